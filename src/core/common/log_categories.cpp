@@ -1,0 +1,16 @@
+#include "core/common/log_categories.h"
+
+Q_LOGGING_CATEGORY(lcApp, "korvane.app")
+Q_LOGGING_CATEGORY(lcAppRoot, "korvane.AppRoot")
+Q_LOGGING_CATEGORY(lcNetwork, "korvane.network")
+Q_LOGGING_CATEGORY(lcAuth, "korvane.auth")
+Q_LOGGING_CATEGORY(lcStorage, "korvane.storage")
+Q_LOGGING_CATEGORY(lcDatabase, "korvane.database")
+Q_LOGGING_CATEGORY(lcFiles, "korvane.files")
+Q_LOGGING_CATEGORY(lcSync, "korvane.sync")
+Q_LOGGING_CATEGORY(lcDesktop, "korvane.desktop")
+Q_LOGGING_CATEGORY(lcSingleInstance, "korvane.single_instance")
+Q_LOGGING_CATEGORY(lcSecurity, "korvane.security")
+Q_LOGGING_CATEGORY(lcBackgroundSync, "korvane.background_sync")
+Q_LOGGING_CATEGORY(lcUi, "korvane.ui")
+Q_LOGGING_CATEGORY(lcVfs, "korvane.vfs")

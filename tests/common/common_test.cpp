@@ -1,0 +1,157 @@
+#include "core/common/iso_date.h"
+#include "core/common/json_reader.h"
+#include "core/common/single_flight.h"
+#include "core/common/state_holder.h"
+#include "support/gate.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QCoroTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <variant>
+
+using namespace korvane;
+
+namespace {
+
+struct Idle {
+    bool operator==(const Idle&) const = default;
+};
+struct Busy {
+    int step = 0;
+    bool operator==(const Busy&) const = default;
+};
+using CounterState = std::variant<Idle, Busy>;
+
+class CounterHolder : public StateHolder<CounterState> {
+public:
+    CounterHolder() : StateHolder(Idle{}) {}
+    using StateHolder::publish;
+};
+
+QCoro::Task<int> slowValue(int* starts, test::Gate* gate)
+{
+    ++*starts;
+    co_await qCoro(gate, &test::Gate::opened);
+    co_return 42;
+}
+
+QCoro::Task<int> failingValue()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    throw std::runtime_error("boom");
+}
+
+} // namespace
+
+class CommonTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stateHolderPublishesOnlyChanges()
+    {
+        CounterHolder holder;
+        QSignalSpy spy(&holder, &StateHolderBase::stateChanged);
+        QVERIFY(!holder.publish(Idle{}));
+        QVERIFY(holder.publish(Busy{1}));
+        QVERIFY(!holder.publish(Busy{1}));
+        QVERIFY(holder.publish(Busy{2}));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(holder.as<Busy>()->step, 2);
+        holder.close();
+        QVERIFY(!holder.publish(Idle{}));
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void singleFlightSharesOneRun()
+    {
+        SingleFlight<int> flight;
+        int starts = 0;
+        test::Gate gate;
+        auto start = [&] { return slowValue(&starts, &gate); };
+        auto a = flight.run(start);
+        auto b = flight.run(start);
+        auto c = flight.run(start);
+        QVERIFY(flight.running());
+        gate.openLater();
+        QCOMPARE(test::runTask(std::move(a)), 42);
+        QCOMPARE(test::runTask(std::move(b)), 42);
+        QCOMPARE(test::runTask(std::move(c)), 42);
+        QCOMPARE(starts, 1);
+        QVERIFY(!flight.running());
+        gate.openLater();
+        QCOMPARE(test::runTask(flight.run(start)), 42);
+        QCOMPARE(starts, 2);
+    }
+
+    void singleFlightSharesErrors()
+    {
+        SingleFlight<int> flight;
+        auto a = flight.run([] { return failingValue(); });
+        auto b = flight.run([] { return failingValue(); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::runTask(std::move(a)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::runTask(std::move(b)));
+    }
+
+    void isoDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("msecs"); // -1: does not parse
+        const qint64 base = 1704164645000; // 2024-01-02T03:04:05Z
+        QTest::newRow("zulu") << "2024-01-02T03:04:05Z" << base;
+        QTest::newRow("millis") << "2024-01-02T03:04:05.123Z" << base + 123;
+        QTest::newRow("micros") << "2024-01-02T03:04:05.123456Z" << base + 123;
+        QTest::newRow("space, no zone") << "2024-01-02 03:04:05" << base;
+        QTest::newRow("offset") << "2024-01-02T05:04:05+02:00" << base;
+        QTest::newRow("compact offset") << "2024-01-01T23:04:05-0400" << base;
+        QTest::newRow("no seconds") << "2024-01-02T03:04Z" << base - 5000;
+        QTest::newRow("date only") << "2024-01-02" << base - (3 * 3600 + 4 * 60 + 5) * 1000;
+        QTest::newRow("garbage") << "yesterday" << qint64(-1);
+        QTest::newRow("bad month") << "2024-13-02T00:00:00Z" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+    void isoDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, msecs);
+        const auto parsed = parseIsoDateTime(text);
+        if (msecs < 0) {
+            QVERIFY(!parsed);
+        } else {
+            QVERIFY(parsed);
+            QCOMPARE(parsed->toMSecsSinceEpoch(), msecs);
+        }
+    }
+
+    void jsonReaders()
+    {
+        const QJsonObject o = QJsonDocument::fromJson(
+            R"({"s":"x","n":9007199254740993,"f":1.5,"b":true,"z":null,"ns":"42","d":"2024-01-02T03:04:05Z"})")
+                                  .object();
+        QCOMPARE(json::optString(o, u"s"), std::optional<QString>(QStringLiteral("x")));
+        QVERIFY(!json::optString(o, u"n"));
+        QCOMPARE(json::optInt64(o, u"n"), std::optional<qint64>(9007199254740993LL));
+        QVERIFY(!json::optInt64(o, u"f"));
+        QVERIFY(!json::optInt64(o, u"ns"));
+        QCOMPARE(json::optInt64Lenient(o, u"ns"), std::optional<qint64>(42));
+        QCOMPARE(json::boolean(o, u"b"), true);
+        QCOMPARE(json::boolean(o, u"z", true), true);
+        QVERIFY(json::optDate(o, u"d"));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::requireString(o, u"n"));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::requireInt64(o, u"missing"));
+    }
+
+    void envelope()
+    {
+        auto doc = [](const char* text) { return QJsonDocument::fromJson(text); };
+        QCOMPARE(json::unwrapDataObject(doc(R"({"data":{"a":1}})").object()).value(u"a").toInt(), 1);
+        QCOMPARE(json::unwrapDataObject(doc(R"({"a":2})").object()).value(u"a").toInt(), 2);
+        QCOMPARE(json::unwrapDataList(doc(R"({"data":[1,2,3]})").object()).size(), 3);
+        QCOMPARE(json::unwrapDataList(doc(R"({"data":{"items":[1,2]}})").object()).size(), 2);
+        QCOMPARE(json::unwrapDataList(doc(R"([1])").array()).size(), 1);
+    }
+};
+
+KORVANE_TEST(CommonTest)
+#include "common_test.moc"

@@ -1,0 +1,44 @@
+#include "support/test_registry.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace korvane::test {
+
+namespace {
+struct Entry {
+    const char* name;
+    std::function<QObject*()> factory;
+};
+
+std::vector<Entry>& registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+} // namespace
+
+int registerTest(const char* name, std::function<QObject*()> factory)
+{
+    registry().push_back({name, std::move(factory)});
+    return static_cast<int>(registry().size());
+}
+
+int runRegisteredTests(int argc, char** argv)
+{
+    const QByteArray only = qgetenv("KORVANE_TEST_ONLY");
+    int failures = 0;
+    for (const Entry& entry : registry()) {
+        if (!only.isEmpty() && only != entry.name)
+            continue;
+        std::unique_ptr<QObject> test(entry.factory());
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace korvane::test
