@@ -1,0 +1,386 @@
+#include "shared_models/api_routes.h"
+
+#include "shared_models/failure.h"
+
+#include <QUrl>
+
+namespace korvane {
+
+QString ApiRoutes::segment(QStringView value)
+{
+    if (value.isEmpty() || value == u"." || value == u"..")
+        throw ValidationFailure(QStringLiteral("Identifiant invalide dans le chemin de la requete"),
+                                QStringLiteral("INVALID_PATH_SEGMENT"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value.toString()));
+}
+
+QString ApiRoutes::drive(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId);
+}
+
+QString ApiRoutes::driveRoot(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/root");
+}
+
+QString ApiRoutes::driveSearch(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/search");
+}
+
+QString ApiRoutes::driveZip(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/zip");
+}
+
+QString ApiRoutes::selectiveSync(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/delta/selective-sync");
+}
+
+QString ApiRoutes::syncStream(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/sync/stream");
+}
+
+QString ApiRoutes::previewBatchStatus(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/previews/batch-status");
+}
+
+QString ApiRoutes::itemsBatchDelete(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchDelete");
+}
+
+QString ApiRoutes::itemsBatchMove(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchMove");
+}
+
+QString ApiRoutes::itemsBatchCopy(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchCopy");
+}
+
+QString ApiRoutes::item(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId);
+}
+
+QString ApiRoutes::itemChildren(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/children");
+}
+
+QString ApiRoutes::childContent(QStringView driveId, QStringView parentId, QStringView name)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/children/") + segment(name) + QStringLiteral("/content");
+}
+
+QString ApiRoutes::itemContent(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/content");
+}
+
+QString ApiRoutes::createUploadSession(QStringView driveId, QStringView parentId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/createUploadSession");
+}
+
+QString ApiRoutes::itemDocuments(QStringView driveId, QStringView parentId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/documents");
+}
+
+QString ApiRoutes::itemComments(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/comments");
+}
+
+QString ApiRoutes::itemTags(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/tags");
+}
+
+QString ApiRoutes::itemLock(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/lock");
+}
+
+QString ApiRoutes::itemShortcuts(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shortcuts");
+}
+
+QString ApiRoutes::starred(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/starred");
+}
+
+QString ApiRoutes::preview(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview");
+}
+
+QString ApiRoutes::pdfPageCount(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview/pages");
+}
+
+QString ApiRoutes::pdfPage(QStringView driveId, QStringView itemId, qint64 pageNumber)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview/page/") + QString::number(pageNumber);
+}
+
+QString ApiRoutes::publicLink(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/public-link");
+}
+
+QString ApiRoutes::shares(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares");
+}
+
+QString ApiRoutes::sharesBatch(QStringView driveId, QStringView itemId)
+{
+    return shares(driveId, itemId) + QStringLiteral("/batch");
+}
+
+QString ApiRoutes::share(QStringView driveId, QStringView itemId, QStringView shareId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/") + segment(shareId);
+}
+
+QString ApiRoutes::shareDeny(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/deny");
+}
+
+QString ApiRoutes::resolvedPermission(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/resolved");
+}
+
+QString ApiRoutes::transferOwnership(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/transfer-ownership");
+}
+
+QString ApiRoutes::versions(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions");
+}
+
+QString ApiRoutes::versionContent(QStringView driveId, QStringView itemId, qint64 version)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/content");
+}
+
+QString ApiRoutes::versionPin(QStringView driveId, QStringView itemId, qint64 version)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/pin");
+}
+
+QString ApiRoutes::versionRestore(QStringView driveId, QStringView itemId, qint64 version)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/restore");
+}
+
+QString ApiRoutes::trash(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash");
+}
+
+QString ApiRoutes::trashEmpty(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash:empty");
+}
+
+QString ApiRoutes::trashRestoreBatch(QStringView driveId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash:restoreBatch");
+}
+
+QString ApiRoutes::trashPermanent(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId);
+}
+
+QString ApiRoutes::trashRestore(QStringView driveId, QStringView itemId)
+{
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId) + QStringLiteral("/restore");
+}
+
+QString ApiRoutes::uploadSession(QStringView sessionId)
+{
+    return QStringLiteral("/api/v1/uploads/") + segment(sessionId);
+}
+
+QString ApiRoutes::docsSession(QStringView fileId)
+{
+    return QStringLiteral("/api/v1/files/") + segment(fileId) + QStringLiteral("/docs/session");
+}
+
+QString ApiRoutes::permalink(QStringView token)
+{
+    return QStringLiteral("/f/") + segment(token);
+}
+
+QString ApiRoutes::publicAccess(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token);
+}
+
+QString ApiRoutes::publicAuth(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/auth");
+}
+
+QString ApiRoutes::publicItem(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/item");
+}
+
+QString ApiRoutes::publicChildren(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/children");
+}
+
+QString ApiRoutes::publicContent(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/content");
+}
+
+QString ApiRoutes::publicDownload(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/download");
+}
+
+QString ApiRoutes::publicFolder(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/folder");
+}
+
+QString ApiRoutes::publicUpload(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/upload");
+}
+
+QString ApiRoutes::publicMove(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/move");
+}
+
+QString ApiRoutes::publicRename(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/rename");
+}
+
+QString ApiRoutes::publicComments(QStringView token)
+{
+    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/comments");
+}
+
+QString ApiRoutes::activityRead(QStringView activityId)
+{
+    return QStringLiteral("/api/v1/activity/") + segment(activityId) + QStringLiteral("/read");
+}
+
+QString ApiRoutes::activityHistory(QStringView itemId)
+{
+    return QStringLiteral("/api/v1/activity/items/") + segment(itemId) + QStringLiteral("/history");
+}
+
+QString ApiRoutes::notificationRead(QStringView notificationId)
+{
+    return QStringLiteral("/api/v1/notifications/") + segment(notificationId) + QStringLiteral("/read");
+}
+
+QString ApiRoutes::invitation(QStringView invitationId)
+{
+    return QStringLiteral("/api/v1/invitations/") + segment(invitationId);
+}
+
+QString ApiRoutes::invitationByToken(QStringView token)
+{
+    return QStringLiteral("/api/v1/invitations/by-token/") + segment(token);
+}
+
+QString ApiRoutes::invitationAccept(QStringView token)
+{
+    return QStringLiteral("/api/v1/invitations/by-token/") + segment(token) + QStringLiteral("/accept");
+}
+
+QString ApiRoutes::orgMembers(QStringView organizationId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/members");
+}
+
+QString ApiRoutes::orgMember(QStringView organizationId, QStringView userId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/members/") + segment(userId);
+}
+
+QString ApiRoutes::orgMembersLeave(QStringView organizationId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/members/leave");
+}
+
+QString ApiRoutes::orgInvitations(QStringView organizationId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/invitations");
+}
+
+QString ApiRoutes::orgGroups(QStringView organizationId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups");
+}
+
+QString ApiRoutes::orgGroup(QStringView organizationId, QStringView groupId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId);
+}
+
+QString ApiRoutes::orgGroupMembers(QStringView organizationId, QStringView groupId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId) + QStringLiteral("/members");
+}
+
+QString ApiRoutes::orgGroupMember(QStringView organizationId, QStringView groupId, QStringView userId)
+{
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId) + QStringLiteral("/members/") + segment(userId);
+}
+
+QString ApiRoutes::session(QStringView sessionId)
+{
+    return QStringLiteral("/api/v1/sessions/") + segment(sessionId);
+}
+
+QString ApiRoutes::e2eeKey(QStringView keyId)
+{
+    return QStringLiteral("/api/v1/e2ee/keys/") + segment(keyId);
+}
+
+QString ApiRoutes::scanDetails(QStringView id)
+{
+    return QStringLiteral("/api/v1/tenant/scans/") + segment(id) + QStringLiteral("/details");
+}
+
+QString ApiRoutes::adminAntivirusRescan(QStringView id)
+{
+    return QStringLiteral("/api/v1/admin/antivirus/rescan/") + segment(id);
+}
+
+QString ApiRoutes::adminAntivirusRelease(QStringView id)
+{
+    return QStringLiteral("/api/v1/admin/antivirus/release/") + segment(id);
+}
+
+QString ApiRoutes::tenantWebhookDeliveryReplay(QStringView webhookId, QStringView deliveryId)
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/deliveries/") + segment(deliveryId) + QStringLiteral("/replay");
+}
+} // namespace korvane

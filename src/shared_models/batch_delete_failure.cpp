@@ -1,0 +1,21 @@
+#include "shared_models/batch_delete_failure.h"
+
+#include "core/common/json_reader.h"
+
+#include <QJsonObject>
+
+namespace korvane {
+
+BatchDeleteFailure BatchDeleteFailure::fromJson(const QJsonValue& entry)
+{
+    if (!entry.isObject())
+        throw json::JsonFormatError(QStringLiteral("entrée 'failed' : objet attendu"));
+    const QJsonObject o = entry.toObject();
+    BatchDeleteFailure f;
+    f.id = json::requireString(o, u"id");
+    f.errorCode = json::string(o, u"errorCode", QStringLiteral("INTERNAL_ERROR"));
+    f.message = json::string(o, u"message");
+    return f;
+}
+
+} // namespace korvane

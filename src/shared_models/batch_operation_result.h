@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared_models/batch_delete_failure.h"
+
+#include <QJsonObject>
+#include <QList>
+
+namespace korvane {
+
+// The answer of a batch move or copy; the items that succeeded are not kept.
+struct BatchOperationResult {
+    QList<BatchDeleteFailure> failed;
+
+    // Reads the payload's "failed" list (absent: empty); a wrong type throws
+    // json::JsonFormatError.
+    static BatchOperationResult fromJson(const QJsonObject& payload);
+
+    bool operator==(const BatchOperationResult&) const = default;
+};
+
+} // namespace korvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shared_models/drive_item.h"
+
+#include <QList>
+
+namespace korvane {
+
+// One page of a folder listing.
+struct ChildrenResult {
+    QList<DriveItem> items;
+    // The service reported a page number below its page count.
+    bool hasMore = false;
+    // The service's total, else the number of items received.
+    qint64 totalElements = 0;
+
+    bool operator==(const ChildrenResult&) const = default;
+};
+
+} // namespace korvane
