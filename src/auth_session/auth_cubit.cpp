@@ -1,0 +1,96 @@
+#include "auth_session/auth_cubit.h"
+
+#include "core/auth/auth_repository.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace korvane {
+
+namespace {
+const char* const kCubitProperty = "korvaneAuthCubit";
+}
+
+AuthCubit::AuthCubit(AuthRepository& repository, QObject* parent)
+    : StateHolder(AuthInitial{}, parent), m_repository(repository) {}
+
+QCoro::Task<void> AuthCubit::bootstrap()
+{
+    QPointer<AuthCubit> self(this);
+    publish(AuthChecking{});
+    try {
+        std::optional<AuthUser> user = co_await m_repository.restoreSession();
+        if (!self)
+            co_return;
+        if (user)
+            publish(Authenticated{*user});
+        else
+            publish(Unauthenticated{});
+    } catch (...) {
+        if (self)
+            publishFailure(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AuthCubit::login(QString email, QString password, std::optional<QString> mfaCode)
+{
+    QPointer<AuthCubit> self(this);
+    publish(Authenticating{});
+    try {
+        AuthUser user = co_await m_repository.login(std::move(email), std::move(password), std::move(mfaCode));
+        if (self)
+            publish(Authenticated{user});
+    } catch (...) {
+        if (self)
+            publishFailure(std::current_exception());
+    }
+}
+
+QCoro::Task<void> AuthCubit::logout()
+{
+    QPointer<AuthCubit> self(this);
+    try {
+        co_await m_repository.logout();
+    } catch (...) {
+        // The stored session is already cleared; a failed sign-out must not stay visible.
+    }
+    if (self)
+        publish(Unauthenticated{});
+}
+
+void AuthCubit::sessionExpired()
+{
+    if (is<Authenticated>())
+        publish(Unauthenticated{});
+}
+
+void AuthCubit::publishFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        publish(AuthError{failure});
+    } catch (const std::exception& other) {
+        publish(AuthError{UnknownFailure(QString::fromUtf8(other.what()))});
+    } catch (...) {
+        publish(AuthError{UnknownFailure(QStringLiteral("Erreur inattendue"))});
+    }
+}
+
+AuthCubit* AuthCubit::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kCubitProperty);
+        if (value.isValid())
+            return qobject_cast<AuthCubit*>(value.value<QObject*>());
+    }
+    return nullptr;
+}
+
+void AuthCubit::provide(QWidget* widget, AuthCubit* cubit)
+{
+    widget->setProperty(kCubitProperty, QVariant::fromValue<QObject*>(cubit));
+}
+
+} // namespace korvane

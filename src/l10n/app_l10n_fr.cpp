@@ -1,0 +1,77 @@
+#include "l10n/app_l10n_fr.h"
+
+namespace korvane {
+
+namespace {
+QString n(qint64 value) { return QString::number(value); }
+} // namespace
+
+// The one form carries the count too, so a French 0 reads "0 élément ..." rather than
+// a wrong "1".
+
+QString AppL10nFr::webhookLastSuccess(const QString& date) const { return QStringLiteral("Dernier succès : ") + date; }
+QString AppL10nFr::webhookAutoDisabledOn(const QString& date) const
+{
+    return QStringLiteral("Désactivé automatiquement le ") + date;
+}
+QString AppL10nFr::webhookConsecutiveFailures(qint64 count) const
+{
+    return takesOneForm(count) ? n(count) + QStringLiteral(" échec consécutif")
+                               : n(count) + QStringLiteral(" échecs consécutifs");
+}
+QString AppL10nFr::webhookAttempt(qint64 attempt) const { return QStringLiteral("tentative ") + n(attempt) + QStringLiteral("/5"); }
+QString AppL10nFr::webhookNextAttempt(const QString& date) const { return QStringLiteral("Prochaine tentative : ") + date; }
+QString AppL10nFr::orgQuotaUsed(const QString& used) const { return used + QStringLiteral(" utilisés"); }
+QString AppL10nFr::orgQuotaUsedOf(const QString& used, const QString& quota) const
+{
+    return used + QStringLiteral(" utilisés sur ") + quota;
+}
+QString AppL10nFr::orgQuotaWarningThreshold(int percent) const
+{
+    return QStringLiteral("Seuil d'avertissement : ") + n(percent) + QStringLiteral(" %");
+}
+QString AppL10nFr::orgQuotaGroupSum(const QString& sum) const { return QStringLiteral("Somme des quotas de groupe : ") + sum; }
+QString AppL10nFr::orgQuotaOrganization(const QString& quota) const { return QStringLiteral("Quota de l'organisation : ") + quota; }
+QString AppL10nFr::storageUsedUnlimited(const QString& used) const { return used + QStringLiteral(" utilisés — stockage illimité"); }
+QString AppL10nFr::notificationOpenedInFiles(const QString& name) const
+{
+    return QStringLiteral("« ") + name + QStringLiteral(" » ouvert dans Fichiers.");
+}
+QString AppL10nFr::trashDeleteForeverQuestion(const QString& name) const
+{
+    return QStringLiteral("Supprimer \"") + name + QStringLiteral("\" définitivement ?");
+}
+QString AppL10nFr::trashEmptyConfirmMessage(qint64 count) const
+{
+    return takesOneForm(count)
+        ? n(count) + QStringLiteral(" élément sera supprimé définitivement. Cette action est irréversible.")
+        : QStringLiteral("Les ") + n(count) + QStringLiteral(" éléments seront supprimés définitivement. Cette action est irréversible.");
+}
+QString AppL10nFr::trashEmptied(qint64 count) const
+{
+    return takesOneForm(count) ? QStringLiteral("Corbeille vidée (") + n(count) + QStringLiteral(" élément)")
+                               : QStringLiteral("Corbeille vidée (") + n(count) + QStringLiteral(" éléments)");
+}
+QString AppL10nFr::trashPartiallyEmptied(qint64 purged, qint64 failed) const
+{
+    return QStringLiteral("Corbeille vidée partiellement : ") + n(purged) + QStringLiteral(" purgés, ") + n(failed)
+        + QStringLiteral(" échecs");
+}
+QString AppL10nFr::trashRestoreAllConfirmMessage(qint64 count) const
+{
+    return takesOneForm(count)
+        ? n(count) + QStringLiteral(" élément sera restauré à son emplacement d'origine.")
+        : QStringLiteral("Les ") + n(count) + QStringLiteral(" éléments seront restaurés à leur emplacement d'origine.");
+}
+QString AppL10nFr::trashRestored(qint64 count) const
+{
+    return takesOneForm(count) ? n(count) + QStringLiteral(" élément restauré.")
+                               : n(count) + QStringLiteral(" éléments restaurés.");
+}
+QString AppL10nFr::trashPartialRestore(qint64 restored, qint64 failed) const
+{
+    return QStringLiteral("Restauration partielle : ") + n(restored) + QStringLiteral(" restaurés, ") + n(failed)
+        + QStringLiteral(" échecs.");
+}
+
+} // namespace korvane
