@@ -1,0 +1,74 @@
+#include "core/desktop/qt_tray_icon.h"
+
+#include "core/desktop/tray_icon_art.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace korvane {
+
+QtTrayIcon::QtTrayIcon(QObject* parent)
+    : QObject(parent), m_icon(std::make_unique<QSystemTrayIcon>()), m_menu(std::make_unique<QMenu>())
+{
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_events.leftPress)
+            m_events.leftPress();
+    });
+}
+
+QtTrayIcon::~QtTrayIcon()
+{
+    m_icon->setContextMenu(nullptr);
+}
+
+void QtTrayIcon::setIcon(const QString& iconName)
+{
+    m_icon->setIcon(TrayIconArt::icon(iconName));
+}
+
+void QtTrayIcon::setToolTip(const QString& toolTip)
+{
+    m_icon->setToolTip(toolTip);
+}
+
+void QtTrayIcon::setMenu(const QList<TrayMenuEntry>& entries)
+{
+    m_menu->clear();
+    for (const TrayMenuEntry& entry : entries) {
+        if (entry.isSeparator()) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(entry.label);
+        action->setEnabled(entry.enabled);
+        const QString key = entry.key;
+        connect(action, &QAction::triggered, this, [this, key] {
+            if (m_events.menuItemClick)
+                m_events.menuItemClick(key);
+        });
+    }
+}
+
+void QtTrayIcon::setEvents(Events events)
+{
+    m_events = std::move(events);
+}
+
+void QtTrayIcon::show()
+{
+    m_icon->show();
+}
+
+bool QtTrayIcon::supportsMessages() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+}
+
+void QtTrayIcon::showMessage(const QString& title, const QString& body)
+{
+    if (m_icon->isVisible())
+        m_icon->showMessage(title, body, QSystemTrayIcon::NoIcon);
+}
+
+} // namespace korvane

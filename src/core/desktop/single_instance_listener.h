@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/desktop/forwarded_connection_outcome.h"
+#include "core/desktop/single_instance.h"
+
+#include <QObject>
+
+class QTcpServer;
+
+namespace korvane {
+
+namespace Internal {
+class ForwardedConnection;
+}
+
+// Accepts forwarded command lines on the single-instance server: checks each peer, then
+// hands each well-framed command line to the handler when the peer closes its side.
+class SingleInstanceListener : public QObject {
+    Q_OBJECT
+public:
+    SingleInstanceListener(QTcpServer* server, SingleInstance::Handler handler, SingleInstance::ListenOptions options);
+
+Q_SIGNALS:
+    // After each connection is done with; for diagnostics and tests.
+    void connectionFinished(korvane::ForwardedConnectionOutcome outcome);
+
+private:
+    void acceptPending();
+    void onConnectionFinished(Internal::ForwardedConnection* connection, ForwardedConnectionOutcome outcome);
+
+    QTcpServer* m_server;
+    SingleInstance::Handler m_handler;
+    SingleInstance::ListenOptions m_options;
+};
+
+} // namespace korvane

@@ -1,0 +1,132 @@
+// A second process for the single-instance tests. Modes:
+//   launch <port> <ackMs> <args...>  what start-up does with the port: bind, else forward;
+//                                    exit 0 after a forward, 3 as an ordinary instance
+//   first <port>                     the running instance: window, intents, listener;
+//                                    prints "listening" and runs until told to quit
+//   raw <port> <base64>              waits for the greeting, sends the bytes, closes
+//   flood <port>                     waits for the greeting, then sends without end;
+//                                    exit 0 once the other side cuts the connection
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/forwarded_command_handler.h"
+#include "core/desktop/hide_to_tray_listener.h"
+#include "core/desktop/qt_desktop_window.h"
+#include "core/desktop/single_instance.h"
+#include "core/desktop/system_notifier.h"
+#include "core/intents/shell_launch_intents.h"
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <cstdio>
+#include <optional>
+
+using namespace korvane;
+
+namespace {
+
+constexpr int kSafetyTimeoutMs = 20000;
+
+QCoro::Task<> launch(QStringList args, quint16 port, int ackMs)
+{
+    std::unique_ptr<QTcpServer> server = SingleInstance::tryBind(port);
+    if (!server) {
+        const bool forwarded = co_await SingleInstance::forward(args, port, std::chrono::milliseconds(ackMs));
+        if (forwarded) {
+            QCoreApplication::exit(0);
+            co_return;
+        }
+    }
+    std::printf("ordinary\n");
+    std::fflush(stdout);
+    QCoreApplication::exit(3);
+}
+
+int runFirst(quint16 port)
+{
+    std::unique_ptr<QTcpServer> server = SingleInstance::tryBind(port);
+    if (!server)
+        return 4;
+    QWidget mainWindow;
+    QtDesktopWindow window(&mainWindow);
+    DesktopWindowController controller(window);
+    controller.initialize(false);
+    HideToTrayListener hideToTray(window);
+    window.addListener(&hideToTray);
+    SystemNotifier notifier({});
+    ShellLaunchIntents intents;
+    ForwardedCommandHandler handler(controller, intents, notifier);
+    SingleInstance::listen(server.get(), [&handler](const QStringList& args) { handler.handle(args); });
+    std::printf("listening\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// Waits for the greeting, then runs `afterGreeting` on the connected socket.
+template <typename AfterGreeting>
+int runClient(quint16 port, AfterGreeting afterGreeting)
+{
+    QTcpSocket socket;
+    QByteArray received;
+    bool greeted = false;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+        received += socket.readAll();
+        if (!greeted && received.contains('\n')) {
+            greeted = true;
+            afterGreeting(socket);
+        }
+    });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { QCoreApplication::exit(greeted ? 0 : 5); });
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            QCoreApplication::exit(greeted ? 0 : 5);
+    });
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTimer::singleShot(kSafetyTimeoutMs, [] { QCoreApplication::exit(2); });
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return 1;
+    const QString mode = args.at(0);
+    const auto port = static_cast<quint16>(args.at(1).toUInt());
+
+    if (mode == QLatin1String("launch") && args.size() >= 3) {
+        // Started inside the event loop, so its exit code is not lost.
+        std::optional<QCoro::Task<>> task;
+        QTimer::singleShot(0, [&] { task.emplace(launch(args.mid(3), port, args.at(2).toInt())); });
+        return QApplication::exec();
+    }
+    if (mode == QLatin1String("first"))
+        return runFirst(port);
+    if (mode == QLatin1String("raw") && args.size() >= 3) {
+        const QByteArray bytes = QByteArray::fromBase64(args.at(2).toLatin1());
+        return runClient(port, [bytes](QTcpSocket& socket) {
+            socket.write(bytes);
+            socket.disconnectFromHost();
+        });
+    }
+    if (mode == QLatin1String("flood")) {
+        const QByteArray chunk(16 * 1024, 'x');
+        return runClient(port, [chunk](QTcpSocket& socket) {
+            auto topUp = [&socket, chunk] {
+                while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 4 * chunk.size())
+                    socket.write(chunk);
+            };
+            QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, topUp);
+            topUp();
+        });
+    }
+    return 1;
+}

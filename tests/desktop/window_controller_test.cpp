@@ -1,0 +1,179 @@
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/hide_to_tray_listener.h"
+#include "fake_desktop_window.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvane;
+using korvane::test::FakeDesktopWindow;
+
+class WindowControllerTest : public QObject {
+    Q_OBJECT
+private:
+    static QRect centredIn(const QRect& area, QSize size)
+    {
+        return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                     size.width(), size.height());
+    }
+
+private Q_SLOTS:
+    void initializePreparesTheWindow_data()
+    {
+        QTest::addColumn<bool>("startHidden");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden") << true;
+    }
+    void initializePreparesTheWindow()
+    {
+        QFETCH(bool, startHidden);
+        FakeDesktopWindow window;
+        window.area = QRect(1920, 0, 2560, 1400); // the display under the pointer
+        window.fullScreen = window.maximized = window.minimized = true;
+        DesktopWindowController controller(window);
+
+        controller.initialize(startHidden);
+
+        QStringList expected{"setNormalTitleBar", "leaveFullScreen", "unmaximize", "restore", "setBounds",
+                             "setMinimumSize", "setShownInTaskbar", "setTitle"};
+        if (!startHidden)
+            expected << "show" << "focus";
+        expected << "setPreventClose";
+        QCOMPARE(window.calls, expected);
+        QCOMPARE(window.geometry, centredIn(window.area, QSize(1200, 780)));
+        QCOMPARE(window.minimum, QSize(900, 600));
+        QCOMPARE(window.title, QStringLiteral("Korvane"));
+        QCOMPARE(window.visible, !startHidden);
+        QVERIFY(window.inTaskbar && window.preventClose);
+    }
+
+    void aFailureEndsInitializeSilently()
+    {
+        FakeDesktopWindow window;
+        window.failOn = QStringLiteral("setTitle");
+        DesktopWindowController controller(window);
+        controller.initialize(false);
+        QCOMPARE(window.calls.last(), QStringLiteral("setTitle"));
+        QVERIFY(!window.visible);
+        QVERIFY(!window.preventClose);
+    }
+
+    void closeBoxHidesAndTrayShowsAgainAtTheSameBounds()
+    {
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        controller.initialize(false);
+        HideToTrayListener hideToTray(window);
+        window.addListener(&hideToTray);
+        window.geometry = QRect(100, 120, 1000, 700); // moved by the user
+        const QRect before = window.geometry;
+
+        window.pressCloseBox();
+        QVERIFY(!window.visible);
+        QVERIFY(!window.destroyed);
+
+        controller.show();
+        QVERIFY(window.visible);
+        QCOMPARE(window.geometry, before);
+    }
+
+    void closeBoxWithoutPreventCloseLeavesTheWindowToThePlatform()
+    {
+        FakeDesktopWindow window;
+        window.visible = true;
+        HideToTrayListener hideToTray(window);
+        window.addListener(&hideToTray);
+        window.pressCloseBox();
+        QVERIFY(!window.calls.contains(QStringLiteral("hide")));
+    }
+
+    void quitDestroysOrEndsTheProcess()
+    {
+        QList<int> exits;
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window, [&](int code) { exits.append(code); });
+        controller.quit();
+        QVERIFY(window.destroyed);
+        QVERIFY(exits.isEmpty());
+
+        FakeDesktopWindow refusing;
+        refusing.failOn = QStringLiteral("destroy");
+        DesktopWindowController fallback(refusing, [&](int code) { exits.append(code); });
+        fallback.quit();
+        QCOMPARE(exits, QList<int>{0});
+    }
+
+    void popupFromHiddenReturnsHiddenAtNormalSize()
+    {
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        controller.initialize(true);
+
+        controller.enterCompactPopup();
+        QVERIFY(controller.isCompactPopup());
+        QVERIFY(window.visible && window.alwaysOnTop);
+        QCOMPARE(window.minimum, QSize(360, 420));
+        QCOMPARE(window.geometry, centredIn(window.area, QSize(460, 640)));
+
+        controller.exitCompactPopup();
+        QVERIFY(!controller.isCompactPopup());
+        QVERIFY(!window.visible && !window.alwaysOnTop);
+        QCOMPARE(window.minimum, QSize(900, 600));
+        QCOMPARE(window.geometry, centredIn(window.area, QSize(1200, 780)));
+    }
+
+    void popupFromShownRestoresEarlierBounds()
+    {
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        controller.initialize(false);
+        window.geometry = QRect(40, 50, 1300, 900);
+
+        controller.enterCompactPopup(QSize(500, 500));
+        QCOMPARE(window.geometry, centredIn(window.area, QSize(500, 500)));
+
+        controller.exitCompactPopup();
+        QCOMPARE(window.geometry, QRect(40, 50, 1300, 900));
+        QVERIFY(window.visible && !window.alwaysOnTop);
+
+        // The remembered bounds are forgotten: a second pop-up from hidden ends hidden.
+        window.hide();
+        controller.enterCompactPopup();
+        controller.exitCompactPopup();
+        QVERIFY(!window.visible);
+    }
+
+    void exitWithoutPopupDoesNothing()
+    {
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        controller.exitCompactPopup();
+        QVERIFY(window.calls.isEmpty());
+    }
+
+    void failedPopupStepsAreSwallowedAndBoundsForgotten()
+    {
+        FakeDesktopWindow window;
+        DesktopWindowController controller(window);
+        controller.initialize(false);
+        window.failOn = QStringLiteral("setAlwaysOnTop");
+        controller.enterCompactPopup();
+        QVERIFY(controller.isCompactPopup());
+        controller.exitCompactPopup(); // fails at its first step
+        QVERIFY(!controller.isCompactPopup());
+        window.failOn.clear();
+        window.hide();
+        controller.enterCompactPopup();
+        controller.exitCompactPopup();
+        QVERIFY(!window.visible);
+    }
+
+    void centredKeepsPlaceWithoutADisplay()
+    {
+        QCOMPARE(DesktopWindowController::centred(QSize(100, 50), QRect(), QRect(7, 8, 1, 1)), QRect(7, 8, 100, 50));
+    }
+};
+
+KORVANE_TEST(WindowControllerTest)
+
+#include "window_controller_test.moc"
