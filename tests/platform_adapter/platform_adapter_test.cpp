@@ -223,6 +223,13 @@ private Q_SLOTS:
         qunsetenv("KORVANE_TEST_VARIABLE");
         QCOMPARE(env.variable("KORVANE_TEST_VARIABLE"), std::nullopt);
         QCOMPARE(env.variableOr("KORVANE_TEST_VARIABLE", "fallback"), QString("fallback"));
+        const QByteArray savedProfile = qgetenv("USERPROFILE");
+        const bool profileWasSet = qEnvironmentVariableIsSet("USERPROFILE");
+        qunsetenv("USERPROFILE");
+        QCOMPARE(env.variable("USERPROFILE"), std::optional<QString>(XdgPlatformPaths(env).userProfileDir()));
+        QVERIFY(QDir::isAbsolutePath(env.variableOr("LOCALAPPDATA")));
+        if (profileWasSet)
+            qputenv("USERPROFILE", savedProfile);
         QVERIFY(QFileInfo(env.executablePath()).isAbsolute());
         QVERIFY(QFileInfo::exists(env.executablePath()));
         QVERIFY(env.hostName().has_value());
