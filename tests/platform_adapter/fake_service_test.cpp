@@ -14,8 +14,6 @@ using korvane::test::FakeService;
 using korvane::test::RecordedRequest;
 using korvane::test::waitUntil;
 
-Q_DECLARE_METATYPE(korvane::test::FakeResponse)
-
 namespace {
 
 struct Finished {

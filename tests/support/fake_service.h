@@ -146,7 +146,8 @@ public:
     RecordedRequest lastRequest() const; // empty when none
     void clearLog();
 
-    // Connections accepted so far (a keep-alive connection counts once) and still open.
+    // Connections accepted so far (a keep-alive connection counts once; a TLS one once its
+    // handshake succeeded) and still open.
     int connectionCount() const { return m_connectionCount; }
     int openConnectionCount() const;
     // Called with the 1-based number of each accepted connection.
@@ -197,3 +198,7 @@ private:
 };
 
 } // namespace korvane::test
+
+// Usable in QtTest data tables and signal spies.
+Q_DECLARE_METATYPE(korvane::test::FakeResponse)
+Q_DECLARE_METATYPE(korvane::test::RecordedRequest)
