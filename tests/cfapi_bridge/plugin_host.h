@@ -1,0 +1,44 @@
+#pragma once
+
+#include "embedder/engine_messenger.h"
+#include "embedder/engine_registrar.h"
+#include "embedder/method_channel.h"
+#include "platform/simulated_cloud_files.h"
+
+#include <QString>
+
+#include <functional>
+
+#include <memory>
+#include <vector>
+
+namespace korvane::test {
+
+// The toolkit's side of one registration of the plug-in library: the library is loaded with
+// dlopen, registered with a registrar that lends it `system`, and spoken to over "korvane/vfs"
+// in encoded messages. "onFetchData" calls are collected in `fetches`.
+class PluginHost {
+public:
+    // `beforeRegistering` may script the system before the plug-in is created.
+    explicit PluginHost(const std::function<void(cloud_files::SimulatedCloudFiles&)>& beforeRegistering = {});
+    ~PluginHost();
+
+    embedder::MethodReply call(const std::string& method, const embedder::EncodableValue& arguments = {});
+    // Delivers the messages posted to the plug-in's window, as the platform thread's loop would.
+    int pump() { return system.pumpMessages(); }
+    // Destroys the registrar, and with it the plug-in.
+    void unload() { m_registrar.reset(); }
+
+    static QString loadError();
+
+    cloud_files::SimulatedCloudFiles system;
+    std::vector<embedder::EncodableMap> fetches;
+
+private:
+    cloud_files::PlatformApis m_apis;
+    embedder::EngineMessenger m_engine;
+    embedder::MethodChannel m_channel;
+    std::unique_ptr<embedder::EngineRegistrar> m_registrar;
+};
+
+} // namespace korvane::test
