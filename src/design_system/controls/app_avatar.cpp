@@ -1,0 +1,200 @@
+#include "design_system/controls/app_avatar.h"
+
+#include "design_system/color/color_math.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+namespace korvane {
+
+namespace {
+const QList<QRgb> kPalette{0xFF0C60F7, 0xFF26A69A, 0xFF0288D1, 0xFF2E7D32,
+                           0xFFEF6C00, 0xFF6A1B9A, 0xFFAD1457, 0xFF4527A0};
+
+QString firstGrapheme(const QString& word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end > 0 ? end : 1);
+}
+
+void loadLocalImage(const QString& address, QObject*, std::function<void(QImage)> done)
+{
+    const QUrl url(address);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : address;
+    QImageReader reader(path);
+    done(reader.read());
+}
+} // namespace
+
+AppAvatar::AppAvatar(const QString& name, AppAvatarSize size, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size), m_loader(&loadLocalImage)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+    setAccessibleName(name);
+}
+
+int AppAvatar::diameter(AppAvatarSize size)
+{
+    switch (size) {
+    case AppAvatarSize::Xs:
+        return 24;
+    case AppAvatarSize::Sm:
+        return 32;
+    case AppAvatarSize::Md:
+        break;
+    case AppAvatarSize::Lg:
+        return 56;
+    case AppAvatarSize::Xl:
+        return 80;
+    }
+    return 40;
+}
+
+QString AppAvatar::initials(const QString& name)
+{
+    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    QString result = firstGrapheme(words.first()).toUpper();
+    if (words.size() > 1)
+        result += firstGrapheme(words.last()).toUpper();
+    return result;
+}
+
+QColor AppAvatar::backgroundFor(const QString& name, const ColorScheme& scheme)
+{
+    if (name.trimmed().isEmpty())
+        return scheme.surfaceContainerHighest;
+    // Sum of the UTF-16 code units of the lower-cased, untrimmed name.
+    quint64 sum = 0;
+    for (const QChar unit : name.toLower())
+        sum += unit.unicode();
+    return QColor::fromRgba(kPalette.at(static_cast<qsizetype>(sum % 8)));
+}
+
+QColor AppAvatar::foregroundOn(const QColor& background)
+{
+    if (color::relativeLuminance(background.rgb()) > 0.5)
+        return QColor(0, 0, 0, qRound(0.87 * 255));
+    return QColor(Qt::white);
+}
+
+int AppAvatar::initialsPixelSize(AppAvatarSize size)
+{
+    return std::max(11, static_cast<int>(0.4 * diameter(size)));
+}
+
+void AppAvatar::setName(const QString& name)
+{
+    m_name = name;
+    setAccessibleName(name);
+    update();
+}
+
+void AppAvatar::setAvatarSize(AppAvatarSize size)
+{
+    m_size = size;
+    setFixedSize(sizeHint());
+    update();
+}
+
+void AppAvatar::setImageLoader(ImageLoader loader)
+{
+    m_loader = std::move(loader);
+}
+
+void AppAvatar::setImageAddress(const QString& address)
+{
+    m_address = address;
+    m_image = QImage();
+    const int request = ++m_request;
+    update();
+    if (address.isEmpty() || !m_loader)
+        return;
+    // A failed or superseded load leaves the initials in place.
+    const QPointer<AppAvatar> self(this);
+    m_loader(address, this, [self, request](QImage image) {
+        if (!self || request != self->m_request || image.isNull())
+            return;
+        self->m_image = std::move(image);
+        self->update();
+    });
+}
+
+void AppAvatar::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QColor AppAvatar::backgroundColor() const
+{
+    return backgroundFor(m_name, AppTheme::of(this).colors());
+}
+
+QColor AppAvatar::foregroundColor() const
+{
+    return foregroundOn(backgroundColor());
+}
+
+QSize AppAvatar::sizeHint() const
+{
+    const int d = diameter(m_size);
+    return {d, d};
+}
+
+void AppAvatar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT tapped();
+        m_onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AppAvatar::paintEvent(QPaintEvent*)
+{
+    const int d = diameter(m_size);
+    const QRectF circle(0, 0, d, d);
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    p.setClipPath(clip);
+    p.fillRect(circle, backgroundColor());
+
+    if (!m_image.isNull()) {
+        // Cover the circle: scale to fill, crop the overflow.
+        const QSizeF scaled = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(circle.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+        p.drawImage(target, m_image);
+        return;
+    }
+    const QColor fg = foregroundColor();
+    const QString letters = initials(m_name);
+    if (letters.isEmpty()) {
+        const qreal icon = 0.6 * d;
+        AppIcon::paint(p, AppIconGlyph::Person, QRectF((d - icon) / 2, (d - icon) / 2, icon, icon), fg);
+        return;
+    }
+    QFont font = AppTheme::of(this).text().labelLarge.font;
+    font.setPixelSize(initialsPixelSize(m_size));
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(circle, Qt::AlignCenter, letters);
+}
+
+} // namespace korvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace korvane {
+
+struct ColorScheme;
+
+enum class AppAvatarSize { Xs, Sm, Md, Lg, Xl };
+
+// A round avatar: the person's picture when one loads, else their initials (or a
+// person icon) on a colour picked from their name.
+class AppAvatar : public QWidget {
+    Q_OBJECT
+public:
+    // Fetches an image address and calls back with the image (null on failure). The
+    // default loader reads local files only.
+    using ImageLoader = std::function<void(const QString& address, QObject* context, std::function<void(QImage)> done)>;
+
+    explicit AppAvatar(const QString& name, AppAvatarSize size = AppAvatarSize::Md, QWidget* parent = nullptr);
+
+    static int diameter(AppAvatarSize size);
+    static QString initials(const QString& name);
+    static QColor backgroundFor(const QString& name, const ColorScheme& scheme);
+    static QColor foregroundOn(const QColor& background);
+    static int initialsPixelSize(AppAvatarSize size);
+
+    void setName(const QString& name);
+    void setAvatarSize(AppAvatarSize size);
+    void setImageAddress(const QString& address);
+    void setImageLoader(ImageLoader loader);
+    void setOnTap(std::function<void()> onTap);
+
+    QString name() const { return m_name; }
+    AppAvatarSize avatarSize() const { return m_size; }
+    bool hasImage() const { return !m_image.isNull(); }
+    QColor backgroundColor() const;
+    QColor foregroundColor() const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_name;
+    AppAvatarSize m_size;
+    QString m_address;
+    QImage m_image;
+    ImageLoader m_loader;
+    std::function<void()> m_onTap;
+    int m_request = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "design_system/support/app_icon.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace korvane {
+
+class AppIconButton;
+
+enum class AppButtonVariant { Primary, Secondary, Destructive, Text, Icon };
+enum class AppButtonSize { Small, Medium, Large };
+
+// The application's button: filled (primary, destructive), outlined (secondary) or
+// text only, in three sizes, with optional icons and a loading spinner. It is enabled
+// only while it has an action and is not loading.
+class AppButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Metrics {
+        int paddingH;
+        int paddingV;
+        int minHeight;
+        int iconSize;
+    };
+    static Metrics metrics(AppButtonSize size);
+
+    // Throws std::logic_error for AppButtonVariant::Icon: use iconButton().
+    AppButton(const QString& label, AppButtonVariant variant, std::function<void()> onPressed = {},
+              QWidget* parent = nullptr);
+    // The icon-only button.
+    static AppIconButton* iconButton(AppIconGlyph glyph, const QString& tooltip, QWidget* parent = nullptr);
+
+    void setOnPressed(std::function<void()> onPressed);
+    bool hasAction() const { return static_cast<bool>(m_onPressed); }
+    void setLabel(const QString& label);
+    QString label() const { return text(); }
+    void setVariant(AppButtonVariant variant);
+    AppButtonVariant variant() const { return m_variant; }
+    void setSize(AppButtonSize size);
+    AppButtonSize buttonSize() const { return m_size; }
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    void setLeadingIcon(AppIconGlyph glyph);
+    AppIconGlyph leadingIcon() const { return m_leading; }
+    void setTrailingIcon(AppIconGlyph glyph);
+    AppIconGlyph trailingIcon() const { return m_trailing; }
+    void setFullWidth(bool fullWidth);
+    bool isFullWidth() const { return m_fullWidth; }
+
+    // Colours in force for the current state (for tests and custom painting).
+    QColor backgroundColor() const;
+    QColor foregroundColor() const;
+    QColor spinnerColor() const;
+    // Where the content pieces sit, in widget coordinates.
+    struct ContentLayout {
+        QRectF spinner;
+        QRectF leading;
+        QRectF label;
+        QRectF trailing;
+    };
+    ContentLayout contentLayout() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshEnabled();
+    QFont labelFont() const;
+    int contentWidth() const;
+    void animateHover(qreal to);
+
+    AppButtonVariant m_variant;
+    AppButtonSize m_size = AppButtonSize::Medium;
+    std::function<void()> m_onPressed;
+    bool m_loading = false;
+    bool m_fullWidth = false;
+    bool m_keyboardFocus = false;
+    AppIconGlyph m_leading = AppIconGlyph::None;
+    AppIconGlyph m_trailing = AppIconGlyph::None;
+    qreal m_hover = 0;
+    qreal m_spin = 0;
+    QVariantAnimation* m_hoverAnimation;
+    QVariantAnimation* m_spinAnimation;
+};
+
+} // namespace korvane

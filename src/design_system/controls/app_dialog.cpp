@@ -1,0 +1,274 @@
+#include "design_system/controls/app_dialog.h"
+
+#include "design_system/controls/app_button.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/support/motion.h"
+#include "design_system/support/shadow_painter.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/toast/korva_toast.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+constexpr int kRadius = 12;
+constexpr int kMinWidth = 320;
+constexpr int kMaxWidth = 560;
+constexpr int kWindowMargin = 40;
+const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);
+
+class DialogCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::of(this).colors().surfaceContainerHigh);
+        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    }
+};
+} // namespace
+
+AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant)
+    : QWidget(window), m_variant(variant), m_window(window), m_card(new DialogCard(this)), m_title(new QLabel(m_card)),
+      m_content(content), m_actionsRow(new QHBoxLayout)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    m_previousFocus = QApplication::focusWidget();
+
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 24, 0, 16);
+    column->setSpacing(0);
+    const bool destructive = variant == AppDialogVariant::Destructive;
+    if (destructive) {
+        m_icon = new QLabel(m_card);
+        m_icon->setFixedSize(32, 32);
+        column->addWidget(m_icon, 0, Qt::AlignHCenter);
+        column->addSpacing(16);
+    }
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setText(title);
+    m_title->setAlignment(destructive ? Qt::AlignHCenter : Qt::AlignLeft);
+    m_title->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(m_title);
+    if (content) {
+        column->addSpacing(16);
+        auto* contentBox = new QVBoxLayout;
+        contentBox->setContentsMargins(24, 0, 24, 0);
+        content->setParent(m_card);
+        contentBox->addWidget(content);
+        column->addLayout(contentBox);
+    }
+    column->addSpacing(24);
+    m_actionsRow->setContentsMargins(16, 0, 16, 0);
+    m_actionsRow->setSpacing(8);
+    m_actionsRow->addStretch(1);
+    column->addLayout(m_actionsRow);
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    setAccessibleName(title);
+    restyle();
+}
+
+AppDialog::~AppDialog()
+{
+    // A dialog torn down with its window still answers its caller.
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished(std::nullopt);
+    }
+}
+
+AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
+                           AppDialogVariant variant)
+{
+    QWidget* window = context->window();
+    auto* dialog = new AppDialog(window, title, content, variant);
+    if (actions)
+        dialog->setActions(actions(dialog));
+    dialog->placeCard();
+    dialog->QWidget::show();
+    dialog->raise();
+    KorvaToast::raiseAbove(window);
+
+    QWidget* first = dialog->m_actions.isEmpty() ? static_cast<QWidget*>(dialog) : dialog->m_actions.last();
+    first->setFocus(Qt::OtherFocusReason);
+    if (Motion::reduced())
+        return dialog;
+    auto* opacity = new QGraphicsOpacityEffect(dialog);
+    opacity->setOpacity(0.0);
+    dialog->setGraphicsEffect(opacity);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", dialog);
+    fade->setDuration(150);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade, &QPropertyAnimation::finished, dialog, [dialog] { dialog->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    return dialog;
+}
+
+QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget* context, QString title, QWidget* content,
+                                                     ActionsBuilder actions, AppDialogVariant variant)
+{
+    AppDialog* dialog = open(context, title, content, actions, variant);
+    const std::optional<QVariant> result = co_await qCoro(dialog, &AppDialog::finished);
+    co_return result;
+}
+
+AppDialog* AppDialog::openDestructiveConfirm(QWidget* context, const QString& title, const QString& message,
+                                             const QString& confirmLabel)
+{
+    auto* text = new QLabel;
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setText(message);
+    text->setAlignment(Qt::AlignLeft);
+    text->setObjectName(QStringLiteral("dialogMessage"));
+    const AppTheme theme = AppTheme::of(context);
+    theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant).applyTo(text);
+    return open(
+        context, title, text,
+        [confirmLabel](AppDialog* dialog) {
+            auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text,
+                                         [dialog] { dialog->done(false); });
+            auto* confirm =
+                new AppButton(confirmLabel, AppButtonVariant::Destructive, [dialog] { dialog->done(true); });
+            cancel->setSize(AppButtonSize::Medium);
+            confirm->setSize(AppButtonSize::Medium);
+            return QList<QWidget*>{cancel, confirm};
+        },
+        AppDialogVariant::Destructive);
+}
+
+QCoro::Task<std::optional<bool>> AppDialog::destructiveConfirm(QWidget* context, QString title, QString message,
+                                                               QString confirmLabel)
+{
+    AppDialog* dialog = openDestructiveConfirm(context, title, message, confirmLabel);
+    const std::optional<QVariant> result = co_await qCoro(dialog, &AppDialog::finished);
+    if (!result)
+        co_return std::nullopt;
+    co_return result->toBool();
+}
+
+void AppDialog::setActions(const QList<QWidget*>& actions)
+{
+    m_actions = actions;
+    for (QWidget* action : actions) {
+        action->setParent(m_card);
+        m_actionsRow->addWidget(action);
+    }
+}
+
+void AppDialog::done(const QVariant& result)
+{
+    finish(result);
+}
+
+void AppDialog::dismiss()
+{
+    finish(std::nullopt);
+}
+
+void AppDialog::finish(std::optional<QVariant> result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    deleteLater();
+    Q_EMIT finished(std::move(result));
+}
+
+void AppDialog::placeCard()
+{
+    const int available = std::max(kMinWidth, width() - 2 * kWindowMargin);
+    const int preferred = std::clamp(m_card->sizeHint().width(), kMinWidth, kMaxWidth);
+    const int cardWidth = std::min(preferred, available);
+    const int cardHeight = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
+                                                                  : m_card->sizeHint().height();
+    m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+void AppDialog::restyle()
+{
+    const AppTheme theme = AppTheme::of(m_window);
+    theme.text().headlineSmall.withColor(theme.colors().onSurface).applyTo(m_title);
+    if (m_icon)
+        m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::WarningAmber, 32, kDestructiveRed, devicePixelRatioF()));
+    update();
+}
+
+bool AppDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        setGeometry(m_window->rect());
+        placeCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, qRound(0.32 * 255)));
+    ShadowPainter::paintElevation(p, m_card->geometry(), kRadius, 6, Qt::black, 1.2);
+}
+
+void AppDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint())) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AppDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AppDialog::focusNextPrevChild(bool next)
+{
+    // Keyboard focus cycles inside the dialog; the window behind stays out of reach.
+    QList<QWidget*> chain;
+    for (QWidget* w : m_card->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype nextIndex = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    chain.at(nextIndex)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QHBoxLayout;
+
+namespace korvane {
+
+enum class AppDialogVariant { Standard, Destructive };
+
+// A modal dialog drawn inside the window over a dimmed scrim: optional warning icon,
+// title, content and a row of actions. A click on the scrim or Escape closes it with
+// no result. Toasts stay above it.
+class AppDialog : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the action widgets; they close the dialog through done() or dismiss().
+    using ActionsBuilder = std::function<QList<QWidget*>(AppDialog* dialog)>;
+
+    // Opens the dialog over the context's window and returns at once; the result
+    // arrives with finished().
+    static AppDialog* open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
+                           AppDialogVariant variant = AppDialogVariant::Standard);
+    // Opens the dialog and finishes with its result (none when closed from outside).
+    static QCoro::Task<std::optional<QVariant>> show(QWidget* context, QString title, QWidget* content,
+                                                     ActionsBuilder actions,
+                                                     AppDialogVariant variant = AppDialogVariant::Standard);
+    // "Annuler" gives false, the confirm button true, a click outside no value.
+    static AppDialog* openDestructiveConfirm(QWidget* context, const QString& title, const QString& message,
+                                             const QString& confirmLabel);
+    static QCoro::Task<std::optional<bool>> destructiveConfirm(QWidget* context, QString title, QString message,
+                                                               QString confirmLabel);
+
+    ~AppDialog() override;
+
+    void done(const QVariant& result);
+    void dismiss();
+
+    AppDialogVariant variant() const { return m_variant; }
+    QWidget* card() const { return m_card; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* iconLabel() const { return m_icon; }
+    QList<QWidget*> actions() const { return m_actions; }
+
+Q_SIGNALS:
+    void finished(std::optional<QVariant> result);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant);
+    void setActions(const QList<QWidget*>& actions);
+    void finish(std::optional<QVariant> result);
+    void placeCard();
+    void restyle();
+
+    AppDialogVariant m_variant;
+    QWidget* m_window;
+    QWidget* m_card;
+    QLabel* m_icon = nullptr;
+    QLabel* m_title;
+    QWidget* m_content;
+    QHBoxLayout* m_actionsRow;
+    QList<QWidget*> m_actions;
+    QPointer<QWidget> m_previousFocus;
+    bool m_finished = false;
+};
+
+} // namespace korvane

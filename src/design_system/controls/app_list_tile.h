@@ -1,0 +1,85 @@
+#pragma once
+
+#include "design_system/support/app_icon.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+
+namespace korvane {
+
+class AppSwitch;
+
+enum class AppListTileVariant { Standard, WithSubtitle, WithSwitch, WithCheckbox, Compact };
+
+// A list row: leading icon (or check box), title, optional subtitle, and a trailing
+// element chosen by the variant (switch, chevron when tappable, or a given widget).
+class AppListTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppListTile(const QString& title, AppListTileVariant variant = AppListTileVariant::Standard,
+                         QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle); // empty hides it
+    void setLeadingIcon(AppIconGlyph glyph);
+    void setIconColor(const QColor& color); // invalid: on-surface-variant
+    void setTrailing(QWidget* trailing);    // takes ownership; replaces the variant's element
+    void setSwitchValue(std::optional<bool> value);
+    void setOnChanged(std::function<void(bool)> onChanged);
+    void setOnTap(std::function<void()> onTap);
+    void setDestructive(bool destructive);
+
+    AppListTileVariant variant() const { return m_variant; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    AppSwitch* switchControl() const { return m_switch; }
+    QCheckBox* checkBox() const { return m_checkBox; }
+    // The chevron shown for a tappable row (null when none).
+    QLabel* chevron() const { return m_chevron; }
+    QColor titleColor() const;
+    QColor iconColor() const;
+    // Whether a click on the row runs the tap action.
+    bool acceptsTap() const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuildTrailing();
+    void restyle();
+
+    AppListTileVariant m_variant;
+    AppIconGlyph m_glyph = AppIconGlyph::None;
+    QColor m_iconColor;
+    bool m_destructive = false;
+    bool m_pressed = false;
+    std::optional<bool> m_switchValue;
+    std::function<void(bool)> m_onChanged;
+    std::function<void()> m_onTap;
+    QHBoxLayout* m_row;
+    QLabel* m_leadingIcon = nullptr;
+    QCheckBox* m_checkBox = nullptr;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QWidget* m_trailing = nullptr;
+    QWidget* m_customTrailing = nullptr;
+    AppSwitch* m_switch = nullptr;
+    QLabel* m_chevron = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,61 @@
+#include "design_system/feedback/skeleton_file_list.h"
+
+#include "design_system/feedback/skeleton.h"
+#include "design_system/theme/app_theme.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace korvane {
+
+namespace {
+constexpr int kListPadding = 8;
+constexpr int kPadH = 12;
+constexpr int kLeading = 24;
+constexpr int kLeadingGap = 16;
+} // namespace
+
+SkeletonFileList::SkeletonFileList(int itemCount, QWidget* parent) : QWidget(parent), m_itemCount(itemCount)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    auto* pulse = Skeleton::createPulse(this);
+    connect(pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_pulse = v.toReal();
+        update();
+    });
+    pulse->start();
+}
+
+QSize SkeletonFileList::sizeHint() const
+{
+    return {600, 2 * kListPadding + m_itemCount * kRowHeight + std::max(0, m_itemCount - 1)};
+}
+
+void SkeletonFileList::paintEvent(QPaintEvent*)
+{
+    const ColorScheme c = AppTheme::of(this).colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = Skeleton::fillColor(c, m_pulse);
+    qreal top = kListPadding;
+    for (int i = 0; i < m_itemCount; ++i) {
+        if (i > 0) {
+            p.fillRect(QRectF(0, top, width(), 1), c.outlineVariant);
+            top += 1;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        const qreal middle = top + kRowHeight / 2.0;
+        p.drawEllipse(QRectF(kPadH, middle - kLeading / 2.0, kLeading, kLeading));
+        const qreal textLeft = kPadH + kLeading + kLeadingGap;
+        const qreal textWidth = std::max(0.0, width() - textLeft - kPadH);
+        const qreal blockTop = middle - (14 + 4 + 10) / 2.0;
+        p.drawRoundedRect(QRectF(textLeft, blockTop, textWidth, 14), Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
+        p.drawRoundedRect(QRectF(textLeft, blockTop + 18, std::min<qreal>(140, textWidth), 10),
+                          Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
+        top += kRowHeight;
+    }
+}
+
+} // namespace korvane

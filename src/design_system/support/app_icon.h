@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+class QPainter;
+class QRectF;
+
+namespace korvane {
+
+// The design system's line icons, drawn from our own vector outlines in any colour.
+enum class AppIconGlyph {
+    None,
+    InfoOutline,
+    CheckCircleOutline,
+    WarningAmber,
+    ErrorOutline,
+    Close,
+    ChevronRight,
+    Visibility,
+    VisibilityOff,
+    Search,
+    Clear,
+    Person,
+    Refresh,
+    Folder,
+    Cloud,
+    CloudOff,
+    Tune,
+    Lock,
+    Mail,
+    Delete,
+    Upload,
+    Download,
+    File,
+    Star,
+    Group,
+    Inbox,
+    Add,
+    DarkMode,
+    LightMode,
+    Share,
+    Logout,
+};
+
+class AppIcon {
+public:
+    static QPixmap pixmap(AppIconGlyph glyph, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+    static QIcon icon(AppIconGlyph glyph, int size, const QColor& color);
+    // Draws the glyph into a square at the painter's resolution.
+    static void paint(QPainter& painter, AppIconGlyph glyph, const QRectF& rect, const QColor& color);
+};
+
+} // namespace korvane

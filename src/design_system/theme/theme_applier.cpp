@@ -1,0 +1,66 @@
+#include "design_system/theme/theme_applier.h"
+
+#include "design_system/theme/app_style.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/plain_text_policy.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QGraphicsOpacityEffect>
+#include <QWidget>
+
+namespace korvane {
+
+namespace {
+QVariant themeValue(const AppTheme& theme)
+{
+    return QVariant::fromValue(std::make_shared<const AppTheme>(theme));
+}
+} // namespace
+
+void ThemeApplier::apply(QApplication& app, const AppTheme& theme)
+{
+    PlainTextPolicy::install(app);
+    if (!qobject_cast<AppStyle*>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
+    app.setProperty(AppTheme::kProperty, themeValue(theme));
+    QApplication::setFont(theme.text().bodyMedium.font);
+    QApplication::setPalette(theme.palette());
+    app.setStyleSheet(theme.styleSheet());
+}
+
+void ThemeApplier::applyTo(QWidget* root, const AppTheme& theme)
+{
+    root->setProperty(AppTheme::kProperty, themeValue(theme));
+    root->setPalette(theme.palette());
+    root->setFont(theme.text().bodyMedium.font);
+    root->setStyleSheet(theme.styleSheet());
+}
+
+void ThemeApplier::applyAnimated(QApplication& app, QWidget* window, const AppTheme& theme)
+{
+    if (!window || !window->isVisible()) {
+        apply(app, theme);
+        return;
+    }
+    // A still picture of the old look fades out over the new one.
+    auto* snapshot = new QLabel(window);
+    snapshot->setPixmap(window->grab());
+    snapshot->setGeometry(window->rect());
+    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    snapshot->show();
+    snapshot->raise();
+    apply(app, theme);
+    auto* opacity = new QGraphicsOpacityEffect(snapshot);
+    snapshot->setGraphicsEffect(opacity);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", snapshot);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    QObject::connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start();
+}
+
+} // namespace korvane

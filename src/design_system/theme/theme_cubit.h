@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/common/state_holder.h"
+#include "design_system/theme/theme_preference_store.h"
+#include "design_system/theme/theme_preferences.h"
+
+#include <QColor>
+#include <QList>
+
+namespace korvane {
+
+// Holds the theme mode and seed; reads them from the preferences at construction and
+// writes the mode when the user changes it.
+class ThemeCubit : public StateHolder<ThemePreferences> {
+    Q_OBJECT
+public:
+    static inline const QString kModeKey = QStringLiteral("korvane.theme.mode");
+    static inline const QString kSeedKey = QStringLiteral("korvane.theme.seed");
+    // Seeds offered for the schemes; the first is the default.
+    static const QList<QRgb>& seedPalette();
+
+    explicit ThemeCubit(ThemePreferenceStore store, QObject* parent = nullptr);
+
+    // Stores the mode, then publishes it. A failed write reaches the caller and leaves
+    // the state as it was.
+    QCoro::Task<void> setMode(ThemeMode mode);
+
+    static QString modeName(ThemeMode mode);
+    static ThemeMode readMode(const std::optional<QString>& stored);
+    static QColor readColor(const std::optional<qint64>& stored);
+
+private:
+    ThemePreferenceStore m_store;
+};
+
+} // namespace korvane

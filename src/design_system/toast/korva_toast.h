@@ -1,0 +1,56 @@
+#pragma once
+
+#include "design_system/toast/toast_spec.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace korvane {
+
+class TimerSource;
+class ToastView;
+
+// The toasts of one window: stacked at its top-right corner above everything in it,
+// dialogs included, in 80-pixel slots, oldest first; each leaves after its duration or
+// when closed, and the others move up into the freed slots.
+class KorvaToast : public QObject {
+    Q_OBJECT
+public:
+    // Shows one toast on the window of the context widget; returns at once.
+    static ToastView* show(QWidget* context, const ToastSpec& spec);
+    // The toasts of the context's window (created on first use).
+    static KorvaToast* of(QWidget* context);
+    // Puts the window's toasts back on top, after something else was raised.
+    static void raiseAbove(QWidget* context);
+
+    // Display timers run on this source (Qt's timers by default; a test clock in tests).
+    void setTimerSource(TimerSource* source);
+    // Entrance animations can be turned off (tests, reduced motion).
+    void setAnimationsEnabled(bool enabled);
+
+    QList<ToastView*> active() const;
+    void dismiss(ToastView* view);
+
+Q_SIGNALS:
+    void toastsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KorvaToast(QWidget* window);
+    ToastView* add(const ToastSpec& spec);
+    void relayout();
+    void raiseAll();
+
+    QWidget* m_window;
+    TimerSource* m_timers;
+    bool m_animations = true;
+    bool m_raisePending = false;
+    QList<QPointer<ToastView>> m_active;
+};
+
+} // namespace korvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "design_system/toast/toast_spec.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace korvane {
+
+class AppIconButton;
+
+// One toast card drawn on the window's top layer: severity icon, message, close button.
+class ToastView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCardWidth = 320;
+    static constexpr int kEdgeOffset = 16;
+    static constexpr int kSlotPitch = 80;
+
+    ToastView(const ToastSpec& spec, QWidget* window);
+
+    const ToastSpec& spec() const { return m_spec; }
+    // Places the card in a slot (0 = top) at the window's top-right corner.
+    void setSlot(int index);
+    int slot() const { return m_slot; }
+    // The card's place in the window, without the shadow around it.
+    QRect cardGeometry() const;
+    QSize cardSize() const;
+    void playEntrance();
+
+    QLabel* messageLabel() const { return m_message; }
+    AppIconButton* closeButton() const { return m_close; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    QPoint cardTopLeftInWindow() const;
+    void applyPosition();
+
+    ToastSpec m_spec;
+    QLabel* m_message;
+    AppIconButton* m_close;
+    int m_slot = 0;
+    qreal m_slideOffset = 0;
+    QVariantAnimation* m_entrance = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,421 @@
+#include "gallery_window.h"
+
+#include "design_system/controls/app_avatar.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_list_tile.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/error_state_view.h"
+#include "design_system/feedback/skeleton.h"
+#include "design_system/feedback/skeleton_file_grid.h"
+#include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_text_levels.h"
+#include "design_system/theme/drive_typography.h"
+#include "design_system/theme/theme_cubit.h"
+#include "design_system/toast/app_snackbar.h"
+#include "design_system/toast/korva_toast.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace korvane {
+
+namespace {
+QLabel* sectionHeader(const QString& text, QWidget* context)
+{
+    auto* label = new QLabel(text);
+    DriveTypography::sectionHeader(context).withColor(AppTheme::of(context).colors().onSurfaceVariant).applyTo(label);
+    return label;
+}
+
+QLabel* caption(const QString& text, QWidget* context)
+{
+    auto* label = new QLabel(text);
+    DriveTypography::cardMeta(context).applyTo(label);
+    return label;
+}
+
+// A titled block of the page, on a soft card.
+QWidget* section(const QString& title, QWidget* body, QWidget* context)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(sectionHeader(title, context));
+    auto* card = new AppCard(AppCardVariant::Soft);
+    card->setPadding(16);
+    card->setChild(body);
+    column->addWidget(card);
+    return box;
+}
+
+void fireAndForget(QCoro::Task<void> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
+
+QCoro::Task<void> switchMode(ThemeCubit* themes, ThemeMode mode)
+{
+    co_await themes->setMode(mode);
+}
+} // namespace
+
+GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent) : QWidget(parent), m_themes(themes)
+{
+    setWindowTitle(QStringLiteral("Korvane — galerie du design system"));
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(24, 8, 24, 24);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(20);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(20);
+    left->addWidget(section(QStringLiteral("BOUTONS"), buildButtons(), this));
+    left->addWidget(section(QStringLiteral("CHAMPS DE SAISIE"), buildFields(), this));
+    left->addStretch(1);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(20);
+    middle->addWidget(buildCards());
+    middle->addWidget(section(QStringLiteral("LISTES ET AVATARS"), buildListAndAvatars(), this));
+    middle->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(20);
+    right->addWidget(section(QStringLiteral("ÉTATS"), buildFeedback(), this));
+    right->addWidget(section(QStringLiteral("CHARGEMENT"), buildSkeletons(), this));
+    right->addStretch(1);
+
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(middle, 0, 1);
+    grid->addLayout(right, 0, 2);
+    grid->setColumnStretch(0, 10);
+    grid->setColumnStretch(1, 10);
+    grid->setColumnStretch(2, 10);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+    outer->addWidget(scroll, 1);
+}
+
+QWidget* GalleryWindow::buildHeader()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 14, 16, 6);
+    auto* avatar = new AppAvatar(QStringLiteral("Korvane"), AppAvatarSize::Sm);
+    auto* title = new QLabel(QStringLiteral("Design system"));
+    const AppTheme theme = AppTheme::of(this);
+    theme.text().titleLarge.withPixelSize(16).withWeight(600).applyTo(title);
+    auto* subtitle = new QLabel(QStringLiteral("Thème, contrôles, retours et chargement"));
+    theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors())).applyTo(subtitle);
+    row->addWidget(avatar);
+    row->addSpacing(8);
+    row->addWidget(title);
+    row->addSpacing(12);
+    row->addWidget(subtitle);
+    row->addStretch(1);
+    const bool dark = m_themes->state().mode == ThemeMode::Dark;
+    auto* toggle = AppButton::iconButton(dark ? AppIconGlyph::LightMode : AppIconGlyph::DarkMode,
+                                         dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
+    connect(toggle, &AppIconButton::clicked, this, [this] {
+        const ThemeMode next = m_themes->state().mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
+        fireAndForget(switchMode(m_themes, next));
+    });
+    auto* notify = AppButton::iconButton(AppIconGlyph::InfoOutline, QStringLiteral("Afficher des notifications"));
+    connect(notify, &AppIconButton::clicked, this, &GalleryWindow::showSampleToasts);
+    row->addWidget(notify);
+    row->addWidget(toggle);
+    return bar;
+}
+
+QWidget* GalleryWindow::buildButtons()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const auto noop = [] {};
+
+    auto* variants = new QHBoxLayout;
+    variants->setSpacing(8);
+    variants->addWidget(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, noop));
+    variants->addWidget(new AppButton(QStringLiteral("Partager"), AppButtonVariant::Secondary, noop));
+    variants->addWidget(new AppButton(QStringLiteral("Supprimer"), AppButtonVariant::Destructive, noop));
+    variants->addWidget(new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, noop));
+    variants->addStretch(1);
+    column->addLayout(variants);
+
+    auto* sizes = new QHBoxLayout;
+    sizes->setSpacing(8);
+    auto* small = new AppButton(QStringLiteral("Petit"), AppButtonVariant::Primary, noop);
+    small->setSize(AppButtonSize::Small);
+    auto* medium = new AppButton(QStringLiteral("Moyen"), AppButtonVariant::Primary, noop);
+    medium->setLeadingIcon(AppIconGlyph::Upload);
+    medium->setTrailingIcon(AppIconGlyph::ChevronRight);
+    auto* large = new AppButton(QStringLiteral("Grand"), AppButtonVariant::Secondary, noop);
+    large->setSize(AppButtonSize::Large);
+    large->setLeadingIcon(AppIconGlyph::Download);
+    sizes->addWidget(small, 0, Qt::AlignVCenter);
+    sizes->addWidget(medium, 0, Qt::AlignVCenter);
+    sizes->addWidget(large, 0, Qt::AlignVCenter);
+    sizes->addStretch(1);
+    column->addLayout(sizes);
+
+    auto* states = new QHBoxLayout;
+    states->setSpacing(8);
+    auto* loading = new AppButton(QStringLiteral("Envoi…"), AppButtonVariant::Primary, noop);
+    loading->setLoading(true);
+    auto* loadingOutlined = new AppButton(QStringLiteral("Chargement"), AppButtonVariant::Secondary, noop);
+    loadingOutlined->setLoading(true);
+    auto* disabled = new AppButton(QStringLiteral("Indisponible"), AppButtonVariant::Primary);
+    auto* disabledText = new AppButton(QStringLiteral("Désactivé"), AppButtonVariant::Secondary);
+    states->addWidget(loading);
+    states->addWidget(loadingOutlined);
+    states->addWidget(disabled);
+    states->addWidget(disabledText);
+    states->addStretch(1);
+    column->addLayout(states);
+
+    auto* full = new AppButton(QStringLiteral("Créer un dossier"), AppButtonVariant::Primary, noop);
+    full->setLeadingIcon(AppIconGlyph::Add);
+    full->setFullWidth(true);
+    column->addWidget(full);
+
+    auto* icons = new QHBoxLayout;
+    icons->setSpacing(4);
+    for (const auto glyph : {AppIconGlyph::Folder, AppIconGlyph::Share, AppIconGlyph::Star, AppIconGlyph::Delete,
+                             AppIconGlyph::Tune})
+        icons->addWidget(AppButton::iconButton(glyph, QStringLiteral("Action")));
+    icons->addStretch(1);
+    column->addLayout(icons);
+    return body;
+}
+
+QWidget* GalleryWindow::buildFields()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* name = new AppTextField(AppTextFieldVariant::Text);
+    name->setLabel(QStringLiteral("Nom du dossier"));
+    name->setText(QStringLiteral("Rapports 2026"));
+    name->setPrefixIcon(AppIconGlyph::Folder);
+    column->addWidget(name);
+
+    auto* email = new AppTextField(AppTextFieldVariant::Email);
+    email->setLabel(QStringLiteral("Adresse e-mail"));
+    email->setPrefixIcon(AppIconGlyph::Mail);
+    email->setHelpText(QStringLiteral("Nous n'afficherons jamais votre adresse."));
+    column->addWidget(email);
+
+    auto* password = new AppTextField(AppTextFieldVariant::Password);
+    password->setLabel(QStringLiteral("Mot de passe"));
+    password->setPrefixIcon(AppIconGlyph::Lock);
+    password->setText(QStringLiteral("correct-horse"));
+    password->setErrorText(QStringLiteral("Le mot de passe est trop court."));
+    column->addWidget(password);
+
+    auto* search = new AppTextField(AppTextFieldVariant::Search);
+    search->setHint(QStringLiteral("Rechercher dans Mon drive"));
+    search->setText(QStringLiteral("facture"));
+    column->addWidget(search);
+
+    auto* notes = new AppTextField(AppTextFieldVariant::Multiline);
+    notes->setLabel(QStringLiteral("Message"));
+    notes->setHint(QStringLiteral("Ajoutez un message pour les destinataires"));
+    column->addWidget(notes);
+    return body;
+}
+
+QWidget* GalleryWindow::buildCards()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(sectionHeader(QStringLiteral("CARTES"), this));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    const struct {
+        AppCardVariant variant;
+        const char* name;
+        const char* meta;
+    } cards[] = {
+        {AppCardVariant::Elevated, "Élevée", "Surface, élévation 1"},
+        {AppCardVariant::Outlined, "Contour", "Bordure 0,5 px"},
+        {AppCardVariant::Filled, "Remplie", "Conteneur le plus haut"},
+        {AppCardVariant::Tonal, "Tonale", "Conteneur primaire"},
+        {AppCardVariant::Soft, "Douce", "Interactive : survolez-la"},
+        {AppCardVariant::Outlined, "Interactive", "Contour, cliquable"},
+    };
+    int index = 0;
+    for (const auto& spec : cards) {
+        auto* card = new AppCard(spec.variant);
+        auto* content = new QWidget;
+        auto* inner = new QVBoxLayout(content);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(4);
+        auto* icon = new QLabel;
+        icon->setPixmap(AppIcon::pixmap(AppIconGlyph::Folder, 20, AppTheme::of(this).colors().primary));
+        auto* title = new QLabel(QString::fromUtf8(spec.name));
+        AppTheme::of(this).text().titleMedium.applyTo(title);
+        inner->addWidget(icon);
+        inner->addSpacing(4);
+        inner->addWidget(title);
+        inner->addWidget(caption(QString::fromUtf8(spec.meta), this));
+        card->setChild(content);
+        card->setPadding(14);
+        if (index >= 4)
+            card->setOnTap([this] { AppSnackbar::info(this, QStringLiteral("Carte ouverte.")); });
+        grid->addWidget(card, index / 3, index % 3);
+        ++index;
+    }
+    column->addLayout(grid);
+    return box;
+}
+
+QWidget* GalleryWindow::buildListAndAvatars()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    auto* folder = new AppListTile(QStringLiteral("Mon drive"), AppListTileVariant::Standard);
+    folder->setLeadingIcon(AppIconGlyph::Folder);
+    folder->setOnTap([] {});
+    column->addWidget(folder);
+
+    auto* shared = new AppListTile(QStringLiteral("Partagés avec moi"), AppListTileVariant::WithSubtitle);
+    shared->setLeadingIcon(AppIconGlyph::Group);
+    shared->setSubtitle(QStringLiteral("12 éléments · modifié hier"));
+    shared->setOnTap([] {});
+    column->addWidget(shared);
+
+    auto* sync = new AppListTile(QStringLiteral("Synchroniser au démarrage"), AppListTileVariant::WithSwitch);
+    sync->setLeadingIcon(AppIconGlyph::Cloud);
+    sync->setSwitchValue(true);
+    column->addWidget(sync);
+
+    auto* offline = new AppListTile(QStringLiteral("Mode hors ligne"), AppListTileVariant::WithSwitch);
+    offline->setLeadingIcon(AppIconGlyph::CloudOff);
+    offline->setSwitchValue(false);
+    offline->setEnabled(false);
+    column->addWidget(offline);
+
+    auto* check = new AppListTile(QStringLiteral("Inclure les sous-dossiers"), AppListTileVariant::WithCheckbox);
+    column->addWidget(check);
+
+    auto* compact = new AppListTile(QStringLiteral("Compact"), AppListTileVariant::Compact);
+    compact->setLeadingIcon(AppIconGlyph::File);
+    compact->setSubtitle(QStringLiteral("Rangée dense"));
+    column->addWidget(compact);
+
+    auto* remove = new AppListTile(QStringLiteral("Se déconnecter"), AppListTileVariant::Standard);
+    remove->setLeadingIcon(AppIconGlyph::Logout);
+    remove->setDestructive(true);
+    remove->setOnTap([] {});
+    column->addWidget(remove);
+
+    column->addSpacing(12);
+    auto* avatars = new QHBoxLayout;
+    avatars->setSpacing(12);
+    const struct {
+        const char* name;
+        AppAvatarSize size;
+    } people[] = {{"Léa Martin", AppAvatarSize::Xs},       {"Hugo Bernard", AppAvatarSize::Sm},
+                  {"Chloé Dubois", AppAvatarSize::Md},     {"Jean Pierre Moreau", AppAvatarSize::Lg},
+                  {"Inès", AppAvatarSize::Xl},             {"  ", AppAvatarSize::Lg}};
+    for (const auto& person : people) {
+        auto* avatar = new AppAvatar(QString::fromUtf8(person.name), person.size);
+        avatar->setToolTip(QString::fromUtf8(person.name));
+        avatars->addWidget(avatar, 0, Qt::AlignBottom);
+    }
+    avatars->addStretch(1);
+    column->addLayout(avatars);
+    return body;
+}
+
+QWidget* GalleryWindow::buildFeedback()
+{
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* upload = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
+    upload->setLeadingIcon(AppIconGlyph::Upload);
+    row->addWidget(new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Ce dossier est vide"),
+                                  QStringLiteral("Glissez des fichiers ici ou importez-les depuis votre ordinateur."),
+                                  upload));
+    auto* error = new ErrorStateView;
+    error->setPresentation(QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."),
+                           QStringLiteral("Réessayer"), QStringLiteral("c0ffee-42"));
+    error->setOnRetry([] {});
+    row->addWidget(error);
+    return body;
+}
+
+QWidget* GalleryWindow::buildSkeletons()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* bars = new QHBoxLayout;
+    bars->setSpacing(12);
+    bars->addWidget(new Skeleton(40, 40, std::nullopt, SkeletonShape::Circle));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    lines->addWidget(new Skeleton(std::nullopt, 14));
+    lines->addWidget(new Skeleton(160, 10));
+    bars->addLayout(lines, 1);
+    column->addLayout(bars);
+    column->addWidget(new SkeletonFileList(3));
+    auto* grid = new SkeletonFileGrid(3);
+    column->addWidget(grid);
+    return body;
+}
+
+void GalleryWindow::showSampleToasts()
+{
+    KorvaToast::show(this, ToastSpec{QStringLiteral("Profil enregistré."), ToastSeverity::Success, 0ms});
+    KorvaToast::show(this, ToastSpec{QStringLiteral("3 fichiers importés dans « Rapports 2026 »."),
+                                     ToastSeverity::Info, 0ms});
+    KorvaToast::show(this, ToastSpec{QStringLiteral("L'espace de stockage est presque plein : il reste moins de 5 % "
+                                                    "de votre quota."),
+                                     ToastSeverity::Warning, 0ms});
+    KorvaToast::show(this, ToastSpec{QStringLiteral("Impossible d'ouvrir le lien."), ToastSeverity::Error, 0ms});
+}
+
+void GalleryWindow::openSampleDialog()
+{
+    AppDialog::openDestructiveConfirm(this, QStringLiteral("Supprimer définitivement ?"),
+                                      QStringLiteral("« Rapport annuel.pdf » sera supprimé pour tous les membres. "
+                                                     "Cette action est irréversible."),
+                                      QStringLiteral("Supprimer"));
+}
+
+} // namespace korvane

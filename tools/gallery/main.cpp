@@ -1,0 +1,71 @@
+// Shows every design-system component; `--theme dark`, `--toasts` and `--dialog` set
+// the scene for screenshots.
+#include "gallery_window.h"
+
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "design_system/theme/theme_cubit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QHash>
+#include <QTimer>
+
+namespace {
+// Preferences kept in memory: the gallery leaves the user's settings alone.
+QHash<QString, QString>& memory()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+
+QCoro::Task<void> writeToMemory(QString key, QString value)
+{
+    memory().insert(key, value);
+    co_return;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane-gallery"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"),
+                                         QStringLiteral("mode"), QStringLiteral("light"));
+    const QCommandLineOption toastsOption(QStringLiteral("toasts"), QStringLiteral("Show sample toasts"));
+    const QCommandLineOption dialogOption(QStringLiteral("dialog"), QStringLiteral("Open the sample dialog"));
+    parser.addOptions({themeOption, toastsOption, dialogOption});
+    parser.process(app);
+
+    memory().insert(korvane::ThemeCubit::kModeKey, parser.value(themeOption));
+    korvane::ThemeCubit themes(korvane::ThemePreferenceStore{
+        [](const QString& key) -> std::optional<QString> {
+            const auto it = memory().constFind(key);
+            return it == memory().constEnd() ? std::nullopt : std::optional<QString>(*it);
+        },
+        [](const QString&) -> std::optional<qint64> { return std::nullopt; },
+        [](const QString& key, const QString& value) { return writeToMemory(key, value); },
+    });
+    const auto themeFor = [](const korvane::ThemePreferences& prefs) {
+        return prefs.mode == korvane::ThemeMode::Dark ? korvane::AppTheme::dark(prefs.seed)
+                                                      : korvane::AppTheme::light(prefs.seed);
+    };
+    korvane::ThemeApplier::apply(app, themeFor(themes.state()));
+
+    auto* window = new korvane::GalleryWindow(&themes);
+    QObject::connect(&themes, &korvane::ThemeCubit::stateChanged, window, [&app, &themes, window, themeFor] {
+        korvane::ThemeApplier::applyAnimated(app, window, themeFor(themes.state()));
+    });
+    window->setGeometry(0, 0, 1440, 900);
+    window->show();
+    if (parser.isSet(dialogOption))
+        QTimer::singleShot(300, window, &korvane::GalleryWindow::openSampleDialog);
+    if (parser.isSet(toastsOption))
+        QTimer::singleShot(400, window, &korvane::GalleryWindow::showSampleToasts);
+    const int code = QApplication::exec();
+    delete window;
+    return code;
+}
