@@ -1,0 +1,232 @@
+#pragma once
+
+#include "data_engine/database_worker.h"
+#include "data_engine/db_connection.h"
+#include "data_engine/live_query.h"
+#include "data_engine/table_types.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace korvane {
+
+namespace detail {
+template <typename T>
+struct JobOutcome {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+};
+} // namespace detail
+
+// The local SQLite database. Statements run one at a time, in the order issued, on a
+// worker thread of its own that owns the one connection; callers await the results
+// as tasks that resume on the thread owning this object, so that thread never waits
+// on SQLite. The file is opened, created or upgraded at the first statement.
+class AppDatabase : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSchemaVersion = DbConnection::kSchemaVersion;
+
+    // "korvane_files.sqlite" in the application-support folder.
+    AppDatabase();
+    explicit AppDatabase(const QString& filePath, QObject* parent = nullptr);
+    ~AppDatabase() override;
+
+    const QString& filePath() const { return m_filePath; }
+    int schemaVersion() const { return kSchemaVersion; }
+
+    // Runs fn on the worker with the connection. Its writes commit statement by
+    // statement and are announced to live queries once fn returns.
+    template <typename T>
+    QCoro::Task<T> run(std::function<T(DbConnection&)> fn);
+    // Runs fn on the worker inside one transaction; an error rolls everything back
+    // and reaches the caller. A batch is a transaction.
+    template <typename T>
+    QCoro::Task<T> transaction(std::function<T(DbConnection&)> fn);
+
+    // A watched select over the given tables; see LiveQuery.
+    template <typename T>
+    std::unique_ptr<LiveQuery<T>> watch(QSet<QString> tables, std::function<T(DbConnection&)> query);
+
+    // Ends the connection and the worker once the statements issued before have run;
+    // later statements fail with DatabaseClosedError.
+    QCoro::Task<> close();
+    bool isClosed() const { return m_closed; }
+
+    // Test hook: observes each statement of a schema upgrade on the worker. Set it
+    // before the first statement.
+    void setMigrationObserver(std::function<void(const QString&)> observer);
+
+    // Table descriptions.
+#define KORVANE_TABLE_GETTER(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                           \
+    const Decl##Table& getter() const                                                                          \
+    {                                                                                                          \
+        static const Decl##Table table;                                                                        \
+        return table;                                                                                          \
+    }
+    KORVANE_DB_TABLES(KORVANE_TABLE_GETTER)
+#undef KORVANE_TABLE_GETTER
+
+    // ---- queries over drive_items, sync_states and sync_journal ----
+    QCoro::Task<qint64> upsertItem(DriveItemsCompanion item);
+    QCoro::Task<> upsertItems(std::vector<DriveItemsCompanion> items);
+    QCoro::Task<std::optional<DriveItemRow>> findItem(QString itemId);
+    QCoro::Task<std::optional<DriveItemRow>> findRoot(QString driveId);
+    QCoro::Task<std::vector<DriveItemRow>> getChildren(QString driveId, QString parentId);
+    std::unique_ptr<LiveQuery<std::vector<DriveItemRow>>> watchChildren(const QString& driveId,
+                                                                        const QString& parentId);
+    QCoro::Task<int> markTrashed(QString itemId, bool trashed);
+    QCoro::Task<int> setRemoteSeq(QString itemId, qint64 remoteSeq);
+    QCoro::Task<int> deleteItemById(QString itemId);
+    QCoro::Task<> deleteItemAndDescendants(QString itemId);
+    QCoro::Task<SyncState> readSyncState(QString driveId);
+    QCoro::Task<qint64> writeSyncState(SyncStatesCompanion state);
+    QCoro::Task<qint64> appendJournal(SyncJournalCompanion entry);
+
+    // The same statements, for use inside a job on the worker.
+    static void upsertItemOn(DbConnection& db, const DriveItemsCompanion& item);
+    static std::vector<DriveItemRow> childrenOn(DbConnection& db, const QString& driveId, const QString& parentId);
+    static void deleteItemAndDescendantsOn(DbConnection& db, const QString& itemId);
+    static SyncState readSyncStateOn(DbConnection& db, const QString& driveId);
+
+private:
+    friend class LiveQueryBase;
+
+    template <typename T>
+    class JobAwaiter;
+    void unwatch(quint64 id);
+    void shutDownWorker();
+
+    QString m_filePath;
+    QThread* m_thread = nullptr;
+    DatabaseWorker* m_worker = nullptr;
+    bool m_closed = false;
+    std::atomic<quint64> m_nextWatchId{1};
+};
+
+// Awaiting it queues the job on the worker and resumes the caller on this object's
+// thread once the job has run.
+template <typename T>
+class AppDatabase::JobAwaiter {
+public:
+    JobAwaiter(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
+               std::shared_ptr<detail::JobOutcome<T>> outcome)
+        : m_database(database), m_fn(std::move(fn)), m_inTransaction(inTransaction), m_outcome(std::move(outcome))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        class Job final : public detail::DatabaseJob {
+        public:
+            Job(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
+                std::shared_ptr<detail::JobOutcome<T>> outcome, std::coroutine_handle<> handle)
+                : m_database(database), m_fn(std::move(fn)), m_inTransaction(inTransaction),
+                  m_outcome(std::move(outcome)), m_handle(handle)
+            {
+            }
+            void run(DbConnection& connection) override
+            {
+                if (m_inTransaction)
+                    connection.transaction([&] { store(connection); });
+                else
+                    store(connection);
+            }
+            void fail(std::exception_ptr error) override { m_outcome->error = std::move(error); }
+            void complete() override
+            {
+                const std::coroutine_handle<> handle = m_handle;
+                QMetaObject::invokeMethod(m_database, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            }
+
+        private:
+            void store(DbConnection& connection)
+            {
+                if constexpr (std::is_void_v<T>) {
+                    m_fn(connection);
+                    m_outcome->value = true;
+                } else {
+                    m_outcome->value.emplace(m_fn(connection));
+                }
+            }
+            AppDatabase* m_database;
+            std::function<T(DbConnection&)> m_fn;
+            bool m_inTransaction;
+            std::shared_ptr<detail::JobOutcome<T>> m_outcome;
+            std::coroutine_handle<> m_handle;
+        };
+        m_database->m_worker->submit(
+            std::make_shared<Job>(m_database, std::move(m_fn), m_inTransaction, m_outcome, handle));
+    }
+    void await_resume() const noexcept {}
+
+private:
+    AppDatabase* m_database;
+    std::function<T(DbConnection&)> m_fn;
+    bool m_inTransaction;
+    std::shared_ptr<detail::JobOutcome<T>> m_outcome;
+};
+
+template <typename T>
+QCoro::Task<T> AppDatabase::run(std::function<T(DbConnection&)> fn)
+{
+    if (m_closed)
+        throw DatabaseClosedError();
+    auto outcome = std::make_shared<detail::JobOutcome<T>>();
+    co_await JobAwaiter<T>(this, std::move(fn), false, outcome);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
+template <typename T>
+QCoro::Task<T> AppDatabase::transaction(std::function<T(DbConnection&)> fn)
+{
+    if (m_closed)
+        throw DatabaseClosedError();
+    auto outcome = std::make_shared<detail::JobOutcome<T>>();
+    co_await JobAwaiter<T>(this, std::move(fn), true, outcome);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
+template <typename T>
+std::unique_ptr<LiveQuery<T>> AppDatabase::watch(QSet<QString> tables, std::function<T(DbConnection&)> query)
+{
+    std::unique_ptr<LiveQuery<T>> live(new LiveQuery<T>());
+    const quint64 id = m_nextWatchId++;
+    if (m_closed) {
+        QMetaObject::invokeMethod(
+            live.get(), [target = live.get()] { target->publishError(QStringLiteral("The database is closed")); },
+            Qt::QueuedConnection);
+        return live;
+    }
+    live->attach(this, id);
+    std::shared_ptr<detail::LiveSink<T>> sink = live->m_sink;
+    m_worker->addWatch(id, std::move(tables), [sink, query = std::move(query)](DbConnection& connection) {
+        try {
+            connection.ensureOpen();
+            auto value = std::make_shared<T>(query(connection));
+            LiveQuery<T>::deliver(sink, std::move(value), nullptr);
+        } catch (const std::exception& error) {
+            LiveQuery<T>::deliver(sink, nullptr, std::make_shared<QString>(QString::fromUtf8(error.what())));
+        }
+    });
+    return live;
+}
+
+} // namespace korvane

@@ -1,0 +1,75 @@
+#include "data_engine/database_worker.h"
+
+#include "core/common/log_categories.h"
+
+namespace korvane {
+
+DatabaseWorker::DatabaseWorker(QString filePath) : m_connection(std::move(filePath)) {}
+
+DatabaseWorker::~DatabaseWorker() = default;
+
+void DatabaseWorker::submit(std::shared_ptr<detail::DatabaseJob> job)
+{
+    QMetaObject::invokeMethod(this, [this, job] { runJob(job); }, Qt::QueuedConnection);
+}
+
+void DatabaseWorker::runJob(const std::shared_ptr<detail::DatabaseJob>& job)
+{
+    try {
+        if (m_shutDown)
+            throw DatabaseClosedError();
+        m_connection.ensureOpen();
+        job->run(m_connection);
+    } catch (...) {
+        job->fail(std::current_exception());
+    }
+    announceChanges();
+    job->complete();
+}
+
+void DatabaseWorker::announceChanges()
+{
+    if (!m_connection.isOpen())
+        return;
+    const QSet<QString> changed = m_connection.takeCommittedChanges();
+    if (changed.isEmpty())
+        return;
+    for (auto& [id, watch] : m_watches) {
+        if (watch.tables.intersects(changed))
+            watch.rerun(m_connection);
+    }
+    // A re-run never writes, but keep the set clean for the next job.
+    m_connection.takeCommittedChanges();
+}
+
+void DatabaseWorker::addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, tables = std::move(tables), rerun = std::move(rerun)] {
+            if (m_shutDown)
+                return;
+            m_watches[id] = Watch{tables, rerun};
+            rerun(m_connection); // the first emission
+        },
+        Qt::QueuedConnection);
+}
+
+void DatabaseWorker::removeWatch(quint64 id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { m_watches.erase(id); }, Qt::QueuedConnection);
+}
+
+void DatabaseWorker::shutdown()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shutDown = true;
+            m_watches.clear();
+            m_connection.close();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace korvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data_engine/db_connection.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace korvane {
+
+namespace detail {
+// One unit of work for the worker: run() on the worker thread, then complete() hands
+// the outcome back to the caller's thread.
+class DatabaseJob {
+public:
+    virtual ~DatabaseJob() = default;
+    virtual void run(DbConnection& connection) = 0;
+    virtual void fail(std::exception_ptr error) = 0;
+    virtual void complete() = 0;
+};
+} // namespace detail
+
+// Lives on the database's own thread and owns its connection. Jobs arrive as queued
+// calls and run one at a time in the order they were issued; after each job the
+// watched selects that read a table written by a committed transaction are re-run.
+class DatabaseWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit DatabaseWorker(QString filePath);
+    ~DatabaseWorker() override;
+
+    // Thread-safe: queue a job / a watch change for the worker.
+    void submit(std::shared_ptr<detail::DatabaseJob> job);
+    void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun);
+    void removeWatch(quint64 id);
+    // Closes the connection once the jobs queued before have run.
+    void shutdown();
+
+    DbConnection& connection() { return m_connection; }
+
+private:
+    struct Watch {
+        QSet<QString> tables;
+        std::function<void(DbConnection&)> rerun;
+    };
+
+    void runJob(const std::shared_ptr<detail::DatabaseJob>& job);
+    void announceChanges();
+
+    DbConnection m_connection;
+    std::map<quint64, Watch> m_watches;
+    bool m_shutDown = false;
+};
+
+} // namespace korvane

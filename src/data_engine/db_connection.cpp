@@ -1,0 +1,332 @@
+#include "data_engine/db_connection.h"
+
+#include "data_engine/table_types.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace korvane {
+
+namespace {
+// Another object on the same file (the background sync task's) may hold the write
+// lock for a moment; wait for it rather than fail at once.
+constexpr int kBusyTimeoutMs = 5000;
+} // namespace
+
+DbConnection::DbConnection(QString filePath) : m_filePath(std::move(filePath)) {}
+
+DbConnection::~DbConnection() { close(); }
+
+void DbConnection::setMigrationObserver(std::function<void(const QString&)> observer)
+{
+    m_migrationObserver = std::move(observer);
+}
+
+void DbConnection::ensureOpen()
+{
+    if (m_db)
+        return;
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder of the database"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_filePath).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DatabaseError(rc, QStringLiteral("Cannot open the database: ") + message);
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_update_hook(m_db, &DbConnection::onUpdate, this);
+    try {
+        migrate();
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_committedChanges.clear();
+}
+
+void DbConnection::close()
+{
+    if (!m_db)
+        return;
+    for (auto& cached : m_sqlCache)
+        sqlite3_finalize(cached.statement);
+    for (auto& cached : m_writeCache)
+        sqlite3_finalize(cached.statement);
+    m_sqlCache.clear();
+    m_writeCache.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_depth = 0;
+}
+
+void DbConnection::onUpdate(void* self, int, const char*, const char* table, long long)
+{
+    auto* connection = static_cast<DbConnection*>(self);
+    const auto hit = std::find_if(connection->m_txChanges.begin(), connection->m_txChanges.end(),
+                                  [&](const QByteArray& name) { return name == table; });
+    if (hit == connection->m_txChanges.end())
+        connection->m_txChanges.emplace_back(table);
+    if (connection->m_depth == 0) {
+        for (const QByteArray& name : connection->m_txChanges)
+            connection->m_committedChanges.insert(QString::fromUtf8(name));
+        connection->m_txChanges.clear();
+    }
+}
+
+void DbConnection::markChanged(const QString& table)
+{
+    if (m_depth == 0)
+        m_committedChanges.insert(table);
+    else
+        m_txChanges.push_back(table.toUtf8());
+}
+
+QSet<QString> DbConnection::takeCommittedChanges()
+{
+    return std::exchange(m_committedChanges, {});
+}
+
+void DbConnection::exec(const QString& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseError(rc, message);
+    }
+}
+
+void DbConnection::begin()
+{
+    if (m_depth == 0) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_rollbackOnly = false;
+        m_txChanges.clear();
+    }
+    ++m_depth;
+}
+
+void DbConnection::commit()
+{
+    if (--m_depth > 0)
+        return;
+    if (m_rollbackOnly) {
+        m_depth = 1;
+        rollback();
+        throw DatabaseError(SQLITE_ABORT, QStringLiteral("A nested transaction failed; everything was rolled back"));
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        m_depth = 1;
+        rollback();
+        throw;
+    }
+    for (const QByteArray& name : m_txChanges)
+        m_committedChanges.insert(QString::fromUtf8(name));
+    m_txChanges.clear();
+}
+
+void DbConnection::rollback()
+{
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;
+        return;
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+    m_txChanges.clear();
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt* DbConnection::compile(const QString& sql)
+{
+    ensureOpen();
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(m_db, rc);
+    return statement;
+}
+
+Statement DbConnection::take(CachedStatement& cached, const QString& sql)
+{
+    // A statement still being stepped (a read inside a read) gets a private copy.
+    if (cached.inUse)
+        return Statement(m_db, compile(sql), nullptr, true);
+    if (!cached.statement)
+        cached.statement = compile(sql);
+    cached.inUse = true;
+    return Statement(m_db, cached.statement, &cached.inUse, false);
+}
+
+Statement DbConnection::prepare(const QString& sql)
+{
+    ensureOpen();
+    return take(m_sqlCache[sql], sql);
+}
+
+int DbConnection::execute(const QString& sql, const std::vector<SqlValue>& args)
+{
+    Statement statement = prepare(sql);
+    statement.bindAll(args);
+    return statement.execute();
+}
+
+void DbConnection::query(const QString& sql, const std::vector<SqlValue>& args,
+                         const std::function<void(Statement&)>& onRow)
+{
+    Statement statement = prepare(sql);
+    statement.bindAll(args);
+    while (statement.step())
+        onRow(statement);
+}
+
+qint64 DbConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int DbConnection::userVersion()
+{
+    ensureOpen();
+    Statement statement(m_db, compile(QStringLiteral("PRAGMA user_version")), nullptr, true);
+    return statement.step() ? int(statement.columnInt64(0)) : 0;
+}
+
+QString DbConnection::writeSql(const TableSchema& schema, WriteKind kind, quint64 mask,
+                               const QStringList& conflictTarget)
+{
+    QStringList names;
+    QStringList params;
+    for (std::size_t i = 0; i < schema.columns.size(); ++i) {
+        if (mask & (quint64(1) << i)) {
+            names << quoteIdentifier(schema.columns[i].sqlName);
+            params << QLatin1Char('?') + QString::number(names.size());
+        }
+    }
+    const char* verb = kind == WriteKind::InsertOrReplace ? "INSERT OR REPLACE INTO "
+        : kind == WriteKind::InsertOrIgnore              ? "INSERT OR IGNORE INTO "
+                                                         : "INSERT INTO ";
+    QString sql = QLatin1String(verb) + quoteIdentifier(schema.sqlName);
+    if (names.isEmpty()) {
+        sql += QLatin1String(" DEFAULT VALUES");
+        return sql;
+    }
+    sql += QLatin1String(" (") + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+        + params.join(QLatin1String(", ")) + QLatin1Char(')');
+    if (kind == WriteKind::Upsert) {
+        QStringList target;
+        if (conflictTarget.isEmpty()) {
+            for (const char* key : schema.primaryKey)
+                target << quoteIdentifier(key);
+        } else {
+            for (const QString& key : conflictTarget)
+                target << quoteIdentifier(key.toLatin1().constData());
+        }
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets << names[i] + QLatin1String(" = ") + params[i];
+        sql += QLatin1String(" ON CONFLICT(") + target.join(QLatin1String(", ")) + QLatin1String(") DO UPDATE SET ")
+            + sets.join(QLatin1String(", "));
+    }
+    return sql;
+}
+
+Statement DbConnection::writeStatement(const TableSchema& schema, WriteKind kind, quint64 mask,
+                                       const QStringList& conflictTarget)
+{
+    ensureOpen();
+    if (!conflictTarget.isEmpty())
+        return prepare(writeSql(schema, kind, mask, conflictTarget));
+    const StatementKey key{&schema, kind, mask};
+    CachedStatement& cached = m_writeCache[key];
+    if (cached.statement && !cached.inUse) {
+        cached.inUse = true;
+        return Statement(m_db, cached.statement, &cached.inUse, false);
+    }
+    auto sql = m_writeSql.constFind(key);
+    if (sql == m_writeSql.constEnd())
+        sql = m_writeSql.insert(key, writeSql(schema, kind, mask, conflictTarget));
+    return take(cached, *sql);
+}
+
+// ---- schema ---------------------------------------------------------------------
+
+void DbConnection::runMigrationStatement(const QString& sql)
+{
+    exec(sql);
+    if (m_migrationObserver)
+        m_migrationObserver(sql);
+}
+
+void DbConnection::migrate()
+{
+    const int stored = userVersion();
+    if (stored == kSchemaVersion)
+        return;
+    // The whole create or upgrade and the version write commit together, so a crash
+    // leaves the file at its old version or at the new one, never in between.
+    transaction([&] {
+        if (stored == 0)
+            createAll();
+        else if (stored < kSchemaVersion)
+            upgrade(stored);
+        runMigrationStatement(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    });
+}
+
+void DbConnection::createAll()
+{
+    for (const TableSchema* schema : allTableSchemas())
+        runMigrationStatement(schema->createSql());
+}
+
+void DbConnection::upgrade(int from)
+{
+    auto create = [&](const TableSchema& schema) { runMigrationStatement(schema.createSql()); };
+    if (from < 2) {
+        create(RemoteSnapshotRow::schema());
+        create(ConflictRow::schema());
+        create(UploadTaskRow::schema());
+        create(DownloadTaskRow::schema());
+        create(UploadSessionRow::schema());
+        create(DownloadSessionRow::schema());
+        create(CachedFileRow::schema());
+    }
+    if (from < 3)
+        create(PinnedItemRow::schema());
+    if (from < 4)
+        create(HydrationStateRow::schema());
+    if (from < 5) {
+        create(LocalMirrorRow::schema());
+        runMigrationStatement(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_item ON local_mirror_journal (item_id)"));
+        runMigrationStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint ON "
+                                             "local_mirror_journal (drive_id, local_size, local_mtime_ms)"));
+    }
+    if (from < 6) {
+        // Guarded like the CREATE statements, so a file that already has the column
+        // (written by a faulty earlier build) still upgrades.
+        bool hasColumn = false;
+        query(QStringLiteral("SELECT 1 FROM pragma_table_info('sync_journal') WHERE name = 'next_try_at'"), {},
+              [&](Statement&) { hasColumn = true; });
+        if (!hasColumn) {
+            const ColumnInfo* column = SyncJournalData::schema().column(u"next_try_at");
+            runMigrationStatement(QLatin1String("ALTER TABLE \"sync_journal\" ADD COLUMN ")
+                                  + column->definitionSql());
+        }
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,177 @@
+#include "data_engine/local_drive_repository_impl.h"
+
+#include "core/common/clock.h"
+#include "core/common/log_categories.h"
+#include "data_engine/app_database.h"
+#include "data_engine/drive_item_companion_mapper.h"
+#include "data_engine/drive_item_row_mapper.h"
+#include "shared_models/files_repository.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace korvane {
+
+namespace {
+
+const QString kOpenJournalStates = QStringLiteral("\"state\" IN ('pending', 'inflight', 'failed')");
+
+QList<DriveItem> toItems(std::vector<DriveItemRow>&& rows)
+{
+    QList<DriveItem> items;
+    items.reserve(qsizetype(rows.size()));
+    for (DriveItemRow& row : rows)
+        items.push_back(DriveItemRowMapper::toDomain(std::move(row)));
+    return items;
+}
+
+std::optional<DriveItem> toItem(std::optional<DriveItemRow>&& row)
+{
+    if (!row)
+        return std::nullopt;
+    return DriveItemRowMapper::toDomain(std::move(*row));
+}
+
+std::optional<qint64> newestOpenJournalSeq(DbConnection& db, const QString& itemId)
+{
+    auto entry = db.selectOne<SyncJournalTable>(
+        {QStringLiteral("\"item_id\" = ? AND ") + kOpenJournalStates, {itemId}}, QStringLiteral("\"seq\" DESC"));
+    if (!entry)
+        return std::nullopt;
+    return entry->seq;
+}
+
+} // namespace
+
+LocalDriveRepositoryImpl::LocalDriveRepositoryImpl(AppDatabase& database, FilesRepository& files, const Clock& clock)
+    : m_database(database), m_files(files), m_clock(clock)
+{
+}
+
+QCoro::Task<QList<DriveItem>> LocalDriveRepositoryImpl::readFolder(QString driveId, QString folderId)
+{
+    return m_database.run<QList<DriveItem>>(
+        [driveId = std::move(driveId), folderId = std::move(folderId)](DbConnection& db) {
+            return toItems(AppDatabase::childrenOn(db, driveId, folderId));
+        });
+}
+
+std::unique_ptr<LiveQuery<QList<DriveItem>>> LocalDriveRepositoryImpl::watchFolder(const QString& driveId,
+                                                                                    const QString& folderId)
+{
+    // Rows are mapped on the worker, so the caller's thread only receives the list.
+    return m_database.watch<QList<DriveItem>>({QStringLiteral("drive_items")},
+                                              [driveId, folderId](DbConnection& db) {
+                                                  return toItems(AppDatabase::childrenOn(db, driveId, folderId));
+                                              });
+}
+
+QCoro::Task<std::optional<DriveItem>> LocalDriveRepositoryImpl::cachedItem(QString itemId)
+{
+    return m_database.run<std::optional<DriveItem>>([itemId = std::move(itemId)](DbConnection& db) {
+        return toItem(db.selectOne<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}}));
+    });
+}
+
+QCoro::Task<std::optional<DriveItem>> LocalDriveRepositoryImpl::cachedRoot(QString driveId)
+{
+    return m_database.run<std::optional<DriveItem>>([driveId = std::move(driveId)](DbConnection& db) {
+        return toItem(
+            db.selectOne<DriveItemsTable>({QStringLiteral("\"drive_id\" = ? AND \"parent_id\" IS NULL"), {driveId}}));
+    });
+}
+
+QCoro::Task<> LocalDriveRepositoryImpl::upsertItem(DriveItem item)
+{
+    return m_database.run<void>([row = DriveItemCompanionMapper::toCompanion(item)](DbConnection& db) {
+        AppDatabase::upsertItemOn(db, row);
+    });
+}
+
+QCoro::Task<> LocalDriveRepositoryImpl::deleteItem(QString itemId)
+{
+    return m_database.run<void>([itemId = std::move(itemId)](DbConnection& db) {
+        db.deleteWhere<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+    });
+}
+
+QCoro::Task<> LocalDriveRepositoryImpl::markDirty(DriveItem item, QString operationType, QJsonObject payload)
+{
+    SyncJournalCompanion entry = SyncJournalCompanion::insert({
+        .opId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .driveId = item.driveId,
+        .opType = std::move(operationType),
+        .createdAt = m_clock.nowUtc(),
+    });
+    entry.itemId = item.id;
+    entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    DriveItemsCompanion row = DriveItemCompanionMapper::toCompanion(item, true, QStringLiteral("pending"));
+    return m_database.transaction<void>([entry = std::move(entry), row = std::move(row)](DbConnection& db) {
+        db.insert<SyncJournalTable>(entry);
+        AppDatabase::upsertItemOn(db, row);
+    });
+}
+
+QCoro::Task<bool> LocalDriveRepositoryImpl::hasUnsyncedLocalEdits(QString itemId)
+{
+    return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) {
+        const auto row = db.selectOne<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+        if (row && row->localDirty)
+            return true;
+        return newestOpenJournalSeq(db, itemId).has_value();
+    });
+}
+
+QCoro::Task<> LocalDriveRepositoryImpl::recordDeleteConflict(QString itemId)
+{
+    const QDateTime now = m_clock.nowUtc();
+    // Check and insert in one transaction, so two calls never record two conflicts.
+    QCoro::Task<> write = m_database.transaction<void>([itemId, now](DbConnection& db) {
+        const auto pending = db.selectOne<ConflictRecordsTable>(
+            {QStringLiteral("\"item_id\" = ? AND \"kind\" = 'update_delete' AND \"resolution\" = 'pending'"),
+             {itemId}});
+        if (pending)
+            return;
+        ConflictRecordsCompanion conflict = ConflictRecordsCompanion::insert({
+            .itemId = itemId,
+            .kind = QStringLiteral("update_delete"),
+            .createdAt = now,
+        });
+        conflict.localJournalSeq = newestOpenJournalSeq(db, itemId);
+        conflict.resolution = QStringLiteral("pending");
+        db.insert<ConflictRecordsTable>(conflict);
+    });
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& error) {
+        qCDebug(lcDatabase) << "Conflit de suppression non enregistre:" << error.what();
+    } catch (...) {
+        qCDebug(lcDatabase) << "Conflit de suppression non enregistre";
+    }
+}
+
+QCoro::Task<> LocalDriveRepositoryImpl::hydrateFolder(QString driveId, QString folderId)
+{
+    for (int page = 1; page <= kHydrateMaxPages; ++page) {
+        bool hasMore = false;
+        try {
+            ChildrenResult result = co_await m_files.listChildren(driveId, folderId, kHydratePageSize, page);
+            hasMore = result.hasMore;
+            std::vector<DriveItemsCompanion> rows;
+            rows.reserve(std::size_t(result.items.size()));
+            for (const DriveItem& item : result.items)
+                rows.push_back(DriveItemCompanionMapper::toCompanion(item));
+            co_await m_database.upsertItems(std::move(rows));
+        } catch (const std::exception& error) {
+            qCDebug(lcDatabase) << "Rafraichissement du dossier interrompu a la page" << page << ":" << error.what();
+            co_return;
+        } catch (...) {
+            qCDebug(lcDatabase) << "Rafraichissement du dossier interrompu a la page" << page;
+            co_return;
+        }
+        if (!hasMore)
+            co_return;
+    }
+}
+
+} // namespace korvane

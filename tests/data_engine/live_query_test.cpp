@@ -1,0 +1,122 @@
+#include "data_engine/app_database.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+
+namespace {
+DriveItemsCompanion item(const QString& id, const QString& parent, const QString& name)
+{
+    auto row = DriveItemsCompanion::insert({.id = id,
+                                            .driveId = QStringLiteral("d1"),
+                                            .name = name,
+                                            .kind = QStringLiteral("file"),
+                                            .createdAt = QDateTime::fromSecsSinceEpoch(1),
+                                            .updatedAt = QDateTime::fromSecsSinceEpoch(2)});
+    row.parentId = parent;
+    return row;
+}
+} // namespace
+
+// Watched selects re-run once per committed write to a table they read.
+class LiveQueryTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDatabase> m_db;
+
+    // Issues a no-op statement and waits for it: every announcement queued before has
+    // then been delivered.
+    void drain() { test::runTask(m_db->run<int>([](DbConnection&) { return 0; })); }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+        m_db = std::make_unique<AppDatabase>(path);
+    }
+    void cleanup() { m_db.reset(); }
+
+    void emitsOncePerCommittedWrite_data()
+    {
+        QTest::addColumn<int>("write");
+        QTest::addColumn<int>("expectedEmissions");
+        QTest::newRow("single upsert") << 0 << 1;
+        QTest::newRow("batch of 300 upserts") << 1 << 1;
+        QTest::newRow("unrelated table") << 2 << 0;
+        QTest::newRow("rolled back transaction") << 3 << 0;
+        QTest::newRow("write that changes another folder") << 4 << 1;
+        QTest::newRow("delete of every row") << 5 << 1;
+    }
+
+    void emitsOncePerCommittedWrite()
+    {
+        QFETCH(int, write);
+        QFETCH(int, expectedEmissions);
+        test::runTask(m_db->upsertItem(item(QStringLiteral("seed"), QStringLiteral("p"), QStringLiteral("s"))));
+        auto live = m_db->watchChildren(QStringLiteral("d1"), QStringLiteral("p"));
+        QSignalSpy spy(live.get(), &LiveQueryBase::updated);
+        drain();
+        QCOMPARE(spy.count(), 1); // the first emission
+        QCOMPARE(live->value().size(), std::size_t(1));
+
+        switch (write) {
+        case 0:
+            test::runTask(m_db->upsertItem(item(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("a"))));
+            break;
+        case 1: {
+            std::vector<DriveItemsCompanion> rows;
+            for (int i = 0; i < 300; ++i)
+                rows.push_back(item(QStringLiteral("b%1").arg(i), QStringLiteral("p"), QStringLiteral("b")));
+            test::runTask(m_db->upsertItems(std::move(rows)));
+            break;
+        }
+        case 2:
+            test::runTask(m_db->readSyncState(QStringLiteral("d1")));
+            break;
+        case 3:
+            QVERIFY_THROWS_EXCEPTION(InvalidDataError, test::runTask(m_db->transaction<void>([](DbConnection& c) {
+                c.upsert<DriveItemsTable>(item(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("c")));
+                c.upsert<DriveItemsTable>(DriveItemsCompanion());
+            })));
+            break;
+        case 4:
+            test::runTask(m_db->upsertItem(item(QStringLiteral("x"), QStringLiteral("other"), QStringLiteral("x"))));
+            break;
+        case 5:
+            test::runTask(m_db->run<int>([](DbConnection& c) { return c.deleteWhere<DriveItemsTable>({}); }));
+            break;
+        }
+        drain();
+        QCOMPARE(spy.count(), 1 + expectedEmissions);
+        if (write == 1)
+            QCOMPARE(live->value().size(), std::size_t(301));
+        if (write == 3) {
+            const auto rows = test::runTask(m_db->getChildren(QStringLiteral("d1"), QStringLiteral("p")));
+            QCOMPARE(rows.size(), std::size_t(1)); // nothing of the failed transaction
+        }
+    }
+
+    void stopsWhenDestroyed()
+    {
+        auto live = m_db->watchChildren(QStringLiteral("d1"), QStringLiteral("p"));
+        drain();
+        live.reset();
+        test::runTask(m_db->upsertItem(item(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("a"))));
+        drain(); // nothing is delivered to the destroyed query
+    }
+
+    void statementsAfterCloseFail()
+    {
+        test::runTask(m_db->close());
+        QVERIFY(m_db->isClosed());
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, test::runTask(m_db->findItem(QStringLiteral("a"))));
+    }
+};
+
+KORVANE_TEST(LiveQueryTest)
+#include "live_query_test.moc"

@@ -1,0 +1,127 @@
+#include "data_engine/app_database.h"
+#include "database_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using korvane::test::RawDb;
+
+namespace {
+const QStringList kAllTables{"drive_items",       "sync_states",           "sync_journal",
+                             "remote_snapshots",  "conflict_records",      "upload_queue",
+                             "download_queue",    "upload_sessions_local", "download_sessions_local",
+                             "cached_files",      "pinned_items",          "hydration_states",
+                             "local_mirror_journal"};
+
+// Opens the file through the code under test and records the upgrade statements.
+QStringList openAndRecord(const QString& path)
+{
+    auto recorded = std::make_shared<QStringList>();
+    {
+        AppDatabase db(path);
+        db.setMigrationObserver([recorded](const QString& sql) { recorded->append(sql); });
+        test::runTask(db.run<int>([](DbConnection& c) { return c.userVersion(); }));
+    }
+    return *recorded;
+}
+} // namespace
+
+class SchemaTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newFileInMissingFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a/b/korvane_files.sqlite"));
+        openAndRecord(path);
+        RawDb raw(path);
+        QCOMPARE(raw.tables(), kAllTables);
+        QCOMPARE(raw.indexes(), QStringList());
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
+        for (const QString& table : kAllTables)
+            QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
+        QCOMPARE(raw.columnsOf(QStringLiteral("drive_items")),
+                 (QStringList{"id", "drive_id", "parent_id", "name", "kind", "size_bytes", "mime_type",
+                              "content_hash", "current_version", "scan_status", "dlp_status", "created_at",
+                              "updated_at", "remote_seq", "sync_status", "local_dirty", "is_trashed"}));
+    }
+
+    void upgrade_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("expectedStatements");
+        QTest::newRow("version 1") << 1
+                                   << QStringList{"remote_snapshots",      "conflict_records",
+                                                  "upload_queue",          "download_queue",
+                                                  "upload_sessions_local", "download_sessions_local",
+                                                  "cached_files",          "pinned_items",
+                                                  "hydration_states",      "local_mirror_journal",
+                                                  "idx_local_mirror_item", "idx_local_mirror_fingerprint",
+                                                  "ADD COLUMN",            "user_version"};
+        QTest::newRow("version 5") << 5 << QStringList{"ADD COLUMN", "user_version"};
+        QTest::newRow("version 6") << 6 << QStringList{};
+        QTest::newRow("version 9") << 9 << QStringList{"user_version"};
+    }
+
+    void upgrade()
+    {
+        QFETCH(int, from);
+        QFETCH(QStringList, expectedStatements);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        test::createVersion5(path);
+        if (from == 1) {
+            QFile::remove(path);
+            test::createVersion1(path);
+        } else if (from != 5) {
+            RawDb raw(path);
+            raw.exec(QStringLiteral("ALTER TABLE sync_journal ADD COLUMN next_try_at INTEGER NULL"));
+            raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(from));
+        }
+
+        const QStringList statements = openAndRecord(path);
+        QCOMPARE(statements.size(), expectedStatements.size());
+        for (int i = 0; i < statements.size(); ++i)
+            QVERIFY2(statements[i].contains(expectedStatements[i]), qPrintable(statements[i]));
+
+        RawDb raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
+        QCOMPARE(raw.tables(), kAllTables);
+        QCOMPARE(raw.indexes(), (QStringList{"idx_local_mirror_fingerprint", "idx_local_mirror_item"}));
+        QCOMPARE(raw.columnsOf(QStringLiteral("sync_journal")).last(), QStringLiteral("next_try_at"));
+        // Existing rows stay; the new column is empty for them.
+        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items")), QStringList{"Old"});
+        QCOMPARE(raw.column(QStringLiteral("SELECT next_try_at FROM sync_journal")), QStringList{"<null>"});
+    }
+
+    void foreignKeysOnAtEveryOpening()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        for (int opening = 0; opening < 2; ++opening) {
+            AppDatabase db(path);
+            const QString fk = test::runTask(db.run<QString>([](DbConnection& c) {
+                QString value;
+                c.query(QStringLiteral("PRAGMA foreign_keys"), {}, [&](Statement& s) { value = s.columnText(0); });
+                return value;
+            }));
+            QCOMPARE(fk, QStringLiteral("1"));
+        }
+    }
+
+    void openingErrorReachesTheCaller()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AppDatabase db(dir.filePath(QStringLiteral("file/db.sqlite"))); // a file where a folder should be
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, test::runTask(db.findItem(QStringLiteral("x"))));
+    }
+};
+
+KORVANE_TEST(SchemaTest)
+#include "schema_test.moc"
