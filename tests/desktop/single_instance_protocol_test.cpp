@@ -1,10 +1,10 @@
 #include "core/desktop/proc_net_peer_credential_check.h"
 #include "core/desktop/single_instance.h"
+#include "platform_adapter/fake_environment.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QHostAddress>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -36,19 +36,19 @@ private Q_SLOTS:
         QCOMPARE(int(SingleInstance::portForUser(name)), port);
     }
 
-    void userNamePrefersUsername()
+    void portFollowsTheUserName()
     {
-        QProcessEnvironment onlyUsername;
-        onlyUsername.insert(QStringLiteral("USERNAME"), QStringLiteral("alice"));
-        QProcessEnvironment onlyUser;
-        onlyUser.insert(QStringLiteral("USER"), QStringLiteral("alice"));
-        QProcessEnvironment both = onlyUsername;
-        both.insert(QStringLiteral("USER"), QStringLiteral("bob"));
+        FakeEnvironment onlyUsername;
+        onlyUsername.set(QStringLiteral("USERNAME"), QStringLiteral("alice"));
+        FakeEnvironment onlyUser;
+        onlyUser.set(QStringLiteral("USER"), QStringLiteral("alice"));
+        FakeEnvironment both = onlyUsername;
+        both.set(QStringLiteral("USER"), QStringLiteral("bob"));
 
-        QCOMPARE(SingleInstance::userNameFrom(onlyUsername), QStringLiteral("alice"));
-        QCOMPARE(SingleInstance::userNameFrom(onlyUser), QStringLiteral("alice"));
-        QCOMPARE(SingleInstance::userNameFrom(both), QStringLiteral("alice"));
-        QCOMPARE(SingleInstance::userNameFrom(QProcessEnvironment()), QString());
+        QCOMPARE(int(SingleInstance::portFor(onlyUsername)), 47479);
+        QCOMPARE(int(SingleInstance::portFor(onlyUser)), 47479);
+        QCOMPARE(int(SingleInstance::portFor(both)), 47479);
+        QCOMPARE(int(SingleInstance::portFor(FakeEnvironment())), 47261);
     }
 
     void requestBytesAreExact()

@@ -4,28 +4,21 @@
 #include "core/desktop/proc_net_peer_credential_check.h"
 #include "core/desktop/single_instance_listener.h"
 #include "core/intents/launch_flags.h"
+#include "platform_adapter/system_environment.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 
 #include <QCoroSignal>
 
 namespace korvane {
 
-QString SingleInstance::userNameFrom(const QProcessEnvironment& env)
+QString SingleInstance::userName(const Environment& env)
 {
-    if (env.contains(QStringLiteral("USERNAME")))
-        return env.value(QStringLiteral("USERNAME"));
-    return env.value(QStringLiteral("USER"));
-}
-
-QString SingleInstance::userName()
-{
-    return userNameFrom(QProcessEnvironment::systemEnvironment());
+    return env.userName();
 }
 
 quint32 SingleInstance::fnv1a(const QString& text)
@@ -43,9 +36,14 @@ quint16 SingleInstance::portForUser(const QString& userName)
     return static_cast<quint16>(47000 + fnv1a(userName) % 1000);
 }
 
+quint16 SingleInstance::portFor(const Environment& env)
+{
+    return portForUser(userName(env));
+}
+
 quint16 SingleInstance::port()
 {
-    return portForUser(userName());
+    return portFor(SystemEnvironment());
 }
 
 std::unique_ptr<QTcpServer> SingleInstance::tryBind(quint16 port)

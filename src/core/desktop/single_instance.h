@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-class QProcessEnvironment;
 class QTcpServer;
 
 namespace korvane {
 
+class Environment;
 class PeerCredentialCheck;
 class SingleInstanceListener;
 
@@ -41,12 +41,13 @@ public:
     static inline const QByteArray requestHeader = QByteArrayLiteral("KORVANE/1");
     static constexpr std::chrono::milliseconds ackTimeout{2000};
 
-    // USERNAME when set, else USER, else empty.
-    static QString userName();
-    static QString userNameFrom(const QProcessEnvironment& env);
+    // USERNAME, else USER, else empty, as the environment answers them.
+    static QString userName(const Environment& env);
     // 32-bit FNV-1a over the UTF-16 code units, one unit per step.
     static quint32 fnv1a(const QString& text);
     static quint16 portForUser(const QString& userName);
+    static quint16 portFor(const Environment& env);
+    // The port of the user this process runs as.
     static quint16 port();
 
     // The bound server, or none when the port cannot be bound (another instance holds it).
