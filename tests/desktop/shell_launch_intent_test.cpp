@@ -65,6 +65,8 @@ private Q_SLOTS:
 
         const std::optional<ShellLaunchIntent> parsed = ShellLaunchIntent::parse(args);
         QCOMPARE(parsed, intent);
+        QCOMPARE(ShellLaunchIntent::windowStartsHidden(parsed),
+                 presentation == int(ShellActionPresentation::silent) || presentation == int(ShellActionPresentation::popup));
         if (!parsed)
             return;
         QCOMPARE(int(parsed->presentation()), presentation);

@@ -23,6 +23,13 @@ struct ShellLaunchIntent {
     // non-empty path; anything after them is ignored.
     static std::optional<ShellLaunchIntent> parse(const QStringList& args);
     static QString flagFor(ShellAction action) { return shellActionFlag(action); }
+
+    // The main window starts hidden for an intent shown silently or in the pop-up; with
+    // no intent, or one for the full window, it is shown.
+    static bool windowStartsHidden(const std::optional<ShellLaunchIntent>& intent)
+    {
+        return intent && intent->presentation() != ShellActionPresentation::fullApp;
+    }
 };
 
 } // namespace korvane
