@@ -1,7 +1,13 @@
 #include "core/network/failure_mapper.h"
 #include "core/network/safe_headers.h"
 #include "core/network/transport_error.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QtTest>
 
@@ -42,6 +48,29 @@ HttpClientError badResponse(int status, QByteArray body = {}, QStringList header
     e.headers = headerMap(headers);
     e.message = std::move(message);
     return e;
+}
+
+// What an HTTP client knows of a finished reply with an error status.
+HttpClientError errorFromReply(QNetworkReply& reply)
+{
+    HttpClientError e;
+    e.kind = HttpErrorKind::BadResponse;
+    e.method = "GET";
+    e.url = reply.url();
+    e.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        e.headers[QString::fromLatin1(name).toLower()].append(QString::fromLatin1(value));
+    e.body = reply.readAll();
+    return e;
+}
+
+QCoro::Task<Failure> fetchAndMap(QNetworkAccessManager* network, QUrl url)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(QNetworkRequest(url)),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    QNetworkReply* finished = co_await reply.get();
+    Q_UNUSED(finished);
+    co_return mapDioExceptionToFailure(errorFromReply(*reply));
 }
 
 } // namespace
@@ -241,6 +270,24 @@ private Q_SLOTS:
         QFETCH(bool, transport);
         QCOMPARE(isTransportError(TransportCause{typeName, text}), transport);
         QVERIFY(!isTransportError(std::optional<TransportCause>()));
+    }
+
+    void mapsARealErrorResponse()
+    {
+        test::FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/drives/:driveId/items/:itemId",
+                   test::FakeResponse::json(429, QJsonObject{{"errors", QJsonArray{QJsonObject{{"message", ""}}}}})
+                       .withHeader("Retry-After", "30")
+                       .withHeader("X-Request-Id", "req-42"));
+        QNetworkAccessManager network;
+
+        const Failure failure = test::runTask(fetchAndMap(&network, service.url(QStringLiteral("/api/v1/drives/d/items/i"))));
+        QCOMPARE(failure.kind(), FailureKind::RateLimit);
+        QCOMPARE(failure.message(), QStringLiteral("Trop de requetes. Reessayez plus tard."));
+        QCOMPARE(failure.retryAfterSeconds(), std::optional<qint64>(30));
+        QCOMPARE(failure.correlationId(), std::optional<QString>(QStringLiteral("req-42")));
+        QCOMPARE(service.requests().size(), 1);
     }
 
     void safeHeaders()

@@ -1,0 +1,17 @@
+#include "app/config/app_config.h"
+
+#include "app/config/build_config.h"
+
+namespace korvane {
+
+AppConfigValues AppConfig::compiledValues()
+{
+    return AppConfigValues{
+        QString::fromUtf8(KORVANE_API_BASE_URL),
+        QString::fromUtf8(KORVANE_PUBLIC_SHARE_URL),
+        QString::fromUtf8(KORVANE_DOCS_EDITOR_HOSTS),
+        QString::fromUtf8(KORVANE_TLS_CERT_PINS),
+    };
+}
+
+} // namespace korvane

@@ -1,0 +1,37 @@
+#include "app/errors/fire_and_forget.h"
+#include "app/startup/bootstrap.h"
+#include "app/startup/first_paint_reporter.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<> runStartup(korvane::StartupContext* context)
+{
+    const korvane::StartupOutcome outcome = co_await korvane::bootstrap(context);
+    if (outcome == korvane::StartupOutcome::ExitProcess) {
+        // Queued, so it also takes effect when start-up finished before the loop ran.
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+
+    // The separate web-view window of the document editor takes its own launches
+    // ("web_view_title_bar") here, before anything else, once that facility exists.
+
+    std::unique_ptr<korvane::FirstPaintReporter> firstPaint;
+    if (korvane::FirstPaintReporter::isRequested())
+        firstPaint = std::make_unique<korvane::FirstPaintReporter>();
+
+    korvane::StartupContext context;
+    context.args = app.arguments().mid(1);
+    korvane::fireAndForget(runStartup(&context), QStringLiteral("demarrage"));
+    return app.exec();
+}

@@ -1,0 +1,67 @@
+#include "app/startup/bootstrap.h"
+
+#include "app/config/app_config.h"
+#include "app/errors/global_error_hooks.h"
+#include "app/startup/startup_steps.h"
+#include "app/view/misconfigured_app.h"
+#include "core/common/log_categories.h"
+
+namespace korvane {
+
+QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
+{
+    // 1. The widget engine is ready: main() made the QApplication.
+
+    // 2.
+    installGlobalErrorHooks();
+
+    // 3.
+    const bool cleanedUp = co_await startup::runUninstallCleanupIfAsked(context);
+    if (cleanedUp)
+        co_return StartupOutcome::ExitProcess;
+
+    // 4.
+    const bool forwarded = co_await startup::claimSingleInstance(context);
+    if (forwarded)
+        co_return StartupOutcome::ExitProcess;
+
+    // 5.
+    startup::resolveLaunchIntent(context);
+
+    // 6. to 8.
+    co_await startup::initializeWindow(context);
+    co_await startup::initializeNotifications(context);
+    co_await startup::setupServices(context);
+
+    // 9.
+    startup::listenForForwardedCommandLines(context);
+
+    // 10. Platforms without a scheduler refuse it; start-up goes on without.
+    try {
+        co_await startup::registerBackgroundSync(context);
+    } catch (const std::exception& error) {
+        qCDebug(lcBackgroundSync) << "background sync not registered:" << error.what();
+    }
+
+    // 11. and 12.
+    co_await startup::initializeTray(context);
+    co_await startup::startLocalSync(context);
+
+    // 13. Best effort: the file manager's status overlay is optional.
+    try {
+        co_await startup::startShellStatus(context);
+    } catch (const std::exception& error) {
+        qCDebug(lcApp) << "shell status service not started:" << error.what();
+    }
+
+    // 14. A build with a rejected configuration never builds the root view, so no
+    // service is contacted with it.
+    const QStringList problems = AppConfig().deploymentProblems();
+    if (!problems.isEmpty())
+        startup::showApplicationView(context, std::make_unique<MisconfiguredApp>(problems));
+    else
+        startup::showApplicationView(context, startup::createRootView(context));
+    co_return StartupOutcome::Running;
+}
+
+} // namespace korvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/startup/startup_context.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <memory>
+
+// The steps of start-up, in the order bootstrap() runs them. Each area wires its own
+// step here when it lands; a step that has nothing to do yet returns at once.
+namespace korvane::startup {
+
+// 3. With "--uninstall-cleanup" anywhere in the arguments: set up the services, run the
+// full uninstall cleanup (keeping the sync folders with "--keep-files") and answer true,
+// so that the process exits with code 0 and nothing else runs.
+QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context);
+
+// 4. Bind the single-instance server; when another instance holds it, forward the
+// arguments and answer true when it accepted them (the process then exits with code 0).
+// A failed forward answers false and this process goes on without a server.
+QCoro::Task<bool> claimSingleInstance(StartupContext* context);
+
+// 5. Parse the launch intent and decide context->startHidden.
+void resolveLaunchIntent(StartupContext* context);
+
+// 6. Prepare the main window (hidden or shown) and make its close box hide it to the tray.
+QCoro::Task<> initializeWindow(StartupContext* context);
+
+// 7. Set up desktop notifications.
+QCoro::Task<> initializeNotifications(StartupContext* context);
+
+// 8. Build every service.
+QCoro::Task<> setupServices(StartupContext* context);
+
+// 9. In one synchronous step: accept forwarded command lines on the server of step 4
+// (when there is one) and store the launch intent of step 5 as the pending intent.
+void listenForForwardedCommandLines(StartupContext* context);
+
+// 10. Initialise the background-sync scheduler and register the periodic task. Failures
+// are swallowed by bootstrap().
+QCoro::Task<> registerBackgroundSync(StartupContext* context);
+
+// 11. Show the tray icon and its menu.
+QCoro::Task<> initializeTray(StartupContext* context);
+
+// 12. Make sure the local sync folder exists and start the local sync engine.
+QCoro::Task<> startLocalSync(StartupContext* context);
+
+// 13. Start the Explorer status service. Failures are swallowed by bootstrap().
+QCoro::Task<> startShellStatus(StartupContext* context);
+
+// 14, with a usable configuration: the root view of the application, or null while it
+// does not exist yet.
+std::unique_ptr<QWidget> createRootView(StartupContext* context);
+
+// 14: shows the view in the application window (the misconfigured-build screen or the
+// root view).
+void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view);
+
+} // namespace korvane::startup

@@ -1,0 +1,204 @@
+#include "app/config/app_config.h"
+#include "app/errors/fire_and_forget.h"
+#include "app/errors/global_error_hooks.h"
+#include "app/errors/guarded_region.h"
+#include "app/startup/bootstrap.h"
+#include "app/view/friendly_error_widget.h"
+#include "app/view/misconfigured_app.h"
+#include "support/gate.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace korvane;
+
+namespace {
+
+struct LoggedMessage {
+    QtMsgType type;
+    QString text;
+};
+
+// Stands in for whatever handler was installed before the hooks.
+QList<LoggedMessage>* recorded = nullptr;
+
+void recordingHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (recorded)
+        recorded->append({type, text});
+}
+
+// Installs the recorder, then the hooks on top of it, for one test.
+class HookedLog {
+public:
+    HookedLog()
+    {
+        recorded = &m_messages;
+        m_outer = qInstallMessageHandler(recordingHandler);
+        installGlobalErrorHooks();
+    }
+    ~HookedLog()
+    {
+        uninstallGlobalErrorHooks();
+        qInstallMessageHandler(m_outer);
+        recorded = nullptr;
+    }
+    const QList<LoggedMessage>& messages() const { return m_messages; }
+    bool contains(QtMsgType type, const QString& part) const
+    {
+        return std::any_of(m_messages.begin(), m_messages.end(),
+                           [&](const LoggedMessage& m) { return m.type == type && m.text.contains(part); });
+    }
+
+private:
+    QList<LoggedMessage> m_messages;
+    QtMessageHandler m_outer;
+};
+
+QStringList labelTexts(const QWidget& root)
+{
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+QCoro::Task<int> failAfter(test::Gate* gate)
+{
+    co_await qCoro(gate, &test::Gate::opened);
+    throw std::runtime_error("disque plein");
+}
+
+} // namespace
+
+class GlobalErrorHooksTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void frameworkErrorsAreLoggedThenHandedOn()
+    {
+        HookedLog log;
+        installGlobalErrorHooks(); // a second install must not chain twice
+        qCritical("rendu impossible");
+        qWarning("simple avertissement");
+
+        const QString prefix = QString::fromUtf16(frameworkErrorPrefix);
+        QCOMPARE(log.messages().size(), 3);
+        QCOMPARE(log.messages()[0].type, QtDebugMsg);
+        QCOMPARE(log.messages()[0].text, prefix + QStringLiteral("rendu impossible"));
+        QCOMPARE(log.messages()[1].type, QtCriticalMsg);
+        QCOMPARE(log.messages()[1].text, QStringLiteral("rendu impossible"));
+        QCOMPARE(log.messages()[2].type, QtWarningMsg);
+    }
+
+    void failingRegionIsReplaced()
+    {
+        HookedLog log;
+        QWidget screen;
+        QWidget* region = buildGuardedRegion([]() -> std::unique_ptr<QWidget> { throw std::runtime_error("vue cassee"); },
+                                             &screen);
+        QVERIFY(qobject_cast<FriendlyErrorWidget*>(region));
+        QCOMPARE(region->parentWidget(), &screen);
+        QVERIFY(labelTexts(*region).contains(QStringLiteral("Une erreur est survenue dans cette zone de l'écran.")));
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("vue cassee")));
+
+        QVERIFY(qobject_cast<FriendlyErrorWidget*>(buildGuardedRegion([] { return std::unique_ptr<QWidget>(); }, &screen)));
+
+        auto* label = new QLabel(QStringLiteral("ok"));
+        QWidget* built = buildGuardedRegion([label] { return std::unique_ptr<QWidget>(label); }, &screen);
+        QCOMPARE(built, label);
+        QCOMPARE(built->parentWidget(), &screen);
+    }
+
+    void detachedTaskErrorIsReported()
+    {
+        HookedLog log;
+        test::Gate gate;
+        fireAndForget(failAfter(&gate), QStringLiteral("synchronisation"));
+        QVERIFY(!log.contains(QtCriticalMsg, QStringLiteral("disque plein")));
+        gate.openLater();
+        QVERIFY(test::waitUntil([&] { return log.contains(QtCriticalMsg, QStringLiteral("synchronisation")); }));
+        QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("disque plein")));
+    }
+};
+KORVANE_TEST(GlobalErrorHooksTest)
+
+class MisconfiguredAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsEveryProblemInOrder()
+    {
+        const QStringList problems{QStringLiteral("premier <b>probleme</b>"), QStringLiteral("second probleme")};
+        MisconfiguredApp screen(problems);
+        const QStringList texts = labelTexts(screen);
+        const QStringList expectedOrder{
+            QStringLiteral("Build non deployable"),
+            QStringLiteral("Cette version de Korvane a ete compilee avec une configuration de developpement. Elle ne "
+                           "peut pas etre distribuee en l\u2019etat."),
+            problems[0],
+            problems[1],
+            QStringLiteral("Rebuild attendu"),
+            MisconfiguredApp::rebuildInstructions(AppConfig::compiledValues()),
+        };
+        qsizetype last = -1;
+        for (const QString& text : expectedOrder) {
+            const qsizetype at = texts.indexOf(text);
+            QVERIFY2(at > last, qPrintable(text));
+            last = at;
+        }
+        for (const QLabel* label : screen.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+
+        const auto* block = screen.findChild<QLabel*>(QStringLiteral("rebuildInstructions"));
+        QVERIFY(block);
+        QVERIFY(block->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(block->font().pixelSize(), 12);
+        const QFontMetrics metrics(block->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
+    }
+
+    void instructionsShowTheCompiledValues()
+    {
+        const QStringList lines =
+            MisconfiguredApp::rebuildInstructions(
+                AppConfigValues{QStringLiteral("http://localhost:8080"), QStringLiteral("http://127.0.0.1"), {}, {}})
+                .split(QLatin1Char('\n'));
+        const qsizetype blank = lines.indexOf(QString());
+        QVERIFY(blank > 0);
+        for (qsizetype i = 0; i + 1 < blank; ++i)
+            QVERIFY2(lines[i].endsWith(QLatin1Char('\\')), qPrintable(lines[i]));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("<cible>")));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("-DDOCS_EDITOR_HOSTS=\"<hote du Document Server>\"")));
+        QCOMPARE(lines.mid(blank + 1),
+                 QStringList({QStringLiteral("Valeurs actuellement compilees :"),
+                              QStringLiteral("  API_BASE_URL     = http://localhost:8080"),
+                              QStringLiteral("  PUBLIC_SHARE_URL = http://127.0.0.1")}));
+    }
+
+    void startupShowsTheScreenForARejectedBuild()
+    {
+        StartupContext context;
+        const StartupOutcome outcome = test::runTask(bootstrap(&context));
+        uninstallGlobalErrorHooks();
+        QCOMPARE(outcome, StartupOutcome::Running);
+        QVERIFY(context.window);
+        const auto* screen = context.window->findChild<MisconfiguredApp*>();
+        const QStringList problems = AppConfig().deploymentProblems();
+        QCOMPARE(screen != nullptr, !problems.isEmpty());
+        if (screen)
+            QCOMPARE(screen->problems(), problems);
+    }
+};
+KORVANE_TEST(MisconfiguredAppTest)
+
+#include "app_view_test.moc"
