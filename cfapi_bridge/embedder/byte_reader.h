@@ -9,7 +9,11 @@ namespace korvane::embedder {
 // reports false instead of reading past the end.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { }
+    ByteReader(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
 
     bool readByte(std::uint8_t& value);
     bool readUint16(std::uint16_t& value);

@@ -12,15 +12,30 @@ void ByteWriter::writeLittleEndian(std::uint64_t value, int byteCount)
         m_bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void ByteWriter::writeUint16(std::uint16_t value) { writeLittleEndian(value, 2); }
+void ByteWriter::writeUint16(std::uint16_t value)
+{
+    writeLittleEndian(value, 2);
+}
 
-void ByteWriter::writeUint32(std::uint32_t value) { writeLittleEndian(value, 4); }
+void ByteWriter::writeUint32(std::uint32_t value)
+{
+    writeLittleEndian(value, 4);
+}
 
-void ByteWriter::writeInt32(std::int32_t value) { writeLittleEndian(static_cast<std::uint32_t>(value), 4); }
+void ByteWriter::writeInt32(std::int32_t value)
+{
+    writeLittleEndian(static_cast<std::uint32_t>(value), 4);
+}
 
-void ByteWriter::writeInt64(std::int64_t value) { writeLittleEndian(static_cast<std::uint64_t>(value), 8); }
+void ByteWriter::writeInt64(std::int64_t value)
+{
+    writeLittleEndian(static_cast<std::uint64_t>(value), 8);
+}
 
-void ByteWriter::writeDouble(double value) { writeLittleEndian(std::bit_cast<std::uint64_t>(value), 8); }
+void ByteWriter::writeDouble(double value)
+{
+    writeLittleEndian(std::bit_cast<std::uint64_t>(value), 8);
+}
 
 void ByteWriter::writeBytes(const std::uint8_t* data, std::size_t size)
 {

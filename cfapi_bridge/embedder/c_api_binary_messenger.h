@@ -11,7 +11,10 @@ namespace korvane::embedder {
 // The plug-in's side of the messenger, speaking to the host through the C registrar handle.
 class CApiBinaryMessenger : public BinaryMessenger {
 public:
-    explicit CApiBinaryMessenger(KorvanePluginRegistrarRef registrar) : m_registrar(registrar) { }
+    explicit CApiBinaryMessenger(KorvanePluginRegistrarRef registrar)
+        : m_registrar(registrar)
+    {
+    }
     ~CApiBinaryMessenger() override;
 
     void send(const std::string& channel, const std::uint8_t* message, std::size_t size,

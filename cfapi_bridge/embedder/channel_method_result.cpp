@@ -16,7 +16,8 @@ void ChannelMethodResult::successInternal(const EncodableValue& value)
         m_reply(bytes.data(), bytes.size());
 }
 
-void ChannelMethodResult::errorInternal(const std::string& code, const std::string& message, const EncodableValue& details)
+void ChannelMethodResult::errorInternal(
+    const std::string& code, const std::string& message, const EncodableValue& details)
 {
     const auto bytes = StandardMethodCodec::encodeErrorEnvelope(code, message, details);
     if (m_reply)

@@ -9,7 +9,10 @@ namespace korvane::embedder {
 // without an answer is answered with not-implemented, so the caller is never left waiting.
 class ChannelMethodResult : public MethodResult {
 public:
-    explicit ChannelMethodResult(BinaryReply reply) : m_reply(std::move(reply)) { }
+    explicit ChannelMethodResult(BinaryReply reply)
+        : m_reply(std::move(reply))
+    {
+    }
     ~ChannelMethodResult() override;
 
 protected:

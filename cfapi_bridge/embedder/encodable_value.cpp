@@ -13,8 +13,8 @@ bool less(double a, double b)
 }
 bool less(const EncodableList& a, const EncodableList& b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-        [](const EncodableValue& x, const EncodableValue& y) { return x < y; });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](const EncodableValue& x, const EncodableValue& y) { return x < y; });
 }
 bool less(const EncodableMap& a, const EncodableMap& b)
 {

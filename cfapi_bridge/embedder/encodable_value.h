@@ -23,13 +23,16 @@ public:
 
     EncodableValue() = default;
     template <typename T>
-        requires std::is_constructible_v<Variant, T&&>
-        && (!std::is_same_v<std::remove_cvref_t<T>, EncodableValue>) && (!std::is_pointer_v<std::decay_t<T>>)
-    EncodableValue(T&& value) : m_value(std::forward<T>(value))
+    requires std::is_constructible_v<Variant, T&&> &&(!std::is_same_v<std::remove_cvref_t<T>, EncodableValue>)&&(
+        !std::is_pointer_v<std::decay_t<T>>)EncodableValue(T&& value)
+        : m_value(std::forward<T>(value))
     {
     }
     // Without this, a string literal would pick the bool alternative.
-    EncodableValue(const char* text) : m_value(std::string(text)) { }
+    EncodableValue(const char* text)
+        : m_value(std::string(text))
+    {
+    }
 
     bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
     std::size_t index() const { return m_value.index(); }

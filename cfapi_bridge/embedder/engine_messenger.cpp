@@ -11,7 +11,11 @@ namespace {
 // Calls the plug-in's reply callback exactly once, with an empty answer if the application drops it.
 class ReplyOnce {
 public:
-    ReplyOnce(KorvaneReplyCallback callback, void* userData) : m_callback(callback), m_userData(userData) { }
+    ReplyOnce(KorvaneReplyCallback callback, void* userData)
+        : m_callback(callback)
+        , m_userData(userData)
+    {
+    }
     ~ReplyOnce() { answer(nullptr, 0); }
     ReplyOnce(const ReplyOnce&) = delete;
     ReplyOnce& operator=(const ReplyOnce&) = delete;
@@ -44,7 +48,8 @@ EngineMessenger::~EngineMessenger()
     }
 }
 
-void EngineMessenger::send(const std::string& channel, const std::uint8_t* message, std::size_t size, BinaryReply reply) const
+void EngineMessenger::send(
+    const std::string& channel, const std::uint8_t* message, std::size_t size, BinaryReply reply) const
 {
     auto found = m_pluginCallbacks.find(channel);
     if (found == m_pluginCallbacks.end()) {
@@ -68,8 +73,8 @@ void EngineMessenger::setMessageHandler(const std::string& channel, BinaryMessag
         m_applicationHandlers.erase(channel);
 }
 
-void EngineMessenger::sendFromPlugin(const char* channel, const std::uint8_t* message, std::size_t size,
-    KorvaneReplyCallback reply, void* replyUserData)
+void EngineMessenger::sendFromPlugin(
+    const char* channel, const std::uint8_t* message, std::size_t size, KorvaneReplyCallback reply, void* replyUserData)
 {
     auto once = std::make_shared<ReplyOnce>(reply, replyUserData);
     auto found = m_applicationHandlers.find(channel ? channel : "");

@@ -25,8 +25,8 @@ public:
     void setMessageHandler(const std::string& channel, BinaryMessageHandler handler) override;
 
     // The plug-in's end, behind the C functions of the registrar.
-    void sendFromPlugin(const char* channel, const std::uint8_t* message, std::size_t size,
-        KorvaneReplyCallback reply, void* replyUserData);
+    void sendFromPlugin(const char* channel, const std::uint8_t* message, std::size_t size, KorvaneReplyCallback reply,
+        void* replyUserData);
     void setPluginCallback(const char* channel, KorvaneMessageCallback callback, void* userData);
     void respond(KorvaneMessageResponseHandle* response, const std::uint8_t* data, std::size_t size);
 

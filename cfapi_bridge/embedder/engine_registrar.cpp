@@ -25,12 +25,14 @@ void EngineRegistrar::send(void* engine, const char* channel, const uint8_t* mes
     static_cast<EngineRegistrar*>(engine)->m_messenger.sendFromPlugin(channel, message, size, reply, replyUserData);
 }
 
-void EngineRegistrar::sendResponse(void* engine, KorvaneMessageResponseHandle* response, const uint8_t* data, size_t size)
+void EngineRegistrar::sendResponse(
+    void* engine, KorvaneMessageResponseHandle* response, const uint8_t* data, size_t size)
 {
     static_cast<EngineRegistrar*>(engine)->m_messenger.respond(response, data, size);
 }
 
-void EngineRegistrar::setMessageCallback(void* engine, const char* channel, KorvaneMessageCallback callback, void* userData)
+void EngineRegistrar::setMessageCallback(
+    void* engine, const char* channel, KorvaneMessageCallback callback, void* userData)
 {
     static_cast<EngineRegistrar*>(engine)->m_messenger.setPluginCallback(channel, callback, userData);
 }

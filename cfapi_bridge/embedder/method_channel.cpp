@@ -18,7 +18,8 @@ MethodChannel::~MethodChannel()
         m_messenger->setMessageHandler(m_name, nullptr);
 }
 
-void MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments, MethodReplyHandler onReply) const
+void MethodChannel::invokeMethod(
+    const std::string& method, const EncodableValue& arguments, MethodReplyHandler onReply) const
 {
     const auto message = StandardMethodCodec::encodeMethodCall(MethodCall { method, arguments });
     BinaryReply reply;
@@ -47,8 +48,8 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
         m_messenger->setMessageHandler(m_name, nullptr);
         return;
     }
-    m_messenger->setMessageHandler(m_name,
-        [handler = std::move(handler)](const std::uint8_t* message, std::size_t size, BinaryReply reply) {
+    m_messenger->setMessageHandler(
+        m_name, [handler = std::move(handler)](const std::uint8_t* message, std::size_t size, BinaryReply reply) {
             auto result = std::make_unique<ChannelMethodResult>(std::move(reply));
             std::string error;
             const auto call = StandardMethodCodec::decodeMethodCall(message, size, &error);

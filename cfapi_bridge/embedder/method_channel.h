@@ -26,8 +26,8 @@ public:
 
     // `onReply` (optional) receives the decoded answer; an undecodable answer arrives as the error
     // "MALFORMED_REPLY".
-    void invokeMethod(const std::string& method, const EncodableValue& arguments,
-        MethodReplyHandler onReply = nullptr) const;
+    void invokeMethod(
+        const std::string& method, const EncodableValue& arguments, MethodReplyHandler onReply = nullptr) const;
     // Calls that cannot be decoded are answered with the error "MALFORMED_CALL" and never reach
     // the handler. An empty handler removes it.
     void setMethodCallHandler(MethodCallHandler handler);

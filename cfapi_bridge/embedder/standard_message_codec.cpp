@@ -173,7 +173,8 @@ bool StandardMessageCodec::readValue(ByteReader& reader, EncodableValue& value, 
     }
 }
 
-std::optional<EncodableValue> StandardMessageCodec::decode(const std::uint8_t* data, std::size_t size, std::string* error)
+std::optional<EncodableValue> StandardMessageCodec::decode(
+    const std::uint8_t* data, std::size_t size, std::string* error)
 {
     std::string reason;
     ByteReader reader(data, size);

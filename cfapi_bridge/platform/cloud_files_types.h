@@ -14,10 +14,17 @@ using Handle = void*;
 using WindowHandle = void*;
 using ModuleHandle = void*;
 using FarProc = void (*)();
-using WindowProc = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+using WindowProc
+    = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
-inline Handle invalidHandleValue() { return reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1)); }
-inline WindowHandle messageOnlyParent() { return reinterpret_cast<WindowHandle>(static_cast<std::intptr_t>(-3)); }
+inline Handle invalidHandleValue()
+{
+    return reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1));
+}
+inline WindowHandle messageOnlyParent()
+{
+    return reinterpret_cast<WindowHandle>(static_cast<std::intptr_t>(-3));
+}
 
 constexpr HResult kSOk = 0;
 constexpr HResult kEInvalidArg = static_cast<HResult>(0x80070057);

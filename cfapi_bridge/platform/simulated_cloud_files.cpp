@@ -124,8 +124,9 @@ std::optional<std::int32_t> SimulatedCloudFiles::takeScripted(const std::string&
 const SimulatedCloudFiles::Root* SimulatedCloudFiles::rootContaining(const std::string& path) const
 {
     for (const auto& [rootPath, root] : m_roots) {
-        if (path == rootPath || (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0
-                                    && (path[rootPath.size()] == '/' || rootPath == "/")))
+        if (path == rootPath
+            || (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0
+                && (path[rootPath.size()] == '/' || rootPath == "/")))
             return &root;
     }
     return nullptr;
@@ -601,8 +602,8 @@ HResult SimulatedCloudFiles::CfConvertToPlaceholder(Handle fileHandle, const voi
     return kSOk;
 }
 
-HResult SimulatedCloudFiles::CfDehydratePlaceholder(Handle fileHandle, std::int64_t startingOffset,
-    std::int64_t length, std::uint32_t /*dehydrateFlags*/, void* /*overlapped*/)
+HResult SimulatedCloudFiles::CfDehydratePlaceholder(Handle fileHandle, std::int64_t startingOffset, std::int64_t length,
+    std::uint32_t /*dehydrateFlags*/, void* /*overlapped*/)
 {
     std::lock_guard lock(m_mutex);
     record("CfDehydratePlaceholder");
@@ -686,7 +687,8 @@ HResult SimulatedCloudFiles::CfGetPlaceholderInfo(Handle fileHandle, std::uint32
     return copied < state.identity.size() ? fromWin32(kErrorMoreData) : kSOk;
 }
 
-HResult SimulatedCloudFiles::CfOpenFileWithOplock(const char16_t* filePath, std::uint32_t flags, Handle* protectedHandle)
+HResult SimulatedCloudFiles::CfOpenFileWithOplock(
+    const char16_t* filePath, std::uint32_t flags, Handle* protectedHandle)
 {
     std::lock_guard lock(m_mutex);
     record("CfOpenFileWithOplock");
@@ -776,7 +778,8 @@ HResult SimulatedCloudFiles::CfExecute(const CfOperationInfo* operationInfo, CfO
     placeholder->second.hydrated.add(offset, end);
     auto& state = request->second;
     state.transferred.add(offset, end);
-    const std::int64_t requiredEnd = std::min(size, state.requiredOffset + std::max<std::int64_t>(state.requiredLength, 0));
+    const std::int64_t requiredEnd
+        = std::min(size, state.requiredOffset + std::max<std::int64_t>(state.requiredLength, 0));
     if (state.transferred.covers(state.requiredOffset, requiredEnd))
         state.status = FetchRequestState::Status::Completed;
     return finish(kSOk);
@@ -875,8 +878,8 @@ FarProc SimulatedCloudFiles::GetProcAddress(ModuleHandle module, const char* pro
     return nullptr;
 }
 
-std::uint32_t SimulatedCloudFiles::FormatMessageW(std::uint32_t flags, const void* /*source*/,
-    std::uint32_t messageId, std::uint32_t /*languageId*/, char16_t* buffer, std::uint32_t /*size*/, void* /*arguments*/)
+std::uint32_t SimulatedCloudFiles::FormatMessageW(std::uint32_t flags, const void* /*source*/, std::uint32_t messageId,
+    std::uint32_t /*languageId*/, char16_t* buffer, std::uint32_t /*size*/, void* /*arguments*/)
 {
     std::lock_guard lock(m_mutex);
     record("FormatMessageW");
@@ -976,10 +979,10 @@ std::uint16_t SimulatedCloudFiles::RegisterClassExW(const WndClassExW* windowCla
         record("RegisterClassExW");
         if (windowClass) {
             const auto& c = *windowClass;
-            m_registeredClasses.push_back(ClassRecord { c.cbSize, c.windowProc != nullptr, c.instance,
-                wideOrEmpty(c.className),
-                c.style == 0 && c.classExtra == 0 && c.windowExtra == 0 && !c.icon && !c.cursor && !c.background
-                    && !c.menuName && !c.smallIcon });
+            m_registeredClasses.push_back(
+                ClassRecord { c.cbSize, c.windowProc != nullptr, c.instance, wideOrEmpty(c.className),
+                    c.style == 0 && c.classExtra == 0 && c.windowExtra == 0 && !c.icon && !c.cursor && !c.background
+                        && !c.menuName && !c.smallIcon });
         }
     }
     std::uint32_t error = 0;
@@ -1019,7 +1022,8 @@ std::intptr_t SimulatedCloudFiles::DefWindowProcW(
     return 0;
 }
 
-bool SimulatedCloudFiles::PostMessageW(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+bool SimulatedCloudFiles::PostMessageW(
+    WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     {
         std::lock_guard lock(m_mutex);

@@ -125,7 +125,8 @@ public:
     // contains `path` runs on a new thread. Answers the transfer key, 0 when nothing is connected.
     std::int64_t requestFetch(const std::string& path, std::int64_t offset, std::int64_t length);
     // The same, returning the callback's thread for the caller to join.
-    std::thread fetchAsync(const std::string& path, std::int64_t offset, std::int64_t length, std::int64_t& transferKey);
+    std::thread fetchAsync(
+        const std::string& path, std::int64_t offset, std::int64_t length, std::int64_t& transferKey);
     // The system cancels a request: the cancel callback runs on a new thread.
     void cancelFetch(std::int64_t transferKey);
 

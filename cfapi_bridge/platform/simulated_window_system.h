@@ -32,8 +32,8 @@ public:
     std::uint16_t registerClass(const WndClassExW* windowClass, std::uint32_t& error);
     WindowHandle createWindow(const CreatedWindow& request, std::uint32_t& error);
     bool destroyWindow(WindowHandle window, std::uint32_t& error);
-    bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
-        std::uint32_t& error);
+    bool postMessage(
+        WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, std::uint32_t& error);
 
     // Delivers every queued message (and those posted meanwhile) on the calling thread; answers the
     // number delivered. Messages of destroyed windows are dropped.

@@ -106,7 +106,8 @@ CfapiBridge::~CfapiBridge()
 
 // Platform thread -------------------------------------------------------------------------------
 
-std::intptr_t CfapiBridge::WindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t CfapiBridge::WindowProc(
+    WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     CfapiBridge* self = nullptr;
     {
@@ -398,7 +399,8 @@ void CfapiBridge::TransferData(const EncodableMap& arguments, MethodResult& resu
     const auto length = static_cast<std::int64_t>(bytes->size());
     const auto offsetArgument = FindIntegerArgument(arguments, "offset");
     if (offsetArgument && (*offsetArgument < 0 || *offsetArgument > std::numeric_limits<std::int64_t>::max() - length))
-        return result.error("INVALID_ARGUMENT", "offset doit etre positif ou nul et offset + longueur tenir sur 64 bits.");
+        return result.error(
+            "INVALID_ARGUMENT", "offset doit etre positif ou nul et offset + longueur tenir sur 64 bits.");
 
     const auto fetch = TakeAnnounced(requestId);
     if (!fetch)
@@ -462,7 +464,8 @@ void CfapiBridge::OnCancelFetchData(const CfCallbackInfo* info, const CfCallback
     if (!self || !info)
         return;
     std::lock_guard lock(self->m_mutex);
-    std::erase_if(self->m_announced, [info](const auto& entry) { return entry.second.transferKey == info->transferKey; });
+    std::erase_if(
+        self->m_announced, [info](const auto& entry) { return entry.second.transferKey == info->transferKey; });
     // A request cancelled before the platform thread announced it must not be announced at all.
     std::erase_if(self->m_queue, [info](const PendingFetch& fetch) { return fetch.transferKey == info->transferKey; });
 }

@@ -51,7 +51,8 @@ private:
 
     static std::intptr_t WindowProc(
         cloud_files::WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    static void OnFetchData(const cloud_files::CfCallbackInfo* info, const cloud_files::CfCallbackParameters* parameters);
+    static void OnFetchData(
+        const cloud_files::CfCallbackInfo* info, const cloud_files::CfCallbackParameters* parameters);
     static void OnCancelFetchData(
         const cloud_files::CfCallbackInfo* info, const cloud_files::CfCallbackParameters* parameters);
 

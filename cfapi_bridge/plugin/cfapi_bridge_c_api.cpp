@@ -26,7 +26,8 @@ void CfapiBridgeCApiRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
     embedder::PluginRegistrar* pluginRegistrar = embedder::PluginRegistrarManager::instance().getRegistrar(registrar);
     auto channel = std::make_unique<embedder::MethodChannel>(
         pluginRegistrar->messenger(), virtual_files_windows::CfapiBridge::kChannelName);
-    auto plugin = std::make_unique<virtual_files_windows::CfapiBridge>(std::move(channel), platformOf(*pluginRegistrar));
+    auto plugin
+        = std::make_unique<virtual_files_windows::CfapiBridge>(std::move(channel), platformOf(*pluginRegistrar));
     auto* bridge = plugin.get();
     bridge->channel()->setMethodCallHandler(
         [bridge](const embedder::MethodCall& call, std::unique_ptr<embedder::MethodResult> result) {

@@ -20,7 +20,8 @@ std::optional<std::u16string> Utf8ToWide(Win32Api& win32, const std::string& tex
     if (needed <= 0)
         return std::nullopt;
     std::u16string wide(static_cast<std::size_t>(needed), u'\0');
-    if (win32.MultiByteToWideChar(kCodePageUtf8, kMbErrInvalidChars, text.data(), length, wide.data(), needed) != needed)
+    if (win32.MultiByteToWideChar(kCodePageUtf8, kMbErrInvalidChars, text.data(), length, wide.data(), needed)
+        != needed)
         return std::nullopt;
     return wide;
 }
@@ -46,9 +47,9 @@ std::string DescribeHresult(Win32Api& win32, HResult code)
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(static_cast<std::uint32_t>(code)));
     std::string description = std::string("HRESULT 0x") + hex;
     char16_t* buffer = nullptr;
-    const std::uint32_t length = win32.FormatMessageW(
-        kFormatMessageFromSystem | kFormatMessageIgnoreInserts | kFormatMessageAllocateBuffer, nullptr,
-        static_cast<std::uint32_t>(code), 0, reinterpret_cast<char16_t*>(&buffer), 0, nullptr);
+    const std::uint32_t length
+        = win32.FormatMessageW(kFormatMessageFromSystem | kFormatMessageIgnoreInserts | kFormatMessageAllocateBuffer,
+            nullptr, static_cast<std::uint32_t>(code), 0, reinterpret_cast<char16_t*>(&buffer), 0, nullptr);
     if (length > 0 && buffer) {
         std::u16string_view text(buffer, length);
         while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))

@@ -3,7 +3,6 @@
 #include "support/test_registry.h"
 
 #include <QtTest>
-
 #include <bit>
 #include <cstring>
 
@@ -70,7 +69,8 @@ private Q_SLOTS:
         QTest::newRow("negative int32") << EncodableValue(std::int32_t(-2)) << QByteArray("03 fe ff ff ff");
         QTest::newRow("int64") << EncodableValue(std::int64_t(0x0102030405060708))
                                << QByteArray("04 08 07 06 05 04 03 02 01");
-        QTest::newRow("float64") << EncodableValue(1.0) << QByteArray("06 00 00 00 00 00 00 00 00 00 00 00 00 00 f0 3f");
+        QTest::newRow("float64") << EncodableValue(1.0)
+                                 << QByteArray("06 00 00 00 00 00 00 00 00 00 00 00 00 00 f0 3f");
         QTest::newRow("string") << EncodableValue("h\xc3\xa9") << QByteArray("07 03 68 c3 a9");
         QTest::newRow("empty string") << EncodableValue("") << QByteArray("07 00");
         QTest::newRow("bytes") << EncodableValue(std::vector<std::uint8_t> { 1, 2, 255 })
@@ -148,7 +148,8 @@ private Q_SLOTS:
         };
         for (const auto& value : values) {
             const auto encoded = StandardMessageCodec::encode(value);
-            const QByteArray head = toHex(std::vector<std::uint8_t>(encoded.begin() + 1, encoded.begin() + 1 + (sizeHex.size() + 1) / 3));
+            const QByteArray head
+                = toHex(std::vector<std::uint8_t>(encoded.begin() + 1, encoded.begin() + 1 + (sizeHex.size() + 1) / 3));
             QCOMPARE(head, sizeHex);
             QVERIFY(*StandardMessageCodec::decode(encoded.data(), encoded.size()) == value);
         }
@@ -165,8 +166,9 @@ private Q_SLOTS:
     {
         const MethodCall call { "setPlaceholder", EncodableMap { { "size", std::int64_t(5) } } };
         const auto encoded = StandardMethodCodec::encodeMethodCall(call);
-        QCOMPARE(toHex(encoded), QByteArray("07 0e 73 65 74 50 6c 61 63 65 68 6f 6c 64 65 72 0d 01 07 04 73 69 7a 65 "
-                                            "04 05 00 00 00 00 00 00 00"));
+        QCOMPARE(toHex(encoded),
+            QByteArray("07 0e 73 65 74 50 6c 61 63 65 68 6f 6c 64 65 72 0d 01 07 04 73 69 7a 65 "
+                       "04 05 00 00 00 00 00 00 00"));
         QVERIFY(*StandardMethodCodec::decodeMethodCall(encoded.data(), encoded.size()) == call);
 
         const auto error = StandardMethodCodec::encodeErrorEnvelope("CODE", "msg", EncodableValue());
@@ -178,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(reply->errorMessage, std::string("msg"));
 
         const auto nullMessage = fromHex("01 07 01 43 00 00");
-        QCOMPARE(StandardMethodCodec::decodeEnvelope(nullMessage.data(), nullMessage.size())->errorMessage, std::string());
+        QCOMPARE(
+            StandardMethodCodec::decodeEnvelope(nullMessage.data(), nullMessage.size())->errorMessage, std::string());
         QCOMPARE(StandardMethodCodec::decodeEnvelope(nullptr, 0)->kind, MethodReply::Kind::NotImplemented);
     }
 

@@ -15,7 +15,9 @@ namespace {
 // and calling the application back on "ping".
 class EchoPlugin : public Plugin {
 public:
-    EchoPlugin(BinaryMessenger* messenger, bool* destroyed) : m_channel(messenger, "test/echo"), m_destroyed(destroyed)
+    EchoPlugin(BinaryMessenger* messenger, bool* destroyed)
+        : m_channel(messenger, "test/echo")
+        , m_destroyed(destroyed)
     {
         m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
             if (call.method == "echo") {
@@ -107,10 +109,11 @@ private Q_SLOTS:
     {
         Host host;
         std::vector<MethodCall> received;
-        host.application.setMethodCallHandler([&received](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            received.push_back(call);
-            result->success();
-        });
+        host.application.setMethodCallHandler(
+            [&received](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+                received.push_back(call);
+                result->success();
+            });
         QCOMPARE(host.call("ping", "hello").kind, MethodReply::Kind::Success);
         QCOMPARE(received.size(), std::size_t(1));
         QCOMPARE(received[0].method, std::string("pong"));

@@ -6,9 +6,7 @@
 #include "platform/simulated_cloud_files.h"
 
 #include <QString>
-
 #include <functional>
-
 #include <memory>
 #include <vector>
 

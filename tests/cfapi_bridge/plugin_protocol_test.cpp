@@ -3,7 +3,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <thread>
 
 using namespace korvane;
@@ -15,19 +14,19 @@ using embedder::MethodReply;
 using test::PluginHost;
 using Status = SimulatedCloudFiles::FetchRequestState::Status;
 
-#define VERIFY_SUCCESS(expression)                                                                          \
-    do {                                                                                                     \
-        const MethodReply reply_ = (expression);                                                             \
-        QVERIFY2(reply_.kind == MethodReply::Kind::Success, (reply_.errorCode + " " + reply_.errorMessage).c_str()); \
+#define VERIFY_SUCCESS(expression)                                                                                     \
+    do {                                                                                                               \
+        const MethodReply reply_ = (expression);                                                                       \
+        QVERIFY2(reply_.kind == MethodReply::Kind::Success, (reply_.errorCode + " " + reply_.errorMessage).c_str());   \
     } while (false)
 
-#define VERIFY_ERROR(expression, code, message)                                                              \
-    do {                                                                                                     \
-        const MethodReply reply_ = (expression);                                                             \
-        QCOMPARE(static_cast<int>(reply_.kind), static_cast<int>(MethodReply::Kind::Error));                 \
-        QCOMPARE(reply_.errorCode, std::string(code));                                                       \
-        QCOMPARE(reply_.errorMessage, std::string(message));                                                 \
-        QVERIFY(reply_.errorDetails.isNull());                                                               \
+#define VERIFY_ERROR(expression, code, message)                                                                        \
+    do {                                                                                                               \
+        const MethodReply reply_ = (expression);                                                                       \
+        QCOMPARE(static_cast<int>(reply_.kind), static_cast<int>(MethodReply::Kind::Error));                           \
+        QCOMPARE(reply_.errorCode, std::string(code));                                                                 \
+        QCOMPARE(reply_.errorMessage, std::string(message));                                                           \
+        QVERIFY(reply_.errorDetails.isNull());                                                                         \
     } while (false)
 
 namespace {
@@ -95,10 +94,7 @@ class CfapiBridgeProtocolTest : public QObject {
         VERIFY_SUCCESS(host.call("setPlaceholder", placeholderArguments(path(m_dir, "f.bin"), size)));
     }
 
-    std::int64_t requestIdOf(const EncodableMap& fetch)
-    {
-        return *fetch.at("requestId").getIf<std::int64_t>();
-    }
+    std::int64_t requestIdOf(const EncodableMap& fetch) { return *fetch.at("requestId").getIf<std::int64_t>(); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(PluginHost::loadError().isEmpty(), qPrintable(PluginHost::loadError())); }
@@ -207,7 +203,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, method);
         PluginHost host;
-        QCOMPARE(static_cast<int>(host.call(method.toStdString()).kind), static_cast<int>(MethodReply::Kind::NotImplemented));
+        QCOMPARE(static_cast<int>(host.call(method.toStdString()).kind),
+            static_cast<int>(MethodReply::Kind::NotImplemented));
     }
 
     void argumentsThatAreNotAMapReadAsAbsent_data()
@@ -396,7 +393,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
         const QByteArray root = path(m_dir).c_str();
-        QTest::newRow("empty path") << QByteArray() << qint64(1) << "INVALID_ARGUMENT" << "path est obligatoire.";
+        QTest::newRow("empty path") << QByteArray() << qint64(1) << "INVALID_ARGUMENT"
+                                    << "path est obligatoire.";
         QTest::newRow("bare name") << QByteArray("f.txt") << qint64(1) << "INVALID_ARGUMENT" << kAbsolutePath;
         QTest::newRow("trailing separator") << root + "/" << qint64(1) << "INVALID_ARGUMENT" << kAbsolutePath;
         QTest::newRow("dot-dot name") << root + "/.." << qint64(1) << "INVALID_ARGUMENT" << kAbsolutePath;
@@ -520,15 +518,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scriptedFunction");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("open") << "CfOpenFileWithOplock" << "OPEN_FAILED"
+        QTest::newRow("open") << "CfOpenFileWithOplock"
+                              << "OPEN_FAILED"
                               << "CfOpenFileWithOplock a echoue : HRESULT 0x80070020 - The process cannot access the "
                                  "file because it is being used by another process.";
-        QTest::newRow("state") << "CfGetPlaceholderInfo" << "STATE_FAILED"
+        QTest::newRow("state") << "CfGetPlaceholderInfo"
+                               << "STATE_FAILED"
                                << "CfGetPlaceholderInfo a echoue : HRESULT 0x80070020 - The process cannot access the "
                                   "file because it is being used by another process.";
-        QTest::newRow("dehydrate") << "CfDehydratePlaceholder" << "DEHYDRATE_FAILED"
-                                   << "CfDehydratePlaceholder a echoue : HRESULT 0x80070020 - The process cannot access "
-                                      "the file because it is being used by another process.";
+        QTest::newRow("dehydrate")
+            << "CfDehydratePlaceholder"
+            << "DEHYDRATE_FAILED"
+            << "CfDehydratePlaceholder a echoue : HRESULT 0x80070020 - The process cannot access "
+               "the file because it is being used by another process.";
     }
 
     void dehydrateFailures()
@@ -599,8 +601,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("int32Id");
         QTest::newRow("whole file") << qint64(0) << qint64(10000) << EncodableValue() << false;
         QTest::newRow("last fragment, id as int32") << qint64(8192) << qint64(1808) << EncodableValue() << true;
-        QTest::newRow("explicit int64 offset") << qint64(4096) << qint64(4096) << EncodableValue(std::int64_t(4096)) << false;
-        QTest::newRow("explicit int32 offset") << qint64(4096) << qint64(4096) << EncodableValue(std::int32_t(4096)) << false;
+        QTest::newRow("explicit int64 offset")
+            << qint64(4096) << qint64(4096) << EncodableValue(std::int64_t(4096)) << false;
+        QTest::newRow("explicit int32 offset")
+            << qint64(4096) << qint64(4096) << EncodableValue(std::int32_t(4096)) << false;
     }
 
     void transfersDataToTheSystem()
@@ -637,7 +641,8 @@ private Q_SLOTS:
         QVERIFY(execute.bytes == bytes);
         QCOMPARE(host.system.fetchRequest(transferKey)->status, Status::Completed);
         const QByteArray written = readFile(file).mid(requiredOffset, requiredLength);
-        QVERIFY(written == QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        QVERIFY(
+            written == QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 
         // Answered: the id is gone, and a second answer is an error that reaches nothing.
         VERIFY_ERROR(host.call("transferData", arguments), "INVALID_ARGUMENT", kUnknownRequest);
@@ -675,7 +680,8 @@ private Q_SLOTS:
         host.system.requestFetch(path(m_dir, "f.bin"), 0, 4096);
         host.pump();
         const MethodReply reply = host.call("transferData",
-            EncodableMap { { "requestId", requestIdOf(host.fetches.at(0)) }, { "bytes", std::vector<std::uint8_t>() } });
+            EncodableMap {
+                { "requestId", requestIdOf(host.fetches.at(0)) }, { "bytes", std::vector<std::uint8_t>() } });
         QCOMPARE(reply.errorCode, std::string("TRANSFER_FAILED"));
         const auto first = host.system.executes().at(0);
         QVERIFY(first.bufferNull);
@@ -692,10 +698,12 @@ private Q_SLOTS:
         const QString badOffset = "offset doit etre positif ou nul et offset + longueur tenir sur 64 bits.";
         QTest::newRow("no id") << "transferData" << EncodableValue(EncodableMap { { "bytes", bytes } }) << both;
         QTest::newRow("negative id") << "transferData"
-                                     << EncodableValue(EncodableMap { { "requestId", std::int64_t(-5) }, { "bytes", bytes } })
+                                     << EncodableValue(
+                                            EncodableMap { { "requestId", std::int64_t(-5) }, { "bytes", bytes } })
                                      << both;
         QTest::newRow("id as string") << "transferData"
-                                      << EncodableValue(EncodableMap { { "requestId", "1" }, { "bytes", bytes } }) << both;
+                                      << EncodableValue(EncodableMap { { "requestId", "1" }, { "bytes", bytes } })
+                                      << both;
         QTest::newRow("no bytes") << "transferData" << EncodableValue(EncodableMap { { "requestId", std::int64_t(1) } })
                                   << both;
         QTest::newRow("bytes as a list") << "transferData"
@@ -712,9 +720,9 @@ private Q_SLOTS:
                    { "offset", std::numeric_limits<std::int64_t>::max() - 100 } })
             << badOffset;
         QTest::newRow("fail without id") << "failFetch" << EncodableValue() << "requestId est obligatoire.";
-        QTest::newRow("fail with negative id") << "failFetch"
-                                               << EncodableValue(EncodableMap { { "requestId", std::int32_t(-1) } })
-                                               << "requestId est obligatoire.";
+        QTest::newRow("fail with negative id")
+            << "failFetch" << EncodableValue(EncodableMap { { "requestId", std::int32_t(-1) } })
+            << "requestId est obligatoire.";
     }
 
     void malformedAnswersChangeNothing()
@@ -741,7 +749,8 @@ private Q_SLOTS:
         for (std::int64_t id : { std::int64_t(0), std::int64_t(1), std::int64_t(999) }) {
             VERIFY_ERROR(host.call("transferData", EncodableMap { { "requestId", id }, { "bytes", pattern(1, 0) } }),
                 "INVALID_ARGUMENT", kUnknownRequest);
-            VERIFY_ERROR(host.call("failFetch", EncodableMap { { "requestId", id } }), "INVALID_ARGUMENT", kUnknownRequest);
+            VERIFY_ERROR(
+                host.call("failFetch", EncodableMap { { "requestId", id } }), "INVALID_ARGUMENT", kUnknownRequest);
         }
         QVERIFY(host.system.executes().empty());
     }
@@ -774,9 +783,11 @@ private Q_SLOTS:
         const std::int64_t kept = host.system.requestFetch(file, 4096, 4096);
         host.pump();
         host.system.cancelFetch(cancelled);
-        VERIFY_ERROR(host.call("transferData", EncodableMap { { "requestId", std::int64_t(1) }, { "bytes", pattern(4096, 0) } }),
+        VERIFY_ERROR(
+            host.call("transferData", EncodableMap { { "requestId", std::int64_t(1) }, { "bytes", pattern(4096, 0) } }),
             "INVALID_ARGUMENT", kUnknownRequest);
-        VERIFY_SUCCESS(host.call("transferData", EncodableMap { { "requestId", std::int64_t(2) }, { "bytes", pattern(4096, 0) } }));
+        VERIFY_SUCCESS(host.call(
+            "transferData", EncodableMap { { "requestId", std::int64_t(2) }, { "bytes", pattern(4096, 0) } }));
         QCOMPARE(host.system.fetchRequest(kept)->status, Status::Completed);
 
         // Cancelled before the platform thread got to it: never announced.

@@ -3,7 +3,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <atomic>
 #include <thread>
 
@@ -63,7 +62,8 @@ private Q_SLOTS:
         CfSyncPolicies policies;
         policies.structSize = 24;
         QCOMPARE(system.CfRegisterSyncRoot(root.c_str(), &registration, &policies, 0), kSOk);
-        const CfCallbackRegistration table[] = { { kCfCallbackTypeFetchData, &countFetch }, { kCfCallbackTypeNone, nullptr } };
+        const CfCallbackRegistration table[]
+            = { { kCfCallbackTypeFetchData, &countFetch }, { kCfCallbackTypeNone, nullptr } };
         std::int64_t connection = 0;
         QCOMPARE(system.CfConnectSyncRoot(root.c_str(), table, nullptr, 0, &connection), kSOk);
         CfPlaceholderCreateInfo info;
@@ -111,7 +111,8 @@ private Q_SLOTS:
         WndClassExW windowClass;
         windowClass.cbSize = 80;
         windowClass.className = u"TestWindow";
-        windowClass.windowProc = [](WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        windowClass.windowProc
+            = [](WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
             delivered += static_cast<int>(message);
             deliveredOn = std::this_thread::get_id();
             return 0;

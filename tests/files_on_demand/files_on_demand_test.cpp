@@ -13,14 +13,16 @@ namespace {
 
 class ForeignPlatform : public VirtualFilesPlatform {
 public:
-    ForeignPlatform() : VirtualFilesPlatform(&m_ownToken) { }
+    ForeignPlatform()
+        : VirtualFilesPlatform(&m_ownToken)
+    {
+    }
 
 private:
     static inline const char m_ownToken = 0;
 };
 
-class SubclassedWindows : public VirtualFilesWindows {
-};
+class SubclassedWindows : public VirtualFilesWindows { };
 
 } // namespace
 

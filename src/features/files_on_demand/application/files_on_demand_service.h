@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 namespace korvane {
 
@@ -12,7 +11,10 @@ class PlatformVfsBridge;
 // nothing, because the local mirror fills the folder with ordinary files.
 class FilesOnDemandService {
 public:
-    explicit FilesOnDemandService(PlatformVfsBridge& bridge) : m_bridge(bridge) { }
+    explicit FilesOnDemandService(PlatformVfsBridge& bridge)
+        : m_bridge(bridge)
+    {
+    }
 
     // Always false: files on demand are not started for any folder.
     QCoro::Task<bool> startForRoot(QString path);

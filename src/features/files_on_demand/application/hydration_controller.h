@@ -8,7 +8,9 @@ class DownloadEnqueuer;
 // Registered but never requested in this system, so never built; it has no operation.
 class HydrationController {
 public:
-    HydrationController(AppDatabase& database, DownloadEnqueuer& enqueuer) : m_database(database), m_enqueuer(enqueuer)
+    HydrationController(AppDatabase& database, DownloadEnqueuer& enqueuer)
+        : m_database(database)
+        , m_enqueuer(enqueuer)
     {
     }
 

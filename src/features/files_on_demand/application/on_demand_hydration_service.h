@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <QCoroTask>
-
+#include <QString>
 #include <functional>
 #include <optional>
 

@@ -5,7 +5,6 @@
 namespace korvane {
 
 // The bridge that does nothing, so nothing reaches the plug-in library.
-class NoopVfsBridge final : public PlatformVfsBridge {
-};
+class NoopVfsBridge final : public PlatformVfsBridge { };
 
 } // namespace korvane

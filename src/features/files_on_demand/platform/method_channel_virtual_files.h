@@ -6,7 +6,6 @@ namespace korvane {
 
 // The default implementation over the method channel; it carries no operation in this system, so
 // it never sends anything.
-class MethodChannelVirtualFiles : public VirtualFilesPlatform {
-};
+class MethodChannelVirtualFiles : public VirtualFilesPlatform { };
 
 } // namespace korvane

@@ -20,7 +20,10 @@ const void* VirtualFilesPlatform::interfaceToken()
     return &token;
 }
 
-VirtualFilesPlatform::VirtualFilesPlatform() : m_token(interfaceToken()) { }
+VirtualFilesPlatform::VirtualFilesPlatform()
+    : m_token(interfaceToken())
+{
+}
 
 VirtualFilesPlatform& VirtualFilesPlatform::instance()
 {

@@ -19,7 +19,10 @@ public:
 protected:
     VirtualFilesPlatform();
     // For implementations that bring a token of their own; such objects are refused as the instance.
-    explicit VirtualFilesPlatform(const void* token) : m_token(token) { }
+    explicit VirtualFilesPlatform(const void* token)
+        : m_token(token)
+    {
+    }
 
 private:
     static const void* interfaceToken();
