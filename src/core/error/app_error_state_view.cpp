@@ -1,0 +1,47 @@
+#include "core/error/app_error_state_view.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/error/failure_presenter.h"
+#include "design_system/feedback/error_state_view.h"
+#include "l10n/app_l10n.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+AppErrorStateView::AppErrorStateView(const Failure& failure, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent), m_failure(failure), m_onRetry(std::move(onRetry)), m_view(new ErrorStateView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    refresh();
+}
+
+void AppErrorStateView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        refresh();
+}
+
+void AppErrorStateView::refresh()
+{
+    m_view->setPresentation(FailurePresenter(AppL10n::of(this)).present(m_failure));
+    const bool hasAction = m_failure.kind() == FailureKind::Auth || static_cast<bool>(m_onRetry);
+    m_view->setOnRetry(hasAction ? std::function<void()>([this] { act(); }) : std::function<void()>());
+}
+
+void AppErrorStateView::act()
+{
+    if (m_failure.kind() == FailureKind::Auth) {
+        if (AuthCubit* cubit = AuthCubit::of(this))
+            cubit->sessionExpired();
+        return;
+    }
+    if (m_onRetry)
+        m_onRetry();
+}
+
+} // namespace korvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/error/error_presentation.h"
+
+#include <QFrame>
+
+class QLabel;
+class QTimer;
+
+namespace korvane {
+
+class AppIconButton;
+
+// A failed action, shown floating at the bottom of the window: the title in semi-bold,
+// the detail (two lines at most) under it, and a close button. One per window: a new
+// one replaces the one shown.
+class ErrorSnackbar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 480;
+    static constexpr int kSideMargin = 16;
+    static constexpr int kDisplayMs = 5000;
+
+    // Shows the presentation over the window of `context`, replacing any snackbar
+    // already there. Returns the new snackbar (owned by the window).
+    static ErrorSnackbar* show(QWidget* context, const ErrorPresentation& presentation);
+    // The snackbar shown on the context's window, if any.
+    static ErrorSnackbar* current(QWidget* context);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+    AppIconButton* closeButton() const { return m_close; }
+    QTimer* displayTimer() const { return m_timer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ErrorSnackbar(QWidget* window, const ErrorPresentation& presentation);
+    void place();
+    void elideDetail();
+
+    QWidget* m_window;
+    QString m_fullDetail;
+    QLabel* m_title;
+    QLabel* m_detail;
+    AppIconButton* m_close;
+    QTimer* m_timer;
+};
+
+} // namespace korvane

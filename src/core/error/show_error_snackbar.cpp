@@ -1,0 +1,15 @@
+#include "core/error/show_error_snackbar.h"
+
+#include "core/error/error_snackbar.h"
+#include "core/error/failure_presenter.h"
+#include "l10n/app_l10n.h"
+
+namespace korvane {
+
+ErrorSnackbar* showErrorSnackbar(QWidget* context, const Failure& failure)
+{
+    const ErrorPresentation presentation = FailurePresenter(AppL10n::of(context)).present(failure);
+    return ErrorSnackbar::show(context, presentation);
+}
+
+} // namespace korvane

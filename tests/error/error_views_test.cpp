@@ -1,0 +1,111 @@
+#include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
+#include "core/error/app_error_state_view.h"
+#include "core/error/error_snackbar.h"
+#include "core/error/show_error_snackbar.h"
+#include "design_system/feedback/error_state_view.h"
+#include "l10n/app_l10n.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace korvane;
+
+namespace {
+
+class SignedInRepository : public AuthRepository {
+public:
+    QCoro::Task<AuthUser> login(QString, QString, std::optional<QString>) override { co_return AuthUser{}; }
+    QCoro::Task<std::optional<AuthUser>> restoreSession() override
+    {
+        AuthUser user;
+        user.sub = QStringLiteral("u1");
+        co_return user;
+    }
+    QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
+    QCoro::Task<void> logout() override { co_return; }
+};
+
+} // namespace
+
+class ErrorViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void snackbarShowsTitleAndDetailAndReplacesThePreviousOne()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QWidget child(&window);
+
+        ErrorSnackbar* first = showErrorSnackbar(&child, NetworkFailure(QStringLiteral("Connection refused")));
+        QCOMPARE(first->titleLabel()->text(),
+                 QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."));
+        QVERIFY(!first->detailLabel()->isVisibleTo(first));
+        QCOMPARE(first->displayTimer()->interval(), 5000);
+        QCOMPARE(first->width(), 480);
+        QCOMPARE(ErrorSnackbar::current(&child), first);
+
+        QPointer<ErrorSnackbar> previous(first);
+        ErrorSnackbar* second = showErrorSnackbar(&child, ValidationFailure(QStringLiteral("Nom déjà utilisé.")));
+        QVERIFY(!previous || !previous->isVisible());
+        QCOMPARE(ErrorSnackbar::current(&child), second);
+        QCOMPARE(second->detailLabel()->text(), QStringLiteral("Nom déjà utilisé."));
+        QVERIFY(second->detailLabel()->isVisibleTo(second));
+        QVERIFY(test::waitUntil([&] { return previous.isNull(); }));
+
+        // A narrow window: the window's width less 32.
+        window.resize(300, 400);
+        QCOMPARE(second->width(), 268);
+    }
+
+    void snackbarSpeaksTheLanguageOfTheContext()
+    {
+        QWidget window;
+        AppL10n::provide(&window, QStringLiteral("en"));
+        ErrorSnackbar* snackbar = showErrorSnackbar(&window, NotFoundFailure(QStringLiteral("x")));
+        QCOMPARE(snackbar->titleLabel()->text(), QStringLiteral("Item not found."));
+    }
+
+    void authFailureActionEndsTheSessionEvenWithARetry()
+    {
+        SignedInRepository repository;
+        AuthCubit cubit(repository);
+        test::runTask(cubit.bootstrap());
+        QVERIFY(cubit.is<Authenticated>());
+
+        QWidget root;
+        AuthCubit::provide(&root, &cubit);
+        int retries = 0;
+        auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), [&] { ++retries; }, &root);
+        QCOMPARE(view->view()->retryButton()->text(), QStringLiteral("Se reconnecter"));
+        view->view()->retryButton()->click();
+        QVERIFY(cubit.is<Unauthenticated>());
+        QCOMPARE(retries, 0);
+    }
+
+    void otherFailuresOfferTheGivenRetry()
+    {
+        QWidget root;
+        int retries = 0;
+        FailureDetails details;
+        details.correlationId = QStringLiteral("req-7");
+        auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), [&] { ++retries; }, &root);
+        QCOMPARE(view->view()->titleLabel()->text(),
+                 QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
+        QVERIFY(view->view()->referenceLabel()->text().contains(QStringLiteral("req-7")));
+        view->view()->retryButton()->click();
+        QCOMPARE(retries, 1);
+
+        auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), {}, &root);
+        QVERIFY(noRetry->view()->retryButton()->isHidden());
+    }
+};
+
+KORVANE_TEST(ErrorViewsTest)
+
+#include "error_views_test.moc"
