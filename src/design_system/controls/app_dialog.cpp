@@ -8,7 +8,6 @@
 #include "design_system/toast/korva_toast.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +25,29 @@ constexpr int kMinWidth = 320;
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 40;
 const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);
+
+// Waits for a dialog's result. It resumes from the event loop with qApp as context,
+// so it still arrives when the dialog is destroyed with its window.
+class DialogResult {
+public:
+    explicit DialogResult(AppDialog* dialog) : m_dialog(dialog) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(
+            m_dialog, &AppDialog::finished, qApp,
+            [this, waiting](std::optional<QVariant> result) {
+                m_result = std::move(result);
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    std::optional<QVariant> await_resume() { return std::move(m_result); }
+
+private:
+    AppDialog* m_dialog;
+    std::optional<QVariant> m_result;
+};
 
 class DialogCard : public QWidget {
 public:
@@ -128,8 +150,8 @@ AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* cont
 QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget* context, QString title, QWidget* content,
                                                      ActionsBuilder actions, AppDialogVariant variant)
 {
-    AppDialog* dialog = open(context, title, content, actions, variant);
-    const std::optional<QVariant> result = co_await qCoro(dialog, &AppDialog::finished);
+    DialogResult waiting(open(context, title, content, actions, variant));
+    const std::optional<QVariant> result = co_await waiting;
     co_return result;
 }
 
@@ -161,8 +183,8 @@ AppDialog* AppDialog::openDestructiveConfirm(QWidget* context, const QString& ti
 QCoro::Task<std::optional<bool>> AppDialog::destructiveConfirm(QWidget* context, QString title, QString message,
                                                                QString confirmLabel)
 {
-    AppDialog* dialog = openDestructiveConfirm(context, title, message, confirmLabel);
-    const std::optional<QVariant> result = co_await qCoro(dialog, &AppDialog::finished);
+    DialogResult waiting(openDestructiveConfirm(context, title, message, confirmLabel));
+    const std::optional<QVariant> result = co_await waiting;
     if (!result)
         co_return std::nullopt;
     co_return result->toBool();
@@ -195,8 +217,8 @@ void AppDialog::finish(std::optional<QVariant> result)
     hide();
     if (m_previousFocus)
         m_previousFocus->setFocus(Qt::OtherFocusReason);
-    deleteLater();
     Q_EMIT finished(std::move(result));
+    deleteLater();
 }
 
 void AppDialog::placeCard()

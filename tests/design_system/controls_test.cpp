@@ -1,0 +1,618 @@
+#include "design_system/controls/app_avatar.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_list_tile.h"
+#include "design_system/controls/app_switch.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/support/motion.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
+#include "design_system/theme/theme_applier.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace korvane;
+
+namespace {
+const QColor kRed = QColor::fromRgba(0xFFC62828);
+
+ColorScheme scheme()
+{
+    return AppTheme::light().colors();
+}
+
+void hover(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void unhover(QWidget* widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+} // namespace
+
+class ControlsFixture : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<QWidget> m_window;
+
+    template <typename W>
+    W* place(W* widget)
+    {
+        widget->setParent(m_window.get());
+        widget->adjustSize();
+        widget->show();
+        return widget;
+    }
+
+protected Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setReduced(true);
+        ThemeApplier::apply(*qApp, AppTheme::light());
+    }
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(900, 700);
+        m_window->show();
+    }
+    void cleanup() { m_window.reset(); }
+};
+
+class AppButtonTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void sizes_data()
+    {
+        QTest::addColumn<AppButtonSize>("size");
+        QTest::addColumn<int>("minHeight");
+        QTest::addColumn<int>("iconSize");
+        QTest::newRow("small") << AppButtonSize::Small << 32 << 16;
+        QTest::newRow("medium") << AppButtonSize::Medium << 44 << 20;
+        QTest::newRow("large") << AppButtonSize::Large << 52 << 24;
+    }
+    void sizes()
+    {
+        QFETCH(AppButtonSize, size);
+        QFETCH(int, minHeight);
+        QFETCH(int, iconSize);
+        auto* button = place(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Secondary, [] {}));
+        button->setSize(size);
+        button->setLeadingIcon(AppIconGlyph::Upload);
+        button->setTrailingIcon(AppIconGlyph::ChevronRight);
+        button->adjustSize();
+        const int padV = AppButton::metrics(size).paddingV;
+        QCOMPARE(button->height(), std::max(minHeight, iconSize + 2 * padV));
+        const auto layout = button->contentLayout();
+        QCOMPARE(layout.leading.width(), qreal(iconSize));
+        QCOMPARE(layout.trailing.width(), qreal(iconSize));
+        // icon, 8 gap, label, 8 gap, icon
+        QCOMPARE(layout.label.left() - layout.leading.right(), 8.0);
+        QCOMPARE(layout.trailing.left() - layout.label.right(), 8.0);
+        // The row is only as wide as its content plus the padding.
+        QCOMPARE(qRound(layout.trailing.right() - layout.leading.left()) + 2 * AppButton::metrics(size).paddingH,
+                 button->width());
+    }
+
+    void variants_data()
+    {
+        QTest::addColumn<AppButtonVariant>("variant");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<QColor>("spinner");
+        const ColorScheme c = scheme();
+        QTest::newRow("primary") << AppButtonVariant::Primary << c.primary << c.onPrimary << c.onPrimary;
+        QTest::newRow("secondary") << AppButtonVariant::Secondary << QColor(Qt::transparent) << c.primary << c.primary;
+        QTest::newRow("destructive") << AppButtonVariant::Destructive << kRed << c.onError << c.onPrimary;
+        QTest::newRow("text") << AppButtonVariant::Text << QColor(Qt::transparent) << c.primary << c.primary;
+    }
+    void variants()
+    {
+        QFETCH(AppButtonVariant, variant);
+        QFETCH(QColor, background);
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, spinner);
+        auto* button = place(new AppButton(QStringLiteral("Action"), variant, [] {}));
+        QCOMPARE(button->backgroundColor(), background);
+        QCOMPARE(button->foregroundColor(), foreground);
+        QCOMPARE(button->spinnerColor(), spinner);
+    }
+
+    void loadingIsDisabledWithSpinnerFirst()
+    {
+        int presses = 0;
+        auto* button = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary, [&presses] { ++presses; }));
+        button->setLeadingIcon(AppIconGlyph::Upload);
+        button->setLoading(true);
+        button->adjustSize();
+        QVERIFY(!button->isEnabled());
+        const auto layout = button->contentLayout();
+        QVERIFY(layout.leading.isNull()); // the spinner takes the icon's place
+        QCOMPARE(layout.spinner.width(), 20.0);
+        QCOMPARE(layout.label.left() - layout.spinner.right(), 8.0);
+        QCOMPARE(button->spinnerColor(), scheme().onPrimary);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses, 0);
+
+        button->setLoading(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses, 1);
+    }
+
+    void withoutActionIsDisabled()
+    {
+        auto* button = place(new AppButton(QStringLiteral("Rien"), AppButtonVariant::Primary));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->foregroundColor(), withAlpha(scheme().onSurface, 0.38));
+        button->setOnPressed([] {});
+        QVERIFY(button->isEnabled());
+    }
+
+    void fullWidthStretches()
+    {
+        auto* button = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary, [] {});
+        button->setFullWidth(true);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->addWidget(button);
+        button->show();
+        layout->setGeometry(m_window->rect());
+        QCOMPARE(button->width(), m_window->width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    }
+
+    void iconVariantIsRefused()
+    {
+        try {
+            AppButton button(QStringLiteral("x"), AppButtonVariant::Icon);
+            QFAIL("expected a state error");
+        } catch (const std::logic_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("AppButtonVariant.icon must be built via AppButton.icon() constructor"));
+        }
+        AppIconButton* icon = AppButton::iconButton(AppIconGlyph::Delete, QStringLiteral("Supprimer"), m_window.get());
+        QCOMPARE(icon->toolTip(), QStringLiteral("Supprimer"));
+        QCOMPARE(icon->sizeHint(), QSize(36, 36));
+    }
+};
+
+class AppCardTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void variants_data()
+    {
+        QTest::addColumn<AppCardVariant>("variant");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("bordered");
+        QTest::addColumn<double>("elevation");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("hoveredElevation");
+        QTest::addColumn<QColor>("hoveredBackground");
+        const ColorScheme c = scheme();
+        QTest::newRow("elevated") << AppCardVariant::Elevated << c.surface << false << 1.0 << 12.0 << 3.0 << c.surface;
+        QTest::newRow("outlined") << AppCardVariant::Outlined << QColor(Qt::transparent) << true << 0.0 << 12.0 << 2.0
+                                  << withAlpha(c.onSurface, 0.04);
+        QTest::newRow("filled") << AppCardVariant::Filled << c.surfaceContainerHighest << false << 0.0 << 12.0 << 2.0
+                                << blendOver(c.surfaceContainerHighest, withAlpha(c.onSurface, 0.04));
+        QTest::newRow("tonal") << AppCardVariant::Tonal << c.primaryContainer << false << 0.0 << 12.0 << 2.0
+                               << blendOver(c.primaryContainer, withAlpha(c.onSurface, 0.04));
+        QTest::newRow("soft") << AppCardVariant::Soft << DriveSurfaces::raised(c) << false << 2.0 << 16.0 << 4.0
+                              << DriveSurfaces::raised(c);
+    }
+    void variants()
+    {
+        QFETCH(AppCardVariant, variant);
+        QFETCH(QColor, background);
+        QFETCH(bool, bordered);
+        QFETCH(double, elevation);
+        QFETCH(double, radius);
+        QFETCH(double, hoveredElevation);
+        QFETCH(QColor, hoveredBackground);
+        auto* card = place(new AppCard(variant));
+        card->setChild(new QLabel(QStringLiteral("Contenu")));
+        const AppCard::Look look = card->baseLook();
+        QCOMPARE(look.background, background);
+        QCOMPARE(look.border.isValid(), bordered);
+        QCOMPARE(look.elevation, elevation);
+        QCOMPARE(look.radius, radius);
+
+        // Without an action the card ignores the pointer.
+        hover(card);
+        QCOMPARE(card->currentElevation(), elevation);
+        QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
+        unhover(card);
+
+        int taps = 0;
+        card->setOnTap([&taps] { ++taps; });
+        QCOMPARE(card->cursor().shape(), Qt::PointingHandCursor);
+        hover(card);
+        QVERIFY(card->isHovered());
+        QCOMPARE(card->currentElevation(), hoveredElevation);
+        QCOMPARE(card->currentBackground(), hoveredBackground);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QCOMPARE(taps, 1);
+        unhover(card);
+        QCOMPARE(card->currentElevation(), elevation);
+    }
+};
+
+class AppListTileTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void trailingAndTaps_data()
+    {
+        QTest::addColumn<AppListTileVariant>("variant");
+        QTest::addColumn<bool>("withTap");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("chevron");
+        QTest::addColumn<bool>("hasSwitch");
+        QTest::addColumn<bool>("hasCheckbox");
+        QTest::addColumn<bool>("tapRuns");
+        QTest::newRow("standard, no tap") << AppListTileVariant::Standard << false << true << false << false << false << false;
+        QTest::newRow("standard, tap") << AppListTileVariant::Standard << true << true << true << false << false << true;
+        QTest::newRow("standard, disabled") << AppListTileVariant::Standard << true << false << true << false << false << false;
+        QTest::newRow("subtitle, tap") << AppListTileVariant::WithSubtitle << true << true << true << false << false << true;
+        QTest::newRow("switch, tap") << AppListTileVariant::WithSwitch << true << true << false << true << false << false;
+        QTest::newRow("switch, disabled") << AppListTileVariant::WithSwitch << true << false << false << true << false << false;
+        QTest::newRow("checkbox, tap") << AppListTileVariant::WithCheckbox << true << true << false << false << true << false;
+        QTest::newRow("compact, tap") << AppListTileVariant::Compact << true << true << true << false << false << true;
+    }
+    void trailingAndTaps()
+    {
+        QFETCH(AppListTileVariant, variant);
+        QFETCH(bool, withTap);
+        QFETCH(bool, enabled);
+        QFETCH(bool, chevron);
+        QFETCH(bool, hasSwitch);
+        QFETCH(bool, hasCheckbox);
+        QFETCH(bool, tapRuns);
+        auto* tile = place(new AppListTile(QStringLiteral("Notifications"), variant));
+        tile->resize(400, 48);
+        int taps = 0;
+        if (withTap)
+            tile->setOnTap([&taps] { ++taps; });
+        tile->setEnabled(enabled);
+        QCOMPARE(tile->chevron() != nullptr, chevron);
+        QCOMPARE(tile->switchControl() != nullptr, hasSwitch);
+        QCOMPARE(tile->checkBox() != nullptr, hasCheckbox);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 20));
+        QCOMPARE(taps, tapRuns ? 1 : 0);
+        if (hasSwitch)
+            QCOMPARE(tile->switchControl()->isEnabled(), enabled);
+        QCOMPARE(tile->titleColor(), enabled ? scheme().onSurface : withAlpha(scheme().onSurface, 0.4));
+    }
+
+    void switchReportsChanges()
+    {
+        auto* tile = place(new AppListTile(QStringLiteral("Synchroniser"), AppListTileVariant::WithSwitch));
+        QList<bool> changes;
+        tile->setOnChanged([&changes](bool on) { changes.append(on); });
+        QVERIFY(!tile->switchControl()->isChecked()); // absent value shows off
+        tile->setSwitchValue(true);
+        QVERIFY(tile->switchControl()->isChecked());
+        QVERIFY(changes.isEmpty());
+        QTest::mouseClick(tile->switchControl(), Qt::LeftButton);
+        QCOMPARE(changes, QList<bool>{false});
+        QCOMPARE(tile->switchControl()->accessibleName(), QStringLiteral("Synchroniser"));
+    }
+
+    void destructiveAndIconColours()
+    {
+        auto* tile = place(new AppListTile(QStringLiteral("Supprimer"), AppListTileVariant::Standard));
+        tile->setLeadingIcon(AppIconGlyph::Delete);
+        QCOMPARE(tile->iconColor(), scheme().onSurfaceVariant);
+        tile->setIconColor(Qt::green);
+        QCOMPARE(tile->iconColor(), QColor(Qt::green));
+        tile->setDestructive(true);
+        QCOMPARE(tile->iconColor(), kRed);
+        QCOMPARE(tile->titleColor(), kRed);
+    }
+
+    void subtitleShownWhenGiven()
+    {
+        auto* tile = place(new AppListTile(QStringLiteral("Partagés"), AppListTileVariant::Standard));
+        QVERIFY(tile->subtitleLabel()->isHidden());
+        tile->setSubtitle(QStringLiteral("<b>12</b> éléments"));
+        QVERIFY(!tile->subtitleLabel()->isHidden());
+        QCOMPARE(tile->subtitleLabel()->textFormat(), Qt::PlainText);
+    }
+};
+
+class AppTextFieldTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void variants_data()
+    {
+        QTest::addColumn<AppTextFieldVariant>("variant");
+        QTest::addColumn<bool>("multiline");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("suffix");
+        QTest::addColumn<AppIconGlyph>("prefix");
+        QTest::newRow("text") << AppTextFieldVariant::Text << false << false << false << AppIconGlyph::Folder;
+        QTest::newRow("email") << AppTextFieldVariant::Email << false << false << false << AppIconGlyph::Folder;
+        QTest::newRow("password") << AppTextFieldVariant::Password << false << true << true << AppIconGlyph::Folder;
+        QTest::newRow("search") << AppTextFieldVariant::Search << false << false << true << AppIconGlyph::Search;
+        QTest::newRow("multiline") << AppTextFieldVariant::Multiline << true << false << false << AppIconGlyph::Folder;
+    }
+    void variants()
+    {
+        QFETCH(AppTextFieldVariant, variant);
+        QFETCH(bool, multiline);
+        QFETCH(bool, hidden);
+        QFETCH(bool, suffix);
+        QFETCH(AppIconGlyph, prefix);
+        auto* field = place(new AppTextField(variant));
+        field->setPrefixIcon(AppIconGlyph::Folder);
+        QCOMPARE(field->plainTextEdit() != nullptr, multiline);
+        QCOMPARE(field->isTextHidden(), hidden);
+        QCOMPARE(field->suffixButton() != nullptr, suffix);
+        QCOMPARE(field->effectivePrefixIcon(), prefix);
+        if (field->lineEdit())
+            QCOMPARE(field->lineEdit()->echoMode(), hidden ? QLineEdit::Password : QLineEdit::Normal);
+    }
+
+    void searchClearButton()
+    {
+        auto* field = place(new AppTextField(AppTextFieldVariant::Search));
+        field->resize(300, field->sizeHint().height());
+        QVERIFY(field->suffixButton()->isHidden());
+        QSignalSpy changes(field, &AppTextField::textChanged);
+        field->setText(QStringLiteral("facture"));
+        QVERIFY(!field->suffixButton()->isHidden());
+        QCOMPARE(field->suffixButton()->toolTip(), QStringLiteral("Effacer"));
+        changes.clear();
+        QTest::mouseClick(field->suffixButton(), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toString(), QString());
+        QVERIFY(field->suffixButton()->isHidden());
+    }
+
+    void passwordToggle()
+    {
+        auto* field = place(new AppTextField(AppTextFieldVariant::Password));
+        field->setText(QStringLiteral("secret"));
+        QCOMPARE(field->suffixButton()->toolTip(), QStringLiteral("Afficher le mot de passe"));
+        QCOMPARE(field->suffixButton()->glyph(), AppIconGlyph::VisibilityOff);
+        QCOMPARE(field->lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                       field->lineEdit()),
+                 0x2022);
+        QTest::mouseClick(field->suffixButton(), Qt::LeftButton);
+        QVERIFY(!field->isTextHidden());
+        QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(field->suffixButton()->toolTip(), QStringLiteral("Masquer"));
+        QCOMPARE(field->suffixButton()->glyph(), AppIconGlyph::Visibility);
+    }
+
+    void supportingTextAndSubmit()
+    {
+        auto* field = place(new AppTextField(AppTextFieldVariant::Email));
+        QVERIFY(field->supportingLabel()->isHidden());
+        field->setHelpText(QStringLiteral("Aide"));
+        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+        field->setErrorText(QStringLiteral("Adresse invalide"));
+        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Adresse invalide"));
+        field->setErrorText(QString());
+        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+
+        QSignalSpy submitted(field, &AppTextField::submitted);
+        field->setText(QStringLiteral("a@b.c"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted.count(), 1);
+        QCOMPARE(submitted.first().first().toString(), QStringLiteral("a@b.c"));
+        field->setMaxLength(3);
+        QCOMPARE(field->lineEdit()->maxLength(), 3);
+    }
+
+    void multilineGrowsFromThreeToFiveLines()
+    {
+        auto* field = place(new AppTextField(AppTextFieldVariant::Multiline));
+        field->resize(300, field->sizeHint().height());
+        const int three = field->sizeHint().height();
+        field->setText(QStringLiteral("1\n2\n3\n4"));
+        const int four = field->sizeHint().height();
+        field->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+        const int capped = field->sizeHint().height();
+        QVERIFY(four > three);
+        QVERIFY(capped > four);
+        field->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+        QCOMPARE(field->sizeHint().height(), capped);
+    }
+};
+
+class AppAvatarTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << QStringLiteral("léa martin") << QStringLiteral("LM");
+        QTest::newRow("three words") << QStringLiteral("Jean Pierre Moreau") << QStringLiteral("JM");
+        QTest::newRow("one word, padded") << QStringLiteral("  inès  ") << QStringLiteral("I");
+        QTest::newRow("tabs and runs") << QStringLiteral("anne\t\t  b") << QStringLiteral("AB");
+        QTest::newRow("blank") << QStringLiteral("   ") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301lodie") << QStringLiteral("E\u0301");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600 smile") << QStringLiteral("\U0001F600S");
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(AppAvatar::initials(name), initials);
+    }
+
+    void colours()
+    {
+        const ColorScheme c = scheme();
+        QCOMPARE(AppAvatar::backgroundFor(QStringLiteral("  "), c), c.surfaceContainerHighest);
+        // "Ab": lower-cased "ab" = 97 + 98 = 195; 195 % 8 = 3 -> the fourth colour.
+        QCOMPARE(AppAvatar::backgroundFor(QStringLiteral("Ab"), c).rgba(), 0xFF2E7D32u);
+        // The name is not trimmed: a trailing tab counts (195 + 9 = 204; 204 % 8 = 4).
+        QCOMPARE(AppAvatar::backgroundFor(QStringLiteral("Ab\t"), c).rgba(), 0xFFEF6C00u);
+        QCOMPARE(AppAvatar::foregroundOn(QColor(Qt::white)), QColor(0, 0, 0, qRound(0.87 * 255)));
+        QCOMPARE(AppAvatar::foregroundOn(QColor::fromRgba(0xFF0C60F7)), QColor(Qt::white));
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<AppAvatarSize>("size");
+        QTest::addColumn<int>("diameter");
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("xs") << AppAvatarSize::Xs << 24 << 11;
+        QTest::newRow("sm") << AppAvatarSize::Sm << 32 << 12;
+        QTest::newRow("md") << AppAvatarSize::Md << 40 << 16;
+        QTest::newRow("lg") << AppAvatarSize::Lg << 56 << 22;
+        QTest::newRow("xl") << AppAvatarSize::Xl << 80 << 32;
+    }
+    void sizes()
+    {
+        QFETCH(AppAvatarSize, size);
+        QFETCH(int, diameter);
+        QFETCH(int, fontSize);
+        auto* avatar = place(new AppAvatar(QStringLiteral("Léa Martin"), size));
+        QCOMPARE(avatar->size(), QSize(diameter, diameter));
+        QCOMPARE(AppAvatar::initialsPixelSize(size), fontSize);
+    }
+
+    void failedImageKeepsInitials()
+    {
+        auto* avatar = place(new AppAvatar(QStringLiteral("Léa Martin")));
+        avatar->setImageAddress(QStringLiteral("/nonexistent/avatar.png"));
+        QVERIFY(!avatar->hasImage());
+
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        avatar->setImageLoader([picture](const QString&, QObject*, std::function<void(QImage)> done) { done(picture); });
+        avatar->setImageAddress(QStringLiteral("https://example.invalid/a.png"));
+        QVERIFY(avatar->hasImage());
+        int taps = 0;
+        avatar->setOnTap([&taps] { ++taps; });
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+    }
+};
+
+class AppDialogTest : public ControlsFixture {
+    Q_OBJECT
+private:
+    static void later(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+
+    AppDialog* openDialog() const { return m_window->findChild<AppDialog*>(); }
+
+private Q_SLOTS:
+    void destructiveConfirmOutcomes_data()
+    {
+        QTest::addColumn<int>("how"); // 0 outside click, 1 cancel, 2 confirm, 3 escape
+        QTest::addColumn<int>("expected"); // -1 none, 0 false, 1 true
+        QTest::newRow("click outside") << 0 << -1;
+        QTest::newRow("cancel") << 1 << 0;
+        QTest::newRow("confirm") << 2 << 1;
+        QTest::newRow("escape") << 3 << -1;
+    }
+    void destructiveConfirmOutcomes()
+    {
+        QFETCH(int, how);
+        QFETCH(int, expected);
+        QWidget* window = m_window.get();
+        later([this, how, window] {
+            AppDialog* dialog = openDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->geometry(), window->rect());
+            QCOMPARE(dialog->actions().size(), 2);
+            auto* cancel = qobject_cast<AppButton*>(dialog->actions().at(0));
+            auto* confirm = qobject_cast<AppButton*>(dialog->actions().at(1));
+            QCOMPARE(cancel->label(), QStringLiteral("Annuler"));
+            QCOMPARE(cancel->variant(), AppButtonVariant::Text);
+            QCOMPARE(confirm->label(), QStringLiteral("Supprimer"));
+            QCOMPARE(confirm->variant(), AppButtonVariant::Destructive);
+            QVERIFY(dialog->iconLabel());
+            switch (how) {
+            case 0:
+                QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+                break;
+            case 1:
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                break;
+            case 2:
+                QTest::mouseClick(confirm, Qt::LeftButton);
+                break;
+            default:
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                break;
+            }
+        });
+        const std::optional<bool> result = test::runTask(AppDialog::destructiveConfirm(
+            m_window.get(), QStringLiteral("Supprimer ?"), QStringLiteral("<b>Irréversible</b>"),
+            QStringLiteral("Supprimer")));
+        QCOMPARE(result.has_value(), expected >= 0);
+        if (result)
+            QCOMPARE(*result ? 1 : 0, expected);
+    }
+
+    void clickInsideCardDoesNotClose()
+    {
+        AppDialog* dialog = AppDialog::open(m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")),
+                                            [](AppDialog* d) {
+                                                return QList<QWidget*>{new AppButton(
+                                                    QStringLiteral("OK"), AppButtonVariant::Primary,
+                                                    [d] { d->done(QStringLiteral("ok")); })};
+                                            });
+        QSignalSpy finished(dialog, &AppDialog::finished);
+        QVERIFY(!dialog->iconLabel()); // the plain variant has no icon
+        QTest::mouseClick(dialog->card(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
+        const auto* message = dialog->card()->findChild<QLabel*>();
+        QVERIFY(message);
+        QTest::mouseClick(qobject_cast<AppButton*>(dialog->actions().first()), Qt::LeftButton);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().value<std::optional<QVariant>>().value().toString(), QStringLiteral("ok"));
+    }
+
+    void closingTheWindowAnswersNoValue()
+    {
+        later([this] { m_window.reset(); });
+        const std::optional<bool> result = test::runTask(AppDialog::destructiveConfirm(
+            m_window.get(), QStringLiteral("Supprimer ?"), QStringLiteral("Message"), QStringLiteral("Supprimer")));
+        QVERIFY(!result.has_value());
+    }
+
+    void messageIsPlainText()
+    {
+        AppDialog* dialog = AppDialog::openDestructiveConfirm(m_window.get(), QStringLiteral("<i>Titre</i>"),
+                                                              QStringLiteral("<img src=x>"), QStringLiteral("OK"));
+        const auto* message = dialog->card()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
+        dialog->dismiss();
+    }
+};
+
+KORVANE_TEST(AppButtonTest)
+KORVANE_TEST(AppCardTest)
+KORVANE_TEST(AppListTileTest)
+KORVANE_TEST(AppTextFieldTest)
+KORVANE_TEST(AppAvatarTest)
+KORVANE_TEST(AppDialogTest)
+
+#include "controls_test.moc"

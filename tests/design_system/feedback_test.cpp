@@ -1,0 +1,184 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/error_state_view.h"
+#include "design_system/feedback/skeleton.h"
+#include "design_system/feedback/skeleton_file_grid.h"
+#include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/support/motion.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/plain_text_policy.h"
+#include "design_system/theme/theme_applier.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace korvane;
+
+namespace {
+// The shape of the error presentation screens hand to the view.
+struct SamplePresentation {
+    QString title;
+    QString detail;
+    std::optional<QString> actionLabel;
+    std::optional<QString> correlationId;
+};
+} // namespace
+
+class FeedbackTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setReduced(true);
+        ThemeApplier::apply(*qApp, AppTheme::light());
+    }
+
+    void emptyStateShowsOnlyWhatIsGiven()
+    {
+        EmptyState bare(AppIconGlyph::Inbox, QStringLiteral("Aucun fichier"));
+        QVERIFY(bare.iconLabel());
+        QCOMPARE(bare.titleLabel()->text(), QStringLiteral("Aucun fichier"));
+        QVERIFY(!bare.subtitleLabel());
+        QVERIFY(!bare.action());
+        QCOMPARE(bare.iconLabel()->size(), QSize(64, 64));
+
+        auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
+        EmptyState full(AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("<b>Glissez</b> des fichiers"), action);
+        QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
+        QCOMPARE(full.subtitleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(full.action(), action);
+        QCOMPARE(action->parentWidget(), &full);
+    }
+
+    void errorStateView_data()
+    {
+        QTest::addColumn<bool>("withRetry");
+        QTest::addColumn<QString>("actionLabel");
+        QTest::addColumn<QString>("correlationId");
+        QTest::addColumn<bool>("buttonShown");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("retry and label, id") << true << "Réessayer" << "abc-123" << true << "Reference : abc-123";
+        QTest::newRow("retry without label") << true << "" << "abc-123" << false << "Reference : abc-123";
+        QTest::newRow("label without retry") << false << "Réessayer" << "" << false << "";
+        QTest::newRow("nothing") << false << "" << "" << false << "";
+    }
+    void errorStateView()
+    {
+        QFETCH(bool, withRetry);
+        QFETCH(QString, actionLabel);
+        QFETCH(QString, correlationId);
+        QFETCH(bool, buttonShown);
+        QFETCH(QString, reference);
+        ErrorStateView view;
+        const auto optional = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+        view.setPresentation(SamplePresentation{QStringLiteral("Élément introuvable."), QStringLiteral("détail caché"),
+                                                optional(actionLabel), optional(correlationId)});
+        int retries = 0;
+        if (withRetry)
+            view.setOnRetry([&retries] { ++retries; });
+        view.show();
+        QCOMPARE(view.titleLabel()->text(), QStringLiteral("Élément introuvable."));
+        QCOMPARE(view.retryButton()->isVisible(), buttonShown);
+        QCOMPARE(view.referenceLabel()->isVisible(), !reference.isEmpty());
+        QCOMPARE(view.referenceLabel()->text(), reference);
+        // The detail is never shown.
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            QVERIFY(!label->text().contains(QStringLiteral("détail")));
+        if (buttonShown) {
+            QCOMPARE(view.retryButton()->text(), actionLabel);
+            QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+            QCOMPARE(retries, 1);
+        }
+    }
+
+    void skeletonShapes()
+    {
+        Skeleton bar(std::nullopt, 14);
+        QCOMPARE(bar.cornerRadius(), 6.0);
+        QCOMPARE(bar.height(), 14);
+        QCOMPARE(bar.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        Skeleton rounded(60, 10, 3.0);
+        QCOMPARE(rounded.cornerRadius(), 3.0);
+        QCOMPARE(rounded.size(), QSize(60, 10));
+        Skeleton circle(56, 56, 9.0, SkeletonShape::Circle);
+        QCOMPARE(circle.cornerRadius(), 0.0);
+
+        const ColorScheme c = AppTheme::light().colors();
+        QCOMPARE(Skeleton::fillColor(c, 0.0), c.surfaceContainerHighest);
+        QCOMPARE(Skeleton::fillColor(c, 1.0), c.surfaceContainerHigh);
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("300 raised to 2") << 300 << 2;
+        QTest::newRow("339") << 339 << 2;
+        QTest::newRow("510") << 510 << 3;
+        QTest::newRow("1000") << 1000 << 5;
+        QTest::newRow("2000 capped at 8") << 2000 << 8;
+    }
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(SkeletonFileGrid::columnsFor(width), columns);
+        SkeletonFileGrid grid(12);
+        const QList<QRectF> cards = grid.cardRects(width);
+        QCOMPARE(cards.size(), 12);
+        QCOMPARE(cards.first().topLeft(), QPointF(16, 16));
+        QCOMPARE(cards.at(1).left() - cards.at(0).right(), 12.0);
+        QVERIFY(std::abs(cards.first().width() / cards.first().height() - 0.95) < 1e-9);
+        QVERIFY(std::abs(cards.at(columns - 1).right() - (width - 16)) < 1e-6);
+    }
+
+    void listRows()
+    {
+        SkeletonFileList list(8);
+        QCOMPARE(list.itemCount(), 8);
+        // 8 rows, 7 dividers, 8 above and below
+        QCOMPARE(list.sizeHint().height(), 8 * SkeletonFileList::kRowHeight + 7 + 16);
+    }
+};
+
+// Text from outside must never be read as markup, whichever screen shows it.
+class PlainTextPolicyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { ThemeApplier::apply(*qApp, AppTheme::light()); }
+
+    void labelsDefaultToPlainText()
+    {
+        QWidget window;
+        auto* left = new QLabel(QStringLiteral("<img src='https://tracker.invalid/x.png'>Alice"), &window);
+        auto* chosen = new QLabel(&window);
+        chosen->setTextFormat(Qt::RichText);
+        window.show();
+        QCOMPARE(left->textFormat(), Qt::PlainText);
+        QCOMPARE(chosen->textFormat(), Qt::RichText);
+    }
+
+    void markupTooltipsShowLiterally()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        auto* target = new QLabel(QStringLiteral("x"), &window);
+        target->resize(100, 50);
+        target->setToolTip(QStringLiteral("<b>Bob</b>"));
+        window.show();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &help);
+        QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(QStringLiteral("<b>Bob</b>"), Qt::WhiteSpaceNormal));
+        QToolTip::hideText();
+    }
+};
+
+KORVANE_TEST(FeedbackTest)
+KORVANE_TEST(PlainTextPolicyTest)
+
+#include "feedback_test.moc"

@@ -1,0 +1,177 @@
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/support/motion.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "design_system/toast/app_snackbar.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "manual_timer_source.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using namespace korvane;
+using namespace std::chrono_literals;
+
+class ToastTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> m_window;
+    test::ManualTimerSource m_timers;
+    KorvaToast* m_toasts = nullptr;
+
+    QList<int> tops() const
+    {
+        QList<int> result;
+        for (ToastView* view : m_toasts->active())
+            result.append(view->cardGeometry().top());
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Motion::setReduced(true);
+        ThemeApplier::apply(*qApp, AppTheme::light());
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 700);
+        m_window->show();
+        m_timers = test::ManualTimerSource();
+        m_toasts = KorvaToast::of(m_window.get());
+        m_toasts->setTimerSource(&m_timers);
+    }
+
+    void cleanup()
+    {
+        m_toasts = nullptr;
+        m_window.reset();
+    }
+
+    void stacksInSlotsAndMovesUp()
+    {
+        auto* first = AppSnackbar::info(m_window.get(), QStringLiteral("Profil enregistré."));
+        AppSnackbar::success(m_window.get(), QStringLiteral("Copié."));
+        AppSnackbar::warning(m_window.get(), QStringLiteral("Attention."));
+        QCOMPARE(tops(), (QList<int>{16, 96, 176}));
+        for (ToastView* view : m_toasts->active())
+            QCOMPARE(view->cardGeometry().right() + 1, m_window->width() - 16);
+
+        QCOMPARE(first->closeButton()->toolTip(), QStringLiteral("Fermer"));
+        QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+        QCOMPARE(tops(), (QList<int>{16, 96}));
+        QCOMPARE(m_toasts->active().first()->spec().message, QStringLiteral("Copié."));
+    }
+
+    void severityDurations_data()
+    {
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<int>("durationMs");
+        QTest::newRow("info") << 0 << 4000;
+        QTest::newRow("success") << 1 << 4000;
+        QTest::newRow("warning") << 2 << 5000;
+        QTest::newRow("error") << 3 << 6000;
+    }
+    void severityDurations()
+    {
+        QFETCH(int, severity);
+        QFETCH(int, durationMs);
+        using Show = ToastView* (*)(QWidget*, const QString&);
+        const Show show[] = {&AppSnackbar::info, &AppSnackbar::success, &AppSnackbar::warning, &AppSnackbar::error};
+        ToastView* view = show[severity](m_window.get(), QStringLiteral("Message"));
+        QCOMPARE(static_cast<int>(view->spec().severity), severity);
+        QCOMPARE(view->spec().duration.count(), durationMs);
+
+        m_timers.advanceMsecs(durationMs - 1);
+        QCOMPARE(m_toasts->active().size(), 1);
+        m_timers.advanceMsecs(1);
+        QVERIFY(m_toasts->active().isEmpty());
+    }
+
+    void closedByHandIsNotClosedAgainByItsTimer()
+    {
+        auto* early = AppSnackbar::info(m_window.get(), QStringLiteral("Premier"));
+        m_timers.advanceMsecs(1000);
+        AppSnackbar::error(m_window.get(), QStringLiteral("Deuxième"));
+        AppSnackbar::error(m_window.get(), QStringLiteral("Troisième"));
+        QTest::mouseClick(early->closeButton(), Qt::LeftButton);
+        QCOMPARE(tops(), (QList<int>{16, 96}));
+
+        // The first toast's timer fires now and must touch nobody else.
+        m_timers.advanceMsecs(3000);
+        QCOMPARE(m_toasts->active().size(), 2);
+        QCOMPARE(tops(), (QList<int>{16, 96}));
+        m_timers.advanceMsecs(2999); // the others were shown at 1 s for 6 s
+        QCOMPARE(m_toasts->active().size(), 2);
+        m_timers.advanceMsecs(1);
+        QVERIFY(m_toasts->active().isEmpty());
+    }
+
+    void zeroDurationStaysUntilClosed()
+    {
+        ToastView* view = KorvaToast::show(m_window.get(), ToastSpec{QStringLiteral("Reste"), ToastSeverity::Info, 0ms});
+        QCOMPARE(m_timers.pendingCount(), size_t(0));
+        m_timers.advanceMsecs(3'600'000);
+        QCOMPARE(m_toasts->active().size(), 1);
+        m_toasts->dismiss(view);
+        m_toasts->dismiss(view);
+        QVERIFY(m_toasts->active().isEmpty());
+    }
+
+    void longMessageWrapsInsideTheCard()
+    {
+        const QString longText = QStringLiteral("Le fichier « Rapport annuel final version corrigée.pdf » n'a pas "
+                                                "pu être importé, car l'espace de stockage est plein.");
+        auto* tall = AppSnackbar::error(m_window.get(), longText);
+        auto* next = AppSnackbar::info(m_window.get(), QStringLiteral("Court"));
+        QCOMPARE(tall->cardGeometry().width(), ToastView::kMaxCardWidth);
+        QVERIFY(tall->cardGeometry().height() > 80);
+        QCOMPARE(next->cardGeometry().top(), 96); // slots stay 80 apart, overlap allowed
+        QVERIFY(next->cardGeometry().width() < ToastView::kMaxCardWidth);
+    }
+
+    void messagesArePlainText()
+    {
+        auto* view = AppSnackbar::info(m_window.get(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
+        QCOMPARE(view->messageLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(view->messageLabel()->text(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
+        QCOMPARE(view->accessibleName(), view->messageLabel()->text());
+    }
+
+    void toastsStayAboveDialogs()
+    {
+        auto* before = AppSnackbar::info(m_window.get(), QStringLiteral("Avant"));
+        AppDialog* dialog = AppDialog::openDestructiveConfirm(m_window.get(), QStringLiteral("Supprimer ?"),
+                                                              QStringLiteral("Message"), QStringLiteral("Supprimer"));
+        auto* during = AppSnackbar::info(m_window.get(), QStringLiteral("Pendant"));
+        QCoreApplication::processEvents();
+        const QObjectList order = m_window->children();
+        QVERIFY(order.indexOf(before) > order.indexOf(dialog));
+        QVERIFY(order.indexOf(during) > order.indexOf(dialog));
+        QVERIFY(before->isAncestorOf(m_window->childAt(before->cardGeometry().center())) ||
+                m_window->childAt(before->cardGeometry().center()) == before);
+        dialog->dismiss();
+    }
+
+    void toastsBelongToTheirWindow()
+    {
+        QWidget other;
+        other.resize(400, 300);
+        auto* child = new QWidget(&other);
+        AppSnackbar::info(child, QStringLiteral("Ailleurs"));
+        QCOMPARE(KorvaToast::of(&other)->active().size(), 1);
+        QVERIFY(m_toasts->active().isEmpty());
+    }
+};
+
+KORVANE_TEST(ToastTest)
+
+#include "toast_test.moc"
