@@ -34,12 +34,12 @@ public:
     }
 
 public Q_SLOTS:
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
+    QStringList GetCapabilities() { return { QStringLiteral("body"), QStringLiteral("body-markup") }; }
     uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int)
+        const QStringList&, const QVariantMap&, int)
     {
         QMutexLocker lock(&m_mutex);
-        m_received.append({appName, summary, body});
+        m_received.append({ appName, summary, body });
         return uint(m_received.size());
     }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void realTrayBuildsItsMenuAndIcons()
     {
-        for (const char* stem : {"tray_idle", "tray_syncing", "tray_error"}) {
+        for (const char* stem : { "tray_idle", "tray_syncing", "tray_error" }) {
             const QIcon icon = TrayIconArt::icon(QLatin1String(stem));
             QVERIFY2(!icon.pixmap(32).isNull(), stem);
         }
@@ -109,8 +109,9 @@ private Q_SLOTS:
             if (action->text() == QLatin1String("Ouvrir Korvane"))
                 open = action;
         }
-        QCOMPARE(labels, (QStringList{"Ouvrir Korvane", "-", "Mettre en pause la synchronisation", "Paramètres", "-",
-                                      "Quitter Korvane"}));
+        QCOMPARE(labels,
+            (QStringList {
+                "Ouvrir Korvane", "-", "Mettre en pause la synchronisation", "Paramètres", "-", "Quitter Korvane" }));
         QVERIFY(open);
         open->trigger();
         QVERIFY(mainWindow.isVisible());
@@ -122,7 +123,8 @@ private Q_SLOTS:
 
     void notifierReachesTheSessionBusService()
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("korvane-fake-notifications"));
+        QDBusConnection bus
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("korvane-fake-notifications"));
         if (!bus.isConnected())
             QSKIP("no session bus (run under scripts/with-session)");
         QThread serverThread;
@@ -153,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(test::waitUntil([&] { return !server.received().isEmpty(); }));
         // The server reads markup, so the body arrives escaped.
         QCOMPARE(server.received().first(),
-                 (QStringList{"Korvane", "Korvane", "&lt;a href=&quot;x&quot;&gt;Marie&lt;/a&gt; a partagé &amp; commenté"}));
+            (QStringList {
+                "Korvane", "Korvane", "&lt;a href=&quot;x&quot;&gt;Marie&lt;/a&gt; a partagé &amp; commenté" }));
     }
 
     void notifierWithoutServiceOrTrayStaysSilent()
@@ -163,8 +166,8 @@ private Q_SLOTS:
         // A bus connection that cannot reach anything stands for a machine without a bus.
         QtTrayIcon tray;
         std::vector<std::unique_ptr<NotificationSink>> sinks;
-        sinks.push_back(std::make_unique<FreedesktopNotificationSink>(
-            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/korvane-bus"), QStringLiteral("korvane-nobus"))));
+        sinks.push_back(std::make_unique<FreedesktopNotificationSink>(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/korvane-bus"), QStringLiteral("korvane-nobus"))));
         SystemNotifier notifier(std::move(sinks));
         notifier.init();
         QVERIFY(!notifier.isReady());

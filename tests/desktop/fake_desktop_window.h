@@ -3,7 +3,6 @@
 #include "core/desktop/desktop_window.h"
 
 #include <QStringList>
-
 #include <vector>
 
 namespace korvane::test {
@@ -14,8 +13,8 @@ class FakeDesktopWindow final : public DesktopWindow {
 public:
     QStringList calls;
     QString failOn;
-    QRect area{0, 0, 1920, 1080};
-    QRect geometry{10, 10, 800, 600};
+    QRect area { 0, 0, 1920, 1080 };
+    QRect geometry { 10, 10, 800, 600 };
     QSize minimum;
     QString title;
     bool visible = false;

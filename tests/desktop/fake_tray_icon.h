@@ -28,7 +28,7 @@ public:
     bool supportsMessages() const override { return messages; }
     void showMessage(const QString& title, const QString& body) override
     {
-        record("showMessage"), balloons.append({title, body});
+        record("showMessage"), balloons.append({ title, body });
     }
 
     QString labelOf(const QString& key) const
@@ -52,7 +52,11 @@ private:
 // A notification sink that records what it shows; setUp answers `available`.
 class FakeNotificationSink final : public NotificationSink {
 public:
-    explicit FakeNotificationSink(bool available, QList<QStringList>* shown) : m_available(available), m_shown(shown) {}
+    explicit FakeNotificationSink(bool available, QList<QStringList>* shown)
+        : m_available(available)
+        , m_shown(shown)
+    {
+    }
 
     bool setUp(const QString& applicationName) override
     {
@@ -63,7 +67,7 @@ public:
     {
         if (title == QLatin1String("throw"))
             throw std::runtime_error("notification refused");
-        m_shown->append({m_applicationName, title, body});
+        m_shown->append({ m_applicationName, title, body });
     }
 
 private:

@@ -25,16 +25,16 @@ std::unique_ptr<SystemNotifier> notifierInto(QList<QStringList>* shown)
 
 struct Running {
     FakeDesktopWindow window;
-    DesktopWindowController controller{window, [this](int code) { exits.append(code); }};
+    DesktopWindowController controller { window, [this](int code) { exits.append(code); } };
     ShellLaunchIntents intents;
     QList<QStringList> notifications;
     std::unique_ptr<SystemNotifier> notifier = notifierInto(&notifications);
-    ForwardedCommandHandler handler{controller, intents, *notifier};
+    ForwardedCommandHandler handler { controller, intents, *notifier };
     QList<int> exits;
 };
 
-const QStringList kSignInNotice{QStringLiteral("Korvane"), QStringLiteral("Korvane"),
-                                QStringLiteral("Connectez-vous à Korvane pour terminer l'action.")};
+const QStringList kSignInNotice { QStringLiteral("Korvane"), QStringLiteral("Korvane"),
+    QStringLiteral("Connectez-vous à Korvane pour terminer l'action.") };
 
 } // namespace
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
     void quitWinsOverAnIntent()
     {
         Running app;
-        app.handler.handle({QStringLiteral("--share"), QStringLiteral("/a"), QStringLiteral("--quit")});
+        app.handler.handle({ QStringLiteral("--share"), QStringLiteral("/a"), QStringLiteral("--quit") });
         QVERIFY(app.window.destroyed);
         QVERIFY(!app.intents.pending());
         QVERIFY(app.notifications.isEmpty());
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void commandLineWithoutIntentIsIgnored()
     {
         Running app;
-        app.handler.handle({QStringLiteral("/a"), QStringLiteral("--share")});
+        app.handler.handle({ QStringLiteral("/a"), QStringLiteral("--share") });
         app.handler.handle({});
         QVERIFY(app.window.calls.isEmpty());
         QVERIFY(app.notifications.isEmpty());
@@ -63,20 +63,21 @@ private Q_SLOTS:
     void signedOutKeepsTheLastIntentAndNotifiesEachTime()
     {
         Running app;
-        app.handler.handle({QStringLiteral("--share"), QStringLiteral("/first")});
-        app.handler.handle({QStringLiteral("--copy-link"), QStringLiteral("/second")});
+        app.handler.handle({ QStringLiteral("--share"), QStringLiteral("/first") });
+        app.handler.handle({ QStringLiteral("--copy-link"), QStringLiteral("/second") });
 
-        QCOMPARE(app.notifications, (QList<QStringList>{kSignInNotice, kSignInNotice}));
+        QCOMPARE(app.notifications, (QList<QStringList> { kSignInNotice, kSignInNotice }));
         QVERIFY(app.window.visible);
-        QCOMPARE(app.intents.take(), (std::optional<ShellLaunchIntent>{{ShellAction::copyLink, QStringLiteral("/second")}}));
+        QCOMPARE(app.intents.take(),
+            (std::optional<ShellLaunchIntent> { { ShellAction::copyLink, QStringLiteral("/second") } }));
     }
 
     void notificationIsSentEvenWhenShowingFails()
     {
         Running app;
         app.window.failOn = QStringLiteral("show");
-        app.handler.handle({QStringLiteral("--share"), QStringLiteral("/a")});
-        QCOMPARE(app.notifications, QList<QStringList>{kSignInNotice});
+        app.handler.handle({ QStringLiteral("--share"), QStringLiteral("/a") });
+        QCOMPARE(app.notifications, QList<QStringList> { kSignInNotice });
     }
 
     void listeningRootLayoutGetsTheIntent_data()
@@ -94,9 +95,9 @@ private Q_SLOTS:
         Running app;
         QList<ShellLaunchIntent> published;
         connect(&app.intents, &ShellLaunchIntents::intentPublished, this,
-                [&](const ShellLaunchIntent& intent) { published.append(intent); });
+            [&](const ShellLaunchIntent& intent) { published.append(intent); });
 
-        app.handler.handle({flag, QStringLiteral("/docs/a.txt")});
+        app.handler.handle({ flag, QStringLiteral("/docs/a.txt") });
 
         QCOMPARE(published.size(), 1);
         QCOMPARE(published.first().path, QStringLiteral("/docs/a.txt"));
@@ -124,7 +125,7 @@ private Q_SLOTS:
         notifier.notify(QStringLiteral("Titre"), QStringLiteral("<b>corps</b>"));
 
         QVERIFY(first.isEmpty());
-        QCOMPARE(second, (QList<QStringList>{{"Korvane", "Titre", "<b>corps</b>"}}));
+        QCOMPARE(second, (QList<QStringList> { { "Korvane", "Titre", "<b>corps</b>" } }));
     }
 
     void withoutAnySinkNothingIsShown()

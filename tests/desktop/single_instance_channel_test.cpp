@@ -29,7 +29,7 @@ PeerResult runPeer(const QStringList& args)
     test::waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 25000);
     if (peer.state() != QProcess::NotRunning || peer.exitStatus() != QProcess::NormalExit)
         return {};
-    return {peer.exitCode(), peer.readAllStandardOutput()};
+    return { peer.exitCode(), peer.readAllStandardOutput() };
 }
 
 class RefuseEveryone final : public PeerCredentialCheck {
@@ -47,7 +47,7 @@ struct RecordingInstance {
         listener = SingleInstance::listen(
             server.get(), [this](const QStringList& args) { received.append(args); }, std::move(options));
         QObject::connect(listener, &SingleInstanceListener::connectionFinished,
-                         [this](ForwardedConnectionOutcome outcome) { outcomes.append(outcome); });
+            [this](ForwardedConnectionOutcome outcome) { outcomes.append(outcome); });
     }
     QString port() const { return QString::number(server->serverPort()); }
 
@@ -66,14 +66,15 @@ private Q_SLOTS:
     {
         RecordingInstance first;
         QVERIFY(first.server);
-        const QStringList args{QStringLiteral("--share"), QStringLiteral("C:\\Users\\me\\r\u00E9sum\u00E9.txt")};
+        const QStringList args { QStringLiteral("--share"), QStringLiteral("C:\\Users\\me\\r\u00E9sum\u00E9.txt") };
 
-        const PeerResult second = runPeer(QStringList{QStringLiteral("launch"), first.port(), QStringLiteral("2000")} + args);
+        const PeerResult second
+            = runPeer(QStringList { QStringLiteral("launch"), first.port(), QStringLiteral("2000") } + args);
 
         QCOMPARE(second.exitCode, 0);
         QVERIFY(test::waitUntil([&] { return !first.received.isEmpty(); }));
-        QCOMPARE(first.received, QList<QStringList>{args});
-        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome>{ForwardedConnectionOutcome::dispatched});
+        QCOMPARE(first.received, QList<QStringList> { args });
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::dispatched });
     }
 
     void launchAgainstOtherServers_data()
@@ -105,10 +106,11 @@ private Q_SLOTS:
                 socket->flush();
             }
         });
-        const QStringList args{QStringLiteral("--sync-now"), QStringLiteral("/home/me/Korvane")};
+        const QStringList args { QStringLiteral("--sync-now"), QStringLiteral("/home/me/Korvane") };
 
-        const PeerResult launch = runPeer(QStringList{QStringLiteral("launch"), QString::number(other.serverPort()),
-                                                      QStringLiteral("300")} + args);
+        const PeerResult launch = runPeer(
+            QStringList { QStringLiteral("launch"), QString::number(other.serverPort()), QStringLiteral("300") }
+            + args);
 
         QCOMPARE(launch.exitCode, exitCode);
         if (exitCode == 0) {
@@ -136,11 +138,11 @@ private Q_SLOTS:
         RecordingInstance first;
         QVERIFY(first.server);
 
-        const PeerResult peer = runPeer({QStringLiteral("raw"), first.port(), QString::fromLatin1(bytes.toBase64())});
+        const PeerResult peer = runPeer({ QStringLiteral("raw"), first.port(), QString::fromLatin1(bytes.toBase64()) });
 
         QCOMPARE(peer.exitCode, 0);
         QVERIFY(test::waitUntil([&] { return !first.outcomes.isEmpty(); }));
-        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome>{ForwardedConnectionOutcome::ignored});
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::ignored });
         QVERIFY(first.received.isEmpty());
     }
 
@@ -151,15 +153,15 @@ private Q_SLOTS:
         RecordingInstance first(options);
         QVERIFY(first.server);
 
-        const PeerResult flood = runPeer({QStringLiteral("flood"), first.port()});
+        const PeerResult flood = runPeer({ QStringLiteral("flood"), first.port() });
 
         QCOMPARE(flood.exitCode, 0); // the listener closed the connection
-        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome>{ForwardedConnectionOutcome::tooLarge});
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::tooLarge });
         QVERIFY(first.received.isEmpty());
 
         // The listener still serves the next launch.
-        const PeerResult next = runPeer({QStringLiteral("launch"), first.port(), QStringLiteral("2000"),
-                                         QStringLiteral("--copy-link"), QStringLiteral("/x")});
+        const PeerResult next = runPeer({ QStringLiteral("launch"), first.port(), QStringLiteral("2000"),
+            QStringLiteral("--copy-link"), QStringLiteral("/x") });
         QCOMPARE(next.exitCode, 0);
         QVERIFY(test::waitUntil([&] { return first.received.size() == 1; }));
     }
@@ -174,13 +176,13 @@ private Q_SLOTS:
             port = probe->serverPort();
         }
         QProcess first;
-        first.start(QStringLiteral(KORVANE_DESKTOP_PEER), {QStringLiteral("first"), QString::number(port)});
+        first.start(QStringLiteral(KORVANE_DESKTOP_PEER), { QStringLiteral("first"), QString::number(port) });
         QVERIFY(first.waitForStarted());
         QVERIFY(test::waitUntil([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 15000));
         QCOMPARE(first.readLine(), QByteArray("listening\n"));
 
         const bool forwarded = test::runTask(SingleInstance::forward(
-            {QStringLiteral("--share"), QStringLiteral("/x"), QStringLiteral("--quit")}, port));
+            { QStringLiteral("--share"), QStringLiteral("/x"), QStringLiteral("--quit") }, port));
 
         QVERIFY(forwarded);
         QVERIFY(test::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 15000));
@@ -195,11 +197,11 @@ private Q_SLOTS:
         RecordingInstance first(options);
         QVERIFY(first.server);
 
-        const bool forwarded =
-            test::runTask(SingleInstance::forward({QStringLiteral("--quit")}, first.server->serverPort()));
+        const bool forwarded
+            = test::runTask(SingleInstance::forward({ QStringLiteral("--quit") }, first.server->serverPort()));
 
         QVERIFY(!forwarded); // dropped before the greeting
-        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome>{ForwardedConnectionOutcome::refusedPeer});
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::refusedPeer });
         QVERIFY(first.received.isEmpty());
     }
 
@@ -215,7 +217,7 @@ private Q_SLOTS:
         idle.write("KORVANE/1\n[\"--quit\"]\n"); // a full request, but never closed
 
         QVERIFY(test::waitUntil([&] { return !first.outcomes.isEmpty(); }));
-        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome>{ForwardedConnectionOutcome::timedOut});
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::timedOut });
         QVERIFY(first.received.isEmpty());
     }
 
@@ -227,7 +229,7 @@ private Q_SLOTS:
             QVERIFY(probe);
             port = probe->serverPort();
         }
-        QVERIFY(!test::runTask(SingleInstance::forward({QStringLiteral("--quit")}, port)));
+        QVERIFY(!test::runTask(SingleInstance::forward({ QStringLiteral("--quit") }, port)));
     }
 };
 

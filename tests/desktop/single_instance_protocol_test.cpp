@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <unistd.h>
 
 using namespace korvane;
@@ -53,13 +52,13 @@ private Q_SLOTS:
 
     void requestBytesAreExact()
     {
-        const QStringList args{QStringLiteral("--share"), QStringLiteral("C:\\Users\\a b\\x.txt")};
+        const QStringList args { QStringLiteral("--share"), QStringLiteral("C:\\Users\\a b\\x.txt") };
         QCOMPARE(SingleInstance::encodeRequest(args),
-                 QByteArray("KORVANE/1\n[\"--share\",\"C:\\\\Users\\\\a b\\\\x.txt\"]\n"));
+            QByteArray("KORVANE/1\n[\"--share\",\"C:\\\\Users\\\\a b\\\\x.txt\"]\n"));
         QCOMPARE(SingleInstance::greeting, QByteArray("KORVANE/1 ACK\n"));
 
         // A newline or non-ASCII text inside an argument survives the one-line framing.
-        const QStringList awkward{QStringLiteral("line1\nline2"), QStringLiteral("d\u00E9j\u00E0 \u20AC")};
+        const QStringList awkward { QStringLiteral("line1\nline2"), QStringLiteral("d\u00E9j\u00E0 \u20AC") };
         const QByteArray encoded = SingleInstance::encodeRequest(awkward);
         QCOMPARE(encoded.count('\n'), 2);
         QCOMPARE(SingleInstance::decodeRequest(QString::fromUtf8(encoded)), std::optional<QStringList>(awkward));
@@ -73,15 +72,15 @@ private Q_SLOTS:
         const QStringList none;
         QTest::newRow("share and windows path")
             << QStringLiteral("KORVANE/1\n[\"--share\",\"C:\\\\Users\\\\me\\\\doc.txt\"]\n") << true
-            << QStringList{QStringLiteral("--share"), QStringLiteral("C:\\Users\\me\\doc.txt")};
-        QTest::newRow("no trailing newline") << QStringLiteral("KORVANE/1\n[\"--quit\"]") << true
-                                             << QStringList{QStringLiteral("--quit")};
-        QTest::newRow("later lines ignored") << QStringLiteral("KORVANE/1\n[\"a\"]\n[\"b\"]\ngarbage") << true
-                                             << QStringList{QStringLiteral("a")};
+            << QStringList { QStringLiteral("--share"), QStringLiteral("C:\\Users\\me\\doc.txt") };
+        QTest::newRow("no trailing newline")
+            << QStringLiteral("KORVANE/1\n[\"--quit\"]") << true << QStringList { QStringLiteral("--quit") };
+        QTest::newRow("later lines ignored")
+            << QStringLiteral("KORVANE/1\n[\"a\"]\n[\"b\"]\ngarbage") << true << QStringList { QStringLiteral("a") };
         QTest::newRow("numbers and booleans as text")
             << QStringLiteral("KORVANE/1\n[1,2.5,true,false,null]\n") << true
-            << QStringList{QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("true"), QStringLiteral("false"),
-                           QStringLiteral("null")};
+            << QStringList { QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("true"),
+                   QStringLiteral("false"), QStringLiteral("null") };
         QTest::newRow("empty array") << QStringLiteral("KORVANE/1\n[]\n") << true << none;
         QTest::newRow("other version") << QStringLiteral("KORVANE/2\n[\"--quit\"]\n") << false << none;
         QTest::newRow("lower case") << QStringLiteral("korvane/1\n[\"--quit\"]\n") << false << none;
@@ -153,11 +152,11 @@ private Q_SLOTS:
         QCOMPARE(v4->address, QHostAddress(QStringLiteral("127.0.0.1")));
         QCOMPARE(v4->port, quint16(8080));
 
-        const std::optional<Endpoint> mapped =
-            ProcNetPeerCredentialCheck::parseEndpoint("0000000000000000FFFF00000100007F:B7F4");
+        const std::optional<Endpoint> mapped
+            = ProcNetPeerCredentialCheck::parseEndpoint("0000000000000000FFFF00000100007F:B7F4");
         QVERIFY(mapped);
-        QVERIFY(mapped->address.isEqual(QHostAddress(QStringLiteral("127.0.0.1")),
-                                        QHostAddress::ConvertV4MappedToIPv4));
+        QVERIFY(
+            mapped->address.isEqual(QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress::ConvertV4MappedToIPv4));
         QCOMPARE(mapped->port, quint16(0xB7F4));
 
         QVERIFY(!ProcNetPeerCredentialCheck::parseEndpoint("0100007F"));
@@ -172,15 +171,15 @@ private Q_SLOTS:
             QSKIP("the fixture rows are those of a little-endian kernel");
         // Server 127.0.0.1:47261 (B89D), peer 127.0.0.1:46580 (B5F4). The server's own
         // accepted socket (uid 1000) must not be taken for the peer's (uid 1001).
-        const QByteArray table = heading() +
-            "   0: 0100007F:B89D 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1\n"
-            "   1: 0100007F:B89D 0100007F:B5F4 01 00000000:00000000 00:00000000 00000000  1000        0 2 1\n"
-            "   2: 0100007F:B5F4 0100007F:B89D 01 00000000:00000000 00:00000000 00000000  1001        0 3 1\n";
-        const Endpoint server{QHostAddress(QStringLiteral("127.0.0.1")), 0xB89D};
-        const Endpoint peer{QHostAddress(QStringLiteral("127.0.0.1")), 0xB5F4};
+        const QByteArray table = heading()
+            + "   0: 0100007F:B89D 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1\n"
+              "   1: 0100007F:B89D 0100007F:B5F4 01 00000000:00000000 00:00000000 00000000  1000        0 2 1\n"
+              "   2: 0100007F:B5F4 0100007F:B89D 01 00000000:00000000 00:00000000 00000000  1001        0 3 1\n";
+        const Endpoint server { QHostAddress(QStringLiteral("127.0.0.1")), 0xB89D };
+        const Endpoint peer { QHostAddress(QStringLiteral("127.0.0.1")), 0xB5F4 };
         QCOMPARE(ProcNetPeerCredentialCheck::findOwnerUid(table, peer, server), std::optional<uint>(1001));
         QCOMPARE(ProcNetPeerCredentialCheck::findOwnerUid(table, server, peer), std::optional<uint>(1000));
-        const Endpoint otherPeer{QHostAddress(QStringLiteral("127.0.0.1")), 0xB5F5};
+        const Endpoint otherPeer { QHostAddress(QStringLiteral("127.0.0.1")), 0xB5F5 };
         QCOMPARE(ProcNetPeerCredentialCheck::findOwnerUid(table, otherPeer, server), std::nullopt);
         QCOMPARE(ProcNetPeerCredentialCheck::findOwnerUid("garbage\n\n  0: x y z\n", peer, server), std::nullopt);
     }

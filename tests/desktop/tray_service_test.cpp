@@ -24,15 +24,15 @@ private Q_SLOTS:
         service.initialize(); // once only
 
         QVERIFY(service.isInitialized() && tray.shown);
-        QCOMPARE(tray.icons, QStringList{QStringLiteral("tray_idle")});
+        QCOMPARE(tray.icons, QStringList { QStringLiteral("tray_idle") });
         QCOMPARE(tray.toolTip, QStringLiteral("Korvane — synchronisation des fichiers"));
-        const QList<TrayMenuEntry> expected{
-            {QStringLiteral("open"), QStringLiteral("Ouvrir Korvane"), true},
-            {QString(), QString(), false},
-            {QStringLiteral("pause"), QStringLiteral("Mettre en pause la synchronisation"), true},
-            {QStringLiteral("settings"), QStringLiteral("Paramètres"), true},
-            {QString(), QString(), false},
-            {QStringLiteral("quit"), QStringLiteral("Quitter Korvane"), true},
+        const QList<TrayMenuEntry> expected {
+            { QStringLiteral("open"), QStringLiteral("Ouvrir Korvane"), true },
+            { QString(), QString(), false },
+            { QStringLiteral("pause"), QStringLiteral("Mettre en pause la synchronisation"), true },
+            { QStringLiteral("settings"), QStringLiteral("Paramètres"), true },
+            { QString(), QString(), false },
+            { QStringLiteral("quit"), QStringLiteral("Quitter Korvane"), true },
         };
         QCOMPARE(tray.menu, expected);
         QCOMPARE(tray.calls.count(QStringLiteral("show")), 1);
@@ -51,7 +51,7 @@ private Q_SLOTS:
 
         service.updateState(TraySyncState::error);
         service.updateState(TraySyncState::error);
-        QCOMPARE(tray.icons, (QStringList{"tray_idle", "tray_error"}));
+        QCOMPARE(tray.icons, (QStringList { "tray_idle", "tray_error" }));
         QCOMPARE(tray.toolTip, QStringLiteral("Korvane — un ou plusieurs transferts ont echoue"));
 
         service.updateState(TraySyncState::syncing);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         KorvaTrayService service(tray, controller);
         service.initialize();
 
-        for (const QString& key : {QStringLiteral("open"), QStringLiteral("settings")}) {
+        for (const QString& key : { QStringLiteral("open"), QStringLiteral("settings") }) {
             window.visible = false;
             tray.events.menuItemClick(key);
             QVERIFY2(window.visible, qPrintable(key));

@@ -14,7 +14,7 @@ private:
     static QRect centredIn(const QRect& area, QSize size)
     {
         return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                     size.width(), size.height());
+            size.width(), size.height());
     }
 
 private Q_SLOTS:
@@ -34,10 +34,11 @@ private Q_SLOTS:
 
         controller.initialize(startHidden);
 
-        QStringList expected{"setNormalTitleBar", "leaveFullScreen", "unmaximize", "restore", "setBounds",
-                             "setMinimumSize", "setShownInTaskbar", "setTitle"};
+        QStringList expected { "setNormalTitleBar", "leaveFullScreen", "unmaximize", "restore", "setBounds",
+            "setMinimumSize", "setShownInTaskbar", "setTitle" };
         if (!startHidden)
-            expected << "show" << "focus";
+            expected << "show"
+                     << "focus";
         expected << "setPreventClose";
         QCOMPARE(window.calls, expected);
         QCOMPARE(window.geometry, centredIn(window.area, QSize(1200, 780)));
@@ -100,7 +101,7 @@ private Q_SLOTS:
         refusing.failOn = QStringLiteral("destroy");
         DesktopWindowController fallback(refusing, [&](int code) { exits.append(code); });
         fallback.quit();
-        QCOMPARE(exits, QList<int>{0});
+        QCOMPARE(exits, QList<int> { 0 });
     }
 
     void popupFromHiddenReturnsHiddenAtNormalSize()

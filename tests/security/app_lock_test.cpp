@@ -19,7 +19,7 @@ struct LockFixture {
     InMemoryPreferences preferences;
     FakeBiometricService biometrics;
     ManualClock clock;
-    AppLockCubit cubit{preferences, biometrics, clock};
+    AppLockCubit cubit { preferences, biometrics, clock };
 
     void bootstrapEnabled(qint64 timeoutSeconds = 300)
     {
@@ -27,10 +27,7 @@ struct LockFixture {
         preferences.setInt(AppLockCubit::timeoutKey, timeoutSeconds);
         test::runTask(cubit.bootstrap());
     }
-    void unlock()
-    {
-        QVERIFY(test::runTask(cubit.tryUnlock()));
-    }
+    void unlock() { QVERIFY(test::runTask(cubit.tryUnlock())); }
 };
 
 } // namespace
@@ -42,7 +39,7 @@ private Q_SLOTS:
     {
         LockFixture f;
         test::runTask(f.cubit.bootstrap());
-        QCOMPARE(f.cubit.state(), (AppLockState{false, false, std::chrono::seconds(300)}));
+        QCOMPARE(f.cubit.state(), (AppLockState { false, false, std::chrono::seconds(300) }));
         QVERIFY(f.cubit.isObservingLifecycle());
     }
 
@@ -50,7 +47,7 @@ private Q_SLOTS:
     {
         LockFixture f;
         f.bootstrapEnabled(120);
-        QCOMPARE(f.cubit.state(), (AppLockState{true, true, std::chrono::seconds(120)}));
+        QCOMPARE(f.cubit.state(), (AppLockState { true, true, std::chrono::seconds(120) }));
     }
 
     // The stored choice cannot lock the user out when nothing can verify them.
@@ -72,14 +69,14 @@ private Q_SLOTS:
         const int inactive = int(AppLifecycleState::inactive), paused = int(AppLifecycleState::paused),
                   hidden = int(AppLifecycleState::hidden), resumed = int(AppLifecycleState::resumed),
                   detached = int(AppLifecycleState::detached);
-        QTest::newRow("299 s away") << QList<int>{0, paused, 299, resumed} << false;
-        QTest::newRow("300 s away") << QList<int>{0, paused, 300, resumed} << true;
-        QTest::newRow("first stamp counts") << QList<int>{0, inactive, 100, paused, 310, resumed} << true;
-        QTest::newRow("hidden counts") << QList<int>{0, hidden, 400, resumed} << true;
+        QTest::newRow("299 s away") << QList<int> { 0, paused, 299, resumed } << false;
+        QTest::newRow("300 s away") << QList<int> { 0, paused, 300, resumed } << true;
+        QTest::newRow("first stamp counts") << QList<int> { 0, inactive, 100, paused, 310, resumed } << true;
+        QTest::newRow("hidden counts") << QList<int> { 0, hidden, 400, resumed } << true;
         QTest::newRow("each stay on its own")
-            << QList<int>{0, paused, 200, resumed, 210, paused, 400, resumed} << false;
-        QTest::newRow("resumed without a stay") << QList<int>{0, resumed, 1000, resumed} << false;
-        QTest::newRow("detached changes nothing") << QList<int>{0, detached, 1000, resumed} << false;
+            << QList<int> { 0, paused, 200, resumed, 210, paused, 400, resumed } << false;
+        QTest::newRow("resumed without a stay") << QList<int> { 0, resumed, 1000, resumed } << false;
+        QTest::newRow("detached changes nothing") << QList<int> { 0, detached, 1000, resumed } << false;
     }
     void backgroundStays()
     {
@@ -121,7 +118,7 @@ private Q_SLOTS:
         f.bootstrapEnabled();
         QVERIFY(f.cubit.state().showsLockScreen());
         f.cubit.setEnabled(false);
-        QCOMPARE(f.cubit.state(), (AppLockState{false, false, std::chrono::seconds(300)}));
+        QCOMPARE(f.cubit.state(), (AppLockState { false, false, std::chrono::seconds(300) }));
         QCOMPARE(f.preferences.getBool(AppLockCubit::enabledKey), std::optional<bool>(false));
 
         // A choice that cannot be stored leaves the state as it was.

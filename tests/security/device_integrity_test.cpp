@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(!banner->isVisible());
 
         test::runTask(cubit.bootstrap()); // the next sign-in
-        QCOMPARE(cubit.state(), (DeviceIntegrityState{DeviceIntegrity::compromised, false}));
+        QCOMPARE(cubit.state(), (DeviceIntegrityState { DeviceIntegrity::compromised, false }));
         QVERIFY(banner->isVisible());
     }
 
@@ -47,7 +47,7 @@ private Q_SLOTS:
         connect(&cubit, &StateHolderBase::stateChanged, this, [&] { ++changes; });
         test::runTask(cubit.bootstrap());
         cubit.dismissBanner();
-        QCOMPARE(cubit.state(), DeviceIntegrityState{});
+        QCOMPARE(cubit.state(), DeviceIntegrityState {});
         QCOMPARE(changes, 0);
         QVERIFY(!cubit.state().shouldShowBanner());
     }

@@ -7,7 +7,8 @@
 namespace korvane {
 
 DesktopWindowController::DesktopWindowController(DesktopWindow& window, ExitProcess exitProcess)
-    : m_window(window), m_exitProcess(std::move(exitProcess))
+    : m_window(window)
+    , m_exitProcess(std::move(exitProcess))
 {
     if (!m_exitProcess)
         m_exitProcess = [](int code) { QCoreApplication::exit(code); };

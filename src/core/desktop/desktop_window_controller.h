@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -16,10 +15,10 @@ class DesktopWindow;
 // process.
 class DesktopWindowController {
 public:
-    static constexpr QSize normalSize{1200, 780};
-    static constexpr QSize minimumSize{900, 600};
-    static constexpr QSize popupMinimumSize{360, 420};
-    static constexpr QSize defaultPopupSize{460, 640};
+    static constexpr QSize normalSize { 1200, 780 };
+    static constexpr QSize minimumSize { 900, 600 };
+    static constexpr QSize popupMinimumSize { 360, 420 };
+    static constexpr QSize defaultPopupSize { 460, 640 };
     static inline const QString title = QStringLiteral("Korvane");
 
     using ExitProcess = std::function<void(int code)>;

@@ -12,7 +12,9 @@ constexpr qsizetype kMaxGreetingBytes = 1024;
 } // namespace
 
 ForwardClient::ForwardClient(QByteArray request, quint16 port, std::chrono::milliseconds ackWait, QObject* parent)
-    : QObject(parent), m_request(std::move(request)), m_port(port)
+    : QObject(parent)
+    , m_request(std::move(request))
+    , m_port(port)
 {
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(ackWait);

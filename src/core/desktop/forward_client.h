@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <chrono>
 
 namespace korvane::Internal {

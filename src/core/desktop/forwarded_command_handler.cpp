@@ -7,9 +7,11 @@
 
 namespace korvane {
 
-ForwardedCommandHandler::ForwardedCommandHandler(DesktopWindowController& window, ShellLaunchIntents& intents,
-                                                 SystemNotifier& notifier)
-    : m_window(window), m_intents(intents), m_notifier(notifier)
+ForwardedCommandHandler::ForwardedCommandHandler(
+    DesktopWindowController& window, ShellLaunchIntents& intents, SystemNotifier& notifier)
+    : m_window(window)
+    , m_intents(intents)
+    , m_notifier(notifier)
 {
 }
 

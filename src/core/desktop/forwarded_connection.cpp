@@ -7,9 +7,11 @@
 
 namespace korvane::Internal {
 
-ForwardedConnection::ForwardedConnection(QTcpSocket* socket, qsizetype maxBytes, std::chrono::milliseconds deadline,
-                                         QObject* parent)
-    : QObject(parent), m_socket(socket), m_maxBytes(maxBytes)
+ForwardedConnection::ForwardedConnection(
+    QTcpSocket* socket, qsizetype maxBytes, std::chrono::milliseconds deadline, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_maxBytes(maxBytes)
 {
     m_socket->setParent(this);
     m_deadline.setSingleShot(true);

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-
 #include <chrono>
 #include <optional>
 
@@ -19,8 +18,8 @@ namespace korvane::Internal {
 class ForwardedConnection : public QObject {
     Q_OBJECT
 public:
-    ForwardedConnection(QTcpSocket* socket, qsizetype maxBytes, std::chrono::milliseconds deadline,
-                        QObject* parent = nullptr);
+    ForwardedConnection(
+        QTcpSocket* socket, qsizetype maxBytes, std::chrono::milliseconds deadline, QObject* parent = nullptr);
 
     void start();
     // Drops the connection before anything is exchanged.

@@ -11,7 +11,10 @@ namespace {
 constexpr int kCapabilitiesTimeoutMs = 1000;
 } // namespace
 
-FreedesktopNotificationSink::FreedesktopNotificationSink(QDBusConnection bus) : m_bus(std::move(bus)) {}
+FreedesktopNotificationSink::FreedesktopNotificationSink(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
 
 bool FreedesktopNotificationSink::setUp(const QString& applicationName)
 {

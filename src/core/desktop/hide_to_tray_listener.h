@@ -7,7 +7,10 @@ namespace korvane {
 // Turns the close box into hiding, so the application goes on in the tray.
 class HideToTrayListener final : public DesktopWindowListener {
 public:
-    explicit HideToTrayListener(DesktopWindow& window) : m_window(window) {}
+    explicit HideToTrayListener(DesktopWindow& window)
+        : m_window(window)
+    {
+    }
 
     void onWindowClose() override;
 

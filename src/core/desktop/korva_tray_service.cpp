@@ -4,14 +4,21 @@
 
 namespace korvane {
 
-KorvaTrayService::KorvaTrayService(TrayIcon& tray, DesktopWindowController& window) : m_tray(tray), m_window(window) {}
+KorvaTrayService::KorvaTrayService(TrayIcon& tray, DesktopWindowController& window)
+    : m_tray(tray)
+    , m_window(window)
+{
+}
 
 QString KorvaTrayService::iconNameFor(TraySyncState state)
 {
     switch (state) {
-    case TraySyncState::idle: return QStringLiteral("tray_idle");
-    case TraySyncState::syncing: return QStringLiteral("tray_syncing");
-    case TraySyncState::error: return QStringLiteral("tray_error");
+    case TraySyncState::idle:
+        return QStringLiteral("tray_idle");
+    case TraySyncState::syncing:
+        return QStringLiteral("tray_syncing");
+    case TraySyncState::error:
+        return QStringLiteral("tray_error");
     }
     return QStringLiteral("tray_idle");
 }
@@ -19,23 +26,26 @@ QString KorvaTrayService::iconNameFor(TraySyncState state)
 QString KorvaTrayService::toolTipFor(TraySyncState state)
 {
     switch (state) {
-    case TraySyncState::idle: return QStringLiteral("Korvane — tous les fichiers sont a jour");
-    case TraySyncState::syncing: return QStringLiteral("Korvane — synchronisation en cours...");
-    case TraySyncState::error: return QStringLiteral("Korvane — un ou plusieurs transferts ont echoue");
+    case TraySyncState::idle:
+        return QStringLiteral("Korvane — tous les fichiers sont a jour");
+    case TraySyncState::syncing:
+        return QStringLiteral("Korvane — synchronisation en cours...");
+    case TraySyncState::error:
+        return QStringLiteral("Korvane — un ou plusieurs transferts ont echoue");
     }
     return startToolTip;
 }
 
 QList<TrayMenuEntry> KorvaTrayService::menuEntries() const
 {
-    const TrayMenuEntry separator{QString(), QString(), false};
+    const TrayMenuEntry separator { QString(), QString(), false };
     return {
-        {QStringLiteral("open"), QStringLiteral("Ouvrir Korvane")},
+        { QStringLiteral("open"), QStringLiteral("Ouvrir Korvane") },
         separator,
-        {QStringLiteral("pause"), m_syncPaused ? resumeLabel : pauseLabel},
-        {QStringLiteral("settings"), QStringLiteral("Paramètres")},
+        { QStringLiteral("pause"), m_syncPaused ? resumeLabel : pauseLabel },
+        { QStringLiteral("settings"), QStringLiteral("Paramètres") },
         separator,
-        {QStringLiteral("quit"), QStringLiteral("Quitter Korvane")},
+        { QStringLiteral("quit"), QStringLiteral("Quitter Korvane") },
     };
 }
 
@@ -47,7 +57,8 @@ void KorvaTrayService::initialize()
         m_tray.setIcon(iconNameFor(TraySyncState::idle));
         m_tray.setToolTip(startToolTip);
         m_tray.setMenu(menuEntries());
-        m_tray.setEvents({[this] { onTrayIconLeftPress(); }, [this](const QString& key) { onTrayMenuItemClick(key); }});
+        m_tray.setEvents(
+            { [this] { onTrayIconLeftPress(); }, [this](const QString& key) { onTrayMenuItemClick(key); } });
         m_tray.show();
         m_initialized = true;
     } catch (const std::exception&) {

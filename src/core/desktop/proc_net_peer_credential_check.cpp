@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QTcpSocket>
-
 #include <cstring>
-
 #include <unistd.h>
 
 namespace korvane {
@@ -27,7 +25,10 @@ bool sameEndpoint(const ProcNetPeerCredentialCheck::Endpoint& a, const ProcNetPe
 
 } // namespace
 
-ProcNetPeerCredentialCheck::ProcNetPeerCredentialCheck(QString procNetDir) : m_procNetDir(std::move(procNetDir)) {}
+ProcNetPeerCredentialCheck::ProcNetPeerCredentialCheck(QString procNetDir)
+    : m_procNetDir(std::move(procNetDir))
+{
+}
 
 std::optional<ProcNetPeerCredentialCheck::Endpoint> ProcNetPeerCredentialCheck::parseEndpoint(QByteArrayView text)
 {
@@ -49,7 +50,8 @@ std::optional<ProcNetPeerCredentialCheck::Endpoint> ProcNetPeerCredentialCheck::
             return std::nullopt;
         quint8 bytes[4];
         std::memcpy(bytes, &*word, 4);
-        endpoint.address = QHostAddress(quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3]);
+        endpoint.address
+            = QHostAddress(quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3]);
         return endpoint;
     }
     if (hexAddress.size() == 32) {
@@ -66,8 +68,8 @@ std::optional<ProcNetPeerCredentialCheck::Endpoint> ProcNetPeerCredentialCheck::
     return std::nullopt;
 }
 
-std::optional<uint> ProcNetPeerCredentialCheck::findOwnerUid(const QByteArray& table, const Endpoint& local,
-                                                             const Endpoint& remote)
+std::optional<uint> ProcNetPeerCredentialCheck::findOwnerUid(
+    const QByteArray& table, const Endpoint& local, const Endpoint& remote)
 {
     const QList<QByteArray> lines = table.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) { // the first line is the heading
@@ -89,9 +91,9 @@ std::optional<uint> ProcNetPeerCredentialCheck::findOwnerUid(const QByteArray& t
 bool ProcNetPeerCredentialCheck::isSameUser(const QTcpSocket& connection) const
 {
     // Seen from the peer, its local end is our remote end.
-    const Endpoint peerLocal{connection.peerAddress(), connection.peerPort()};
-    const Endpoint peerRemote{connection.localAddress(), connection.localPort()};
-    for (const char* table : {"tcp", "tcp6"}) {
+    const Endpoint peerLocal { connection.peerAddress(), connection.peerPort() };
+    const Endpoint peerRemote { connection.localAddress(), connection.localPort() };
+    for (const char* table : { "tcp", "tcp6" }) {
         QFile file(m_procNetDir + QLatin1Char('/') + QLatin1String(table));
         if (!file.open(QIODevice::ReadOnly))
             continue;

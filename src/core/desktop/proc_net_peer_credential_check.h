@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
-
 #include <optional>
 
 namespace korvane {

@@ -5,12 +5,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace korvane {
 
-QtDesktopWindow::QtDesktopWindow(QWidget* widget, QObject* parent) : QObject(parent), m_widget(widget)
+QtDesktopWindow::QtDesktopWindow(QWidget* widget, QObject* parent)
+    : QObject(parent)
+    , m_widget(widget)
 {
     if (m_widget)
         m_widget->installEventFilter(this);

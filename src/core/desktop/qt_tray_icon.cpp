@@ -8,7 +8,9 @@
 namespace korvane {
 
 QtTrayIcon::QtTrayIcon(QObject* parent)
-    : QObject(parent), m_icon(std::make_unique<QSystemTrayIcon>()), m_menu(std::make_unique<QMenu>())
+    : QObject(parent)
+    , m_icon(std::make_unique<QSystemTrayIcon>())
+    , m_menu(std::make_unique<QMenu>())
 {
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

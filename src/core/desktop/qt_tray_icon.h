@@ -3,7 +3,6 @@
 #include "core/desktop/tray_icon.h"
 
 #include <QObject>
-
 #include <memory>
 
 class QMenu;

@@ -6,13 +6,12 @@
 #include "core/intents/launch_flags.h"
 #include "platform_adapter/system_environment.h"
 
+#include <QCoroSignal>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QTcpServer>
-
-#include <QCoroSignal>
 
 namespace korvane {
 
@@ -96,17 +95,26 @@ std::optional<QStringList> SingleInstance::decodeRequest(const QString& text)
     QStringList args;
     for (const QJsonValue& value : document.array()) {
         switch (value.type()) {
-        case QJsonValue::String: args.append(value.toString()); break;
-        case QJsonValue::Bool: args.append(value.toBool() ? QStringLiteral("true") : QStringLiteral("false")); break;
-        case QJsonValue::Double: args.append(value.toVariant().toString()); break;
-        case QJsonValue::Null: args.append(QStringLiteral("null")); break;
+        case QJsonValue::String:
+            args.append(value.toString());
+            break;
+        case QJsonValue::Bool:
+            args.append(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            break;
+        case QJsonValue::Double:
+            args.append(value.toVariant().toString());
+            break;
+        case QJsonValue::Null:
+            args.append(QStringLiteral("null"));
+            break;
         case QJsonValue::Array:
             args.append(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
             break;
         case QJsonValue::Object:
             args.append(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
             break;
-        case QJsonValue::Undefined: break;
+        case QJsonValue::Undefined:
+            break;
         }
     }
     return args;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QStringList>
-
 #include <QCoroTask>
-
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,7 +22,7 @@ struct SingleInstanceListenOptions {
     // Largest request one connection may send; beyond it the connection is cut.
     qsizetype maxRequestBytes = 64 * 1024;
     // Time a connection may take from acceptance to the end of its request.
-    std::chrono::milliseconds readDeadline{10'000};
+    std::chrono::milliseconds readDeadline { 10'000 };
 };
 
 // One running instance per user: the first launch binds a loopback port derived from the
@@ -39,7 +37,7 @@ public:
 
     static inline const QByteArray greeting = QByteArrayLiteral("KORVANE/1 ACK\n");
     static inline const QByteArray requestHeader = QByteArrayLiteral("KORVANE/1");
-    static constexpr std::chrono::milliseconds ackTimeout{2000};
+    static constexpr std::chrono::milliseconds ackTimeout { 2000 };
 
     // USERNAME, else USER, else empty, as the environment answers them.
     static QString userName(const Environment& env);
@@ -55,8 +53,8 @@ public:
 
     // True when the running instance greeted correctly and the request was written,
     // flushed and the connection closed.
-    static QCoro::Task<bool> forward(QStringList args, quint16 port = SingleInstance::port(),
-                                     std::chrono::milliseconds ackWait = ackTimeout);
+    static QCoro::Task<bool> forward(
+        QStringList args, quint16 port = SingleInstance::port(), std::chrono::milliseconds ackWait = ackTimeout);
 
     // Starts accepting forwarded command lines on the server; the listener is a child of
     // the server. Without a peer check in the options, the platform's own is used.

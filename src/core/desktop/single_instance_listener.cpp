@@ -9,9 +9,12 @@
 
 namespace korvane {
 
-SingleInstanceListener::SingleInstanceListener(QTcpServer* server, SingleInstance::Handler handler,
-                                               SingleInstance::ListenOptions options)
-    : QObject(server), m_server(server), m_handler(std::move(handler)), m_options(std::move(options))
+SingleInstanceListener::SingleInstanceListener(
+    QTcpServer* server, SingleInstance::Handler handler, SingleInstance::ListenOptions options)
+    : QObject(server)
+    , m_server(server)
+    , m_handler(std::move(handler))
+    , m_options(std::move(options))
 {
     qRegisterMetaType<ForwardedConnectionOutcome>();
     connect(m_server, &QTcpServer::newConnection, this, &SingleInstanceListener::acceptPending);
@@ -21,10 +24,10 @@ SingleInstanceListener::SingleInstanceListener(QTcpServer* server, SingleInstanc
 void SingleInstanceListener::acceptPending()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        auto* connection = new Internal::ForwardedConnection(socket, m_options.maxRequestBytes,
-                                                             m_options.readDeadline, this);
+        auto* connection
+            = new Internal::ForwardedConnection(socket, m_options.maxRequestBytes, m_options.readDeadline, this);
         connect(connection, &Internal::ForwardedConnection::finished, this,
-                [this, connection](ForwardedConnectionOutcome outcome) { onConnectionFinished(connection, outcome); });
+            [this, connection](ForwardedConnectionOutcome outcome) { onConnectionFinished(connection, outcome); });
         if (m_options.peerCheck && m_options.peerCheck->isSameUser(*socket)) {
             connection->start();
         } else {
@@ -34,8 +37,8 @@ void SingleInstanceListener::acceptPending()
     }
 }
 
-void SingleInstanceListener::onConnectionFinished(Internal::ForwardedConnection* connection,
-                                                  ForwardedConnectionOutcome outcome)
+void SingleInstanceListener::onConnectionFinished(
+    Internal::ForwardedConnection* connection, ForwardedConnectionOutcome outcome)
 {
     const std::optional<QStringList> commandLine = connection->commandLine();
     connection->deleteLater();

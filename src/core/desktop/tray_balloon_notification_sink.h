@@ -9,7 +9,10 @@ class TrayIcon;
 // Notifications as balloon messages of the tray icon, where no notification service runs.
 class TrayBalloonNotificationSink final : public NotificationSink {
 public:
-    explicit TrayBalloonNotificationSink(TrayIcon& tray) : m_tray(tray) {}
+    explicit TrayBalloonNotificationSink(TrayIcon& tray)
+        : m_tray(tray)
+    {
+    }
 
     bool setUp(const QString& applicationName) override;
     void show(const QString& title, const QString& body) override;

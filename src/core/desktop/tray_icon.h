@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <stdexcept>
 
@@ -15,7 +14,7 @@ public:
 };
 
 struct TrayMenuEntry {
-    QString key;   // empty for a separator
+    QString key; // empty for a separator
     QString label;
     bool enabled = true;
 

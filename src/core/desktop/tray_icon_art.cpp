@@ -17,7 +17,7 @@ QIcon TrayIconArt::icon(const QString& stem)
     QIcon icon;
     if (!renderer.isValid())
         return icon;
-    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+    for (const int side : { 16, 22, 24, 32, 48, 64, 128 }) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

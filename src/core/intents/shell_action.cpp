@@ -11,19 +11,19 @@ struct ActionRow {
 };
 
 constexpr ActionRow kRows[] = {
-    {ShellAction::share, "--share", ShellActionPresentation::popup, true},
-    {ShellAction::copyLink, "--copy-link", ShellActionPresentation::silent, true},
-    {ShellAction::passwordLink, "--password-link", ShellActionPresentation::popup, true},
-    {ShellAction::expiryLink, "--expiry-link", ShellActionPresentation::popup, true},
-    {ShellAction::sendToUser, "--send-to-user", ShellActionPresentation::popup, false},
-    {ShellAction::showShares, "--show-shares", ShellActionPresentation::popup, true},
-    {ShellAction::syncNow, "--sync-now", ShellActionPresentation::silent, true},
-    {ShellAction::openInApp, "--open-in-app", ShellActionPresentation::fullApp, true},
-    {ShellAction::openInBrowser, "--open-in-browser", ShellActionPresentation::silent, true},
-    {ShellAction::showDetails, "--show-details", ShellActionPresentation::popup, true},
-    {ShellAction::showActivity, "--show-activity", ShellActionPresentation::popup, true},
-    {ShellAction::removeShares, "--remove-shares", ShellActionPresentation::popup, true},
-    {ShellAction::managePermissions, "--manage-permissions", ShellActionPresentation::popup, false},
+    { ShellAction::share, "--share", ShellActionPresentation::popup, true },
+    { ShellAction::copyLink, "--copy-link", ShellActionPresentation::silent, true },
+    { ShellAction::passwordLink, "--password-link", ShellActionPresentation::popup, true },
+    { ShellAction::expiryLink, "--expiry-link", ShellActionPresentation::popup, true },
+    { ShellAction::sendToUser, "--send-to-user", ShellActionPresentation::popup, false },
+    { ShellAction::showShares, "--show-shares", ShellActionPresentation::popup, true },
+    { ShellAction::syncNow, "--sync-now", ShellActionPresentation::silent, true },
+    { ShellAction::openInApp, "--open-in-app", ShellActionPresentation::fullApp, true },
+    { ShellAction::openInBrowser, "--open-in-browser", ShellActionPresentation::silent, true },
+    { ShellAction::showDetails, "--show-details", ShellActionPresentation::popup, true },
+    { ShellAction::showActivity, "--show-activity", ShellActionPresentation::popup, true },
+    { ShellAction::removeShares, "--remove-shares", ShellActionPresentation::popup, true },
+    { ShellAction::managePermissions, "--manage-permissions", ShellActionPresentation::popup, false },
 };
 
 const ActionRow& rowOf(ShellAction action)

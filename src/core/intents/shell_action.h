@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -28,9 +27,18 @@ enum class ShellAction {
 enum class ShellActionPresentation { silent, popup, fullApp };
 
 inline constexpr std::array<ShellAction, 13> kAllShellActions = {
-    ShellAction::share,         ShellAction::copyLink,      ShellAction::passwordLink, ShellAction::expiryLink,
-    ShellAction::sendToUser,    ShellAction::showShares,    ShellAction::syncNow,      ShellAction::openInApp,
-    ShellAction::openInBrowser, ShellAction::showDetails,   ShellAction::showActivity, ShellAction::removeShares,
+    ShellAction::share,
+    ShellAction::copyLink,
+    ShellAction::passwordLink,
+    ShellAction::expiryLink,
+    ShellAction::sendToUser,
+    ShellAction::showShares,
+    ShellAction::syncNow,
+    ShellAction::openInApp,
+    ShellAction::openInBrowser,
+    ShellAction::showDetails,
+    ShellAction::showActivity,
+    ShellAction::removeShares,
     ShellAction::managePermissions,
 };
 

@@ -12,7 +12,7 @@ std::optional<ShellLaunchIntent> ShellLaunchIntent::parse(const QStringList& arg
     const QString& path = args.at(1);
     if (path.isEmpty())
         return std::nullopt;
-    return ShellLaunchIntent{*action, path};
+    return ShellLaunchIntent { *action, path };
 }
 
 } // namespace korvane

@@ -4,7 +4,8 @@
 
 namespace korvane {
 
-ShellLaunchIntents::ShellLaunchIntents(QObject* parent) : QObject(parent)
+ShellLaunchIntents::ShellLaunchIntents(QObject* parent)
+    : QObject(parent)
 {
     qRegisterMetaType<ShellLaunchIntent>();
 }

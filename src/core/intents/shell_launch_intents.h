@@ -3,7 +3,6 @@
 #include "core/intents/shell_launch_intent.h"
 
 #include <QObject>
-
 #include <optional>
 
 namespace korvane {

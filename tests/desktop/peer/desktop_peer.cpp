@@ -15,14 +15,12 @@
 #include "core/intents/shell_launch_intents.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
-
-#include <QCoroTask>
-
 #include <cstdio>
 #include <optional>
 
@@ -68,8 +66,7 @@ int runFirst(quint16 port)
 }
 
 // Waits for the greeting, then runs `afterGreeting` on the connected socket.
-template <typename AfterGreeting>
-int runClient(quint16 port, AfterGreeting afterGreeting)
+template <typename AfterGreeting> int runClient(quint16 port, AfterGreeting afterGreeting)
 {
     QTcpSocket socket;
     QByteArray received;

@@ -11,10 +11,9 @@
 #include "platform_adapter/in_memory_preferences.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <QCoroTask>
 
 using namespace korvane;
 

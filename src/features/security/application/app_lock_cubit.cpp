@@ -15,18 +15,24 @@ constexpr qint64 kDefaultTimeoutSeconds = 300;
 AppLifecycleState fromQt(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive: return AppLifecycleState::resumed;
-    case Qt::ApplicationInactive: return AppLifecycleState::inactive;
-    case Qt::ApplicationHidden: return AppLifecycleState::hidden;
-    case Qt::ApplicationSuspended: return AppLifecycleState::paused;
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
     }
     return AppLifecycleState::inactive;
 }
 } // namespace
 
 AppLockCubit::AppLockCubit(Preferences& preferences, BiometricService& biometrics, const Clock& clock, QObject* parent)
-    : StateHolder<AppLockState>(AppLockState{}, parent), m_preferences(preferences), m_biometrics(biometrics),
-      m_clock(clock)
+    : StateHolder<AppLockState>(AppLockState {}, parent)
+    , m_preferences(preferences)
+    , m_biometrics(biometrics)
+    , m_clock(clock)
 {
 }
 
@@ -47,7 +53,7 @@ QCoro::Task<> AppLockCubit::bootstrap()
         }
     }
 
-    publish(AppLockState{enabled, enabled, std::chrono::seconds(timeoutSeconds)});
+    publish(AppLockState { enabled, enabled, std::chrono::seconds(timeoutSeconds) });
     startObservingLifecycle();
 }
 
@@ -88,7 +94,8 @@ void AppLockCubit::didChangeAppLifecycleState(AppLifecycleState lifecycle)
             publish(current.withLocked(true));
         return;
     }
-    case AppLifecycleState::detached: return;
+    case AppLifecycleState::detached:
+        return;
     }
 }
 
@@ -99,7 +106,7 @@ void AppLockCubit::startObservingLifecycle()
     m_observing = true;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_lifecycleConnection = connect(app, &QGuiApplication::applicationStateChanged, this,
-                                        [this](Qt::ApplicationState s) { didChangeAppLifecycleState(fromQt(s)); });
+            [this](Qt::ApplicationState s) { didChangeAppLifecycleState(fromQt(s)); });
     }
 }
 

@@ -4,10 +4,8 @@
 #include "features/security/domain/app_lifecycle_state.h"
 #include "features/security/domain/app_lock_state.h"
 
-#include <QDateTime>
-
 #include <QCoroTask>
-
+#include <QDateTime>
 #include <optional>
 
 namespace korvane {

@@ -5,7 +5,8 @@
 namespace korvane {
 
 DeviceIntegrityCubit::DeviceIntegrityCubit(DeviceIntegrityService& service, QObject* parent)
-    : StateHolder<DeviceIntegrityState>(DeviceIntegrityState{}, parent), m_service(service)
+    : StateHolder<DeviceIntegrityState>(DeviceIntegrityState {}, parent)
+    , m_service(service)
 {
 }
 
@@ -14,7 +15,7 @@ QCoro::Task<> DeviceIntegrityCubit::bootstrap()
     const DeviceIntegrity verdict = co_await m_service.check();
     if (isClosed())
         co_return;
-    publish(DeviceIntegrityState{verdict, false});
+    publish(DeviceIntegrityState { verdict, false });
 }
 
 void DeviceIntegrityCubit::dismissBanner()

@@ -9,7 +9,7 @@ namespace korvane {
 struct AppLockState {
     bool enabled = false;
     bool locked = false;
-    std::chrono::seconds backgroundTimeout{300};
+    std::chrono::seconds backgroundTimeout { 300 };
 
     bool operator==(const AppLockState&) const = default;
 

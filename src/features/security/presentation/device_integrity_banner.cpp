@@ -12,7 +12,8 @@
 namespace korvane {
 
 DeviceIntegrityBanner::DeviceIntegrityBanner(DeviceIntegrityCubit& cubit, QWidget* parent)
-    : QWidget(parent), m_cubit(cubit)
+    : QWidget(parent)
+    , m_cubit(cubit)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QColor onColor = SecurityPalette::onErrorContainer();

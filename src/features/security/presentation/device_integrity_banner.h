@@ -13,8 +13,8 @@ class DeviceIntegrityCubit;
 class DeviceIntegrityBanner : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString message =
-        QStringLiteral("Appareil compromis détecté (root / jailbreak). Vos données pourraient être exposées.");
+    static inline const QString message
+        = QStringLiteral("Appareil compromis détecté (root / jailbreak). Vos données pourraient être exposées.");
 
     explicit DeviceIntegrityBanner(DeviceIntegrityCubit& cubit, QWidget* parent = nullptr);
 

@@ -4,13 +4,12 @@
 #include "features/security/presentation/security_icons.h"
 #include "features/security/presentation/security_palette.h"
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <QCoroTask>
 
 namespace korvane {
 
@@ -19,7 +18,9 @@ const QString kUnlockLabel = QStringLiteral("Déverrouiller");
 const QString kBusyLabel = QStringLiteral("Vérification…");
 } // namespace
 
-LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent) : QWidget(parent), m_cubit(cubit)
+LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent)
+    : QWidget(parent)
+    , m_cubit(cubit)
 {
     setAutoFillBackground(false);
 
@@ -29,8 +30,8 @@ LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent) : QWidget(parent), 
 
     auto* title = new QLabel(QStringLiteral("Korvane est verrouillé"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: %1;")
-                             .arg(SecurityPalette::onSurface().name()));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: 600; color: %1;").arg(SecurityPalette::onSurface().name()));
 
     auto* hint = new QLabel(QStringLiteral("Authentifiez-vous pour continuer."), this);
     hint->setAlignment(Qt::AlignCenter);
@@ -43,18 +44,19 @@ LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent) : QWidget(parent), 
     m_error->hide();
 
     m_button = new QPushButton(kUnlockLabel, this);
-    m_button->setIcon(QIcon(securityIcon(SecurityGlyph::fingerprint, SecurityPalette::onPrimary(), 20, devicePixelRatioF())));
+    m_button->setIcon(
+        QIcon(securityIcon(SecurityGlyph::fingerprint, SecurityPalette::onPrimary(), 20, devicePixelRatioF())));
     m_button->setIconSize(QSize(20, 20));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
     m_button->setMinimumWidth(200);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
-                                           " padding: 0 24px; font-size: 15px; font-weight: 600; }"
-                                           "QPushButton:hover { background: %3; }"
-                                           "QPushButton:disabled { background: %4; }")
-                                .arg(SecurityPalette::primary().name(), SecurityPalette::onPrimary().name(),
-                                     SecurityPalette::primary().darker(115).name(),
-                                     SecurityPalette::primary().lighter(140).name()));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
+                       " padding: 0 24px; font-size: 15px; font-weight: 600; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { background: %4; }")
+            .arg(SecurityPalette::primary().name(), SecurityPalette::onPrimary().name(),
+                SecurityPalette::primary().darker(115).name(), SecurityPalette::primary().lighter(140).name()));
     connect(m_button, &QPushButton::clicked, this, &LockScreen::tryUnlock);
 
     auto* column = new QVBoxLayout(this);
