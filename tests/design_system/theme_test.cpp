@@ -7,6 +7,7 @@
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/theme_cubit.h"
+#include "platform_adapter/in_memory_preferences.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -32,38 +33,6 @@ double hueDistance(double a, double b)
 {
     const double d = std::fmod(std::abs(a - b), 360.0);
     return d > 180.0 ? 360.0 - d : d;
-}
-
-// Preferences in memory; a write can be made to fail.
-struct MemoryPreferences {
-    QHash<QString, QString> strings;
-    QHash<QString, qint64> ints;
-    bool failWrites = false;
-    int writes = 0;
-};
-
-QCoro::Task<void> writeInto(MemoryPreferences* prefs, QString key, QString value)
-{
-    ++prefs->writes;
-    if (prefs->failWrites)
-        throw std::runtime_error("disk full");
-    prefs->strings.insert(key, value);
-    co_return;
-}
-
-ThemePreferenceStore storeOver(MemoryPreferences* prefs)
-{
-    return ThemePreferenceStore{
-        [prefs](const QString& key) -> std::optional<QString> {
-            const auto it = prefs->strings.constFind(key);
-            return it == prefs->strings.constEnd() ? std::nullopt : std::optional<QString>(*it);
-        },
-        [prefs](const QString& key) -> std::optional<qint64> {
-            const auto it = prefs->ints.constFind(key);
-            return it == prefs->ints.constEnd() ? std::nullopt : std::optional<qint64>(*it);
-        },
-        [prefs](const QString& key, const QString& value) { return writeInto(prefs, key, value); },
-    };
 }
 
 } // namespace
@@ -273,21 +242,21 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(ThemeMode, mode);
-        MemoryPreferences prefs;
+        InMemoryPreferences prefs;
         if (stored.isValid())
-            prefs.strings.insert(ThemeCubit::kModeKey, stored.toString());
-        ThemeCubit cubit(storeOver(&prefs));
+            prefs.setString(ThemeCubit::kModeKey, stored.toString());
+        ThemeCubit cubit(prefs);
         QCOMPARE(cubit.state().mode, mode);
     }
 
     void readsSeed()
     {
-        MemoryPreferences none;
-        QCOMPARE(ThemeCubit(storeOver(&none)).state().seed, 0xFF0C60F7u);
+        InMemoryPreferences none;
+        QCOMPARE(ThemeCubit(none).state().seed, 0xFF0C60F7u);
 
-        MemoryPreferences red;
-        red.ints.insert(ThemeCubit::kSeedKey, qint64(0x80FF0000));
-        const QColor seed = QColor::fromRgba(ThemeCubit(storeOver(&red)).state().seed);
+        InMemoryPreferences red;
+        red.setInt(ThemeCubit::kSeedKey, qint64(0x80FF0000));
+        const QColor seed = QColor::fromRgba(ThemeCubit(red).state().seed);
         QCOMPARE(seed.red(), 255);
         QCOMPARE(seed.green(), 0);
         QCOMPARE(seed.blue(), 0);
@@ -296,29 +265,29 @@ private Q_SLOTS:
 
     void setModeStoresThenPublishes()
     {
-        MemoryPreferences prefs;
-        prefs.ints.insert(ThemeCubit::kSeedKey, qint64(0xFF2E7D32));
-        ThemeCubit cubit(storeOver(&prefs));
+        InMemoryPreferences prefs;
+        prefs.setInt(ThemeCubit::kSeedKey, qint64(0xFF2E7D32));
+        ThemeCubit cubit(prefs);
         QSignalSpy changes(&cubit, &ThemeCubit::stateChanged);
 
         test::runTask(cubit.setMode(ThemeMode::Dark));
-        QCOMPARE(prefs.strings.value(ThemeCubit::kModeKey), QStringLiteral("dark"));
+        QCOMPARE(prefs.getString(ThemeCubit::kModeKey), QStringLiteral("dark"));
         QCOMPARE(cubit.state(), (ThemePreferences{ThemeMode::Dark, 0xFF2E7D32}));
         QCOMPARE(changes.count(), 1);
 
         // The same mode again changes nothing for listeners.
         test::runTask(cubit.setMode(ThemeMode::Dark));
         QCOMPARE(changes.count(), 1);
-        QVERIFY(prefs.strings.value(ThemeCubit::kModeKey) == QStringLiteral("dark"));
+        QCOMPARE(prefs.getString(ThemeCubit::kModeKey), QStringLiteral("dark"));
     }
 
     void failedWriteKeepsState()
     {
-        MemoryPreferences prefs;
-        ThemeCubit cubit(storeOver(&prefs));
-        prefs.failWrites = true;
+        InMemoryPreferences prefs;
+        ThemeCubit cubit(prefs);
+        prefs.setFailWrites(true);
         QSignalSpy changes(&cubit, &ThemeCubit::stateChanged);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::runTask(cubit.setMode(ThemeMode::Light)));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, test::runTask(cubit.setMode(ThemeMode::Light)));
         QCOMPARE(cubit.state().mode, ThemeMode::System);
         QCOMPARE(changes.count(), 0);
     }

@@ -5,26 +5,12 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
+#include "platform_adapter/in_memory_preferences.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QHash>
 #include <QTimer>
 
-namespace {
-// Preferences kept in memory: the gallery leaves the user's settings alone.
-QHash<QString, QString>& memory()
-{
-    static QHash<QString, QString> values;
-    return values;
-}
-
-QCoro::Task<void> writeToMemory(QString key, QString value)
-{
-    memory().insert(key, value);
-    co_return;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,15 +26,10 @@ int main(int argc, char** argv)
     parser.addOptions({themeOption, toastsOption, dialogOption});
     parser.process(app);
 
-    memory().insert(korvane::ThemeCubit::kModeKey, parser.value(themeOption));
-    korvane::ThemeCubit themes(korvane::ThemePreferenceStore{
-        [](const QString& key) -> std::optional<QString> {
-            const auto it = memory().constFind(key);
-            return it == memory().constEnd() ? std::nullopt : std::optional<QString>(*it);
-        },
-        [](const QString&) -> std::optional<qint64> { return std::nullopt; },
-        [](const QString& key, const QString& value) { return writeToMemory(key, value); },
-    });
+    // Preferences kept in memory: the gallery leaves the user's settings alone.
+    korvane::InMemoryPreferences preferences;
+    preferences.setString(korvane::ThemeCubit::kModeKey, parser.value(themeOption));
+    korvane::ThemeCubit themes(preferences);
     const auto themeFor = [](const korvane::ThemePreferences& prefs) {
         return prefs.mode == korvane::ThemeMode::Dark ? korvane::AppTheme::dark(prefs.seed)
                                                       : korvane::AppTheme::light(prefs.seed);

@@ -1,13 +1,14 @@
 #include "design_system/theme/theme_cubit.h"
 
+#include "platform_adapter/preferences.h"
+
 namespace korvane {
 
 namespace {
-ThemePreferences readInitial(const ThemePreferenceStore& store)
+ThemePreferences readInitial(const Preferences& preferences)
 {
-    const ThemeMode mode = ThemeCubit::readMode(store.readString ? store.readString(ThemeCubit::kModeKey)
-                                                                 : std::nullopt);
-    const QColor seed = ThemeCubit::readColor(store.readInt ? store.readInt(ThemeCubit::kSeedKey) : std::nullopt);
+    const ThemeMode mode = ThemeCubit::readMode(preferences.getString(ThemeCubit::kModeKey));
+    const QColor seed = ThemeCubit::readColor(preferences.getInt(ThemeCubit::kSeedKey));
     return ThemePreferences{mode, seed.rgba()};
 }
 } // namespace
@@ -19,8 +20,8 @@ const QList<QRgb>& ThemeCubit::seedPalette()
     return palette;
 }
 
-ThemeCubit::ThemeCubit(ThemePreferenceStore store, QObject* parent)
-    : StateHolder(readInitial(store), parent), m_store(std::move(store))
+ThemeCubit::ThemeCubit(Preferences& preferences, QObject* parent)
+    : StateHolder(readInitial(preferences), parent), m_preferences(preferences)
 {
 }
 
@@ -57,8 +58,8 @@ QColor ThemeCubit::readColor(const std::optional<qint64>& stored)
 
 QCoro::Task<void> ThemeCubit::setMode(ThemeMode mode)
 {
-    const QString name = modeName(mode);
-    co_await m_store.writeString(kModeKey, name);
+    // A write that throws reaches the caller and leaves the state as it was.
+    m_preferences.setString(kModeKey, modeName(mode));
     if (isClosed())
         co_return;
     publish(state().copyWith(mode));

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "core/common/state_holder.h"
-#include "design_system/theme/theme_preference_store.h"
 #include "design_system/theme/theme_preferences.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 
 namespace korvane {
 
-// Holds the theme mode and seed; reads them from the preferences at construction and
-// writes the mode when the user changes it.
+class Preferences;
+
+// Holds the theme mode and seed; reads them from the plain preferences at construction
+// and writes the mode when the user changes it. The preferences outlive the holder.
 class ThemeCubit : public StateHolder<ThemePreferences> {
     Q_OBJECT
 public:
@@ -19,7 +21,7 @@ public:
     // Seeds offered for the schemes; the first is the default.
     static const QList<QRgb>& seedPalette();
 
-    explicit ThemeCubit(ThemePreferenceStore store, QObject* parent = nullptr);
+    explicit ThemeCubit(Preferences& preferences, QObject* parent = nullptr);
 
     // Stores the mode, then publishes it. A failed write reaches the caller and leaves
     // the state as it was.
@@ -30,7 +32,7 @@ public:
     static QColor readColor(const std::optional<qint64>& stored);
 
 private:
-    ThemePreferenceStore m_store;
+    Preferences& m_preferences;
 };
 
 } // namespace korvane
