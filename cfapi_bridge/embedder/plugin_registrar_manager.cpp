@@ -4,8 +4,10 @@ namespace korvane::embedder {
 
 PluginRegistrarManager& PluginRegistrarManager::instance()
 {
-    static PluginRegistrarManager manager;
-    return manager;
+    // Never destroyed: at exit the host may still hold registrars whose plug-ins must not be torn
+    // down behind its back.
+    static auto* manager = new PluginRegistrarManager;
+    return *manager;
 }
 
 PluginRegistrar* PluginRegistrarManager::getRegistrar(KorvanePluginRegistrarRef registrar)

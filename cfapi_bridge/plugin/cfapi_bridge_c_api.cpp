@@ -13,8 +13,9 @@ cloud_files::PlatformApis platformOf(embedder::PluginRegistrar& registrar)
     if (auto* lent = static_cast<cloud_files::PlatformApis*>(registrar.platform());
         lent && lent->cloudFiles && lent->win32)
         return *lent;
-    static cloud_files::SimulatedCloudFiles builtIn;
-    return builtIn.apis();
+    // Never destroyed, so it outlives every plug-in that uses it.
+    static auto* builtIn = new cloud_files::SimulatedCloudFiles;
+    return builtIn->apis();
 }
 
 } // namespace

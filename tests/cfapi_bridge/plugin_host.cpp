@@ -58,6 +58,12 @@ PluginHost::~PluginHost()
     m_registrar.reset();
 }
 
+void PluginHost::registerLibrary(KorvanePluginRegistrarRef registrar)
+{
+    if (library().registerWithRegistrar)
+        library().registerWithRegistrar(registrar);
+}
+
 QString PluginHost::loadError()
 {
     return library().error;

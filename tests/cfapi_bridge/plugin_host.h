@@ -28,6 +28,8 @@ public:
     void unload() { m_registrar.reset(); }
 
     static QString loadError();
+    // Registers the library with `registrar` as a host would.
+    static void registerLibrary(KorvanePluginRegistrarRef registrar);
 
     cloud_files::SimulatedCloudFiles system;
     std::vector<embedder::EncodableMap> fetches;

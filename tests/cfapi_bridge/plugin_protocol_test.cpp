@@ -142,6 +142,24 @@ private Q_SLOTS:
         QVERIFY(!host->system.connectionKeyOf(path(m_dir)));
     }
 
+    void withoutALentPlatformUsesItsOwnSimulation()
+    {
+        embedder::EngineMessenger engine;
+        embedder::MethodChannel channel(&engine, "korvane/vfs");
+        auto registrar = std::make_unique<embedder::EngineRegistrar>(engine);
+        PluginHost::registerLibrary(registrar->handle());
+        MethodReply reply;
+        channel.invokeMethod("isSupported", {}, [&reply](const MethodReply& answer) { reply = answer; });
+        QCOMPARE(static_cast<int>(reply.kind), static_cast<int>(MethodReply::Kind::Success));
+        QVERIFY(reply.value == EncodableValue(true));
+        const std::string root = path(m_dir, "own");
+        channel.invokeMethod("registerSyncRoot", EncodableMap { { "rootPath", root } },
+            [&reply](const MethodReply& answer) { reply = answer; });
+        QCOMPARE(static_cast<int>(reply.kind), static_cast<int>(MethodReply::Kind::Success));
+        QVERIFY(QFileInfo(QString::fromStdString(root)).isDir());
+        registrar.reset();
+    }
+
     void isSupported_data()
     {
         QTest::addColumn<int>("major");
