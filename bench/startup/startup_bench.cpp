@@ -1,14 +1,12 @@
 // Start-up to the first painted frame and resident memory of korvane_app (showing the
 // misconfigured-build screen) against a minimal Qt Widgets window, launched alternately
 // in the same run. Both print "first-paint" once their first frame is painted.
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-
+#include <benchmark/benchmark.h>
 #include <stdexcept>
 #include <string>
 

@@ -3,7 +3,6 @@
 #include "app/startup/first_paint_reporter.h"
 
 #include <QApplication>
-
 #include <memory>
 
 namespace {
@@ -13,7 +12,8 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
     const korvane::StartupOutcome outcome = co_await korvane::bootstrap(context);
     if (outcome == korvane::StartupOutcome::ExitProcess) {
         // Queued, so it also takes effect when start-up finished before the loop ran.
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
 }
 

@@ -10,7 +10,7 @@ QString ApiRoutes::segment(QStringView value)
 {
     if (value.isEmpty() || value == u"." || value == u"..")
         throw ValidationFailure(QStringLiteral("Identifiant invalide dans le chemin de la requete"),
-                                QStringLiteral("INVALID_PATH_SEGMENT"));
+            QStringLiteral("INVALID_PATH_SEGMENT"));
     return QString::fromLatin1(QUrl::toPercentEncoding(value.toString()));
 }
 
@@ -71,77 +71,92 @@ QString ApiRoutes::item(QStringView driveId, QStringView itemId)
 
 QString ApiRoutes::itemChildren(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/children");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/children");
 }
 
 QString ApiRoutes::childContent(QStringView driveId, QStringView parentId, QStringView name)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/children/") + segment(name) + QStringLiteral("/content");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+        + QStringLiteral("/children/") + segment(name) + QStringLiteral("/content");
 }
 
 QString ApiRoutes::itemContent(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/content");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/content");
 }
 
 QString ApiRoutes::createUploadSession(QStringView driveId, QStringView parentId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/createUploadSession");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+        + QStringLiteral("/createUploadSession");
 }
 
 QString ApiRoutes::itemDocuments(QStringView driveId, QStringView parentId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId) + QStringLiteral("/documents");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+        + QStringLiteral("/documents");
 }
 
 QString ApiRoutes::itemComments(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/comments");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/comments");
 }
 
 QString ApiRoutes::itemTags(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/tags");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/tags");
 }
 
 QString ApiRoutes::itemLock(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/lock");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/lock");
 }
 
 QString ApiRoutes::itemShortcuts(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shortcuts");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/shortcuts");
 }
 
 QString ApiRoutes::starred(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/starred");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/starred");
 }
 
 QString ApiRoutes::preview(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/preview");
 }
 
 QString ApiRoutes::pdfPageCount(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview/pages");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/preview/pages");
 }
 
 QString ApiRoutes::pdfPage(QStringView driveId, QStringView itemId, qint64 pageNumber)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/preview/page/") + QString::number(pageNumber);
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/preview/page/") + QString::number(pageNumber);
 }
 
 QString ApiRoutes::publicLink(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/public-link");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/public-link");
 }
 
 QString ApiRoutes::shares(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/shares");
 }
 
 QString ApiRoutes::sharesBatch(QStringView driveId, QStringView itemId)
@@ -151,42 +166,50 @@ QString ApiRoutes::sharesBatch(QStringView driveId, QStringView itemId)
 
 QString ApiRoutes::share(QStringView driveId, QStringView itemId, QStringView shareId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/") + segment(shareId);
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/shares/") + segment(shareId);
 }
 
 QString ApiRoutes::shareDeny(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/deny");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/shares/deny");
 }
 
 QString ApiRoutes::resolvedPermission(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/shares/resolved");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/shares/resolved");
 }
 
 QString ApiRoutes::transferOwnership(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/transfer-ownership");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/transfer-ownership");
 }
 
 QString ApiRoutes::versions(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/versions");
 }
 
 QString ApiRoutes::versionContent(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/content");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/content");
 }
 
 QString ApiRoutes::versionPin(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/pin");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/pin");
 }
 
 QString ApiRoutes::versionRestore(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId) + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/restore");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+        + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/restore");
 }
 
 QString ApiRoutes::trash(QStringView driveId)
@@ -211,7 +234,8 @@ QString ApiRoutes::trashPermanent(QStringView driveId, QStringView itemId)
 
 QString ApiRoutes::trashRestore(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId) + QStringLiteral("/restore");
+    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId)
+        + QStringLiteral("/restore");
 }
 
 QString ApiRoutes::uploadSession(QStringView sessionId)
@@ -321,7 +345,8 @@ QString ApiRoutes::orgMembers(QStringView organizationId)
 
 QString ApiRoutes::orgMember(QStringView organizationId, QStringView userId)
 {
-    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/members/") + segment(userId);
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/members/")
+        + segment(userId);
 }
 
 QString ApiRoutes::orgMembersLeave(QStringView organizationId)
@@ -341,17 +366,20 @@ QString ApiRoutes::orgGroups(QStringView organizationId)
 
 QString ApiRoutes::orgGroup(QStringView organizationId, QStringView groupId)
 {
-    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId);
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/")
+        + segment(groupId);
 }
 
 QString ApiRoutes::orgGroupMembers(QStringView organizationId, QStringView groupId)
 {
-    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId) + QStringLiteral("/members");
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/")
+        + segment(groupId) + QStringLiteral("/members");
 }
 
 QString ApiRoutes::orgGroupMember(QStringView organizationId, QStringView groupId, QStringView userId)
 {
-    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/") + segment(groupId) + QStringLiteral("/members/") + segment(userId);
+    return QStringLiteral("/api/v1/organizations/") + segment(organizationId) + QStringLiteral("/groups/")
+        + segment(groupId) + QStringLiteral("/members/") + segment(userId);
 }
 
 QString ApiRoutes::session(QStringView sessionId)
@@ -381,6 +409,7 @@ QString ApiRoutes::adminAntivirusRelease(QStringView id)
 
 QString ApiRoutes::tenantWebhookDeliveryReplay(QStringView webhookId, QStringView deliveryId)
 {
-    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/deliveries/") + segment(deliveryId) + QStringLiteral("/replay");
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/deliveries/")
+        + segment(deliveryId) + QStringLiteral("/replay");
 }
 } // namespace korvane

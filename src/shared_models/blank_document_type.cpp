@@ -5,9 +5,12 @@ namespace korvane {
 QString blankDocumentWireValue(BlankDocumentType type)
 {
     switch (type) {
-    case BlankDocumentType::Word: return QStringLiteral("WORD");
-    case BlankDocumentType::Spreadsheet: return QStringLiteral("SPREADSHEET");
-    case BlankDocumentType::Presentation: return QStringLiteral("PRESENTATION");
+    case BlankDocumentType::Word:
+        return QStringLiteral("WORD");
+    case BlankDocumentType::Spreadsheet:
+        return QStringLiteral("SPREADSHEET");
+    case BlankDocumentType::Presentation:
+        return QStringLiteral("PRESENTATION");
     }
     return QStringLiteral("WORD");
 }
@@ -15,9 +18,12 @@ QString blankDocumentWireValue(BlankDocumentType type)
 QString blankDocumentDefaultName(BlankDocumentType type)
 {
     switch (type) {
-    case BlankDocumentType::Word: return QStringLiteral("Nouveau document");
-    case BlankDocumentType::Spreadsheet: return QStringLiteral("Nouveau classeur");
-    case BlankDocumentType::Presentation: return QStringLiteral("Nouvelle présentation");
+    case BlankDocumentType::Word:
+        return QStringLiteral("Nouveau document");
+    case BlankDocumentType::Spreadsheet:
+        return QStringLiteral("Nouveau classeur");
+    case BlankDocumentType::Presentation:
+        return QStringLiteral("Nouvelle présentation");
     }
     return QStringLiteral("Nouveau document");
 }

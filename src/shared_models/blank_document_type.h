@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 namespace korvane {
@@ -9,8 +8,8 @@ namespace korvane {
 // The kinds of blank document the service can create, in the order they are offered.
 enum class BlankDocumentType { Word, Spreadsheet, Presentation };
 
-inline constexpr std::array<BlankDocumentType, 3> allBlankDocumentTypes{
-    BlankDocumentType::Word, BlankDocumentType::Spreadsheet, BlankDocumentType::Presentation};
+inline constexpr std::array<BlankDocumentType, 3> allBlankDocumentTypes { BlankDocumentType::Word,
+    BlankDocumentType::Spreadsheet, BlankDocumentType::Presentation };
 
 // The value sent as "type" when a blank document is created ("WORD", ...).
 QString blankDocumentWireValue(BlankDocumentType type);

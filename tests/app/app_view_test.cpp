@@ -12,7 +12,6 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QtTest>
-
 #include <stdexcept>
 
 using namespace korvane;
@@ -30,7 +29,7 @@ QList<LoggedMessage>* recorded = nullptr;
 void recordingHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (recorded)
-        recorded->append({type, text});
+        recorded->append({ type, text });
 }
 
 // Installs the recorder, then the hooks on top of it, for one test.
@@ -52,7 +51,7 @@ public:
     bool contains(QtMsgType type, const QString& part) const
     {
         return std::any_of(m_messages.begin(), m_messages.end(),
-                           [&](const LoggedMessage& m) { return m.type == type && m.text.contains(part); });
+            [&](const LoggedMessage& m) { return m.type == type && m.text.contains(part); });
     }
 
 private:
@@ -102,14 +101,15 @@ private Q_SLOTS:
     {
         HookedLog log;
         QWidget screen;
-        QWidget* region = buildGuardedRegion([]() -> std::unique_ptr<QWidget> { throw std::runtime_error("vue cassee"); },
-                                             &screen);
+        QWidget* region
+            = buildGuardedRegion([]() -> std::unique_ptr<QWidget> { throw std::runtime_error("vue cassee"); }, &screen);
         QVERIFY(qobject_cast<FriendlyErrorWidget*>(region));
         QCOMPARE(region->parentWidget(), &screen);
         QVERIFY(labelTexts(*region).contains(QStringLiteral("Une erreur est survenue dans cette zone de l'écran.")));
         QVERIFY(log.contains(QtDebugMsg, QStringLiteral("vue cassee")));
 
-        QVERIFY(qobject_cast<FriendlyErrorWidget*>(buildGuardedRegion([] { return std::unique_ptr<QWidget>(); }, &screen)));
+        QVERIFY(
+            qobject_cast<FriendlyErrorWidget*>(buildGuardedRegion([] { return std::unique_ptr<QWidget>(); }, &screen)));
 
         auto* label = new QLabel(QStringLiteral("ok"));
         QWidget* built = buildGuardedRegion([label] { return std::unique_ptr<QWidget>(label); }, &screen);
@@ -136,10 +136,10 @@ class MisconfiguredAppTest : public QObject {
 private Q_SLOTS:
     void showsEveryProblemInOrder()
     {
-        const QStringList problems{QStringLiteral("premier <b>probleme</b>"), QStringLiteral("second probleme")};
+        const QStringList problems { QStringLiteral("premier <b>probleme</b>"), QStringLiteral("second probleme") };
         MisconfiguredApp screen(problems);
         const QStringList texts = labelTexts(screen);
-        const QStringList expectedOrder{
+        const QStringList expectedOrder {
             QStringLiteral("Build non deployable"),
             QStringLiteral("Cette version de Korvane a ete compilee avec une configuration de developpement. Elle ne "
                            "peut pas etre distribuee en l\u2019etat."),
@@ -169,20 +169,20 @@ private Q_SLOTS:
 
     void instructionsShowTheCompiledValues()
     {
-        const QStringList lines =
-            MisconfiguredApp::rebuildInstructions(
-                AppConfigValues{QStringLiteral("http://localhost:8080"), QStringLiteral("http://127.0.0.1"), {}, {}})
-                .split(QLatin1Char('\n'));
+        const QStringList lines = MisconfiguredApp::rebuildInstructions(
+            AppConfigValues { QStringLiteral("http://localhost:8080"), QStringLiteral("http://127.0.0.1"), {},
+                {} }).split(QLatin1Char('\n'));
         const qsizetype blank = lines.indexOf(QString());
         QVERIFY(blank > 0);
         for (qsizetype i = 0; i + 1 < blank; ++i)
             QVERIFY2(lines[i].endsWith(QLatin1Char('\\')), qPrintable(lines[i]));
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("<cible>")));
-        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("-DDOCS_EDITOR_HOSTS=\"<hote du Document Server>\"")));
+        QVERIFY(lines.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("-DDOCS_EDITOR_HOSTS=\"<hote du Document Server>\"")));
         QCOMPARE(lines.mid(blank + 1),
-                 QStringList({QStringLiteral("Valeurs actuellement compilees :"),
-                              QStringLiteral("  API_BASE_URL     = http://localhost:8080"),
-                              QStringLiteral("  PUBLIC_SHARE_URL = http://127.0.0.1")}));
+            QStringList({ QStringLiteral("Valeurs actuellement compilees :"),
+                QStringLiteral("  API_BASE_URL     = http://localhost:8080"),
+                QStringLiteral("  PUBLIC_SHARE_URL = http://127.0.0.1") }));
     }
 
     void startupShowsTheScreenForARejectedBuild()

@@ -8,9 +8,7 @@
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
 #include <QtTest>
-
 #include <stdexcept>
 
 using namespace korvane;
@@ -20,8 +18,7 @@ Q_DECLARE_METATYPE(korvane::FailureKind)
 
 namespace {
 
-template <typename T>
-QVariant toVariant(const std::optional<T>& value)
+template <typename T> QVariant toVariant(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
@@ -66,8 +63,8 @@ HttpClientError errorFromReply(QNetworkReply& reply)
 
 QCoro::Task<Failure> fetchAndMap(QNetworkAccessManager* network, QUrl url)
 {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->get(QNetworkRequest(url)),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network->get(QNetworkRequest(url)), [](QNetworkReply* r) { r->deleteLater(); });
     QNetworkReply* finished = co_await reply.get();
     Q_UNUSED(finished);
     co_return mapDioExceptionToFailure(errorFromReply(*reply));
@@ -101,19 +98,23 @@ private Q_SLOTS:
         const auto text = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
         const QString slow = QStringLiteral("Le serveur met trop de temps a repondre");
         const auto row = [](const char* name, K errorKind, int status, const char* body, QStringList headers,
-                            const char* causeType, const char* causeText, const char* clientMessage) -> QTestData& {
+                             const char* causeType, const char* causeText, const char* clientMessage) -> QTestData& {
             return QTest::newRow(name) << errorKind << status << QByteArray(body) << headers
                                        << QString::fromUtf8(causeType) << QString::fromUtf8(causeText)
                                        << QString::fromUtf8(clientMessage);
         };
 
         // Kinds of client error.
-        row("connect timeout", K::ConnectionTimeout, 0, "", {}, "", "", "x") << F::Network << slow << none << none << none << none;
-        row("send timeout", K::SendTimeout, 0, "", {}, "", "", "") << F::Network << slow << none << none << none << none;
-        row("receive timeout", K::ReceiveTimeout, 0, "", {}, "", "", "") << F::Network << slow << none << none << none << none;
+        row("connect timeout", K::ConnectionTimeout, 0, "", {}, "", "", "x")
+            << F::Network << slow << none << none << none << none;
+        row("send timeout", K::SendTimeout, 0, "", {}, "", "", "")
+            << F::Network << slow << none << none << none << none;
+        row("receive timeout", K::ReceiveTimeout, 0, "", {}, "", "", "")
+            << F::Network << slow << none << none << none << none;
         row("bad certificate", K::BadCertificate, 0, "", {}, "", "", "")
             << F::Server << "Certificat TLS invalide" << none << none << none << none;
-        row("cancelled", K::Cancelled, 0, "", {}, "", "", "") << F::Unknown << "Requete annulee" << none << none << none << none;
+        row("cancelled", K::Cancelled, 0, "", {}, "", "", "")
+            << F::Unknown << "Requete annulee" << none << none << none << none;
         row("no connection", K::ConnectionError, 0, "", {}, "", "", "")
             << F::Network << "Pas de connexion au serveur" << none << none << none << none;
         row("reset while reading", K::Unknown, 0, "", {}, "SocketException", "Connection reset by peer", "")
@@ -128,7 +129,8 @@ private Q_SLOTS:
             << F::Unknown << "Erreur inattendue" << none << none << none << none;
 
         // Error statuses.
-        row("404 keeps no code", K::BadResponse, 404, R"({"message":"Introuvable","code":"ITEM_NOT_FOUND"})", {}, "", "", "")
+        row("404 keeps no code", K::BadResponse, 404, R"({"message":"Introuvable","code":"ITEM_NOT_FOUND"})", {}, "",
+            "", "")
             << F::NotFound << "Introuvable" << none << none << none << none;
         row("422 errors list", K::BadResponse, 422,
             R"({"errors":[{"code":"NAME_TAKEN","clientMessage":"Nom deja pris","message":"dup"}]})", {}, "", "", "")
@@ -145,22 +147,23 @@ private Q_SLOTS:
             << F::Server << "Service Unavailable" << none << none << none << QVariant(503);
         row("status below 400", K::BadResponse, 302, "", {}, "", "", "")
             << F::Server << "Erreur HTTP 302" << none << none << none << QVariant(302);
-        row("429 retry-after seconds", K::BadResponse, 429, "", {"Retry-After: 120 "}, "", "", "")
+        row("429 retry-after seconds", K::BadResponse, 429, "", { "Retry-After: 120 " }, "", "", "")
             << F::RateLimit << "Erreur HTTP 429" << none << none << QVariant(qint64(120)) << none;
-        row("429 retry-after date", K::BadResponse, 429, "", {"retry-after: Wed, 21 Oct 2026 07:28:00 GMT"}, "", "", "")
+        row("429 retry-after date", K::BadResponse, 429, "", { "retry-after: Wed, 21 Oct 2026 07:28:00 GMT" }, "", "",
+            "")
             << F::RateLimit << "Erreur HTTP 429" << none << none << none << none;
-        row("429 retry-after huge", K::BadResponse, 429, "", {"retry-after: 99999999999999999999999"}, "", "", "")
+        row("429 retry-after huge", K::BadResponse, 429, "", { "retry-after: 99999999999999999999999" }, "", "", "")
             << F::RateLimit << "Erreur HTTP 429" << none << none << none << none;
-        row("request id wins", K::BadResponse, 500, "", {"x-trace-id: t-1", "x-request-id: r-1"}, "", "", "")
+        row("request id wins", K::BadResponse, 500, "", { "x-trace-id: t-1", "x-request-id: r-1" }, "", "", "")
             << F::Server << "Erreur HTTP 500" << none << text("r-1") << none << QVariant(500);
         row("blank header skipped", K::BadResponse, 500, R"({"traceId":"b-1"})",
-            {"X-Request-Id:   ", "X-Correlation-Id: c-1"}, "", "", "")
+            { "X-Request-Id:   ", "X-Correlation-Id: c-1" }, "", "", "")
             << F::Server << "Erreur HTTP 500" << none << text("c-1") << none << QVariant(500);
         row("correlation from body", K::BadResponse, 500, R"({"traceId":"","requestId":"q-1","correlationId":"c-2"})",
             {}, "", "", "")
             << F::Server << "Erreur HTTP 500" << none << text("q-1") << none << QVariant(500);
-        row("401 code from error", K::BadResponse, 401, R"({"message":"Session expiree","error":"TOKEN_EXPIRED"})",
-            {}, "", "", "")
+        row("401 code from error", K::BadResponse, 401, R"({"message":"Session expiree","error":"TOKEN_EXPIRED"})", {},
+            "", "", "")
             << F::Auth << "Session expiree" << text("TOKEN_EXPIRED") << none << none << none;
         row("meta errorCode after empty code", K::BadResponse, 403, R"({"code":"","meta":{"errorCode":"NO_ACCESS"}})",
             {}, "", "", "")
@@ -203,7 +206,7 @@ private Q_SLOTS:
         HttpClientError error = badResponse(status, body, headers, clientMessage);
         error.kind = errorKind;
         if (!causeType.isEmpty())
-            error.cause = TransportCause{causeType, causeText};
+            error.cause = TransportCause { causeType, causeText };
 
         const Failure failure = mapDioExceptionToFailure(error);
         QTEST(failure.kind(), "kind");
@@ -228,7 +231,7 @@ private Q_SLOTS:
 
     void anyErrorBecomesAFailure()
     {
-        const NotFoundFailure original(QStringLiteral("absent"), FailureDetails{nullptr, QStringLiteral("r-9")});
+        const NotFoundFailure original(QStringLiteral("absent"), FailureDetails { nullptr, QStringLiteral("r-9") });
         QCOMPARE(failureFromException(std::make_exception_ptr(original)), original);
 
         const Failure fromHttp = failureFromException(std::make_exception_ptr(badResponse(410)));
@@ -242,8 +245,7 @@ private Q_SLOTS:
         QCOMPARE(fromAnything.kind(), FailureKind::Unknown);
         QCOMPARE(fromAnything.message(), QStringLiteral("Erreur inattendue"));
 
-        QVERIFY_THROWS_EXCEPTION(RateLimitFailure,
-                                 rethrowAsFailure(std::make_exception_ptr(badResponse(429))));
+        QVERIFY_THROWS_EXCEPTION(RateLimitFailure, rethrowAsFailure(std::make_exception_ptr(badResponse(429))));
     }
 
     void transportErrors_data()
@@ -251,16 +253,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typeName");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("transport");
-        QTest::newRow("socket") << "SocketException" << "" << true;
-        QTest::newRow("http framing") << "HttpException" << "Connection closed" << true;
-        QTest::newRow("tls") << "TlsException" << "" << true;
-        QTest::newRow("handshake") << "HandshakeException" << "" << true;
-        QTest::newRow("certificate") << "CertificateException" << "" << true;
-        QTest::newRow("client connection") << "HttpClientConnectionError" << "" << true;
-        QTest::newRow("named in text") << "IOError" << "SocketException: reset" << true;
-        QTest::newRow("name without colon") << "IOError" << "SocketException reset" << false;
-        QTest::newRow("longer type name") << "SocketExceptionWrapper" << "" << false;
-        QTest::newRow("other") << "FormatException" << "bad json" << false;
+        QTest::newRow("socket") << "SocketException"
+                                << "" << true;
+        QTest::newRow("http framing") << "HttpException"
+                                      << "Connection closed" << true;
+        QTest::newRow("tls") << "TlsException"
+                             << "" << true;
+        QTest::newRow("handshake") << "HandshakeException"
+                                   << "" << true;
+        QTest::newRow("certificate") << "CertificateException"
+                                     << "" << true;
+        QTest::newRow("client connection") << "HttpClientConnectionError"
+                                           << "" << true;
+        QTest::newRow("named in text") << "IOError"
+                                       << "SocketException: reset" << true;
+        QTest::newRow("name without colon") << "IOError"
+                                            << "SocketException reset" << false;
+        QTest::newRow("longer type name") << "SocketExceptionWrapper"
+                                          << "" << false;
+        QTest::newRow("other") << "FormatException"
+                               << "bad json" << false;
     }
 
     void transportErrors()
@@ -268,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, typeName);
         QFETCH(QString, text);
         QFETCH(bool, transport);
-        QCOMPARE(isTransportError(TransportCause{typeName, text}), transport);
+        QCOMPARE(isTransportError(TransportCause { typeName, text }), transport);
         QVERIFY(!isTransportError(std::optional<TransportCause>()));
     }
 
@@ -277,12 +289,14 @@ private Q_SLOTS:
         test::FakeService service;
         QVERIFY(service.start());
         service.on("GET", "/api/v1/drives/:driveId/items/:itemId",
-                   test::FakeResponse::json(429, QJsonObject{{"errors", QJsonArray{QJsonObject{{"message", ""}}}}})
-                       .withHeader("Retry-After", "30")
-                       .withHeader("X-Request-Id", "req-42"));
+            test::FakeResponse::json(
+                429, QJsonObject { { "errors", QJsonArray { QJsonObject { { "message", "" } } } } })
+                .withHeader("Retry-After", "30")
+                .withHeader("X-Request-Id", "req-42"));
         QNetworkAccessManager network;
 
-        const Failure failure = test::runTask(fetchAndMap(&network, service.url(QStringLiteral("/api/v1/drives/d/items/i"))));
+        const Failure failure
+            = test::runTask(fetchAndMap(&network, service.url(QStringLiteral("/api/v1/drives/d/items/i"))));
         QCOMPARE(failure.kind(), FailureKind::RateLimit);
         QCOMPARE(failure.message(), QStringLiteral("Trop de requetes. Reessayez plus tard."));
         QCOMPARE(failure.retryAfterSeconds(), std::optional<qint64>(30));
@@ -292,11 +306,11 @@ private Q_SLOTS:
 
     void safeHeaders()
     {
-        const auto headers = headerMap({"x-request-id:  r-1 ", "x-request-id: r-2", "x-blank:   "});
+        const auto headers = headerMap({ "x-request-id:  r-1 ", "x-request-id: r-2", "x-blank:   " });
         QCOMPARE(SafeHeaders::firstValue(headers, u"X-Request-ID"), std::optional<QString>(QStringLiteral("r-1")));
         QCOMPARE(SafeHeaders::firstValue(headers, u"x-blank"), std::nullopt);
         QCOMPARE(SafeHeaders::firstValue(headers, u"x-missing"), std::nullopt);
-        QHash<QString, QStringList> noValue{{QStringLiteral("x-empty"), {}}};
+        QHash<QString, QStringList> noValue { { QStringLiteral("x-empty"), {} } };
         QCOMPARE(SafeHeaders::firstValue(noValue, u"x-empty"), std::nullopt);
     }
 };

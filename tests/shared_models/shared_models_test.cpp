@@ -10,14 +10,16 @@
 
 #include <QJsonDocument>
 #include <QtTest>
-
 #include <limits>
 
 using namespace korvane;
 
 namespace {
 
-QJsonObject parseObject(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject parseObject(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
 
 DriveItem sampleItem()
 {
@@ -47,80 +49,115 @@ private Q_SLOTS:
         const auto row = [](const char* name, const QString& actual, const char* expected) {
             QTest::newRow(name) << actual << QString::fromUtf8(expected);
         };
-    row("drive", ApiRoutes::drive(u"driveId-x"), "/api/v1/drives/driveId-x");
-    row("driveRoot", ApiRoutes::driveRoot(u"driveId-x"), "/api/v1/drives/driveId-x/root");
-    row("driveSearch", ApiRoutes::driveSearch(u"driveId-x"), "/api/v1/drives/driveId-x/search");
-    row("driveZip", ApiRoutes::driveZip(u"driveId-x"), "/api/v1/drives/driveId-x/zip");
-    row("selectiveSync", ApiRoutes::selectiveSync(u"driveId-x"), "/api/v1/drives/driveId-x/delta/selective-sync");
-    row("syncStream", ApiRoutes::syncStream(u"driveId-x"), "/api/v1/drives/driveId-x/sync/stream");
-    row("previewBatchStatus", ApiRoutes::previewBatchStatus(u"driveId-x"), "/api/v1/drives/driveId-x/previews/batch-status");
-    row("itemsBatchDelete", ApiRoutes::itemsBatchDelete(u"driveId-x"), "/api/v1/drives/driveId-x/items:batchDelete");
-    row("itemsBatchMove", ApiRoutes::itemsBatchMove(u"driveId-x"), "/api/v1/drives/driveId-x/items:batchMove");
-    row("itemsBatchCopy", ApiRoutes::itemsBatchCopy(u"driveId-x"), "/api/v1/drives/driveId-x/items:batchCopy");
-    row("item", ApiRoutes::item(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x");
-    row("itemChildren", ApiRoutes::itemChildren(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/children");
-    row("childContent", ApiRoutes::childContent(u"driveId-x", u"parentId-x", u"name-x"), "/api/v1/drives/driveId-x/items/parentId-x/children/name-x/content");
-    row("itemContent", ApiRoutes::itemContent(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/content");
-    row("createUploadSession", ApiRoutes::createUploadSession(u"driveId-x", u"parentId-x"), "/api/v1/drives/driveId-x/items/parentId-x/createUploadSession");
-    row("itemDocuments", ApiRoutes::itemDocuments(u"driveId-x", u"parentId-x"), "/api/v1/drives/driveId-x/items/parentId-x/documents");
-    row("itemComments", ApiRoutes::itemComments(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/comments");
-    row("itemTags", ApiRoutes::itemTags(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/tags");
-    row("itemLock", ApiRoutes::itemLock(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/lock");
-    row("itemShortcuts", ApiRoutes::itemShortcuts(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shortcuts");
-    row("starred", ApiRoutes::starred(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/starred");
-    row("preview", ApiRoutes::preview(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/preview");
-    row("pdfPageCount", ApiRoutes::pdfPageCount(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/preview/pages");
-    row("pdfPage", ApiRoutes::pdfPage(u"driveId-x", u"itemId-x", 7), "/api/v1/drives/driveId-x/items/itemId-x/preview/page/7");
-    row("publicLink", ApiRoutes::publicLink(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/public-link");
-    row("shares", ApiRoutes::shares(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares");
-    row("sharesBatch", ApiRoutes::sharesBatch(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares/batch");
-    row("share", ApiRoutes::share(u"driveId-x", u"itemId-x", u"shareId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares/shareId-x");
-    row("shareDeny", ApiRoutes::shareDeny(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares/deny");
-    row("resolvedPermission", ApiRoutes::resolvedPermission(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares/resolved");
-    row("transferOwnership", ApiRoutes::transferOwnership(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/transfer-ownership");
-    row("versions", ApiRoutes::versions(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/versions");
-    row("versionContent", ApiRoutes::versionContent(u"driveId-x", u"itemId-x", 7), "/api/v1/drives/driveId-x/items/itemId-x/versions/7/content");
-    row("versionPin", ApiRoutes::versionPin(u"driveId-x", u"itemId-x", 7), "/api/v1/drives/driveId-x/items/itemId-x/versions/7/pin");
-    row("versionRestore", ApiRoutes::versionRestore(u"driveId-x", u"itemId-x", 7), "/api/v1/drives/driveId-x/items/itemId-x/versions/7/restore");
-    row("trash", ApiRoutes::trash(u"driveId-x"), "/api/v1/drives/driveId-x/trash");
-    row("trashEmpty", ApiRoutes::trashEmpty(u"driveId-x"), "/api/v1/drives/driveId-x/trash:empty");
-    row("trashRestoreBatch", ApiRoutes::trashRestoreBatch(u"driveId-x"), "/api/v1/drives/driveId-x/trash:restoreBatch");
-    row("trashPermanent", ApiRoutes::trashPermanent(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/trash/itemId-x");
-    row("trashRestore", ApiRoutes::trashRestore(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/trash/itemId-x/restore");
-    row("uploadSession", ApiRoutes::uploadSession(u"sessionId-x"), "/api/v1/uploads/sessionId-x");
-    row("docsSession", ApiRoutes::docsSession(u"fileId-x"), "/api/v1/files/fileId-x/docs/session");
-    row("permalink", ApiRoutes::permalink(u"token-x"), "/f/token-x");
-    row("publicAccess", ApiRoutes::publicAccess(u"token-x"), "/api/v1/public/token-x");
-    row("publicAuth", ApiRoutes::publicAuth(u"token-x"), "/api/v1/public/token-x/auth");
-    row("publicItem", ApiRoutes::publicItem(u"token-x"), "/api/v1/public/token-x/item");
-    row("publicChildren", ApiRoutes::publicChildren(u"token-x"), "/api/v1/public/token-x/children");
-    row("publicContent", ApiRoutes::publicContent(u"token-x"), "/api/v1/public/token-x/content");
-    row("publicDownload", ApiRoutes::publicDownload(u"token-x"), "/api/v1/public/token-x/download");
-    row("publicFolder", ApiRoutes::publicFolder(u"token-x"), "/api/v1/public/token-x/folder");
-    row("publicUpload", ApiRoutes::publicUpload(u"token-x"), "/api/v1/public/token-x/upload");
-    row("publicMove", ApiRoutes::publicMove(u"token-x"), "/api/v1/public/token-x/move");
-    row("publicRename", ApiRoutes::publicRename(u"token-x"), "/api/v1/public/token-x/rename");
-    row("publicComments", ApiRoutes::publicComments(u"token-x"), "/api/v1/public/token-x/comments");
-    row("activityRead", ApiRoutes::activityRead(u"activityId-x"), "/api/v1/activity/activityId-x/read");
-    row("activityHistory", ApiRoutes::activityHistory(u"itemId-x"), "/api/v1/activity/items/itemId-x/history");
-    row("notificationRead", ApiRoutes::notificationRead(u"notificationId-x"), "/api/v1/notifications/notificationId-x/read");
-    row("invitation", ApiRoutes::invitation(u"invitationId-x"), "/api/v1/invitations/invitationId-x");
-    row("invitationByToken", ApiRoutes::invitationByToken(u"token-x"), "/api/v1/invitations/by-token/token-x");
-    row("invitationAccept", ApiRoutes::invitationAccept(u"token-x"), "/api/v1/invitations/by-token/token-x/accept");
-    row("orgMembers", ApiRoutes::orgMembers(u"organizationId-x"), "/api/v1/organizations/organizationId-x/members");
-    row("orgMember", ApiRoutes::orgMember(u"organizationId-x", u"userId-x"), "/api/v1/organizations/organizationId-x/members/userId-x");
-    row("orgMembersLeave", ApiRoutes::orgMembersLeave(u"organizationId-x"), "/api/v1/organizations/organizationId-x/members/leave");
-    row("orgInvitations", ApiRoutes::orgInvitations(u"organizationId-x"), "/api/v1/organizations/organizationId-x/invitations");
-    row("orgGroups", ApiRoutes::orgGroups(u"organizationId-x"), "/api/v1/organizations/organizationId-x/groups");
-    row("orgGroup", ApiRoutes::orgGroup(u"organizationId-x", u"groupId-x"), "/api/v1/organizations/organizationId-x/groups/groupId-x");
-    row("orgGroupMembers", ApiRoutes::orgGroupMembers(u"organizationId-x", u"groupId-x"), "/api/v1/organizations/organizationId-x/groups/groupId-x/members");
-    row("orgGroupMember", ApiRoutes::orgGroupMember(u"organizationId-x", u"groupId-x", u"userId-x"), "/api/v1/organizations/organizationId-x/groups/groupId-x/members/userId-x");
-    row("session", ApiRoutes::session(u"sessionId-x"), "/api/v1/sessions/sessionId-x");
-    row("e2eeKey", ApiRoutes::e2eeKey(u"keyId-x"), "/api/v1/e2ee/keys/keyId-x");
-    row("scanDetails", ApiRoutes::scanDetails(u"id-x"), "/api/v1/tenant/scans/id-x/details");
-    row("adminAntivirusRescan", ApiRoutes::adminAntivirusRescan(u"id-x"), "/api/v1/admin/antivirus/rescan/id-x");
-    row("adminAntivirusRelease", ApiRoutes::adminAntivirusRelease(u"id-x"), "/api/v1/admin/antivirus/release/id-x");
-    row("tenantWebhookDeliveryReplay", ApiRoutes::tenantWebhookDeliveryReplay(u"webhookId-x", u"deliveryId-x"), "/api/v1/tenant/webhooks/webhookId-x/deliveries/deliveryId-x/replay");    }
+        row("drive", ApiRoutes::drive(u"driveId-x"), "/api/v1/drives/driveId-x");
+        row("driveRoot", ApiRoutes::driveRoot(u"driveId-x"), "/api/v1/drives/driveId-x/root");
+        row("driveSearch", ApiRoutes::driveSearch(u"driveId-x"), "/api/v1/drives/driveId-x/search");
+        row("driveZip", ApiRoutes::driveZip(u"driveId-x"), "/api/v1/drives/driveId-x/zip");
+        row("selectiveSync", ApiRoutes::selectiveSync(u"driveId-x"), "/api/v1/drives/driveId-x/delta/selective-sync");
+        row("syncStream", ApiRoutes::syncStream(u"driveId-x"), "/api/v1/drives/driveId-x/sync/stream");
+        row("previewBatchStatus", ApiRoutes::previewBatchStatus(u"driveId-x"),
+            "/api/v1/drives/driveId-x/previews/batch-status");
+        row("itemsBatchDelete", ApiRoutes::itemsBatchDelete(u"driveId-x"),
+            "/api/v1/drives/driveId-x/items:batchDelete");
+        row("itemsBatchMove", ApiRoutes::itemsBatchMove(u"driveId-x"), "/api/v1/drives/driveId-x/items:batchMove");
+        row("itemsBatchCopy", ApiRoutes::itemsBatchCopy(u"driveId-x"), "/api/v1/drives/driveId-x/items:batchCopy");
+        row("item", ApiRoutes::item(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x");
+        row("itemChildren", ApiRoutes::itemChildren(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/children");
+        row("childContent", ApiRoutes::childContent(u"driveId-x", u"parentId-x", u"name-x"),
+            "/api/v1/drives/driveId-x/items/parentId-x/children/name-x/content");
+        row("itemContent", ApiRoutes::itemContent(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/content");
+        row("createUploadSession", ApiRoutes::createUploadSession(u"driveId-x", u"parentId-x"),
+            "/api/v1/drives/driveId-x/items/parentId-x/createUploadSession");
+        row("itemDocuments", ApiRoutes::itemDocuments(u"driveId-x", u"parentId-x"),
+            "/api/v1/drives/driveId-x/items/parentId-x/documents");
+        row("itemComments", ApiRoutes::itemComments(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/comments");
+        row("itemTags", ApiRoutes::itemTags(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/tags");
+        row("itemLock", ApiRoutes::itemLock(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/lock");
+        row("itemShortcuts", ApiRoutes::itemShortcuts(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/shortcuts");
+        row("starred", ApiRoutes::starred(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/starred");
+        row("preview", ApiRoutes::preview(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/preview");
+        row("pdfPageCount", ApiRoutes::pdfPageCount(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/preview/pages");
+        row("pdfPage", ApiRoutes::pdfPage(u"driveId-x", u"itemId-x", 7),
+            "/api/v1/drives/driveId-x/items/itemId-x/preview/page/7");
+        row("publicLink", ApiRoutes::publicLink(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/public-link");
+        row("shares", ApiRoutes::shares(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/shares");
+        row("sharesBatch", ApiRoutes::sharesBatch(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/shares/batch");
+        row("share", ApiRoutes::share(u"driveId-x", u"itemId-x", u"shareId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/shares/shareId-x");
+        row("shareDeny", ApiRoutes::shareDeny(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/shares/deny");
+        row("resolvedPermission", ApiRoutes::resolvedPermission(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/shares/resolved");
+        row("transferOwnership", ApiRoutes::transferOwnership(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/transfer-ownership");
+        row("versions", ApiRoutes::versions(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/items/itemId-x/versions");
+        row("versionContent", ApiRoutes::versionContent(u"driveId-x", u"itemId-x", 7),
+            "/api/v1/drives/driveId-x/items/itemId-x/versions/7/content");
+        row("versionPin", ApiRoutes::versionPin(u"driveId-x", u"itemId-x", 7),
+            "/api/v1/drives/driveId-x/items/itemId-x/versions/7/pin");
+        row("versionRestore", ApiRoutes::versionRestore(u"driveId-x", u"itemId-x", 7),
+            "/api/v1/drives/driveId-x/items/itemId-x/versions/7/restore");
+        row("trash", ApiRoutes::trash(u"driveId-x"), "/api/v1/drives/driveId-x/trash");
+        row("trashEmpty", ApiRoutes::trashEmpty(u"driveId-x"), "/api/v1/drives/driveId-x/trash:empty");
+        row("trashRestoreBatch", ApiRoutes::trashRestoreBatch(u"driveId-x"),
+            "/api/v1/drives/driveId-x/trash:restoreBatch");
+        row("trashPermanent", ApiRoutes::trashPermanent(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/trash/itemId-x");
+        row("trashRestore", ApiRoutes::trashRestore(u"driveId-x", u"itemId-x"),
+            "/api/v1/drives/driveId-x/trash/itemId-x/restore");
+        row("uploadSession", ApiRoutes::uploadSession(u"sessionId-x"), "/api/v1/uploads/sessionId-x");
+        row("docsSession", ApiRoutes::docsSession(u"fileId-x"), "/api/v1/files/fileId-x/docs/session");
+        row("permalink", ApiRoutes::permalink(u"token-x"), "/f/token-x");
+        row("publicAccess", ApiRoutes::publicAccess(u"token-x"), "/api/v1/public/token-x");
+        row("publicAuth", ApiRoutes::publicAuth(u"token-x"), "/api/v1/public/token-x/auth");
+        row("publicItem", ApiRoutes::publicItem(u"token-x"), "/api/v1/public/token-x/item");
+        row("publicChildren", ApiRoutes::publicChildren(u"token-x"), "/api/v1/public/token-x/children");
+        row("publicContent", ApiRoutes::publicContent(u"token-x"), "/api/v1/public/token-x/content");
+        row("publicDownload", ApiRoutes::publicDownload(u"token-x"), "/api/v1/public/token-x/download");
+        row("publicFolder", ApiRoutes::publicFolder(u"token-x"), "/api/v1/public/token-x/folder");
+        row("publicUpload", ApiRoutes::publicUpload(u"token-x"), "/api/v1/public/token-x/upload");
+        row("publicMove", ApiRoutes::publicMove(u"token-x"), "/api/v1/public/token-x/move");
+        row("publicRename", ApiRoutes::publicRename(u"token-x"), "/api/v1/public/token-x/rename");
+        row("publicComments", ApiRoutes::publicComments(u"token-x"), "/api/v1/public/token-x/comments");
+        row("activityRead", ApiRoutes::activityRead(u"activityId-x"), "/api/v1/activity/activityId-x/read");
+        row("activityHistory", ApiRoutes::activityHistory(u"itemId-x"), "/api/v1/activity/items/itemId-x/history");
+        row("notificationRead", ApiRoutes::notificationRead(u"notificationId-x"),
+            "/api/v1/notifications/notificationId-x/read");
+        row("invitation", ApiRoutes::invitation(u"invitationId-x"), "/api/v1/invitations/invitationId-x");
+        row("invitationByToken", ApiRoutes::invitationByToken(u"token-x"), "/api/v1/invitations/by-token/token-x");
+        row("invitationAccept", ApiRoutes::invitationAccept(u"token-x"), "/api/v1/invitations/by-token/token-x/accept");
+        row("orgMembers", ApiRoutes::orgMembers(u"organizationId-x"), "/api/v1/organizations/organizationId-x/members");
+        row("orgMember", ApiRoutes::orgMember(u"organizationId-x", u"userId-x"),
+            "/api/v1/organizations/organizationId-x/members/userId-x");
+        row("orgMembersLeave", ApiRoutes::orgMembersLeave(u"organizationId-x"),
+            "/api/v1/organizations/organizationId-x/members/leave");
+        row("orgInvitations", ApiRoutes::orgInvitations(u"organizationId-x"),
+            "/api/v1/organizations/organizationId-x/invitations");
+        row("orgGroups", ApiRoutes::orgGroups(u"organizationId-x"), "/api/v1/organizations/organizationId-x/groups");
+        row("orgGroup", ApiRoutes::orgGroup(u"organizationId-x", u"groupId-x"),
+            "/api/v1/organizations/organizationId-x/groups/groupId-x");
+        row("orgGroupMembers", ApiRoutes::orgGroupMembers(u"organizationId-x", u"groupId-x"),
+            "/api/v1/organizations/organizationId-x/groups/groupId-x/members");
+        row("orgGroupMember", ApiRoutes::orgGroupMember(u"organizationId-x", u"groupId-x", u"userId-x"),
+            "/api/v1/organizations/organizationId-x/groups/groupId-x/members/userId-x");
+        row("session", ApiRoutes::session(u"sessionId-x"), "/api/v1/sessions/sessionId-x");
+        row("e2eeKey", ApiRoutes::e2eeKey(u"keyId-x"), "/api/v1/e2ee/keys/keyId-x");
+        row("scanDetails", ApiRoutes::scanDetails(u"id-x"), "/api/v1/tenant/scans/id-x/details");
+        row("adminAntivirusRescan", ApiRoutes::adminAntivirusRescan(u"id-x"), "/api/v1/admin/antivirus/rescan/id-x");
+        row("adminAntivirusRelease", ApiRoutes::adminAntivirusRelease(u"id-x"), "/api/v1/admin/antivirus/release/id-x");
+        row("tenantWebhookDeliveryReplay", ApiRoutes::tenantWebhookDeliveryReplay(u"webhookId-x", u"deliveryId-x"),
+            "/api/v1/tenant/webhooks/webhookId-x/deliveries/deliveryId-x/replay");
+    }
 
     void builders()
     {
@@ -153,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QString, argument);
         QFETCH(QString, encoded);
         QCOMPARE(ApiRoutes::childContent(u"d", u"p", argument),
-                 QStringLiteral("/api/v1/drives/d/items/p/children/%1/content").arg(encoded));
+            QStringLiteral("/api/v1/drives/d/items/p/children/%1/content").arg(encoded));
         QCOMPARE(ApiRoutes::permalink(argument), QStringLiteral("/f/") + encoded);
     }
 
@@ -253,12 +290,13 @@ private Q_SLOTS:
     {
         const auto r = BatchDeleteResult::fromJson(parseObject(
             R"({"deleted":["a","b"],"failed":[{"id":"c"},{"id":"d","errorCode":"LOCKED","message":"verrouillé"}]})"));
-        QCOMPARE(r.deleted, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(r.deleted, QStringList({ QStringLiteral("a"), QStringLiteral("b") }));
         QCOMPARE(r.failed.size(), 2);
-        QCOMPARE(r.failed[0], (BatchDeleteFailure{QStringLiteral("c"), QStringLiteral("INTERNAL_ERROR"), QString()}));
+        QCOMPARE(
+            r.failed[0], (BatchDeleteFailure { QStringLiteral("c"), QStringLiteral("INTERNAL_ERROR"), QString() }));
         QCOMPARE(r.failed[1],
-                 (BatchDeleteFailure{QStringLiteral("d"), QStringLiteral("LOCKED"), QStringLiteral("verrouillé")}));
-        QCOMPARE(BatchDeleteResult::fromJson({}), BatchDeleteResult{});
+            (BatchDeleteFailure { QStringLiteral("d"), QStringLiteral("LOCKED"), QStringLiteral("verrouillé") }));
+        QCOMPARE(BatchDeleteResult::fromJson({}), BatchDeleteResult {});
     }
 
     void batchOperationKeepsOnlyFailures()
@@ -282,8 +320,8 @@ private Q_SLOTS:
     void batchRejectsWrongShapes()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError,
-                                 BatchDeleteResult::fromJson(QJsonDocument::fromJson(json).object()));
+        QVERIFY_THROWS_EXCEPTION(
+            json::JsonFormatError, BatchDeleteResult::fromJson(QJsonDocument::fromJson(json).object()));
     }
 };
 KORVANE_TEST(SharedModelsTest)

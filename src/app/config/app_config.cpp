@@ -19,9 +19,15 @@ QStringList splitTrimmed(const QString& list)
 
 } // namespace
 
-AppConfig::AppConfig() : AppConfig(compiledValues()) {}
+AppConfig::AppConfig()
+    : AppConfig(compiledValues())
+{
+}
 
-AppConfig::AppConfig(AppConfigValues values) : m_values(std::move(values)) {}
+AppConfig::AppConfig(AppConfigValues values)
+    : m_values(std::move(values))
+{
+}
 
 QStringList AppConfig::docsEditorHosts() const
 {
@@ -31,7 +37,10 @@ QStringList AppConfig::docsEditorHosts() const
     return hosts;
 }
 
-QStringList AppConfig::tlsCertPins() const { return splitTrimmed(m_values.tlsCertPins); }
+QStringList AppConfig::tlsCertPins() const
+{
+    return splitTrimmed(m_values.tlsCertPins);
+}
 
 bool AppConfig::isLocalHost(const QString& lowerCaseHost)
 {

@@ -10,7 +10,7 @@ struct AppConfigValues {
     QString apiBaseUrl;
     QString publicShareUrl;
     QString docsEditorHosts; // comma-separated host names
-    QString tlsCertPins;     // comma-separated pins; empty turns pinning off
+    QString tlsCertPins; // comma-separated pins; empty turns pinning off
 
     bool operator==(const AppConfigValues&) const = default;
 };

@@ -1,12 +1,11 @@
 #include "app/config/app_config.h"
-
 #include "app/config/build_config.h"
 
 namespace korvane {
 
 AppConfigValues AppConfig::compiledValues()
 {
-    return AppConfigValues{
+    return AppConfigValues {
         QString::fromUtf8(KORVANE_API_BASE_URL),
         QString::fromUtf8(KORVANE_PUBLIC_SHARE_URL),
         QString::fromUtf8(KORVANE_DOCS_EDITOR_HOSTS),

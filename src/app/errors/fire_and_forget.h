@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-
 #include <utility>
 
 namespace korvane {
@@ -12,16 +11,14 @@ namespace korvane {
 void fireAndForget(QCoro::Task<> task, QString context);
 
 namespace detail {
-template <typename T>
-QCoro::Task<> discardResult(QCoro::Task<T> task)
+template <typename T> QCoro::Task<> discardResult(QCoro::Task<T> task)
 {
     T ignored = co_await std::move(task);
     Q_UNUSED(ignored);
 }
 } // namespace detail
 
-template <typename T>
-void fireAndForget(QCoro::Task<T> task, QString context)
+template <typename T> void fireAndForget(QCoro::Task<T> task, QString context)
 {
     fireAndForget(detail::discardResult(std::move(task)), std::move(context));
 }

@@ -11,7 +11,10 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 bool installed = false;
 
-bool isFrameworkError(QtMsgType type) { return type == QtCriticalMsg || type == QtFatalMsg; }
+bool isFrameworkError(QtMsgType type)
+{
+    return type == QtCriticalMsg || type == QtFatalMsg;
+}
 
 void handOn(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -65,7 +68,8 @@ QString describeError(std::exception_ptr error)
 
 void reportUncaughtError(std::exception_ptr error, QStringView context)
 {
-    qCCritical(lcApp).noquote() << QStringLiteral("Erreur non interceptee (%1) : %2").arg(context, describeError(error));
+    qCCritical(lcApp).noquote()
+        << QStringLiteral("Erreur non interceptee (%1) : %2").arg(context, describeError(error));
 }
 
 } // namespace korvane

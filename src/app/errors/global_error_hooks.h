@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <exception>
 
 namespace korvane {

@@ -4,17 +4,20 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 
 namespace korvane {
 
-FirstPaintReporter::FirstPaintReporter(QObject* parent) : QObject(parent)
+FirstPaintReporter::FirstPaintReporter(QObject* parent)
+    : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool FirstPaintReporter::isRequested() { return qEnvironmentVariableIsSet("KORVANE_REPORT_FIRST_PAINT"); }
+bool FirstPaintReporter::isRequested()
+{
+    return qEnvironmentVariableIsSet("KORVANE_REPORT_FIRST_PAINT");
+}
 
 bool FirstPaintReporter::eventFilter(QObject* watched, QEvent* event)
 {

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QWidget>
-
 #include <memory>
 
 namespace korvane {
@@ -19,7 +18,7 @@ struct StartupContext {
 
 // How start-up ended for main().
 enum class StartupOutcome {
-    Running,     // the application view is up; the event loop runs the process
+    Running, // the application view is up; the event loop runs the process
     ExitProcess, // a short-lived launch (cleanup, forwarded command line): exit with code 0
 };
 

@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QStringList>
-
 #include <memory>
 
 // The steps of start-up, in the order bootstrap() runs them. Each area wires its own

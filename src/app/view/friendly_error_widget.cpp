@@ -14,7 +14,8 @@ const QColor textDarkGrey(0x61, 0x61, 0x61);
 constexpr int iconSize = 28;
 } // namespace
 
-FriendlyErrorWidget::FriendlyErrorWidget(QWidget* parent) : QWidget(parent)
+FriendlyErrorWidget::FriendlyErrorWidget(QWidget* parent)
+    : QWidget(parent)
 {
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);

@@ -114,7 +114,8 @@ QLabel* copyableBlock(const QString& text)
 } // namespace
 
 MisconfiguredApp::MisconfiguredApp(QStringList problems, QWidget* parent)
-    : QWidget(parent), m_problems(std::move(problems))
+    : QWidget(parent)
+    , m_problems(std::move(problems))
 {
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setPalette(lightPalette());
@@ -148,7 +149,7 @@ QWidget* MisconfiguredApp::buildPage()
     content->addSpacing(12);
     content->addWidget(textLabel(QStringLiteral("Cette version de Korvane a ete compilee avec une configuration de "
                                                 "developpement. Elle ne peut pas etre distribuee en l\u2019etat."),
-                                 14, QFont::Normal, scheme::onSurfaceVariant));
+        14, QFont::Normal, scheme::onSurfaceVariant));
     content->addSpacing(20);
     for (const QString& problem : std::as_const(m_problems))
         content->addWidget(problemRow(problem, dpr));
@@ -175,7 +176,7 @@ QWidget* MisconfiguredApp::buildPage()
 
 QString MisconfiguredApp::rebuildInstructions(const AppConfigValues& compiled)
 {
-    const QStringList lines{
+    const QStringList lines {
         QStringLiteral("cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \\"),
         QStringLiteral("  -DAPI_BASE_URL=%1 \\").arg(productionApiBaseUrl),
         QStringLiteral("  -DPUBLIC_SHARE_URL=%1 \\").arg(productionPublicShareUrl),

@@ -18,7 +18,7 @@ std::optional<QJsonObject> bodyObject(const QByteArray& body)
 {
     if (body.isEmpty())
         return std::nullopt;
-    QJsonParseError parseError{};
+    QJsonParseError parseError {};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
@@ -85,13 +85,13 @@ std::optional<QString> codeFromBody(const QJsonObject& body)
 
 std::optional<QString> correlationIdOf(const HttpClientError& error, const std::optional<QJsonObject>& body)
 {
-    for (const char16_t* header : {u"x-request-id", u"x-correlation-id", u"x-trace-id"}) {
+    for (const char16_t* header : { u"x-request-id", u"x-correlation-id", u"x-trace-id" }) {
         if (auto value = SafeHeaders::firstValue(error.headers, header))
             return value;
     }
     if (!body)
         return std::nullopt;
-    for (const char16_t* key : {u"traceId", u"requestId", u"correlationId"}) {
+    for (const char16_t* key : { u"traceId", u"requestId", u"correlationId" }) {
         if (auto value = nonEmptyTextOf(body->value(key)))
             return value;
     }
@@ -128,18 +128,26 @@ Failure mapBadResponse(const HttpClientError& error, FailureDetails details)
         message = QStringLiteral("Erreur HTTP %1").arg(status);
 
     switch (status) {
-    case 401: return AuthFailure(message, code, details);
-    case 403: return ForbiddenFailure(message, code, details);
-    case 404: return NotFoundFailure(message, details);
-    case 409: return ConflictFailure(message, code, details);
-    case 410: return GoneFailure(message, code, details);
-    case 413: return PayloadTooLargeFailure(message, code, details);
+    case 401:
+        return AuthFailure(message, code, details);
+    case 403:
+        return ForbiddenFailure(message, code, details);
+    case 404:
+        return NotFoundFailure(message, details);
+    case 409:
+        return ConflictFailure(message, code, details);
+    case 410:
+        return GoneFailure(message, code, details);
+    case 413:
+        return PayloadTooLargeFailure(message, code, details);
     case 429:
         if (message.isEmpty())
             message = QStringLiteral("Trop de requetes. Reessayez plus tard.");
         return RateLimitFailure(message, retryAfterSecondsOf(error), details);
-    case 451: return PolicyBlockedFailure(message, code, details);
-    default: break;
+    case 451:
+        return PolicyBlockedFailure(message, code, details);
+    default:
+        break;
     }
     if (status >= 400 && status <= 499)
         return ValidationFailure(message, code, details);
@@ -167,12 +175,18 @@ Failure mapDioExceptionToFailure(const HttpClientError& error)
     switch (error.kind) {
     case HttpErrorKind::ConnectionTimeout:
     case HttpErrorKind::SendTimeout:
-    case HttpErrorKind::ReceiveTimeout: return NetworkFailure(timeoutMessage, details);
-    case HttpErrorKind::BadCertificate: return ServerFailure(QStringLiteral("Certificat TLS invalide"), std::nullopt, details);
-    case HttpErrorKind::BadResponse: return mapBadResponse(error, details);
-    case HttpErrorKind::Cancelled: return UnknownFailure(QStringLiteral("Requete annulee"), details);
-    case HttpErrorKind::ConnectionError: return NetworkFailure(QStringLiteral("Pas de connexion au serveur"), details);
-    case HttpErrorKind::Unknown: break;
+    case HttpErrorKind::ReceiveTimeout:
+        return NetworkFailure(timeoutMessage, details);
+    case HttpErrorKind::BadCertificate:
+        return ServerFailure(QStringLiteral("Certificat TLS invalide"), std::nullopt, details);
+    case HttpErrorKind::BadResponse:
+        return mapBadResponse(error, details);
+    case HttpErrorKind::Cancelled:
+        return UnknownFailure(QStringLiteral("Requete annulee"), details);
+    case HttpErrorKind::ConnectionError:
+        return NetworkFailure(QStringLiteral("Pas de connexion au serveur"), details);
+    case HttpErrorKind::Unknown:
+        break;
     }
     return mapOtherError(error, details);
 }

@@ -8,9 +8,9 @@ namespace {
 
 const std::array<const QString*, 6>& transportTypeNames()
 {
-    static const std::array<const QString*, 6> names{
-        &transport_types::socket, &transport_types::httpProtocol, &transport_types::tls,
-        &transport_types::tlsHandshake, &transport_types::certificate, &transport_types::clientConnection};
+    static const std::array<const QString*, 6> names { &transport_types::socket, &transport_types::httpProtocol,
+        &transport_types::tls, &transport_types::tlsHandshake, &transport_types::certificate,
+        &transport_types::clientConnection };
     return names;
 }
 

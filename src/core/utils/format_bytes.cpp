@@ -8,7 +8,7 @@ QString formatBytes(qint64 bytes)
 {
     if (bytes < 1)
         return QStringLiteral("0 B");
-    static constexpr std::array<const char*, 6> units{"B", "KB", "MB", "GB", "TB", "PB"};
+    static constexpr std::array<const char*, 6> units { "B", "KB", "MB", "GB", "TB", "PB" };
     double value = static_cast<double>(bytes);
     std::size_t divisions = 0;
     while (value >= 1024.0 && divisions < units.size() - 1) {
