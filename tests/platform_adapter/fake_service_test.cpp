@@ -232,6 +232,33 @@ private Q_SLOTS:
         reply->deleteLater();
     }
 
+    void largeUploadAndConcurrentRequests()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("PUT", "/upload", [](const RecordedRequest& request) {
+            return FakeResponse::data(QJsonObject { { "size", request.body.size() } });
+        });
+        service.on("GET", "/slow/:n", [](const RecordedRequest& request) {
+            return FakeResponse::text(200, request.params.value("n")).withDelay(20);
+        });
+        QNetworkAccessManager manager;
+        QNetworkRequest upload(service.url("/upload"));
+        upload.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        const QByteArray big(3 * 1024 * 1024 + 17, 'u');
+        const Finished uploaded = finish(manager.put(upload, big));
+        QCOMPARE(
+            QJsonDocument::fromJson(uploaded.body).object().value("data").toObject().value("size").toInt(), big.size());
+        QCOMPARE(service.lastRequest().body, big);
+
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < 8; ++i)
+            replies.append(manager.get(QNetworkRequest(service.url(QStringLiteral("/slow/%1").arg(i)))));
+        for (int i = 0; i < replies.size(); ++i)
+            QCOMPARE(finish(replies.at(i)).body, QByteArray::number(i));
+        QVERIFY(service.connectionCount() > 1);
+    }
+
     void connectionHookCountsConnections()
     {
         FakeService service;
