@@ -9,3 +9,5 @@ program="$build/tests/security/korvane_security_screens"
 cmake --build "$build" --target korvane_security_screens
 "$root/scripts/screenshot" "$out/security_lock_screen.png" 3 "$program" lock
 "$root/scripts/screenshot" "$out/security_integrity_banner.png" 3 "$program" banner
+"$root/scripts/screenshot" "$out/security_lock_screen_dark.png" 3 "$program" lock dark
+"$root/scripts/screenshot" "$out/security_integrity_banner_dark.png" 3 "$program" banner dark

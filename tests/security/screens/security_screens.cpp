@@ -1,7 +1,9 @@
 // Shows one security view in a window for the screenshot script:
-//   korvane_security_screens lock     the lock screen after a refused verification
-//   korvane_security_screens banner   the compromised-device banner above a page
+//   korvane_security_screens lock [dark]     the lock screen after a refused verification
+//   korvane_security_screens banner [dark]   the compromised-device banner above a page
 #include "core/common/clock.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString mode = app.arguments().value(1);
+    const bool dark = app.arguments().value(2) == QLatin1String("dark");
+    ThemeApplier::apply(app, dark ? AppTheme::dark() : AppTheme::light());
 
     InMemoryPreferences preferences;
     preferences.setBool(AppLockCubit::enabledKey, true);
@@ -54,7 +58,7 @@ int main(int argc, char** argv)
         column->addWidget(new DeviceIntegrityBanner(integrity, &window));
         auto* page = new QLabel(QStringLiteral("Mes fichiers"), &window);
         page->setAlignment(Qt::AlignCenter);
-        page->setStyleSheet(QStringLiteral("background: white; color: #5B6275; font-size: 18px;"));
+        page->setStyleSheet(QStringLiteral("font-size: 18px;"));
         column->addWidget(page, 1);
         QCoro::Task<> check = integrity.bootstrap();
         window.move(200, 100);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 
 namespace korvane {
@@ -22,12 +24,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyTheme();
     void follow();
 
     DeviceIntegrityCubit& m_cubit;
+    QLabel* m_icon = nullptr;
+    QLabel* m_text = nullptr;
     QToolButton* m_close = nullptr;
+    QColor m_background;
 };
 
 } // namespace korvane

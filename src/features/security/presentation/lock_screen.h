@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -9,7 +10,7 @@ namespace korvane {
 
 class AppLockCubit;
 
-// Covers the whole window while the application is locked; tries to unlock once by
+// Covers the whole window, in the theme's colours, while the application is locked; tries to unlock once by
 // itself after it first shows, then on each press of its button.
 class LockScreen : public QWidget {
     Q_OBJECT
@@ -26,15 +27,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTheme();
     void setBusy(bool busy);
     void setErrorText(const QString& text);
 
     AppLockCubit& m_cubit;
+    QLabel* m_icon = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_hint = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_button = nullptr;
+    QColor m_surface;
     bool m_busy = false;
     bool m_triedOnFirstShow = false;
 };
