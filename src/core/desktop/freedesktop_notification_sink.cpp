@@ -20,9 +20,14 @@ bool FreedesktopNotificationSink::setUp(const QString& applicationName)
 {
     if (!m_bus.isConnected() || !m_bus.interface())
         return false;
+    // Running now, or started by the bus on the first call.
     const QDBusReply<bool> registered = m_bus.interface()->isServiceRegistered(service);
-    if (!registered.isValid() || !registered.value())
-        return false;
+    const bool running = registered.isValid() && registered.value();
+    if (!running) {
+        const QDBusReply<QStringList> activatable = m_bus.interface()->activatableServiceNames();
+        if (!activatable.isValid() || !activatable.value().contains(service))
+            return false;
+    }
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities"));
     const QDBusReply<QStringList> capabilities = m_bus.call(call, QDBus::Block, kCapabilitiesTimeoutMs);
