@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
         QCOMPARE(full.subtitleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(full.action(), action);
-        QCOMPARE(action->parentWidget(), &full);
+        QVERIFY(full.isAncestorOf(action));
     }
 
     void errorStateView_data()

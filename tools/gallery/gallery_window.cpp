@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -75,6 +76,31 @@ QCoro::Task<void> switchMode(ThemeCubit* themes, ThemeMode mode)
 GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent) : QWidget(parent), m_themes(themes)
 {
     setWindowTitle(QStringLiteral("Korvane — galerie du design system"));
+    m_pages = new QStackedWidget;
+    for (QWidget* page : {buildControlsPage(), buildFeedbackPage()}) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        m_pages->addWidget(scroll);
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+    outer->addWidget(m_pages, 1);
+    showPage(0);
+}
+
+void GalleryWindow::showPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    for (int i = 0; i < 2; ++i)
+        m_tabs[i]->setVariant(i == page ? AppButtonVariant::Secondary : AppButtonVariant::Text);
+}
+
+QWidget* GalleryWindow::buildControlsPage()
+{
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(24, 8, 24, 24);
@@ -90,32 +116,133 @@ GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent) : QWidget(pare
     auto* middle = new QVBoxLayout;
     middle->setSpacing(20);
     middle->addWidget(buildCards());
-    middle->addWidget(section(QStringLiteral("LISTES ET AVATARS"), buildListAndAvatars(), this));
+    middle->addWidget(section(QStringLiteral("LISTES"), buildListAndAvatars(), this));
     middle->addStretch(1);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(20);
-    right->addWidget(section(QStringLiteral("ÉTATS"), buildFeedback(), this));
-    right->addWidget(section(QStringLiteral("CHARGEMENT"), buildSkeletons(), this));
+    right->addWidget(section(QStringLiteral("AVATARS"), buildAvatars(), this));
+    right->addWidget(section(QStringLiteral("TYPOGRAPHIE"), buildTypography(), this));
+    right->addWidget(section(QStringLiteral("COULEURS"), buildSwatches(), this));
     right->addStretch(1);
 
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(middle, 0, 1);
-    grid->addLayout(right, 0, 2);
-    grid->setColumnStretch(0, 10);
-    grid->setColumnStretch(1, 10);
-    grid->setColumnStretch(2, 10);
+    // Three equal columns that fit a 1440-pixel screen.
+    QWidget* columns[3] = {new QWidget, new QWidget, new QWidget};
+    QVBoxLayout* layouts[3] = {left, middle, right};
+    for (int column = 0; column < 3; ++column) {
+        layouts[column]->setContentsMargins(0, 0, 0, 0);
+        columns[column]->setLayout(layouts[column]);
+        columns[column]->setFixedWidth(436);
+        grid->addWidget(columns[column], 0, column, Qt::AlignTop);
+    }
+    grid->setColumnStretch(3, 1);
+    return page;
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+QWidget* GalleryWindow::buildFeedbackPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(24, 8, 24, 24);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(20);
+    grid->addWidget(section(QStringLiteral("ÉTATS"), buildFeedback(), this), 0, 0, 1, 2);
+    auto* list = new SkeletonFileList(6);
+    grid->addWidget(section(QStringLiteral("CHARGEMENT — LISTE"), list, this), 1, 0, Qt::AlignTop);
+    auto* cards = new QWidget;
+    auto* cardsColumn = new QVBoxLayout(cards);
+    cardsColumn->setContentsMargins(0, 0, 0, 0);
+    cardsColumn->addWidget(buildSkeletons());
+    cardsColumn->addWidget(new SkeletonFileGrid(3));
+    grid->addWidget(section(QStringLiteral("CHARGEMENT — GRILLE"), cards, this), 1, 1, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    return page;
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(buildHeader());
-    outer->addWidget(scroll, 1);
+QWidget* GalleryWindow::buildAvatars()
+{
+    auto* body = new QWidget;
+    auto* avatars = new QHBoxLayout(body);
+    avatars->setContentsMargins(0, 0, 0, 0);
+    avatars->setSpacing(12);
+    const struct {
+        const char* name;
+        AppAvatarSize size;
+    } people[] = {{"Léa Martin", AppAvatarSize::Xs},   {"Hugo Bernard", AppAvatarSize::Sm},
+                  {"Chloé Dubois", AppAvatarSize::Md}, {"Jean Pierre Moreau", AppAvatarSize::Lg},
+                  {"Inès", AppAvatarSize::Xl},         {"  ", AppAvatarSize::Lg}};
+    for (const auto& person : people) {
+        auto* avatar = new AppAvatar(QString::fromUtf8(person.name), person.size);
+        avatar->setToolTip(QString::fromUtf8(person.name));
+        avatars->addWidget(avatar, 0, Qt::AlignBottom);
+    }
+    avatars->addStretch(1);
+    return body;
+}
+
+QWidget* GalleryWindow::buildTypography()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const AppTheme theme = AppTheme::of(this);
+    const struct {
+        TextStyle style;
+        const char* text;
+    } samples[] = {
+        {DriveTypography::authHero(theme), "Vos fichiers, partout."},
+        {DriveTypography::authTagline(theme), "Synchronisez et partagez en toute sécurité."},
+        {theme.text().titleLarge, "Titre large"},
+        {DriveTypography::emptyTitle(theme), "Titre d'état vide"},
+        {DriveTypography::sectionHeader(theme), "En-tête de section"},
+        {theme.text().bodyMedium, "Corps de texte moyen, pour les descriptions."},
+        {DriveTypography::cardMeta(theme), "Métadonnées · 2,4 Mo · modifié hier"},
+    };
+    for (const auto& sample : samples) {
+        auto* label = new QLabel(QString::fromUtf8(sample.text));
+        sample.style.applyTo(label);
+        column->addWidget(label);
+    }
+    return body;
+}
+
+QWidget* GalleryWindow::buildSwatches()
+{
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    const ColorScheme c = AppTheme::of(this).colors();
+    const struct {
+        QColor color;
+        QColor on;
+        const char* name;
+    } roles[] = {
+        {c.primary, c.onPrimary, "primary"},
+        {c.primaryContainer, c.onPrimaryContainer, "primary container"},
+        {c.secondaryContainer, c.onSecondaryContainer, "secondary container"},
+        {c.tertiaryContainer, c.onTertiaryContainer, "tertiary container"},
+        {c.surfaceContainerLow, c.onSurface, "container low"},
+        {c.surfaceContainerHighest, c.onSurface, "container highest"},
+        {c.inverseSurface, c.onInverseSurface, "inverse surface"},
+        {c.error, c.onError, "error"},
+        {c.outlineVariant, c.onSurface, "outline variant"},
+    };
+    int index = 0;
+    for (const auto& role : roles) {
+        auto* swatch = new QLabel(QString::fromUtf8(role.name));
+        swatch->setMinimumHeight(40);
+        swatch->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        swatch->setContentsMargins(8, 0, 8, 6);
+        swatch->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; font-size: 11px;")
+                                  .arg(role.color.name(), role.on.name()));
+        grid->addWidget(swatch, index / 3, index % 3);
+        ++index;
+    }
+    return body;
 }
 
 QWidget* GalleryWindow::buildHeader()
@@ -135,6 +262,13 @@ QWidget* GalleryWindow::buildHeader()
     row->addSpacing(12);
     row->addWidget(subtitle);
     row->addStretch(1);
+    const QString tabNames[] = {QStringLiteral("Contrôles"), QStringLiteral("États et chargement")};
+    for (int i = 0; i < 2; ++i) {
+        m_tabs[i] = new AppButton(tabNames[i], AppButtonVariant::Text, [this, i] { showPage(i); });
+        m_tabs[i]->setSize(AppButtonSize::Small);
+        row->addWidget(m_tabs[i]);
+    }
+    row->addSpacing(12);
     const bool dark = m_themes->state().mode == ThemeMode::Dark;
     auto* toggle = AppButton::iconButton(dark ? AppIconGlyph::LightMode : AppIconGlyph::DarkMode,
                                          dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
@@ -189,11 +323,9 @@ QWidget* GalleryWindow::buildButtons()
     auto* loadingOutlined = new AppButton(QStringLiteral("Chargement"), AppButtonVariant::Secondary, noop);
     loadingOutlined->setLoading(true);
     auto* disabled = new AppButton(QStringLiteral("Indisponible"), AppButtonVariant::Primary);
-    auto* disabledText = new AppButton(QStringLiteral("Désactivé"), AppButtonVariant::Secondary);
     states->addWidget(loading);
     states->addWidget(loadingOutlined);
     states->addWidget(disabled);
-    states->addWidget(disabledText);
     states->addStretch(1);
     column->addLayout(states);
 
@@ -290,7 +422,7 @@ QWidget* GalleryWindow::buildCards()
         card->setPadding(14);
         if (index >= 4)
             card->setOnTap([this] { AppSnackbar::info(this, QStringLiteral("Carte ouverte.")); });
-        grid->addWidget(card, index / 3, index % 3);
+        grid->addWidget(card, index / 2, index % 2);
         ++index;
     }
     column->addLayout(grid);
@@ -340,22 +472,6 @@ QWidget* GalleryWindow::buildListAndAvatars()
     remove->setOnTap([] {});
     column->addWidget(remove);
 
-    column->addSpacing(12);
-    auto* avatars = new QHBoxLayout;
-    avatars->setSpacing(12);
-    const struct {
-        const char* name;
-        AppAvatarSize size;
-    } people[] = {{"Léa Martin", AppAvatarSize::Xs},       {"Hugo Bernard", AppAvatarSize::Sm},
-                  {"Chloé Dubois", AppAvatarSize::Md},     {"Jean Pierre Moreau", AppAvatarSize::Lg},
-                  {"Inès", AppAvatarSize::Xl},             {"  ", AppAvatarSize::Lg}};
-    for (const auto& person : people) {
-        auto* avatar = new AppAvatar(QString::fromUtf8(person.name), person.size);
-        avatar->setToolTip(QString::fromUtf8(person.name));
-        avatars->addWidget(avatar, 0, Qt::AlignBottom);
-    }
-    avatars->addStretch(1);
-    column->addLayout(avatars);
     return body;
 }
 
@@ -364,7 +480,7 @@ QWidget* GalleryWindow::buildFeedback()
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setSpacing(24);
     auto* upload = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
     upload->setLeadingIcon(AppIconGlyph::Upload);
     row->addWidget(new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Ce dossier est vide"),
@@ -393,9 +509,6 @@ QWidget* GalleryWindow::buildSkeletons()
     lines->addWidget(new Skeleton(160, 10));
     bars->addLayout(lines, 1);
     column->addLayout(bars);
-    column->addWidget(new SkeletonFileList(3));
-    auto* grid = new SkeletonFileGrid(3);
-    column->addWidget(grid);
     return body;
 }
 

@@ -1,5 +1,5 @@
-// Shows every design-system component; `--theme dark`, `--toasts` and `--dialog` set
-// the scene for screenshots.
+// Shows every design-system component; `--theme dark`, `--page feedback`, `--toasts`
+// and `--dialog` set the scene for screenshots.
 #include "gallery_window.h"
 
 #include "design_system/theme/app_theme.h"
@@ -23,7 +23,9 @@ int main(int argc, char** argv)
                                          QStringLiteral("mode"), QStringLiteral("light"));
     const QCommandLineOption toastsOption(QStringLiteral("toasts"), QStringLiteral("Show sample toasts"));
     const QCommandLineOption dialogOption(QStringLiteral("dialog"), QStringLiteral("Open the sample dialog"));
-    parser.addOptions({themeOption, toastsOption, dialogOption});
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("controls or feedback"),
+                                        QStringLiteral("page"), QStringLiteral("controls"));
+    parser.addOptions({themeOption, toastsOption, dialogOption, pageOption});
     parser.process(app);
 
     // Preferences kept in memory: the gallery leaves the user's settings alone.
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
         korvane::ThemeApplier::applyAnimated(app, window, themeFor(themes.state()));
     });
     window->setGeometry(0, 0, 1440, 900);
+    window->showPage(parser.value(pageOption) == QStringLiteral("feedback") ? 1 : 0);
     window->show();
     if (parser.isSet(dialogOption))
         QTimer::singleShot(300, window, &korvane::GalleryWindow::openSampleDialog);

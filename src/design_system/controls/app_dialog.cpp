@@ -21,7 +21,7 @@ namespace korvane {
 
 namespace {
 constexpr int kRadius = 12;
-constexpr int kMinWidth = 320;
+constexpr int kMinWidth = 400;
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 40;
 const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);

@@ -34,6 +34,7 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
         m_checkBox = new QCheckBox(this);
         m_checkBox->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_checkBox->setFocusPolicy(Qt::NoFocus);
+        m_checkBox->setFixedSize(kLeadingIconSize, kLeadingIconSize); // texts line up with icon rows
         m_row->addWidget(m_checkBox, 0, Qt::AlignVCenter);
     } else {
         m_leadingIcon = new QLabel(this);

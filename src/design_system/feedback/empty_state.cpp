@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -18,10 +19,23 @@ EmptyState::EmptyState(AppIconGlyph icon, const QString& title, const QString& s
                        QWidget* parent)
     : QWidget(parent), m_glyph(icon), m_icon(new QLabel(this)), m_title(new QLabel(this)), m_action(action)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(32, 32, 32, 32);
+    // A column of readable width, centred in the area; wrapped texts need the column to
+    // have a definite width, so it is centred by stretches rather than alignment.
+    auto* area = new QVBoxLayout(this);
+    area->setContentsMargins(32, 32, 32, 32);
+    area->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* columnWidget = new QWidget(this);
+    columnWidget->setMaximumWidth(kTextWidth);
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(columnWidget, 100);
+    row->addStretch(1);
+    area->addLayout(row);
+    area->addStretch(1);
+    auto* outer = new QVBoxLayout(columnWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addStretch(1);
 
     m_icon->setFixedSize(kIconSize, kIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
@@ -30,26 +44,23 @@ EmptyState::EmptyState(AppIconGlyph icon, const QString& title, const QString& s
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
-    m_title->setMaximumWidth(kTextWidth);
     m_title->setText(title);
-    outer->addWidget(m_title, 0, Qt::AlignHCenter);
+    outer->addWidget(m_title);
 
     if (!subtitle.isEmpty()) {
         m_subtitle = new QLabel(this);
         m_subtitle->setTextFormat(Qt::PlainText);
         m_subtitle->setAlignment(Qt::AlignHCenter);
         m_subtitle->setWordWrap(true);
-        m_subtitle->setMaximumWidth(kTextWidth);
         m_subtitle->setText(subtitle);
         outer->addSpacing(8);
-        outer->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+        outer->addWidget(m_subtitle);
     }
     if (action) {
-        action->setParent(this);
+        action->setParent(columnWidget);
         outer->addSpacing(24);
         outer->addWidget(action, 0, Qt::AlignHCenter);
     }
-    outer->addStretch(1);
     restyle();
 }
 

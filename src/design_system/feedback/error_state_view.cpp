@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -19,28 +20,38 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel(this)), m_title(new QLabel(this)), m_reference(new QLabel(this)),
       m_retry(new QPushButton(this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(32, 32, 32, 32);
+    // Same frame as the empty state: a centred column of readable width.
+    auto* area = new QVBoxLayout(this);
+    area->setContentsMargins(32, 32, 32, 32);
+    area->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* columnWidget = new QWidget(this);
+    columnWidget->setMaximumWidth(460);
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(columnWidget, 100);
+    row->addStretch(1);
+    area->addLayout(row);
+    area->addStretch(1);
+    auto* outer = new QVBoxLayout(columnWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addStretch(1);
     m_icon->setFixedSize(kIconSize, kIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
-    m_title->setMaximumWidth(460);
-    outer->addWidget(m_title, 0, Qt::AlignHCenter);
+    outer->addWidget(m_title);
     m_reference->setTextFormat(Qt::PlainText);
     m_reference->setAlignment(Qt::AlignHCenter);
     m_reference->setTextInteractionFlags(Qt::TextSelectableByMouse); // support asks for it
     m_reference->setContentsMargins(0, 8, 0, 0);
-    outer->addWidget(m_reference, 0, Qt::AlignHCenter);
+    outer->addWidget(m_reference);
     m_retry->setObjectName(QStringLiteral("korvaneTonalButton"));
     m_retry->setCursor(Qt::PointingHandCursor);
     outer->addSpacing(16);
     outer->addWidget(m_retry, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_onRetry)
             m_onRetry();

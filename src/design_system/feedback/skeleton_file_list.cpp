@@ -41,7 +41,9 @@ void SkeletonFileList::paintEvent(QPaintEvent*)
     qreal top = kListPadding;
     for (int i = 0; i < m_itemCount; ++i) {
         if (i > 0) {
-            p.fillRect(QRectF(0, top, width(), 1), c.outlineVariant);
+            // The theme's divider: half a pixel of outline variant in a one-pixel slot.
+            p.setPen(QPen(c.outlineVariant, 0.5));
+            p.drawLine(QPointF(0, top + 0.5), QPointF(width(), top + 0.5));
             top += 1;
         }
         p.setPen(Qt::NoPen);
