@@ -41,7 +41,6 @@ void AppDatabase::shutDownWorker()
     if (!m_thread)
         return;
     m_worker->shutdown();
-    m_thread->quit();
     m_thread->wait();
     delete m_worker;
     delete m_thread;

@@ -1,6 +1,6 @@
 #include "data_engine/database_worker.h"
 
-#include "core/common/log_categories.h"
+#include <QThread>
 
 namespace korvane {
 
@@ -68,6 +68,8 @@ void DatabaseWorker::shutdown()
             m_shutDown = true;
             m_watches.clear();
             m_connection.close();
+            // Quit from here, so every job queued before has run.
+            thread()->quit();
         },
         Qt::QueuedConnection);
 }

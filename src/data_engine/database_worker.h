@@ -37,7 +37,7 @@ public:
     void submit(std::shared_ptr<detail::DatabaseJob> job);
     void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun);
     void removeWatch(quint64 id);
-    // Closes the connection once the jobs queued before have run.
+    // Closes the connection once the jobs queued before have run, then ends the thread.
     void shutdown();
 
     DbConnection& connection() { return m_connection; }
