@@ -1,0 +1,41 @@
+#include "core/network/auth_refresh_interceptor.h"
+
+#include "core/network/api_base_url.h"
+#include "core/network/http_client.h"
+
+namespace korvane {
+
+QCoro::Task<ErrorOutcome> AuthRefreshInterceptor::onError(HttpClientError error, HttpRequest request)
+{
+    if (error.status != 401 || !m_refresh || !m_client)
+        co_return error;
+    const std::optional<QString> apiPath = apiRelativePath(request.url, request.baseUrl);
+    if (!apiPath || apiPath->contains(QLatin1String("/api/v1/auth/")))
+        co_return error;
+    if (request.options.extra(request_extras::retriedAfterRefresh) || !request.body.isReplayable())
+        co_return error;
+
+    std::optional<QString> token;
+    try {
+        std::optional<QString> renewed = co_await m_refreshInFlight.run(m_refresh);
+        token = std::move(renewed);
+    } catch (...) {
+        co_return error; // a failed renewal does not end the session
+    }
+    if (!token || token->isEmpty()) {
+        if (m_sessionExpired)
+            m_sessionExpired();
+        co_return error;
+    }
+
+    request.options.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+    request.options.extras.insert(request_extras::retriedAfterRefresh, true);
+    try {
+        HttpResponse response = co_await m_client->fetch(std::move(request));
+        co_return response;
+    } catch (const HttpClientError& replayError) {
+        co_return replayError;
+    }
+}
+
+} // namespace korvane

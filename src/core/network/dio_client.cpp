@@ -1,0 +1,44 @@
+#include "core/network/dio_client.h"
+
+#include "core/network/auth_refresh_interceptor.h"
+#include "core/network/correlation_interceptor.h"
+#include "core/network/jwt_interceptor.h"
+#include "core/network/tls_pinning.h"
+#include "core/network/transport_retry_interceptor.h"
+
+#ifndef KORVANE_API_BASE_URL
+#define KORVANE_API_BASE_URL ""
+#endif
+
+namespace korvane {
+
+QUrl DioClient::buildBaseUrl()
+{
+    return QUrl(QStringLiteral(KORVANE_API_BASE_URL));
+}
+
+std::shared_ptr<HttpClient> DioClient::create(std::shared_ptr<SecureTokenStorage> tokenStorage, DioClientOptions options)
+{
+    // Parsed first: a malformed pin stops the build of the client before anything else.
+    const TlsPinningConfig pins = options.pins ? *options.pins : TlsPinningConfig::fromEnvironment();
+
+    HttpClientOptions base;
+    base.baseUrl = options.baseUrl.value_or(buildBaseUrl());
+    base.sslConfiguration = options.sslConfiguration;
+    auto client = std::make_shared<HttpClient>(std::move(base));
+
+    if (options.jwt)
+        client->addInterceptor(options.jwt);
+    else
+        client->addInterceptor(std::make_shared<JwtInterceptor>(std::move(tokenStorage)));
+    if (options.authRefresh) {
+        options.authRefresh->setReplayClient(client.get());
+        client->addInterceptor(options.authRefresh);
+    }
+    client->addInterceptor(std::make_shared<TransportRetryInterceptor>(client.get()));
+    client->addInterceptor(std::make_shared<CorrelationInterceptor>());
+    TlsPinning::applyTo(*client, pins);
+    return client;
+}
+
+} // namespace korvane

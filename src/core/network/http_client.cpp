@@ -1,0 +1,452 @@
+#include "core/network/http_client.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/reply_monitor.h"
+
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoroNetworkReply>
+
+namespace korvane {
+
+namespace {
+
+using detail::AbortReason;
+
+// Qt's error codes 1-199 and 301-399 are failures of the connection or of the protocol;
+// the others come with an HTTP status, which decides.
+bool isTransferFailure(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+TransportCause socketCause(const char* text)
+{
+    return TransportCause { transport_types::socket, QString::fromLatin1(text) };
+}
+
+// Classifies a failed transfer without a usable response. Messages never carry the URL.
+void classifyTransferFailure(QNetworkReply::NetworkError error, HttpClientError& out)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        out.kind = HttpErrorKind::ConnectionError;
+        out.cause = socketCause("Connection refused");
+        break;
+    case QNetworkReply::HostNotFoundError:
+        out.kind = HttpErrorKind::ConnectionError;
+        out.cause = socketCause("Failed host lookup");
+        break;
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        out.kind = HttpErrorKind::ConnectionError;
+        out.cause = socketCause("Network unreachable");
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        out.kind = HttpErrorKind::ReceiveTimeout;
+        out.message = QStringLiteral("Receive timed out");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        out.kind = HttpErrorKind::Unknown;
+        out.cause = socketCause("Connection closed by the server");
+        break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        out.kind = HttpErrorKind::Unknown;
+        out.cause = socketCause("Connection reset");
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        out.kind = HttpErrorKind::Unknown;
+        out.cause = TransportCause { transport_types::tlsHandshake, QStringLiteral("Handshake error in client") };
+        break;
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        out.kind = HttpErrorKind::Unknown;
+        out.cause = TransportCause { transport_types::httpProtocol, QStringLiteral("Invalid response from the server") };
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Trop de redirections");
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Redirection non securisee refusee");
+        break;
+    case QNetworkReply::OperationCanceledError:
+        out.kind = HttpErrorKind::Cancelled;
+        out.message = QStringLiteral("Request cancelled");
+        break;
+    default:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Erreur reseau (%1)").arg(int(error));
+        break;
+    }
+}
+
+void classifyAbort(AbortReason reason, HttpClientError& out)
+{
+    switch (reason) {
+    case AbortReason::Cancelled:
+        out.kind = HttpErrorKind::Cancelled;
+        out.message = QStringLiteral("Request cancelled");
+        break;
+    case AbortReason::ConnectTimeout:
+        out.kind = HttpErrorKind::ConnectionTimeout;
+        out.message = QStringLiteral("Connection timed out");
+        break;
+    case AbortReason::SendTimeout:
+        out.kind = HttpErrorKind::SendTimeout;
+        out.message = QStringLiteral("Send timed out");
+        break;
+    case AbortReason::ReceiveTimeout:
+        out.kind = HttpErrorKind::ReceiveTimeout;
+        out.message = QStringLiteral("Receive timed out");
+        break;
+    case AbortReason::BadCertificate:
+        out.kind = HttpErrorKind::BadCertificate;
+        out.message = QStringLiteral("The server certificate matches no pin");
+        break;
+    case AbortReason::RedirectRefused:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Redirection refusee vers un autre serveur");
+        break;
+    case AbortReason::SinkFailed:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Ecriture de la reponse impossible");
+        break;
+    case AbortReason::None:
+        break;
+    }
+}
+
+QHash<QString, QStringList> responseHeaders(const QNetworkReply& reply)
+{
+    QHash<QString, QStringList> headers;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        QStringList& values = headers[QString::fromLatin1(name).toLower()];
+        // Qt joins repeated headers with ", " (cookies with "\n"); set-cookie is split back.
+        if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray& line : value.split('\n'))
+                values.append(QString::fromLatin1(line));
+        } else {
+            values.append(QString::fromLatin1(value));
+        }
+    }
+    return headers;
+}
+
+QByteArray jsonBytes(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A bare value: serialise it inside an array and take the brackets off.
+    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+HttpClientError errorFor(const HttpRequest& request)
+{
+    HttpClientError error;
+    error.method = request.method;
+    error.url = request.url;
+    return error;
+}
+
+} // namespace
+
+HttpClient::HttpClient(HttpClientOptions options)
+    : m_options(std::move(options))
+    , m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setAutoDeleteReplies(false);
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+void HttpClient::setCertificatePins(TlsPinningConfig pins)
+{
+    m_pins = std::make_shared<const TlsPinningConfig>(std::move(pins));
+    m_manager->clearConnectionCache();
+}
+
+QUrl HttpClient::resolve(const HttpRequest& request) const
+{
+    QUrl url;
+    QString givenQuery;
+    const QUrl asGiven(request.path, QUrl::StrictMode);
+    if (asGiven.isValid() && !asGiven.isRelative()) {
+        url = asGiven;
+        givenQuery = url.query(QUrl::FullyEncoded);
+    } else {
+        QString path = request.path;
+        const qsizetype mark = path.indexOf(QLatin1Char('?'));
+        if (mark >= 0) {
+            givenQuery = path.mid(mark + 1);
+            path.truncate(mark);
+        }
+        url = m_options.baseUrl;
+        QString basePath = url.path(QUrl::FullyEncoded);
+        while (basePath.endsWith(QLatin1Char('/')))
+            basePath.chop(1);
+        if (!path.startsWith(QLatin1Char('/')))
+            path.prepend(QLatin1Char('/'));
+        url.setPath(basePath + path, QUrl::TolerantMode);
+    }
+    // Keys and values are encoded whole, so that "&", "=", "+" or "#" in a value stay data.
+    QStringList parts;
+    if (!givenQuery.isEmpty())
+        parts.append(givenQuery);
+    for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
+    }
+    url.setQuery(parts.isEmpty() ? QString() : parts.join(QLatin1Char('&')), QUrl::TolerantMode);
+    return url.adjusted(QUrl::NormalizePathSegments);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    std::exception_ptr error;
+    try {
+        HttpResponse response = co_await fetch(std::move(request));
+        co_return response;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    rethrowAsFailure(error);
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("GET"), std::move(path), std::move(query), {}, std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::head(QString path, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("HEAD"), std::move(path), std::move(query), {}, std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("POST"), std::move(path), std::move(query), std::move(body),
+                              std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("PUT"), std::move(path), std::move(query), std::move(body),
+                              std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::patch(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("PATCH"), std::move(path), std::move(query), std::move(body),
+                              std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(QString path, RequestBody body, QUrlQuery query, RequestOptions options)
+{
+    return send(HttpRequest { QByteArrayLiteral("DELETE"), std::move(path), std::move(query), std::move(body),
+                              std::move(options), {}, {} });
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
+{
+    request.method = request.method.toUpper();
+    request.baseUrl = m_options.baseUrl;
+    request.url = resolve(request);
+    // A copy: the chain stays whole even if interceptors are added meanwhile.
+    const std::vector<std::shared_ptr<HttpInterceptor>> chain = m_interceptors;
+    for (const auto& interceptor : chain) {
+        HttpRequest next = co_await interceptor->onRequest(std::move(request));
+        request = std::move(next);
+    }
+
+    std::optional<HttpClientError> error;
+    std::optional<HttpResponse> response;
+    try {
+        HttpResponse received = co_await dispatch(request);
+        response.emplace(std::move(received));
+    } catch (const HttpClientError& e) {
+        error.emplace(e);
+    }
+
+    if (error) {
+        for (const auto& interceptor : chain) {
+            ErrorOutcome outcome = co_await interceptor->onError(std::move(*error), request);
+            if (auto* resolved = std::get_if<HttpResponse>(&outcome))
+                co_return std::move(*resolved);
+            error.emplace(std::get<HttpClientError>(std::move(outcome)));
+        }
+        throw *error;
+    }
+    for (const auto& interceptor : chain) {
+        HttpResponse next = co_await interceptor->onResponse(std::move(*response));
+        response.emplace(std::move(next));
+    }
+    co_return std::move(*response);
+}
+
+QNetworkReply* HttpClient::start(const HttpRequest& request, QString* error)
+{
+    QNetworkRequest qrequest(request.url);
+    qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    if (m_options.sslConfiguration)
+        qrequest.setSslConfiguration(*m_options.sslConfiguration);
+    if (request.options.onSendProgress) // otherwise Qt reports upload progress at most every 100 ms
+        qrequest.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+    for (const auto& [name, value] : m_options.defaultHeaders)
+        qrequest.setRawHeader(name, value);
+
+    const auto& content = request.body.content();
+    QByteArray bytes;
+    QIODevice* device = nullptr;
+    QHttpMultiPart* multiPart = nullptr;
+    std::unique_ptr<QIODevice> ownedDevice;
+    if (const auto* json = std::get_if<RequestBody::Json>(&content)) {
+        bytes = jsonBytes(json->value);
+        qrequest.setRawHeader("Content-Type", "application/json");
+    } else if (const auto* raw = std::get_if<RequestBody::Bytes>(&content)) {
+        bytes = raw->data;
+        if (!raw->contentType.isEmpty())
+            qrequest.setRawHeader("Content-Type", raw->contentType);
+    } else if (const auto* stream = std::get_if<RequestBody::Stream>(&content)) {
+        if (stream->open) {
+            ownedDevice = stream->open();
+            device = ownedDevice.get();
+        } else {
+            device = stream->device;
+        }
+        if (!device || !device->isReadable()) {
+            *error = QStringLiteral("Flux de la requete illisible");
+            return nullptr;
+        }
+        if (stream->size)
+            qrequest.setHeader(QNetworkRequest::ContentLengthHeader, *stream->size);
+        if (!stream->contentType.isEmpty())
+            qrequest.setRawHeader("Content-Type", stream->contentType);
+    } else if (const auto* form = std::get_if<MultipartForm>(&content)) {
+        multiPart = form->build(error);
+        if (!multiPart)
+            return nullptr;
+    }
+    for (const auto& [name, value] : request.options.headers)
+        qrequest.setRawHeader(name, value);
+
+    QNetworkReply* reply = nullptr;
+    if (multiPart) {
+        reply = m_manager->sendCustomRequest(qrequest, request.method, multiPart);
+        multiPart->setParent(reply);
+    } else if (device) {
+        reply = m_manager->sendCustomRequest(qrequest, request.method, device);
+        if (ownedDevice)
+            ownedDevice.release()->setParent(reply);
+    } else if (request.body.isEmpty() && request.method == "GET") {
+        reply = m_manager->get(qrequest);
+    } else if (request.body.isEmpty() && (request.method == "HEAD" || request.method == "DELETE")) {
+        reply = m_manager->sendCustomRequest(qrequest, request.method);
+    } else {
+        reply = m_manager->sendCustomRequest(qrequest, request.method, bytes);
+    }
+    return reply;
+}
+
+QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
+{
+    HttpClientError failure = errorFor(request);
+    const RequestOptions& options = request.options;
+    if (options.cancelToken && options.cancelToken->isCancelled()) {
+        classifyAbort(AbortReason::Cancelled, failure);
+        throw failure;
+    }
+    QString startError;
+    QNetworkReply* reply = start(request, &startError);
+    if (!reply) {
+        failure.kind = HttpErrorKind::Unknown;
+        failure.message = startError;
+        throw failure;
+    }
+    detail::MonitorSettings settings;
+    settings.connectTimeout = options.connectTimeout.value_or(m_options.connectTimeout);
+    settings.sendTimeout = options.sendTimeout.value_or(m_options.sendTimeout);
+    settings.receiveTimeout = options.receiveTimeout.value_or(m_options.receiveTimeout);
+    settings.hasBody = !request.body.isEmpty();
+    settings.pins = m_pins;
+    auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
+
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    co_await reply;
+    if (!alive) {
+        classifyAbort(AbortReason::Cancelled, failure);
+        throw failure;
+    }
+    reply->deleteLater(); // after this coroutine is done with it; the monitor goes with it
+
+    const QNetworkReply::NetworkError networkError = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const AbortReason reason = monitor->reason();
+    if (reason != AbortReason::None || isTransferFailure(networkError) || !statusAttribute.isValid()) {
+        monitor->finishDelivery(false);
+        if (reason != AbortReason::None)
+            classifyAbort(reason, failure);
+        else
+            classifyTransferFailure(networkError, failure);
+        if (statusAttribute.isValid())
+            failure.status = 0; // the response did not arrive whole: no response to speak of
+        throw failure;
+    }
+
+    const int status = statusAttribute.toInt();
+    if (status > 399) {
+        monitor->finishDelivery(false);
+        failure.kind = HttpErrorKind::BadResponse;
+        failure.status = status;
+        failure.headers = responseHeaders(*reply);
+        failure.body = reply->readAll();
+        throw failure;
+    }
+
+    HttpResponse response;
+    response.status = status;
+    response.headers = responseHeaders(*reply);
+    if (!monitor->finishDelivery(true)) {
+        classifyAbort(AbortReason::SinkFailed, failure);
+        throw failure;
+    }
+    if (!monitor->delivered())
+        response.body = reply->readAll();
+    if (options.responseType == ResponseType::Json && !response.body.isEmpty()) {
+        QJsonParseError parseError {};
+        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+        if (parseError.error == QJsonParseError::NoError) {
+            if (document.isObject())
+                response.data = document.object();
+            else if (document.isArray())
+                response.data = document.array();
+        }
+    }
+    response.request = std::move(request);
+    co_return response;
+}
+
+} // namespace korvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/common/lifetime_guard.h"
+#include "core/network/http_error.h"
+#include "core/network/http_interceptor.h"
+#include "core/network/http_response.h"
+#include "core/network/tls_pinning_config.h"
+
+#include <QSslConfiguration>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace korvane {
+
+struct HttpClientOptions {
+    QUrl baseUrl;
+    std::chrono::milliseconds connectTimeout { 30'000 };
+    std::chrono::milliseconds sendTimeout { 30'000 };
+    std::chrono::milliseconds receiveTimeout { 30'000 };
+    QList<QPair<QByteArray, QByteArray>> defaultHeaders { { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };
+    // TLS settings of every request (tests trust the loopback certificate with it).
+    std::optional<QSslConfiguration> sslConfiguration;
+};
+
+// The one HTTP client of the application, over one long-lived QNetworkAccessManager.
+// Paths are relative to the base URL; statuses above 399 are errors; every request and
+// its outcome go through the interceptors in the order they were added. Errors leave
+// send() and its helpers only as Failure values (mapDioExceptionToFailure); interceptors
+// that replay use fetch(), which throws HttpClientError instead.
+// The client must outlive the requests it runs.
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientOptions options);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    const HttpClientOptions& options() const { return m_options; }
+    const QUrl& baseUrl() const { return m_options.baseUrl; }
+
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+    const std::vector<std::shared_ptr<HttpInterceptor>>& interceptors() const { return m_interceptors; }
+
+    // Starts afresh (dropping open connections) and checks the pins on every new one.
+    void setCertificatePins(TlsPinningConfig pins);
+
+    // Sends the request; throws a Failure subclass on any error.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> head(QString path, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> post(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> put(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> patch(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> del(QString path, RequestBody body = {}, QUrlQuery query = {}, RequestOptions options = {});
+
+    // Sends the request through the interceptors; throws HttpClientError. For interceptors.
+    QCoro::Task<HttpResponse> fetch(HttpRequest request);
+
+    // The full URL a request goes to: its absolute URL, or the base URL joined with its path,
+    // with the query added and dot segments resolved.
+    QUrl resolve(const HttpRequest& request) const;
+
+private:
+    QCoro::Task<HttpResponse> dispatch(HttpRequest request);
+    QNetworkReply* start(const HttpRequest& request, QString* error);
+
+    HttpClientOptions m_options;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    std::shared_ptr<const TlsPinningConfig> m_pins;
+    LifetimeGuard m_guard;
+};
+
+} // namespace korvane

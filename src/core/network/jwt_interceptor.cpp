@@ -1,0 +1,107 @@
+#include "core/network/jwt_interceptor.h"
+
+#include "core/common/log_categories.h"
+#include "core/network/api_base_url.h"
+#include "core/network/log_redaction.h"
+#include "core/storage/secure_token_storage.h"
+
+namespace korvane {
+
+JwtInterceptor::JwtInterceptor(std::shared_ptr<SecureTokenStorage> storage, const Clock& clock,
+                               std::chrono::seconds proactiveWindow)
+    : m_storage(std::move(storage))
+    , m_clock(&clock)
+    , m_window(proactiveWindow)
+{
+}
+
+bool JwtInterceptor::isAnonymousPath(const QString& apiPath)
+{
+    static const QStringList prefixes {
+        QStringLiteral("/api/v1/public/"),
+        QStringLiteral("/api/v1/auth/login"),
+        QStringLiteral("/api/v1/auth/refresh"),
+        QStringLiteral("/api/v1/auth/sso/complete"),
+        QStringLiteral("/api/v1/auth/app-token/exchange"),
+        QStringLiteral("/api/v1/auth/forgot-password"),
+        QStringLiteral("/actuator/health"),
+    };
+    for (const QString& prefix : prefixes) {
+        if (apiPath.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<HttpRequest> JwtInterceptor::onRequest(HttpRequest request)
+{
+    const std::optional<QString> apiPath = apiRelativePath(request.url, request.baseUrl);
+    // The token only ever goes to the API itself.
+    if (!apiPath || isAnonymousPath(*apiPath) || request.options.extra(request_extras::skipAuth))
+        co_return request;
+
+    co_await refreshIfExpiring();
+
+    std::optional<QString> token;
+    try {
+        std::optional<QString> stored = co_await m_storage->readAccessToken();
+        token = std::move(stored);
+    } catch (const std::exception& e) {
+        qCWarning(lcNetwork).noquote() << ">>>>> [JWT] " + redactPathForLog(*apiPath)
+                + "  lecture du token IMPOSSIBLE (" + QString::fromUtf8(e.what())
+                + ") -- requete emise sans Bearer, 401 attendu";
+    }
+    if (token && !token->isEmpty())
+        request.options.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+    co_return request;
+}
+
+QCoro::Task<> JwtInterceptor::refreshIfExpiring()
+{
+    if (!m_refresh)
+        co_return;
+    std::optional<QDateTime> expiry;
+    try {
+        std::optional<QDateTime> stored = co_await m_storage->readAccessTokenExpiry();
+        expiry = std::move(stored);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!expiry)
+        co_return;
+    const QDateTime now = m_clock->nowUtc();
+    if (now < expiry->addSecs(-m_window.count()))
+        co_return;
+    const bool expired = now > *expiry;
+
+    bool failed = false;
+    std::optional<QString> token;
+    try {
+        std::optional<QString> renewed = co_await m_refreshInFlight.run(m_refresh);
+        token = std::move(renewed);
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed && token && !token->isEmpty()) {
+        m_failedRefreshes = 0;
+        m_expiryReported = false;
+    } else if (expired) {
+        countFailedRefresh();
+    }
+}
+
+void JwtInterceptor::countFailedRefresh()
+{
+    ++m_failedRefreshes;
+    if (m_failedRefreshes <= 2 || m_expiryReported)
+        return;
+    m_expiryReported = true;
+    qCWarning(lcNetwork).noquote() << QStringLiteral(
+                                          ">>>>> [JWT] jeton expire et %1 renouvellements en echec -- fin de session "
+                                          "pour ce lancement (storage conserve)")
+                                          .arg(m_failedRefreshes);
+    if (m_sessionExpired)
+        m_sessionExpired();
+}
+
+} // namespace korvane

@@ -1,0 +1,195 @@
+#include "core/network/reply_monitor.h"
+
+#include "core/network/tls_pinning.h"
+
+#include <QNetworkReply>
+#include <QSslConfiguration>
+
+namespace korvane::detail {
+
+namespace {
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
+}
+} // namespace
+
+ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, MonitorSettings settings)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_options(options)
+    , m_settings(std::move(settings))
+    , m_currentUrl(reply->url())
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ReplyMonitor::onTimeout);
+    connect(reply, &QNetworkReply::encrypted, this, &ReplyMonitor::onEncrypted);
+    connect(reply, &QNetworkReply::redirected, this, &ReplyMonitor::onRedirected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyMonitor::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyMonitor::onReadyRead);
+    connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receiving); });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent == 0 && total == 0)
+            return; // Qt's closing report once the upload is over: nothing to tell
+        if (sent > 0 && m_phase == Phase::Connecting)
+            enter(Phase::Sending);
+        else if (m_phase == Phase::Sending)
+            restartTimer();
+        if (m_options.onSendProgress)
+            m_options.onSendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        enter(Phase::Receiving);
+        if (m_options.onReceiveProgress)
+            m_options.onReceiveProgress(received, total);
+    });
+    if (m_options.cancelToken) {
+        connect(m_options.cancelToken->state(), &CancelState::cancelled, this,
+                [this] { abortWith(AbortReason::Cancelled); });
+    }
+    restartTimer();
+}
+
+void ReplyMonitor::abortWith(AbortReason reason)
+{
+    if (m_reason != AbortReason::None || m_reply->isFinished())
+        return;
+    m_reason = reason;
+    m_timer.stop();
+    m_reply->abort();
+}
+
+void ReplyMonitor::enter(Phase phase)
+{
+    // Phases only move forward; activity within a phase restarts its timer.
+    if (phase > m_phase)
+        m_phase = phase;
+    restartTimer();
+}
+
+void ReplyMonitor::restartTimer()
+{
+    std::chrono::milliseconds limit { 0 };
+    switch (m_phase) {
+    case Phase::Connecting:
+        limit = m_settings.connectTimeout;
+        break;
+    case Phase::Sending:
+        limit = m_settings.sendTimeout;
+        break;
+    case Phase::Receiving:
+        limit = m_settings.receiveTimeout;
+        break;
+    }
+    if (limit.count() > 0)
+        m_timer.start(limit);
+    else
+        m_timer.stop();
+}
+
+void ReplyMonitor::onTimeout()
+{
+    switch (m_phase) {
+    case Phase::Connecting:
+        abortWith(AbortReason::ConnectTimeout);
+        break;
+    case Phase::Sending:
+        abortWith(AbortReason::SendTimeout);
+        break;
+    case Phase::Receiving:
+        abortWith(AbortReason::ReceiveTimeout);
+        break;
+    }
+}
+
+void ReplyMonitor::onEncrypted()
+{
+    // Emitted after the chain validation passed and before any request byte is sent.
+    if (m_settings.pins && m_settings.pins->isActive()
+        && !TlsPinning::accepts(m_reply->sslConfiguration().peerCertificate(), *m_settings.pins)) {
+        abortWith(AbortReason::BadCertificate);
+        return;
+    }
+    enter(m_settings.hasBody ? Phase::Sending : Phase::Receiving);
+}
+
+void ReplyMonitor::onRedirected(const QUrl& url)
+{
+    const bool downgrade = m_currentUrl.scheme() == QLatin1String("https") && url.scheme() != QLatin1String("https");
+    // The request's headers follow a redirect: its credentials must not go to another origin.
+    const bool carriesCredentials = m_reply->request().hasRawHeader("Authorization");
+    if (downgrade || (carriesCredentials && !sameOrigin(m_currentUrl, url))) {
+        abortWith(AbortReason::RedirectRefused);
+        return;
+    }
+    m_currentUrl = url;
+    Q_EMIT m_reply->redirectAllowed();
+}
+
+void ReplyMonitor::onMetaData()
+{
+    enter(Phase::Receiving);
+    if (m_options.responseType != ResponseType::Stream || m_delivering)
+        return;
+    if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() > 399)
+        return; // an error body stays in the reply for the failure's message
+    const QVariant redirectTarget = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (redirectTarget.isValid() && status.toInt() >= 300)
+        return; // followed: the final response comes later
+    if (!m_options.responseSink && !m_options.saveToFile.isEmpty()) {
+        m_file = std::make_unique<QFile>(m_options.saveToFile);
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_file.reset();
+            abortWith(AbortReason::SinkFailed);
+            return;
+        }
+    }
+    m_delivering = true;
+}
+
+void ReplyMonitor::onReadyRead()
+{
+    enter(Phase::Receiving);
+    if (m_delivering)
+        deliver(m_reply->readAll());
+}
+
+bool ReplyMonitor::deliver(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    bool written = true;
+    if (m_options.responseSink)
+        written = m_options.responseSink->write(bytes) == bytes.size();
+    else if (m_file)
+        written = m_file->write(bytes) == bytes.size();
+    else if (m_options.onChunk)
+        m_options.onChunk(bytes);
+    if (!written) {
+        m_sinkFailed = true;
+        abortWith(AbortReason::SinkFailed);
+    }
+    return written;
+}
+
+bool ReplyMonitor::finishDelivery(bool success)
+{
+    m_timer.stop();
+    if (m_delivering && success && !m_sinkFailed)
+        deliver(m_reply->readAll());
+    if (m_file) {
+        if (!m_file->flush())
+            m_sinkFailed = true;
+        m_file->close();
+        if (!success || m_sinkFailed)
+            m_file->remove();
+        m_file.reset();
+    }
+    return !m_sinkFailed;
+}
+
+} // namespace korvane::detail

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/network/request_options.h"
+#include "core/network/tls_pinning_config.h"
+
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkReply;
+
+namespace korvane::detail {
+
+// Why the client itself aborted a transfer.
+enum class AbortReason {
+    None,
+    Cancelled,
+    ConnectTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    BadCertificate,
+    RedirectRefused,
+    SinkFailed,
+};
+
+struct MonitorSettings {
+    std::chrono::milliseconds connectTimeout { 0 };
+    std::chrono::milliseconds sendTimeout { 0 };
+    std::chrono::milliseconds receiveTimeout { 0 };
+    bool hasBody = false;
+    std::shared_ptr<const TlsPinningConfig> pins; // null or inactive: no pin check
+};
+
+// Watches one transfer for the client: time-outs by phase (connecting, sending,
+// receiving; each restarted by activity), cancellation, the pin check once the TLS
+// handshake has passed chain validation, redirects, progress, and the delivery of a
+// stream response. Child of its reply.
+class ReplyMonitor : public QObject {
+    Q_OBJECT
+public:
+    ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, MonitorSettings settings);
+
+    AbortReason reason() const { return m_reason; }
+    // Whether a success body went to the caller's sink rather than the reply's buffer.
+    bool delivered() const { return m_delivering; }
+    // At the end of a transfer: hands over what is left and closes the file (removed
+    // again unless success). False when the sink refused data.
+    bool finishDelivery(bool success);
+
+private:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    void abortWith(AbortReason reason);
+    void enter(Phase phase);
+    void restartTimer();
+    void onTimeout();
+    void onEncrypted();
+    void onRedirected(const QUrl& url);
+    void onMetaData();
+    void onReadyRead();
+    bool deliver(const QByteArray& bytes);
+
+    QNetworkReply* m_reply;
+    RequestOptions m_options;
+    MonitorSettings m_settings;
+    QTimer m_timer;
+    Phase m_phase = Phase::Connecting;
+    AbortReason m_reason = AbortReason::None;
+    QUrl m_currentUrl;
+    bool m_delivering = false;
+    bool m_sinkFailed = false;
+    std::unique_ptr<QFile> m_file;
+};
+
+} // namespace korvane::detail

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/network/cancel_token.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace korvane {
+
+enum class ResponseType {
+    Json,   // the body is kept and decoded as JSON
+    Bytes,  // the body is kept as it came
+    Stream, // the body is handed over as it arrives (sink, file or chunk callback)
+};
+
+// Keys of the per-request extras that the client and its interceptors read.
+namespace request_extras {
+inline const QString retriedAfterRefresh = QStringLiteral("korvane.retried_after_refresh");
+inline const QString retriedAfterTransportError = QStringLiteral("korvane.retried_after_transport_error");
+// true: the bearer token is not attached (calls that must go out anonymously).
+inline const QString skipAuth = QStringLiteral("skipAuth");
+} // namespace request_extras
+
+// (bytes done, total bytes or -1 when unknown)
+using ProgressCallback = std::function<void(qint64, qint64)>;
+
+struct RequestOptions {
+    // Headers of this request; they replace the client's defaults of the same name.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    ResponseType responseType = ResponseType::Json;
+    // Time-outs of this request; unset takes the client's; zero switches one off.
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    QVariantMap extras;
+    ProgressCallback onSendProgress;
+    ProgressCallback onReceiveProgress;
+    std::optional<CancelToken> cancelToken;
+    // Stream responses of a success status go, as they arrive, to the first that is set:
+    QIODevice* responseSink = nullptr; // kept open by the caller
+    QString saveToFile;                // written anew; removed again when the request fails
+    std::function<void(const QByteArray&)> onChunk;
+    // (with none set, a stream response is kept in the body like Bytes)
+
+    bool extra(const QString& key) const { return extras.value(key).toBool(); }
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    // Sets the header, replacing any value under the same name in any case.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void removeHeader(const QByteArray& name);
+};
+
+} // namespace korvane

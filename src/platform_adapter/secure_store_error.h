@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace korvane {
+
+// A failure of the credential store. Its text names the key, never the value.
+class SecureStoreError : public std::runtime_error {
+public:
+    explicit SecureStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+} // namespace korvane

@@ -1,0 +1,209 @@
+#include "core/network/http_client.h"
+#include "network_fixture.h"
+#include "support/fake_service.h"
+#include "support/test_registry.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korvane;
+using test::FakeResponse;
+using test::FakeService;
+
+namespace {
+
+HttpClientOptions optionsFor(const QUrl& base)
+{
+    HttpClientOptions options;
+    options.baseUrl = base;
+    return options;
+}
+
+} // namespace
+
+class HttpClientTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sendsUnderTheBaseUrlWithJson()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("POST", "/base/api/v1/items/:id", [](const test::RecordedRequest& r) {
+            return FakeResponse::json(201, QJsonObject { { "id", r.params.value("id") }, { "got", r.jsonObject() } });
+        });
+        HttpClient client(optionsFor(service.url(QStringLiteral("/base/"))));
+
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("q"), QStringLiteral("a&b+c=d #e"));
+        const HttpResponse response = test::runTask(client.post(QStringLiteral("/api/v1/items/a%2Fb"),
+                                                                RequestBody::json(QJsonObject { { "name", "x" } }), query));
+        QCOMPARE(response.status, 201);
+        QCOMPARE(response.object().value("id").toString(), QStringLiteral("a/b")); // one encoded segment
+        QCOMPARE(response.object().value("got").toObject().value("name").toString(), QStringLiteral("x"));
+        const test::RecordedRequest sent = service.lastRequest();
+        QCOMPARE(sent.queryItem(QStringLiteral("q")), QStringLiteral("a&b+c=d #e"));
+        QCOMPARE(sent.header("accept"), QByteArray("application/json"));
+        QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
+        QVERIFY(!sent.hasHeader("cookie"));
+    }
+
+    void errorStatusesLeaveAsFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404 with message") << 404 << int(FailureKind::NotFound) << QStringLiteral("Introuvable");
+        QTest::newRow("401") << 401 << int(FailureKind::Auth) << QStringLiteral("Introuvable");
+        QTest::newRow("503 no body") << 503 << int(FailureKind::Server) << QStringLiteral("Erreur HTTP 503");
+    }
+    void errorStatusesLeaveAsFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/x", status == 503 ? FakeResponse::withStatus(503) : FakeResponse::error(status, "Introuvable", "E1"));
+        HttpClient client(optionsFor(service.baseUrl()));
+        const auto failure = test::failureOf(client.get(QStringLiteral("/x")));
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), kind);
+        QCOMPARE(failure->message(), message);
+        QVERIFY(failure->cause()); // the client's error stays attached
+    }
+
+    void streamsBodiesBothWaysWithProgress()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        const QByteArray big(64 * 1024, 'z');
+        service.on("GET", "/download", FakeResponse::raw(200, big, "application/octet-stream").chunked(4096));
+        service.on("GET", "/missing", FakeResponse::error(404, "absent"));
+        service.on("PUT", "/upload", [](const test::RecordedRequest& r) {
+            return FakeResponse::json(200, QJsonObject { { "size", r.body.size() } });
+        });
+        HttpClient client(optionsFor(service.baseUrl()));
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        qint64 lastReceived = 0;
+        RequestOptions toSink;
+        toSink.responseType = ResponseType::Stream;
+        toSink.responseSink = &sink;
+        toSink.onReceiveProgress = [&lastReceived](qint64 received, qint64) { lastReceived = received; };
+        const HttpResponse streamed = test::runTask(client.get(QStringLiteral("/download"), {}, toSink));
+        QCOMPARE(sink.data(), big);
+        QVERIFY(streamed.body.isEmpty());
+        QCOMPARE(lastReceived, qint64(big.size()));
+
+        QTemporaryDir dir;
+        RequestOptions toFile;
+        toFile.responseType = ResponseType::Stream;
+        toFile.saveToFile = dir.filePath(QStringLiteral("out.bin"));
+        test::runTask(client.get(QStringLiteral("/download"), {}, toFile));
+        QFile saved(toFile.saveToFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), big);
+        toFile.saveToFile = dir.filePath(QStringLiteral("never.bin"));
+        QVERIFY(test::failureOf(client.get(QStringLiteral("/missing"), {}, toFile)));
+        QVERIFY(!QFile::exists(toFile.saveToFile)); // an error body is not saved as the file
+
+        QFile source(dir.filePath(QStringLiteral("in.bin")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(big);
+        source.close();
+        qint64 lastSent = 0;
+        RequestOptions upload;
+        upload.onSendProgress = [&lastSent](qint64 sent, qint64) { lastSent = sent; };
+        const HttpResponse uploaded
+            = test::runTask(client.put(QStringLiteral("/upload"), RequestBody::file(source.fileName()), {}, upload));
+        QCOMPARE(uploaded.object().value("size").toInt(), big.size());
+        QCOMPARE(lastSent, qint64(big.size()));
+    }
+
+    void sendsMultipartForms()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("POST", "/form", FakeResponse::noContent());
+        HttpClient client(optionsFor(service.baseUrl()));
+        MultipartForm form;
+        form.addField(QStringLiteral("parentId"), QStringLiteral("p1"));
+        form.addBytes(QStringLiteral("file"), QByteArray("hello"), QStringLiteral("a\"b\r\nX-Evil: 1.txt"),
+                      QByteArrayLiteral("text/plain"));
+        const HttpResponse response = test::runTask(client.post(QStringLiteral("/form"), RequestBody::multipart(form)));
+        QCOMPARE(response.status, 204);
+        const test::RecordedRequest sent = service.lastRequest();
+        QVERIFY(sent.header("content-type").startsWith("multipart/form-data; boundary="));
+        QVERIFY(sent.body.contains("name=\"parentId\"\r\n\r\np1\r\n"));
+        QVERIFY(sent.body.contains("name=\"file\"; filename=\"a%22bX-Evil: 1.txt\"\r\n"));
+        QVERIFY(sent.body.contains("\r\n\r\nhello\r\n"));
+    }
+
+    void cancellationAndTimeouts()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/slow", FakeResponse::data(QJsonObject {}).withDelay(10'000));
+        HttpClient client(optionsFor(service.baseUrl()));
+
+        CancelToken token;
+        RequestOptions cancellable;
+        cancellable.cancelToken = token;
+        QObject::connect(&service, &FakeService::requestReceived, &service, [token]() mutable { token.cancel(); });
+        auto cancelled = test::failureOf(client.get(QStringLiteral("/slow"), {}, cancellable));
+        QVERIFY(cancelled);
+        QCOMPARE(cancelled->kind(), FailureKind::Unknown);
+        QCOMPARE(cancelled->message(), QStringLiteral("Requete annulee"));
+        // A token cancelled beforehand stops the request before it leaves.
+        service.clearLog();
+        cancelled = test::failureOf(client.get(QStringLiteral("/slow"), {}, cancellable));
+        QCOMPARE(cancelled->message(), QStringLiteral("Requete annulee"));
+        QVERIFY(service.requests().isEmpty());
+
+        RequestOptions impatient;
+        impatient.receiveTimeout = std::chrono::milliseconds(50);
+        const auto timedOut = test::failureOf(client.get(QStringLiteral("/slow"), {}, impatient));
+        QVERIFY(timedOut);
+        QCOMPARE(timedOut->kind(), FailureKind::Network);
+        QCOMPARE(timedOut->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
+    }
+
+    void aRefusedConnectionIsANetworkFailure()
+    {
+        QUrl closed;
+        {
+            FakeService gone;
+            QVERIFY(gone.start());
+            closed = gone.baseUrl();
+        }
+        HttpClient client(optionsFor(closed));
+        const auto failure = test::failureOf(client.get(QStringLiteral("/x")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Network);
+        QCOMPARE(failure->message(), QStringLiteral("Pas de connexion au serveur"));
+    }
+
+    void credentialsDoNotFollowARedirectToAnotherHost()
+    {
+        FakeService api;
+        FakeService other;
+        QVERIFY(api.start());
+        QVERIFY(other.start());
+        other.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        api.on("GET", "/moved", FakeResponse::withStatus(302).withHeader("Location", other.url("/landing").toEncoded()));
+        HttpClient client(optionsFor(api.baseUrl()));
+        RequestOptions withToken;
+        withToken.setHeader("Authorization", "Bearer secret");
+        QVERIFY(test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken)));
+        QVERIFY(other.requests().isEmpty());
+        // Without credentials the redirect is followed.
+        QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"))).status, 200);
+        QCOMPARE(other.requests().size(), 1);
+    }
+};
+
+KORVANE_TEST(HttpClientTest)
+
+#include "http_client_test.moc"

@@ -1,0 +1,43 @@
+#include "network_fixture.h"
+
+#include <QtTest>
+
+namespace korvane::test {
+
+namespace {
+LogCapture* activeCapture = nullptr;
+}
+
+LogCapture::LogCapture(const char* category) : m_category(category)
+{
+    activeCapture = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    activeCapture = nullptr;
+}
+
+void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (activeCapture && context.category && activeCapture->m_category == context.category) {
+        activeCapture->m_lines.append(message);
+        return;
+    }
+    if (activeCapture && activeCapture->m_previous)
+        activeCapture->m_previous(type, context, message);
+}
+
+std::optional<Failure> failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvane::test

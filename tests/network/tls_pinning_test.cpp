@@ -1,0 +1,116 @@
+#include "core/network/argument_error.h"
+#include "core/network/dio_client.h"
+#include "core/network/tls_pinning.h"
+#include "core/storage/secure_token_storage.h"
+#include "network_fixture.h"
+#include "platform_adapter/in_memory_secure_store.h"
+#include "support/fake_service.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace korvane;
+using test::FakeResponse;
+using test::FakeService;
+
+namespace {
+const QString validPin = QString(64, QLatin1Char('a'));
+}
+
+class TlsPinningTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesThePinList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pins"); // empty with "bad" set: rejected
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("empty") << "" << QStringList {} << QString();
+        QTest::newRow("blanks and commas") << " , ,, " << QStringList {} << QString();
+        QTest::newRow("upper case with blanks") << "  " + validPin.toUpper() + " ,"
+                                                << QStringList { validPin } << QString();
+        QTest::newRow("duplicates collapse") << validPin + "," + validPin << QStringList { validPin } << QString();
+        QTest::newRow("63 characters") << validPin.left(63) << QStringList {} << validPin.left(63);
+        QTest::newRow("colons") << " aa:bb " << QStringList {} << " aa:bb ";
+    }
+    void parsesThePinList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pins);
+        QFETCH(QString, bad);
+        if (!bad.isNull()) {
+            try {
+                TlsPinningConfig::parse(text);
+                QFAIL("a malformed pin was accepted");
+            } catch (const ArgumentError& e) {
+                QCOMPARE(e.name(), QStringLiteral("pin"));
+                QCOMPARE(e.invalidValue(), bad);
+                QCOMPARE(e.message(), QStringLiteral("Pin TLS invalide : attendu hash SHA-256 hex 64 caracteres"));
+            }
+            return;
+        }
+        const TlsPinningConfig config = TlsPinningConfig::parse(text);
+        QCOMPARE(config.isActive(), !pins.isEmpty());
+        QCOMPARE(QStringList(config.pins().values()), pins);
+        QVERIFY(config.matches(validPin.toUpper()) || pins.isEmpty());
+    }
+
+    void onlyAPinnedCertificateIsAccepted_data()
+    {
+        QTest::addColumn<QString>("pins");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("other digest") << validPin << false;
+        QTest::newRow("matching digest") << validPin + "," + QString::fromLatin1(FakeService::certificateSha256Hex())
+                                         << true;
+        QTest::newRow("no pins") << QString() << true;
+    }
+    void onlyAPinnedCertificateIsAccepted()
+    {
+        QFETCH(QString, pins);
+        QFETCH(bool, accepted);
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/me", FakeResponse::data(QJsonObject {}));
+        DioClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.pins = TlsPinningConfig::parse(pins);
+        options.sslConfiguration = FakeService::clientSslConfiguration(); // the chain is valid
+        auto storage = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
+        auto client = DioClient::create(storage, options);
+
+        const auto failure = test::failureOf(client->get(QStringLiteral("/api/v1/me")));
+        QCOMPARE(!failure, accepted);
+        if (failure) {
+            QCOMPARE(failure->kind(), FailureKind::Server);
+            QCOMPARE(failure->message(), QStringLiteral("Certificat TLS invalide"));
+            QVERIFY(!failure->statusCode());
+            QVERIFY(service.requests().isEmpty()); // refused before a byte of the request left
+        }
+    }
+
+    void anUntrustedChainIsRefusedEvenWhenThePinMatches()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/me", FakeResponse::data(QJsonObject {}));
+        DioClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.pins = TlsPinningConfig::parse(QString::fromLatin1(FakeService::certificateSha256Hex()));
+        auto storage = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
+        auto client = DioClient::create(storage, options);
+        const auto failure = test::failureOf(client->get(QStringLiteral("/api/v1/me")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Network);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void fingerprintIsTheDigestOfTheDer()
+    {
+        QCOMPARE(TlsPinning::fingerprintHex(FakeService::certificate()), QString::fromLatin1(FakeService::certificateSha256Hex()));
+        QVERIFY(!TlsPinning::accepts(QSslCertificate(), TlsPinningConfig::parse(validPin)));
+    }
+};
+
+KORVANE_TEST(TlsPinningTest)
+
+#include "tls_pinning_test.moc"
