@@ -20,7 +20,7 @@ QString placeholders(qsizetype count)
 }
 } // namespace
 
-AppDatabase::AppDatabase() : AppDatabase(defaultDatabasePath()) {}
+AppDatabase::AppDatabase(const PlatformPaths& paths, QObject* parent) : AppDatabase(databasePath(paths), parent) {}
 
 AppDatabase::AppDatabase(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(filePath), m_thread(new QThread), m_worker(new DatabaseWorker(filePath))

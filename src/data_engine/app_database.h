@@ -21,6 +21,8 @@
 
 namespace korvane {
 
+class PlatformPaths;
+
 namespace detail {
 template <typename T>
 struct JobOutcome {
@@ -39,7 +41,7 @@ public:
     static constexpr int kSchemaVersion = DbConnection::kSchemaVersion;
 
     // "korvane_files.sqlite" in the application-support folder.
-    AppDatabase();
+    explicit AppDatabase(const PlatformPaths& paths, QObject* parent = nullptr);
     explicit AppDatabase(const QString& filePath, QObject* parent = nullptr);
     ~AppDatabase() override;
 

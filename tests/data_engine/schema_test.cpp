@@ -1,4 +1,6 @@
 #include "data_engine/app_database.h"
+#include "data_engine/connection/open_executor_native.h"
+#include "platform_adapter/fake_platform_paths.h"
 #include "database_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -17,13 +19,13 @@ const QStringList kAllTables{"drive_items",       "sync_states",           "sync
                              "local_mirror_journal"};
 
 // Opens the file through the code under test and records the upgrade statements.
-QStringList openAndRecord(const QString& path)
+QStringList openAndRecord(const QString& path, const PlatformPaths* paths = nullptr)
 {
     auto recorded = std::make_shared<QStringList>();
     {
-        AppDatabase db(path);
-        db.setMigrationObserver([recorded](const QString& sql) { recorded->append(sql); });
-        test::runTask(db.run<int>([](DbConnection& c) { return c.userVersion(); }));
+        auto db = paths ? std::make_unique<AppDatabase>(*paths) : std::make_unique<AppDatabase>(path);
+        db->setMigrationObserver([recorded](const QString& sql) { recorded->append(sql); });
+        test::runTask(db->run<int>([](DbConnection& c) { return c.userVersion(); }));
     }
     return *recorded;
 }
@@ -35,8 +37,11 @@ private Q_SLOTS:
     void newFileInMissingFolder()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a/b/korvane_files.sqlite"));
-        openAndRecord(path);
+        FakePlatformPaths paths(dir.path());
+        paths.setApplicationSupportDir(dir.filePath(QStringLiteral("a/b")));
+        const QString path = databasePath(paths);
+        QCOMPARE(path, dir.filePath(QStringLiteral("a/b/korvane_files.sqlite")));
+        openAndRecord(path, &paths);
         RawDb raw(path);
         QCOMPARE(raw.tables(), kAllTables);
         QCOMPARE(raw.indexes(), QStringList());

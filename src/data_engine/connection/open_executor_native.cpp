@@ -1,14 +1,14 @@
 #include "data_engine/connection/open_executor_native.h"
 
+#include "platform_adapter/platform_paths.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace korvane {
 
-QString defaultDatabasePath()
+QString databasePath(const PlatformPaths& paths)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir::toNativeSeparators(QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName)));
+    return QDir(paths.applicationSupportDir()).filePath(QString::fromLatin1(kDatabaseFileName));
 }
 
 } // namespace korvane
