@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/files/data/drive_item_dto.h"
+
+#include <QList>
+
+namespace korvane {
+
+// One page of a folder listing, in the order of the response.
+struct ChildrenPage {
+    QList<DriveItemDto> items;
+    qint64 total = 0;
+    bool hasMore = false;
+
+    bool operator==(const ChildrenPage&) const = default;
+};
+
+} // namespace korvane

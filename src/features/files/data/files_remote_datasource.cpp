@@ -1,0 +1,254 @@
+#include "features/files/data/files_remote_datasource.h"
+
+#include "core/common/clock.h"
+#include "core/common/json_reader.h"
+#include "core/network/http_client.h"
+#include "features/files/data/invalid_response_error.h"
+#include "shared_models/api_routes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+const QString kEmptyResponse = QStringLiteral("Reponse vide");
+
+bool isEmptyBody(const HttpResponse& response)
+{
+    return response.data.isUndefined() || response.data.isNull();
+}
+
+// The item of a single-item answer: "data" when it is an object, else the body.
+QJsonObject extractObject(const HttpResponse& response)
+{
+    if (isEmptyBody(response))
+        throw InvalidResponseError(kEmptyResponse);
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    return data.isObject() ? data.toObject() : body;
+}
+
+// A paging number, truncated; 1 when absent.
+qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
+{
+    const QJsonValue value = pagination.value(key);
+    if (value.isUndefined() || value.isNull())
+        return 1;
+    if (!value.isDouble())
+        throw json::JsonFormatError(QStringLiteral("\"%1\" is not a number").arg(key));
+    return qint64(std::trunc(value.toDouble()));
+}
+
+QJsonArray idArray(const QStringList& ids)
+{
+    QJsonArray array;
+    for (const QString& id : ids)
+        array.append(id);
+    return array;
+}
+
+} // namespace
+
+FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client) : FilesRemoteDatasource(client, SystemClock::instance())
+{
+}
+
+FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& clock) : m_client(client), m_clock(clock)
+{
+}
+
+QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, QString itemId, int page, int size)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    const QString path = ApiRoutes::itemChildren(driveId, itemId);
+    const HttpResponse response = co_await m_client.get(path, query);
+    if (isEmptyBody(response))
+        throw InvalidResponseError(kEmptyResponse);
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    QJsonArray list;
+    if (data.isArray())
+        list = data.toArray();
+    else if (data.isObject() && data.toObject().value(u"items").isArray())
+        list = data.toObject().value(u"items").toArray();
+
+    ChildrenPage result;
+    for (const QJsonValue& entry : list) {
+        if (entry.isObject())
+            result.items.append(DriveItemDto::fromJson(entry.toObject(), m_clock));
+    }
+    result.total = result.items.size();
+    const QJsonValue pagination = body.value(u"pagination");
+    if (pagination.isObject()) {
+        const QJsonObject paging = pagination.toObject();
+        result.hasMore = pagingNumber(paging, u"page") < pagingNumber(paging, u"totalPages");
+        const QJsonValue total = paging.value(u"totalElements");
+        if (!total.isUndefined() && !total.isNull()) {
+            if (!total.isDouble())
+                throw json::JsonFormatError(QStringLiteral("\"totalElements\" is not a number"));
+            result.total = qint64(std::trunc(total.toDouble()));
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::getItem(QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::item(driveId, itemId);
+    const HttpResponse response = co_await m_client.get(path);
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::getRoot(QString driveId)
+{
+    const QString path = ApiRoutes::driveRoot(driveId);
+    const HttpResponse response = co_await m_client.get(path);
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::createFolder(QString driveId, QString name, QString parentId)
+{
+    const QString path = ApiRoutes::itemChildren(driveId, parentId);
+    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("type"), QStringLiteral("FOLDER")}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::patchItem(QString driveId, QString itemId,
+                                                           std::optional<QString> newName,
+                                                           std::optional<QString> newParentId)
+{
+    QJsonObject body;
+    if (newName)
+        body.insert(QStringLiteral("name"), *newName);
+    if (newParentId)
+        body.insert(QStringLiteral("parentId"), *newParentId);
+    const QString path = ApiRoutes::item(driveId, itemId);
+    const HttpResponse response = co_await m_client.patch(path, RequestBody::json(body));
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<> FilesRemoteDatasource::deleteItem(QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::item(driveId, itemId);
+    const HttpResponse response = co_await m_client.del(path);
+    Q_UNUSED(response);
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(QString driveId, QString sourceItemId,
+                                                          std::optional<QString> newName, QString parentId)
+{
+    QJsonObject body{{QStringLiteral("parentId"), parentId}};
+    if (newName)
+        body.insert(QStringLiteral("newName"), *newName);
+    const QString path = ApiRoutes::item(driveId, sourceItemId) + QStringLiteral("/copy");
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(QString driveId, QString localFilePath, QString itemId,
+                                                               std::optional<QString> contentType)
+{
+    const QString path = ApiRoutes::itemContent(driveId, itemId);
+    QFile file(localFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read the local file: " + file.errorString().toStdString());
+    QByteArray content = file.readAll();
+    file.close();
+    const QByteArray type = contentType ? contentType->toUtf8() : QByteArrayLiteral("application/octet-stream");
+    const HttpResponse response = co_await m_client.put(path, RequestBody::bytes(std::move(content), type));
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::itemContent(driveId, itemId);
+    const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
+    RequestOptions options;
+    options.responseType = ResponseType::Bytes;
+    if (have >= 1)
+        options.setHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
+    const HttpResponse response = co_await m_client.get(path, {}, options);
+    // A service that ignores the range answers the whole file with 200: write it from
+    // the start rather than append it after the bytes already there.
+    const bool append = have >= 1 && response.status == 206;
+    QFile file(targetPath);
+    if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Cannot write the local file: " + file.errorString().toStdString());
+    const bool written = file.write(response.body) == response.body.size();
+    file.close();
+    if (!written)
+        throw std::runtime_error("Cannot write the local file: " + file.errorString().toStdString());
+    co_return targetPath;
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(QString driveId, QString name, QString parentId,
+                                                                QString targetItemId)
+{
+    const QString path = ApiRoutes::itemShortcuts(driveId, parentId);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("onConflict"), QStringLiteral("rename"));
+    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("targetItemId"), targetItemId}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body), query);
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(QString driveId, QString archiveName,
+                                                                    QStringList itemIds)
+{
+    const QString path = ApiRoutes::driveZip(driveId);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
+    query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
+    RequestOptions options;
+    options.responseType = ResponseType::Bytes;
+    const HttpResponse response = co_await m_client.get(path, query, options);
+    co_return response.body;
+}
+
+QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveId, QStringList itemIds)
+{
+    const QString path = ApiRoutes::itemsBatchDelete(driveId);
+    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return BatchDeleteResult::fromJson(json::unwrapDataObject(response.data));
+}
+
+QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(QString driveId, QStringList itemIds,
+                                                                   QString targetParentId)
+{
+    const QString path = ApiRoutes::itemsBatchMove(driveId);
+    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)},
+                           {QStringLiteral("targetParentId"), targetParentId}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+}
+
+QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(QString driveId, QStringList itemIds,
+                                                                   QString targetParentId)
+{
+    const QString path = ApiRoutes::itemsBatchCopy(driveId);
+    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)},
+                           {QStringLiteral("targetParentId"), targetParentId}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+}
+
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(QString driveId, QString name, QString parentId,
+                                                                     BlankDocumentType type)
+{
+    const QString path = ApiRoutes::itemDocuments(driveId, parentId);
+    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("type"), blankDocumentWireValue(type)}};
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+} // namespace korvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/files/data/children_page.h"
+#include "features/files/data/drive_item_dto.h"
+#include "shared_models/batch_delete_result.h"
+#include "shared_models/batch_operation_result.h"
+#include "shared_models/blank_document_type.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace korvane {
+
+class Clock;
+class HttpClient;
+
+// The REST client of the items of a drive. Errors of the HTTP client arrive as
+// Failures (404 NotFoundFailure, 403 ForbiddenFailure, 409 ConflictFailure, ...);
+// an unreadable answer raises InvalidResponseError and a wrong JSON type
+// json::JsonFormatError. Identifiers are percent-encoded as single path segments.
+class FilesRemoteDatasource {
+public:
+    explicit FilesRemoteDatasource(HttpClient& client);
+    FilesRemoteDatasource(HttpClient& client, const Clock& clock);
+
+    QCoro::Task<ChildrenPage> listChildren(QString driveId, QString itemId, int page, int size);
+    QCoro::Task<DriveItemDto> getItem(QString driveId, QString itemId);
+    QCoro::Task<DriveItemDto> getRoot(QString driveId);
+    QCoro::Task<DriveItemDto> createFolder(QString driveId, QString name, QString parentId);
+    // Sends "name" only with newName and "parentId" only with newParentId.
+    QCoro::Task<DriveItemDto> patchItem(QString driveId, QString itemId, std::optional<QString> newName = std::nullopt,
+                                        std::optional<QString> newParentId = std::nullopt);
+    // Moves the item to the service's trash.
+    QCoro::Task<> deleteItem(QString driveId, QString itemId);
+    QCoro::Task<DriveItemDto> copyItem(QString driveId, QString sourceItemId, std::optional<QString> newName,
+                                       QString parentId);
+    // Replaces the content with the whole local file, sent in one request.
+    QCoro::Task<DriveItemDto> updateContent(QString driveId, QString localFilePath, QString itemId,
+                                            std::optional<QString> contentType = std::nullopt);
+    // Downloads into targetPath, resuming after the bytes already there; returns
+    // targetPath.
+    QCoro::Task<QString> downloadContent(QString targetPath, QString driveId, QString itemId);
+    QCoro::Task<DriveItemDto> createShortcut(QString driveId, QString name, QString parentId, QString targetItemId);
+    QCoro::Task<QByteArray> downloadSelectionZip(QString driveId, QString archiveName, QStringList itemIds);
+
+    QCoro::Task<BatchDeleteResult> batchDelete(QString driveId, QStringList itemIds);
+    QCoro::Task<BatchOperationResult> batchMove(QString driveId, QStringList itemIds, QString targetParentId);
+    QCoro::Task<BatchOperationResult> batchCopy(QString driveId, QStringList itemIds, QString targetParentId);
+    QCoro::Task<DriveItemDto> createBlankDocument(QString driveId, QString name, QString parentId,
+                                                  BlankDocumentType type);
+
+private:
+    HttpClient& m_client;
+    const Clock& m_clock;
+};
+
+} // namespace korvane

@@ -1,0 +1,230 @@
+#include "features/files/data/invalid_response_error.h"
+#include "files_fixture.h"
+#include "shared_models/failure.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+class FilesRemoteDatasourceTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FilesFixture> f;
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<FilesFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup() { f.reset(); }
+
+    void listing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<qint64>("total");
+        const QByteArray a = R"({"id":"a"})";
+        const QByteArray b = R"({"id":"b"})";
+        QTest::newRow("data array, no pagination") << "{\"data\":[" + a + "," + b + "]}" << 2 << false << 2LL;
+        QTest::newRow("items object, page 1 of 3")
+            << "{\"data\":{\"items\":[" + a + "]},\"pagination\":{\"page\":1,\"totalPages\":3,\"totalElements\":250}}"
+            << 1 << true << 250LL;
+        QTest::newRow("page 3 of 3")
+            << "{\"data\":[" + a + "],\"pagination\":{\"page\":3,\"totalPages\":3,\"totalElements\":250}}" << 1
+            << false << 250LL;
+        QTest::newRow("no totalPages") << "{\"data\":[" + a + "],\"pagination\":{\"page\":1}}" << 1 << false << 1LL;
+        QTest::newRow("page 0 without totalPages") << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1
+                                                   << true << 1LL;
+        QTest::newRow("pagination inside data is ignored")
+            << "{\"data\":{\"items\":[" + a + "],\"pagination\":{\"page\":1,\"totalPages\":9}}}" << 1 << false << 1LL;
+        QTest::newRow("data neither list nor items") << QByteArray(R"({"data":{"x":1}})") << 0 << false << 0LL;
+        QTest::newRow("non-object entries skipped") << "{\"data\":[1,\"x\"," + a + ",null]}" << 1 << false << 1LL;
+    }
+
+    void listing()
+    {
+        QFETCH(QByteArray, body);
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/children"),
+                      FakeResponse::raw(200, body, "application/json"));
+        const ChildrenPage page = runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("f1"), 2, 200));
+        QTEST(int(page.items.size()), "count");
+        QTEST(page.hasMore, "hasMore");
+        QTEST(page.total, "total");
+        const RecordedRequest request = f->service.lastRequest();
+        QCOMPARE(request.queryItem(QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(request.queryItem(QStringLiteral("size")), QStringLiteral("200"));
+    }
+
+    void identifiersStayOneSegment()
+    {
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"),
+                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+        runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("../a/b?c")));
+        QCOMPARE(f->service.lastRequest().params.value(QStringLiteral("i")), QStringLiteral("../a/b?c"));
+        QVERIFY_THROWS_EXCEPTION(ValidationFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral(".."))));
+    }
+
+    void singleItemWithAndWithoutEnvelope()
+    {
+        const QJsonObject item = itemJson(QStringLiteral("x"), QStringLiteral("n"));
+        f->service.onSequence("GET", QStringLiteral("/api/v1/drives/:d/items/:i"),
+                              {FakeResponse::data(item), FakeResponse::json(200, item)});
+        const DriveItemDto wrapped = runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x")));
+        const DriveItemDto bare = runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x")));
+        QCOMPARE(wrapped, bare);
+        QCOMPARE(wrapped.name, QStringLiteral("n"));
+    }
+
+    void emptyBodyIsNotAFailure()
+    {
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::noContent());
+        try {
+            runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x")));
+            QFAIL("no error");
+        } catch (const InvalidResponseError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Reponse vide"));
+        }
+    }
+
+    void statusesBecomeFailures()
+    {
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(404, "gone"));
+        QVERIFY_THROWS_EXCEPTION(NotFoundFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x"))));
+        f->service.on("DELETE", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(403, "no"));
+        QVERIFY_THROWS_EXCEPTION(ForbiddenFailure,
+                                 runTask(f->remote->deleteItem(QStringLiteral("d1"), QStringLiteral("x"))));
+    }
+
+    void requestBodies_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("rename") << 0 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x"
+                                << QJsonObject{{"name", "new"}};
+        QTest::newRow("move") << 1 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x"
+                              << QJsonObject{{"parentId", "p2"}};
+        QTest::newRow("neither") << 2 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x" << QJsonObject{};
+        QTest::newRow("copy without name") << 3 << QByteArray("POST") << "/api/v1/drives/d1/items/x/copy"
+                                           << QJsonObject{{"parentId", "p2"}};
+        QTest::newRow("copy with name") << 4 << QByteArray("POST") << "/api/v1/drives/d1/items/x/copy"
+                                        << QJsonObject{{"parentId", "p2"}, {"newName", "c"}};
+        QTest::newRow("folder") << 5 << QByteArray("POST") << "/api/v1/drives/d1/items/x/children"
+                                << QJsonObject{{"name", "F"}, {"type", "FOLDER"}};
+        QTest::newRow("shortcut") << 6 << QByteArray("POST") << "/api/v1/drives/d1/items/x/shortcuts"
+                                  << QJsonObject{{"name", "s (raccourci)"}, {"targetItemId", "t"}};
+    }
+
+    void requestBodies()
+    {
+        QFETCH(int, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        f->service.on("*", QStringLiteral("/api/v1/*"),
+                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+        const QString d = QStringLiteral("d1");
+        const QString x = QStringLiteral("x");
+        switch (operation) {
+        case 0:
+            runTask(f->remote->patchItem(d, x, QStringLiteral("new")));
+            break;
+        case 1:
+            runTask(f->remote->patchItem(d, x, std::nullopt, QStringLiteral("p2")));
+            break;
+        case 2:
+            runTask(f->remote->patchItem(d, x));
+            break;
+        case 3:
+            runTask(f->remote->copyItem(d, x, std::nullopt, QStringLiteral("p2")));
+            break;
+        case 4:
+            runTask(f->remote->copyItem(d, x, QStringLiteral("c"), QStringLiteral("p2")));
+            break;
+        case 5:
+            runTask(f->remote->createFolder(d, QStringLiteral("F"), x));
+            break;
+        case 6:
+            runTask(f->remote->createShortcut(d, QStringLiteral("s (raccourci)"), x, QStringLiteral("t")));
+            QCOMPARE(f->service.lastRequest().queryItem(QStringLiteral("onConflict")), QStringLiteral("rename"));
+            break;
+        }
+        const RecordedRequest request = f->service.lastRequest();
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.path, path);
+        QCOMPARE(request.jsonObject(), body);
+    }
+
+    void updateContentSendsTheWholeFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edit.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("new content");
+        file.close();
+        f->service.on("PUT", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+        runTask(f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x")));
+        RecordedRequest request = f->service.lastRequest();
+        QCOMPARE(request.body, QByteArray("new content"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/octet-stream"));
+        QCOMPARE(request.header("content-length"), QByteArray("11"));
+        runTask(f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x"), QStringLiteral("text/plain")));
+        QCOMPARE(f->service.lastRequest().header("content-type"), QByteArray("text/plain"));
+    }
+
+    void downloadResumes_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("missing file") << QByteArray() << 200 << QByteArray() << QByteArray("BODY");
+        QTest::newRow("ten bytes, partial answer") << QByteArray("0123456789") << 206 << QByteArray("bytes=10-")
+                                                   << QByteArray("0123456789BODY");
+        QTest::newRow("range ignored by the service") << QByteArray("0123456789") << 200 << QByteArray("bytes=10-")
+                                                      << QByteArray("BODY");
+    }
+
+    void downloadResumes()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.bin"));
+        if (!existing.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+                      FakeResponse::raw(status, "BODY", "application/octet-stream"));
+        QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);
+        QTEST(f->service.lastRequest().header("range"), "range");
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTEST(file.readAll(), "result");
+    }
+
+    void selectionZip()
+    {
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/zip"), FakeResponse::raw(200, "PK", "application/zip"));
+        const QByteArray zip = runTask(f->remote->downloadSelectionZip(
+            QStringLiteral("d1"), QStringLiteral("A & B+C.zip"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(zip, QByteArray("PK"));
+        const RecordedRequest request = f->service.lastRequest();
+        QCOMPARE(request.queryItem(QStringLiteral("items")), QStringLiteral("a,b,c"));
+        QCOMPARE(request.queryItem(QStringLiteral("name")), QStringLiteral("A & B+C.zip"));
+    }
+};
+
+KORVANE_TEST(FilesRemoteDatasourceTest)
+#include "files_remote_datasource_test.moc"
