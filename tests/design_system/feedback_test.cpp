@@ -8,6 +8,9 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/plain_text_policy.h"
 #include "design_system/theme/theme_applier.h"
+#include "design_system/theme/theme_style_sheet.h"
+#include "design_system/theme/drive_typography.h"
+#include "design_system/theme/text_style_binding.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -178,7 +181,58 @@ private Q_SLOTS:
     }
 };
 
+// A theme switch reaches widgets that already exist.
+class ThemeSwitchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanupTestCase() { ThemeApplier::apply(*qApp, AppTheme::light()); }
+
+    void existingWidgetsFollowTheTheme()
+    {
+        ThemeApplier::apply(*qApp, AppTheme::light());
+        QWidget window;
+        auto* empty = new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("Rien ici"), nullptr,
+                                     &window);
+        window.show();
+        const AppTheme light = AppTheme::light();
+        const AppTheme dark = AppTheme::dark();
+        QCOMPARE(empty->subtitleLabel()->palette().color(QPalette::WindowText), light.colors().onSurfaceVariant);
+        QCOMPARE(AppTheme::of(empty).colors().primary, light.colors().primary);
+
+        ThemeApplier::apply(*qApp, dark);
+        QCOMPARE(AppTheme::of(empty), dark);
+        QCOMPARE(empty->subtitleLabel()->palette().color(QPalette::WindowText), dark.colors().onSurfaceVariant);
+        QCOMPARE(window.palette().color(QPalette::Window), dark.windowBackground());
+        QVERIFY(qApp->styleSheet().contains(ThemeStyleSheet::rgba(dark.colors().inverseSurface)));
+    }
+
+    void boundTextStylesFollowTheTheme()
+    {
+        ThemeApplier::apply(*qApp, AppTheme::light());
+        QWidget window;
+        auto* bound = new QLabel(QStringLiteral("Section"), &window);
+        TextStyleBinding::bind(bound, [](const AppTheme& t) { return DriveTypography::sectionHeader(t); });
+        window.show();
+        QCOMPARE(bound->font().pixelSize(), 13);
+        QCOMPARE(bound->palette().color(QPalette::WindowText), AppTheme::light().colors().onSurface);
+        ThemeApplier::apply(*qApp, AppTheme::dark());
+        QCOMPARE(bound->palette().color(QPalette::WindowText), AppTheme::dark().colors().onSurface);
+    }
+
+    void scopedThemeWinsOverTheApplication()
+    {
+        ThemeApplier::apply(*qApp, AppTheme::light());
+        QWidget preview;
+        auto* inner = new QWidget(&preview);
+        ThemeApplier::applyTo(&preview, AppTheme::dark());
+        QCOMPARE(AppTheme::of(inner), AppTheme::dark());
+        QWidget outside;
+        QCOMPARE(AppTheme::of(&outside), AppTheme::light());
+    }
+};
+
 KORVANE_TEST(FeedbackTest)
+KORVANE_TEST(ThemeSwitchTest)
 KORVANE_TEST(PlainTextPolicyTest)
 
 #include "feedback_test.moc"

@@ -15,6 +15,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/drive_typography.h"
+#include "design_system/theme/text_style_binding.h"
 #include "design_system/theme/theme_cubit.h"
 #include "design_system/toast/app_snackbar.h"
 #include "design_system/toast/korva_toast.h"
@@ -35,15 +36,19 @@ namespace korvane {
 namespace {
 QLabel* sectionHeader(const QString& text, QWidget* context)
 {
+    Q_UNUSED(context)
     auto* label = new QLabel(text);
-    DriveTypography::sectionHeader(context).withColor(AppTheme::of(context).colors().onSurfaceVariant).applyTo(label);
+    TextStyleBinding::bind(label, [](const AppTheme& theme) {
+        return DriveTypography::sectionHeader(theme).withColor(theme.colors().onSurfaceVariant);
+    });
     return label;
 }
 
 QLabel* caption(const QString& text, QWidget* context)
 {
+    Q_UNUSED(context)
     auto* label = new QLabel(text);
-    DriveTypography::cardMeta(context).applyTo(label);
+    TextStyleBinding::bind(label, [](const AppTheme& theme) { return DriveTypography::cardMeta(theme); });
     return label;
 }
 
@@ -188,22 +193,22 @@ QWidget* GalleryWindow::buildTypography()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const AppTheme theme = AppTheme::of(this);
+    using StyleOf = TextStyleBinding::StyleOf;
     const struct {
-        TextStyle style;
+        StyleOf style;
         const char* text;
     } samples[] = {
-        {DriveTypography::authHero(theme), "Vos fichiers, partout."},
-        {DriveTypography::authTagline(theme), "Synchronisez et partagez en toute sécurité."},
-        {theme.text().titleLarge, "Titre large"},
-        {DriveTypography::emptyTitle(theme), "Titre d'état vide"},
-        {DriveTypography::sectionHeader(theme), "En-tête de section"},
-        {theme.text().bodyMedium, "Corps de texte moyen, pour les descriptions."},
-        {DriveTypography::cardMeta(theme), "Métadonnées · 2,4 Mo · modifié hier"},
+        {[](const AppTheme& t) { return DriveTypography::authHero(t); }, "Vos fichiers, partout."},
+        {[](const AppTheme& t) { return DriveTypography::authTagline(t); }, "Synchronisez et partagez en toute sécurité."},
+        {[](const AppTheme& t) { return t.text().titleLarge; }, "Titre large"},
+        {[](const AppTheme& t) { return DriveTypography::emptyTitle(t); }, "Titre d'état vide"},
+        {[](const AppTheme& t) { return DriveTypography::sectionHeader(t); }, "En-tête de section"},
+        {[](const AppTheme& t) { return t.text().bodyMedium; }, "Corps de texte moyen, pour les descriptions."},
+        {[](const AppTheme& t) { return DriveTypography::cardMeta(t); }, "Métadonnées · 2,4 Mo · modifié hier"},
     };
     for (const auto& sample : samples) {
         auto* label = new QLabel(QString::fromUtf8(sample.text));
-        sample.style.applyTo(label);
+        TextStyleBinding::bind(label, sample.style);
         column->addWidget(label);
     }
     return body;
@@ -252,10 +257,13 @@ QWidget* GalleryWindow::buildHeader()
     row->setContentsMargins(24, 14, 16, 6);
     auto* avatar = new AppAvatar(QStringLiteral("Korvane"), AppAvatarSize::Sm);
     auto* title = new QLabel(QStringLiteral("Design system"));
-    const AppTheme theme = AppTheme::of(this);
-    theme.text().titleLarge.withPixelSize(16).withWeight(600).applyTo(title);
+    TextStyleBinding::bind(title, [](const AppTheme& theme) {
+        return theme.text().titleLarge.withPixelSize(16).withWeight(600);
+    });
     auto* subtitle = new QLabel(QStringLiteral("Thème, contrôles, retours et chargement"));
-    theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors())).applyTo(subtitle);
+    TextStyleBinding::bind(subtitle, [](const AppTheme& theme) {
+        return theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors()));
+    });
     row->addWidget(avatar);
     row->addSpacing(8);
     row->addWidget(title);
@@ -413,7 +421,7 @@ QWidget* GalleryWindow::buildCards()
         auto* icon = new QLabel;
         icon->setPixmap(AppIcon::pixmap(AppIconGlyph::Folder, 20, AppTheme::of(this).colors().primary));
         auto* title = new QLabel(QString::fromUtf8(spec.name));
-        AppTheme::of(this).text().titleMedium.applyTo(title);
+        TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleMedium; });
         inner->addWidget(icon);
         inner->addSpacing(4);
         inner->addWidget(title);

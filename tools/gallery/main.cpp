@@ -25,7 +25,9 @@ int main(int argc, char** argv)
     const QCommandLineOption dialogOption(QStringLiteral("dialog"), QStringLiteral("Open the sample dialog"));
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("controls or feedback"),
                                         QStringLiteral("page"), QStringLiteral("controls"));
-    parser.addOptions({themeOption, toastsOption, dialogOption, pageOption});
+    const QCommandLineOption flipOption(QStringLiteral("flip"),
+                                        QStringLiteral("Switch to the other theme one second after start"));
+    parser.addOptions({themeOption, toastsOption, dialogOption, pageOption, flipOption});
     parser.process(app);
 
     // Preferences kept in memory: the gallery leaves the user's settings alone.
@@ -49,6 +51,13 @@ int main(int argc, char** argv)
         QTimer::singleShot(300, window, &korvane::GalleryWindow::openSampleDialog);
     if (parser.isSet(toastsOption))
         QTimer::singleShot(400, window, &korvane::GalleryWindow::showSampleToasts);
+    if (parser.isSet(flipOption)) {
+        QTimer::singleShot(1000, window, [&themes] {
+            const auto next = themes.state().mode == korvane::ThemeMode::Dark ? korvane::ThemeMode::Light
+                                                                              : korvane::ThemeMode::Dark;
+            QCoro::connect(themes.setMode(next), qApp, [] {});
+        });
+    }
     const int code = QApplication::exec();
     delete window;
     return code;

@@ -25,9 +25,16 @@ void ThemeApplier::apply(QApplication& app, const AppTheme& theme)
     if (!qobject_cast<AppStyle*>(QApplication::style()))
         QApplication::setStyle(new AppStyle);
     app.setProperty(AppTheme::kProperty, themeValue(theme));
-    QApplication::setFont(theme.text().bodyMedium.font);
     QApplication::setPalette(theme.palette());
+    QApplication::setFont(theme.text().bodyMedium.font);
     app.setStyleSheet(theme.styleSheet());
+    // Re-polishing by the style sheet puts back palettes saved earlier, so components
+    // restyle once more when everything is in place.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &restyle);
+    }
 }
 
 void ThemeApplier::applyTo(QWidget* root, const AppTheme& theme)
@@ -36,6 +43,11 @@ void ThemeApplier::applyTo(QWidget* root, const AppTheme& theme)
     root->setPalette(theme.palette());
     root->setFont(theme.text().bodyMedium.font);
     root->setStyleSheet(theme.styleSheet());
+    const QWidgetList widgets = root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &restyle);
+    }
 }
 
 void ThemeApplier::applyAnimated(QApplication& app, QWidget* window, const AppTheme& theme)

@@ -1,0 +1,95 @@
+// Shows the sign-in screen, its second-factor step, its error box, the forgot-password
+// dialog or the splash screen, over a scripted session, in the light or dark theme.
+#include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
+#include "core/network/http_client.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "features/auth/data/auth_remote_datasource.h"
+#include "features/auth/presentation/forgot_password_dialog.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/splash_page.h"
+#include "l10n/app_l10n.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Answers every sign-in with the failure the preview asks for.
+class ScriptedRepository : public korvane::AuthRepository {
+public:
+    explicit ScriptedRepository(QString code) : m_code(std::move(code)) {}
+
+    QCoro::Task<korvane::AuthUser> login(QString, QString, std::optional<QString>) override
+    {
+        throw korvane::AuthFailure(QStringLiteral("refus"), m_code);
+        co_return korvane::AuthUser{};
+    }
+    QCoro::Task<std::optional<korvane::AuthUser>> restoreSession() override { co_return std::nullopt; }
+    QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
+    QCoro::Task<void> logout() override { co_return; }
+
+private:
+    QString m_code;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"),
+                                         QStringLiteral("light"));
+    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("signin, mfa, error, forgot or splash"),
+                                        QStringLiteral("step"), QStringLiteral("signin"));
+    const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
+                                         QStringLiteral("1440"));
+    const QCommandLineOption localeOption(QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"),
+                                          QStringLiteral("fr"));
+    parser.addOptions({themeOption, stepOption, widthOption, localeOption});
+    parser.addHelpOption();
+    parser.process(app);
+
+    const bool dark = parser.value(themeOption) == QLatin1String("dark");
+    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
+    const QString step = parser.value(stepOption);
+
+    korvane::HttpClientOptions options;
+    options.baseUrl = QUrl(QStringLiteral("https://preview.invalid"));
+    korvane::HttpClient client(options);
+    korvane::AuthRemoteDatasource datasource(client);
+    ScriptedRepository repository(step == QLatin1String("error") ? QStringLiteral("bad_credentials")
+                                                                 : QStringLiteral("mfa_required"));
+    korvane::AuthCubit cubit(repository);
+
+    QWidget window;
+    korvane::AppL10n::provide(&window, parser.value(localeOption));
+    window.setGeometry(0, 0, parser.value(widthOption).toInt(), 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (step == QLatin1String("splash")) {
+        layout->addWidget(new korvane::SplashPage(&window));
+        window.show();
+        return app.exec();
+    }
+    auto* page = new korvane::LoginPage(cubit, datasource, &window);
+    layout->addWidget(page);
+    window.show();
+
+    if (step != QLatin1String("signin")) {
+        page->emailField()->setText(QStringLiteral("jeanne.martin@exemple.fr"));
+        page->passwordField()->setText(QStringLiteral("motdepasse"));
+    }
+    if (step == QLatin1String("mfa") || step == QLatin1String("error"))
+        QTimer::singleShot(300, page, [page] { page->submit(); });
+    if (step == QLatin1String("forgot"))
+        QTimer::singleShot(300, page, [page, &datasource] {
+            korvane::openForgotPasswordDialog(page, datasource, QStringLiteral("jeanne.martin@exemple.fr"));
+        });
+    return app.exec();
+}
