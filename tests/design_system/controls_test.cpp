@@ -18,12 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyle>
-#include <QVBoxLayout>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
-
 #include <stdexcept>
 
 using namespace korvane;
@@ -54,8 +53,7 @@ class ControlsFixture : public QObject {
 protected:
     std::unique_ptr<QWidget> m_window;
 
-    template <typename W>
-    W* place(W* widget)
+    template <typename W> W* place(W* widget)
     {
         widget->setParent(m_window.get());
         widget->adjustSize();
@@ -110,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(layout.trailing.left() - layout.label.right(), 8.0);
         // The row is only as wide as its content plus the padding.
         QCOMPARE(qRound(layout.trailing.right() - layout.leading.left()) + 2 * AppButton::metrics(size).paddingH,
-                 button->width());
+            button->width());
     }
 
     void variants_data()
@@ -140,7 +138,8 @@ private Q_SLOTS:
     void loadingIsDisabledWithSpinnerFirst()
     {
         int presses = 0;
-        auto* button = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary, [&presses] { ++presses; }));
+        auto* button
+            = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary, [&presses] { ++presses; }));
         button->setLeadingIcon(AppIconGlyph::Upload);
         button->setLoading(true);
         button->adjustSize();
@@ -175,7 +174,8 @@ private Q_SLOTS:
         layout->addWidget(button);
         button->show();
         layout->setGeometry(m_window->rect());
-        QCOMPARE(button->width(), m_window->width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+        QCOMPARE(
+            button->width(), m_window->width() - layout->contentsMargins().left() - layout->contentsMargins().right());
     }
 
     void iconVariantIsRefused()
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QFAIL("expected a state error");
         } catch (const std::logic_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("AppButtonVariant.icon must be built via AppButton.icon() constructor"));
+                QStringLiteral("AppButtonVariant.icon must be built via AppButton.icon() constructor"));
         }
         AppIconButton* icon = AppButton::iconButton(AppIconGlyph::Delete, QStringLiteral("Supprimer"), m_window.get());
         QCOMPARE(icon->toolTip(), QStringLiteral("Supprimer"));
@@ -265,13 +265,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasSwitch");
         QTest::addColumn<bool>("hasCheckbox");
         QTest::addColumn<bool>("tapRuns");
-        QTest::newRow("standard, no tap") << AppListTileVariant::Standard << false << true << false << false << false << false;
-        QTest::newRow("standard, tap") << AppListTileVariant::Standard << true << true << true << false << false << true;
-        QTest::newRow("standard, disabled") << AppListTileVariant::Standard << true << false << true << false << false << false;
-        QTest::newRow("subtitle, tap") << AppListTileVariant::WithSubtitle << true << true << true << false << false << true;
-        QTest::newRow("switch, tap") << AppListTileVariant::WithSwitch << true << true << false << true << false << false;
-        QTest::newRow("switch, disabled") << AppListTileVariant::WithSwitch << true << false << false << true << false << false;
-        QTest::newRow("checkbox, tap") << AppListTileVariant::WithCheckbox << true << true << false << false << true << false;
+        QTest::newRow("standard, no tap")
+            << AppListTileVariant::Standard << false << true << false << false << false << false;
+        QTest::newRow("standard, tap") << AppListTileVariant::Standard << true << true << true << false << false
+                                       << true;
+        QTest::newRow("standard, disabled")
+            << AppListTileVariant::Standard << true << false << true << false << false << false;
+        QTest::newRow("subtitle, tap") << AppListTileVariant::WithSubtitle << true << true << true << false << false
+                                       << true;
+        QTest::newRow("switch, tap") << AppListTileVariant::WithSwitch << true << true << false << true << false
+                                     << false;
+        QTest::newRow("switch, disabled")
+            << AppListTileVariant::WithSwitch << true << false << false << true << false << false;
+        QTest::newRow("checkbox, tap") << AppListTileVariant::WithCheckbox << true << true << false << false << true
+                                       << false;
         QTest::newRow("compact, tap") << AppListTileVariant::Compact << true << true << true << false << false << true;
     }
     void trailingAndTaps()
@@ -309,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(tile->switchControl()->isChecked());
         QVERIFY(changes.isEmpty());
         QTest::mouseClick(tile->switchControl(), Qt::LeftButton);
-        QCOMPARE(changes, QList<bool>{false});
+        QCOMPARE(changes, QList<bool> { false });
         QCOMPARE(tile->switchControl()->accessibleName(), QStringLiteral("Synchroniser"));
     }
 
@@ -391,9 +398,9 @@ private Q_SLOTS:
         field->setText(QStringLiteral("secret"));
         QCOMPARE(field->suffixButton()->toolTip(), QStringLiteral("Afficher le mot de passe"));
         QCOMPARE(field->suffixButton()->glyph(), AppIconGlyph::VisibilityOff);
-        QCOMPARE(field->lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                       field->lineEdit()),
-                 0x2022);
+        QCOMPARE(
+            field->lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field->lineEdit()),
+            0x2022);
         QTest::mouseClick(field->suffixButton(), Qt::LeftButton);
         QVERIFY(!field->isTextHidden());
         QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Normal);
@@ -501,7 +508,8 @@ private Q_SLOTS:
 
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::red);
-        avatar->setImageLoader([picture](const QString&, QObject*, std::function<void(QImage)> done) { done(picture); });
+        avatar->setImageLoader(
+            [picture](const QString&, QObject*, std::function<void(QImage)> done) { done(picture); });
         avatar->setImageAddress(QStringLiteral("https://example.invalid/a.png"));
         QVERIFY(avatar->hasImage());
         int taps = 0;
@@ -560,9 +568,8 @@ private Q_SLOTS:
                 break;
             }
         });
-        const std::optional<bool> result = test::runTask(AppDialog::destructiveConfirm(
-            m_window.get(), QStringLiteral("Supprimer ?"), QStringLiteral("<b>Irréversible</b>"),
-            QStringLiteral("Supprimer")));
+        const std::optional<bool> result = test::runTask(AppDialog::destructiveConfirm(m_window.get(),
+            QStringLiteral("Supprimer ?"), QStringLiteral("<b>Irréversible</b>"), QStringLiteral("Supprimer")));
         QCOMPARE(result.has_value(), expected >= 0);
         if (result)
             QCOMPARE(*result ? 1 : 0, expected);
@@ -570,12 +577,11 @@ private Q_SLOTS:
 
     void clickInsideCardDoesNotClose()
     {
-        AppDialog* dialog = AppDialog::open(m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")),
-                                            [](AppDialog* d) {
-                                                return QList<QWidget*>{new AppButton(
-                                                    QStringLiteral("OK"), AppButtonVariant::Primary,
-                                                    [d] { d->done(QStringLiteral("ok")); })};
-                                            });
+        AppDialog* dialog = AppDialog::open(
+            m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")), [](AppDialog* d) {
+                return QList<QWidget*> { new AppButton(
+                    QStringLiteral("OK"), AppButtonVariant::Primary, [d] { d->done(QStringLiteral("ok")); }) };
+            });
         QSignalSpy finished(dialog, &AppDialog::finished);
         QVERIFY(!dialog->iconLabel()); // the plain variant has no icon
         QTest::mouseClick(dialog->card(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -598,8 +604,8 @@ private Q_SLOTS:
 
     void messageIsPlainText()
     {
-        AppDialog* dialog = AppDialog::openDestructiveConfirm(m_window.get(), QStringLiteral("<i>Titre</i>"),
-                                                              QStringLiteral("<img src=x>"), QStringLiteral("OK"));
+        AppDialog* dialog = AppDialog::openDestructiveConfirm(
+            m_window.get(), QStringLiteral("<i>Titre</i>"), QStringLiteral("<img src=x>"), QStringLiteral("OK"));
         const auto* message = dialog->card()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
         QVERIFY(message);
         QCOMPARE(message->textFormat(), Qt::PlainText);

@@ -6,11 +6,11 @@
 #include "design_system/feedback/skeleton_file_list.h"
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_typography.h"
 #include "design_system/theme/plain_text_policy.h"
+#include "design_system/theme/text_style_binding.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_style_sheet.h"
-#include "design_system/theme/drive_typography.h"
-#include "design_system/theme/text_style_binding.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -51,7 +51,8 @@ private Q_SLOTS:
         QCOMPARE(bare.iconLabel()->size(), QSize(64, 64));
 
         auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
-        EmptyState full(AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("<b>Glissez</b> des fichiers"), action);
+        EmptyState full(
+            AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("<b>Glissez</b> des fichiers"), action);
         QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
         QCOMPARE(full.subtitleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(full.action(), action);
@@ -65,10 +66,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("correlationId");
         QTest::addColumn<bool>("buttonShown");
         QTest::addColumn<QString>("reference");
-        QTest::newRow("retry and label, id") << true << "Réessayer" << "abc-123" << true << "Reference : abc-123";
-        QTest::newRow("retry without label") << true << "" << "abc-123" << false << "Reference : abc-123";
-        QTest::newRow("label without retry") << false << "Réessayer" << "" << false << "";
-        QTest::newRow("nothing") << false << "" << "" << false << "";
+        QTest::newRow("retry and label, id") << true << "Réessayer"
+                                             << "abc-123" << true << "Reference : abc-123";
+        QTest::newRow("retry without label") << true << ""
+                                             << "abc-123" << false << "Reference : abc-123";
+        QTest::newRow("label without retry") << false << "Réessayer"
+                                             << "" << false << "";
+        QTest::newRow("nothing") << false << ""
+                                 << "" << false << "";
     }
     void errorStateView()
     {
@@ -79,8 +84,8 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         ErrorStateView view;
         const auto optional = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
-        view.setPresentation(SamplePresentation{QStringLiteral("Élément introuvable."), QStringLiteral("détail caché"),
-                                                optional(actionLabel), optional(correlationId)});
+        view.setPresentation(SamplePresentation { QStringLiteral("Élément introuvable."),
+            QStringLiteral("détail caché"), optional(actionLabel), optional(correlationId) });
         int retries = 0;
         if (withRetry)
             view.setOnRetry([&retries] { ++retries; });
@@ -191,8 +196,8 @@ private Q_SLOTS:
     {
         ThemeApplier::apply(*qApp, AppTheme::light());
         QWidget window;
-        auto* empty = new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("Rien ici"), nullptr,
-                                     &window);
+        auto* empty
+            = new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("Rien ici"), nullptr, &window);
         window.show();
         const AppTheme light = AppTheme::light();
         const AppTheme dark = AppTheme::dark();

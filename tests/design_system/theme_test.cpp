@@ -13,7 +13,6 @@
 
 #include <QSignalSpy>
 #include <QtTest>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -76,8 +75,8 @@ private Q_SLOTS:
     void hctRoundTrip_data()
     {
         QTest::addColumn<uint>("argb");
-        for (const uint c : {0xFF0C60F7u, 0xFF2E7D32u, 0xFF6A1B9Au, 0xFFC62828u, 0xFFEF6C00u, 0xFF455A64u,
-                             0xFF00838Fu, 0xFF558B2Fu, 0xFF7F7F7Fu})
+        for (const uint c : { 0xFF0C60F7u, 0xFF2E7D32u, 0xFF6A1B9Au, 0xFFC62828u, 0xFFEF6C00u, 0xFF455A64u, 0xFF00838Fu,
+                 0xFF558B2Fu, 0xFF7F7F7Fu })
             QTest::newRow(qPrintable(QString::number(c, 16))) << c;
     }
     void hctRoundTrip()
@@ -85,9 +84,9 @@ private Q_SLOTS:
         QFETCH(uint, argb);
         const Hct source = Hct::fromArgb(argb);
         const QRgb back = Hct::from(source.hue(), source.chroma(), source.tone()).argb();
-        QVERIFY2(std::abs(qRed(back) - qRed(argb)) <= 1 && std::abs(qGreen(back) - qGreen(argb)) <= 1 &&
-                     std::abs(qBlue(back) - qBlue(argb)) <= 1,
-                 qPrintable(QString::number(back, 16)));
+        QVERIFY2(std::abs(qRed(back) - qRed(argb)) <= 1 && std::abs(qGreen(back) - qGreen(argb)) <= 1
+                && std::abs(qBlue(back) - qBlue(argb)) <= 1,
+            qPrintable(QString::number(back, 16)));
     }
 
     // Every tone of a palette has that L*, and keeps the palette's hue where there is
@@ -98,7 +97,8 @@ private Q_SLOTS:
         const TonalPalette palette(seed.hue(), 36.0);
         for (int tone = 10; tone <= 90; tone += 5) {
             const Hct got = Hct::fromArgb(palette.tone(tone));
-            QVERIFY2(std::abs(got.tone() - tone) < 0.5, qPrintable(QStringLiteral("tone %1 -> %2").arg(tone).arg(got.tone())));
+            QVERIFY2(std::abs(got.tone() - tone) < 0.5,
+                qPrintable(QStringLiteral("tone %1 -> %2").arg(tone).arg(got.tone())));
             if (got.chroma() > 10)
                 QVERIFY2(hueDistance(got.hue(), seed.hue()) < 2.0, qPrintable(QStringLiteral("tone %1").arg(tone)));
         }
@@ -134,21 +134,21 @@ private Q_SLOTS:
             QColor color;
             double tone;
         } roles[] = {
-            {dark.colors().primary, 80},
-            {dark.colors().onPrimary, 20},
-            {light.colors().primaryContainer, 90},
-            {dark.colors().primaryContainer, 30},
-            {light.colors().surface, 98},
-            {dark.colors().surface, 6},
-            {light.colors().onSurface, 10},
-            {light.colors().surfaceContainerLowest, 100},
-            {dark.colors().surfaceContainerHigh, 17},
-            {light.colors().outlineVariant, 80},
-            {light.colors().inverseSurface, 20},
+            { dark.colors().primary, 80 },
+            { dark.colors().onPrimary, 20 },
+            { light.colors().primaryContainer, 90 },
+            { dark.colors().primaryContainer, 30 },
+            { light.colors().surface, 98 },
+            { dark.colors().surface, 6 },
+            { light.colors().onSurface, 10 },
+            { light.colors().surfaceContainerLowest, 100 },
+            { dark.colors().surfaceContainerHigh, 17 },
+            { light.colors().outlineVariant, 80 },
+            { light.colors().inverseSurface, 20 },
         };
         for (const auto& role : roles)
             QVERIFY2(std::abs(toneOf(role.color) - role.tone) < 0.6,
-                     qPrintable(QStringLiteral("%1 expected tone %2").arg(role.color.name()).arg(role.tone)));
+                qPrintable(QStringLiteral("%1 expected tone %2").arg(role.color.name()).arg(role.tone)));
         QVERIFY(hueDistance(Hct::fromArgb(dark.colors().primary.rgb()).hue(), seedHue) < 3.0);
         QVERIFY(hueDistance(Hct::fromArgb(light.colors().primaryContainer.rgb()).hue(), seedHue) < 3.0);
         // The dark theme keeps the generated primary, not the seed.
@@ -189,7 +189,8 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("color");
         const AppTheme theme = AppTheme::light();
         const ColorScheme& c = theme.colors();
-        QTest::newRow("sectionHeader") << DriveTypography::sectionHeader(theme) << 13 << 700 << 0.2 << 0.0 << c.onSurface;
+        QTest::newRow("sectionHeader") << DriveTypography::sectionHeader(theme) << 13 << 700 << 0.2 << 0.0
+                                       << c.onSurface;
         QTest::newRow("emptyTitle") << DriveTypography::emptyTitle(theme) << 14 << 600 << 0.15 << 0.0 << c.onSurface;
         QTest::newRow("emptySubtitle") << DriveTypography::emptySubtitle(theme) << 13 << 400 << 0.25 << 1.4
                                        << c.onSurfaceVariant;
@@ -272,7 +273,7 @@ private Q_SLOTS:
 
         test::runTask(cubit.setMode(ThemeMode::Dark));
         QCOMPARE(prefs.getString(ThemeCubit::kModeKey), QStringLiteral("dark"));
-        QCOMPARE(cubit.state(), (ThemePreferences{ThemeMode::Dark, 0xFF2E7D32}));
+        QCOMPARE(cubit.state(), (ThemePreferences { ThemeMode::Dark, 0xFF2E7D32 }));
         QCOMPARE(changes.count(), 1);
 
         // The same mode again changes nothing for listeners.

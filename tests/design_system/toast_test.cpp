@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QtTest>
-
 #include <memory>
 
 using namespace korvane;
@@ -61,13 +60,13 @@ private Q_SLOTS:
         auto* first = AppSnackbar::info(m_window.get(), QStringLiteral("Profil enregistré."));
         AppSnackbar::success(m_window.get(), QStringLiteral("Copié."));
         AppSnackbar::warning(m_window.get(), QStringLiteral("Attention."));
-        QCOMPARE(tops(), (QList<int>{16, 96, 176}));
+        QCOMPARE(tops(), (QList<int> { 16, 96, 176 }));
         for (ToastView* view : m_toasts->active())
             QCOMPARE(view->cardGeometry().right() + 1, m_window->width() - 16);
 
         QCOMPARE(first->closeButton()->toolTip(), QStringLiteral("Fermer"));
         QTest::mouseClick(first->closeButton(), Qt::LeftButton);
-        QCOMPARE(tops(), (QList<int>{16, 96}));
+        QCOMPARE(tops(), (QList<int> { 16, 96 }));
         QCOMPARE(m_toasts->active().first()->spec().message, QStringLiteral("Copié."));
     }
 
@@ -85,7 +84,7 @@ private Q_SLOTS:
         QFETCH(int, severity);
         QFETCH(int, durationMs);
         using Show = ToastView* (*)(QWidget*, const QString&);
-        const Show show[] = {&AppSnackbar::info, &AppSnackbar::success, &AppSnackbar::warning, &AppSnackbar::error};
+        const Show show[] = { &AppSnackbar::info, &AppSnackbar::success, &AppSnackbar::warning, &AppSnackbar::error };
         ToastView* view = show[severity](m_window.get(), QStringLiteral("Message"));
         QCOMPARE(static_cast<int>(view->spec().severity), severity);
         QCOMPARE(view->spec().duration.count(), durationMs);
@@ -103,12 +102,12 @@ private Q_SLOTS:
         AppSnackbar::error(m_window.get(), QStringLiteral("Deuxième"));
         AppSnackbar::error(m_window.get(), QStringLiteral("Troisième"));
         QTest::mouseClick(early->closeButton(), Qt::LeftButton);
-        QCOMPARE(tops(), (QList<int>{16, 96}));
+        QCOMPARE(tops(), (QList<int> { 16, 96 }));
 
         // The first toast's timer fires now and must touch nobody else.
         m_timers.advanceMsecs(3000);
         QCOMPARE(m_toasts->active().size(), 2);
-        QCOMPARE(tops(), (QList<int>{16, 96}));
+        QCOMPARE(tops(), (QList<int> { 16, 96 }));
         m_timers.advanceMsecs(2999); // the others were shown at 1 s for 6 s
         QCOMPARE(m_toasts->active().size(), 2);
         m_timers.advanceMsecs(1);
@@ -117,7 +116,8 @@ private Q_SLOTS:
 
     void zeroDurationStaysUntilClosed()
     {
-        ToastView* view = KorvaToast::show(m_window.get(), ToastSpec{QStringLiteral("Reste"), ToastSeverity::Info, 0ms});
+        ToastView* view
+            = KorvaToast::show(m_window.get(), ToastSpec { QStringLiteral("Reste"), ToastSeverity::Info, 0ms });
         QCOMPARE(m_timers.pendingCount(), size_t(0));
         m_timers.advanceMsecs(3'600'000);
         QCOMPARE(m_toasts->active().size(), 1);
@@ -140,7 +140,8 @@ private Q_SLOTS:
 
     void messagesArePlainText()
     {
-        auto* view = AppSnackbar::info(m_window.get(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
+        auto* view
+            = AppSnackbar::info(m_window.get(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
         QCOMPARE(view->messageLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(view->messageLabel()->text(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
         QCOMPARE(view->accessibleName(), view->messageLabel()->text());
@@ -149,15 +150,15 @@ private Q_SLOTS:
     void toastsStayAboveDialogs()
     {
         auto* before = AppSnackbar::info(m_window.get(), QStringLiteral("Avant"));
-        AppDialog* dialog = AppDialog::openDestructiveConfirm(m_window.get(), QStringLiteral("Supprimer ?"),
-                                                              QStringLiteral("Message"), QStringLiteral("Supprimer"));
+        AppDialog* dialog = AppDialog::openDestructiveConfirm(
+            m_window.get(), QStringLiteral("Supprimer ?"), QStringLiteral("Message"), QStringLiteral("Supprimer"));
         auto* during = AppSnackbar::info(m_window.get(), QStringLiteral("Pendant"));
         QCoreApplication::processEvents();
         const QObjectList order = m_window->children();
         QVERIFY(order.indexOf(before) > order.indexOf(dialog));
         QVERIFY(order.indexOf(during) > order.indexOf(dialog));
-        QVERIFY(before->isAncestorOf(m_window->childAt(before->cardGeometry().center())) ||
-                m_window->childAt(before->cardGeometry().center()) == before);
+        QVERIFY(before->isAncestorOf(m_window->childAt(before->cardGeometry().center()))
+            || m_window->childAt(before->cardGeometry().center()) == before);
         dialog->dismiss();
     }
 

@@ -78,11 +78,13 @@ QCoro::Task<void> switchMode(ThemeCubit* themes, ThemeMode mode)
 }
 } // namespace
 
-GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent) : QWidget(parent), m_themes(themes)
+GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent)
+    : QWidget(parent)
+    , m_themes(themes)
 {
     setWindowTitle(QStringLiteral("Korvane — galerie du design system"));
     m_pages = new QStackedWidget;
-    for (QWidget* page : {buildControlsPage(), buildFeedbackPage()}) {
+    for (QWidget* page : { buildControlsPage(), buildFeedbackPage() }) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);
         scroll->setWidgetResizable(true);
@@ -132,8 +134,8 @@ QWidget* GalleryWindow::buildControlsPage()
     right->addStretch(1);
 
     // Three equal columns that fit a 1440-pixel screen.
-    QWidget* columns[3] = {new QWidget, new QWidget, new QWidget};
-    QVBoxLayout* layouts[3] = {left, middle, right};
+    QWidget* columns[3] = { new QWidget, new QWidget, new QWidget };
+    QVBoxLayout* layouts[3] = { left, middle, right };
     for (int column = 0; column < 3; ++column) {
         layouts[column]->setContentsMargins(0, 0, 0, 0);
         columns[column]->setLayout(layouts[column]);
@@ -175,9 +177,9 @@ QWidget* GalleryWindow::buildAvatars()
     const struct {
         const char* name;
         AppAvatarSize size;
-    } people[] = {{"Léa Martin", AppAvatarSize::Xs},   {"Hugo Bernard", AppAvatarSize::Sm},
-                  {"Chloé Dubois", AppAvatarSize::Md}, {"Jean Pierre Moreau", AppAvatarSize::Lg},
-                  {"Inès", AppAvatarSize::Xl},         {"  ", AppAvatarSize::Lg}};
+    } people[] = { { "Léa Martin", AppAvatarSize::Xs }, { "Hugo Bernard", AppAvatarSize::Sm },
+        { "Chloé Dubois", AppAvatarSize::Md }, { "Jean Pierre Moreau", AppAvatarSize::Lg },
+        { "Inès", AppAvatarSize::Xl }, { "  ", AppAvatarSize::Lg } };
     for (const auto& person : people) {
         auto* avatar = new AppAvatar(QString::fromUtf8(person.name), person.size);
         avatar->setToolTip(QString::fromUtf8(person.name));
@@ -198,13 +200,14 @@ QWidget* GalleryWindow::buildTypography()
         StyleOf style;
         const char* text;
     } samples[] = {
-        {[](const AppTheme& t) { return DriveTypography::authHero(t); }, "Vos fichiers, partout."},
-        {[](const AppTheme& t) { return DriveTypography::authTagline(t); }, "Synchronisez et partagez en toute sécurité."},
-        {[](const AppTheme& t) { return t.text().titleLarge; }, "Titre large"},
-        {[](const AppTheme& t) { return DriveTypography::emptyTitle(t); }, "Titre d'état vide"},
-        {[](const AppTheme& t) { return DriveTypography::sectionHeader(t); }, "En-tête de section"},
-        {[](const AppTheme& t) { return t.text().bodyMedium; }, "Corps de texte moyen, pour les descriptions."},
-        {[](const AppTheme& t) { return DriveTypography::cardMeta(t); }, "Métadonnées · 2,4 Mo · modifié hier"},
+        { [](const AppTheme& t) { return DriveTypography::authHero(t); }, "Vos fichiers, partout." },
+        { [](const AppTheme& t) { return DriveTypography::authTagline(t); },
+            "Synchronisez et partagez en toute sécurité." },
+        { [](const AppTheme& t) { return t.text().titleLarge; }, "Titre large" },
+        { [](const AppTheme& t) { return DriveTypography::emptyTitle(t); }, "Titre d'état vide" },
+        { [](const AppTheme& t) { return DriveTypography::sectionHeader(t); }, "En-tête de section" },
+        { [](const AppTheme& t) { return t.text().bodyMedium; }, "Corps de texte moyen, pour les descriptions." },
+        { [](const AppTheme& t) { return DriveTypography::cardMeta(t); }, "Métadonnées · 2,4 Mo · modifié hier" },
     };
     for (const auto& sample : samples) {
         auto* label = new QLabel(QString::fromUtf8(sample.text));
@@ -226,15 +229,15 @@ QWidget* GalleryWindow::buildSwatches()
         QColor on;
         const char* name;
     } roles[] = {
-        {c.primary, c.onPrimary, "primary"},
-        {c.primaryContainer, c.onPrimaryContainer, "primary container"},
-        {c.secondaryContainer, c.onSecondaryContainer, "secondary container"},
-        {c.tertiaryContainer, c.onTertiaryContainer, "tertiary container"},
-        {c.surfaceContainerLow, c.onSurface, "container low"},
-        {c.surfaceContainerHighest, c.onSurface, "container highest"},
-        {c.inverseSurface, c.onInverseSurface, "inverse surface"},
-        {c.error, c.onError, "error"},
-        {c.outlineVariant, c.onSurface, "outline variant"},
+        { c.primary, c.onPrimary, "primary" },
+        { c.primaryContainer, c.onPrimaryContainer, "primary container" },
+        { c.secondaryContainer, c.onSecondaryContainer, "secondary container" },
+        { c.tertiaryContainer, c.onTertiaryContainer, "tertiary container" },
+        { c.surfaceContainerLow, c.onSurface, "container low" },
+        { c.surfaceContainerHighest, c.onSurface, "container highest" },
+        { c.inverseSurface, c.onInverseSurface, "inverse surface" },
+        { c.error, c.onError, "error" },
+        { c.outlineVariant, c.onSurface, "outline variant" },
     };
     int index = 0;
     for (const auto& role : roles) {
@@ -257,9 +260,8 @@ QWidget* GalleryWindow::buildHeader()
     row->setContentsMargins(24, 14, 16, 6);
     auto* avatar = new AppAvatar(QStringLiteral("Korvane"), AppAvatarSize::Sm);
     auto* title = new QLabel(QStringLiteral("Design system"));
-    TextStyleBinding::bind(title, [](const AppTheme& theme) {
-        return theme.text().titleLarge.withPixelSize(16).withWeight(600);
-    });
+    TextStyleBinding::bind(
+        title, [](const AppTheme& theme) { return theme.text().titleLarge.withPixelSize(16).withWeight(600); });
     auto* subtitle = new QLabel(QStringLiteral("Thème, contrôles, retours et chargement"));
     TextStyleBinding::bind(subtitle, [](const AppTheme& theme) {
         return theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors()));
@@ -270,7 +272,7 @@ QWidget* GalleryWindow::buildHeader()
     row->addSpacing(12);
     row->addWidget(subtitle);
     row->addStretch(1);
-    const QString tabNames[] = {QStringLiteral("Contrôles"), QStringLiteral("États et chargement")};
+    const QString tabNames[] = { QStringLiteral("Contrôles"), QStringLiteral("États et chargement") };
     for (int i = 0; i < 2; ++i) {
         m_tabs[i] = new AppButton(tabNames[i], AppButtonVariant::Text, [this, i] { showPage(i); });
         m_tabs[i]->setSize(AppButtonSize::Small);
@@ -279,7 +281,7 @@ QWidget* GalleryWindow::buildHeader()
     row->addSpacing(12);
     const bool dark = m_themes->state().mode == ThemeMode::Dark;
     auto* toggle = AppButton::iconButton(dark ? AppIconGlyph::LightMode : AppIconGlyph::DarkMode,
-                                         dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
+        dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
     connect(toggle, &AppIconButton::clicked, this, [this] {
         const ThemeMode next = m_themes->state().mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
         fireAndForget(switchMode(m_themes, next));
@@ -344,8 +346,8 @@ QWidget* GalleryWindow::buildButtons()
 
     auto* icons = new QHBoxLayout;
     icons->setSpacing(4);
-    for (const auto glyph : {AppIconGlyph::Folder, AppIconGlyph::Share, AppIconGlyph::Star, AppIconGlyph::Delete,
-                             AppIconGlyph::Tune})
+    for (const auto glyph :
+        { AppIconGlyph::Folder, AppIconGlyph::Share, AppIconGlyph::Star, AppIconGlyph::Delete, AppIconGlyph::Tune })
         icons->addWidget(AppButton::iconButton(glyph, QStringLiteral("Action")));
     icons->addStretch(1);
     column->addLayout(icons);
@@ -404,12 +406,12 @@ QWidget* GalleryWindow::buildCards()
         const char* name;
         const char* meta;
     } cards[] = {
-        {AppCardVariant::Elevated, "Élevée", "Surface, élévation 1"},
-        {AppCardVariant::Outlined, "Contour", "Bordure 0,5 px"},
-        {AppCardVariant::Filled, "Remplie", "Conteneur le plus haut"},
-        {AppCardVariant::Tonal, "Tonale", "Conteneur primaire"},
-        {AppCardVariant::Soft, "Douce", "Interactive : survolez-la"},
-        {AppCardVariant::Outlined, "Interactive", "Contour, cliquable"},
+        { AppCardVariant::Elevated, "Élevée", "Surface, élévation 1" },
+        { AppCardVariant::Outlined, "Contour", "Bordure 0,5 px" },
+        { AppCardVariant::Filled, "Remplie", "Conteneur le plus haut" },
+        { AppCardVariant::Tonal, "Tonale", "Conteneur primaire" },
+        { AppCardVariant::Soft, "Douce", "Interactive : survolez-la" },
+        { AppCardVariant::Outlined, "Interactive", "Contour, cliquable" },
     };
     int index = 0;
     for (const auto& spec : cards) {
@@ -492,11 +494,10 @@ QWidget* GalleryWindow::buildFeedback()
     auto* upload = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
     upload->setLeadingIcon(AppIconGlyph::Upload);
     row->addWidget(new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Ce dossier est vide"),
-                                  QStringLiteral("Glissez des fichiers ici ou importez-les depuis votre ordinateur."),
-                                  upload));
+        QStringLiteral("Glissez des fichiers ici ou importez-les depuis votre ordinateur."), upload));
     auto* error = new ErrorStateView;
     error->setPresentation(QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."),
-                           QStringLiteral("Réessayer"), QStringLiteral("c0ffee-42"));
+        QStringLiteral("Réessayer"), QStringLiteral("c0ffee-42"));
     error->setOnRetry([] {});
     row->addWidget(error);
     return body;
@@ -522,21 +523,22 @@ QWidget* GalleryWindow::buildSkeletons()
 
 void GalleryWindow::showSampleToasts()
 {
-    KorvaToast::show(this, ToastSpec{QStringLiteral("Profil enregistré."), ToastSeverity::Success, 0ms});
-    KorvaToast::show(this, ToastSpec{QStringLiteral("3 fichiers importés dans « Rapports 2026 »."),
-                                     ToastSeverity::Info, 0ms});
-    KorvaToast::show(this, ToastSpec{QStringLiteral("L'espace de stockage est presque plein : il reste moins de 5 % "
-                                                    "de votre quota."),
-                                     ToastSeverity::Warning, 0ms});
-    KorvaToast::show(this, ToastSpec{QStringLiteral("Impossible d'ouvrir le lien."), ToastSeverity::Error, 0ms});
+    KorvaToast::show(this, ToastSpec { QStringLiteral("Profil enregistré."), ToastSeverity::Success, 0ms });
+    KorvaToast::show(
+        this, ToastSpec { QStringLiteral("3 fichiers importés dans « Rapports 2026 »."), ToastSeverity::Info, 0ms });
+    KorvaToast::show(this,
+        ToastSpec { QStringLiteral("L'espace de stockage est presque plein : il reste moins de 5 % "
+                                   "de votre quota."),
+            ToastSeverity::Warning, 0ms });
+    KorvaToast::show(this, ToastSpec { QStringLiteral("Impossible d'ouvrir le lien."), ToastSeverity::Error, 0ms });
 }
 
 void GalleryWindow::openSampleDialog()
 {
     AppDialog::openDestructiveConfirm(this, QStringLiteral("Supprimer définitivement ?"),
-                                      QStringLiteral("« Rapport annuel.pdf » sera supprimé pour tous les membres. "
-                                                     "Cette action est irréversible."),
-                                      QStringLiteral("Supprimer"));
+        QStringLiteral("« Rapport annuel.pdf » sera supprimé pour tous les membres. "
+                       "Cette action est irréversible."),
+        QStringLiteral("Supprimer"));
 }
 
 } // namespace korvane

@@ -37,7 +37,7 @@ private:
 
     ThemeCubit* m_themes;
     QStackedWidget* m_pages = nullptr;
-    AppButton* m_tabs[2] = {nullptr, nullptr};
+    AppButton* m_tabs[2] = { nullptr, nullptr };
 };
 
 } // namespace korvane

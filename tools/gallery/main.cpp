@@ -1,16 +1,14 @@
 // Shows every design-system component; `--theme dark`, `--page feedback`, `--toasts`
 // and `--dialog` set the scene for screenshots.
-#include "gallery_window.h"
-
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
+#include "gallery_window.h"
 #include "platform_adapter/in_memory_preferences.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
-
 
 int main(int argc, char** argv)
 {
@@ -19,15 +17,15 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"),
-                                         QStringLiteral("mode"), QStringLiteral("light"));
+    const QCommandLineOption themeOption(
+        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
     const QCommandLineOption toastsOption(QStringLiteral("toasts"), QStringLiteral("Show sample toasts"));
     const QCommandLineOption dialogOption(QStringLiteral("dialog"), QStringLiteral("Open the sample dialog"));
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("controls or feedback"),
-                                        QStringLiteral("page"), QStringLiteral("controls"));
-    const QCommandLineOption flipOption(QStringLiteral("flip"),
-                                        QStringLiteral("Switch to the other theme one second after start"));
-    parser.addOptions({themeOption, toastsOption, dialogOption, pageOption, flipOption});
+        QStringLiteral("page"), QStringLiteral("controls"));
+    const QCommandLineOption flipOption(
+        QStringLiteral("flip"), QStringLiteral("Switch to the other theme one second after start"));
+    parser.addOptions({ themeOption, toastsOption, dialogOption, pageOption, flipOption });
     parser.process(app);
 
     // Preferences kept in memory: the gallery leaves the user's settings alone.

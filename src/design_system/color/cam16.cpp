@@ -57,7 +57,7 @@ Cam16 Cam16::fromXyz(const Vec3& xyz, const ViewingConditions& vc)
     const double jstar = (1.0 + 100.0 * 0.007) * j / (1.0 + 0.007 * j);
     const double mstar = 1.0 / 0.0228 * std::log1p(0.0228 * m);
 
-    return Cam16{hue, chroma, j, q, m, s, jstar, mstar * std::cos(hueRadians), mstar * std::sin(hueRadians)};
+    return Cam16 { hue, chroma, j, q, m, s, jstar, mstar * std::cos(hueRadians), mstar * std::sin(hueRadians) };
 }
 
 Cam16 Cam16::fromJch(double j, double chroma, double hue, const ViewingConditions& vc)
@@ -69,7 +69,7 @@ Cam16 Cam16::fromJch(double j, double chroma, double hue, const ViewingCondition
     const double hueRadians = hue * kDegToRad;
     const double jstar = (1.0 + 100.0 * 0.007) * j / (1.0 + 0.007 * j);
     const double mstar = 1.0 / 0.0228 * std::log1p(0.0228 * m);
-    return Cam16{hue, chroma, j, q, m, s, jstar, mstar * std::cos(hueRadians), mstar * std::sin(hueRadians)};
+    return Cam16 { hue, chroma, j, q, m, s, jstar, mstar * std::cos(hueRadians), mstar * std::sin(hueRadians) };
 }
 
 Vec3 Cam16::toXyz(const ViewingConditions& vc) const
@@ -98,9 +98,8 @@ Vec3 Cam16::toXyz(const ViewingConditions& vc) const
     const double gF = unadapt(gA) / vc.rgbD[1];
     const double bF = unadapt(bA) / vc.rgbD[2];
 
-    return Vec3{1.86206786 * rF - 1.01125463 * gF + 0.14918677 * bF,
-                0.38752654 * rF + 0.62144744 * gF - 0.00897398 * bF,
-                -0.01584150 * rF - 0.03412294 * gF + 1.04996444 * bF};
+    return Vec3 { 1.86206786 * rF - 1.01125463 * gF + 0.14918677 * bF,
+        0.38752654 * rF + 0.62144744 * gF - 0.00897398 * bF, -0.01584150 * rF - 0.03412294 * gF + 1.04996444 * bF };
 }
 
 QRgb Cam16::toArgb(const ViewingConditions& vc) const

@@ -19,8 +19,8 @@ struct Cam16 {
 
     static Cam16 fromArgb(QRgb argb, const ViewingConditions& vc = ViewingConditions::standard());
     static Cam16 fromXyz(const Vec3& xyz, const ViewingConditions& vc = ViewingConditions::standard());
-    static Cam16 fromJch(double j, double chroma, double hue,
-                         const ViewingConditions& vc = ViewingConditions::standard());
+    static Cam16 fromJch(
+        double j, double chroma, double hue, const ViewingConditions& vc = ViewingConditions::standard());
 
     Vec3 toXyz(const ViewingConditions& vc = ViewingConditions::standard()) const;
     QRgb toArgb(const ViewingConditions& vc = ViewingConditions::standard()) const;

@@ -7,14 +7,14 @@ namespace korvane::color {
 
 namespace {
 constexpr double kSrgbToXyz[3][3] = {
-    {0.41233895, 0.35762064, 0.18051042},
-    {0.2126, 0.7152, 0.0722},
-    {0.01932141, 0.11916382, 0.95034478},
+    { 0.41233895, 0.35762064, 0.18051042 },
+    { 0.2126, 0.7152, 0.0722 },
+    { 0.01932141, 0.11916382, 0.95034478 },
 };
 constexpr double kXyzToSrgb[3][3] = {
-    {3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
-    {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
-    {0.05562093689691305, -0.20395524564742123, 1.0571799111220335},
+    { 3.2413774792388685, -1.5376652402851851, -0.49885366846268053 },
+    { -0.9691452513005321, 1.8758853451067872, 0.04156585616912061 },
+    { 0.05562093689691305, -0.20395524564742123, 1.0571799111220335 },
 };
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
@@ -42,15 +42,15 @@ double linearized(int component8)
 int delinearized(double linearComponent)
 {
     const double normalized = linearComponent / 100.0;
-    const double encoded = normalized <= 0.0031308 ? normalized * 12.92
-                                                   : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
+    const double encoded
+        = normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
     return std::clamp(static_cast<int>(std::lround(encoded * 255.0)), 0, 255);
 }
 
 Vec3 xyzFromArgb(QRgb argb)
 {
-    const Vec3 lin{linearized(qRed(argb)), linearized(qGreen(argb)), linearized(qBlue(argb))};
-    Vec3 xyz{};
+    const Vec3 lin { linearized(qRed(argb)), linearized(qGreen(argb)), linearized(qBlue(argb)) };
+    Vec3 xyz {};
     for (int row = 0; row < 3; ++row)
         xyz[row] = kSrgbToXyz[row][0] * lin[0] + kSrgbToXyz[row][1] * lin[1] + kSrgbToXyz[row][2] * lin[2];
     return xyz;
@@ -63,7 +63,7 @@ QRgb argbFromLinrgb(const Vec3& linrgb)
 
 QRgb argbFromXyz(const Vec3& xyz)
 {
-    Vec3 lin{};
+    Vec3 lin {};
     for (int row = 0; row < 3; ++row)
         lin[row] = kXyzToSrgb[row][0] * xyz[0] + kXyzToSrgb[row][1] * xyz[1] + kXyzToSrgb[row][2] * xyz[2];
     return argbFromLinrgb(lin);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QRgb>
-
 #include <array>
 
 // sRGB, CIE XYZ and L*a*b* conversions used by the tonal palettes. Linear RGB and XYZ
@@ -27,6 +26,6 @@ double signum(double value);
 // Relative luminance (0..1) as defined by WCAG.
 double relativeLuminance(QRgb argb);
 
-inline constexpr Vec3 kWhitePointD65{95.047, 100.0, 108.883};
+inline constexpr Vec3 kWhitePointD65 { 95.047, 100.0, 108.883 };
 
 } // namespace korvane::color

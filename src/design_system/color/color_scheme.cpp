@@ -75,8 +75,8 @@ QColor blendOver(const QColor& base, const QColor& overlay)
 {
     const qreal a = overlay.alphaF();
     return QColor::fromRgbF(static_cast<float>(overlay.redF() * a + base.redF() * (1 - a)),
-                            static_cast<float>(overlay.greenF() * a + base.greenF() * (1 - a)),
-                            static_cast<float>(overlay.blueF() * a + base.blueF() * (1 - a)), base.alphaF());
+        static_cast<float>(overlay.greenF() * a + base.greenF() * (1 - a)),
+        static_cast<float>(overlay.blueF() * a + base.blueF() * (1 - a)), base.alphaF());
 }
 
 } // namespace korvane

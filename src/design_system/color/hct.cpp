@@ -76,7 +76,8 @@ QRgb solve(double hue, double chroma, double tone)
 }
 } // namespace
 
-Hct::Hct(QRgb argb) : m_argb(argb | 0xFF000000u)
+Hct::Hct(QRgb argb)
+    : m_argb(argb | 0xFF000000u)
 {
     const Cam16 cam = Cam16::fromArgb(m_argb);
     m_hue = cam.hue;

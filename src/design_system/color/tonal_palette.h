@@ -8,7 +8,11 @@ namespace korvane::color {
 // All tones (0 black .. 100 white) of one hue at one chroma.
 class TonalPalette {
 public:
-    TonalPalette(double hue, double chroma) : m_hue(hue), m_chroma(chroma) {}
+    TonalPalette(double hue, double chroma)
+        : m_hue(hue)
+        , m_chroma(chroma)
+    {
+    }
 
     QRgb tone(int tone) const;
     double hue() const { return m_hue; }

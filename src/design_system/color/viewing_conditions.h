@@ -12,13 +12,13 @@ struct ViewingConditions {
     double ncb = 0;
     double c = 0;
     double nc = 0;
-    Vec3 rgbD{};
+    Vec3 rgbD {};
     double fl = 0;
     double flRoot = 0;
     double z = 0;
 
     static ViewingConditions make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
-                                  double surround, bool discountingIlluminant);
+        double surround, bool discountingIlluminant);
     // sRGB white point, a 50 L* grey background and average surround.
     static const ViewingConditions& standard();
 };

@@ -16,8 +16,8 @@
 namespace korvane {
 
 namespace {
-const QList<QRgb> kPalette{0xFF0C60F7, 0xFF26A69A, 0xFF0288D1, 0xFF2E7D32,
-                           0xFFEF6C00, 0xFF6A1B9A, 0xFFAD1457, 0xFF4527A0};
+const QList<QRgb> kPalette { 0xFF0C60F7, 0xFF26A69A, 0xFF0288D1, 0xFF2E7D32, 0xFFEF6C00, 0xFF6A1B9A, 0xFFAD1457,
+    0xFF4527A0 };
 
 QString firstGrapheme(const QString& word)
 {
@@ -36,7 +36,10 @@ void loadLocalImage(const QString& address, QObject*, std::function<void(QImage)
 } // namespace
 
 AppAvatar::AppAvatar(const QString& name, AppAvatarSize size, QWidget* parent)
-    : QWidget(parent), m_name(name), m_size(size), m_loader(&loadLocalImage)
+    : QWidget(parent)
+    , m_name(name)
+    , m_size(size)
+    , m_loader(&loadLocalImage)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -150,7 +153,7 @@ QColor AppAvatar::foregroundColor() const
 QSize AppAvatar::sizeHint() const
 {
     const int d = diameter(m_size);
-    return {d, d};
+    return { d, d };
 }
 
 void AppAvatar::mouseReleaseEvent(QMouseEvent* event)

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
-
 #include <stdexcept>
 
 namespace korvane {
@@ -23,21 +22,21 @@ AppButton::Metrics AppButton::metrics(AppButtonSize size)
 {
     switch (size) {
     case AppButtonSize::Small:
-        return {12, 4, 32, 16};
+        return { 12, 4, 32, 16 };
     case AppButtonSize::Medium:
         break;
     case AppButtonSize::Large:
-        return {24, 16, 52, 24};
+        return { 24, 16, 52, 24 };
     }
-    return {16, 12, 44, 20};
+    return { 16, 12, 44, 20 };
 }
 
 AppButton::AppButton(const QString& label, AppButtonVariant variant, std::function<void()> onPressed, QWidget* parent)
-    : QAbstractButton(parent),
-      m_variant(variant),
-      m_onPressed(std::move(onPressed)),
-      m_hoverAnimation(new QVariantAnimation(this)),
-      m_spinAnimation(new QVariantAnimation(this))
+    : QAbstractButton(parent)
+    , m_variant(variant)
+    , m_onPressed(std::move(onPressed))
+    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_spinAnimation(new QVariantAnimation(this))
 {
     if (variant == AppButtonVariant::Icon)
         throw std::logic_error("AppButtonVariant.icon must be built via AppButton.icon() constructor");
@@ -172,7 +171,7 @@ QSize AppButton::sizeHint() const
 {
     const Metrics m = metrics(m_size);
     const int height = std::max(m.minHeight, 2 * m.paddingV + std::max(m.iconSize, QFontMetrics(labelFont()).height()));
-    return {2 * m.paddingH + contentWidth(), height};
+    return { 2 * m.paddingH + contentWidth(), height };
 }
 
 QSize AppButton::minimumSizeHint() const
@@ -255,8 +254,8 @@ void AppButton::leaveEvent(QEvent* event)
 
 void AppButton::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

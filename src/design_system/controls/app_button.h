@@ -3,7 +3,6 @@
 #include "design_system/support/app_icon.h"
 
 #include <QAbstractButton>
-
 #include <functional>
 
 class QVariantAnimation;
@@ -31,7 +30,7 @@ public:
 
     // Throws std::logic_error for AppButtonVariant::Icon: use iconButton().
     AppButton(const QString& label, AppButtonVariant variant, std::function<void()> onPressed = {},
-              QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     // The icon-only button.
     static AppIconButton* iconButton(AppIconGlyph glyph, const QString& tooltip, QWidget* parent = nullptr);
 

@@ -15,12 +15,12 @@
 namespace korvane {
 
 AppCard::AppCard(AppCardVariant variant, QWidget* parent)
-    : QFrame(parent),
-      m_variant(variant),
-      m_layout(new QVBoxLayout(this)),
-      m_shadow(new ElevationShadowEffect(this)),
-      m_hoverAnimation(new QVariantAnimation(this)),
-      m_pressAnimation(new QVariantAnimation(this))
+    : QFrame(parent)
+    , m_variant(variant)
+    , m_layout(new QVBoxLayout(this))
+    , m_shadow(new ElevationShadowEffect(this))
+    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_pressAnimation(new QVariantAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_Hover);
@@ -80,17 +80,17 @@ AppCard::Look AppCard::baseLook() const
     const ColorScheme c = AppTheme::of(this).colors();
     switch (m_variant) {
     case AppCardVariant::Elevated:
-        return {c.surface, QColor(), 0, 1, 12};
+        return { c.surface, QColor(), 0, 1, 12 };
     case AppCardVariant::Outlined:
-        return {Qt::transparent, c.outlineVariant, 0.5, 0, 12};
+        return { Qt::transparent, c.outlineVariant, 0.5, 0, 12 };
     case AppCardVariant::Filled:
-        return {c.surfaceContainerHighest, QColor(), 0, 0, 12};
+        return { c.surfaceContainerHighest, QColor(), 0, 0, 12 };
     case AppCardVariant::Tonal:
-        return {c.primaryContainer, QColor(), 0, 0, 12};
+        return { c.primaryContainer, QColor(), 0, 0, 12 };
     case AppCardVariant::Soft:
         break;
     }
-    return {DriveSurfaces::raised(c), QColor(), 0, 2, 16};
+    return { DriveSurfaces::raised(c), QColor(), 0, 2, 16 };
 }
 
 qreal AppCard::currentElevation() const

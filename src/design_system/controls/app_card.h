@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-
 #include <functional>
 
 class QVariantAnimation;

@@ -30,7 +30,10 @@ const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);
 // so it still arrives when the dialog is destroyed with its window.
 class DialogResult {
 public:
-    explicit DialogResult(AppDialog* dialog) : m_dialog(dialog) {}
+    explicit DialogResult(AppDialog* dialog)
+        : m_dialog(dialog)
+    {
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
@@ -66,8 +69,13 @@ protected:
 } // namespace
 
 AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant)
-    : QWidget(window), m_variant(variant), m_window(window), m_card(new DialogCard(this)), m_title(new QLabel(m_card)),
-      m_content(content), m_actionsRow(new QHBoxLayout)
+    : QWidget(window)
+    , m_variant(variant)
+    , m_window(window)
+    , m_card(new DialogCard(this))
+    , m_title(new QLabel(m_card))
+    , m_content(content)
+    , m_actionsRow(new QHBoxLayout)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -118,8 +126,8 @@ AppDialog::~AppDialog()
     }
 }
 
-AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
-                           AppDialogVariant variant)
+AppDialog* AppDialog::open(
+    QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions, AppDialogVariant variant)
 {
     QWidget* window = context->window();
     auto* dialog = new AppDialog(window, title, content, variant);
@@ -147,16 +155,16 @@ AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* cont
     return dialog;
 }
 
-QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget* context, QString title, QWidget* content,
-                                                     ActionsBuilder actions, AppDialogVariant variant)
+QCoro::Task<std::optional<QVariant>> AppDialog::show(
+    QWidget* context, QString title, QWidget* content, ActionsBuilder actions, AppDialogVariant variant)
 {
     DialogResult waiting(open(context, title, content, actions, variant));
     const std::optional<QVariant> result = co_await waiting;
     co_return result;
 }
 
-AppDialog* AppDialog::openDestructiveConfirm(QWidget* context, const QString& title, const QString& message,
-                                             const QString& confirmLabel)
+AppDialog* AppDialog::openDestructiveConfirm(
+    QWidget* context, const QString& title, const QString& message, const QString& confirmLabel)
 {
     auto* text = new QLabel;
     text->setTextFormat(Qt::PlainText);
@@ -169,19 +177,19 @@ AppDialog* AppDialog::openDestructiveConfirm(QWidget* context, const QString& ti
     return open(
         context, title, text,
         [confirmLabel](AppDialog* dialog) {
-            auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text,
-                                         [dialog] { dialog->done(false); });
-            auto* confirm =
-                new AppButton(confirmLabel, AppButtonVariant::Destructive, [dialog] { dialog->done(true); });
+            auto* cancel
+                = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [dialog] { dialog->done(false); });
+            auto* confirm
+                = new AppButton(confirmLabel, AppButtonVariant::Destructive, [dialog] { dialog->done(true); });
             cancel->setSize(AppButtonSize::Medium);
             confirm->setSize(AppButtonSize::Medium);
-            return QList<QWidget*>{cancel, confirm};
+            return QList<QWidget*> { cancel, confirm };
         },
         AppDialogVariant::Destructive);
 }
 
-QCoro::Task<std::optional<bool>> AppDialog::destructiveConfirm(QWidget* context, QString title, QString message,
-                                                               QString confirmLabel)
+QCoro::Task<std::optional<bool>> AppDialog::destructiveConfirm(
+    QWidget* context, QString title, QString message, QString confirmLabel)
 {
     DialogResult waiting(openDestructiveConfirm(context, title, message, confirmLabel));
     const std::optional<QVariant> result = co_await waiting;
@@ -226,8 +234,8 @@ void AppDialog::placeCard()
     const int available = std::max(kMinWidth, width() - 2 * kWindowMargin);
     const int preferred = std::clamp(m_card->sizeHint().width(), kMinWidth, kMaxWidth);
     const int cardWidth = std::min(preferred, available);
-    const int cardHeight = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
-                                                                  : m_card->sizeHint().height();
+    const int cardHeight
+        = m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
     m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }
 

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QVariant>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -26,16 +25,15 @@ public:
     // Opens the dialog over the context's window and returns at once; the result
     // arrives with finished().
     static AppDialog* open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
-                           AppDialogVariant variant = AppDialogVariant::Standard);
+        AppDialogVariant variant = AppDialogVariant::Standard);
     // Opens the dialog and finishes with its result (none when closed from outside).
     static QCoro::Task<std::optional<QVariant>> show(QWidget* context, QString title, QWidget* content,
-                                                     ActionsBuilder actions,
-                                                     AppDialogVariant variant = AppDialogVariant::Standard);
+        ActionsBuilder actions, AppDialogVariant variant = AppDialogVariant::Standard);
     // "Annuler" gives false, the confirm button true, a click outside no value.
-    static AppDialog* openDestructiveConfirm(QWidget* context, const QString& title, const QString& message,
-                                             const QString& confirmLabel);
-    static QCoro::Task<std::optional<bool>> destructiveConfirm(QWidget* context, QString title, QString message,
-                                                               QString confirmLabel);
+    static AppDialog* openDestructiveConfirm(
+        QWidget* context, const QString& title, const QString& message, const QString& confirmLabel);
+    static QCoro::Task<std::optional<bool>> destructiveConfirm(
+        QWidget* context, QString title, QString message, QString confirmLabel);
 
     ~AppDialog() override;
 

@@ -9,11 +9,11 @@
 namespace korvane {
 
 AppIconButton::AppIconButton(AppIconGlyph glyph, int iconSize, QWidget* parent)
-    : QAbstractButton(parent),
-      m_glyph(glyph),
-      m_iconSize(iconSize),
-      m_side(iconSize >= 20 ? 36 : iconSize + 8),
-      m_hoverAnimation(new QVariantAnimation(this))
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+    , m_iconSize(iconSize)
+    , m_side(iconSize >= 20 ? 36 : iconSize + 8)
+    , m_hoverAnimation(new QVariantAnimation(this))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -45,7 +45,7 @@ void AppIconButton::setButtonSize(int side)
 
 QSize AppIconButton::sizeHint() const
 {
-    return {m_side, m_side};
+    return { m_side, m_side };
 }
 
 void AppIconButton::enterEvent(QEnterEvent* event)
@@ -80,8 +80,8 @@ void AppIconButton::paintEvent(QPaintEvent*)
     QColor color = m_iconColor.isValid() ? m_iconColor : c.onSurfaceVariant;
     if (!isEnabled())
         color = withAlpha(c.onSurface, 0.38);
-    const QRectF iconRect(area.center().x() - m_iconSize / 2.0, area.center().y() - m_iconSize / 2.0, m_iconSize,
-                          m_iconSize);
+    const QRectF iconRect(
+        area.center().x() - m_iconSize / 2.0, area.center().y() - m_iconSize / 2.0, m_iconSize, m_iconSize);
     AppIcon::paint(p, m_glyph, iconRect, color);
 }
 

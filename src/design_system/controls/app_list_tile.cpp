@@ -20,8 +20,11 @@ constexpr int kChevronSize = 20;
 } // namespace
 
 AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidget* parent)
-    : QWidget(parent), m_variant(variant), m_row(new QHBoxLayout(this)), m_title(new QLabel(this)),
-      m_subtitle(new QLabel(this))
+    : QWidget(parent)
+    , m_variant(variant)
+    , m_row(new QHBoxLayout(this))
+    , m_title(new QLabel(this))
+    , m_subtitle(new QLabel(this))
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -46,7 +49,7 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
-    for (QLabel* label : {m_title, m_subtitle}) {
+    for (QLabel* label : { m_title, m_subtitle }) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -127,8 +130,8 @@ void AppListTile::setDestructive(bool destructive)
 
 bool AppListTile::acceptsTap() const
 {
-    return isEnabled() && m_onTap && m_variant != AppListTileVariant::WithSwitch &&
-           m_variant != AppListTileVariant::WithCheckbox;
+    return isEnabled() && m_onTap && m_variant != AppListTileVariant::WithSwitch
+        && m_variant != AppListTileVariant::WithCheckbox;
 }
 
 void AppListTile::rebuildTrailing()
@@ -193,8 +196,8 @@ void AppListTile::restyle()
             AppIcon::pixmap(m_glyph, kLeadingIconSize, iconColor(), m_leadingIcon->devicePixelRatioF()));
     }
     if (m_chevron) {
-        m_chevron->setPixmap(AppIcon::pixmap(AppIconGlyph::ChevronRight, kChevronSize, theme.colors().onSurfaceVariant,
-                                             m_chevron->devicePixelRatioF()));
+        m_chevron->setPixmap(AppIcon::pixmap(
+            AppIconGlyph::ChevronRight, kChevronSize, theme.colors().onSurfaceVariant, m_chevron->devicePixelRatioF()));
     }
     update();
 }
@@ -258,7 +261,8 @@ void AppListTile::mouseReleaseEvent(QMouseEvent* event)
 
 void AppListTile::keyPressEvent(QKeyEvent* event)
 {
-    if (acceptsTap() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (acceptsTap()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         Q_EMIT tapped();
         m_onTap();
         return;
@@ -268,8 +272,8 @@ void AppListTile::keyPressEvent(QKeyEvent* event)
 
 void AppListTile::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::PaletteChange) {
         restyle();
         setCursor(acceptsTap() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }

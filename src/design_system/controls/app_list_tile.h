@@ -3,7 +3,6 @@
 #include "design_system/support/app_icon.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -22,14 +21,14 @@ enum class AppListTileVariant { Standard, WithSubtitle, WithSwitch, WithCheckbox
 class AppListTile : public QWidget {
     Q_OBJECT
 public:
-    explicit AppListTile(const QString& title, AppListTileVariant variant = AppListTileVariant::Standard,
-                         QWidget* parent = nullptr);
+    explicit AppListTile(
+        const QString& title, AppListTileVariant variant = AppListTileVariant::Standard, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle); // empty hides it
     void setLeadingIcon(AppIconGlyph glyph);
     void setIconColor(const QColor& color); // invalid: on-surface-variant
-    void setTrailing(QWidget* trailing);    // takes ownership; replaces the variant's element
+    void setTrailing(QWidget* trailing); // takes ownership; replaces the variant's element
     void setSwitchValue(std::optional<bool> value);
     void setOnChanged(std::function<void(bool)> onChanged);
     void setOnTap(std::function<void()> onTap);

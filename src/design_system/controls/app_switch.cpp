@@ -8,7 +8,9 @@
 
 namespace korvane {
 
-AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent), m_animation(new QVariantAnimation(this))
+AppSwitch::AppSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_animation(new QVariantAnimation(this))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -24,7 +26,7 @@ AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent), m_animation(new
 
 QSize AppSwitch::sizeHint() const
 {
-    return {44, 26};
+    return { 44, 26 };
 }
 
 void AppSwitch::animateTo(bool on)
@@ -64,9 +66,9 @@ void AppSwitch::paintEvent(QPaintEvent*)
     const QColor offBorder = enabled ? c.outline : withAlpha(c.onSurface, 0.12);
     const auto mix = [t](const QColor& a, const QColor& b) {
         return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
-                                static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
-                                static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
-                                static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
+            static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
     };
     p.setBrush(mix(offTrack, onTrack));
     p.setPen(t < 1.0 ? QPen(withAlpha(offBorder, offBorder.alphaF() * (1.0 - t)), 1.5) : QPen(Qt::NoPen));

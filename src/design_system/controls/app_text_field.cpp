@@ -21,7 +21,7 @@ constexpr int kPadH = 14;
 constexpr int kPadV = 12;
 constexpr int kRadius = 12;
 constexpr int kIconSize = 20;
-constexpr int kTop = 8;         // room above the box for the floating label
+constexpr int kTop = 8; // room above the box for the floating label
 constexpr int kSuffixSide = 32;
 constexpr int kSupportingGap = 4;
 constexpr int kMinLines = 3;
@@ -29,7 +29,10 @@ constexpr int kMaxLines = 5;
 } // namespace
 
 AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
-    : QWidget(parent), m_variant(variant), m_supporting(new QLabel(this)), m_labelAnimation(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_variant(variant)
+    , m_supporting(new QLabel(this))
+    , m_labelAnimation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -64,8 +67,8 @@ AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
     case AppTextFieldVariant::Password:
         m_hidden = true;
         m_line->setEchoMode(QLineEdit::Password);
-        m_line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                    Qt::ImhNoAutoUppercase);
+        m_line->setInputMethodHints(
+            Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         m_suffix = new AppIconButton(AppIconGlyph::VisibilityOff, kIconSize, this);
         m_suffix->setButtonSize(kSuffixSide);
         connect(m_suffix, &AppIconButton::clicked, this, &AppTextField::toggleHidden);
@@ -267,12 +270,12 @@ QSize AppTextField::sizeHint() const
     int height = kTop + boxHeight();
     if (!m_supporting->isHidden())
         height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width() - 2 * kPadH));
-    return {280, height};
+    return { 280, height };
 }
 
 QSize AppTextField::minimumSizeHint() const
 {
-    return {120, sizeHint().height()};
+    return { 120, sizeHint().height() };
 }
 
 void AppTextField::layoutChildren()
@@ -324,8 +327,8 @@ void AppTextField::restyle()
 
 void AppTextField::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::EnabledChange)
         restyle();
     QWidget::changeEvent(event);
 }
@@ -406,7 +409,7 @@ void AppTextField::paintEvent(QPaintEvent*)
     if (prefix != AppIconGlyph::None) {
         const QRectF iconRect(kPadH, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
         AppIcon::paint(p, prefix, m_multi ? iconRect.translated(0, kTop + kPadV + 2 - iconRect.top()) : iconRect,
-                       enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38));
+            enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38));
     }
 
     if (!m_label.isEmpty()) {

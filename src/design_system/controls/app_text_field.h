@@ -29,7 +29,7 @@ public:
     void setHint(const QString& hint);
     void setHelpText(const QString& help);
     void setErrorText(const QString& error); // empty: no error
-    void setPrefixIcon(AppIconGlyph glyph);  // ignored by the search variant
+    void setPrefixIcon(AppIconGlyph glyph); // ignored by the search variant
     void setMaxLength(int maxLength);
     void setValidator(const QValidator* validator);
     void setAutofocus(bool autofocus);

@@ -4,8 +4,8 @@
 #include "design_system/theme/drive_typography.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -15,9 +15,13 @@ constexpr int kIconSize = 64;
 constexpr int kTextWidth = 420;
 } // namespace
 
-EmptyState::EmptyState(AppIconGlyph icon, const QString& title, const QString& subtitle, QWidget* action,
-                       QWidget* parent)
-    : QWidget(parent), m_glyph(icon), m_icon(new QLabel(this)), m_title(new QLabel(this)), m_action(action)
+EmptyState::EmptyState(
+    AppIconGlyph icon, const QString& title, const QString& subtitle, QWidget* action, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(icon)
+    , m_icon(new QLabel(this))
+    , m_title(new QLabel(this))
+    , m_action(action)
 {
     // A column of readable width, centred in the area; wrapped texts need the column to
     // have a definite width, so it is centred by stretches rather than alignment.

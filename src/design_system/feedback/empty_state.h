@@ -14,7 +14,7 @@ class EmptyState : public QWidget {
     Q_OBJECT
 public:
     EmptyState(AppIconGlyph icon, const QString& title, const QString& subtitle = {}, QWidget* action = nullptr,
-               QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     QLabel* iconLabel() const { return m_icon; }
     QLabel* titleLabel() const { return m_title; }

@@ -5,9 +5,9 @@
 #include "design_system/theme/theme_style_sheet.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -17,8 +17,11 @@ constexpr int kIconSize = 64;
 } // namespace
 
 ErrorStateView::ErrorStateView(QWidget* parent)
-    : QWidget(parent), m_icon(new QLabel(this)), m_title(new QLabel(this)), m_reference(new QLabel(this)),
-      m_retry(new QPushButton(this))
+    : QWidget(parent)
+    , m_icon(new QLabel(this))
+    , m_title(new QLabel(this))
+    , m_reference(new QLabel(this))
+    , m_retry(new QPushButton(this))
 {
     // Same frame as the empty state: a centred column of readable width.
     auto* area = new QVBoxLayout(this);
@@ -60,8 +63,8 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     restyle();
 }
 
-void ErrorStateView::setPresentation(const QString& title, const std::optional<QString>& actionLabel,
-                                     const std::optional<QString>& correlationId)
+void ErrorStateView::setPresentation(
+    const QString& title, const std::optional<QString>& actionLabel, const std::optional<QString>& correlationId)
 {
     m_title->setText(title);
     m_actionLabel = actionLabel;
@@ -95,17 +98,15 @@ void ErrorStateView::restyle()
     m_retry->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 18, c.onSecondaryContainer));
     m_retry->setIconSize(QSize(18, 18));
     // A tonal filled button: secondary container fill, no border.
-    m_retry->setStyleSheet(QStringLiteral("QPushButton#korvaneTonalButton { background-color: %1; color: %2; "
-                                          "border: none; border-radius: 10px; padding: 10px 20px 10px 16px; "
-                                          "font-weight: 600; }"
-                                          "QPushButton#korvaneTonalButton:hover { background-color: %3; }"
-                                          "QPushButton#korvaneTonalButton:pressed { background-color: %4; }")
-                               .arg(ThemeStyleSheet::rgba(c.secondaryContainer),
-                                    ThemeStyleSheet::rgba(c.onSecondaryContainer),
-                                    ThemeStyleSheet::rgba(blendOver(c.secondaryContainer,
-                                                                    withAlpha(c.onSecondaryContainer, 0.08))),
-                                    ThemeStyleSheet::rgba(blendOver(c.secondaryContainer,
-                                                                    withAlpha(c.onSecondaryContainer, 0.12)))));
+    m_retry->setStyleSheet(
+        QStringLiteral("QPushButton#korvaneTonalButton { background-color: %1; color: %2; "
+                       "border: none; border-radius: 10px; padding: 10px 20px 10px 16px; "
+                       "font-weight: 600; }"
+                       "QPushButton#korvaneTonalButton:hover { background-color: %3; }"
+                       "QPushButton#korvaneTonalButton:pressed { background-color: %4; }")
+            .arg(ThemeStyleSheet::rgba(c.secondaryContainer), ThemeStyleSheet::rgba(c.onSecondaryContainer),
+                ThemeStyleSheet::rgba(blendOver(c.secondaryContainer, withAlpha(c.onSecondaryContainer, 0.08))),
+                ThemeStyleSheet::rgba(blendOver(c.secondaryContainer, withAlpha(c.onSecondaryContainer, 0.12)))));
 }
 
 void ErrorStateView::changeEvent(QEvent* event)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -19,14 +18,13 @@ public:
     explicit ErrorStateView(QWidget* parent = nullptr);
 
     // The parts of an error presentation this view shows.
-    void setPresentation(const QString& title, const std::optional<QString>& actionLabel,
-                         const std::optional<QString>& correlationId);
+    void setPresentation(
+        const QString& title, const std::optional<QString>& actionLabel, const std::optional<QString>& correlationId);
     // Any presentation type with title, actionLabel and correlationId members.
-    template <typename Presentation>
-    void setPresentation(const Presentation& presentation)
+    template <typename Presentation> void setPresentation(const Presentation& presentation)
     {
-        setPresentation(presentation.title, optionalText(presentation.actionLabel),
-                        optionalText(presentation.correlationId));
+        setPresentation(
+            presentation.title, optionalText(presentation.actionLabel), optionalText(presentation.correlationId));
     }
     void setOnRetry(std::function<void()> onRetry);
 

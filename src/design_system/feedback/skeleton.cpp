@@ -7,9 +7,11 @@
 
 namespace korvane {
 
-Skeleton::Skeleton(std::optional<int> width, int height, std::optional<qreal> radius, SkeletonShape shape,
-                   QWidget* parent)
-    : QWidget(parent), m_radius(radius), m_shape(shape)
+Skeleton::Skeleton(
+    std::optional<int> width, int height, std::optional<qreal> radius, SkeletonShape shape, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_shape(shape)
 {
     if (width) {
         setFixedSize(*width, height);
@@ -35,8 +37,8 @@ QColor Skeleton::fillColor(const ColorScheme& scheme, qreal pulse)
     const QColor a = scheme.surfaceContainerHighest;
     const QColor b = scheme.surfaceContainerHigh;
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * pulse),
-                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * pulse),
-                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * pulse));
+        static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * pulse),
+        static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * pulse));
 }
 
 QVariantAnimation* Skeleton::createPulse(QObject* owner)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <optional>
 
 class QVariantAnimation;
@@ -21,7 +20,7 @@ public:
 
     // Without a width the bar takes the full width available.
     Skeleton(std::optional<int> width, int height, std::optional<qreal> radius = std::nullopt,
-             SkeletonShape shape = SkeletonShape::Rectangle, QWidget* parent = nullptr);
+        SkeletonShape shape = SkeletonShape::Rectangle, QWidget* parent = nullptr);
 
     qreal cornerRadius() const;
     SkeletonShape shape() const { return m_shape; }

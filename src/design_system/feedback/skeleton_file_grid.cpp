@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
-
 #include <cmath>
 
 namespace korvane {
@@ -18,7 +17,9 @@ constexpr int kInner = 12;
 constexpr int kCircle = 56;
 } // namespace
 
-SkeletonFileGrid::SkeletonFileGrid(int itemCount, QWidget* parent) : QWidget(parent), m_itemCount(itemCount)
+SkeletonFileGrid::SkeletonFileGrid(int itemCount, QWidget* parent)
+    : QWidget(parent)
+    , m_itemCount(itemCount)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* pulse = Skeleton::createPulse(this);
@@ -43,8 +44,8 @@ QList<QRectF> SkeletonFileGrid::cardRects(int availableWidth) const
     for (int i = 0; i < m_itemCount; ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        rects.append(QRectF(kOuter + column * (cardWidth + kGap), kOuter + row * (cardHeight + kGap), cardWidth,
-                            cardHeight));
+        rects.append(
+            QRectF(kOuter + column * (cardWidth + kGap), kOuter + row * (cardHeight + kGap), cardWidth, cardHeight));
     }
     return rects;
 }
@@ -57,7 +58,7 @@ int SkeletonFileGrid::heightForWidth(int width) const
 
 QSize SkeletonFileGrid::sizeHint() const
 {
-    return {760, heightForWidth(760)};
+    return { 760, heightForWidth(760) };
 }
 
 void SkeletonFileGrid::paintEvent(QPaintEvent*)
@@ -79,10 +80,10 @@ void SkeletonFileGrid::paintEvent(QPaintEvent*)
         const qreal side = std::min<qreal>(kCircle, std::min(circleSpace.width(), circleSpace.height()));
         p.drawEllipse(QRectF(circleSpace.center().x() - side / 2, circleSpace.center().y() - side / 2, side, side));
         const qreal barTop = circleSpace.bottom() + 8;
-        p.drawRoundedRect(QRectF(inner.left(), barTop, inner.width(), 12), Skeleton::kDefaultRadius,
-                          Skeleton::kDefaultRadius);
+        p.drawRoundedRect(
+            QRectF(inner.left(), barTop, inner.width(), 12), Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
         p.drawRoundedRect(QRectF(inner.left(), barTop + 12 + 6, std::min<qreal>(60, inner.width()), 10),
-                          Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
+            Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
     }
 }
 

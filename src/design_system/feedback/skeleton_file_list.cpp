@@ -15,7 +15,9 @@ constexpr int kLeading = 24;
 constexpr int kLeadingGap = 16;
 } // namespace
 
-SkeletonFileList::SkeletonFileList(int itemCount, QWidget* parent) : QWidget(parent), m_itemCount(itemCount)
+SkeletonFileList::SkeletonFileList(int itemCount, QWidget* parent)
+    : QWidget(parent)
+    , m_itemCount(itemCount)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
@@ -29,7 +31,7 @@ SkeletonFileList::SkeletonFileList(int itemCount, QWidget* parent) : QWidget(par
 
 QSize SkeletonFileList::sizeHint() const
 {
-    return {600, 2 * kListPadding + m_itemCount * kRowHeight + std::max(0, m_itemCount - 1)};
+    return { 600, 2 * kListPadding + m_itemCount * kRowHeight + std::max(0, m_itemCount - 1) };
 }
 
 void SkeletonFileList::paintEvent(QPaintEvent*)
@@ -53,9 +55,10 @@ void SkeletonFileList::paintEvent(QPaintEvent*)
         const qreal textLeft = kPadH + kLeading + kLeadingGap;
         const qreal textWidth = std::max(0.0, width() - textLeft - kPadH);
         const qreal blockTop = middle - (14 + 4 + 10) / 2.0;
-        p.drawRoundedRect(QRectF(textLeft, blockTop, textWidth, 14), Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
+        p.drawRoundedRect(
+            QRectF(textLeft, blockTop, textWidth, 14), Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
         p.drawRoundedRect(QRectF(textLeft, blockTop + 18, std::min<qreal>(140, textWidth), 10),
-                          Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
+            Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
         top += kRowHeight;
     }
 }

@@ -14,72 +14,94 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::None:
         return {};
     case AppIconGlyph::InfoOutline:
-        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v5.5"/><circle cx="12" cy="7.6" r="1.1" fill="#fff" stroke="none"/>)");
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v5.5"/><circle cx="12" cy="7.6" r="1.1" fill="#fff" stroke="none"/>)");
     case AppIconGlyph::CheckCircleOutline:
         return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M8 12.4l2.7 2.7L16.2 9.4"/>)");
     case AppIconGlyph::WarningAmber:
-        return QStringLiteral(R"(<path d="M10.3 4.3a2 2 0 0 1 3.4 0l7.4 12.9A2 2 0 0 1 19.4 20H4.6a2 2 0 0 1-1.7-2.8z"/><path d="M12 9.5v4.2"/><circle cx="12" cy="16.8" r="1.1" fill="#fff" stroke="none"/>)");
+        return QStringLiteral(
+            R"(<path d="M10.3 4.3a2 2 0 0 1 3.4 0l7.4 12.9A2 2 0 0 1 19.4 20H4.6a2 2 0 0 1-1.7-2.8z"/><path d="M12 9.5v4.2"/><circle cx="12" cy="16.8" r="1.1" fill="#fff" stroke="none"/>)");
     case AppIconGlyph::ErrorOutline:
-        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5v5.5"/><circle cx="12" cy="16.4" r="1.1" fill="#fff" stroke="none"/>)");
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5v5.5"/><circle cx="12" cy="16.4" r="1.1" fill="#fff" stroke="none"/>)");
     case AppIconGlyph::Close:
         return QStringLiteral(R"(<path d="M6.5 6.5l11 11M17.5 6.5l-11 11"/>)");
     case AppIconGlyph::ChevronRight:
         return QStringLiteral(R"(<path d="M9.5 6l6 6-6 6"/>)");
     case AppIconGlyph::Visibility:
-        return QStringLiteral(R"(<path d="M2.5 12C5 7.2 8.3 5 12 5s7 2.2 9.5 7c-2.5 4.8-5.8 7-9.5 7s-7-2.2-9.5-7z"/><circle cx="12" cy="12" r="3"/>)");
+        return QStringLiteral(
+            R"(<path d="M2.5 12C5 7.2 8.3 5 12 5s7 2.2 9.5 7c-2.5 4.8-5.8 7-9.5 7s-7-2.2-9.5-7z"/><circle cx="12" cy="12" r="3"/>)");
     case AppIconGlyph::VisibilityOff:
-        return QStringLiteral(R"(<path d="M6.6 6.9C4.9 8 3.6 9.7 2.5 12c2.5 4.8 5.8 7 9.5 7 1.9 0 3.6-.6 5.2-1.7M10 5.2c.6-.1 1.3-.2 2-.2 3.7 0 7 2.2 9.5 7-.6 1.2-1.3 2.2-2 3.1"/><path d="M9.9 9.9a3 3 0 0 0 4.2 4.2"/><path d="M3.5 3.5l17 17"/>)");
+        return QStringLiteral(
+            R"(<path d="M6.6 6.9C4.9 8 3.6 9.7 2.5 12c2.5 4.8 5.8 7 9.5 7 1.9 0 3.6-.6 5.2-1.7M10 5.2c.6-.1 1.3-.2 2-.2 3.7 0 7 2.2 9.5 7-.6 1.2-1.3 2.2-2 3.1"/><path d="M9.9 9.9a3 3 0 0 0 4.2 4.2"/><path d="M3.5 3.5l17 17"/>)");
     case AppIconGlyph::Search:
         return QStringLiteral(R"(<circle cx="10.8" cy="10.8" r="6.3"/><path d="M15.6 15.6l4.6 4.6"/>)");
     case AppIconGlyph::Clear:
         return QStringLiteral(R"(<path d="M7.5 7.5l9 9M16.5 7.5l-9 9"/>)");
     case AppIconGlyph::Person:
-        return QStringLiteral(R"(<circle cx="12" cy="8.2" r="3.7"/><path d="M4.8 19.8c.8-3.7 3.7-5.6 7.2-5.6s6.4 1.9 7.2 5.6"/>)");
+        return QStringLiteral(
+            R"(<circle cx="12" cy="8.2" r="3.7"/><path d="M4.8 19.8c.8-3.7 3.7-5.6 7.2-5.6s6.4 1.9 7.2 5.6"/>)");
     case AppIconGlyph::Refresh:
         return QStringLiteral(R"(<path d="M19.5 12a7.5 7.5 0 1 1-2.2-5.3"/><path d="M19.6 4.2v4.4h-4.4"/>)");
     case AppIconGlyph::Folder:
-        return QStringLiteral(R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/>)");
+        return QStringLiteral(
+            R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/>)");
     case AppIconGlyph::Cloud:
-        return QStringLiteral(R"(<path d="M7.2 18.5h10.3a4 4 0 0 0 .5-8 6 6 0 0 0-11.6 1.2A3.4 3.4 0 0 0 7.2 18.5z"/>)");
+        return QStringLiteral(
+            R"(<path d="M7.2 18.5h10.3a4 4 0 0 0 .5-8 6 6 0 0 0-11.6 1.2A3.4 3.4 0 0 0 7.2 18.5z"/>)");
     case AppIconGlyph::CloudOff:
-        return QStringLiteral(R"(<path d="M7.2 18.5h10.3M20.9 15.9a4 4 0 0 0-2.9-5.4 6 6 0 0 0-9-4.3M6.6 8.6a6 6 0 0 0-.2 3.1 3.4 3.4 0 0 0 .8 6.8"/><path d="M3.5 3.5l17 17"/>)");
+        return QStringLiteral(
+            R"(<path d="M7.2 18.5h10.3M20.9 15.9a4 4 0 0 0-2.9-5.4 6 6 0 0 0-9-4.3M6.6 8.6a6 6 0 0 0-.2 3.1 3.4 3.4 0 0 0 .8 6.8"/><path d="M3.5 3.5l17 17"/>)");
     case AppIconGlyph::Tune:
-        return QStringLiteral(R"(<path d="M4 7h9M19 7h1M4 17h2M12 17h8"/><circle cx="16" cy="7" r="2.4"/><circle cx="9" cy="17" r="2.4"/>)");
+        return QStringLiteral(
+            R"(<path d="M4 7h9M19 7h1M4 17h2M12 17h8"/><circle cx="16" cy="7" r="2.4"/><circle cx="9" cy="17" r="2.4"/>)");
     case AppIconGlyph::Lock:
-        return QStringLiteral(R"(<rect x="5" y="10.5" width="14" height="9.5" rx="2.2"/><path d="M8.2 10.5V8a3.8 3.8 0 0 1 7.6 0v2.5"/>)");
+        return QStringLiteral(
+            R"(<rect x="5" y="10.5" width="14" height="9.5" rx="2.2"/><path d="M8.2 10.5V8a3.8 3.8 0 0 1 7.6 0v2.5"/>)");
     case AppIconGlyph::Mail:
-        return QStringLiteral(R"(<rect x="3" y="5.5" width="18" height="13" rx="2.2"/><path d="M3.8 7.2l8.2 6 8.2-6"/>)");
+        return QStringLiteral(
+            R"(<rect x="3" y="5.5" width="18" height="13" rx="2.2"/><path d="M3.8 7.2l8.2 6 8.2-6"/>)");
     case AppIconGlyph::Delete:
-        return QStringLiteral(R"(<path d="M4.5 7h15M9.5 7V5.2c0-.4.3-.7.7-.7h3.6c.4 0 .7.3.7.7V7M6.5 7l.9 11.6c.1 1 .9 1.9 2 1.9h5.2c1.1 0 1.9-.8 2-1.9L17.5 7"/><path d="M10.2 11v5.5M13.8 11v5.5"/>)");
+        return QStringLiteral(
+            R"(<path d="M4.5 7h15M9.5 7V5.2c0-.4.3-.7.7-.7h3.6c.4 0 .7.3.7.7V7M6.5 7l.9 11.6c.1 1 .9 1.9 2 1.9h5.2c1.1 0 1.9-.8 2-1.9L17.5 7"/><path d="M10.2 11v5.5M13.8 11v5.5"/>)");
     case AppIconGlyph::Upload:
-        return QStringLiteral(R"(<path d="M12 15.5V4.5M7.5 9L12 4.5 16.5 9"/><path d="M4.5 15.5v2.3c0 1.2 1 2.2 2.2 2.2h10.6c1.2 0 2.2-1 2.2-2.2v-2.3"/>)");
+        return QStringLiteral(
+            R"(<path d="M12 15.5V4.5M7.5 9L12 4.5 16.5 9"/><path d="M4.5 15.5v2.3c0 1.2 1 2.2 2.2 2.2h10.6c1.2 0 2.2-1 2.2-2.2v-2.3"/>)");
     case AppIconGlyph::Download:
-        return QStringLiteral(R"(<path d="M12 4.5v11M7.5 11l4.5 4.5 4.5-4.5"/><path d="M4.5 15.5v2.3c0 1.2 1 2.2 2.2 2.2h10.6c1.2 0 2.2-1 2.2-2.2v-2.3"/>)");
+        return QStringLiteral(
+            R"(<path d="M12 4.5v11M7.5 11l4.5 4.5 4.5-4.5"/><path d="M4.5 15.5v2.3c0 1.2 1 2.2 2.2 2.2h10.6c1.2 0 2.2-1 2.2-2.2v-2.3"/>)");
     case AppIconGlyph::File:
-        return QStringLiteral(R"(<path d="M13.5 3.5H7.2C6 3.5 5 4.5 5 5.7v12.6c0 1.2 1 2.2 2.2 2.2h9.6c1.2 0 2.2-1 2.2-2.2V9z"/><path d="M13.5 3.5V9H19"/>)");
+        return QStringLiteral(
+            R"(<path d="M13.5 3.5H7.2C6 3.5 5 4.5 5 5.7v12.6c0 1.2 1 2.2 2.2 2.2h9.6c1.2 0 2.2-1 2.2-2.2V9z"/><path d="M13.5 3.5V9H19"/>)");
     case AppIconGlyph::Star:
         return QStringLiteral(R"(<path d="M12 3.8l2.5 5.2 5.7.8-4.1 4 1 5.6L12 16.7l-5.1 2.7 1-5.6-4.1-4 5.7-.8z"/>)");
     case AppIconGlyph::Group:
-        return QStringLiteral(R"(<circle cx="9" cy="8.5" r="3.2"/><path d="M3.2 19c.7-3.2 3-4.8 5.8-4.8s5.1 1.6 5.8 4.8"/><circle cx="16.8" cy="9.5" r="2.5"/><path d="M16.4 14.3c2.3.1 3.9 1.4 4.4 3.9"/>)");
+        return QStringLiteral(
+            R"(<circle cx="9" cy="8.5" r="3.2"/><path d="M3.2 19c.7-3.2 3-4.8 5.8-4.8s5.1 1.6 5.8 4.8"/><circle cx="16.8" cy="9.5" r="2.5"/><path d="M16.4 14.3c2.3.1 3.9 1.4 4.4 3.9"/>)");
     case AppIconGlyph::Inbox:
-        return QStringLiteral(R"(<path d="M3.5 13l2.4-6.9C6.2 5.4 6.9 5 7.6 5h8.8c.7 0 1.4.4 1.7 1.1l2.4 6.9v4.8c0 1.2-1 2.2-2.2 2.2H5.7c-1.2 0-2.2-1-2.2-2.2z"/><path d="M3.5 13h4.8l1.4 2.5h4.6l1.4-2.5h4.8"/>)");
+        return QStringLiteral(
+            R"(<path d="M3.5 13l2.4-6.9C6.2 5.4 6.9 5 7.6 5h8.8c.7 0 1.4.4 1.7 1.1l2.4 6.9v4.8c0 1.2-1 2.2-2.2 2.2H5.7c-1.2 0-2.2-1-2.2-2.2z"/><path d="M3.5 13h4.8l1.4 2.5h4.6l1.4-2.5h4.8"/>)");
     case AppIconGlyph::Add:
         return QStringLiteral(R"(<path d="M12 5v14M5 12h14"/>)");
     case AppIconGlyph::DarkMode:
         return QStringLiteral(R"(<path d="M20 14.6A8.2 8.2 0 1 1 9.4 4a6.6 6.6 0 0 0 10.6 10.6z"/>)");
     case AppIconGlyph::LightMode:
-        return QStringLiteral(R"(<circle cx="12" cy="12" r="3.8"/><path d="M12 2.8v1.9M12 19.3v1.9M2.8 12h1.9M19.3 12h1.9M5.5 5.5l1.3 1.3M17.2 17.2l1.3 1.3M5.5 18.5l1.3-1.3M17.2 6.8l1.3-1.3"/>)");
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="3.8"/><path d="M12 2.8v1.9M12 19.3v1.9M2.8 12h1.9M19.3 12h1.9M5.5 5.5l1.3 1.3M17.2 17.2l1.3 1.3M5.5 18.5l1.3-1.3M17.2 6.8l1.3-1.3"/>)");
     case AppIconGlyph::Share:
-        return QStringLiteral(R"(<circle cx="17.5" cy="5.8" r="2.6"/><circle cx="6.5" cy="12" r="2.6"/><circle cx="17.5" cy="18.2" r="2.6"/><path d="M8.8 10.7l6.4-3.6M8.8 13.3l6.4 3.6"/>)");
+        return QStringLiteral(
+            R"(<circle cx="17.5" cy="5.8" r="2.6"/><circle cx="6.5" cy="12" r="2.6"/><circle cx="17.5" cy="18.2" r="2.6"/><path d="M8.8 10.7l6.4-3.6M8.8 13.3l6.4 3.6"/>)");
     case AppIconGlyph::Logout:
-        return QStringLiteral(R"(<path d="M14 4.5H6.7c-1.2 0-2.2 1-2.2 2.2v10.6c0 1.2 1 2.2 2.2 2.2H14"/><path d="M10 12h10M16.5 8.5L20 12l-3.5 3.5"/>)");
+        return QStringLiteral(
+            R"(<path d="M14 4.5H6.7c-1.2 0-2.2 1-2.2 2.2v10.6c0 1.2 1 2.2 2.2 2.2H14"/><path d="M10 12h10M16.5 8.5L20 12l-3.5 3.5"/>)");
     }
     return {};
 }
 
 QByteArray svgFor(AppIconGlyph glyph)
 {
-    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#fff" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">%1</svg>)")
+    return QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#fff" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">%1</svg>)")
         .arg(body(glyph))
         .toUtf8();
 }

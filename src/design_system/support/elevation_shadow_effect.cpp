@@ -6,7 +6,10 @@
 
 namespace korvane {
 
-ElevationShadowEffect::ElevationShadowEffect(QObject* parent) : QGraphicsEffect(parent) {}
+ElevationShadowEffect::ElevationShadowEffect(QObject* parent)
+    : QGraphicsEffect(parent)
+{
+}
 
 void ElevationShadowEffect::setElevation(qreal elevation)
 {

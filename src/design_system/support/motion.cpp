@@ -1,13 +1,12 @@
 #include "design_system/support/motion.h"
 
 #include <QVariantAnimation>
-
 #include <atomic>
 
 namespace korvane {
 
 namespace {
-std::atomic<bool> g_reduced{false};
+std::atomic<bool> g_reduced { false };
 } // namespace
 
 bool Motion::reduced()

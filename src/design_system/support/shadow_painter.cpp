@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -90,8 +89,8 @@ QPixmap shadowPixmap(QSize shapeSize, qreal radius, qreal blur, const QColor& co
 }
 } // namespace
 
-void ShadowPainter::paint(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, QPointF offset,
-                          const QColor& color)
+void ShadowPainter::paint(
+    QPainter& painter, const QRectF& shape, qreal radius, qreal blur, QPointF offset, const QColor& color)
 {
     if (color.alpha() == 0 || shape.isEmpty())
         return;
@@ -106,8 +105,8 @@ qreal ShadowPainter::elevationReach(qreal elevation)
     return elevation <= 0 ? 0 : std::ceil(3.0 * elevation + 2.0 + elevation);
 }
 
-void ShadowPainter::paintElevation(QPainter& painter, const QRectF& shape, qreal radius, qreal elevation,
-                                   const QColor& shadowColor, qreal strength)
+void ShadowPainter::paintElevation(
+    QPainter& painter, const QRectF& shape, qreal radius, qreal elevation, const QColor& shadowColor, qreal strength)
 {
     if (elevation <= 0)
         return;

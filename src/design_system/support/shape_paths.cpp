@@ -1,7 +1,6 @@
 #include "design_system/support/shape_paths.h"
 
 #include <QtMath>
-
 #include <algorithm>
 
 namespace korvane {
@@ -14,7 +13,7 @@ QPainterPath ShapePaths::continuousRoundedRect(const QRectF& rect, qreal radius)
         return path;
     }
     // The corner curve spans a little more than the radius, as superellipse corners do.
-    const qreal extent = std::min({radius * 1.28, rect.width() / 2.0, rect.height() / 2.0});
+    const qreal extent = std::min({ radius * 1.28, rect.width() / 2.0, rect.height() / 2.0 });
     constexpr qreal kExponent = 4.0;
     constexpr int kSteps = 14;
     // Offsets of one corner, from the vertical side to the horizontal side.

@@ -9,13 +9,14 @@
 
 namespace korvane {
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+AppStyle::AppStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     setObjectName(QStringLiteral("korvane"));
 }
 
-int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                        QStyleHintReturn* returnData) const
+int AppStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
 {
     switch (hint) {
     case SH_ToolTip_WakeUpDelay:
@@ -58,8 +59,8 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     }
 }
 
-void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const
+void AppStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -85,8 +86,8 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             painter->setPen(mark);
             painter->setBrush(Qt::NoBrush);
             if (option->state & State_NoChange) {
-                painter->drawLine(QPointF(inner.left() + 3, inner.center().y()),
-                                  QPointF(inner.right() - 3, inner.center().y()));
+                painter->drawLine(
+                    QPointF(inner.left() + 3, inner.center().y()), QPointF(inner.right() - 3, inner.center().y()));
             } else {
                 QPainterPath tick;
                 tick.moveTo(inner.left() + inner.width() * 0.2, inner.top() + inner.height() * 0.52);

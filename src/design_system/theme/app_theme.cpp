@@ -19,9 +19,9 @@ ColorScheme brandify(ColorScheme scheme, QRgb seed)
 } // namespace
 
 AppTheme::AppTheme(const ColorScheme& scheme)
-    : m_colors(scheme),
-      m_text(TypeScale::desktop(scheme)),
-      m_windowBackground(scheme.isDark() ? scheme.surface : QColor::fromRgba(0xFFF7F8FC))
+    : m_colors(scheme)
+    , m_text(TypeScale::desktop(scheme))
+    , m_windowBackground(scheme.isDark() ? scheme.surface : QColor::fromRgba(0xFFF7F8FC))
 {
 }
 
@@ -55,9 +55,7 @@ QPalette AppTheme::palette() const
 {
     const ColorScheme& c = m_colors;
     QPalette p;
-    const auto set = [&p](QPalette::ColorRole role, const QColor& color) {
-        p.setColor(QPalette::All, role, color);
-    };
+    const auto set = [&p](QPalette::ColorRole role, const QColor& color) { p.setColor(QPalette::All, role, color); };
     set(QPalette::Window, m_windowBackground);
     set(QPalette::WindowText, c.onSurface);
     set(QPalette::Base, c.isDark() ? c.surfaceContainerLow : c.surfaceContainerLowest);
@@ -79,7 +77,7 @@ QPalette AppTheme::palette() const
     set(QPalette::Dark, c.outline);
     set(QPalette::Shadow, c.shadow);
     const QColor disabledText = withAlpha(c.onSurface, 0.38);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 0.12));
     p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 0.12));

@@ -5,7 +5,6 @@
 
 #include <QPalette>
 #include <QRgb>
-
 #include <memory>
 
 class QWidget;

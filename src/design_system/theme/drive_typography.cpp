@@ -34,11 +34,29 @@ TextStyle DriveTypography::authTagline(const AppTheme& theme)
     return theme.text().bodyLarge.withColor(theme.colors().onSurfaceVariant).withLineHeight(1.4);
 }
 
-TextStyle DriveTypography::sectionHeader(const QWidget* context) { return sectionHeader(AppTheme::of(context)); }
-TextStyle DriveTypography::emptyTitle(const QWidget* context) { return emptyTitle(AppTheme::of(context)); }
-TextStyle DriveTypography::emptySubtitle(const QWidget* context) { return emptySubtitle(AppTheme::of(context)); }
-TextStyle DriveTypography::cardMeta(const QWidget* context) { return cardMeta(AppTheme::of(context)); }
-TextStyle DriveTypography::authHero(const QWidget* context) { return authHero(AppTheme::of(context)); }
-TextStyle DriveTypography::authTagline(const QWidget* context) { return authTagline(AppTheme::of(context)); }
+TextStyle DriveTypography::sectionHeader(const QWidget* context)
+{
+    return sectionHeader(AppTheme::of(context));
+}
+TextStyle DriveTypography::emptyTitle(const QWidget* context)
+{
+    return emptyTitle(AppTheme::of(context));
+}
+TextStyle DriveTypography::emptySubtitle(const QWidget* context)
+{
+    return emptySubtitle(AppTheme::of(context));
+}
+TextStyle DriveTypography::cardMeta(const QWidget* context)
+{
+    return cardMeta(AppTheme::of(context));
+}
+TextStyle DriveTypography::authHero(const QWidget* context)
+{
+    return authHero(AppTheme::of(context));
+}
+TextStyle DriveTypography::authTagline(const QWidget* context)
+{
+    return authTagline(AppTheme::of(context));
+}
 
 } // namespace korvane

@@ -34,8 +34,8 @@ bool PlainTextPolicy::eventFilter(QObject* watched, QEvent* event)
         if (tip.isEmpty() || !Qt::mightBeRichText(tip))
             break;
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), widget,
-                           QRect(), widget->toolTipDuration());
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), widget, QRect(),
+            widget->toolTipDuration());
         return true;
     }
     default:

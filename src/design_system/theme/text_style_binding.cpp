@@ -16,7 +16,9 @@ void TextStyleBinding::bind(QWidget* widget, StyleOf style)
 }
 
 TextStyleBinding::TextStyleBinding(QWidget* widget, StyleOf style)
-    : QObject(widget), m_widget(widget), m_style(std::move(style))
+    : QObject(widget)
+    , m_widget(widget)
+    , m_style(std::move(style))
 {
     widget->installEventFilter(this);
     apply();
@@ -31,8 +33,8 @@ void TextStyleBinding::apply()
 
 bool TextStyleBinding::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_widget && !m_applying &&
-        (event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange))
+    if (watched == m_widget && !m_applying
+        && (event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange))
         apply();
     return QObject::eventFilter(watched, event);
 }

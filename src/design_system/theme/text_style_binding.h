@@ -3,7 +3,6 @@
 #include "design_system/theme/text_style.h"
 
 #include <QObject>
-
 #include <functional>
 
 namespace korvane {

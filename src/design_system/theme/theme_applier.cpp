@@ -5,9 +5,9 @@
 #include "design_system/theme/plain_text_policy.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QGraphicsOpacityEffect>
 #include <QWidget>
 
 namespace korvane {

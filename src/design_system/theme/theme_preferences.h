@@ -11,7 +11,7 @@ struct ThemePreferences {
     ThemeMode mode = ThemeMode::System;
     QRgb seed = 0xFF0C60F7;
 
-    ThemePreferences copyWith(ThemeMode newMode) const { return ThemePreferences{newMode, seed}; }
+    ThemePreferences copyWith(ThemeMode newMode) const { return ThemePreferences { newMode, seed }; }
     bool operator==(const ThemePreferences&) const = default;
 };
 

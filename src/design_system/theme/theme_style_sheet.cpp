@@ -18,16 +18,16 @@ QString ThemeStyleSheet::rgba(const QColor& color)
 QString ThemeStyleSheet::generate(const AppTheme& theme)
 {
     const ColorScheme& c = theme.colors();
-    const auto col = [](const QColor& color, qreal alpha = -1) {
-        return rgba(alpha < 0 ? color : withAlpha(color, alpha));
-    };
+    const auto col
+        = [](const QColor& color, qreal alpha = -1) { return rgba(alpha < 0 ? color : withAlpha(color, alpha)); };
     const QString windowBg = col(theme.windowBackground());
     const QString fieldBg = col(c.isDark() ? c.surfaceContainerLow : c.surfaceContainerLowest);
 
     QString qss;
     qss += QStringLiteral(R"(
 QToolTip { background-color: %1; color: %2; border: none; border-radius: 6px; padding: 5px 8px; font-size: 12px; }
-)").arg(col(c.inverseSurface), col(c.onInverseSurface));
+)")
+               .arg(col(c.inverseSurface), col(c.onInverseSurface));
 
     // Thumb always visible, 6 px thick, 8 px while hovered, corners 4.
     qss += QStringLiteral(R"(
@@ -42,7 +42,8 @@ QScrollBar::handle:horizontal { min-width: 32px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QAbstractScrollArea::corner { background: transparent; }
-)").arg(col(c.onSurfaceVariant, 0.4), col(c.onSurfaceVariant, 0.55));
+)")
+               .arg(col(c.onSurfaceVariant, 0.4), col(c.onSurfaceVariant, 0.55));
 
     qss += QStringLiteral(R"(
 QMenu { background-color: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }
@@ -54,8 +55,9 @@ QMenu::icon { padding-left: 10px; }
 QMenuBar { background-color: %6; color: %3; border: none; padding: 2px 4px; }
 QMenuBar::item { background: transparent; padding: 6px 10px; border-radius: 6px; }
 QMenuBar::item:selected { background-color: %4; }
-)").arg(col(c.surface), col(c.outlineVariant), col(c.onSurface), col(c.onSurface, 0.08), col(c.onSurface, 0.38),
-         windowBg);
+)")
+               .arg(col(c.surface), col(c.outlineVariant), col(c.onSurface), col(c.onSurface, 0.08),
+                   col(c.onSurface, 0.38), windowBg);
 
     qss += QStringLiteral(R"(
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit {
@@ -67,8 +69,9 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { color: %6; bor
 QLineEdit#korvaneBareField, QPlainTextEdit#korvaneBareField {
   background: transparent; border: none; padding: 0px; border-radius: 0px; }
 QPlainTextEdit#korvaneBareField:focus, QLineEdit#korvaneBareField:focus { border: none; padding: 0px; }
-)").arg(fieldBg, col(c.onSurface), col(c.outlineVariant), col(c.primary, 0.28), col(c.primary),
-         col(c.onSurface, 0.38), col(c.onSurface, 0.12));
+)")
+               .arg(fieldBg, col(c.onSurface), col(c.outlineVariant), col(c.primary, 0.28), col(c.primary),
+                   col(c.onSurface, 0.38), col(c.onSurface, 0.12));
 
     // Qt's own push buttons (message boxes, button boxes) look like outlined buttons;
     // the default one like a filled button.
@@ -84,8 +87,9 @@ QToolButton:hover { background-color: %9; }
 QToolButton:pressed { background-color: %10; }
 QToolButton:checked { background-color: %11; color: %12; }
 QToolButton:disabled { color: %6; }
-)").arg(col(c.primary), col(c.outline), col(c.primary, 0.08), col(c.primary, 0.12), col(c.onPrimary),
-         col(c.onSurface, 0.38), col(c.onSurface, 0.12), col(c.onSurfaceVariant), col(c.onSurface, 0.08))
+)")
+               .arg(col(c.primary), col(c.outline), col(c.primary, 0.08), col(c.primary, 0.12), col(c.onPrimary),
+                   col(c.onSurface, 0.38), col(c.onSurface, 0.12), col(c.onSurfaceVariant), col(c.onSurface, 0.08))
                .arg(col(c.onSurface, 0.12), col(c.primaryContainer), col(c.onPrimaryContainer));
 
     qss += QStringLiteral(R"(
@@ -109,8 +113,17 @@ QTabBar::tab { background: transparent; color: %4; padding: 8px 14px; border: no
 QTabBar::tab:selected { color: %8; border-bottom: 2px solid %8; }
 QTabBar::tab:hover { color: %1; }
 QTabWidget::pane { border: none; border-top: 1px solid %5; }
-)").arg(col(c.onSurface), col(c.primaryContainer, 0.3), col(c.onSurface, 0.05), col(c.onSurfaceVariant),
-         col(c.outlineVariant), col(c.surfaceContainerLow), col(c.surfaceContainerHighest), col(c.primary));
+)")
+               .arg(col(c.onSurface), col(c.primaryContainer, 0.3), col(c.onSurface, 0.05), col(c.onSurfaceVariant),
+                   col(c.outlineVariant), col(c.surfaceContainerLow), col(c.surfaceContainerHighest), col(c.primary));
+    // Top bars and status bars sit on the window background, flat.
+    qss += QStringLiteral(R"(
+QToolBar { background-color: %1; border: none; spacing: 4px; padding: 4px 8px; }
+QToolBar::separator { background-color: %2; width: 1px; height: 1px; margin: 6px 4px; }
+QStatusBar { background-color: %1; color: %3; border-top: 1px solid %2; }
+QStatusBar::item { border: none; }
+)")
+               .arg(windowBg, col(c.outlineVariant), col(c.onSurfaceVariant));
     return qss;
 }
 

@@ -7,24 +7,23 @@
 namespace korvane {
 
 namespace {
-TextStyle role(const QString& family, int size, int weight, qreal letterSpacing, const QColor& color,
-               qreal lineHeight = 0)
+TextStyle role(
+    const QString& family, int size, int weight, qreal letterSpacing, const QColor& color, qreal lineHeight = 0)
 {
     QFont font(family);
     font.setPixelSize(size);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return TextStyle{font, color, lineHeight};
+    return TextStyle { font, color, lineHeight };
 }
 } // namespace
 
 QString TypeScale::uiFontFamily()
 {
     static const QString family = [] {
-        const QStringList preferred{QStringLiteral("Segoe UI Variable Text"), QStringLiteral("Segoe UI"),
-                                    QStringLiteral("Inter"), QStringLiteral("Noto Sans"),
-                                    QStringLiteral("Cantarell")};
+        const QStringList preferred { QStringLiteral("Segoe UI Variable Text"), QStringLiteral("Segoe UI"),
+            QStringLiteral("Inter"), QStringLiteral("Noto Sans"), QStringLiteral("Cantarell") };
         const QStringList installed = QFontDatabase::families();
         for (const QString& name : preferred) {
             if (installed.contains(name))
@@ -40,7 +39,7 @@ TypeScale TypeScale::desktop(const ColorScheme& scheme)
     const QString f = uiFontFamily();
     const QColor c = scheme.onSurface;
     // The 2021 scale's sizes and tracking, with the desktop overrides of weight and size.
-    return TypeScale{
+    return TypeScale {
         role(f, 57, 400, -0.25, c),
         role(f, 45, 400, 0, c),
         role(f, 36, 400, 0, c),

@@ -8,22 +8,22 @@ using namespace std::chrono_literals;
 
 ToastView* AppSnackbar::info(QWidget* context, const QString& message)
 {
-    return KorvaToast::show(context, ToastSpec{message, ToastSeverity::Info, 4s});
+    return KorvaToast::show(context, ToastSpec { message, ToastSeverity::Info, 4s });
 }
 
 ToastView* AppSnackbar::success(QWidget* context, const QString& message)
 {
-    return KorvaToast::show(context, ToastSpec{message, ToastSeverity::Success, 4s});
+    return KorvaToast::show(context, ToastSpec { message, ToastSeverity::Success, 4s });
 }
 
 ToastView* AppSnackbar::warning(QWidget* context, const QString& message)
 {
-    return KorvaToast::show(context, ToastSpec{message, ToastSeverity::Warning, 5s});
+    return KorvaToast::show(context, ToastSpec { message, ToastSeverity::Warning, 5s });
 }
 
 ToastView* AppSnackbar::error(QWidget* context, const QString& message)
 {
-    return KorvaToast::show(context, ToastSpec{message, ToastSeverity::Error, 6s});
+    return KorvaToast::show(context, ToastSpec { message, ToastSeverity::Error, 6s });
 }
 
 } // namespace korvane

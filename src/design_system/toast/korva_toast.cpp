@@ -10,7 +10,10 @@
 
 namespace korvane {
 
-KorvaToast::KorvaToast(QWidget* window) : QObject(window), m_window(window), m_timers(&TimerSource::system())
+KorvaToast::KorvaToast(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+    , m_timers(&TimerSource::system())
 {
     setObjectName(QStringLiteral("korvaneToasts"));
     window->installEventFilter(this);

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QString>
-
 #include <chrono>
 
 namespace korvane {
@@ -16,7 +15,7 @@ enum class ToastSeverity { Info, Success, Warning, Error };
 struct ToastSpec {
     QString message;
     ToastSeverity severity = ToastSeverity::Info;
-    std::chrono::milliseconds duration{0};
+    std::chrono::milliseconds duration { 0 };
 
     bool operator==(const ToastSpec&) const = default;
 

@@ -25,7 +25,10 @@ constexpr int kCloseSide = 28;
 } // namespace
 
 ToastView::ToastView(const ToastSpec& spec, QWidget* window)
-    : QWidget(window), m_spec(spec), m_message(new QLabel(this)), m_close(new AppIconButton(AppIconGlyph::Close, 16, this))
+    : QWidget(window)
+    , m_spec(spec)
+    , m_message(new QLabel(this))
+    , m_close(new AppIconButton(AppIconGlyph::Close, 16, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -46,14 +49,14 @@ ToastView::ToastView(const ToastSpec& spec, QWidget* window)
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kShadowMargins.left() + kCardPadding.left() + kIconPatch + kGap,
-                            kShadowMargins.top() + kCardPadding.top(), kShadowMargins.right() + kCardPadding.right(),
-                            kShadowMargins.bottom() + kCardPadding.bottom());
+        kShadowMargins.top() + kCardPadding.top(), kShadowMargins.right() + kCardPadding.right(),
+        kShadowMargins.bottom() + kCardPadding.bottom());
     row->setSpacing(4);
     row->addWidget(m_message, 1, Qt::AlignTop);
     row->addWidget(m_close, 0, Qt::AlignTop);
     restyle();
     resize(kShadowMargins.left() + cardSize().width() + kShadowMargins.right(),
-           kShadowMargins.top() + cardSize().height() + kShadowMargins.bottom());
+        kShadowMargins.top() + cardSize().height() + kShadowMargins.bottom());
 }
 
 QSize ToastView::cardSize() const
@@ -64,8 +67,8 @@ QSize ToastView::cardSize() const
     const int textWidth = std::min(fm.horizontalAdvance(m_spec.message) + 4, kMaxCardWidth - fixed);
     const int width = fixed + textWidth;
     const int textHeight = m_message->heightForWidth(textWidth);
-    const int contentHeight = std::max({kIconPatch, kCloseSide, textHeight});
-    return {width, kCardPadding.top() + contentHeight + kCardPadding.bottom()};
+    const int contentHeight = std::max({ kIconPatch, kCloseSide, textHeight });
+    return { width, kCardPadding.top() + contentHeight + kCardPadding.bottom() };
 }
 
 void ToastView::restyle()
@@ -92,19 +95,19 @@ QPoint ToastView::cardTopLeftInWindow() const
 {
     const QWidget* window = parentWidget();
     const int windowWidth = window ? window->width() : 0;
-    return {windowWidth - kEdgeOffset - cardSize().width(), kEdgeOffset + kSlotPitch * m_slot};
+    return { windowWidth - kEdgeOffset - cardSize().width(), kEdgeOffset + kSlotPitch * m_slot };
 }
 
 QRect ToastView::cardGeometry() const
 {
-    return {cardTopLeftInWindow(), cardSize()};
+    return { cardTopLeftInWindow(), cardSize() };
 }
 
 void ToastView::applyPosition()
 {
     const QSize card = cardSize();
     resize(kShadowMargins.left() + card.width() + kShadowMargins.right(),
-           kShadowMargins.top() + card.height() + kShadowMargins.bottom());
+        kShadowMargins.top() + card.height() + kShadowMargins.bottom());
     const QPoint topLeft = cardTopLeftInWindow();
     move(topLeft.x() - kShadowMargins.left() + qRound(m_slideOffset), topLeft.y() - kShadowMargins.top());
 }
