@@ -11,11 +11,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <map>
+#include <sqlite3.h>
 
 using namespace korvane;
 
@@ -134,7 +132,8 @@ void BM_RepositoryUpsertPages(benchmark::State& state)
         state.PauseTiming();
         const auto count = test::runTask(db.run<qint64>([](DbConnection& c) {
             qint64 n = 0;
-            c.query(QStringLiteral("SELECT COUNT(*) FROM drive_items"), {}, [&](Statement& s) { n = s.columnInt64(0); });
+            c.query(
+                QStringLiteral("SELECT COUNT(*) FROM drive_items"), {}, [&](Statement& s) { n = s.columnInt64(0); });
             return n;
         }));
         state.ResumeTiming();
@@ -160,13 +159,12 @@ void BM_RawUpsertPages(benchmark::State& state)
         sqlite3_open(path.toUtf8().constData(), &db);
         state.ResumeTiming();
         sqlite3_stmt* insert = nullptr;
-        check(sqlite3_prepare_v3(
-                  db,
+        check(sqlite3_prepare_v3(db,
                   "INSERT INTO drive_items (id, drive_id, parent_id, name, kind, size_bytes, mime_type, content_hash, "
                   "current_version, scan_status, dlp_status, created_at, updated_at, sync_status, local_dirty, "
                   "is_trashed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
                   -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr),
-              db);
+            db);
         for (const auto& [folder, pages] : source().pages()) {
             for (const ChildrenResult& page : pages) {
                 check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
@@ -255,12 +253,12 @@ void BM_RawSelectFolder(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_stmt* select = nullptr;
         check(sqlite3_prepare_v2(db,
-                                 "SELECT id, drive_id, parent_id, name, kind, size_bytes, mime_type, content_hash, "
-                                 "current_version, scan_status, dlp_status, created_at, updated_at, sync_status, "
-                                 "local_dirty FROM drive_items WHERE drive_id = ? AND parent_id = ? AND is_trashed = 0 "
-                                 "ORDER BY kind ASC, name ASC",
-                                 -1, &select, nullptr),
-              db);
+                  "SELECT id, drive_id, parent_id, name, kind, size_bytes, mime_type, content_hash, "
+                  "current_version, scan_status, dlp_status, created_at, updated_at, sync_status, "
+                  "local_dirty FROM drive_items WHERE drive_id = ? AND parent_id = ? AND is_trashed = 0 "
+                  "ORDER BY kind ASC, name ASC",
+                  -1, &select, nullptr),
+            db);
         bindText(select, 1, drive);
         bindText(select, 2, folder);
         QList<DriveItem> items;
@@ -330,8 +328,8 @@ int main(int argc, char** argv)
     const double upsert = reporter.time("BM_RepositoryUpsertPages") / reporter.time("BM_RawUpsertPages");
     const double watch = reporter.time("BM_WatchFolderFirstEmission") / reporter.time("BM_RawSelectFolder");
     std::printf("\nRatio upsert 100,000 items in pages of 200 (repository / raw): %.2f (goal <= 2.0)\n", upsert);
-    std::printf("Ratio first emission of watchFolder, 10,000 children (live query / raw select): %.2f (goal <= 1.5)\n",
-                watch);
+    std::printf(
+        "Ratio first emission of watchFolder, 10,000 children (live query / raw select): %.2f (goal <= 1.5)\n", watch);
     benchmark::Shutdown();
     return 0;
 }

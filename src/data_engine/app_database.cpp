@@ -20,10 +20,16 @@ QString placeholders(qsizetype count)
 }
 } // namespace
 
-AppDatabase::AppDatabase(const PlatformPaths& paths, QObject* parent) : AppDatabase(databasePath(paths), parent) {}
+AppDatabase::AppDatabase(const PlatformPaths& paths, QObject* parent)
+    : AppDatabase(databasePath(paths), parent)
+{
+}
 
 AppDatabase::AppDatabase(const QString& filePath, QObject* parent)
-    : QObject(parent), m_filePath(filePath), m_thread(new QThread), m_worker(new DatabaseWorker(filePath))
+    : QObject(parent)
+    , m_filePath(filePath)
+    , m_thread(new QThread)
+    , m_worker(new DatabaseWorker(filePath))
 {
     m_thread->setObjectName(QStringLiteral("korvane-database"));
     m_worker->moveToThread(m_thread);
@@ -94,38 +100,36 @@ QCoro::Task<> AppDatabase::upsertItems(std::vector<DriveItemsCompanion> items)
 QCoro::Task<std::optional<DriveItemRow>> AppDatabase::findItem(QString itemId)
 {
     return run<std::optional<DriveItemRow>>([itemId = std::move(itemId)](DbConnection& db) {
-        return db.selectOne<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+        return db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
     });
 }
 
 QCoro::Task<std::optional<DriveItemRow>> AppDatabase::findRoot(QString driveId)
 {
     return run<std::optional<DriveItemRow>>([driveId = std::move(driveId)](DbConnection& db) {
-        return db.selectOne<DriveItemsTable>({QStringLiteral("\"drive_id\" = ? AND \"parent_id\" IS NULL"), {driveId}});
+        return db.selectOne<DriveItemsTable>(
+            { QStringLiteral("\"drive_id\" = ? AND \"parent_id\" IS NULL"), { driveId } });
     });
 }
 
 std::vector<DriveItemRow> AppDatabase::childrenOn(DbConnection& db, const QString& driveId, const QString& parentId)
 {
     return db.select<DriveItemsTable>(
-        {QStringLiteral("\"drive_id\" = ? AND \"parent_id\" = ? AND \"is_trashed\" = 0"), {driveId, parentId}},
+        { QStringLiteral("\"drive_id\" = ? AND \"parent_id\" = ? AND \"is_trashed\" = 0"), { driveId, parentId } },
         QStringLiteral("\"kind\" ASC, \"name\" ASC"));
 }
 
 QCoro::Task<std::vector<DriveItemRow>> AppDatabase::getChildren(QString driveId, QString parentId)
 {
-    return run<std::vector<DriveItemRow>>(
-        [driveId = std::move(driveId), parentId = std::move(parentId)](DbConnection& db) {
-            return childrenOn(db, driveId, parentId);
-        });
+    return run<std::vector<DriveItemRow>>([driveId = std::move(driveId), parentId = std::move(parentId)](
+                                              DbConnection& db) { return childrenOn(db, driveId, parentId); });
 }
 
-std::unique_ptr<LiveQuery<std::vector<DriveItemRow>>> AppDatabase::watchChildren(const QString& driveId,
-                                                                                  const QString& parentId)
+std::unique_ptr<LiveQuery<std::vector<DriveItemRow>>> AppDatabase::watchChildren(
+    const QString& driveId, const QString& parentId)
 {
-    return watch<std::vector<DriveItemRow>>({kDriveItems}, [driveId, parentId](DbConnection& db) {
-        return childrenOn(db, driveId, parentId);
-    });
+    return watch<std::vector<DriveItemRow>>(
+        { kDriveItems }, [driveId, parentId](DbConnection& db) { return childrenOn(db, driveId, parentId); });
 }
 
 QCoro::Task<int> AppDatabase::markTrashed(QString itemId, bool trashed)
@@ -133,7 +137,7 @@ QCoro::Task<int> AppDatabase::markTrashed(QString itemId, bool trashed)
     return run<int>([itemId = std::move(itemId), trashed](DbConnection& db) {
         DriveItemsCompanion change;
         change.isTrashed = trashed;
-        return db.update<DriveItemsTable>(change, {QStringLiteral("\"id\" = ?"), {itemId}});
+        return db.update<DriveItemsTable>(change, { QStringLiteral("\"id\" = ?"), { itemId } });
     });
 }
 
@@ -142,23 +146,23 @@ QCoro::Task<int> AppDatabase::setRemoteSeq(QString itemId, qint64 remoteSeq)
     return run<int>([itemId = std::move(itemId), remoteSeq](DbConnection& db) {
         DriveItemsCompanion change;
         change.remoteSeq = remoteSeq;
-        return db.update<DriveItemsTable>(change, {QStringLiteral("\"id\" = ?"), {itemId}});
+        return db.update<DriveItemsTable>(change, { QStringLiteral("\"id\" = ?"), { itemId } });
     });
 }
 
 QCoro::Task<int> AppDatabase::deleteItemById(QString itemId)
 {
     return run<int>([itemId = std::move(itemId)](DbConnection& db) {
-        return db.deleteWhere<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+        return db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
     });
 }
 
 void AppDatabase::deleteItemAndDescendantsOn(DbConnection& db, const QString& itemId)
 {
     db.transaction([&] {
-        QStringList found{itemId};
-        QSet<QString> seen{itemId};
-        QStringList frontier{itemId};
+        QStringList found { itemId };
+        QSet<QString> seen { itemId };
+        QStringList frontier { itemId };
         while (!frontier.isEmpty()) {
             QStringList next;
             for (qsizetype start = 0; start < frontier.size(); start += kIdChunk) {
@@ -166,24 +170,23 @@ void AppDatabase::deleteItemAndDescendantsOn(DbConnection& db, const QString& it
                 std::vector<SqlValue> args(chunk.cbegin(), chunk.cend());
                 db.query(QStringLiteral("SELECT \"id\" FROM \"drive_items\" WHERE \"parent_id\" IN (%1)")
                              .arg(placeholders(chunk.size())),
-                         args, [&](Statement& row) {
-                             if (row.columnIsNull(0))
-                                 return;
-                             const QString id = row.columnText(0);
-                             if (seen.contains(id))
-                                 return;
-                             seen.insert(id);
-                             found << id;
-                             next << id;
-                         });
+                    args, [&](Statement& row) {
+                        if (row.columnIsNull(0))
+                            return;
+                        const QString id = row.columnText(0);
+                        if (seen.contains(id))
+                            return;
+                        seen.insert(id);
+                        found << id;
+                        next << id;
+                    });
             }
             frontier = std::move(next);
         }
         for (qsizetype start = 0; start < found.size(); start += kIdChunk) {
             const QStringList chunk = found.mid(start, kIdChunk);
-            db.deleteWhere<DriveItemsTable>(
-                {QStringLiteral("\"id\" IN (%1)").arg(placeholders(chunk.size())),
-                 std::vector<SqlValue>(chunk.cbegin(), chunk.cend())});
+            db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" IN (%1)").arg(placeholders(chunk.size())),
+                std::vector<SqlValue>(chunk.cbegin(), chunk.cend()) });
         }
     });
 }
@@ -198,10 +201,10 @@ QCoro::Task<> AppDatabase::deleteItemAndDescendants(QString itemId)
 
 SyncState AppDatabase::readSyncStateOn(DbConnection& db, const QString& driveId)
 {
-    const Where byDrive{QStringLiteral("\"drive_id\" = ?"), {driveId}};
+    const Where byDrive { QStringLiteral("\"drive_id\" = ?"), { driveId } };
     if (auto row = db.selectOne<SyncStatesTable>(byDrive))
         return std::move(*row);
-    db.insert<SyncStatesTable>(SyncStatesCompanion::insert({.driveId = driveId}));
+    db.insert<SyncStatesTable>(SyncStatesCompanion::insert({ .driveId = driveId }));
     auto rows = db.select<SyncStatesTable>(byDrive);
     if (rows.size() != 1)
         throw DatabaseError(0, QStringLiteral("Expected exactly one sync state row for the drive"));

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
-
 #include <atomic>
 #include <coroutine>
 #include <exception>
@@ -24,9 +23,8 @@ namespace korvane {
 class PlatformPaths;
 
 namespace detail {
-template <typename T>
-struct JobOutcome {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+template <typename T> struct JobOutcome {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
     std::exception_ptr error;
 };
 } // namespace detail
@@ -50,12 +48,10 @@ public:
 
     // Runs fn on the worker with the connection. Its writes commit statement by
     // statement and are announced to live queries once fn returns.
-    template <typename T>
-    QCoro::Task<T> run(std::function<T(DbConnection&)> fn);
+    template <typename T> QCoro::Task<T> run(std::function<T(DbConnection&)> fn);
     // Runs fn on the worker inside one transaction; an error rolls everything back
     // and reaches the caller. A batch is a transaction.
-    template <typename T>
-    QCoro::Task<T> transaction(std::function<T(DbConnection&)> fn);
+    template <typename T> QCoro::Task<T> transaction(std::function<T(DbConnection&)> fn);
 
     // A watched select over the given tables; see LiveQuery.
     template <typename T>
@@ -71,11 +67,11 @@ public:
     void setMigrationObserver(std::function<void(const QString&)> observer);
 
     // Table descriptions.
-#define KORVANE_TABLE_GETTER(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                           \
-    const Decl##Table& getter() const                                                                          \
-    {                                                                                                          \
-        static const Decl##Table table;                                                                        \
-        return table;                                                                                          \
+#define KORVANE_TABLE_GETTER(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                                  \
+    const Decl##Table& getter() const                                                                                  \
+    {                                                                                                                  \
+        static const Decl##Table table;                                                                                \
+        return table;                                                                                                  \
     }
     KORVANE_DB_TABLES(KORVANE_TABLE_GETTER)
 #undef KORVANE_TABLE_GETTER
@@ -86,8 +82,8 @@ public:
     QCoro::Task<std::optional<DriveItemRow>> findItem(QString itemId);
     QCoro::Task<std::optional<DriveItemRow>> findRoot(QString driveId);
     QCoro::Task<std::vector<DriveItemRow>> getChildren(QString driveId, QString parentId);
-    std::unique_ptr<LiveQuery<std::vector<DriveItemRow>>> watchChildren(const QString& driveId,
-                                                                        const QString& parentId);
+    std::unique_ptr<LiveQuery<std::vector<DriveItemRow>>> watchChildren(
+        const QString& driveId, const QString& parentId);
     QCoro::Task<int> markTrashed(QString itemId, bool trashed);
     QCoro::Task<int> setRemoteSeq(QString itemId, qint64 remoteSeq);
     QCoro::Task<int> deleteItemById(QString itemId);
@@ -105,8 +101,7 @@ public:
 private:
     friend class LiveQueryBase;
 
-    template <typename T>
-    class JobAwaiter;
+    template <typename T> class JobAwaiter;
     void unwatch(quint64 id);
     void shutDownWorker();
 
@@ -114,17 +109,19 @@ private:
     QThread* m_thread = nullptr;
     DatabaseWorker* m_worker = nullptr;
     bool m_closed = false;
-    std::atomic<quint64> m_nextWatchId{1};
+    std::atomic<quint64> m_nextWatchId { 1 };
 };
 
 // Awaiting it queues the job on the worker and resumes the caller on this object's
 // thread once the job has run.
-template <typename T>
-class AppDatabase::JobAwaiter {
+template <typename T> class AppDatabase::JobAwaiter {
 public:
     JobAwaiter(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
-               std::shared_ptr<detail::JobOutcome<T>> outcome)
-        : m_database(database), m_fn(std::move(fn)), m_inTransaction(inTransaction), m_outcome(std::move(outcome))
+        std::shared_ptr<detail::JobOutcome<T>> outcome)
+        : m_database(database)
+        , m_fn(std::move(fn))
+        , m_inTransaction(inTransaction)
+        , m_outcome(std::move(outcome))
     {
     }
     bool await_ready() const noexcept { return false; }
@@ -134,8 +131,11 @@ public:
         public:
             Job(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
                 std::shared_ptr<detail::JobOutcome<T>> outcome, std::coroutine_handle<> handle)
-                : m_database(database), m_fn(std::move(fn)), m_inTransaction(inTransaction),
-                  m_outcome(std::move(outcome)), m_handle(handle)
+                : m_database(database)
+                , m_fn(std::move(fn))
+                , m_inTransaction(inTransaction)
+                , m_outcome(std::move(outcome))
+                , m_handle(handle)
             {
             }
             void run(DbConnection& connection) override
@@ -149,7 +149,8 @@ public:
             void complete() override
             {
                 const std::coroutine_handle<> handle = m_handle;
-                QMetaObject::invokeMethod(m_database, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_database, [handle] { handle.resume(); }, Qt::QueuedConnection);
             }
 
         private:
@@ -171,7 +172,7 @@ public:
         m_database->m_worker->submit(
             std::make_shared<Job>(m_database, std::move(m_fn), m_inTransaction, m_outcome, handle));
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     AppDatabase* m_database;
@@ -180,8 +181,7 @@ private:
     std::shared_ptr<detail::JobOutcome<T>> m_outcome;
 };
 
-template <typename T>
-QCoro::Task<T> AppDatabase::run(std::function<T(DbConnection&)> fn)
+template <typename T> QCoro::Task<T> AppDatabase::run(std::function<T(DbConnection&)> fn)
 {
     if (m_closed)
         throw DatabaseClosedError();
@@ -193,8 +193,7 @@ QCoro::Task<T> AppDatabase::run(std::function<T(DbConnection&)> fn)
         co_return std::move(*outcome->value);
 }
 
-template <typename T>
-QCoro::Task<T> AppDatabase::transaction(std::function<T(DbConnection&)> fn)
+template <typename T> QCoro::Task<T> AppDatabase::transaction(std::function<T(DbConnection&)> fn)
 {
     if (m_closed)
         throw DatabaseClosedError();

@@ -3,17 +3,21 @@
 namespace korvane {
 
 DatabaseError::DatabaseError(int sqliteCode, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(sqliteCode)
+    : std::runtime_error(message.toStdString())
+    , m_code(sqliteCode)
 {
 }
 
 InvalidDataError::InvalidDataError(QStringList failures)
     : std::runtime_error(
-          (QStringLiteral("Invalid data for the statement:\n") + failures.join(QLatin1Char('\n'))).toStdString()),
-      m_failures(std::move(failures))
+        (QStringLiteral("Invalid data for the statement:\n") + failures.join(QLatin1Char('\n'))).toStdString())
+    , m_failures(std::move(failures))
 {
 }
 
-DatabaseClosedError::DatabaseClosedError() : std::runtime_error("The database is closed") {}
+DatabaseClosedError::DatabaseClosedError()
+    : std::runtime_error("The database is closed")
+{
+}
 
 } // namespace korvane

@@ -4,13 +4,17 @@
 
 namespace korvane {
 
-DatabaseWorker::DatabaseWorker(QString filePath) : m_connection(std::move(filePath)) {}
+DatabaseWorker::DatabaseWorker(QString filePath)
+    : m_connection(std::move(filePath))
+{
+}
 
 DatabaseWorker::~DatabaseWorker() = default;
 
 void DatabaseWorker::submit(std::shared_ptr<detail::DatabaseJob> job)
 {
-    QMetaObject::invokeMethod(this, [this, job] { runJob(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, job] { runJob(job); }, Qt::QueuedConnection);
 }
 
 void DatabaseWorker::runJob(const std::shared_ptr<detail::DatabaseJob>& job)
@@ -49,7 +53,7 @@ void DatabaseWorker::addWatch(quint64 id, QSet<QString> tables, std::function<vo
         [this, id, tables = std::move(tables), rerun = std::move(rerun)] {
             if (m_shutDown)
                 return;
-            m_watches[id] = Watch{tables, rerun};
+            m_watches[id] = Watch { tables, rerun };
             rerun(m_connection); // the first emission
         },
         Qt::QueuedConnection);
@@ -57,7 +61,8 @@ void DatabaseWorker::addWatch(quint64 id, QSet<QString> tables, std::function<vo
 
 void DatabaseWorker::removeWatch(quint64 id)
 {
-    QMetaObject::invokeMethod(this, [this, id] { m_watches.erase(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { m_watches.erase(id); }, Qt::QueuedConnection);
 }
 
 void DatabaseWorker::shutdown()

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <memory>

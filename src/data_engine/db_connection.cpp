@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <sqlite3.h>
 
 namespace korvane {
@@ -15,9 +14,15 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 } // namespace
 
-DbConnection::DbConnection(QString filePath) : m_filePath(std::move(filePath)) {}
+DbConnection::DbConnection(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
 
-DbConnection::~DbConnection() { close(); }
+DbConnection::~DbConnection()
+{
+    close();
+}
 
 void DbConnection::setMigrationObserver(std::function<void(const QString&)> observer)
 {
@@ -33,7 +38,7 @@ void DbConnection::ensureOpen()
         throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder of the database"));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_filePath).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -72,7 +77,7 @@ void DbConnection::onUpdate(void* self, int, const char*, const char* table, lon
 {
     auto* connection = static_cast<DbConnection*>(self);
     const auto hit = std::find_if(connection->m_txChanges.begin(), connection->m_txChanges.end(),
-                                  [&](const QByteArray& name) { return name == table; });
+        [&](const QByteArray& name) { return name == table; });
     if (hit == connection->m_txChanges.end())
         connection->m_txChanges.emplace_back(table);
     if (connection->m_depth == 0) {
@@ -155,8 +160,8 @@ sqlite3_stmt* DbConnection::compile(const QString& sql)
     ensureOpen();
     sqlite3_stmt* statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &statement, nullptr);
+    const int rc
+        = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
     return statement;
@@ -186,8 +191,8 @@ int DbConnection::execute(const QString& sql, const std::vector<SqlValue>& args)
     return statement.execute();
 }
 
-void DbConnection::query(const QString& sql, const std::vector<SqlValue>& args,
-                         const std::function<void(Statement&)>& onRow)
+void DbConnection::query(
+    const QString& sql, const std::vector<SqlValue>& args, const std::function<void(Statement&)>& onRow)
 {
     Statement statement = prepare(sql);
     statement.bindAll(args);
@@ -195,7 +200,10 @@ void DbConnection::query(const QString& sql, const std::vector<SqlValue>& args,
         onRow(statement);
 }
 
-qint64 DbConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 DbConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
 int DbConnection::userVersion()
 {
@@ -204,8 +212,8 @@ int DbConnection::userVersion()
     return statement.step() ? int(statement.columnInt64(0)) : 0;
 }
 
-QString DbConnection::writeSql(const TableSchema& schema, WriteKind kind, quint64 mask,
-                               const QStringList& conflictTarget)
+QString DbConnection::writeSql(
+    const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget)
 {
     QStringList names;
     QStringList params;
@@ -216,8 +224,8 @@ QString DbConnection::writeSql(const TableSchema& schema, WriteKind kind, quint6
         }
     }
     const char* verb = kind == WriteKind::InsertOrReplace ? "INSERT OR REPLACE INTO "
-        : kind == WriteKind::InsertOrIgnore              ? "INSERT OR IGNORE INTO "
-                                                         : "INSERT INTO ";
+        : kind == WriteKind::InsertOrIgnore               ? "INSERT OR IGNORE INTO "
+                                                          : "INSERT INTO ";
     QString sql = QLatin1String(verb) + quoteIdentifier(schema.sqlName);
     if (names.isEmpty()) {
         sql += QLatin1String(" DEFAULT VALUES");
@@ -243,13 +251,13 @@ QString DbConnection::writeSql(const TableSchema& schema, WriteKind kind, quint6
     return sql;
 }
 
-Statement DbConnection::writeStatement(const TableSchema& schema, WriteKind kind, quint64 mask,
-                                       const QStringList& conflictTarget)
+Statement DbConnection::writeStatement(
+    const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget)
 {
     ensureOpen();
     if (!conflictTarget.isEmpty())
         return prepare(writeSql(schema, kind, mask, conflictTarget));
-    const StatementKey key{&schema, kind, mask};
+    const StatementKey key { &schema, kind, mask };
     CachedStatement& cached = m_writeCache[key];
     if (cached.statement && !cached.inUse) {
         cached.inUse = true;
@@ -320,11 +328,10 @@ void DbConnection::upgrade(int from)
         // (written by a faulty earlier build) still upgrades.
         bool hasColumn = false;
         query(QStringLiteral("SELECT 1 FROM pragma_table_info('sync_journal') WHERE name = 'next_try_at'"), {},
-              [&](Statement&) { hasColumn = true; });
+            [&](Statement&) { hasColumn = true; });
         if (!hasColumn) {
             const ColumnInfo* column = SyncJournalData::schema().column(u"next_try_at");
-            runMigrationStatement(QLatin1String("ALTER TABLE \"sync_journal\" ADD COLUMN ")
-                                  + column->definitionSql());
+            runMigrationStatement(QLatin1String("ALTER TABLE \"sync_journal\" ADD COLUMN ") + column->definitionSql());
         }
     }
 }

@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +46,7 @@ public:
 
     // Runs fn inside one transaction: everything is stored or nothing. A transaction
     // started inside another one joins it.
-    template <typename F>
-    auto transaction(F&& fn) -> decltype(fn())
+    template <typename F> auto transaction(F&& fn) -> decltype(fn())
     {
         begin();
         try {
@@ -76,17 +74,14 @@ public:
     int userVersion();
 
     // Typed writes. Each runs the table's integrity check first.
-    template <typename Table>
-    qint64 insert(const typename Table::Companion& row, InsertMode mode = InsertMode::Insert);
+    template <typename Table> qint64 insert(const typename Table::Companion& row, InsertMode mode = InsertMode::Insert);
     // Insert; on a clash of the conflict target (the primary key when empty), the
     // columns present in the partial row are set to the same values.
     template <typename Table>
     qint64 upsert(const typename Table::Companion& row, const QStringList& conflictTarget = {});
     // Sets the present columns of rows matching where; 0 without any present slot.
-    template <typename Table>
-    int update(const typename Table::Companion& row, const Where& where);
-    template <typename Table>
-    int deleteWhere(const Where& where);
+    template <typename Table> int update(const typename Table::Companion& row, const Where& where);
+    template <typename Table> int deleteWhere(const Where& where);
 
     // Typed reads: rows of the table matching where, in orderBy order (SQL of the
     // program), at most limit rows when limit >= 0.
@@ -126,14 +121,12 @@ private:
     void exec(const QString& sql);
     sqlite3_stmt* compile(const QString& sql);
     Statement take(CachedStatement& cached, const QString& sql);
-    Statement writeStatement(const TableSchema& schema, WriteKind kind, quint64 mask,
-                             const QStringList& conflictTarget);
-    static QString writeSql(const TableSchema& schema, WriteKind kind, quint64 mask,
-                            const QStringList& conflictTarget);
+    Statement writeStatement(
+        const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget);
+    static QString writeSql(const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
 
-    template <typename Companion>
-    static quint64 presentMask(const Companion& row)
+    template <typename Companion> static quint64 presentMask(const Companion& row)
     {
         quint64 mask = 0;
         int bit = 0;
@@ -144,8 +137,7 @@ private:
         });
         return mask;
     }
-    template <typename Companion>
-    static int bindPresent(Statement& statement, const Companion& row, int firstIndex)
+    template <typename Companion> static int bindPresent(Statement& statement, const Companion& row, int firstIndex)
     {
         int index = firstIndex;
         Companion::visit(row, [&](const ColumnInfo&, const auto& slot) {
@@ -167,13 +159,12 @@ private:
     std::function<void(const QString&)> m_migrationObserver;
 };
 
-template <typename Table>
-qint64 DbConnection::insert(const typename Table::Companion& row, InsertMode mode)
+template <typename Table> qint64 DbConnection::insert(const typename Table::Companion& row, InsertMode mode)
 {
     Table::validateIntegrity(row, true);
     const WriteKind kind = mode == InsertMode::Insert ? WriteKind::Insert
-        : mode == InsertMode::InsertOrReplace        ? WriteKind::InsertOrReplace
-                                                     : WriteKind::InsertOrIgnore;
+        : mode == InsertMode::InsertOrReplace         ? WriteKind::InsertOrReplace
+                                                      : WriteKind::InsertOrIgnore;
     Statement statement = writeStatement(Table::schema(), kind, presentMask(row), {});
     bindPresent(statement, row, 1);
     statement.execute();
@@ -190,8 +181,7 @@ qint64 DbConnection::upsert(const typename Table::Companion& row, const QStringL
     return lastInsertRowId();
 }
 
-template <typename Table>
-int DbConnection::update(const typename Table::Companion& row, const Where& where)
+template <typename Table> int DbConnection::update(const typename Table::Companion& row, const Where& where)
 {
     Table::validateIntegrity(row, false);
     QStringList sets;
@@ -211,8 +201,7 @@ int DbConnection::update(const typename Table::Companion& row, const Where& wher
     return statement.execute();
 }
 
-template <typename Table>
-int DbConnection::deleteWhere(const Where& where)
+template <typename Table> int DbConnection::deleteWhere(const Where& where)
 {
     QString sql = QLatin1String("DELETE FROM ") + quoteIdentifier(Table::schema().sqlName);
     if (!where.sql.isEmpty())

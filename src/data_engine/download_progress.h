@@ -3,7 +3,6 @@
 #include "data_engine/download_state.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace korvane {

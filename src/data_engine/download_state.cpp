@@ -6,14 +6,14 @@
 namespace korvane {
 
 namespace {
-constexpr std::array<std::pair<DownloadState, const char16_t*>, 6> kNames{{
-    {DownloadState::Queued, u"queued"},
-    {DownloadState::Running, u"running"},
-    {DownloadState::Paused, u"paused"},
-    {DownloadState::Failed, u"failed"},
-    {DownloadState::Done, u"done"},
-    {DownloadState::Canceled, u"canceled"},
-}};
+constexpr std::array<std::pair<DownloadState, const char16_t*>, 6> kNames { {
+    { DownloadState::Queued, u"queued" },
+    { DownloadState::Running, u"running" },
+    { DownloadState::Paused, u"paused" },
+    { DownloadState::Failed, u"failed" },
+    { DownloadState::Done, u"done" },
+    { DownloadState::Canceled, u"canceled" },
+} };
 } // namespace
 
 QString downloadStateName(DownloadState state)
@@ -24,7 +24,10 @@ QString downloadStateName(DownloadState state)
     return QStringLiteral("queued");
 }
 
-QString downloadStateText(DownloadState state) { return QStringLiteral("DownloadState.") + downloadStateName(state); }
+QString downloadStateText(DownloadState state)
+{
+    return QStringLiteral("DownloadState.") + downloadStateName(state);
+}
 
 DownloadState downloadStateFromDb(QStringView name)
 {

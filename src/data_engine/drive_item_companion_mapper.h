@@ -9,8 +9,8 @@ namespace korvane {
 // sync status and dirty flag from the arguments (not from the item), not trashed.
 class DriveItemCompanionMapper {
 public:
-    static DriveItemsCompanion toCompanion(const DriveItem& item, bool dirty = false,
-                                           const QString& syncStatus = QStringLiteral("synced"));
+    static DriveItemsCompanion toCompanion(
+        const DriveItem& item, bool dirty = false, const QString& syncStatus = QStringLiteral("synced"));
 
     static QString scanName(ScanStatus status);
     static QString dlpName(DlpStatus status);

@@ -22,6 +22,9 @@ void LiveQueryBase::publish()
     Q_EMIT updated();
 }
 
-void LiveQueryBase::publishError(const QString& message) { Q_EMIT failed(message); }
+void LiveQueryBase::publishError(const QString& message)
+{
+    Q_EMIT failed(message);
+}
 
 } // namespace korvane

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,8 +10,7 @@
 namespace korvane {
 
 class AppDatabase;
-template <typename T>
-class LiveQuery;
+template <typename T> class LiveQuery;
 
 // A watched select: emits updated() with its first result and again after every
 // committed write, through the same database object, to a table it reads (once per
@@ -47,15 +45,13 @@ private:
 namespace detail {
 // Shared between the worker and the live query: the worker posts results through it,
 // and the live query detaches it when destroyed, so nothing is posted to a dead object.
-template <typename T>
-struct LiveSink {
+template <typename T> struct LiveSink {
     std::mutex mutex;
     LiveQuery<T>* target = nullptr;
 };
 } // namespace detail
 
-template <typename T>
-class LiveQuery final : public LiveQueryBase {
+template <typename T> class LiveQuery final : public LiveQueryBase {
 public:
     ~LiveQuery() override
     {
@@ -68,11 +64,15 @@ public:
 
 private:
     friend class AppDatabase;
-    LiveQuery() : m_sink(std::make_shared<detail::LiveSink<T>>()) { m_sink->target = this; }
+    LiveQuery()
+        : m_sink(std::make_shared<detail::LiveSink<T>>())
+    {
+        m_sink->target = this;
+    }
 
     // Runs on the worker thread.
-    static void deliver(const std::shared_ptr<detail::LiveSink<T>>& sink, std::shared_ptr<T> value,
-                        std::shared_ptr<QString> error)
+    static void deliver(
+        const std::shared_ptr<detail::LiveSink<T>>& sink, std::shared_ptr<T> value, std::shared_ptr<QString> error)
     {
         std::lock_guard lock(sink->mutex);
         LiveQuery* target = sink->target;
@@ -93,7 +93,7 @@ private:
     }
 
     std::shared_ptr<detail::LiveSink<T>> m_sink;
-    T m_value{};
+    T m_value {};
 };
 
 } // namespace korvane

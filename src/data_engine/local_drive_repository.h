@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -22,8 +21,8 @@ public:
     // Children of a folder that are not trashed: files before folders, then by name.
     virtual QCoro::Task<QList<DriveItem>> readFolder(QString driveId, QString folderId) = 0;
     // The same list, followed live.
-    virtual std::unique_ptr<LiveQuery<QList<DriveItem>>> watchFolder(const QString& driveId,
-                                                                     const QString& folderId) = 0;
+    virtual std::unique_ptr<LiveQuery<QList<DriveItem>>> watchFolder(const QString& driveId, const QString& folderId)
+        = 0;
     virtual QCoro::Task<std::optional<DriveItem>> cachedItem(QString itemId) = 0;
     virtual QCoro::Task<std::optional<DriveItem>> cachedRoot(QString driveId) = 0;
     // Writes the item's metadata as synced, not dirty, not trashed; remote_seq stays.

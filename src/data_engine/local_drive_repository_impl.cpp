@@ -35,7 +35,7 @@ std::optional<DriveItem> toItem(std::optional<DriveItemRow>&& row)
 std::optional<qint64> newestOpenJournalSeq(DbConnection& db, const QString& itemId)
 {
     auto entry = db.selectOne<SyncJournalTable>(
-        {QStringLiteral("\"item_id\" = ? AND ") + kOpenJournalStates, {itemId}}, QStringLiteral("\"seq\" DESC"));
+        { QStringLiteral("\"item_id\" = ? AND ") + kOpenJournalStates, { itemId } }, QStringLiteral("\"seq\" DESC"));
     if (!entry)
         return std::nullopt;
     return entry->seq;
@@ -44,54 +44,52 @@ std::optional<qint64> newestOpenJournalSeq(DbConnection& db, const QString& item
 } // namespace
 
 LocalDriveRepositoryImpl::LocalDriveRepositoryImpl(AppDatabase& database, FilesRepository& files, const Clock& clock)
-    : m_database(database), m_files(files), m_clock(clock)
+    : m_database(database)
+    , m_files(files)
+    , m_clock(clock)
 {
 }
 
 QCoro::Task<QList<DriveItem>> LocalDriveRepositoryImpl::readFolder(QString driveId, QString folderId)
 {
     return m_database.run<QList<DriveItem>>(
-        [driveId = std::move(driveId), folderId = std::move(folderId)](DbConnection& db) {
-            return toItems(AppDatabase::childrenOn(db, driveId, folderId));
-        });
+        [driveId = std::move(driveId), folderId = std::move(folderId)](
+            DbConnection& db) { return toItems(AppDatabase::childrenOn(db, driveId, folderId)); });
 }
 
-std::unique_ptr<LiveQuery<QList<DriveItem>>> LocalDriveRepositoryImpl::watchFolder(const QString& driveId,
-                                                                                    const QString& folderId)
+std::unique_ptr<LiveQuery<QList<DriveItem>>> LocalDriveRepositoryImpl::watchFolder(
+    const QString& driveId, const QString& folderId)
 {
     // Rows are mapped on the worker, so the caller's thread only receives the list.
-    return m_database.watch<QList<DriveItem>>({QStringLiteral("drive_items")},
-                                              [driveId, folderId](DbConnection& db) {
-                                                  return toItems(AppDatabase::childrenOn(db, driveId, folderId));
-                                              });
+    return m_database.watch<QList<DriveItem>>({ QStringLiteral("drive_items") },
+        [driveId, folderId](DbConnection& db) { return toItems(AppDatabase::childrenOn(db, driveId, folderId)); });
 }
 
 QCoro::Task<std::optional<DriveItem>> LocalDriveRepositoryImpl::cachedItem(QString itemId)
 {
     return m_database.run<std::optional<DriveItem>>([itemId = std::move(itemId)](DbConnection& db) {
-        return toItem(db.selectOne<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}}));
+        return toItem(db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } }));
     });
 }
 
 QCoro::Task<std::optional<DriveItem>> LocalDriveRepositoryImpl::cachedRoot(QString driveId)
 {
     return m_database.run<std::optional<DriveItem>>([driveId = std::move(driveId)](DbConnection& db) {
-        return toItem(
-            db.selectOne<DriveItemsTable>({QStringLiteral("\"drive_id\" = ? AND \"parent_id\" IS NULL"), {driveId}}));
+        return toItem(db.selectOne<DriveItemsTable>(
+            { QStringLiteral("\"drive_id\" = ? AND \"parent_id\" IS NULL"), { driveId } }));
     });
 }
 
 QCoro::Task<> LocalDriveRepositoryImpl::upsertItem(DriveItem item)
 {
-    return m_database.run<void>([row = DriveItemCompanionMapper::toCompanion(item)](DbConnection& db) {
-        AppDatabase::upsertItemOn(db, row);
-    });
+    return m_database.run<void>(
+        [row = DriveItemCompanionMapper::toCompanion(item)](DbConnection& db) { AppDatabase::upsertItemOn(db, row); });
 }
 
 QCoro::Task<> LocalDriveRepositoryImpl::deleteItem(QString itemId)
 {
     return m_database.run<void>([itemId = std::move(itemId)](DbConnection& db) {
-        db.deleteWhere<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+        db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
     });
 }
 
@@ -115,7 +113,7 @@ QCoro::Task<> LocalDriveRepositoryImpl::markDirty(DriveItem item, QString operat
 QCoro::Task<bool> LocalDriveRepositoryImpl::hasUnsyncedLocalEdits(QString itemId)
 {
     return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) {
-        const auto row = db.selectOne<DriveItemsTable>({QStringLiteral("\"id\" = ?"), {itemId}});
+        const auto row = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
         if (row && row->localDirty)
             return true;
         return newestOpenJournalSeq(db, itemId).has_value();
@@ -128,8 +126,8 @@ QCoro::Task<> LocalDriveRepositoryImpl::recordDeleteConflict(QString itemId)
     // Check and insert in one transaction, so two calls never record two conflicts.
     QCoro::Task<> write = m_database.transaction<void>([itemId, now](DbConnection& db) {
         const auto pending = db.selectOne<ConflictRecordsTable>(
-            {QStringLiteral("\"item_id\" = ? AND \"kind\" = 'update_delete' AND \"resolution\" = 'pending'"),
-             {itemId}});
+            { QStringLiteral("\"item_id\" = ? AND \"kind\" = 'update_delete' AND \"resolution\" = 'pending'"),
+                { itemId } });
         if (pending)
             return;
         ConflictRecordsCompanion conflict = ConflictRecordsCompanion::insert({

@@ -16,8 +16,7 @@ public:
     LocalDriveRepositoryImpl(AppDatabase& database, FilesRepository& files, const Clock& clock);
 
     QCoro::Task<QList<DriveItem>> readFolder(QString driveId, QString folderId) override;
-    std::unique_ptr<LiveQuery<QList<DriveItem>>> watchFolder(const QString& driveId,
-                                                             const QString& folderId) override;
+    std::unique_ptr<LiveQuery<QList<DriveItem>>> watchFolder(const QString& driveId, const QString& folderId) override;
     QCoro::Task<std::optional<DriveItem>> cachedItem(QString itemId) override;
     QCoro::Task<std::optional<DriveItem>> cachedRoot(QString driveId) override;
     QCoro::Task<> upsertItem(DriveItem item) override;

@@ -12,13 +12,14 @@ QDateTime dateTimeFromSeconds(qint64 seconds)
 }
 
 RowReader::RowReader(sqlite3_stmt* statement, const TableSchema& schema, const QString& prefix)
-    : m_statement(statement), m_schema(schema), m_indexes(schema.columns.size(), -1)
+    : m_statement(statement)
+    , m_schema(schema)
+    , m_indexes(schema.columns.size(), -1)
 {
     const int count = sqlite3_column_count(statement);
     for (std::size_t c = 0; c < schema.columns.size(); ++c) {
-        const QString wanted = prefix.isEmpty()
-            ? QString::fromLatin1(schema.columns[c].sqlName)
-            : prefix + QLatin1Char('.') + QLatin1String(schema.columns[c].sqlName);
+        const QString wanted = prefix.isEmpty() ? QString::fromLatin1(schema.columns[c].sqlName)
+                                                : prefix + QLatin1Char('.') + QLatin1String(schema.columns[c].sqlName);
         for (int i = 0; i < count; ++i) {
             if (wanted == QLatin1String(sqlite3_column_name(statement, i))) {
                 m_indexes[c] = i;
@@ -32,9 +33,9 @@ int RowReader::indexOf(std::size_t column) const
 {
     const int index = m_indexes[column];
     if (index < 0)
-        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("Column %1 of %2 is not in the result")
-                                               .arg(QLatin1String(m_schema.columns[column].sqlName),
-                                                    QLatin1String(m_schema.sqlName)));
+        throw DatabaseError(SQLITE_MISUSE,
+            QStringLiteral("Column %1 of %2 is not in the result")
+                .arg(QLatin1String(m_schema.columns[column].sqlName), QLatin1String(m_schema.sqlName)));
     return index;
 }
 
@@ -45,9 +46,9 @@ bool RowReader::isNull(std::size_t column) const
 
 void RowReader::throwNull(std::size_t column) const
 {
-    throw DatabaseError(SQLITE_MISMATCH, QStringLiteral("Null read from the non-nullable column %1.%2")
-                                             .arg(QLatin1String(m_schema.sqlName),
-                                                  QLatin1String(m_schema.columns[column].sqlName)));
+    throw DatabaseError(SQLITE_MISMATCH,
+        QStringLiteral("Null read from the non-nullable column %1.%2")
+            .arg(QLatin1String(m_schema.sqlName), QLatin1String(m_schema.columns[column].sqlName)));
 }
 
 void RowReader::get(std::size_t column, QString& out) const
@@ -87,7 +88,7 @@ static void readOptional(const RowReader& reader, std::size_t column, std::optio
         out.reset();
         return;
     }
-    T v{};
+    T v {};
     reader.get(column, v);
     out = std::move(v);
 }

@@ -15,12 +15,18 @@ void throwSqliteError(sqlite3* db, int code, const QString& context)
 }
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* statement, bool* inUse, bool owned)
-    : m_db(db), m_statement(statement), m_inUse(inUse), m_owned(owned)
+    : m_db(db)
+    , m_statement(statement)
+    , m_inUse(inUse)
+    , m_owned(owned)
 {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_statement(other.m_statement), m_inUse(other.m_inUse), m_owned(other.m_owned)
+    : m_db(other.m_db)
+    , m_statement(other.m_statement)
+    , m_inUse(other.m_inUse)
+    , m_owned(other.m_owned)
 {
     other.m_statement = nullptr;
     other.m_inUse = nullptr;
@@ -57,7 +63,10 @@ void Statement::bind(int index, qint64 value)
         throwSqliteError(m_db, rc);
 }
 
-void Statement::bind(int index, bool value) { bind(index, qint64(value ? 1 : 0)); }
+void Statement::bind(int index, bool value)
+{
+    bind(index, qint64(value ? 1 : 0));
+}
 
 void Statement::bind(int index, const QDateTime& value)
 {
@@ -90,8 +99,8 @@ void Statement::bind(int index, const SqlValue& value)
             } else if constexpr (std::is_same_v<V, QString>) {
                 bind(index, v);
             } else {
-                const int rc = sqlite3_bind_blob64(m_statement, index, v.constData(), sqlite3_uint64(v.size()),
-                                                   SQLITE_STATIC);
+                const int rc
+                    = sqlite3_bind_blob64(m_statement, index, v.constData(), sqlite3_uint64(v.size()), SQLITE_STATIC);
                 if (rc != SQLITE_OK)
                     throwSqliteError(m_db, rc);
             }
@@ -117,14 +126,19 @@ bool Statement::step()
 
 int Statement::execute()
 {
-    while (step()) {
-    }
+    while (step()) { }
     return sqlite3_changes(m_db);
 }
 
-qint64 Statement::columnInt64(int column) const { return sqlite3_column_int64(m_statement, column); }
+qint64 Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
 
-bool Statement::columnIsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+bool Statement::columnIsNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
 
 QString Statement::columnText(int column) const
 {

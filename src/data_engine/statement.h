@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 struct sqlite3;
@@ -32,8 +31,7 @@ public:
     void bind(int index, bool value);
     void bind(int index, const QDateTime& value);
     void bindNull(int index);
-    template <typename T>
-    void bind(int index, const std::optional<T>& value)
+    template <typename T> void bind(int index, const std::optional<T>& value)
     {
         if (value)
             bind(index, *value);

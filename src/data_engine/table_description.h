@@ -6,20 +6,18 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace korvane {
 
 inline constexpr const char* kValueRequiredReason = "This value was required, but isn't present";
-inline constexpr const char* kNotNullableReason =
-    "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.";
+inline constexpr const char* kNotNullableReason
+    = "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.";
 
 // The description of one table: its SQL name (or an alias standing for it in generated
 // SQL), its columns and key, the integrity check of partial rows and the row reader.
 // Two descriptions are equal when they describe the same table under the same alias.
-template <typename RowT, typename CompanionT>
-class TableDescription {
+template <typename RowT, typename CompanionT> class TableDescription {
 public:
     using Row = RowT;
     using Companion = CompanionT;

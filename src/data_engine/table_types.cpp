@@ -1,7 +1,6 @@
 #include "data_engine/table_types.h"
 
 #include <QHash>
-
 #include <nlohmann/json.hpp>
 
 namespace korvane {
@@ -10,79 +9,110 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 
-SqlValue toSqlValue(const QString& v) { return v; }
-SqlValue toSqlValue(qint64 v) { return v; }
-SqlValue toSqlValue(bool v) { return qint64(v ? 1 : 0); }
+SqlValue toSqlValue(const QString& v)
+{
+    return v;
+}
+SqlValue toSqlValue(qint64 v)
+{
+    return v;
+}
+SqlValue toSqlValue(bool v)
+{
+    return qint64(v ? 1 : 0);
+}
 SqlValue toSqlValue(const QDateTime& v)
 {
     if (!v.isValid())
-        return std::monostate{};
+        return std::monostate {};
     return qint64(v.toSecsSinceEpoch());
 }
 
-OrderedJson toJsonValue(const QString& v) { return v.toStdString(); }
-OrderedJson toJsonValue(qint64 v) { return v; }
-OrderedJson toJsonValue(bool v) { return v; }
+OrderedJson toJsonValue(const QString& v)
+{
+    return v.toStdString();
+}
+OrderedJson toJsonValue(qint64 v)
+{
+    return v;
+}
+OrderedJson toJsonValue(bool v)
+{
+    return v;
+}
 OrderedJson toJsonValue(const QDateTime& v)
 {
     if (!v.isValid())
         return nullptr;
     return v.toMSecsSinceEpoch();
 }
-template <typename T>
-OrderedJson toJsonValue(const std::optional<T>& v)
+template <typename T> OrderedJson toJsonValue(const std::optional<T>& v)
 {
     return v ? toJsonValue(*v) : OrderedJson(nullptr);
 }
 
-QString toText(const QString& v) { return v; }
-QString toText(qint64 v) { return QString::number(v); }
-QString toText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString toText(const QString& v)
+{
+    return v;
+}
+QString toText(qint64 v)
+{
+    return QString::number(v);
+}
+QString toText(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 QString toText(const QDateTime& v)
 {
     return v.isValid() ? v.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("null");
 }
-template <typename T>
-QString toText(const std::optional<T>& v)
+template <typename T> QString toText(const std::optional<T>& v)
 {
     return v ? toText(*v) : QStringLiteral("null");
 }
-template <typename T>
-QString toText(const Value<T>& slot)
+template <typename T> QString toText(const Value<T>& slot)
 {
     if (!slot.present())
         return QStringLiteral("absent");
     return toText(slot.value());
 }
 
-size_t hashOf(const QString& v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(qint64 v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(bool v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(const QDateTime& v, size_t seed) { return ::qHash(v, seed); }
-template <typename T>
-size_t hashOf(const std::optional<T>& v, size_t seed)
+size_t hashOf(const QString& v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(qint64 v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(bool v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(const QDateTime& v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+template <typename T> size_t hashOf(const std::optional<T>& v, size_t seed)
 {
     return v ? hashOf(*v, seed) : ::qHash(quintptr(0x9e3779b9), seed);
 }
 
-template <typename T>
-bool isNullField(const std::optional<T>& v)
+template <typename T> bool isNullField(const std::optional<T>& v)
 {
     return !v.has_value();
 }
-template <typename T>
-bool isNullField(const T&)
+template <typename T> bool isNullField(const T&)
 {
     return false;
 }
-template <typename T>
-SqlValue toSqlValue(const std::optional<T>& v)
+template <typename T> SqlValue toSqlValue(const std::optional<T>& v)
 {
-    return v ? toSqlValue(*v) : SqlValue{};
+    return v ? toSqlValue(*v) : SqlValue {};
 }
 
-template <typename Row>
-ColumnMap rowColumns(const Row& row)
+template <typename Row> ColumnMap rowColumns(const Row& row)
 {
     ColumnMap map;
     Row::visit(row, [&](const ColumnInfo& column, const auto& field) {
@@ -92,16 +122,14 @@ ColumnMap rowColumns(const Row& row)
     return map;
 }
 
-template <typename Row>
-QByteArray rowJson(const Row& row)
+template <typename Row> QByteArray rowJson(const Row& row)
 {
     OrderedJson json = OrderedJson::object();
     Row::visit(row, [&](const ColumnInfo& column, const auto& field) { json[column.fieldName] = toJsonValue(field); });
     return QByteArray::fromStdString(json.dump());
 }
 
-template <typename Row>
-QString rowText(const Row& row)
+template <typename Row> QString rowText(const Row& row)
 {
     QStringList parts;
     Row::visit(row, [&](const ColumnInfo& column, const auto& field) {
@@ -111,15 +139,13 @@ QString rowText(const Row& row)
         + QLatin1Char(')');
 }
 
-template <typename Row>
-size_t rowHash(const Row& row, size_t seed)
+template <typename Row> size_t rowHash(const Row& row, size_t seed)
 {
     Row::visit(row, [&](const ColumnInfo&, const auto& field) { seed = hashOf(field, seed) * 31 + 17; });
     return seed;
 }
 
-template <typename Row>
-Row readRow(const RowReader& reader)
+template <typename Row> Row readRow(const RowReader& reader)
 {
     Row row;
     Row::visit(row, [&](const ColumnInfo& column, auto& field) {
@@ -128,8 +154,7 @@ Row readRow(const RowReader& reader)
     return row;
 }
 
-template <typename Companion>
-ColumnMap companionColumns(const Companion& companion)
+template <typename Companion> ColumnMap companionColumns(const Companion& companion)
 {
     ColumnMap map;
     Companion::visit(companion, [&](const ColumnInfo& column, const auto& slot) {
@@ -143,8 +168,7 @@ ColumnMap companionColumns(const Companion& companion)
     return map;
 }
 
-template <typename Companion>
-QString companionText(const Companion& companion)
+template <typename Companion> QString companionText(const Companion& companion)
 {
     QStringList parts;
     Companion::visit(companion, [&](const ColumnInfo& column, const auto& slot) {
@@ -158,25 +182,52 @@ QString companionText(const Companion& companion)
 
 } // namespace
 
-#define KORVANE_COLUMN_INFO(type, field, sql, mode, def) ColumnInfo{sql, #field, ColumnType::type, ColumnMode::mode, def},
+#define KORVANE_COLUMN_INFO(type, field, sql, mode, def)                                                               \
+    ColumnInfo { sql, #field, ColumnType::type, ColumnMode::mode, def },
 
-#define KORVANE_DEFINE_TABLE_TYPES(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                       \
-    namespace {                                                                                                \
-    const ColumnInfo k##Decl##Columns[] = {KORVANE_DB_COLUMNS_##Decl(KORVANE_COLUMN_INFO)};                     \
-    const char* const k##Decl##Key[] = {KORVANE_DB_KEY_##Decl};                                                \
-    const TableSchema k##Decl##Schema{sqlName,      #Decl,   #Row,                                             \
-                                      #Companion,   k##Decl##Columns, k##Decl##Key,                            \
-                                      since,        std::string_view(#rowidFlag) == "WithRowid"};              \
-    }                                                                                                          \
-    const TableSchema& Row::schema() { return k##Decl##Schema; }                                               \
-    const TableSchema& Companion::schema() { return k##Decl##Schema; }                                         \
-    Row Row::read(const RowReader& reader) { return readRow<Row>(reader); }                                    \
-    ColumnMap Row::toColumns() const { return rowColumns(*this); }                                             \
-    QByteArray Row::toJson() const { return rowJson(*this); }                                                  \
-    QString Row::toString() const { return rowText(*this); }                                                   \
-    size_t qHash(const Row& row, size_t seed) { return rowHash(row, seed); }                                   \
-    ColumnMap Companion::toColumns() const { return companionColumns(*this); }                                 \
-    QString Companion::toString() const { return companionText(*this); }
+#define KORVANE_DEFINE_TABLE_TYPES(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                            \
+    namespace {                                                                                                        \
+    const ColumnInfo k##Decl##Columns[] = { KORVANE_DB_COLUMNS_##Decl(KORVANE_COLUMN_INFO) };                          \
+    const char* const k##Decl##Key[] = { KORVANE_DB_KEY_##Decl };                                                      \
+    const TableSchema k##Decl##Schema { sqlName, #Decl, #Row, #Companion, k##Decl##Columns, k##Decl##Key, since,       \
+        std::string_view(#rowidFlag) == "WithRowid" };                                                                 \
+    }                                                                                                                  \
+    const TableSchema& Row::schema()                                                                                   \
+    {                                                                                                                  \
+        return k##Decl##Schema;                                                                                        \
+    }                                                                                                                  \
+    const TableSchema& Companion::schema()                                                                             \
+    {                                                                                                                  \
+        return k##Decl##Schema;                                                                                        \
+    }                                                                                                                  \
+    Row Row::read(const RowReader& reader)                                                                             \
+    {                                                                                                                  \
+        return readRow<Row>(reader);                                                                                   \
+    }                                                                                                                  \
+    ColumnMap Row::toColumns() const                                                                                   \
+    {                                                                                                                  \
+        return rowColumns(*this);                                                                                      \
+    }                                                                                                                  \
+    QByteArray Row::toJson() const                                                                                     \
+    {                                                                                                                  \
+        return rowJson(*this);                                                                                         \
+    }                                                                                                                  \
+    QString Row::toString() const                                                                                      \
+    {                                                                                                                  \
+        return rowText(*this);                                                                                         \
+    }                                                                                                                  \
+    size_t qHash(const Row& row, size_t seed)                                                                          \
+    {                                                                                                                  \
+        return rowHash(row, seed);                                                                                     \
+    }                                                                                                                  \
+    ColumnMap Companion::toColumns() const                                                                             \
+    {                                                                                                                  \
+        return companionColumns(*this);                                                                                \
+    }                                                                                                                  \
+    QString Companion::toString() const                                                                                \
+    {                                                                                                                  \
+        return companionText(*this);                                                                                   \
+    }
 
 KORVANE_DB_TABLES(KORVANE_DEFINE_TABLE_TYPES)
 
@@ -184,7 +235,7 @@ KORVANE_DB_TABLES(KORVANE_DEFINE_TABLE_TYPES)
 
 std::span<const TableSchema* const> allTableSchemas()
 {
-    static const TableSchema* const schemas[] = {KORVANE_DB_TABLES(KORVANE_SCHEMA_POINTER)};
+    static const TableSchema* const schemas[] = { KORVANE_DB_TABLES(KORVANE_SCHEMA_POINTER) };
     return schemas;
 }
 

@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace korvane {
@@ -28,7 +27,7 @@ namespace korvane {
 #define KORVANE_ROW_TYPE_AutoKey(T) T
 #define KORVANE_ROW_TYPE_Nullable(T) std::optional<T>
 
-#define KORVANE_ROW_FIELD(type, field, sql, mode, def) KORVANE_ROW_TYPE_##mode(KORVANE_CPP_##type) field{};
+#define KORVANE_ROW_FIELD(type, field, sql, mode, def) KORVANE_ROW_TYPE_##mode(KORVANE_CPP_##type) field {};
 #define KORVANE_SLOT_FIELD(type, field, sql, mode, def) Value<KORVANE_CPP_##type> field;
 #define KORVANE_VISIT_FIELD(type, field, sql, mode, def) f(columns_[i_++], self.field);
 
@@ -47,55 +46,53 @@ namespace korvane {
 #define KORVANE_ROWID_SLOT_WithRowid Value<qint64> rowid;
 #define KORVANE_ROWID_SLOT_NoRowid
 
-#define KORVANE_DECLARE_TABLE_TYPES(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                    \
-    struct Row;                                                                                                \
-    /* Partial row: one slot per column, absent unless given. */                                               \
-    struct Companion {                                                                                         \
-        using RowType = Row;                                                                                   \
-        KORVANE_DB_COLUMNS_##Decl(KORVANE_SLOT_FIELD) KORVANE_ROWID_SLOT_##rowidFlag                           \
-        /* The columns an insert must give. */                                                                 \
-        struct Required {                                                                                      \
-            KORVANE_DB_COLUMNS_##Decl(KORVANE_REQUIRED_FIELD)                                                  \
-        };                                                                                                     \
-        /* The insert form: the required columns present, every other one absent. */                          \
-        static Companion insert(Required required)                                                             \
-        {                                                                                                      \
-            Companion c;                                                                                       \
-            KORVANE_DB_COLUMNS_##Decl(KORVANE_INSERT_FIELD) return c;                                          \
-        }                                                                                                      \
-        static const TableSchema& schema();                                                                    \
-        /* Present slots only, keyed by SQL column name (rowid last). */                                       \
-        ColumnMap toColumns() const;                                                                           \
-        QString toString() const;                                                                              \
-        bool operator==(const Companion&) const = default;                                                     \
-        template <typename Self, typename F>                                                                   \
-        static void visit(Self& self, F&& f)                                                                   \
-        {                                                                                                      \
-            const auto columns_ = schema().columns;                                                            \
-            std::size_t i_ = 0;                                                                                \
-            KORVANE_DB_COLUMNS_##Decl(KORVANE_VISIT_FIELD)                                                     \
-        }                                                                                                      \
-    };                                                                                                         \
-    /* Row: one field per column, optional where the column is nullable. */                                    \
-    struct Row {                                                                                               \
-        using CompanionType = Companion;                                                                       \
-        KORVANE_DB_COLUMNS_##Decl(KORVANE_ROW_FIELD) static const TableSchema& schema();                       \
-        static Row read(const RowReader& reader);                                                              \
-        /* Every column, except that a null optional field is left out. */                                     \
-        ColumnMap toColumns() const;                                                                           \
-        /* Field names in column order; date-times as Unix milliseconds. */                                    \
-        QByteArray toJson() const;                                                                             \
-        QString toString() const;                                                                              \
-        bool operator==(const Row&) const = default;                                                           \
-        template <typename Self, typename F>                                                                   \
-        static void visit(Self& self, F&& f)                                                                   \
-        {                                                                                                      \
-            const auto columns_ = schema().columns;                                                            \
-            std::size_t i_ = 0;                                                                                \
-            KORVANE_DB_COLUMNS_##Decl(KORVANE_VISIT_FIELD)                                                     \
-        }                                                                                                      \
-    };                                                                                                         \
-    size_t qHash(const Row& row, size_t seed = 0);                                                             \
+#define KORVANE_DECLARE_TABLE_TYPES(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                           \
+    struct Row;                                                                                                        \
+    /* Partial row: one slot per column, absent unless given. */                                                       \
+    struct Companion {                                                                                                 \
+        using RowType = Row;                                                                                           \
+        KORVANE_DB_COLUMNS_##Decl(KORVANE_SLOT_FIELD) KORVANE_ROWID_SLOT_                                              \
+            ##rowidFlag /* The columns an insert must give. */                                                         \
+            struct Required {                                                                                          \
+            KORVANE_DB_COLUMNS_##Decl(KORVANE_REQUIRED_FIELD)                                                          \
+        };                                                                                                             \
+        /* The insert form: the required columns present, every other one absent. */                                   \
+        static Companion insert(Required required)                                                                     \
+        {                                                                                                              \
+            Companion c;                                                                                               \
+            KORVANE_DB_COLUMNS_##Decl(KORVANE_INSERT_FIELD) return c;                                                  \
+        }                                                                                                              \
+        static const TableSchema& schema();                                                                            \
+        /* Present slots only, keyed by SQL column name (rowid last). */                                               \
+        ColumnMap toColumns() const;                                                                                   \
+        QString toString() const;                                                                                      \
+        bool operator==(const Companion&) const = default;                                                             \
+        template <typename Self, typename F> static void visit(Self& self, F&& f)                                      \
+        {                                                                                                              \
+            const auto columns_ = schema().columns;                                                                    \
+            std::size_t i_ = 0;                                                                                        \
+            KORVANE_DB_COLUMNS_##Decl(KORVANE_VISIT_FIELD)                                                             \
+        }                                                                                                              \
+    };                                                                                                                 \
+    /* Row: one field per column, optional where the column is nullable. */                                            \
+    struct Row {                                                                                                       \
+        using CompanionType = Companion;                                                                               \
+        KORVANE_DB_COLUMNS_##Decl(KORVANE_ROW_FIELD) static const TableSchema& schema();                               \
+        static Row read(const RowReader& reader);                                                                      \
+        /* Every column, except that a null optional field is left out. */                                             \
+        ColumnMap toColumns() const;                                                                                   \
+        /* Field names in column order; date-times as Unix milliseconds. */                                            \
+        QByteArray toJson() const;                                                                                     \
+        QString toString() const;                                                                                      \
+        bool operator==(const Row&) const = default;                                                                   \
+        template <typename Self, typename F> static void visit(Self& self, F&& f)                                      \
+        {                                                                                                              \
+            const auto columns_ = schema().columns;                                                                    \
+            std::size_t i_ = 0;                                                                                        \
+            KORVANE_DB_COLUMNS_##Decl(KORVANE_VISIT_FIELD)                                                             \
+        }                                                                                                              \
+    };                                                                                                                 \
+    size_t qHash(const Row& row, size_t seed = 0);                                                                     \
     using Decl##Table = TableDescription<Row, Companion>;
 
 KORVANE_DB_TABLES(KORVANE_DECLARE_TABLE_TYPES)

@@ -7,13 +7,23 @@ namespace korvane {
 
 // One slot of a partial row: absent, or present with a value or (for a nullable
 // column) null. Assigning a value or std::nullopt makes the slot present.
-template <typename T>
-class Value {
+template <typename T> class Value {
 public:
     Value() = default;
-    Value(T value) : m_present(true), m_value(std::move(value)) {}
-    Value(std::nullopt_t) : m_present(true) {}
-    Value(std::optional<T> value) : m_present(true), m_value(std::move(value)) {}
+    Value(T value)
+        : m_present(true)
+        , m_value(std::move(value))
+    {
+    }
+    Value(std::nullopt_t)
+        : m_present(true)
+    {
+    }
+    Value(std::optional<T> value)
+        : m_present(true)
+        , m_value(std::move(value))
+    {
+    }
 
     static Value absent() { return Value(); }
 

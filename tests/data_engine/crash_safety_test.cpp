@@ -37,11 +37,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("db.sqlite"));
         test::createVersion1(path);
         QProcess child;
-        QVERIFY(runUntilPaused(child, {QStringLiteral("upgrade"), path}));
+        QVERIFY(runUntilPaused(child, { QStringLiteral("upgrade"), path }));
         {
             RawDb raw(path); // opening rolls back the interrupted upgrade
             QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 1);
-            QCOMPARE(raw.tables(), (QStringList{"drive_items", "sync_states", "sync_journal"}));
+            QCOMPARE(raw.tables(), (QStringList { "drive_items", "sync_states", "sync_journal" }));
             QVERIFY(!raw.columnsOf(QStringLiteral("sync_journal")).contains(QStringLiteral("next_try_at")));
         }
         AppDatabase db(path);
@@ -63,7 +63,7 @@ private Q_SLOTS:
             test::runTask(db.readSyncState(QStringLiteral("d1"))); // upgraded to 6
         }
         QProcess child;
-        QVERIFY(runUntilPaused(child, {QStringLiteral("batch"), path, QStringLiteral("2000")}));
+        QVERIFY(runUntilPaused(child, { QStringLiteral("batch"), path, QStringLiteral("2000") }));
         AppDatabase db(path);
         const auto children = test::runTask(db.getChildren(QStringLiteral("d1"), QStringLiteral("none")));
         QVERIFY(children.empty());

@@ -1,7 +1,6 @@
 #include "database_fixture.h"
 
 #include <QtTest/QTest>
-
 #include <sqlite3.h>
 
 namespace korvane::test {
@@ -12,7 +11,10 @@ RawDb::RawDb(const QString& path)
         qFatal("cannot open %s", qPrintable(path));
 }
 
-RawDb::~RawDb() { sqlite3_close(m_db); }
+RawDb::~RawDb()
+{
+    sqlite3_close(m_db);
+}
 
 QString RawDb::tryExec(const QString& sql)
 {
@@ -68,23 +70,23 @@ QStringList RawDb::columnsOf(const QString& table)
     return column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
 }
 
-static const char* kDriveItemsV1 =
-    "CREATE TABLE drive_items (id TEXT NOT NULL, drive_id TEXT NOT NULL, parent_id TEXT NULL, name TEXT NOT NULL, "
-    "kind TEXT NOT NULL, size_bytes INTEGER NOT NULL DEFAULT 0, mime_type TEXT NULL, content_hash TEXT NULL, "
-    "current_version INTEGER NOT NULL DEFAULT 1, scan_status TEXT NULL, dlp_status TEXT NULL, "
-    "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, remote_seq INTEGER NULL, "
-    "sync_status TEXT NOT NULL DEFAULT 'synced', "
-    "local_dirty INTEGER NOT NULL DEFAULT 0 CHECK (local_dirty IN (0, 1)), "
-    "is_trashed INTEGER NOT NULL DEFAULT 0 CHECK (is_trashed IN (0, 1)), PRIMARY KEY (id))";
-static const char* kSyncStatesV1 =
-    "CREATE TABLE sync_states (drive_id TEXT NOT NULL, delta_cursor INTEGER NOT NULL DEFAULT 0, "
-    "snapshot_complete INTEGER NOT NULL DEFAULT 0 CHECK (snapshot_complete IN (0, 1)), last_sync_at INTEGER NULL, "
-    "phase TEXT NOT NULL DEFAULT 'init', PRIMARY KEY (drive_id))";
-static const char* kSyncJournalV1 =
-    "CREATE TABLE sync_journal (seq INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL, "
-    "drive_id TEXT NOT NULL, item_id TEXT NULL, op_type TEXT NOT NULL, payload TEXT NOT NULL DEFAULT '{}', "
-    "state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL, "
-    "last_error TEXT NULL)";
+static const char* kDriveItemsV1
+    = "CREATE TABLE drive_items (id TEXT NOT NULL, drive_id TEXT NOT NULL, parent_id TEXT NULL, name TEXT NOT NULL, "
+      "kind TEXT NOT NULL, size_bytes INTEGER NOT NULL DEFAULT 0, mime_type TEXT NULL, content_hash TEXT NULL, "
+      "current_version INTEGER NOT NULL DEFAULT 1, scan_status TEXT NULL, dlp_status TEXT NULL, "
+      "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, remote_seq INTEGER NULL, "
+      "sync_status TEXT NOT NULL DEFAULT 'synced', "
+      "local_dirty INTEGER NOT NULL DEFAULT 0 CHECK (local_dirty IN (0, 1)), "
+      "is_trashed INTEGER NOT NULL DEFAULT 0 CHECK (is_trashed IN (0, 1)), PRIMARY KEY (id))";
+static const char* kSyncStatesV1
+    = "CREATE TABLE sync_states (drive_id TEXT NOT NULL, delta_cursor INTEGER NOT NULL DEFAULT 0, "
+      "snapshot_complete INTEGER NOT NULL DEFAULT 0 CHECK (snapshot_complete IN (0, 1)), last_sync_at INTEGER NULL, "
+      "phase TEXT NOT NULL DEFAULT 'init', PRIMARY KEY (drive_id))";
+static const char* kSyncJournalV1
+    = "CREATE TABLE sync_journal (seq INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL, "
+      "drive_id TEXT NOT NULL, item_id TEXT NULL, op_type TEXT NOT NULL, payload TEXT NOT NULL DEFAULT '{}', "
+      "state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL, "
+      "last_error TEXT NULL)";
 
 void createVersion1(const QString& path)
 {
@@ -110,8 +112,8 @@ void createVersion5(const QString& path)
         "CREATE TABLE conflict_records (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, item_id TEXT NOT NULL, "
         "kind TEXT NOT NULL, local_journal_seq INTEGER NULL, remote_seq INTEGER NULL, "
         "resolution TEXT NOT NULL DEFAULT 'pending', created_at INTEGER NOT NULL, resolved_at INTEGER NULL)"));
-    for (const char* table : {"upload_queue", "download_queue", "upload_sessions_local", "download_sessions_local",
-                              "cached_files", "pinned_items", "hydration_states"})
+    for (const char* table : { "upload_queue", "download_queue", "upload_sessions_local", "download_sessions_local",
+             "cached_files", "pinned_items", "hydration_states" })
         db.exec(QStringLiteral("CREATE TABLE %1 (placeholder TEXT)").arg(QLatin1String(table)));
     db.exec(QStringLiteral(
         "CREATE TABLE local_mirror_journal (drive_id TEXT NOT NULL, local_path TEXT NOT NULL, item_id TEXT NOT NULL, "

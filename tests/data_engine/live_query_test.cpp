@@ -11,12 +11,12 @@ using namespace korvane;
 namespace {
 DriveItemsCompanion item(const QString& id, const QString& parent, const QString& name)
 {
-    auto row = DriveItemsCompanion::insert({.id = id,
-                                            .driveId = QStringLiteral("d1"),
-                                            .name = name,
-                                            .kind = QStringLiteral("file"),
-                                            .createdAt = QDateTime::fromSecsSinceEpoch(1),
-                                            .updatedAt = QDateTime::fromSecsSinceEpoch(2)});
+    auto row = DriveItemsCompanion::insert({ .id = id,
+        .driveId = QStringLiteral("d1"),
+        .name = name,
+        .kind = QStringLiteral("file"),
+        .createdAt = QDateTime::fromSecsSinceEpoch(1),
+        .updatedAt = QDateTime::fromSecsSinceEpoch(2) });
     row.parentId = parent;
     return row;
 }
@@ -30,7 +30,10 @@ class LiveQueryTest : public QObject {
 
     // Issues a no-op statement and waits for it: every announcement queued before has
     // then been delivered.
-    void drain() { test::runTask(m_db->run<int>([](DbConnection&) { return 0; })); }
+    void drain()
+    {
+        test::runTask(m_db->run<int>([](DbConnection&) { return 0; }));
+    }
 
 private Q_SLOTS:
     void init()

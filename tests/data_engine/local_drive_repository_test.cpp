@@ -1,8 +1,8 @@
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
+#include "data_engine/download_state.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/drive_item_row_mapper.h"
-#include "data_engine/download_state.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "database_fixture.h"
 #include "shared_models/files_repository.h"
@@ -55,8 +55,8 @@ DriveItem makeItem(const QString& id, const QString& parent = QStringLiteral("p"
     item.contentHash = QStringLiteral("h");
     item.currentVersion = 3;
     item.syncStatus = ItemSyncStatus::Conflict; // not stored: the mapper's argument wins
-    item.localDirty = true;                      // likewise
-    item.shared = true;                          // not stored at all
+    item.localDirty = true; // likewise
+    item.shared = true; // not stored at all
     return item;
 }
 
@@ -116,15 +116,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("sync");
         QTest::newRow("upper-case texts") << "kind = 'FOLDER', scan_status = 'SCAN_FAILED', dlp_status = 'FLAGGED', "
                                              "sync_status = 'SYNCED'"
-                                          << int(ItemKind::File) << int(ScanStatus::Pending)
-                                          << int(DlpStatus::Unknown) << int(ItemSyncStatus::Unknown);
-        QTest::newRow("nulls") << "scan_status = NULL, dlp_status = NULL, sync_status = 'error'"
-                               << int(ItemKind::File) << int(ScanStatus::Pending) << int(DlpStatus::Unknown)
-                               << int(ItemSyncStatus::Error);
+                                          << int(ItemKind::File) << int(ScanStatus::Pending) << int(DlpStatus::Unknown)
+                                          << int(ItemSyncStatus::Unknown);
+        QTest::newRow("nulls") << "scan_status = NULL, dlp_status = NULL, sync_status = 'error'" << int(ItemKind::File)
+                               << int(ScanStatus::Pending) << int(DlpStatus::Unknown) << int(ItemSyncStatus::Error);
         QTest::newRow("stored names") << "kind = 'folder', scan_status = 'scanFailed', dlp_status = 'blocked', "
                                          "sync_status = 'conflict'"
-                                      << int(ItemKind::Folder) << int(ScanStatus::ScanFailed)
-                                      << int(DlpStatus::Blocked) << int(ItemSyncStatus::Conflict);
+                                      << int(ItemKind::Folder) << int(ScanStatus::ScanFailed) << int(DlpStatus::Blocked)
+                                      << int(ItemSyncStatus::Conflict);
     }
 
     void storedTextsReadWithFallbacks()
@@ -157,23 +156,23 @@ private Q_SLOTS:
     void markDirtyWritesBothOrNeither()
     {
         test::runTask(m_repo->markDirty(makeItem(QStringLiteral("a")), QStringLiteral("update_content"),
-                                        QJsonObject{{QStringLiteral("localPath"), QStringLiteral("C:\\x\\a.txt")}}));
+            QJsonObject { { QStringLiteral("localPath"), QStringLiteral("C:\\x\\a.txt") } }));
         RawDb raw(m_path);
         QCOMPARE(raw.column(QStringLiteral("SELECT payload FROM sync_journal")),
-                 QStringList{R"({"localPath":"C:\\x\\a.txt"})"});
+            QStringList { R"({"localPath":"C:\\x\\a.txt"})" });
         QCOMPARE(raw.column(QStringLiteral("SELECT op_type || ' ' || item_id || ' ' || drive_id || ' ' || state || "
                                            "' ' || attempts || ' ' || created_at FROM sync_journal")),
-                 QStringList{"update_content a d1 pending 0 1700000000"});
+            QStringList { "update_content a d1 pending 0 1700000000" });
         QCOMPARE(raw.column(QStringLiteral("SELECT sync_status || local_dirty FROM drive_items")),
-                 QStringList{"pending1"});
+            QStringList { "pending1" });
         QVERIFY(test::runTask(m_repo->hasUnsyncedLocalEdits(QStringLiteral("a"))));
 
         // An item that fails the integrity check leaves no journal entry behind.
         DriveItem broken = makeItem(QStringLiteral("b"));
         broken.createdAt.reset();
         broken.updatedAt = QDateTime();
-        QVERIFY_THROWS_EXCEPTION(std::exception, test::runTask(m_repo->markDirty(broken, QStringLiteral("update_content"),
-                                                                                QJsonObject{})));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, test::runTask(m_repo->markDirty(broken, QStringLiteral("update_content"), QJsonObject {})));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_journal")), 1);
     }
 
@@ -182,13 +181,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dirtyRow");
         QTest::addColumn<QStringList>("journalStates");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("clean row, no journal") << false << QStringList{} << false;
-        QTest::newRow("dirty row") << true << QStringList{} << true;
-        QTest::newRow("only done and canceled") << false << QStringList{"done", "canceled"} << false;
-        QTest::newRow("pending") << false << QStringList{"done", "pending"} << true;
-        QTest::newRow("inflight") << false << QStringList{"inflight"} << true;
-        QTest::newRow("failed") << false << QStringList{"failed"} << true;
-        QTest::newRow("conflict is not open") << false << QStringList{"conflict"} << false;
+        QTest::newRow("clean row, no journal") << false << QStringList {} << false;
+        QTest::newRow("dirty row") << true << QStringList {} << true;
+        QTest::newRow("only done and canceled") << false << QStringList { "done", "canceled" } << false;
+        QTest::newRow("pending") << false << QStringList { "done", "pending" } << true;
+        QTest::newRow("inflight") << false << QStringList { "inflight" } << true;
+        QTest::newRow("failed") << false << QStringList { "failed" } << true;
+        QTest::newRow("conflict is not open") << false << QStringList { "conflict" } << false;
     }
 
     void unsyncedLocalEdits()
@@ -223,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(raw.column(QStringLiteral("SELECT kind || ' ' || local_journal_seq || ' ' || resolution || ' ' || "
                                            "created_at || ' ' || ifnull(remote_seq, '-') || ifnull(resolved_at, '-') "
                                            "FROM conflict_records")),
-                 QStringList{"update_delete 2 pending 1700000000 --"});
+            QStringList { "update_delete 2 pending 1700000000 --" });
 
         raw.exec(QStringLiteral("UPDATE conflict_records SET resolution = 'keep_local'"));
         test::runTask(m_repo->recordDeleteConflict(QStringLiteral("a")));
@@ -232,7 +231,7 @@ private Q_SLOTS:
         test::runTask(m_repo->recordDeleteConflict(QStringLiteral("b")));
         QCOMPARE(raw.column(QStringLiteral("SELECT ifnull(local_journal_seq, 'null') FROM conflict_records "
                                            "WHERE item_id = 'b'")),
-                 QStringList{"null"});
+            QStringList { "null" });
 
         // Errors are dropped: the operation completes normally.
         raw.exec(QStringLiteral("DROP TABLE conflict_records"));
@@ -266,8 +265,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QTEST(int(downloadStateFromDb(stored)), "expected");
-        for (auto state : {DownloadState::Queued, DownloadState::Running, DownloadState::Paused, DownloadState::Failed,
-                           DownloadState::Done, DownloadState::Canceled})
+        for (auto state : { DownloadState::Queued, DownloadState::Running, DownloadState::Paused, DownloadState::Failed,
+                 DownloadState::Done, DownloadState::Canceled })
             QCOMPARE(downloadStateFromDb(downloadStateName(state)), state);
         QCOMPARE(downloadStateText(DownloadState::Done), QStringLiteral("DownloadState.done"));
     }

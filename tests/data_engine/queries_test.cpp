@@ -11,14 +11,14 @@ using korvane::test::RawDb;
 
 namespace {
 DriveItemsCompanion item(const QString& id, std::optional<QString> parent, const QString& name,
-                         const QString& kind = QStringLiteral("file"), const QString& drive = QStringLiteral("d1"))
+    const QString& kind = QStringLiteral("file"), const QString& drive = QStringLiteral("d1"))
 {
-    auto row = DriveItemsCompanion::insert({.id = id,
-                                            .driveId = drive,
-                                            .name = name,
-                                            .kind = kind,
-                                            .createdAt = QDateTime::fromSecsSinceEpoch(1),
-                                            .updatedAt = QDateTime::fromSecsSinceEpoch(2)});
+    auto row = DriveItemsCompanion::insert({ .id = id,
+        .driveId = drive,
+        .name = name,
+        .kind = kind,
+        .createdAt = QDateTime::fromSecsSinceEpoch(1),
+        .updatedAt = QDateTime::fromSecsSinceEpoch(2) });
     row.parentId = parent;
     return row;
 }
@@ -49,7 +49,7 @@ private Q_SLOTS:
 
     void listingOrder()
     {
-        std::vector<DriveItemsCompanion> rows{
+        std::vector<DriveItemsCompanion> rows {
             item(QStringLiteral("1"), QStringLiteral("p"), QStringLiteral("Zeta"), QStringLiteral("folder")),
             item(QStringLiteral("2"), QStringLiteral("p"), QStringLiteral("zeta")),
             item(QStringLiteral("3"), QStringLiteral("p"), QStringLiteral("Alpha")),
@@ -58,13 +58,13 @@ private Q_SLOTS:
             item(QStringLiteral("6"), QStringLiteral("p"), QStringLiteral("trashed")),
             item(QStringLiteral("7"), QStringLiteral("q"), QStringLiteral("elsewhere")),
             item(QStringLiteral("8"), QStringLiteral("p"), QStringLiteral("other drive"), QStringLiteral("file"),
-                 QStringLiteral("d2")),
+                QStringLiteral("d2")),
         };
         test::runTask(m_db->upsertItems(rows));
         QCOMPARE(test::runTask(m_db->markTrashed(QStringLiteral("6"), true)), 1);
         const auto children = test::runTask(m_db->getChildren(QStringLiteral("d1"), QStringLiteral("p")));
         // Files before folders; names by bytes: upper case, lower case, then accents.
-        QCOMPARE(names(children), (QStringList{"Alpha", "zeta", "\u00e9t\u00e9", "Zeta", "apple"}));
+        QCOMPARE(names(children), (QStringList { "Alpha", "zeta", "\u00e9t\u00e9", "Zeta", "apple" }));
         QVERIFY(test::runTask(m_db->findItem(QStringLiteral("6"))).has_value());
     }
 
@@ -100,17 +100,17 @@ private Q_SLOTS:
     {
         // A root with 1,200 children (more than two chunks of 500), grandchildren, a
         // trashed row, another drive's row hanging below, a cycle and an unrelated tree.
-        std::vector<DriveItemsCompanion> rows{item(QStringLiteral("root"), std::nullopt, QStringLiteral("root"))};
+        std::vector<DriveItemsCompanion> rows { item(QStringLiteral("root"), std::nullopt, QStringLiteral("root")) };
         for (int i = 0; i < 1200; ++i)
             rows.push_back(item(QStringLiteral("c%1").arg(i), QStringLiteral("root"), QStringLiteral("c")));
         for (int i = 0; i < 600; ++i)
             rows.push_back(item(QStringLiteral("g%1").arg(i), QStringLiteral("c%1").arg(i * 2), QStringLiteral("g")));
-        rows.push_back(item(QStringLiteral("foreign"), QStringLiteral("g5"), QStringLiteral("f"), QStringLiteral("file"),
-                            QStringLiteral("d2")));
+        rows.push_back(item(QStringLiteral("foreign"), QStringLiteral("g5"), QStringLiteral("f"),
+            QStringLiteral("file"), QStringLiteral("d2")));
         rows.push_back(item(QStringLiteral("loopA"), QStringLiteral("loopB"), QStringLiteral("a")));
         rows.push_back(item(QStringLiteral("loopB"), QStringLiteral("loopA"), QStringLiteral("b")));
-        rows.push_back(item(QStringLiteral("keep"), std::nullopt, QStringLiteral("other root"), QStringLiteral("folder"),
-                            QStringLiteral("d3")));
+        rows.push_back(item(QStringLiteral("keep"), std::nullopt, QStringLiteral("other root"),
+            QStringLiteral("folder"), QStringLiteral("d3")));
         test::runTask(m_db->upsertItems(rows));
         test::runTask(m_db->markTrashed(QStringLiteral("c3"), true));
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         test::runTask(m_db->deleteItemAndDescendants(QStringLiteral("root")));
 
         RawDb raw(m_path);
-        QCOMPARE(raw.column(QStringLiteral("SELECT id FROM drive_items")), QStringList{"keep"});
+        QCOMPARE(raw.column(QStringLiteral("SELECT id FROM drive_items")), QStringList { "keep" });
     }
 
     void deleteByIdKeepsChildren()

@@ -1,7 +1,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/connection/open_executor_native.h"
-#include "platform_adapter/fake_platform_paths.h"
 #include "database_fixture.h"
+#include "platform_adapter/fake_platform_paths.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -12,11 +12,9 @@ using namespace korvane;
 using korvane::test::RawDb;
 
 namespace {
-const QStringList kAllTables{"drive_items",       "sync_states",           "sync_journal",
-                             "remote_snapshots",  "conflict_records",      "upload_queue",
-                             "download_queue",    "upload_sessions_local", "download_sessions_local",
-                             "cached_files",      "pinned_items",          "hydration_states",
-                             "local_mirror_journal"};
+const QStringList kAllTables { "drive_items", "sync_states", "sync_journal", "remote_snapshots", "conflict_records",
+    "upload_queue", "download_queue", "upload_sessions_local", "download_sessions_local", "cached_files",
+    "pinned_items", "hydration_states", "local_mirror_journal" };
 
 // Opens the file through the code under test and records the upgrade statements.
 QStringList openAndRecord(const QString& path, const PlatformPaths* paths = nullptr)
@@ -49,9 +47,9 @@ private Q_SLOTS:
         for (const QString& table : kAllTables)
             QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
         QCOMPARE(raw.columnsOf(QStringLiteral("drive_items")),
-                 (QStringList{"id", "drive_id", "parent_id", "name", "kind", "size_bytes", "mime_type",
-                              "content_hash", "current_version", "scan_status", "dlp_status", "created_at",
-                              "updated_at", "remote_seq", "sync_status", "local_dirty", "is_trashed"}));
+            (QStringList { "id", "drive_id", "parent_id", "name", "kind", "size_bytes", "mime_type", "content_hash",
+                "current_version", "scan_status", "dlp_status", "created_at", "updated_at", "remote_seq", "sync_status",
+                "local_dirty", "is_trashed" }));
     }
 
     void upgrade_data()
@@ -59,16 +57,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("from");
         QTest::addColumn<QStringList>("expectedStatements");
         QTest::newRow("version 1") << 1
-                                   << QStringList{"remote_snapshots",      "conflict_records",
-                                                  "upload_queue",          "download_queue",
-                                                  "upload_sessions_local", "download_sessions_local",
-                                                  "cached_files",          "pinned_items",
-                                                  "hydration_states",      "local_mirror_journal",
-                                                  "idx_local_mirror_item", "idx_local_mirror_fingerprint",
-                                                  "ADD COLUMN",            "user_version"};
-        QTest::newRow("version 5") << 5 << QStringList{"ADD COLUMN", "user_version"};
-        QTest::newRow("version 6") << 6 << QStringList{};
-        QTest::newRow("version 9") << 9 << QStringList{"user_version"};
+                                   << QStringList { "remote_snapshots", "conflict_records", "upload_queue",
+                                          "download_queue", "upload_sessions_local", "download_sessions_local",
+                                          "cached_files", "pinned_items", "hydration_states", "local_mirror_journal",
+                                          "idx_local_mirror_item", "idx_local_mirror_fingerprint", "ADD COLUMN",
+                                          "user_version" };
+        QTest::newRow("version 5") << 5 << QStringList { "ADD COLUMN", "user_version" };
+        QTest::newRow("version 6") << 6 << QStringList {};
+        QTest::newRow("version 9") << 9 << QStringList { "user_version" };
     }
 
     void upgrade()
@@ -95,11 +91,11 @@ private Q_SLOTS:
         RawDb raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
         QCOMPARE(raw.tables(), kAllTables);
-        QCOMPARE(raw.indexes(), (QStringList{"idx_local_mirror_fingerprint", "idx_local_mirror_item"}));
+        QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
         QCOMPARE(raw.columnsOf(QStringLiteral("sync_journal")).last(), QStringLiteral("next_try_at"));
         // Existing rows stay; the new column is empty for them.
-        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items")), QStringList{"Old"});
-        QCOMPARE(raw.column(QStringLiteral("SELECT next_try_at FROM sync_journal")), QStringList{"<null>"});
+        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items")), QStringList { "Old" });
+        QCOMPARE(raw.column(QStringLiteral("SELECT next_try_at FROM sync_journal")), QStringList { "<null>" });
     }
 
     void foreignKeysOnAtEveryOpening()

@@ -16,12 +16,12 @@ const QDateTime kUpdated = QDateTime::fromSecsSinceEpoch(1'700'000'100);
 
 DriveItemsCompanion minimalItem(const QString& id)
 {
-    return DriveItemsCompanion::insert({.id = id,
-                                        .driveId = QStringLiteral("d1"),
-                                        .name = QStringLiteral("a.txt"),
-                                        .kind = QStringLiteral("file"),
-                                        .createdAt = kCreated,
-                                        .updatedAt = kUpdated});
+    return DriveItemsCompanion::insert({ .id = id,
+        .driveId = QStringLiteral("d1"),
+        .name = QStringLiteral("a.txt"),
+        .kind = QStringLiteral("file"),
+        .createdAt = kCreated,
+        .updatedAt = kUpdated });
 }
 } // namespace
 
@@ -52,17 +52,18 @@ private Q_SLOTS:
         QCOMPARE(row->localDirty, false);
         QCOMPARE(row->isTrashed, false);
         QVERIFY(!row->parentId && !row->mimeType && !row->contentHash && !row->scanStatus && !row->dlpStatus
-                && !row->remoteSeq);
+            && !row->remoteSeq);
         // Date-times keep whole seconds only.
         QCOMPARE(row->createdAt.toMSecsSinceEpoch(), 1'700'000'000'000);
         QCOMPARE(row->updatedAt, kUpdated);
 
-        const auto journalSeq = test::runTask(m_db->appendJournal(SyncJournalCompanion::insert(
-            {.opId = QStringLiteral("op"), .driveId = QStringLiteral("d1"), .opType = QStringLiteral("rename"),
-             .createdAt = kUpdated})));
-        const auto entry = test::runTask(m_db->run<std::optional<SyncJournalData>>([](DbConnection& c) {
-            return c.selectOne<SyncJournalTable>({});
-        }));
+        const auto journalSeq
+            = test::runTask(m_db->appendJournal(SyncJournalCompanion::insert({ .opId = QStringLiteral("op"),
+                .driveId = QStringLiteral("d1"),
+                .opType = QStringLiteral("rename"),
+                .createdAt = kUpdated })));
+        const auto entry = test::runTask(m_db->run<std::optional<SyncJournalData>>(
+            [](DbConnection& c) { return c.selectOne<SyncJournalTable>({}); }));
         QCOMPARE(entry->seq, journalSeq);
         QCOMPARE(entry->payload, QStringLiteral("{}"));
         QCOMPARE(entry->state, QStringLiteral("pending"));
@@ -78,14 +79,14 @@ private Q_SLOTS:
         const QString required = QStringLiteral("This value was required, but isn't present");
         const QString notNull = QStringLiteral(
             "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
-        QTest::newRow("insert without driveId") << true << 0 << QStringList{"driveId: " + required};
-        QTest::newRow("insert with null name") << true << 1 << QStringList{"name: " + notNull};
+        QTest::newRow("insert without driveId") << true << 0 << QStringList { "driveId: " + required };
+        QTest::newRow("insert with null name") << true << 1 << QStringList { "name: " + notNull };
         QTest::newRow("insert of nothing")
             << true << 2
-            << QStringList{"id: " + required,   "driveId: " + required,   "name: " + required,
-                           "kind: " + required, "createdAt: " + required, "updatedAt: " + required};
-        QTest::newRow("update with null sizeBytes") << false << 3 << QStringList{"sizeBytes: " + notNull};
-        QTest::newRow("update with null parentId") << false << 4 << QStringList{};
+            << QStringList { "id: " + required, "driveId: " + required, "name: " + required, "kind: " + required,
+                   "createdAt: " + required, "updatedAt: " + required };
+        QTest::newRow("update with null sizeBytes") << false << 3 << QStringList { "sizeBytes: " + notNull };
+        QTest::newRow("update with null parentId") << false << 4 << QStringList {};
     }
 
     void integrityCheck()
@@ -139,7 +140,7 @@ private Q_SLOTS:
     void emptyUpdateRunsNothing()
     {
         const int changed = test::runTask(m_db->run<int>([](DbConnection& c) {
-            return c.update<DriveItemsTable>(DriveItemsCompanion(), {QStringLiteral("1 = 1"), {}});
+            return c.update<DriveItemsTable>(DriveItemsCompanion(), { QStringLiteral("1 = 1"), {} });
         }));
         QCOMPARE(changed, 0);
     }
@@ -174,10 +175,10 @@ private Q_SLOTS:
         row.syncStatus = QStringLiteral("synced");
         row.remoteSeq = 7;
         QCOMPARE(row.toJson(),
-                 QByteArray(R"({"id":"i1","driveId":"d1","parentId":null,"name":"n","kind":"file","sizeBytes":0,)"
-                            R"("mimeType":null,"contentHash":null,"currentVersion":0,"scanStatus":null,)"
-                            R"("dlpStatus":null,"createdAt":1700000000789,"updatedAt":1700000100000,"remoteSeq":7,)"
-                            R"("syncStatus":"synced","localDirty":false,"isTrashed":false})"));
+            QByteArray(R"({"id":"i1","driveId":"d1","parentId":null,"name":"n","kind":"file","sizeBytes":0,)"
+                       R"("mimeType":null,"contentHash":null,"currentVersion":0,"scanStatus":null,)"
+                       R"("dlpStatus":null,"createdAt":1700000000789,"updatedAt":1700000100000,"remoteSeq":7,)"
+                       R"("syncStatus":"synced","localDirty":false,"isTrashed":false})"));
         QVERIFY(row.toString().startsWith(QStringLiteral("DriveItemRow(id: i1, driveId: d1, parentId: null, ")));
         QVERIFY(row.toString().endsWith(QStringLiteral("localDirty: false, isTrashed: false)")));
 
@@ -211,8 +212,10 @@ private Q_SLOTS:
 
     void autoIncrementNeverReusesNumbers()
     {
-        auto entry = SyncJournalCompanion::insert({.opId = QStringLiteral("a"), .driveId = QStringLiteral("d"),
-                                                   .opType = QStringLiteral("rename"), .createdAt = kUpdated});
+        auto entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("a"),
+            .driveId = QStringLiteral("d"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = kUpdated });
         const qint64 first = test::runTask(m_db->appendJournal(entry));
         test::runTask(m_db->run<int>([](DbConnection& c) { return c.deleteWhere<SyncJournalTable>({}); }));
         const qint64 second = test::runTask(m_db->appendJournal(entry));

@@ -10,12 +10,15 @@
 using namespace korvane;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject parse(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 } // namespace
 
 class DriveItemDtoTest : public QObject {
     Q_OBJECT
-    ManualClock m_clock{QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
+    ManualClock m_clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
 
 private Q_SLOTS:
     void onlyId()
@@ -46,22 +49,22 @@ private Q_SLOTS:
         const int file = int(ItemKind::File);
         const int pending = int(ScanStatus::Pending);
         const int unknown = int(DlpStatus::Unknown);
-        QTest::newRow("size only") << QByteArray(R"({"id":"a","size":12})") << 12LL << 1LL << file << pending << unknown;
+        QTest::newRow("size only") << QByteArray(R"({"id":"a","size":12})") << 12LL << 1LL << file << pending
+                                   << unknown;
         QTest::newRow("sizeBytes wins") << QByteArray(R"({"id":"a","sizeBytes":5,"size":12})") << 5LL << 1LL << file
                                         << pending << unknown;
-        QTest::newRow("null sizeBytes") << QByteArray(R"({"id":"a","sizeBytes":null,"size":12})") << 12LL << 1LL
-                                        << file << pending << unknown;
+        QTest::newRow("null sizeBytes") << QByteArray(R"({"id":"a","sizeBytes":null,"size":12})") << 12LL << 1LL << file
+                                        << pending << unknown;
         QTest::newRow("truncated reals") << QByteArray(R"({"id":"a","sizeBytes":3.9,"currentVersion":3.9})") << 3LL
                                          << 3LL << file << pending << unknown;
-        QTest::newRow("lower-case folder") << QByteArray(R"({"id":"a","type":"folder"})") << 0LL << 1LL << file
-                                           << pending << unknown;
+        QTest::newRow("lower-case folder")
+            << QByteArray(R"({"id":"a","type":"folder"})") << 0LL << 1LL << file << pending << unknown;
         QTest::newRow("FOLDER") << QByteArray(R"({"id":"a","type":"FOLDER"})") << 0LL << 1LL << int(ItemKind::Folder)
                                 << pending << unknown;
-        QTest::newRow("lower-case clean scan") << QByteArray(R"({"id":"a","scanStatus":"clean"})") << 0LL << 1LL
-                                               << file << pending << unknown;
-        QTest::newRow("wire statuses")
-            << QByteArray(R"({"id":"a","scanStatus":"SCAN_FAILED","dlpStatus":"BLOCKED"})") << 0LL << 1LL << file
-            << int(ScanStatus::ScanFailed) << int(DlpStatus::Blocked);
+        QTest::newRow("lower-case clean scan")
+            << QByteArray(R"({"id":"a","scanStatus":"clean"})") << 0LL << 1LL << file << pending << unknown;
+        QTest::newRow("wire statuses") << QByteArray(R"({"id":"a","scanStatus":"SCAN_FAILED","dlpStatus":"BLOCKED"})")
+                                       << 0LL << 1LL << file << int(ScanStatus::ScanFailed) << int(DlpStatus::Blocked);
     }
 
     void fields()
@@ -78,8 +81,7 @@ private Q_SLOTS:
     void dates()
     {
         const auto item = DriveItemDto::fromJson(
-                              parse(R"({"id":"a","createdAt":"not a date","updatedAt":"2024-05-06T07:08:09.123456Z"})"),
-                              m_clock)
+            parse(R"({"id":"a","createdAt":"not a date","updatedAt":"2024-05-06T07:08:09.123456Z"})"), m_clock)
                               .toDomain(m_clock);
         QCOMPARE(item.createdAt, std::optional<QDateTime>(m_clock.nowUtc()));
         QCOMPARE(item.updatedAt, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123), Qt::UTC));
@@ -106,10 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("name");
         QTest::addColumn<std::optional<QString>>("message");
         const std::optional<QString> empty = QStringLiteral("Le nom ne peut pas etre vide.");
-        const std::optional<QString> space =
-            QStringLiteral("Le nom ne doit pas commencer ou se terminer par un espace.");
-        const std::optional<QString> separator =
-            QStringLiteral("Le nom ne doit pas contenir de separateur de chemin (/ ou \\\\).");
+        const std::optional<QString> space
+            = QStringLiteral("Le nom ne doit pas commencer ou se terminer par un espace.");
+        const std::optional<QString> separator
+            = QStringLiteral("Le nom ne doit pas contenir de separateur de chemin (/ ou \\\\).");
         const std::optional<QString> dots = QStringLiteral("Ce nom de fichier n'est pas autorise.");
         const std::optional<QString> ok;
         QTest::newRow("none") << std::optional<QString>() << empty;

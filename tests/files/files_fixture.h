@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <memory>
 
 namespace korvane::test {
@@ -15,7 +14,7 @@ namespace korvane::test {
 // The real HTTP client and data source against the loopback fake service.
 struct FilesFixture {
     FakeService service;
-    ManualClock clock{QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
+    ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
     std::unique_ptr<HttpClient> client;
     std::unique_ptr<FilesRemoteDatasource> remote;
 
@@ -33,14 +32,11 @@ struct FilesFixture {
 
 inline QJsonObject itemJson(const QString& id, const QString& name, const QString& type = QStringLiteral("FILE"))
 {
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("driveId"), QStringLiteral("d1")},
-                       {QStringLiteral("name"), name},
-                       {QStringLiteral("type"), type},
-                       {QStringLiteral("parentId"), QStringLiteral("folder")},
-                       {QStringLiteral("sizeBytes"), 10},
-                       {QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z")},
-                       {QStringLiteral("updatedAt"), QStringLiteral("2024-01-02T00:00:00Z")}};
+    return QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("driveId"), QStringLiteral("d1") },
+        { QStringLiteral("name"), name }, { QStringLiteral("type"), type },
+        { QStringLiteral("parentId"), QStringLiteral("folder") }, { QStringLiteral("sizeBytes"), 10 },
+        { QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z") },
+        { QStringLiteral("updatedAt"), QStringLiteral("2024-01-02T00:00:00Z") } };
 }
 
 } // namespace korvane::test

@@ -35,12 +35,12 @@ private Q_SLOTS:
         QTest::newRow("items object, page 1 of 3")
             << "{\"data\":{\"items\":[" + a + "]},\"pagination\":{\"page\":1,\"totalPages\":3,\"totalElements\":250}}"
             << 1 << true << 250LL;
-        QTest::newRow("page 3 of 3")
-            << "{\"data\":[" + a + "],\"pagination\":{\"page\":3,\"totalPages\":3,\"totalElements\":250}}" << 1
-            << false << 250LL;
+        QTest::newRow("page 3 of 3") << "{\"data\":[" + a
+                + "],\"pagination\":{\"page\":3,\"totalPages\":3,\"totalElements\":250}}"
+                                     << 1 << false << 250LL;
         QTest::newRow("no totalPages") << "{\"data\":[" + a + "],\"pagination\":{\"page\":1}}" << 1 << false << 1LL;
-        QTest::newRow("page 0 without totalPages") << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1
-                                                   << true << 1LL;
+        QTest::newRow("page 0 without totalPages")
+            << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1 << true << 1LL;
         QTest::newRow("pagination inside data is ignored")
             << "{\"data\":{\"items\":[" + a + "],\"pagination\":{\"page\":1,\"totalPages\":9}}}" << 1 << false << 1LL;
         QTest::newRow("data neither list nor items") << QByteArray(R"({"data":{"x":1}})") << 0 << false << 0LL;
@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/children"),
-                      FakeResponse::raw(200, body, "application/json"));
+            FakeResponse::raw(200, body, "application/json"));
         const ChildrenPage page = runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("f1"), 2, 200));
         QTEST(int(page.items.size()), "count");
         QTEST(page.hasMore, "hasMore");
@@ -64,17 +64,18 @@ private Q_SLOTS:
     void identifiersStayOneSegment()
     {
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"),
-                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+            FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
         runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("../a/b?c")));
         QCOMPARE(f->service.lastRequest().params.value(QStringLiteral("i")), QStringLiteral("../a/b?c"));
-        QVERIFY_THROWS_EXCEPTION(ValidationFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral(".."))));
+        QVERIFY_THROWS_EXCEPTION(
+            ValidationFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral(".."))));
     }
 
     void singleItemWithAndWithoutEnvelope()
     {
         const QJsonObject item = itemJson(QStringLiteral("x"), QStringLiteral("n"));
         f->service.onSequence("GET", QStringLiteral("/api/v1/drives/:d/items/:i"),
-                              {FakeResponse::data(item), FakeResponse::json(200, item)});
+            { FakeResponse::data(item), FakeResponse::json(200, item) });
         const DriveItemDto wrapped = runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x")));
         const DriveItemDto bare = runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x")));
         QCOMPARE(wrapped, bare);
@@ -95,10 +96,11 @@ private Q_SLOTS:
     void statusesBecomeFailures()
     {
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(404, "gone"));
-        QVERIFY_THROWS_EXCEPTION(NotFoundFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(
+            NotFoundFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral("x"))));
         f->service.on("DELETE", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(403, "no"));
-        QVERIFY_THROWS_EXCEPTION(ForbiddenFailure,
-                                 runTask(f->remote->deleteItem(QStringLiteral("d1"), QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(
+            ForbiddenFailure, runTask(f->remote->deleteItem(QStringLiteral("d1"), QStringLiteral("x"))));
     }
 
     void requestBodies_data()
@@ -108,18 +110,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("rename") << 0 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x"
-                                << QJsonObject{{"name", "new"}};
+                                << QJsonObject { { "name", "new" } };
         QTest::newRow("move") << 1 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x"
-                              << QJsonObject{{"parentId", "p2"}};
-        QTest::newRow("neither") << 2 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x" << QJsonObject{};
-        QTest::newRow("copy without name") << 3 << QByteArray("POST") << "/api/v1/drives/d1/items/x/copy"
-                                           << QJsonObject{{"parentId", "p2"}};
+                              << QJsonObject { { "parentId", "p2" } };
+        QTest::newRow("neither") << 2 << QByteArray("PATCH") << "/api/v1/drives/d1/items/x" << QJsonObject {};
+        QTest::newRow("copy without name")
+            << 3 << QByteArray("POST") << "/api/v1/drives/d1/items/x/copy" << QJsonObject { { "parentId", "p2" } };
         QTest::newRow("copy with name") << 4 << QByteArray("POST") << "/api/v1/drives/d1/items/x/copy"
-                                        << QJsonObject{{"parentId", "p2"}, {"newName", "c"}};
+                                        << QJsonObject { { "parentId", "p2" }, { "newName", "c" } };
         QTest::newRow("folder") << 5 << QByteArray("POST") << "/api/v1/drives/d1/items/x/children"
-                                << QJsonObject{{"name", "F"}, {"type", "FOLDER"}};
+                                << QJsonObject { { "name", "F" }, { "type", "FOLDER" } };
         QTest::newRow("shortcut") << 6 << QByteArray("POST") << "/api/v1/drives/d1/items/x/shortcuts"
-                                  << QJsonObject{{"name", "s (raccourci)"}, {"targetItemId", "t"}};
+                                  << QJsonObject { { "name", "s (raccourci)" }, { "targetItemId", "t" } };
     }
 
     void requestBodies()
@@ -128,8 +130,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
-        f->service.on("*", QStringLiteral("/api/v1/*"),
-                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+        f->service.on(
+            "*", QStringLiteral("/api/v1/*"), FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
         const QString d = QStringLiteral("d1");
         const QString x = QStringLiteral("x");
         switch (operation) {
@@ -171,13 +173,14 @@ private Q_SLOTS:
         file.write("new content");
         file.close();
         f->service.on("PUT", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
-                      FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+            FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
         runTask(f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x")));
         RecordedRequest request = f->service.lastRequest();
         QCOMPARE(request.body, QByteArray("new content"));
         QCOMPARE(request.header("content-type"), QByteArray("application/octet-stream"));
         QCOMPARE(request.header("content-length"), QByteArray("11"));
-        runTask(f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x"), QStringLiteral("text/plain")));
+        runTask(
+            f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x"), QStringLiteral("text/plain")));
         QCOMPARE(f->service.lastRequest().header("content-type"), QByteArray("text/plain"));
     }
 
@@ -188,10 +191,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<QByteArray>("result");
         QTest::newRow("missing file") << QByteArray() << 200 << QByteArray() << QByteArray("BODY");
-        QTest::newRow("ten bytes, partial answer") << QByteArray("0123456789") << 206 << QByteArray("bytes=10-")
-                                                   << QByteArray("0123456789BODY");
-        QTest::newRow("range ignored by the service") << QByteArray("0123456789") << 200 << QByteArray("bytes=10-")
-                                                      << QByteArray("BODY");
+        QTest::newRow("ten bytes, partial answer")
+            << QByteArray("0123456789") << 206 << QByteArray("bytes=10-") << QByteArray("0123456789BODY");
+        QTest::newRow("range ignored by the service")
+            << QByteArray("0123456789") << 200 << QByteArray("bytes=10-") << QByteArray("BODY");
     }
 
     void downloadResumes()
@@ -206,7 +209,7 @@ private Q_SLOTS:
             file.write(existing);
         }
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
-                      FakeResponse::raw(status, "BODY", "application/octet-stream"));
+            FakeResponse::raw(status, "BODY", "application/octet-stream"));
         QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);
         QTEST(f->service.lastRequest().header("range"), "range");
         QFile file(target);
@@ -217,8 +220,8 @@ private Q_SLOTS:
     void selectionZip()
     {
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/zip"), FakeResponse::raw(200, "PK", "application/zip"));
-        const QByteArray zip = runTask(f->remote->downloadSelectionZip(
-            QStringLiteral("d1"), QStringLiteral("A & B+C.zip"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        const QByteArray zip = runTask(f->remote->downloadSelectionZip(QStringLiteral("d1"),
+            QStringLiteral("A & B+C.zip"), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
         QCOMPARE(zip, QByteArray("PK"));
         const RecordedRequest request = f->service.lastRequest();
         QCOMPARE(request.queryItem(QStringLiteral("items")), QStringLiteral("a,b,c"));

@@ -72,7 +72,7 @@ private Q_SLOTS:
         f->service.on("GET", kChildren, FakeResponse::page(pageItems(1, 3), 1, 3, 7));
         QList<DriveItem> observed;
         FilesRepositoryImpl repo(*f->remote, f->clock, m_db.get(), m_deletions.get(),
-                                 [&](const QList<DriveItem>& items) { observed = items; });
+            [&](const QList<DriveItem>& items) { observed = items; });
         const ChildrenResult result = runTask(repo.listChildren(QStringLiteral("d1"), QStringLiteral("f"), 3));
         QCOMPARE(result.items.size(), 3);
         QCOMPARE(result.items.first().id, QStringLiteral("p1-0"));
@@ -99,13 +99,15 @@ private Q_SLOTS:
         QFETCH(bool, withCollaborators);
         QFETCH(int, status);
         QFETCH(bool, viaGetItem);
-        test::runTask(m_db->upsertItem(DriveItemCompanionMapper::toCompanion(cachedFolder(QStringLiteral("gone"), {}))));
+        test::runTask(
+            m_db->upsertItem(DriveItemCompanionMapper::toCompanion(cachedFolder(QStringLiteral("gone"), {}))));
         test::runTask(m_db->upsertItem(
             DriveItemCompanionMapper::toCompanion(cachedFolder(QStringLiteral("child"), QStringLiteral("gone")))));
         f->service.on("GET", kChildren, FakeResponse::error(status, QStringLiteral("x")));
-        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(status, QStringLiteral("x")));
+        f->service.on(
+            "GET", QStringLiteral("/api/v1/drives/:d/items/:i"), FakeResponse::error(status, QStringLiteral("x")));
         FilesRepositoryImpl repo(*f->remote, f->clock, withCollaborators ? m_db.get() : nullptr,
-                                 withCollaborators ? m_deletions.get() : nullptr);
+            withCollaborators ? m_deletions.get() : nullptr);
         QSignalSpy events(m_deletions.get(), &DeletionBroadcaster::events);
 
         bool notFound = false;
@@ -130,8 +132,9 @@ private Q_SLOTS:
             QVERIFY(events.count() == 1 || events.wait());
             QCOMPARE(events.count(), 1);
             const auto event = events.first().first().value<DeletionEvent>();
-            QCOMPARE(event, (DeletionEvent{QStringLiteral("d1"), {QStringLiteral("gone")},
-                                           DeletionOperation::PermanentlyDeleted}));
+            QCOMPARE(event,
+                (DeletionEvent {
+                    QStringLiteral("d1"), { QStringLiteral("gone") }, DeletionOperation::PermanentlyDeleted }));
         } else {
             QCOMPARE(events.count(), 0);
         }
@@ -141,7 +144,7 @@ private Q_SLOTS:
     // source and HTTP client.
     void hydrateFolder_data()
     {
-        QTest::addColumn<int>("lastPage");  // the service reports more pages until this one
+        QTest::addColumn<int>("lastPage"); // the service reports more pages until this one
         QTest::addColumn<int>("failingPage"); // 0: none fails
         QTest::addColumn<int>("expectedRequests");
         QTest::addColumn<int>("expectedRows");

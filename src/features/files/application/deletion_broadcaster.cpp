@@ -2,11 +2,15 @@
 
 namespace korvane {
 
-DeletionBroadcaster::DeletionBroadcaster(QObject* parent) : QObject(parent) {}
+DeletionBroadcaster::DeletionBroadcaster(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void DeletionBroadcaster::emitEvent(const DeletionEvent& event)
 {
-    QMetaObject::invokeMethod(this, [this, event] { Q_EMIT events(event); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, event] { Q_EMIT events(event); }, Qt::QueuedConnection);
 }
 
 } // namespace korvane

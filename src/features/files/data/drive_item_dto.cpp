@@ -113,7 +113,10 @@ DriveItemDto DriveItemDto::fromJson(const QJsonObject& json, const Clock& clock)
     return dto;
 }
 
-DriveItemDto DriveItemDto::fromJson(const QJsonObject& json) { return fromJson(json, SystemClock::instance()); }
+DriveItemDto DriveItemDto::fromJson(const QJsonObject& json)
+{
+    return fromJson(json, SystemClock::instance());
+}
 
 DriveItem DriveItemDto::toDomain(const Clock& clock) const
 {
@@ -137,6 +140,9 @@ DriveItem DriveItemDto::toDomain(const Clock& clock) const
     return item;
 }
 
-DriveItem DriveItemDto::toDomain() const { return toDomain(SystemClock::instance()); }
+DriveItem DriveItemDto::toDomain() const
+{
+    return toDomain(SystemClock::instance());
+}
 
 } // namespace korvane

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QUrlQuery>
-
 #include <cmath>
 
 namespace korvane {
@@ -55,11 +54,14 @@ QJsonArray idArray(const QStringList& ids)
 
 } // namespace
 
-FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client) : FilesRemoteDatasource(client, SystemClock::instance())
+FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client)
+    : FilesRemoteDatasource(client, SystemClock::instance())
 {
 }
 
-FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& clock) : m_client(client), m_clock(clock)
+FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
 {
 }
 
@@ -117,14 +119,13 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::getRoot(QString driveId)
 QCoro::Task<DriveItemDto> FilesRemoteDatasource::createFolder(QString driveId, QString name, QString parentId)
 {
     const QString path = ApiRoutes::itemChildren(driveId, parentId);
-    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("type"), QStringLiteral("FOLDER")}};
+    const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("type"), QStringLiteral("FOLDER") } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
-QCoro::Task<DriveItemDto> FilesRemoteDatasource::patchItem(QString driveId, QString itemId,
-                                                           std::optional<QString> newName,
-                                                           std::optional<QString> newParentId)
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::patchItem(
+    QString driveId, QString itemId, std::optional<QString> newName, std::optional<QString> newParentId)
 {
     QJsonObject body;
     if (newName)
@@ -143,10 +144,10 @@ QCoro::Task<> FilesRemoteDatasource::deleteItem(QString driveId, QString itemId)
     Q_UNUSED(response);
 }
 
-QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(QString driveId, QString sourceItemId,
-                                                          std::optional<QString> newName, QString parentId)
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(
+    QString driveId, QString sourceItemId, std::optional<QString> newName, QString parentId)
 {
-    QJsonObject body{{QStringLiteral("parentId"), parentId}};
+    QJsonObject body { { QStringLiteral("parentId"), parentId } };
     if (newName)
         body.insert(QStringLiteral("newName"), *newName);
     const QString path = ApiRoutes::item(driveId, sourceItemId) + QStringLiteral("/copy");
@@ -154,8 +155,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(QString driveId, QStri
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
-QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(QString driveId, QString localFilePath, QString itemId,
-                                                               std::optional<QString> contentType)
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(
+    QString driveId, QString localFilePath, QString itemId, std::optional<QString> contentType)
 {
     const QString path = ApiRoutes::itemContent(driveId, itemId);
     QFile file(localFilePath);
@@ -190,23 +191,24 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, 
     co_return targetPath;
 }
 
-QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(QString driveId, QString name, QString parentId,
-                                                                QString targetItemId)
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(
+    QString driveId, QString name, QString parentId, QString targetItemId)
 {
     const QString path = ApiRoutes::itemShortcuts(driveId, parentId);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("onConflict"), QStringLiteral("rename"));
-    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("targetItemId"), targetItemId}};
+    const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("targetItemId"), targetItemId } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body), query);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
-QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(QString driveId, QString archiveName,
-                                                                    QStringList itemIds)
+QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(
+    QString driveId, QString archiveName, QStringList itemIds)
 {
     const QString path = ApiRoutes::driveZip(driveId);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
+    query.addQueryItem(
+        QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
     query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
     RequestOptions options;
     options.responseType = ResponseType::Bytes;
@@ -217,36 +219,37 @@ QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(QString driv
 QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveId, QStringList itemIds)
 {
     const QString path = ApiRoutes::itemsBatchDelete(driveId);
-    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)}};
+    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchDeleteResult::fromJson(json::unwrapDataObject(response.data));
 }
 
-QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(QString driveId, QStringList itemIds,
-                                                                   QString targetParentId)
+QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(
+    QString driveId, QStringList itemIds, QString targetParentId)
 {
     const QString path = ApiRoutes::itemsBatchMove(driveId);
-    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)},
-                           {QStringLiteral("targetParentId"), targetParentId}};
+    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) },
+        { QStringLiteral("targetParentId"), targetParentId } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
 }
 
-QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(QString driveId, QStringList itemIds,
-                                                                   QString targetParentId)
+QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(
+    QString driveId, QStringList itemIds, QString targetParentId)
 {
     const QString path = ApiRoutes::itemsBatchCopy(driveId);
-    const QJsonObject body{{QStringLiteral("itemIds"), idArray(itemIds)},
-                           {QStringLiteral("targetParentId"), targetParentId}};
+    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) },
+        { QStringLiteral("targetParentId"), targetParentId } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
 }
 
-QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(QString driveId, QString name, QString parentId,
-                                                                     BlankDocumentType type)
+QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(
+    QString driveId, QString name, QString parentId, BlankDocumentType type)
 {
     const QString path = ApiRoutes::itemDocuments(driveId, parentId);
-    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("type"), blankDocumentWireValue(type)}};
+    const QJsonObject body { { QStringLiteral("name"), name },
+        { QStringLiteral("type"), blankDocumentWireValue(type) } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }

@@ -10,7 +10,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace korvane {
@@ -33,14 +32,14 @@ public:
     QCoro::Task<DriveItemDto> createFolder(QString driveId, QString name, QString parentId);
     // Sends "name" only with newName and "parentId" only with newParentId.
     QCoro::Task<DriveItemDto> patchItem(QString driveId, QString itemId, std::optional<QString> newName = std::nullopt,
-                                        std::optional<QString> newParentId = std::nullopt);
+        std::optional<QString> newParentId = std::nullopt);
     // Moves the item to the service's trash.
     QCoro::Task<> deleteItem(QString driveId, QString itemId);
-    QCoro::Task<DriveItemDto> copyItem(QString driveId, QString sourceItemId, std::optional<QString> newName,
-                                       QString parentId);
+    QCoro::Task<DriveItemDto> copyItem(
+        QString driveId, QString sourceItemId, std::optional<QString> newName, QString parentId);
     // Replaces the content with the whole local file, sent in one request.
-    QCoro::Task<DriveItemDto> updateContent(QString driveId, QString localFilePath, QString itemId,
-                                            std::optional<QString> contentType = std::nullopt);
+    QCoro::Task<DriveItemDto> updateContent(
+        QString driveId, QString localFilePath, QString itemId, std::optional<QString> contentType = std::nullopt);
     // Downloads into targetPath, resuming after the bytes already there; returns
     // targetPath.
     QCoro::Task<QString> downloadContent(QString targetPath, QString driveId, QString itemId);
@@ -50,8 +49,8 @@ public:
     QCoro::Task<BatchDeleteResult> batchDelete(QString driveId, QStringList itemIds);
     QCoro::Task<BatchOperationResult> batchMove(QString driveId, QStringList itemIds, QString targetParentId);
     QCoro::Task<BatchOperationResult> batchCopy(QString driveId, QStringList itemIds, QString targetParentId);
-    QCoro::Task<DriveItemDto> createBlankDocument(QString driveId, QString name, QString parentId,
-                                                  BlankDocumentType type);
+    QCoro::Task<DriveItemDto> createBlankDocument(
+        QString driveId, QString name, QString parentId, BlankDocumentType type);
 
 private:
     HttpClient& m_client;

@@ -10,15 +10,18 @@
 namespace korvane {
 
 FilesRepositoryImpl::FilesRepositoryImpl(FilesRemoteDatasource& remote, AppDatabase* database,
-                                         DeletionBroadcaster* deletions, ListingObserver listingObserver)
+    DeletionBroadcaster* deletions, ListingObserver listingObserver)
     : FilesRepositoryImpl(remote, SystemClock::instance(), database, deletions, std::move(listingObserver))
 {
 }
 
 FilesRepositoryImpl::FilesRepositoryImpl(FilesRemoteDatasource& remote, const Clock& clock, AppDatabase* database,
-                                         DeletionBroadcaster* deletions, ListingObserver listingObserver)
-    : m_remote(remote), m_clock(clock), m_database(database), m_deletions(deletions),
-      m_listingObserver(std::move(listingObserver))
+    DeletionBroadcaster* deletions, ListingObserver listingObserver)
+    : m_remote(remote)
+    , m_clock(clock)
+    , m_database(database)
+    , m_deletions(deletions)
+    , m_listingObserver(std::move(listingObserver))
 {
 }
 
@@ -33,7 +36,7 @@ QCoro::Task<> FilesRepositoryImpl::purgeStaleItem(QString driveId, QString itemI
         }
     }
     if (m_deletions)
-        m_deletions->emitEvent(DeletionEvent{driveId, {itemId}, DeletionOperation::PermanentlyDeleted});
+        m_deletions->emitEvent(DeletionEvent { driveId, { itemId }, DeletionOperation::PermanentlyDeleted });
 }
 
 QCoro::Task<DriveItem> FilesRepositoryImpl::getRoot(QString driveId)
@@ -95,8 +98,8 @@ QCoro::Task<DriveItem> FilesRepositoryImpl::moveItem(QString driveId, QString it
     co_return dto.toDomain(m_clock);
 }
 
-QCoro::Task<DriveItem> FilesRepositoryImpl::copyItem(QString driveId, QString sourceItemId,
-                                                     std::optional<QString> newName, QString targetParentId)
+QCoro::Task<DriveItem> FilesRepositoryImpl::copyItem(
+    QString driveId, QString sourceItemId, std::optional<QString> newName, QString targetParentId)
 {
     const DriveItemDto dto = co_await m_remote.copyItem(driveId, sourceItemId, newName, targetParentId);
     co_return dto.toDomain(m_clock);
@@ -113,29 +116,29 @@ QCoro::Task<BatchDeleteResult> FilesRepositoryImpl::batchDelete(QString driveId,
     co_return result;
 }
 
-QCoro::Task<BatchOperationResult> FilesRepositoryImpl::batchMove(QString driveId, QStringList itemIds,
-                                                                 QString targetParentId)
+QCoro::Task<BatchOperationResult> FilesRepositoryImpl::batchMove(
+    QString driveId, QStringList itemIds, QString targetParentId)
 {
     const BatchOperationResult result = co_await m_remote.batchMove(driveId, itemIds, targetParentId);
     co_return result;
 }
 
-QCoro::Task<BatchOperationResult> FilesRepositoryImpl::batchCopy(QString driveId, QStringList itemIds,
-                                                                 QString targetParentId)
+QCoro::Task<BatchOperationResult> FilesRepositoryImpl::batchCopy(
+    QString driveId, QStringList itemIds, QString targetParentId)
 {
     const BatchOperationResult result = co_await m_remote.batchCopy(driveId, itemIds, targetParentId);
     co_return result;
 }
 
-QCoro::Task<DriveItem> FilesRepositoryImpl::updateContent(QString driveId, QString localFilePath, QString itemId,
-                                                          std::optional<QString> mimeType)
+QCoro::Task<DriveItem> FilesRepositoryImpl::updateContent(
+    QString driveId, QString localFilePath, QString itemId, std::optional<QString> mimeType)
 {
     const DriveItemDto dto = co_await m_remote.updateContent(driveId, localFilePath, itemId, mimeType);
     co_return dto.toDomain(m_clock);
 }
 
-QCoro::Task<DriveItem> FilesRepositoryImpl::createBlankDocument(QString driveId, QString name, QString parentId,
-                                                                BlankDocumentType type)
+QCoro::Task<DriveItem> FilesRepositoryImpl::createBlankDocument(
+    QString driveId, QString name, QString parentId, BlankDocumentType type)
 {
     const DriveItemDto dto = co_await m_remote.createBlankDocument(driveId, name, parentId, type);
     co_return dto.toDomain(m_clock);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 namespace korvane {
@@ -10,7 +9,10 @@ namespace korvane {
 // expected). Not a Failure: it reaches callers as it is.
 class InvalidResponseError : public std::runtime_error {
 public:
-    explicit InvalidResponseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit InvalidResponseError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
