@@ -1,4 +1,8 @@
 #include "core/auth/access_token_claims.h"
+#include "core/auth/jwt_active_context.h"
+#include "core/storage/secure_token_storage.h"
+#include "platform_adapter/in_memory_secure_store.h"
+#include "support/run_task.h"
 #include "core/auth/subscription_tier.h"
 #include "core/common/json_reader.h"
 #include "support/test_registry.h"
@@ -116,6 +120,34 @@ private Q_SLOTS:
         QVERIFY(business.hasBusinessTier());
         QCOMPARE(access_token::withTierFromToken(user, tokenWithClaims({{"sub", "u"}})), user);
         QCOMPARE(access_token::withTierFromToken(user, QStringLiteral("garbage")), user);
+    }
+
+    void activeContext_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("orgId"); // empty: none
+        QTest::addColumn<QString>("workspaceType");
+        QTest::newRow("active org") << tokenWithClaims({{"active_org_id", "org-1"}, {"workspace_type", "PERSONAL"}})
+                                    << "org-1" << "PERSONAL";
+        QTest::newRow("empty active org, organization workspace")
+            << tokenWithClaims({{"active_org_id", ""}, {"workspace_type", "ORGANIZATION"}, {"workspace_id", "ws-7"}})
+            << "ws-7" << "ORGANIZATION";
+        QTest::newRow("personal workspace id is no org")
+            << tokenWithClaims({{"workspace_type", "PERSONAL"}, {"workspace_id", "ws-7"}}) << "" << "PERSONAL";
+        QTest::newRow("claims of other kinds") << tokenWithClaims({{"active_org_id", 5}, {"workspace_type", true}}) << "" << "";
+        QTest::newRow("two parts") << QStringLiteral("a.b") << "" << "";
+    }
+    void activeContext()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, orgId);
+        QFETCH(QString, workspaceType);
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setValue(SecureTokenStorage::accessTokenKey, token);
+        SecureTokenStorage storage(store);
+        JwtActiveContext context(storage);
+        QCOMPARE(test::runTask(context.currentActiveOrgId()).value_or(QString()), orgId);
+        QCOMPARE(test::runTask(context.currentWorkspaceType()).value_or(QString()), workspaceType);
     }
 
     void tierFromPermissions_data()

@@ -1,0 +1,254 @@
+#include "features/auth/data/auth_repository_impl.h"
+
+#include "core/auth/access_token_claims.h"
+#include "core/common/clock.h"
+#include "core/storage/secure_token_storage.h"
+#include "features/auth/data/app_token_client.h"
+#include "features/auth/data/auth_flow_exception.h"
+#include "features/auth/data/auth_remote_datasource.h"
+#include "features/auth/data/error_cause.h"
+
+namespace korvane {
+
+namespace {
+
+bool nonEmpty(const std::optional<QString>& value) { return value && !value->isEmpty(); }
+
+// The kind of a caught failure, or nullopt when the error is not a Failure.
+std::optional<FailureKind> failureKindOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure.kind();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+FailureDetails causedBy(std::exception_ptr error) { return FailureDetails{ErrorCause::of(error), std::nullopt}; }
+
+} // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(AuthRemoteDatasource& remote, SecureTokenStorage& storage,
+                                       AppTokenClient& appTokens, DeviceNameFunction deviceName, const Clock& clock)
+    : m_remote(remote), m_storage(storage), m_appTokens(appTokens), m_deviceName(std::move(deviceName)), m_clock(clock)
+{
+}
+
+QCoro::Task<AuthUser> AuthRepositoryImpl::login(QString email, QString password, std::optional<QString> mfaCode)
+{
+    std::exception_ptr error;
+    try {
+        AuthUser user = co_await doLogin(std::move(email), std::move(password), std::move(mfaCode));
+        co_return user;
+    } catch (const Failure&) {
+        throw;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    throw AuthFailure(QStringLiteral("Echec de connexion. Veuillez reessayer."), std::nullopt, causedBy(error));
+}
+
+QCoro::Task<AuthUser> AuthRepositoryImpl::doLogin(QString email, QString password, std::optional<QString> mfaCode)
+{
+    LoginResponseDto answer = co_await m_remote.login(std::move(email), std::move(password), std::move(mfaCode));
+    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
+    co_await registerAppToken();
+    co_return access_token::withTierFromToken(answer.user.toDomain(), answer.accessToken);
+}
+
+QCoro::Task<void> AuthRepositoryImpl::registerAppToken()
+{
+    // Best effort: without an app token the session lives on its refresh token.
+    try {
+        const QString deviceName = m_deviceName();
+        CreatedAppToken created = co_await m_appTokens.create(deviceName);
+        co_await m_storage.saveAppToken(created.id, created.token);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
+{
+    std::optional<QString> appToken = co_await m_storage.readAppToken();
+    if (nonEmpty(appToken)) {
+        std::optional<AuthUser> viaAppToken = co_await restoreViaAppToken(*appToken);
+        co_return viaAppToken;
+    }
+
+    std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+    if (!refreshToken)
+        co_return std::nullopt;
+
+    std::optional<QString> accessToken = co_await m_storage.readAccessToken();
+    if (nonEmpty(accessToken)) {
+        try {
+            AuthUserDto profile = co_await m_remote.me();
+            co_return access_token::withTierFromToken(profile.toDomain(), accessToken);
+        } catch (...) {
+            // Any failure of the profile moves on to a refresh.
+        }
+    }
+
+    std::exception_ptr error;
+    try {
+        LoginResponseDto answer = co_await refreshShared();
+        co_return access_token::withTierFromToken(answer.user.toDomain(), answer.accessToken);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    const std::optional<FailureKind> kind = failureKindOf(error);
+    if (!kind)
+        co_return std::nullopt; // keep the stored session: the error says nothing about it
+    if (*kind == FailureKind::Auth) {
+        co_await m_storage.clear();
+        co_return std::nullopt;
+    }
+    std::optional<AuthUser> fromClaims = access_token::userFromClaims(accessToken);
+    if (!fromClaims)
+        std::rethrow_exception(error);
+    co_return fromClaims;
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreViaAppToken(QString appToken)
+{
+    std::exception_ptr error;
+    QString newToken;
+    try {
+        newToken = co_await exchangeShared(std::move(appToken));
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    if (!error) {
+        try {
+            AuthUserDto profile = co_await m_remote.me();
+            co_return access_token::withTierFromToken(profile.toDomain(), newToken);
+        } catch (...) {
+            // The session is good; only the profile is missing.
+        }
+        co_return access_token::userFromClaims(newToken);
+    }
+
+    const std::optional<FailureKind> kind = failureKindOf(error);
+    if (kind == FailureKind::Auth)
+        co_return std::nullopt; // the app token was refused and the session cleared
+    if (!kind || *kind == FailureKind::Forbidden)
+        std::rethrow_exception(error);
+    std::optional<QString> storedAccessToken = co_await m_storage.readAccessToken();
+    std::optional<AuthUser> fromClaims = access_token::userFromClaims(storedAccessToken);
+    if (!fromClaims)
+        std::rethrow_exception(error);
+    co_return fromClaims;
+}
+
+QCoro::Task<QString> AuthRepositoryImpl::refreshAccessToken()
+{
+    std::optional<QString> appToken = co_await m_storage.readAppToken();
+    if (nonEmpty(appToken)) {
+        QString exchanged = co_await exchangeShared(*appToken);
+        co_return exchanged;
+    }
+
+    std::exception_ptr error;
+    try {
+        LoginResponseDto answer = co_await refreshShared();
+        co_return answer.accessToken;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::optional<FailureKind> kind = failureKindOf(error);
+    if (kind == FailureKind::Auth)
+        co_await m_storage.clear();
+    if (kind)
+        std::rethrow_exception(error);
+    throw UnknownFailure(QStringLiteral("Echec du refresh de l'access token"), causedBy(error));
+}
+
+QCoro::Task<void> AuthRepositoryImpl::logout()
+{
+    std::exception_ptr error;
+    try {
+        std::optional<QString> appTokenId = co_await m_storage.readAppTokenId();
+        if (nonEmpty(appTokenId)) {
+            try {
+                co_await m_appTokens.revoke(*appTokenId);
+            } catch (...) {
+                // The service forgets unused device tokens on its own; sign-out goes on.
+            }
+        }
+        std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+        co_await m_remote.logout(refreshToken);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_await m_storage.clear();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<FlightValue<QString>> AuthRepositoryImpl::doExchange(QString appToken)
+{
+    std::exception_ptr error;
+    WorkspaceAccessToken answer;
+    try {
+        answer = co_await m_appTokens.exchange(std::move(appToken));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppTokenRejectedException&) {
+            // handled below: clearing needs a suspension, which a handler cannot hold
+        } catch (const AppTokenPolicyDeniedException& denied) {
+            throw ForbiddenFailure(denied.message(), denied.error(), causedBy(error));
+        } catch (const AppTokenExchangeUnavailableException&) {
+            throw NetworkFailure(QStringLiteral("Echange App Token momentanement indisponible"), causedBy(error));
+        }
+        co_await m_storage.clear();
+        throw AuthFailure(QStringLiteral("Session de l'appareil revoquee. Veuillez vous reconnecter."), std::nullopt,
+                          causedBy(error));
+    }
+
+    std::optional<QDateTime> expiry;
+    if (answer.expiresIn >= 1)
+        expiry = m_clock.nowUtc().addSecs(answer.expiresIn);
+    co_await m_storage.saveAccessToken(answer.accessToken, expiry);
+    co_return FlightValue<QString>(answer.accessToken);
+}
+
+QCoro::Task<FlightValue<LoginResponseDto>> AuthRepositoryImpl::doRefresh()
+{
+    std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+    if (!refreshToken) {
+        // An absent value can also mean an unreadable store: keep the session.
+        throw NetworkFailure(QStringLiteral("Refresh token illisible depuis le stockage securise (absence non confirmee)"));
+    }
+    LoginResponseDto answer = co_await m_remote.refresh(*refreshToken);
+    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
+    co_return FlightValue<LoginResponseDto>(answer);
+}
+
+QCoro::Task<QString> AuthRepositoryImpl::exchangeShared(QString appToken)
+{
+    // A caller that finds a flight running shares it; its own app token is not used.
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy such
+    // temporaries twice.
+    SingleFlight<FlightValue<QString>>::Start start = [this, appToken] { return doExchange(appToken); };
+    FlightValue<QString> token = co_await m_exchangeFlight.run(std::move(start));
+    co_return token.value;
+}
+
+QCoro::Task<LoginResponseDto> AuthRepositoryImpl::refreshShared()
+{
+    SingleFlight<FlightValue<LoginResponseDto>>::Start start = [this] { return doRefresh(); };
+    FlightValue<LoginResponseDto> answer = co_await m_refreshFlight.run(std::move(start));
+    co_return answer.value;
+}
+
+} // namespace korvane

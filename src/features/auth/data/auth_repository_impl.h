@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/auth/auth_repository.h"
+#include "core/common/single_flight.h"
+#include "features/auth/data/device_name.h"
+#include "features/auth/data/flight_value.h"
+#include "features/auth/data/login_response_dto.h"
+
+namespace korvane {
+
+class AppTokenClient;
+class AuthRemoteDatasource;
+class Clock;
+class SecureTokenStorage;
+
+// The session over the token storage. While a device app token is stored, every new
+// access token comes from exchanging it; the refresh token serves only sessions whose
+// app-token registration failed, and sign-out. Exchange and refresh are single-flight:
+// concurrent callers share one request and its outcome.
+class AuthRepositoryImpl final : public AuthRepository {
+public:
+    AuthRepositoryImpl(AuthRemoteDatasource& remote, SecureTokenStorage& storage, AppTokenClient& appTokens,
+                       DeviceNameFunction deviceName, const Clock& clock);
+
+    QCoro::Task<AuthUser> login(QString email, QString password, std::optional<QString> mfaCode) override;
+    QCoro::Task<std::optional<AuthUser>> restoreSession() override;
+    QCoro::Task<QString> refreshAccessToken() override;
+    QCoro::Task<void> logout() override;
+
+private:
+    QCoro::Task<AuthUser> doLogin(QString email, QString password, std::optional<QString> mfaCode);
+    QCoro::Task<void> registerAppToken();
+    QCoro::Task<std::optional<AuthUser>> restoreViaAppToken(QString appToken);
+    QCoro::Task<FlightValue<QString>> doExchange(QString appToken);
+    QCoro::Task<FlightValue<LoginResponseDto>> doRefresh();
+    QCoro::Task<QString> exchangeShared(QString appToken);
+    QCoro::Task<LoginResponseDto> refreshShared();
+
+    AuthRemoteDatasource& m_remote;
+    SecureTokenStorage& m_storage;
+    AppTokenClient& m_appTokens;
+    DeviceNameFunction m_deviceName;
+    const Clock& m_clock;
+    SingleFlight<FlightValue<QString>> m_exchangeFlight;
+    SingleFlight<FlightValue<LoginResponseDto>> m_refreshFlight;
+};
+
+} // namespace korvane

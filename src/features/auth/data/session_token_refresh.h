@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/network/token_refresh.h"
+
+namespace korvane {
+
+class AuthRepository;
+
+// The HTTP client's refresh function over the session: a new access token; none when
+// the session cannot be renewed (an AuthFailure or a ForbiddenFailure); any other error
+// passes, so the client keeps the session.
+TokenRefreshFunction sessionTokenRefresh(AuthRepository& repository);
+
+} // namespace korvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane {
+
+class AppButton;
+class AppDialog;
+class AppTextField;
+class AuthRemoteDatasource;
+
+// The content of the forgot-password dialog: the e-mail form, then the sent view.
+class ForgotPasswordForm : public QWidget {
+    Q_OBJECT
+public:
+    ForgotPasswordForm(AuthRemoteDatasource& datasource, const QString& email, QWidget* parent = nullptr);
+
+    // Wires the dialog's buttons; called once the dialog exists.
+    void attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close);
+    // Runs the check and sends the reset request.
+    QCoro::Task<void> submit();
+
+    AppTextField* emailField() const { return m_email; }
+    QLabel* errorLabel() const { return m_error; }
+    bool isSending() const { return m_sending; }
+    bool isSent() const { return m_sent; }
+
+private:
+    void render();
+
+    AuthRemoteDatasource& m_datasource;
+    AppDialog* m_dialog = nullptr;
+    AppButton* m_cancel = nullptr;
+    AppButton* m_send = nullptr;
+    AppButton* m_close = nullptr;
+    QWidget* m_formView;
+    QLabel* m_sentView;
+    AppTextField* m_email;
+    QLabel* m_error;
+    bool m_sending = false;
+    bool m_sent = false;
+};
+
+// Opens the dialog over the window of `context`, the e-mail prefilled, and returns it.
+AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, const QString& email);
+// The same, completing when the dialog closes.
+QCoro::Task<void> showForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, QString email);
+
+} // namespace korvane

@@ -1,0 +1,338 @@
+#include "features/auth/presentation/login_page.h"
+
+#include "auth_session/auth_cubit.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_typography.h"
+#include "features/auth/presentation/brand_assets.h"
+#include "features/auth/presentation/brand_backdrop.h"
+#include "features/auth/presentation/brand_mark.h"
+#include "features/auth/presentation/forgot_password_dialog.h"
+#include "features/auth/presentation/login_validators.h"
+#include "l10n/app_l10n.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// One line of the brand pane: an icon and a text, in white.
+QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* icon = new QLabel(line);
+    icon->setPixmap(AppIcon::pixmap(glyph, 20, Qt::white, parent->devicePixelRatioF()));
+    auto* label = plainLabel(text, line);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 230));
+    label->setPalette(palette);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    return line;
+}
+
+} // namespace
+
+LoginPage::LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent)
+    : QWidget(parent), m_cubit(cubit), m_passwordReset(passwordReset)
+{
+    m_brandPane = buildBrandPane();
+    m_form = buildForm();
+
+    // The form sits either in the right half under a title (wide) or on a card headed
+    // by the brand (narrow); it moves between the two as the window is resized.
+    m_scrollContent = new BrandBackdrop;
+    auto* scrollContent = m_scrollContent;
+    auto* contentLayout = new QVBoxLayout(scrollContent);
+    contentLayout->setContentsMargins(24, 32, 24, 32);
+    contentLayout->addStretch(1);
+
+    m_wideColumn = new QWidget(scrollContent);
+    m_wideColumn->setMaximumWidth(kFormMaxWidth);
+    m_wideColumnLayout = new QVBoxLayout(m_wideColumn);
+    m_wideColumnLayout->setContentsMargins(0, 0, 0, 0);
+    m_wideColumnLayout->setSpacing(8);
+    auto* title = plainLabel(QStringLiteral("Connexion"), m_wideColumn);
+    AppTheme::of(this).text().headlineSmall.withWeight(700).applyTo(title);
+    auto* subtitle = plainLabel(QStringLiteral("Accédez à votre espace Korvane."), m_wideColumn);
+    DriveTypography::authTagline(this).applyTo(subtitle);
+    m_wideColumnLayout->addWidget(title);
+    m_wideColumnLayout->addWidget(subtitle);
+    m_wideColumnLayout->addSpacing(20);
+    contentLayout->addWidget(m_wideColumn, 0, Qt::AlignHCenter);
+
+    m_card = new AppCard(AppCardVariant::Elevated, scrollContent);
+    m_card->setPadding(28);
+    m_card->setMaximumWidth(kFormMaxWidth + 56);
+    auto* cardInner = new QWidget(m_card);
+    m_cardLayout = new QVBoxLayout(cardInner);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardLayout->setSpacing(8);
+    m_cardLayout->addWidget(new BrandMark(72, false, cardInner), 0, Qt::AlignHCenter);
+    auto* cardName = plainLabel(brand::productName, cardInner);
+    cardName->setAlignment(Qt::AlignCenter);
+    DriveTypography::authHero(this).applyTo(cardName);
+    auto* cardTagline = plainLabel(brand::tagline, cardInner);
+    cardTagline->setAlignment(Qt::AlignCenter);
+    DriveTypography::authTagline(this).applyTo(cardTagline);
+    m_cardLayout->addWidget(cardName);
+    m_cardLayout->addWidget(cardTagline);
+    m_cardLayout->addSpacing(16);
+    m_card->setChild(cardInner);
+    contentLayout->addWidget(m_card, 0, Qt::AlignHCenter);
+    contentLayout->addStretch(1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(scrollContent);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(m_brandPane, 1);
+    root->addWidget(m_scroll, 1);
+
+    connect(&m_cubit, &StateHolderBase::stateChanged, this, &LoginPage::onStateChanged);
+    applyLayout();
+    render();
+}
+
+QWidget* LoginPage::buildBrandPane()
+{
+    auto* pane = new BrandBackdrop(this);
+    auto* column = new QWidget(pane);
+    column->setMaximumWidth(360);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new BrandMark(64, false, column), 0, Qt::AlignLeft);
+    auto* name = plainLabel(brand::productName, column);
+    DriveTypography::authHero(this).withColor(Qt::white).withWeight(700).applyTo(name);
+    auto* tagline = plainLabel(brand::tagline, column);
+    DriveTypography::authTagline(this).withColor(QColor(255, 255, 255, 220)).applyTo(tagline);
+    layout->addWidget(name);
+    layout->addWidget(tagline);
+    layout->addSpacing(16);
+    layout->addWidget(featureLine(AppIconGlyph::Refresh, QStringLiteral("Synchronisation desktop et mobile"), column));
+    layout->addWidget(featureLine(AppIconGlyph::Lock, QStringLiteral("Partage sécurisé, liens protégés"), column));
+    layout->addWidget(featureLine(AppIconGlyph::CheckCircleOutline,
+                                  QStringLiteral("Vos données hébergées et chiffrées en France"), column));
+
+    auto* outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(48, 48, 48, 48);
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    return pane;
+}
+
+QWidget* LoginPage::buildForm()
+{
+    const AppL10n& l10n = AppL10n::of(this);
+    auto* form = new QWidget(this);
+    form->setMaximumWidth(kFormMaxWidth);
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_email = new AppTextField(AppTextFieldVariant::Email, form);
+    m_email->setLabel(QStringLiteral("Email"));
+    m_email->setPrefixIcon(AppIconGlyph::Mail);
+    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    connect(m_email, &AppTextField::textChanged, this, &LoginPage::onEmailChanged);
+    connect(m_email, &AppTextField::submitted, this, [this] { m_password->editor()->setFocus(); });
+
+    m_password = new AppTextField(AppTextFieldVariant::Password, form);
+    m_password->setLabel(QStringLiteral("Mot de passe"));
+    m_password->setPrefixIcon(AppIconGlyph::Lock);
+    m_password->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    connect(m_password, &AppTextField::submitted, this, &LoginPage::submit);
+    if (m_password->suffixButton())
+        connect(m_password->suffixButton(), &QAbstractButton::clicked, this, &LoginPage::updatePasswordTooltip);
+    updatePasswordTooltip();
+
+    m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text,
+                             [this] { openForgotPassword(); }, form);
+
+    m_code = new AppTextField(AppTextFieldVariant::Text, form);
+    m_code->setLabel(l10n.loginMfaCodeLabel());
+    m_code->setHelpText(l10n.loginMfaCodeHint());
+    m_code->setPrefixIcon(AppIconGlyph::Lock);
+    m_code->setMaxLength(6);
+    m_code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(m_code, &AppTextField::submitted, this, &LoginPage::submit);
+    m_code->setVisible(false);
+
+    m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, [this] { submit(); }, form);
+    m_submit->setLeadingIcon(AppIconGlyph::ChevronRight);
+    m_submit->setSize(AppButtonSize::Large);
+    m_submit->setFullWidth(true);
+
+    m_errorBox = new QFrame(form);
+    m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
+    auto* errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(12, 10, 12, 10);
+    errorRow->setSpacing(10);
+    const AppTheme theme = AppTheme::of(this);
+    auto* errorIcon = new QLabel(m_errorBox);
+    errorIcon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, theme.colors().onErrorContainer, devicePixelRatioF()));
+    m_errorText = plainLabel(QString(), m_errorBox);
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "
+                                             "#loginErrorBox QLabel { color: %2; }")
+                                  .arg(theme.colors().errorContainer.name(), theme.colors().onErrorContainer.name()));
+    m_errorBox->setVisible(false);
+
+    auto* closing = plainLabel(QStringLiteral("Mot de passe oublié ou pas encore de compte ?\n"
+                                              "Contactez votre administrateur Korvane."), form);
+    closing->setAlignment(Qt::AlignCenter);
+    theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant).applyTo(closing);
+
+    layout->addWidget(m_email);
+    layout->addWidget(m_password);
+    layout->addWidget(m_forgot, 0, Qt::AlignRight);
+    layout->addWidget(m_code);
+    layout->addSpacing(4);
+    layout->addWidget(m_submit);
+    layout->addWidget(m_errorBox);
+    layout->addSpacing(8);
+    layout->addWidget(closing);
+    return form;
+}
+
+void LoginPage::updatePasswordTooltip()
+{
+    if (AppIconButton* eye = m_password->suffixButton()) {
+        const QString tip = m_password->isTextHidden() ? QStringLiteral("Afficher le mot de passe")
+                                                       : QStringLiteral("Masquer le mot de passe");
+        eye->setToolTip(tip);
+        eye->setAccessibleName(tip);
+    }
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void LoginPage::applyLayout()
+{
+    const bool wide = width() >= kWideLayoutMinWidth;
+    const bool first = m_form->parentWidget() == this;
+    if (!first && wide == m_wide)
+        return;
+    m_wide = wide;
+    m_brandPane->setVisible(wide);
+    m_wideColumn->setVisible(wide);
+    m_card->setVisible(!wide);
+    m_scrollContent->setSurfaceOnly(wide);
+    if (wide)
+        m_wideColumnLayout->addWidget(m_form);
+    else
+        m_cardLayout->addWidget(m_form);
+    m_form->show();
+    update();
+}
+
+void LoginPage::submit()
+{
+    if (m_cubit.is<Authenticating>())
+        return;
+    const AppL10n& l10n = AppL10n::of(this);
+    const std::optional<QString> emailError = login_checks::email(m_email->text());
+    const std::optional<QString> passwordError = login_checks::password(m_password->text());
+    const std::optional<QString> codeError =
+        m_secondFactorShown ? login_checks::secondFactorCode(m_code->text(), l10n) : std::nullopt;
+    m_email->setErrorText(emailError.value_or(QString()));
+    m_password->setErrorText(passwordError.value_or(QString()));
+    m_code->setErrorText(codeError.value_or(QString()));
+    if (emailError || passwordError || codeError)
+        return;
+
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    std::optional<QString> code;
+    const QString typedCode = m_code->text().trimmed();
+    if (m_secondFactorShown && !typedCode.isEmpty())
+        code = typedCode;
+    // The task runs on its own; the holder publishes its outcome.
+    m_cubit.login(m_email->text().trimmed(), m_password->text(), code);
+}
+
+void LoginPage::onStateChanged()
+{
+    if (const AuthError* error = m_cubit.as<AuthError>(); error && isSecondFactorChallenge(error->failure)) {
+        m_challengeEmail = m_email->text().trimmed().toLower();
+        setSecondFactorShown(true);
+    }
+    if (m_cubit.is<Authenticated>()) {
+        // The password has done its work; it does not stay in the widget's memory.
+        m_password->setText(QString());
+        m_code->setText(QString());
+    }
+    render();
+}
+
+void LoginPage::render()
+{
+    const bool busy = m_cubit.is<Authenticating>();
+    m_email->setEnabled(!busy);
+    m_password->setEnabled(!busy);
+    m_code->setEnabled(!busy);
+    m_forgot->setOnPressed(busy ? std::function<void()>() : std::function<void()>([this] { openForgotPassword(); }));
+    m_submit->setLoading(busy);
+
+    const AuthError* error = m_cubit.as<AuthError>();
+    m_errorBox->setVisible(error != nullptr);
+    if (error)
+        m_errorText->setText(loginErrorMessage(error->failure, AppL10n::of(this)));
+}
+
+void LoginPage::onEmailChanged()
+{
+    if (!m_secondFactorShown)
+        return;
+    if (m_email->text().trimmed().toLower() != m_challengeEmail) {
+        m_code->setText(QString());
+        setSecondFactorShown(false);
+    }
+}
+
+void LoginPage::setSecondFactorShown(bool shown)
+{
+    m_secondFactorShown = shown;
+    m_code->setVisible(shown);
+    if (!shown)
+        m_code->setErrorText(QString());
+}
+
+void LoginPage::openForgotPassword()
+{
+    showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed());
+}
+
+} // namespace korvane

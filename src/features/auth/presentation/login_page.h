@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace korvane {
+
+class AppButton;
+class AppCard;
+class AppTextField;
+class AuthCubit;
+class AuthRemoteDatasource;
+class BrandBackdrop;
+class Failure;
+
+// The sign-in screen: e-mail and password, the second-factor code when the service
+// asks for it, and the error of the last attempt. It drives the session holder and
+// never navigates: the router leaves it once the session is authenticated.
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideLayoutMinWidth = 900;
+    static constexpr int kFormMaxWidth = 400;
+
+    LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent = nullptr);
+
+    // Runs the checks and, when they pass, asks the session holder to sign in.
+    void submit();
+
+    bool isWideLayout() const { return m_wide; }
+    bool isSecondFactorShown() const { return m_secondFactorShown; }
+    AppTextField* emailField() const { return m_email; }
+    AppTextField* passwordField() const { return m_password; }
+    AppTextField* codeField() const { return m_code; }
+    AppButton* submitButton() const { return m_submit; }
+    AppButton* forgotPasswordButton() const { return m_forgot; }
+    QWidget* errorBox() const { return m_errorBox; }
+    QLabel* errorLabel() const { return m_errorText; }
+    QWidget* brandPane() const { return m_brandPane; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildForm();
+    QWidget* buildBrandPane();
+    void applyLayout();
+    void onStateChanged();
+    void render();
+    void onEmailChanged();
+    void setSecondFactorShown(bool shown);
+    void openForgotPassword();
+    void updatePasswordTooltip();
+
+    AuthCubit& m_cubit;
+    AuthRemoteDatasource& m_passwordReset;
+
+    bool m_wide = false;
+    bool m_secondFactorShown = false;
+    QString m_challengeEmail;
+
+    QWidget* m_brandPane = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    BrandBackdrop* m_scrollContent = nullptr;
+    QWidget* m_wideColumn = nullptr;
+    QVBoxLayout* m_wideColumnLayout = nullptr;
+    AppCard* m_card = nullptr;
+    QVBoxLayout* m_cardLayout = nullptr;
+    QWidget* m_form = nullptr;
+    AppTextField* m_email = nullptr;
+    AppTextField* m_password = nullptr;
+    AppTextField* m_code = nullptr;
+    AppButton* m_forgot = nullptr;
+    AppButton* m_submit = nullptr;
+    QWidget* m_errorBox = nullptr;
+    QLabel* m_errorText = nullptr;
+};
+
+} // namespace korvane

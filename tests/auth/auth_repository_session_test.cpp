@@ -1,0 +1,222 @@
+#include "auth_session/auth_cubit.h"
+#include "session_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+FakeResponse createdAppToken()
+{
+    return FakeResponse::data(QJsonObject{{"id", "app-id-9"}, {"deviceName", "Korvane linux (test-host)"}, {"token", "app-secret-9"},
+        {"scopes", "drive"}, {"createdAt", "2026-12-14T10:00:00Z"}});
+}
+
+QJsonObject signInAnswer()
+{
+    return tokenAnswer(tokenWithClaims({{"sub", "u-refresh"}, {"tenant_tier", "PRO"}}), "rt-1");
+}
+
+} // namespace
+
+class AuthRepositorySessionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signInRegistersTheDevice()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(signInAnswer()));
+        f.service.on("POST", "/api/v1/users/me/app-tokens", createdAppToken());
+
+        const AuthUser user = runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), QString()));
+        QCOMPARE(user.sub, QStringLiteral("u-refresh"));
+        QCOMPARE(user.tenantTier, QStringLiteral("PRO"));
+        QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/login").first().jsonObject(),
+                 QJsonObject({{"email", "j@x.fr"}, {"password", "motdepasse"}}));
+        QCOMPARE(f.service.requestsTo("POST", "/api/v1/users/me/app-tokens").first().jsonObject(),
+                 QJsonObject({{"deviceName", "Korvane linux (test-host)"}}));
+        QCOMPARE(f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
+        QCOMPARE(f.stored(SecureTokenStorage::appTokenKey), QStringLiteral("app-secret-9"));
+        QCOMPARE(f.stored(SecureTokenStorage::appTokenIdKey), QStringLiteral("app-id-9"));
+        QCOMPARE(parseIsoDateTime(*f.stored(SecureTokenStorage::accessTokenExpiryKey)), f.clock.nowUtc().addSecs(900));
+
+        // With a device token stored, new access tokens come from the exchange.
+        f.service.on("POST", "/api/v1/auth/app-token/exchange", FakeResponse::data(QJsonObject{{"access_token", "at-2"}}));
+        QCOMPARE(runTask(f.repository->refreshAccessToken()), QStringLiteral("at-2"));
+        QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/app-token/exchange").first().jsonObject(),
+                 QJsonObject({{"app_token", "app-secret-9"}}));
+        QVERIFY(f.service.requestsTo("POST", "/api/v1/auth/refresh").isEmpty());
+    }
+
+    void signInWithSecondFactor()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.service.on("POST", "/api/v1/auth/login", [](const RecordedRequest& request) {
+            return request.jsonObject().value("mfaCode") == "123456" ? FakeResponse::data(signInAnswer())
+                                                                     : FakeResponse::error(401, "MFA", "mfa_required");
+        });
+        f.service.on("POST", "/api/v1/users/me/app-tokens", createdAppToken());
+        try {
+            runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), std::nullopt));
+            QFAIL("a second factor was required");
+        } catch (const AuthFailure& failure) {
+            QCOMPARE(failure.code(), std::optional<QString>("mfa_required"));
+        }
+        QVERIFY(f.storeIsEmpty());
+        const AuthUser user = runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), QStringLiteral("123456")));
+        QCOMPARE(user.sub, QStringLiteral("u-refresh"));
+    }
+
+    void signInWithoutDeviceTokenLivesOnTheRefreshToken()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.environment.setHostName(QString());
+        f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(signInAnswer()));
+        f.service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(500, "boom"));
+        runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), std::nullopt));
+        QCOMPARE(f.service.lastRequest().jsonObject(), QJsonObject({{"deviceName", "Korvane linux"}}));
+        QCOMPARE(f.stored(SecureTokenStorage::appTokenKey), std::nullopt);
+
+        f.service.on("POST", "/api/v1/auth/refresh", FakeResponse::data(tokenAnswer("at-3", "rt-3")));
+        QCOMPARE(runTask(f.repository->refreshAccessToken()), QStringLiteral("at-3"));
+        QCOMPARE(f.service.lastRequest().jsonObject(), QJsonObject({{"refresh_token", "rt-1"}}));
+        QCOMPARE(f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-3"));
+    }
+
+    void malformedSignInAnswer()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(QJsonObject{{"access_token", "x"}}));
+        try {
+            runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), std::nullopt));
+            QFAIL("a malformed answer must fail");
+        } catch (const AuthFailure& failure) {
+            QCOMPARE(failure.message(), QStringLiteral("Echec de connexion. Veuillez reessayer."));
+            QCOMPARE(failure.code(), std::nullopt);
+            QVERIFY(failure.cause());
+        }
+    }
+
+    void deviceNames()
+    {
+        FakeEnvironment environment;
+        environment.setHostName(QStringLiteral("poste-12"));
+        QCOMPARE(defaultDeviceName(environment), QStringLiteral("Korvane linux (poste-12)"));
+        environment.setHostName(QString());
+        QCOMPARE(defaultDeviceName(environment), QStringLiteral("Korvane linux"));
+        environment.setHostName(std::nullopt);
+        QCOMPARE(defaultDeviceName(environment), QStringLiteral("Korvane appareil"));
+    }
+
+    void signOutRevokesThenLogsOut()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+        f.store->setValue(SecureTokenStorage::appTokenIdKey, "app id/1");
+        f.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        f.store->setValue(SecureTokenStorage::accessTokenKey, "at-1");
+        f.service.on("DELETE", "/api/v1/users/me/app-tokens/:id", FakeResponse::noContent());
+        f.service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        runTask(f.repository->logout());
+        QCOMPARE(f.service.requests().size(), 2);
+        QCOMPARE(f.service.requests().at(0).method, QByteArray("DELETE"));
+        // The id stays one path segment.
+        QCOMPARE(f.service.requests().at(0).rawPath, QByteArray("/api/v1/users/me/app-tokens/app%20id%2F1"));
+        QCOMPARE(f.service.requests().at(1).path, QStringLiteral("/api/v1/auth/logout"));
+        QCOMPARE(f.service.requests().at(1).jsonObject(), QJsonObject({{"refresh_token", "rt-1"}}));
+        QVERIFY(f.storeIsEmpty());
+    }
+
+    void signOutWithoutTokensOrService()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.service.on("POST", "/api/v1/auth/logout", FakeResponse::error(500, "boom"));
+        runTask(f.repository->logout());
+        QCOMPARE(f.service.requests().size(), 1);
+        QCOMPARE(f.service.lastRequest().jsonObject(), QJsonObject());
+        QCOMPARE(f.service.lastRequest().body.trimmed(), QByteArray("{}"));
+
+        // Unreachable service: the revocation and the logout fail, the storage is cleared
+        // and the session holder ends signed out.
+        SessionFixture g;
+        QVERIFY(g.start());
+        g.store->setValue(SecureTokenStorage::appTokenIdKey, "app-1");
+        g.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        g.service.on("*", "/*", FakeResponse::dropConnection());
+        AuthCubit cubit(*g.repository);
+        runTask(cubit.logout());
+        QVERIFY(cubit.is<Unauthenticated>());
+        QVERIFY(g.storeIsEmpty());
+    }
+
+    void concurrentCallersShareOneExchange()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+        f.service.onSequence("POST", "/api/v1/auth/app-token/exchange",
+            {FakeResponse::data(QJsonObject{{"access_token", "at-shared"}, {"expires_in", 60}}).withDelay(30),
+             FakeResponse::error(503, "down").withDelay(30)});
+        auto first = f.repository->refreshAccessToken();
+        auto second = f.repository->refreshAccessToken();
+        QCOMPARE(runTask(std::move(first)), QStringLiteral("at-shared"));
+        QCOMPARE(runTask(std::move(second)), QStringLiteral("at-shared"));
+        QCOMPARE(f.service.requests().size(), 1);
+
+        // A later flight fails, for both callers alike.
+        auto third = f.repository->refreshAccessToken();
+        auto fourth = f.repository->refreshAccessToken();
+        QVERIFY_THROWS_EXCEPTION(NetworkFailure, runTask(std::move(third)));
+        QVERIFY_THROWS_EXCEPTION(NetworkFailure, runTask(std::move(fourth)));
+        QCOMPARE(f.service.requests().size(), 2);
+        QCOMPARE(f.stored(SecureTokenStorage::appTokenKey), QStringLiteral("app-secret"));
+    }
+
+    void refusedDeviceTokenEndsTheSession()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+        f.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        f.service.on("POST", "/api/v1/auth/app-token/exchange", FakeResponse::error(401, "revoked"));
+        try {
+            runTask(f.repository->refreshAccessToken());
+            QFAIL("a refused app token must fail");
+        } catch (const AuthFailure& failure) {
+            QCOMPARE(failure.message(), QStringLiteral("Session de l'appareil revoquee. Veuillez vous reconnecter."));
+        }
+        QVERIFY(f.storeIsEmpty());
+    }
+
+    void refreshWithoutRefreshTokenKeepsTheSession()
+    {
+        SessionFixture f;
+        QVERIFY(f.start());
+        f.store->setValue(SecureTokenStorage::accessTokenKey, "at-1");
+        QVERIFY_THROWS_EXCEPTION(NetworkFailure, runTask(f.repository->refreshAccessToken()));
+        QCOMPARE(f.stored(SecureTokenStorage::accessTokenKey), QStringLiteral("at-1"));
+        QVERIFY(f.service.requests().isEmpty());
+
+        f.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        SessionFixture g;
+        QVERIFY(g.start());
+        g.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        g.service.on("POST", "/api/v1/auth/refresh", FakeResponse::error(401, "expired"));
+        QVERIFY_THROWS_EXCEPTION(AuthFailure, runTask(g.repository->refreshAccessToken()));
+        QVERIFY(g.storeIsEmpty());
+    }
+};
+
+KORVANE_TEST(AuthRepositorySessionTest)
+
+#include "auth_repository_session_test.moc"

@@ -1,0 +1,343 @@
+#include "auth_session/auth_cubit.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/auth/presentation/forgot_password_dialog.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/login_validators.h"
+#include "features/auth/presentation/splash_page.h"
+#include "l10n/app_l10n.h"
+#include "session_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+QJsonObject loginAnswer()
+{
+    return tokenAnswer(tokenWithClaims({{"sub", "u-refresh"}}), "rt-1");
+}
+
+// The sign-in screen over the real session stack and the fake service.
+struct LoginScreen {
+    SessionFixture session;
+    std::unique_ptr<AuthCubit> cubit;
+    std::unique_ptr<QWidget> window;
+    LoginPage* page = nullptr;
+
+    bool start(const QString& locale = QStringLiteral("fr"))
+    {
+        if (!session.start())
+            return false;
+        session.service.on("POST", "/api/v1/users/me/app-tokens",
+                           FakeResponse::data(QJsonObject{{"id", "app-1"}, {"deviceName", "d"}, {"token", "app-secret"}}));
+        cubit = std::make_unique<AuthCubit>(*session.repository);
+        window = std::make_unique<QWidget>();
+        AppL10n::provide(window.get(), locale);
+        window->resize(1000, 760);
+        page = new LoginPage(*cubit, *session.remote, window.get());
+        page->resize(window->size());
+        window->show();
+        return true;
+    }
+
+    void fill(const QString& email, const QString& password)
+    {
+        page->emailField()->setText(email);
+        page->passwordField()->setText(password);
+    }
+
+    QList<RecordedRequest> logins() const { return session.service.requestsTo("POST", "/api/v1/auth/login"); }
+
+    bool settle()
+    {
+        return waitUntil([&] { return !cubit->is<Authenticating>(); });
+    }
+};
+
+} // namespace
+
+class LoginChecksTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void checks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: passes
+        QTest::newRow("email empty") << "email" << "   " << "Email obligatoire";
+        QTest::newRow("email without at-sign") << "email" << "jeanne.x.fr" << "Format email invalide";
+        QTest::newRow("email without dot after at") << "email" << "jeanne@x" << "Format email invalide";
+        QTest::newRow("email with blank inside") << "email" << "jea nne@x.fr" << "Format email invalide";
+        QTest::newRow("email capitals and blanks") << "email" << "  Jeanne@X.fr " << "";
+        QTest::newRow("password empty") << "password" << "" << "Mot de passe obligatoire";
+        QTest::newRow("password of 7") << "password" << "1234567" << "8 caractères minimum";
+        QTest::newRow("password of 8 blanks") << "password" << "        " << "";
+        QTest::newRow("code of 5") << "code" << "12345" << "Code à 6 chiffres requis";
+        QTest::newRow("code with a letter") << "code" << "12a456" << "Code à 6 chiffres requis";
+        QTest::newRow("code empty") << "code" << "" << "Code à 6 chiffres requis";
+        QTest::newRow("code between blanks") << "code" << " 123456 " << "";
+    }
+    void checks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        std::optional<QString> result;
+        if (field == "email")
+            result = login_checks::email(text);
+        else if (field == "password")
+            result = login_checks::password(text);
+        else
+            result = login_checks::secondFactorCode(text, lookupAppL10n(QStringLiteral("fr")));
+        QCOMPARE(result.value_or(QString()), message);
+        QCOMPARE(lookupAppL10n("en").loginMfaCodeRequired(), QStringLiteral("6-digit code required"));
+    }
+
+    void errorMessages_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        const int authKind = int(FailureKind::Auth), forbidden = int(FailureKind::Forbidden);
+        QTest::newRow("mfa required fr") << "fr" << authKind << "mfa_required"
+            << "Saisissez le code de votre application d'authentification pour terminer la connexion.";
+        QTest::newRow("mfa required en") << "en" << authKind << "mfa_required"
+            << "Enter the code from your authenticator app to complete sign-in.";
+        QTest::newRow("mfa invalid fr") << "fr" << authKind << "mfa_invalid"
+            << "Code de vérification incorrect. Saisissez le code affiché en ce moment par votre application d'authentification.";
+        QTest::newRow("mfa invalid en") << "en" << authKind << "mfa_invalid"
+            << "Incorrect verification code. Enter the code currently shown by your authenticator app.";
+        QTest::newRow("bad credentials fr") << "fr" << authKind << "" << "Identifiant ou mot de passe invalide.";
+        QTest::newRow("bad credentials en") << "en" << authKind << "bad_credentials" << "Invalid username or password.";
+        QTest::newRow("policy en") << "en" << forbidden << "access_policy_denied"
+            << "Access denied by your organization's policy: network not allowed. Your session remains valid — retry from an allowed network.";
+        QTest::newRow("enrollment fr") << "fr" << forbidden << "mfa_enrollment_required"
+            << "Votre organisation exige l'authentification multifacteur. Activez un facteur depuis le portail web Korvane, puis reconnectez-vous.";
+        QTest::newRow("other forbidden") << "fr" << forbidden << "x" << "Vous n'avez pas les droits nécessaires pour cette action.";
+        QTest::newRow("network en") << "en" << int(FailureKind::Network) << ""
+            << "Unable to connect to the server. Check your network connection.";
+    }
+    void errorMessages()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        const std::optional<QString> optCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+        const QString text = FailureKind(kind) == FailureKind::Auth
+            ? loginErrorMessage(AuthFailure("m", optCode), lookupAppL10n(locale))
+            : FailureKind(kind) == FailureKind::Forbidden ? loginErrorMessage(ForbiddenFailure("m", optCode), lookupAppL10n(locale))
+                                                          : loginErrorMessage(NetworkFailure("m"), lookupAppL10n(locale));
+        QCOMPARE(text, message);
+    }
+};
+
+KORVANE_TEST(LoginChecksTest)
+
+class LoginPageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void failedChecksSendNothing()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.fill(QStringLiteral("jeanne"), QStringLiteral("1234567"));
+        screen.page->submit();
+        QCOMPARE(screen.page->emailField()->supportingLabel()->text(), QStringLiteral("Format email invalide"));
+        QCOMPARE(screen.page->passwordField()->supportingLabel()->text(), QStringLiteral("8 caractères minimum"));
+        QVERIFY(screen.cubit->is<AuthInitial>());
+        QVERIFY(screen.session.service.requests().isEmpty());
+    }
+
+    void signInDisablesControlsThenSignsIn()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::data(loginAnswer()).withDelay(50));
+        screen.fill(QStringLiteral("  Jeanne@X.fr "), QStringLiteral("        "));
+        screen.page->emailField()->editor()->setFocus();
+        screen.page->submit();
+
+        QVERIFY(screen.cubit->is<Authenticating>());
+        QVERIFY(!screen.page->emailField()->isEnabled());
+        QVERIFY(!screen.page->passwordField()->isEnabled());
+        QVERIFY(!screen.page->submitButton()->isEnabled());
+        QVERIFY(screen.page->submitButton()->isLoading());
+        QVERIFY(!screen.page->forgotPasswordButton()->isEnabled());
+        QVERIFY(!screen.page->emailField()->editor()->hasFocus());
+
+        QVERIFY(screen.settle());
+        QVERIFY(screen.cubit->is<Authenticated>());
+        const QJsonObject body = screen.logins().first().jsonObject();
+        QCOMPARE(body, QJsonObject({{"email", "Jeanne@X.fr"}, {"password", "        "}}));
+        // The password does not stay in the screen once signed in.
+        QCOMPARE(screen.page->passwordField()->text(), QString());
+        QVERIFY(screen.page->submitButton()->isEnabled());
+    }
+
+    void secondFactorStep()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.session.service.onSequence("POST", "/api/v1/auth/login",
+            {FakeResponse::error(401, "MFA requis", "mfa_required"), FakeResponse::error(401, "Code faux", "mfa_invalid"),
+             FakeResponse::data(loginAnswer())});
+        screen.fill(QStringLiteral("Jeanne@x.fr"), QStringLiteral("motdepasse"));
+        QVERIFY(!screen.page->codeField()->isVisibleTo(screen.page));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.page->isSecondFactorShown());
+        QVERIFY(screen.page->codeField()->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->errorLabel()->text(),
+                 QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
+        QCOMPARE(screen.logins().first().jsonObject().contains("mfaCode"), false);
+
+        // An empty or short code is refused before anything is sent.
+        screen.page->submit();
+        screen.page->codeField()->setText(QStringLiteral("12345"));
+        screen.page->submit();
+        QCOMPARE(screen.page->codeField()->supportingLabel()->text(), QStringLiteral("Code à 6 chiffres requis"));
+        QCOMPARE(screen.logins().size(), 1);
+
+        screen.page->codeField()->setText(QStringLiteral("654321"));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QCOMPARE(screen.logins().at(1).jsonObject().value("mfaCode").toString(), QStringLiteral("654321"));
+        QVERIFY(screen.page->isSecondFactorShown());
+        QCOMPARE(screen.page->codeField()->text(), QStringLiteral("654321"));
+        QVERIFY(screen.page->errorLabel()->text().startsWith(QStringLiteral("Code de vérification incorrect.")));
+
+        // Another address hides and empties the step; the first one does not bring it back.
+        screen.page->emailField()->setText(QStringLiteral("autre@x.fr"));
+        QVERIFY(!screen.page->isSecondFactorShown());
+        QCOMPARE(screen.page->codeField()->text(), QString());
+        screen.page->emailField()->setText(QStringLiteral("jeanne@x.fr"));
+        QVERIFY(!screen.page->isSecondFactorShown());
+    }
+
+    void errorBoxTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad credentials") << "fr" << FakeResponse::error(401, "Bad credentials", "invalid_credentials")
+                                         << "Identifiant ou mot de passe invalide.";
+        QTest::newRow("malformed answer") << "fr" << FakeResponse::data(QJsonObject{{"access_token", "x"}})
+                                          << "Identifiant ou mot de passe invalide.";
+        QTest::newRow("policy") << "fr" << FakeResponse::json(403, QJsonObject{{"message", "no"}, {"code", "access_policy_denied"}})
+                                << "Accès refusé par la politique de votre organisation : réseau non autorisé. Votre session "
+                                   "reste valide — réessayez depuis un réseau autorisé.";
+        QTest::newRow("server error") << "fr" << FakeResponse::error(500, "boom")
+                                      << "Une erreur est survenue. Réessayez dans quelques instants.";
+        QTest::newRow("english") << "en" << FakeResponse::error(401, "Bad credentials") << "Invalid username or password.";
+    }
+    void errorBoxTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        LoginScreen screen;
+        QVERIFY(screen.start(locale));
+        screen.session.service.on("POST", "/api/v1/auth/login", answer);
+        screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("motdepasse"));
+        QVERIFY(!screen.page->errorBox()->isVisibleTo(screen.page));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.page->errorBox()->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->errorLabel()->text(), message);
+        QVERIFY(!screen.page->isSecondFactorShown());
+        QCOMPARE(screen.page->emailField()->text(), QStringLiteral("jeanne@x.fr"));
+    }
+
+    void opensWithTheErrorOfAFailedRestore()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.session.start());
+        screen.session.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+        screen.session.service.on("POST", "/api/v1/auth/app-token/exchange",
+            FakeResponse::json(403, QJsonObject{{"error", "access_policy_denied"}, {"message", "Réseau refusé"}}));
+        AuthCubit cubit(*screen.session.repository);
+        runTask(cubit.bootstrap());
+        QVERIFY(cubit.is<AuthError>());
+        LoginPage page(cubit, *screen.session.remote);
+        QVERIFY(page.errorBox()->isVisibleTo(&page));
+        QVERIFY(page.errorLabel()->text().startsWith(QStringLiteral("Accès refusé par la politique")));
+        QVERIFY(!page.isSecondFactorShown());
+    }
+
+    void layoutFollowsTheWidth()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.page->resize(900, 700);
+        QVERIFY(screen.page->isWideLayout());
+        QVERIFY(screen.page->brandPane()->isVisibleTo(screen.page));
+        screen.page->resize(899, 700);
+        QVERIFY(!screen.page->isWideLayout());
+        QVERIFY(!screen.page->brandPane()->isVisibleTo(screen.page));
+        QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
+    }
+
+    void passwordEyeTooltip()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        AppTextField* password = screen.page->passwordField();
+        QVERIFY(password->isTextHidden());
+        QCOMPARE(password->suffixButton()->toolTip(), QStringLiteral("Afficher le mot de passe"));
+        password->suffixButton()->click();
+        QVERIFY(!password->isTextHidden());
+        QCOMPARE(password->suffixButton()->toolTip(), QStringLiteral("Masquer le mot de passe"));
+    }
+
+    void forgotPasswordDialog()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.session.service.onSequence("POST", "/api/v1/auth/forgot-password",
+            {FakeResponse::json(422, QJsonObject{{"errors", QJsonArray{QJsonObject{{"message", ""}}}}}), FakeResponse::noContent()});
+        AppDialog* dialog = openForgotPasswordDialog(screen.page, *screen.session.remote, QString());
+        auto* form = dialog->findChild<ForgotPasswordForm*>();
+        QVERIFY(form);
+        QVERIFY(waitUntil([&] { return form->emailField()->editor()->hasFocus(); }));
+        runTask(form->submit());
+        QCOMPARE(form->emailField()->supportingLabel()->text(), QStringLiteral("Email obligatoire"));
+        QVERIFY(screen.session.service.requests().isEmpty());
+
+        form->emailField()->setText(QStringLiteral(" jeanne@x.fr "));
+        runTask(form->submit());
+        // A failure without a message gets the dialog's own text.
+        QCOMPARE(form->errorLabel()->text(), QStringLiteral("Impossible d'envoyer la demande pour le moment."));
+        QVERIFY(form->errorLabel()->isVisibleTo(form));
+        QVERIFY(!form->isSent());
+
+        runTask(form->submit());
+        QVERIFY(form->isSent());
+        QCOMPARE(screen.session.service.lastRequest().jsonObject(), QJsonObject({{"email", "jeanne@x.fr"}}));
+        dialog->dismiss();
+    }
+
+    void splashHasNoControls()
+    {
+        SplashPage splash;
+        splash.resize(800, 600);
+        splash.show();
+        QVERIFY(splash.findChildren<QAbstractButton*>().isEmpty());
+        QVERIFY(splash.findChildren<QLineEdit*>().isEmpty());
+    }
+};
+
+KORVANE_TEST(LoginPageTest)
+
+#include "login_page_test.moc"
