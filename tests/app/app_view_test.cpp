@@ -8,9 +8,11 @@
 #include "support/gate.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include <QTcpServer>
 
 #include <QCoroSignal>
 #include <QLabel>
+#include <QTcpServer>
 #include <QtTest>
 #include <stdexcept>
 
@@ -188,7 +190,13 @@ private Q_SLOTS:
     void startupShowsTheScreenForARejectedBuild()
     {
         StartupContext context;
+        {
+            QTcpServer probe; // a free port, so no running instance is reached
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            context.instancePort = probe.serverPort();
+        }
         const StartupOutcome outcome = test::runTask(bootstrap(&context));
+        QVERIFY(context.instanceServer);
         uninstallGlobalErrorHooks();
         QCOMPARE(outcome, StartupOutcome::Running);
         QVERIFY(context.window);

@@ -31,11 +31,11 @@ public:
     using StateHolder::publish;
 };
 
-QCoro::Task<int> slowValue(int* starts, test::Gate* gate)
+QCoro::Task<QString> slowValue(int* starts, test::Gate* gate)
 {
     ++*starts;
     co_await qCoro(gate, &test::Gate::opened);
-    co_return 42;
+    co_return QStringLiteral("token");
 }
 
 QCoro::Task<int> failingValue()
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void singleFlightSharesOneRun()
     {
-        SingleFlight<int> flight;
+        SingleFlight<QString> flight;
         int starts = 0;
         test::Gate gate;
         auto start = [&] { return slowValue(&starts, &gate); };
@@ -75,13 +75,13 @@ private Q_SLOTS:
         auto c = flight.run(start);
         QVERIFY(flight.running());
         gate.openLater();
-        QCOMPARE(test::runTask(std::move(a)), 42);
-        QCOMPARE(test::runTask(std::move(b)), 42);
-        QCOMPARE(test::runTask(std::move(c)), 42);
+        QCOMPARE(test::runTask(std::move(a)), QStringLiteral("token"));
+        QCOMPARE(test::runTask(std::move(b)), QStringLiteral("token"));
+        QCOMPARE(test::runTask(std::move(c)), QStringLiteral("token")); // every waiter gets the value, none a moved-from one
         QCOMPARE(starts, 1);
         QVERIFY(!flight.running());
         gate.openLater();
-        QCOMPARE(test::runTask(flight.run(start)), 42);
+        QCOMPARE(test::runTask(flight.run(start)), QStringLiteral("token"));
         QCOMPARE(starts, 2);
     }
 

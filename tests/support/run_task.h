@@ -47,7 +47,10 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 15000)
     QEventLoop loop;
     auto driver = detail::drive<T>(std::move(task), &outcome, &loop);
     if (!outcome.done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer watchdog; // dies with this call, so tight loops do not pile up timers
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watchdog.start(timeoutMs);
         loop.exec();
     }
     if (!outcome.done)

@@ -1,10 +1,23 @@
 #pragma once
 
+#include "core/intents/shell_launch_intent.h"
+
 #include <QStringList>
+#include <QTcpServer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace korvane {
+
+class DesktopWindowController;
+class ForwardedCommandHandler;
+class HideToTrayListener;
+class KorvaTrayService;
+class QtDesktopWindow;
+class QtTrayIcon;
+class ShellLaunchIntents;
+class SystemNotifier;
 
 // What the start-up steps hand to each other. Owned by main() for the whole process.
 struct StartupContext {
@@ -12,8 +25,27 @@ struct StartupContext {
     QStringList args;
     // Step 5: the window starts hidden for a silent or pop-up launch intent.
     bool startHidden = false;
-    // The top-level window that shows the application view.
+    // Step 4: the loopback port of the single-instance channel; 0 means the user's own.
+    quint16 instancePort = 0;
+    // Step 4: the single-instance server, when this process is the running instance.
+    std::unique_ptr<QTcpServer> instanceServer;
+    // Step 5: the launch intent of this command line, if any.
+    std::optional<ShellLaunchIntent> launchIntent;
+    // The top-level window that shows the application view, and its desktop integration.
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<QtDesktopWindow> desktopWindow;
+    std::unique_ptr<DesktopWindowController> windowController;
+    std::unique_ptr<HideToTrayListener> hideToTray;
+    std::unique_ptr<QtTrayIcon> trayIcon;
+    std::unique_ptr<SystemNotifier> notifier;
+    std::unique_ptr<KorvaTrayService> trayService;
+    std::unique_ptr<ShellLaunchIntents> launchIntents;
+    std::unique_ptr<ForwardedCommandHandler> forwardedCommands;
+
+    StartupContext();
+    ~StartupContext();
+    StartupContext(const StartupContext&) = delete;
+    StartupContext& operator=(const StartupContext&) = delete;
 };
 
 // How start-up ended for main().

@@ -1,11 +1,39 @@
 #include "app/startup/startup_steps.h"
 
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/forwarded_command_handler.h"
+#include "core/desktop/hide_to_tray_listener.h"
+#include "core/desktop/korva_tray_service.h"
+#include "core/desktop/qt_desktop_window.h"
+#include "core/desktop/qt_tray_icon.h"
+#include "core/desktop/single_instance.h"
+#include "core/desktop/system_notifier.h"
+#include "core/intents/shell_launch_intents.h"
+
+#include <QGuiApplication>
 #include <QVBoxLayout>
+
+namespace korvane {
+
+StartupContext::StartupContext() = default;
+StartupContext::~StartupContext() = default;
+
+} // namespace korvane
 
 namespace korvane::startup {
 
 namespace {
-constexpr QSize normalWindowSize(1200, 780);
+
+QWidget& ensureWindow(StartupContext* context)
+{
+    if (!context->window) {
+        context->window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(context->window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    return *context->window;
+}
+
 } // namespace
 
 QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* /*context*/)
@@ -13,22 +41,41 @@ QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* /*context*/)
     co_return false;
 }
 
-QCoro::Task<bool> claimSingleInstance(StartupContext* /*context*/)
+QCoro::Task<bool> claimSingleInstance(StartupContext* context)
 {
-    co_return false;
+    const quint16 port = context->instancePort != 0 ? context->instancePort : SingleInstance::port();
+    context->instanceServer = SingleInstance::tryBind(port);
+    if (context->instanceServer)
+        co_return false;
+    const bool forwarded = co_await SingleInstance::forward(context->args, port);
+    co_return forwarded;
 }
 
-void resolveLaunchIntent(StartupContext* /*context*/)
+void resolveLaunchIntent(StartupContext* context)
 {
+    context->launchIntent = ShellLaunchIntent::parse(context->args);
+    context->startHidden = ShellLaunchIntent::windowStartsHidden(context->launchIntent);
 }
 
-QCoro::Task<> initializeWindow(StartupContext* /*context*/)
+QCoro::Task<> initializeWindow(StartupContext* context)
 {
+    // Quitting goes through the tray or a forwarded "--quit", never through closing a
+    // window: the main window only hides.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QWidget& window = ensureWindow(context);
+    context->desktopWindow = std::make_unique<QtDesktopWindow>(&window);
+    context->windowController = std::make_unique<DesktopWindowController>(*context->desktopWindow);
+    context->windowController->initialize(context->startHidden);
+    context->hideToTray = std::make_unique<HideToTrayListener>(*context->desktopWindow);
+    context->desktopWindow->addListener(context->hideToTray.get());
     co_return;
 }
 
-QCoro::Task<> initializeNotifications(StartupContext* /*context*/)
+QCoro::Task<> initializeNotifications(StartupContext* context)
 {
+    context->trayIcon = std::make_unique<QtTrayIcon>();
+    context->notifier = SystemNotifier::createDefault(*context->trayIcon);
+    context->notifier->init();
     co_return;
 }
 
@@ -37,8 +84,18 @@ QCoro::Task<> setupServices(StartupContext* /*context*/)
     co_return;
 }
 
-void listenForForwardedCommandLines(StartupContext* /*context*/)
+void listenForForwardedCommandLines(StartupContext* context)
 {
+    // One synchronous step: a forwarded command line is handled only once the pending
+    // slot holds this launch's own intent.
+    context->launchIntents = std::make_unique<ShellLaunchIntents>();
+    context->forwardedCommands = std::make_unique<ForwardedCommandHandler>(
+        *context->windowController, *context->launchIntents, *context->notifier);
+    if (context->instanceServer) {
+        ForwardedCommandHandler* handler = context->forwardedCommands.get();
+        SingleInstance::listen(context->instanceServer.get(), [handler](const QStringList& args) { handler->handle(args); });
+    }
+    context->launchIntents->setPending(context->launchIntent);
 }
 
 QCoro::Task<> registerBackgroundSync(StartupContext* /*context*/)
@@ -46,8 +103,10 @@ QCoro::Task<> registerBackgroundSync(StartupContext* /*context*/)
     co_return;
 }
 
-QCoro::Task<> initializeTray(StartupContext* /*context*/)
+QCoro::Task<> initializeTray(StartupContext* context)
 {
+    context->trayService = std::make_unique<KorvaTrayService>(*context->trayIcon, *context->windowController);
+    context->trayService->initialize();
     co_return;
 }
 
@@ -68,17 +127,13 @@ std::unique_ptr<QWidget> createRootView(StartupContext* /*context*/)
 
 void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
 {
-    if (!context->window) {
-        context->window = std::make_unique<QWidget>();
-        context->window->setWindowTitle(QStringLiteral("Korvane"));
-        context->window->resize(normalWindowSize);
-        auto* layout = new QVBoxLayout(context->window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    QWidget& window = ensureWindow(context);
     if (view)
-        context->window->layout()->addWidget(view.release());
-    if (!context->startHidden)
-        context->window->show();
+        window.layout()->addWidget(view.release());
+    // The window controller decided visibility in step 6; without one (tests that run
+    // only this step) the window follows the start-hidden flag.
+    if (!context->windowController && !context->startHidden)
+        window.show();
 }
 
 } // namespace korvane::startup

@@ -50,7 +50,10 @@ public:
         Q_EMIT flight->notifier.landed();
         if (flight->error)
             std::rethrow_exception(flight->error);
-        co_return *flight->value;
+        // A copy: QCoro moves from an lvalue given to co_return, and every caller of
+        // this flight reads the same value.
+        T result = *flight->value;
+        co_return result;
     }
 
 private:
@@ -67,7 +70,8 @@ private:
             co_await qCoro(&flight->notifier, &detail::FlightNotifier::landed);
         if (flight->error)
             std::rethrow_exception(flight->error);
-        co_return *flight->value;
+        T result = *flight->value;
+        co_return result;
     }
 
     std::shared_ptr<Flight> m_current;

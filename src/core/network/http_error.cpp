@@ -1,11 +1,13 @@
 #include "core/network/http_error.h"
 
+#include "core/network/log_redaction.h"
+
 namespace korvane {
 
 QString HttpClientError::describe() const
 {
-    // Method and path only: a query or a link token in the path must not reach a log.
-    QString text = QStringLiteral("HttpClientError(%1 %2").arg(QString::fromLatin1(method), url.path());
+    // This text can reach a log: no query, and no link or invitation token from the path.
+    QString text = QStringLiteral("HttpClientError(%1 %2").arg(QString::fromLatin1(method), redactPathForLog(url.path()));
     if (status != 0)
         text += QStringLiteral(", status %1").arg(status);
     text += QLatin1Char(')');
