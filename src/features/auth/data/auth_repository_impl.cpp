@@ -190,7 +190,7 @@ QCoro::Task<void> AuthRepositoryImpl::logout()
         std::rethrow_exception(error);
 }
 
-QCoro::Task<FlightValue<QString>> AuthRepositoryImpl::doExchange(QString appToken)
+QCoro::Task<QString> AuthRepositoryImpl::doExchange(QString appToken)
 {
     std::exception_ptr error;
     WorkspaceAccessToken answer;
@@ -218,10 +218,10 @@ QCoro::Task<FlightValue<QString>> AuthRepositoryImpl::doExchange(QString appToke
     if (answer.expiresIn >= 1)
         expiry = m_clock.nowUtc().addSecs(answer.expiresIn);
     co_await m_storage.saveAccessToken(answer.accessToken, expiry);
-    co_return FlightValue<QString>(answer.accessToken);
+    co_return answer.accessToken;
 }
 
-QCoro::Task<FlightValue<LoginResponseDto>> AuthRepositoryImpl::doRefresh()
+QCoro::Task<LoginResponseDto> AuthRepositoryImpl::doRefresh()
 {
     std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
     if (!refreshToken) {
@@ -231,7 +231,7 @@ QCoro::Task<FlightValue<LoginResponseDto>> AuthRepositoryImpl::doRefresh()
     LoginResponseDto answer = co_await m_remote.refresh(*refreshToken);
     const QDateTime expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
-    co_return FlightValue<LoginResponseDto>(answer);
+    co_return answer;
 }
 
 QCoro::Task<QString> AuthRepositoryImpl::exchangeShared(QString appToken)
@@ -239,16 +239,16 @@ QCoro::Task<QString> AuthRepositoryImpl::exchangeShared(QString appToken)
     // A caller that finds a flight running shares it; its own app token is not used.
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such
     // temporaries twice.
-    SingleFlight<FlightValue<QString>>::Start start = [this, appToken] { return doExchange(appToken); };
-    FlightValue<QString> token = co_await m_exchangeFlight.run(std::move(start));
-    co_return token.value;
+    SingleFlight<QString>::Start start = [this, appToken] { return doExchange(appToken); };
+    QString token = co_await m_exchangeFlight.run(std::move(start));
+    co_return token;
 }
 
 QCoro::Task<LoginResponseDto> AuthRepositoryImpl::refreshShared()
 {
-    SingleFlight<FlightValue<LoginResponseDto>>::Start start = [this] { return doRefresh(); };
-    FlightValue<LoginResponseDto> answer = co_await m_refreshFlight.run(std::move(start));
-    co_return answer.value;
+    SingleFlight<LoginResponseDto>::Start start = [this] { return doRefresh(); };
+    LoginResponseDto answer = co_await m_refreshFlight.run(std::move(start));
+    co_return answer;
 }
 
 } // namespace korvane

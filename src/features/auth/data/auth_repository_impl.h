@@ -3,7 +3,6 @@
 #include "core/auth/auth_repository.h"
 #include "core/common/single_flight.h"
 #include "features/auth/data/device_name.h"
-#include "features/auth/data/flight_value.h"
 #include "features/auth/data/login_response_dto.h"
 
 namespace korvane {
@@ -31,8 +30,8 @@ private:
     QCoro::Task<AuthUser> doLogin(QString email, QString password, std::optional<QString> mfaCode);
     QCoro::Task<void> registerAppToken();
     QCoro::Task<std::optional<AuthUser>> restoreViaAppToken(QString appToken);
-    QCoro::Task<FlightValue<QString>> doExchange(QString appToken);
-    QCoro::Task<FlightValue<LoginResponseDto>> doRefresh();
+    QCoro::Task<QString> doExchange(QString appToken);
+    QCoro::Task<LoginResponseDto> doRefresh();
     QCoro::Task<QString> exchangeShared(QString appToken);
     QCoro::Task<LoginResponseDto> refreshShared();
 
@@ -41,8 +40,8 @@ private:
     AppTokenClient& m_appTokens;
     DeviceNameFunction m_deviceName;
     const Clock& m_clock;
-    SingleFlight<FlightValue<QString>> m_exchangeFlight;
-    SingleFlight<FlightValue<LoginResponseDto>> m_refreshFlight;
+    SingleFlight<QString> m_exchangeFlight;
+    SingleFlight<LoginResponseDto> m_refreshFlight;
 };
 
 } // namespace korvane
