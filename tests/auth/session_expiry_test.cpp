@@ -97,7 +97,6 @@ private Q_SLOTS:
         s.f.service.on("POST", "/api/v1/auth/refresh", FakeResponse::error(401, "revoked"));
         QCOMPARE(s.status("POST", "/api/v1/public/links/abc/unlock"), QStringLiteral("AuthFailure"));
         QVERIFY(!s.f.service.lastRequest().hasHeader("authorization"));
-        QEXPECT_FAIL("", "AuthRefreshInterceptor also renews the token for requests sent without it", Abort);
         QVERIFY(s.f.service.requestsTo("POST", "/api/v1/auth/refresh").isEmpty());
         QVERIFY(s.cubit->is<Authenticated>());
     }

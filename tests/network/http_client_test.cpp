@@ -56,6 +56,8 @@ private Q_SLOTS:
         QTest::newRow("404 with message") << 404 << int(FailureKind::NotFound) << QStringLiteral("Introuvable");
         QTest::newRow("401") << 401 << int(FailureKind::Auth) << QStringLiteral("Introuvable");
         QTest::newRow("503 no body") << 503 << int(FailureKind::Server) << QStringLiteral("Erreur HTTP 503");
+        QTest::newRow("400 is an answer, not a broken connection")
+            << 400 << int(FailureKind::Validation) << QStringLiteral("Introuvable");
     }
     void errorStatusesLeaveAsFailures()
     {

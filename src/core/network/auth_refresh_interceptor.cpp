@@ -14,6 +14,12 @@ QCoro::Task<ErrorOutcome> AuthRefreshInterceptor::onError(HttpClientError error,
         co_return error;
     if (request.options.extra(request_extras::retriedAfterRefresh) || !request.body.isReplayable())
         co_return error;
+    // Only a request made with the session's bearer token can be rescued by a new one: a
+    // 401 on a public-link password or any request sent without it says nothing about
+    // the session, and renewing (or ending) the session for it would be wrong.
+    const std::optional<QByteArray> authorization = request.options.header(QByteArrayLiteral("Authorization"));
+    if (!authorization || !authorization->startsWith("Bearer "))
+        co_return error;
 
     std::optional<QString> token;
     try {

@@ -405,7 +405,12 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     const QNetworkReply::NetworkError networkError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const AbortReason reason = monitor->reason();
-    if (reason != AbortReason::None || isTransferFailure(networkError) || !statusAttribute.isValid()) {
+    // Qt reports a 400 answer as an invalid-operation protocol error; it is an answer
+    // like any other error status, not a broken transport.
+    const bool answeredBadRequest = statusAttribute.isValid() && statusAttribute.toInt() == 400
+        && networkError == QNetworkReply::ProtocolInvalidOperationError;
+    if (reason != AbortReason::None || (isTransferFailure(networkError) && !answeredBadRequest)
+        || !statusAttribute.isValid()) {
         monitor->finishDelivery(false);
         if (reason != AbortReason::None)
             classifyAbort(reason, failure);
