@@ -261,8 +261,14 @@ private Q_SLOTS:
         once.open(QIODevice::ReadOnly);
         QVERIFY(test::failureOf(f.client->put(QStringLiteral("/api/v1/files/f1/content"),
                                               RequestBody::oneShotStream(&once, once.size()))));
+        // A wrong current password answers the request, not the session.
+        RequestOptions ownAnswer;
+        ownAnswer.extras.insert(request_extras::noRefreshOn401, true);
+        QVERIFY(test::failureOf(f.client->post(QStringLiteral("/api/v1/users/me/password"),
+                                               RequestBody::json(QJsonObject {}), {}, ownAnswer)));
         QCOMPARE(f.script.calls, 0);
-        QCOMPARE(f.service.requests().size(), 2);
+        QCOMPARE(f.service.requests().size(), 3);
+        QCOMPARE(f.sessionExpired, 0);
 
         // A renewal that yields no token ends the session and passes the 401 on.
         f.script.nextToken.clear();

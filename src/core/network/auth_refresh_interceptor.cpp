@@ -12,7 +12,8 @@ QCoro::Task<ErrorOutcome> AuthRefreshInterceptor::onError(HttpClientError error,
     const std::optional<QString> apiPath = apiRelativePath(request.url, request.baseUrl);
     if (!apiPath || apiPath->contains(QLatin1String("/api/v1/auth/")))
         co_return error;
-    if (request.options.extra(request_extras::retriedAfterRefresh) || !request.body.isReplayable())
+    if (request.options.extra(request_extras::retriedAfterRefresh) || request.options.extra(request_extras::noRefreshOn401)
+        || !request.body.isReplayable())
         co_return error;
     // Only a request made with the session's bearer token can be rescued by a new one: a
     // 401 on a public-link password or any request sent without it says nothing about

@@ -28,6 +28,9 @@ inline const QString retriedAfterRefresh = QStringLiteral("korvane.retried_after
 inline const QString retriedAfterTransportError = QStringLiteral("korvane.retried_after_transport_error");
 // true: the bearer token is not attached (calls that must go out anonymously).
 inline const QString skipAuth = QStringLiteral("skipAuth");
+// true: a 401 answers the request itself (a wrong current password), not the session, so
+// no token renewal and no replay follow it.
+inline const QString noRefreshOn401 = QStringLiteral("korvane.no_refresh_on_401");
 } // namespace request_extras
 
 // (bytes done, total bytes or -1 when unknown)
