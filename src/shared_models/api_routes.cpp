@@ -21,141 +21,141 @@ QString ApiRoutes::drive(QStringView driveId)
 
 QString ApiRoutes::driveRoot(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/root");
+    return drive(driveId) + QStringLiteral("/root");
 }
 
 QString ApiRoutes::driveSearch(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/search");
+    return drive(driveId) + QStringLiteral("/search");
 }
 
 QString ApiRoutes::driveZip(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/zip");
+    return drive(driveId) + QStringLiteral("/zip");
 }
 
 QString ApiRoutes::selectiveSync(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/delta/selective-sync");
+    return drive(driveId) + QStringLiteral("/delta/selective-sync");
 }
 
 QString ApiRoutes::syncStream(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/sync/stream");
+    return drive(driveId) + QStringLiteral("/sync/stream");
 }
 
 QString ApiRoutes::previewBatchStatus(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/previews/batch-status");
+    return drive(driveId) + QStringLiteral("/previews/batch-status");
 }
 
 QString ApiRoutes::itemsBatchDelete(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchDelete");
+    return drive(driveId) + QStringLiteral("/items:batchDelete");
 }
 
 QString ApiRoutes::itemsBatchMove(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchMove");
+    return drive(driveId) + QStringLiteral("/items:batchMove");
 }
 
 QString ApiRoutes::itemsBatchCopy(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items:batchCopy");
+    return drive(driveId) + QStringLiteral("/items:batchCopy");
 }
 
 QString ApiRoutes::item(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId);
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId);
 }
 
 QString ApiRoutes::itemChildren(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/children");
 }
 
 QString ApiRoutes::childContent(QStringView driveId, QStringView parentId, QStringView name)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(parentId)
         + QStringLiteral("/children/") + segment(name) + QStringLiteral("/content");
 }
 
 QString ApiRoutes::itemContent(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/content");
 }
 
 QString ApiRoutes::createUploadSession(QStringView driveId, QStringView parentId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(parentId)
         + QStringLiteral("/createUploadSession");
 }
 
 QString ApiRoutes::itemDocuments(QStringView driveId, QStringView parentId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(parentId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(parentId)
         + QStringLiteral("/documents");
 }
 
 QString ApiRoutes::itemComments(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/comments");
 }
 
 QString ApiRoutes::itemTags(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/tags");
 }
 
 QString ApiRoutes::itemLock(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/lock");
 }
 
 QString ApiRoutes::itemShortcuts(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/shortcuts");
 }
 
 QString ApiRoutes::starred(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/starred");
 }
 
 QString ApiRoutes::preview(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/preview");
 }
 
 QString ApiRoutes::pdfPageCount(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/preview/pages");
 }
 
 QString ApiRoutes::pdfPage(QStringView driveId, QStringView itemId, qint64 pageNumber)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/preview/page/") + QString::number(pageNumber);
 }
 
 QString ApiRoutes::publicLink(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/public-link");
 }
 
 QString ApiRoutes::shares(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/shares");
 }
 
@@ -166,75 +166,75 @@ QString ApiRoutes::sharesBatch(QStringView driveId, QStringView itemId)
 
 QString ApiRoutes::share(QStringView driveId, QStringView itemId, QStringView shareId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/shares/") + segment(shareId);
 }
 
 QString ApiRoutes::shareDeny(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/shares/deny");
 }
 
 QString ApiRoutes::resolvedPermission(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/shares/resolved");
 }
 
 QString ApiRoutes::transferOwnership(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/transfer-ownership");
 }
 
 QString ApiRoutes::versions(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/versions");
 }
 
 QString ApiRoutes::versionContent(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/content");
 }
 
 QString ApiRoutes::versionPin(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/pin");
 }
 
 QString ApiRoutes::versionRestore(QStringView driveId, QStringView itemId, qint64 version)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/items/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/items/") + segment(itemId)
         + QStringLiteral("/versions/") + QString::number(version) + QStringLiteral("/restore");
 }
 
 QString ApiRoutes::trash(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash");
+    return drive(driveId) + QStringLiteral("/trash");
 }
 
 QString ApiRoutes::trashEmpty(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash:empty");
+    return drive(driveId) + QStringLiteral("/trash:empty");
 }
 
 QString ApiRoutes::trashRestoreBatch(QStringView driveId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash:restoreBatch");
+    return drive(driveId) + QStringLiteral("/trash:restoreBatch");
 }
 
 QString ApiRoutes::trashPermanent(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId);
+    return drive(driveId) + QStringLiteral("/trash/") + segment(itemId);
 }
 
 QString ApiRoutes::trashRestore(QStringView driveId, QStringView itemId)
 {
-    return QStringLiteral("/api/v1/drives/") + segment(driveId) + QStringLiteral("/trash/") + segment(itemId)
+    return drive(driveId) + QStringLiteral("/trash/") + segment(itemId)
         + QStringLiteral("/restore");
 }
 
@@ -260,52 +260,52 @@ QString ApiRoutes::publicAccess(QStringView token)
 
 QString ApiRoutes::publicAuth(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/auth");
+    return publicAccess(token) + QStringLiteral("/auth");
 }
 
 QString ApiRoutes::publicItem(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/item");
+    return publicAccess(token) + QStringLiteral("/item");
 }
 
 QString ApiRoutes::publicChildren(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/children");
+    return publicAccess(token) + QStringLiteral("/children");
 }
 
 QString ApiRoutes::publicContent(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/content");
+    return publicAccess(token) + QStringLiteral("/content");
 }
 
 QString ApiRoutes::publicDownload(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/download");
+    return publicAccess(token) + QStringLiteral("/download");
 }
 
 QString ApiRoutes::publicFolder(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/folder");
+    return publicAccess(token) + QStringLiteral("/folder");
 }
 
 QString ApiRoutes::publicUpload(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/upload");
+    return publicAccess(token) + QStringLiteral("/upload");
 }
 
 QString ApiRoutes::publicMove(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/move");
+    return publicAccess(token) + QStringLiteral("/move");
 }
 
 QString ApiRoutes::publicRename(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/rename");
+    return publicAccess(token) + QStringLiteral("/rename");
 }
 
 QString ApiRoutes::publicComments(QStringView token)
 {
-    return QStringLiteral("/api/v1/public/") + segment(token) + QStringLiteral("/comments");
+    return publicAccess(token) + QStringLiteral("/comments");
 }
 
 QString ApiRoutes::activityRead(QStringView activityId)
