@@ -2,6 +2,7 @@
 
 #include "core/auth/subscription_tier.h"
 #include "core/common/json_reader.h"
+#include "core/common/jwt_payload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,29 +51,9 @@ QStringList roleClaims(const QJsonObject& claims)
 
 std::optional<QJsonObject> decodePayload(const std::optional<QString>& token)
 {
-    if (!token || token->isEmpty())
+    if (!token)
         return std::nullopt;
-    const QStringList parts = token->split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    QByteArray encoded = parts.at(1).toLatin1();
-    if (encoded.size() % 4 == 1)
-        return std::nullopt;
-    while (encoded.size() % 4 != 0)
-        encoded.append('=');
-    const auto decoded = QByteArray::fromBase64Encoding(
-        encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(*decoded);
-    if (utf8.hasError())
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return decodeJwtPayload(*token);
 }
 
 std::optional<AuthUser> userFromClaims(const std::optional<QString>& token)

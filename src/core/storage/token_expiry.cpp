@@ -1,23 +1,17 @@
 #include "core/storage/token_expiry.h"
 
-#include <QByteArray>
-#include <QJsonDocument>
+#include "core/common/jwt_payload.h"
+
 #include <QJsonObject>
-#include <QStringList>
 
 namespace korvane {
 
 std::optional<QDateTime> jwtExpiryClaim(const QString& accessToken)
 {
-    const QStringList parts = accessToken.split(QLatin1Char('.'));
-    if (parts.size() != 3)
+    const std::optional<QJsonObject> claims = decodeJwtPayload(accessToken);
+    if (!claims)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(),
-                                                        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
-                                                            | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    const QJsonValue exp = QJsonDocument::fromJson(*decoded).object().value(QStringLiteral("exp"));
+    const QJsonValue exp = claims->value(QStringLiteral("exp"));
     if (!exp.isDouble() || exp.toDouble() <= 0)
         return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC);
