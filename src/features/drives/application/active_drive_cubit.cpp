@@ -1,0 +1,101 @@
+#include "features/drives/application/active_drive_cubit.h"
+
+#include "features/drives/domain/drive_repository.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+ActiveDriveCubit::ActiveDriveCubit(DriveRepository& repository, QObject* parent)
+    : StateHolder<ActiveDriveState>(ActiveDriveInitial {}, parent)
+    , m_repository(repository)
+{
+}
+
+void ActiveDriveCubit::publishFailure(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
+        publish(ActiveDriveError { *failure });
+        return;
+    }
+    publish(ActiveDriveError { UnknownFailure(QString::fromUtf8(error.what())) });
+}
+
+QCoro::Task<> ActiveDriveCubit::bootstrap()
+{
+    QPointer<ActiveDriveCubit> self(this);
+    publish(ActiveDriveLoading {});
+    const std::optional<QString> lastId = m_repository.readLastDriveId();
+    if (lastId) {
+        bool gone = false;
+        try {
+            const Drive drive = co_await m_repository.getDrive(*lastId);
+            if (!self || isClosed())
+                co_return;
+            m_repository.writeLastDriveId(drive.id);
+            publish(ActiveDriveLoaded { drive });
+            co_return;
+        } catch (const NotFoundFailure&) {
+            gone = true;
+        } catch (const std::exception& error) {
+            if (!self || isClosed())
+                co_return;
+            publishFailure(error);
+            co_return;
+        }
+        if (!self || isClosed())
+            co_return;
+        if (gone) {
+            try {
+                m_repository.clearLastDriveId();
+            } catch (const std::exception& error) {
+                publishFailure(error);
+                co_return;
+            }
+        }
+    }
+    co_await loadPersonalDrive();
+}
+
+QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
+{
+    QPointer<ActiveDriveCubit> self(this);
+    publish(ActiveDriveLoading {});
+    try {
+        const Drive drive = co_await m_repository.getMyDrive();
+        if (!self || isClosed())
+            co_return;
+        m_repository.writeLastDriveId(drive.id);
+        publish(ActiveDriveLoaded { drive });
+    } catch (const std::exception& error) {
+        if (!self || isClosed())
+            co_return;
+        publishFailure(error);
+    }
+}
+
+QCoro::Task<> ActiveDriveCubit::select(QString driveId)
+{
+    QPointer<ActiveDriveCubit> self(this);
+    publish(ActiveDriveLoading {});
+    try {
+        const Drive drive = co_await m_repository.getDrive(driveId);
+        if (!self || isClosed())
+            co_return;
+        m_repository.writeLastDriveId(drive.id);
+        publish(ActiveDriveLoaded { drive });
+    } catch (const std::exception& error) {
+        if (!self || isClosed())
+            co_return;
+        publishFailure(error);
+    }
+}
+
+void ActiveDriveCubit::reset()
+{
+    // Published first so sign-out goes on even when the preference store cannot save.
+    publish(ActiveDriveMissing {});
+    m_repository.clearLastDriveId();
+}
+
+} // namespace korvane

@@ -1,0 +1,70 @@
+#include "features/drives/data/drive_remote_datasource.h"
+
+#include "core/network/http_client.h"
+#include "features/drives/data/drive_empty_response_error.h"
+#include "shared_models/api_routes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace korvane {
+
+namespace {
+
+const QString kMyDrivePath = QStringLiteral("/api/v1/me/drive");
+const QString kDrivesPath = QStringLiteral("/api/v1/drives");
+
+bool driveBodyEmpty(const HttpResponse& response)
+{
+    return response.data.isUndefined() || response.data.isNull();
+}
+
+// "data" when it is an object, else the body.
+DriveDto driveFromSingleAnswer(const HttpResponse& response)
+{
+    if (driveBodyEmpty(response))
+        throw DriveEmptyResponseError();
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    return DriveDto::fromJson(data.isObject() ? data.toObject() : body);
+}
+
+} // namespace
+
+DriveRemoteDatasource::DriveRemoteDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<DriveDto> DriveRemoteDatasource::getMyDrive()
+{
+    const HttpResponse response = co_await m_client.get(kMyDrivePath);
+    co_return driveFromSingleAnswer(response);
+}
+
+QCoro::Task<DriveDto> DriveRemoteDatasource::getDrive(QString id)
+{
+    // ApiRoutes encodes the id as one path segment.
+    const QString path = ApiRoutes::drive(id);
+    const HttpResponse response = co_await m_client.get(path);
+    co_return driveFromSingleAnswer(response);
+}
+
+QCoro::Task<QList<DriveDto>> DriveRemoteDatasource::listMyDrives()
+{
+    const HttpResponse response = co_await m_client.get(kDrivesPath);
+    QList<DriveDto> drives;
+    if (driveBodyEmpty(response))
+        co_return drives;
+    const QJsonValue data = response.data.toObject().value(u"data");
+    if (!data.isArray())
+        co_return drives;
+    const QJsonArray list = data.toArray();
+    for (const QJsonValue& entry : list) {
+        if (entry.isObject())
+            drives.append(DriveDto::fromJson(entry.toObject()));
+    }
+    co_return drives;
+}
+
+} // namespace korvane
