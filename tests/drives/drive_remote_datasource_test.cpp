@@ -1,6 +1,6 @@
 #include "core/common/json_reader.h"
 #include "drives_fixture.h"
-#include "features/drives/data/drive_empty_response_error.h"
+#include "core/network/invalid_response_error.h"
 #include "shared_models/failure.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const Failure&) {
             QFAIL("a Failure");
-        } catch (const DriveEmptyResponseError& error) {
+        } catch (const InvalidResponseError& error) {
             QVERIFY(empty);
             QCOMPARE(QByteArray(error.what()), QByteArray("Reponse vide"));
         } catch (const json::JsonFormatError&) {

@@ -1,4 +1,4 @@
-#include "features/files/data/invalid_response_error.h"
+#include "core/network/invalid_response_error.h"
 #include "files_fixture.h"
 #include "shared_models/failure.h"
 #include "support/run_task.h"

@@ -1,7 +1,7 @@
 #include "features/drives/data/drive_remote_datasource.h"
 
 #include "core/network/http_client.h"
-#include "features/drives/data/drive_empty_response_error.h"
+#include "core/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
@@ -23,7 +23,7 @@ bool driveBodyEmpty(const HttpResponse& response)
 DriveDto driveFromSingleAnswer(const HttpResponse& response)
 {
     if (driveBodyEmpty(response))
-        throw DriveEmptyResponseError();
+        throw InvalidResponseError(QStringLiteral("Reponse vide"));
     const QJsonObject body = response.data.toObject();
     const QJsonValue data = body.value(u"data");
     return DriveDto::fromJson(data.isObject() ? data.toObject() : body);

@@ -11,7 +11,7 @@ namespace korvane {
 class HttpClient;
 
 // The REST client of the user's drives. HTTP errors arrive as Failures (404
-// NotFoundFailure, ...); an empty single-drive answer raises DriveEmptyResponseError
+// NotFoundFailure, ...); an empty single-drive answer raises InvalidResponseError
 // and a malformed drive json::JsonFormatError, neither of them a Failure.
 class DriveRemoteDatasource {
 public:

@@ -3,7 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/json_reader.h"
 #include "core/network/http_client.h"
-#include "features/files/data/invalid_response_error.h"
+#include "core/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
 
 #include <QFile>

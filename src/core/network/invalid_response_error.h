@@ -5,8 +5,8 @@
 
 namespace korvane {
 
-// An answer of the service that cannot be read (an empty body where an object was
-// expected). Not a Failure: it reaches callers as it is.
+// An answer of the service that a remote data source cannot read (an empty body where
+// an object was expected). Not a Failure: it reaches callers as it is.
 class InvalidResponseError : public std::runtime_error {
 public:
     explicit InvalidResponseError(const QString& message)
