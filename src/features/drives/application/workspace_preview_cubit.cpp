@@ -1,0 +1,51 @@
+#include "features/drives/application/workspace_preview_cubit.h"
+
+#include "shared_models/files_repository.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+namespace {
+
+// Keeps the text of an unexpected error behind the generic failure shown for it.
+class PreviewErrorCause final : public FailureCause {
+public:
+    explicit PreviewErrorCause(QString text) : m_text(std::move(text)) {}
+    QString describe() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+WorkspacePreviewCubit::WorkspacePreviewCubit(FilesRepository& repository, QObject* parent)
+    : StateHolder<WorkspacePreviewState>(WorkspacePreviewLoading {}, parent)
+    , m_repository(repository)
+{
+}
+
+QCoro::Task<> WorkspacePreviewCubit::load(QString driveId, QString folderId)
+{
+    QPointer<WorkspacePreviewCubit> self(this);
+    publish(WorkspacePreviewLoading {});
+    try {
+        ChildrenResult page = co_await m_repository.listChildren(driveId, folderId, kPageSize, 1);
+        if (!self || isClosed())
+            co_return;
+        publish(WorkspacePreviewLoaded { std::move(page.items), page.totalElements });
+    } catch (const Failure& failure) {
+        if (!self || isClosed())
+            co_return;
+        publish(WorkspacePreviewError { failure });
+    } catch (const std::exception& error) {
+        if (!self || isClosed())
+            co_return;
+        FailureDetails details;
+        details.cause = std::make_shared<PreviewErrorCause>(QString::fromUtf8(error.what()));
+        publish(WorkspacePreviewError { UnknownFailure(QStringLiteral("technique"), std::move(details)) });
+    }
+}
+
+} // namespace korvane
