@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/router/route_match.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace korvane {
+
+class ShellNavigation;
+
+// Builds a new page for a match; the router takes ownership of the widget.
+using PageBuilder = std::function<QWidget*(const RouteMatch&)>;
+
+// A top-level route: its page is built for each new location and deleted on leaving.
+struct Route {
+    QString pattern;
+    PageBuilder build;
+};
+
+struct ShellBranch {
+    QString path;
+    PageBuilder build;
+};
+
+// Branches that share one layout and each keep their page while another is shown.
+// The layout embeds ShellNavigation::branchStack(); without a layout the branch stack
+// is shown alone.
+struct ShellRoute {
+    std::function<QWidget*(ShellNavigation&)> buildLayout;
+    std::vector<ShellBranch> branches;
+};
+
+// Routes are tried in declaration order, then the shell's branches; a location no
+// entry matches shows the error page.
+struct RouteTable {
+    std::vector<Route> routes;
+    std::optional<ShellRoute> shell;
+    PageBuilder errorPage;
+};
+
+} // namespace korvane

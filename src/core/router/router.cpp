@@ -1,0 +1,168 @@
+#include "core/router/router.h"
+
+#include "core/router/router_log.h"
+#include "core/router/router_view.h"
+#include "core/router/shell_navigation.h"
+
+namespace korvane {
+
+Router::Router(RouteTable table, Redirect redirect, const QString& initialLocation, QObject* parent)
+    : QObject(parent)
+    , m_table(std::move(table))
+    , m_redirect(std::move(redirect))
+    , m_view(new RouterView(this))
+{
+    go(initialLocation);
+}
+
+Router::~Router()
+{
+    delete m_view;
+}
+
+QWidget* Router::view() const
+{
+    return m_view;
+}
+
+Router* Router::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* view = dynamic_cast<const RouterView*>(w))
+            return view->router();
+    }
+    return nullptr;
+}
+
+void Router::go(const QString& location)
+{
+    m_pending.append(location);
+    if (m_navigating)
+        return;
+    m_navigating = true;
+    struct Reset {
+        Router* router;
+        ~Reset()
+        {
+            router->m_navigating = false;
+            router->m_pending.clear();
+        }
+    } reset { this };
+    while (!m_pending.isEmpty())
+        navigate(m_pending.takeFirst());
+}
+
+void Router::refresh()
+{
+    go(m_location);
+}
+
+RouteMatch Router::redirected(RouteMatch match) const
+{
+    if (!m_redirect)
+        return match;
+    for (int redirects = 0;; ++redirects) {
+        const std::optional<QString> target = m_redirect(match.path);
+        if (!target)
+            return match;
+        RouteMatch next = RouteMatch::parse(*target);
+        if (next.location == match.location)
+            return match;
+        if (redirects == kMaxRedirects) {
+            // Locations may carry link tokens: the log names none.
+            qCWarning(lcRouter) << "more than" << kMaxRedirects << "redirects in a row; staying on the last target";
+            return match;
+        }
+        match = std::move(next);
+    }
+}
+
+void Router::navigate(const QString& requested)
+{
+    RouteMatch match = redirected(RouteMatch::parse(requested));
+    if (match.location == m_location && m_content)
+        return;
+
+    const auto& routes = m_table.routes;
+    const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& candidate) {
+        std::optional<QMap<QString, QString>> params = RouteMatch::matchPattern(candidate.pattern, match.path);
+        if (params)
+            match.params = std::move(*params);
+        return params.has_value();
+    });
+    if (route != routes.end()) {
+        show(buildPage(route->build, match));
+    } else {
+        int branch = -1;
+        if (m_table.shell) {
+            const auto& branches = m_table.shell->branches;
+            for (size_t i = 0; i < branches.size() && branch < 0; ++i) {
+                if (std::optional<QMap<QString, QString>> params
+                    = RouteMatch::matchPattern(branches[i].path, match.path)) {
+                    match.params = std::move(*params);
+                    branch = static_cast<int>(i);
+                }
+            }
+        }
+        if (branch >= 0)
+            showShellBranch(branch, match);
+        else
+            show(buildPage(m_table.errorPage, match));
+    }
+
+    m_location = match.location;
+    Q_EMIT locationChanged(m_location);
+}
+
+QWidget* Router::buildPage(const PageBuilder& build, const RouteMatch& match)
+{
+    QWidget* page = build ? build(match) : nullptr;
+    if (!page) {
+        qCWarning(lcRouter) << "a route built no page; showing an empty one";
+        page = new QWidget;
+    }
+    return page;
+}
+
+void Router::showShellBranch(int index, const RouteMatch& match)
+{
+    if (m_shell) {
+        m_shell->showBranch(index, match);
+        return;
+    }
+    m_shell = new ShellNavigation(m_table.shell->branches, *this);
+    // The branch is shown before the layout is built, so the layout starts on it.
+    m_shell->showBranch(index, match);
+    QWidget* layout = m_table.shell->buildLayout ? m_table.shell->buildLayout(*m_shell) : nullptr;
+    QWidget* content = layout ? layout : m_shell->branchStack();
+    show(content);
+    m_shellContent = content;
+}
+
+void Router::show(QWidget* content)
+{
+    const QPointer<QWidget> previous = m_content;
+    const bool leavingShell = m_shellContent && previous == m_shellContent;
+    m_view->addWidget(content);
+    m_view->setCurrentWidget(content);
+    m_content = content;
+    if (previous && previous != content) {
+        m_view->removeWidget(previous);
+        previous->hide();
+        // Later, because the page may be in the middle of the signal that navigated away.
+        previous->deleteLater();
+    }
+    if (leavingShell)
+        dropShell();
+}
+
+void Router::dropShell()
+{
+    // Its pages went with the layout; a new visit of the shell starts from nothing.
+    if (m_shell)
+        m_shell->deleteLater();
+    m_shell = nullptr;
+    m_shellContent = nullptr;
+}
+
+} // namespace korvane

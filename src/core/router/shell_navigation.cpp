@@ -1,0 +1,61 @@
+#include "core/router/shell_navigation.h"
+
+#include "core/router/router.h"
+#include "core/router/router_log.h"
+
+#include <QStackedWidget>
+
+namespace korvane {
+
+ShellNavigation::ShellNavigation(std::vector<ShellBranch> branches, Router& router)
+    : QObject(&router)
+    , m_branches(std::move(branches))
+    , m_pages(m_branches.size())
+    , m_router(router)
+    , m_stack(new QStackedWidget)
+{
+}
+
+ShellNavigation::~ShellNavigation()
+{
+    // Embedded, the stack goes with the layout; a layout that never took it leaves it to us.
+    if (m_stack && !m_stack->parent())
+        delete m_stack;
+}
+
+QWidget* ShellNavigation::branchStack() const
+{
+    return m_stack;
+}
+
+QWidget* ShellNavigation::branchPage(int index) const
+{
+    if (index < 0 || index >= branchCount())
+        return nullptr;
+    return m_pages[static_cast<size_t>(index)];
+}
+
+void ShellNavigation::goBranch(int index)
+{
+    if (index < 0 || index >= branchCount()) {
+        qCWarning(lcRouter) << "no shell branch" << index;
+        return;
+    }
+    m_router.go(m_branches[static_cast<size_t>(index)].path);
+}
+
+void ShellNavigation::showBranch(int index, const RouteMatch& match)
+{
+    QPointer<QWidget>& page = m_pages[static_cast<size_t>(index)];
+    if (!page) {
+        page = Router::buildPage(m_branches[static_cast<size_t>(index)].build, match);
+        m_stack->addWidget(page);
+    }
+    m_stack->setCurrentWidget(page);
+    if (m_currentIndex != index) {
+        m_currentIndex = index;
+        Q_EMIT currentIndexChanged(index);
+    }
+}
+
+} // namespace korvane
