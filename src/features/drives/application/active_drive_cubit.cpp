@@ -1,15 +1,28 @@
 #include "features/drives/application/active_drive_cubit.h"
 
+#include "features/drives/application/workspace_context_service.h"
 #include "features/drives/domain/drive_repository.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/application/permission_cache_service.h"
 
 #include <QPointer>
 
 namespace korvane {
 
-ActiveDriveCubit::ActiveDriveCubit(DriveRepository& repository, QObject* parent)
+ActiveDriveCubit::ActiveDriveCubit(DriveRepository& repository, PermissionCacheService& permissionCache,
+    NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext, QObject* parent)
     : StateHolder<ActiveDriveState>(ActiveDriveInitial {}, parent)
     , m_repository(repository)
+    , m_permissionCache(permissionCache)
+    , m_navigationHistory(navigationHistory)
+    , m_workspaceContext(workspaceContext)
 {
+}
+
+void ActiveDriveCubit::forgetDriveContext()
+{
+    m_permissionCache.clear();
+    m_navigationHistory.clear();
 }
 
 void ActiveDriveCubit::publishFailure(const std::exception& error)
@@ -33,6 +46,10 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
             if (!self || isClosed())
                 co_return;
             m_repository.writeLastDriveId(drive.id);
+            co_await m_workspaceContext.alignToDrive(drive);
+            if (!self || isClosed())
+                co_return;
+            // The session resumes in the drive it left, so its history stays.
             publish(ActiveDriveLoaded { drive });
             co_return;
         } catch (const NotFoundFailure&) {
@@ -66,6 +83,10 @@ QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
         if (!self || isClosed())
             co_return;
         m_repository.writeLastDriveId(drive.id);
+        co_await m_workspaceContext.alignToDrive(drive);
+        if (!self || isClosed())
+            co_return;
+        forgetDriveContext();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!self || isClosed())
@@ -83,6 +104,10 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
         if (!self || isClosed())
             co_return;
         m_repository.writeLastDriveId(drive.id);
+        co_await m_workspaceContext.alignToDrive(drive);
+        if (!self || isClosed())
+            co_return;
+        forgetDriveContext();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!self || isClosed())
@@ -93,6 +118,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
 
 void ActiveDriveCubit::reset()
 {
+    forgetDriveContext();
     // Published first so sign-out goes on even when the preference store cannot save.
     publish(ActiveDriveMissing {});
     m_repository.clearLastDriveId();

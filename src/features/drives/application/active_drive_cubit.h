@@ -8,15 +8,22 @@
 namespace korvane {
 
 class DriveRepository;
+class NavigationHistoryCubit;
+class PermissionCacheService;
+class WorkspaceContextService;
 
 // The drive the whole application works in, remembered across launches.
 // The remembered drive is forgotten only when the service answers that it no longer
 // exists (404); any other failure (offline start, server error) keeps it and shows
 // the error, so a temporary outage never silently moves the user to another drive.
+// Each load aligns the token's workspace to the drive; a change of drive also drops
+// the file browser's cached permissions and history, which belong to the old drive.
 class ActiveDriveCubit : public StateHolder<ActiveDriveState> {
     Q_OBJECT
 public:
-    explicit ActiveDriveCubit(DriveRepository& repository, QObject* parent = nullptr);
+    ActiveDriveCubit(DriveRepository& repository, PermissionCacheService& permissionCache,
+        NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext,
+        QObject* parent = nullptr);
 
     // The remembered drive, else the personal drive.
     QCoro::Task<> bootstrap();
@@ -29,8 +36,12 @@ public:
 
 private:
     void publishFailure(const std::exception& error);
+    void forgetDriveContext();
 
     DriveRepository& m_repository;
+    PermissionCacheService& m_permissionCache;
+    NavigationHistoryCubit& m_navigationHistory;
+    WorkspaceContextService& m_workspaceContext;
 };
 
 } // namespace korvane

@@ -4,7 +4,6 @@
 #include "shared_models/failure.h"
 
 #include <QList>
-
 #include <variant>
 
 namespace korvane {

@@ -11,7 +11,10 @@ namespace {
 // Keeps the text of an unexpected error behind the generic failure shown for it.
 class PreviewErrorCause final : public FailureCause {
 public:
-    explicit PreviewErrorCause(QString text) : m_text(std::move(text)) {}
+    explicit PreviewErrorCause(QString text)
+        : m_text(std::move(text))
+    {
+    }
     QString describe() const override { return m_text; }
 
 private:

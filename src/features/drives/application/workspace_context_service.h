@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/drives/domain/drive.h"
+
+#include <QCoroTask>
+
+namespace korvane {
+
+class Clock;
+class JwtActiveContext;
+class SecureTokenStorage;
+class WorkspaceSwitchRemoteDatasource;
+
+// Keeps the workspace of the stored access token in line with the active drive, so the
+// service scopes later requests to the drive's organization (or to the personal space).
+class WorkspaceContextService {
+public:
+    WorkspaceContextService(WorkspaceSwitchRemoteDatasource& remote, JwtActiveContext& activeContext,
+        SecureTokenStorage& tokenStorage, const Clock& clock);
+
+    // Best effort: never throws. A failed switch is logged and the token keeps its
+    // previous workspace; only the access token (and its expiry) is replaced.
+    QCoro::Task<> alignToDrive(Drive drive);
+
+private:
+    QCoro::Task<> switchWorkspace(Drive drive);
+
+    WorkspaceSwitchRemoteDatasource& m_remote;
+    JwtActiveContext& m_activeContext;
+    SecureTokenStorage& m_tokenStorage;
+    const Clock& m_clock;
+};
+
+} // namespace korvane
