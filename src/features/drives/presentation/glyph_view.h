@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/drives/presentation/drive_glyph.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace korvane {
+
+struct ColorScheme;
+
+// One glyph, painted in a colour of the theme in force at paint time, so it follows
+// theme switches without being told.
+class GlyphView : public QWidget {
+    Q_OBJECT
+public:
+    using ColorOf = std::function<QColor(const ColorScheme&)>;
+
+    GlyphView(DriveGlyph glyph, int size, ColorOf color, QWidget* parent = nullptr);
+
+    DriveGlyph glyph() const { return m_glyph; }
+    QSize sizeHint() const override { return { m_size, m_size }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DriveGlyph m_glyph;
+    int m_size;
+    ColorOf m_color;
+};
+
+} // namespace korvane
