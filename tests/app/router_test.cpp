@@ -1,0 +1,106 @@
+#include "app/router/build_router.h"
+#include "app/router/router_error_page.h"
+#include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
+#include "core/router/router.h"
+#include "design_system/controls/app_button.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace korvane;
+
+namespace {
+
+// A session that restores `user` (none: signed out) and signs out without a service.
+class StubSessionRepository : public AuthRepository {
+public:
+    std::optional<AuthUser> user;
+
+    QCoro::Task<AuthUser> login(QString, QString, std::optional<QString>) override { co_return *user; }
+    QCoro::Task<std::optional<AuthUser>> restoreSession() override { co_return user; }
+    QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
+    QCoro::Task<void> logout() override { co_return; }
+};
+
+PageBuilder labelPage(const QString& name)
+{
+    return [name](const RouteMatch&) -> QWidget* {
+        auto* page = new QLabel(name);
+        page->setObjectName(name);
+        return page;
+    };
+}
+
+RouteTable trivialPages()
+{
+    RouteTable pages;
+    pages.routes = { { "/splash", labelPage("splash") }, { "/login", labelPage("login") },
+        { "/settings", labelPage("settings") } };
+    pages.shell = ShellRoute { {}, { { "/recent", labelPage("recent") }, { "/", labelPage("files") } } };
+    return pages;
+}
+
+QWidget* shownPage(const Router& router)
+{
+    QWidget* current = qobject_cast<QStackedWidget*>(router.view())->currentWidget();
+    while (auto* stack = qobject_cast<QStackedWidget*>(current))
+        current = stack->currentWidget();
+    return current;
+}
+
+} // namespace
+
+class AppRouterTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sessionChangesMoveThePage()
+    {
+        StubSessionRepository repository;
+        repository.user = AuthUser { QStringLiteral("u1"), QStringLiteral("Jeanne"), QStringLiteral("j@x.fr") };
+        AuthCubit session(repository);
+        PendingInvitationToken pending;
+        std::unique_ptr<Router> router = buildRouter(session, trivialPages(), pending);
+        QCOMPARE(router->location(), QStringLiteral("/splash"));
+
+        test::runTask(session.bootstrap());
+        QCOMPARE(router->location(), QStringLiteral("/"));
+        QCOMPARE(shownPage(*router)->objectName(), QStringLiteral("files"));
+
+        router->go(QStringLiteral("/settings"));
+        QCOMPARE(router->location(), QStringLiteral("/settings"));
+
+        // The page does nothing: the new session state alone brings sign-in.
+        test::runTask(session.logout());
+        QCOMPARE(router->location(), QStringLiteral("/login"));
+        QCOMPARE(shownPage(*router)->objectName(), QStringLiteral("login"));
+    }
+
+    void unknownPathOffersTheWayHome()
+    {
+        StubSessionRepository repository;
+        AuthCubit session(repository);
+        PendingInvitationToken pending;
+        std::unique_ptr<Router> router = buildRouter(session, trivialPages(), pending);
+        test::runTask(session.bootstrap());
+        QCOMPARE(router->location(), QStringLiteral("/login"));
+
+        // Public, so seen signed out, and known to no route.
+        router->go(QStringLiteral("/share/a/b"));
+        auto* page = qobject_cast<RouterErrorPage*>(shownPage(*router));
+        QVERIFY(page);
+        QCOMPARE(page->titleLabel()->text(), QStringLiteral("Page introuvable"));
+        QCOMPARE(
+            page->messageLabel()->text(), QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."));
+        QCOMPARE(page->homeButton()->label(), QStringLiteral("Retour à l'accueil"));
+
+        page->homeButton()->click();
+        QCOMPARE(router->location(), QStringLiteral("/login"));
+    }
+};
+
+KORVANE_TEST(AppRouterTest)
+#include "router_test.moc"
