@@ -3,7 +3,7 @@
 # Screenshots of the drive screens under Xvfb into screenshots/out/: the workspaces
 # overview with a personal drive and three organization drives (one without a root
 # folder, one with more than six items, one empty) in the light and dark theme, the
-# same overview narrower than 900 pixels, the empty and failed lists, and the
+# same overview narrower than 900 pixels, its previews still loading, the empty and failed lists, and the
 # personal-drive page while it loads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,6 +20,7 @@ shot() { "$root/scripts/screenshot" "$out/$1.png" 6 "$preview" "${@:2}"; }
 shot workspaces-light --theme light
 shot workspaces-dark --theme dark
 shot workspaces-narrow --theme light --width 760
+shot workspaces-previews-loading --theme light --scene previews-loading
 shot workspaces-empty --theme light --scene empty
 shot workspaces-error --theme dark --scene error
 shot workspaces-personal-loading --theme light --scene personal

@@ -89,25 +89,28 @@ private Q_SLOTS:
         QCOMPARE(toastTexts(&window), toasts);
     }
 
-    // A state change that the page's own load did not cause sends nobody anywhere.
+    // Changes that the page's own load did not cause (here a failed selection before
+    // the page was drawn) send nobody anywhere and show nothing.
     void earlierStatesDoNotNavigate()
     {
+        f->service.on("GET", QStringLiteral("/api/v1/drives/gone"), FakeResponse::error(404, "absent"));
         f->service.on("GET", kMyDrivePath, FakeResponse::data(driveJson("p1", "PERSONAL")).holdAfter(0));
         QWidget window;
         window.resize(800, 600);
         QStringList locations;
         auto* page = new PersonalDrivePage(
             *f->cubit, [&](const QString& location) { locations.append(location); }, &window);
-        f->cubit->reset(); // a change before the page has been drawn
-        QCOMPARE(locations.size(), 0);
+        runTask(f->cubit->select(QStringLiteral("gone")));
+        QVERIFY(f->cubit->is<ActiveDriveError>());
         window.show();
         QVERIFY(waitUntil([&] { return f->service.heldCount() == 1; }));
         QVERIFY(page->hasStarted());
-        QVERIFY(f->cubit->is<ActiveDriveLoading>());
         QCOMPARE(locations.size(), 0);
+        QCOMPARE(toastTexts(&window).size(), 0);
         f->service.releaseHeld();
         QVERIFY(waitUntil([&] { return !locations.isEmpty(); }));
         QCOMPARE(locations, QStringList { "/" });
+        QCOMPARE(toastTexts(&window).size(), 0);
     }
 };
 

@@ -1,6 +1,6 @@
-// Shows the workspaces overview (several drives, none, or a failed list) or the
-// personal-drive page while it loads, over the loopback fake service, in the light or
-// dark theme.
+// Shows the workspaces overview (several drives, their previews loading, none, or a
+// failed list) or the personal-drive page while it loads, over the loopback fake
+// service, in the light or dark theme.
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
 #include "design_system/theme/app_theme.h"
@@ -97,8 +97,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption sceneOption(QStringLiteral("scene"), QStringLiteral("overview, empty, error or personal"),
-        QStringLiteral("scene"), QStringLiteral("overview"));
+    const QCommandLineOption sceneOption(QStringLiteral("scene"),
+        QStringLiteral("overview, previews-loading, empty, error or personal"), QStringLiteral("scene"),
+        QStringLiteral("overview"));
     const QCommandLineOption widthOption(
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1440"));
     parser.addOptions({ themeOption, sceneOption, widthOption });
@@ -119,6 +120,9 @@ int main(int argc, char** argv)
             "GET", QStringLiteral("/api/v1/drives"), FakeResponse::error(503, QStringLiteral("indisponible")));
     else
         serveDrives(fixture.service);
+    if (scene == QLatin1String("previews-loading"))
+        fixture.service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
+            FakeResponse::page(QJsonArray {}, 1, 6, 0).holdAfter(0));
     // The personal drive never answers, so the page stays on its loading screen.
     fixture.service.on("GET", QStringLiteral("/api/v1/me/drive"), FakeResponse::data(QJsonObject {}).holdAfter(0));
 
