@@ -75,7 +75,7 @@ struct OverviewScreen {
 
     void serveDrives(const QJsonArray& list) { drives.service.on("GET", kDrivesPath, FakeResponse::data(list)); }
 
-    void open(int width, int height = 760, bool canGoBack = false)
+    void open(int width, int height = 760, bool canGoBack = false, bool shown = true)
     {
         window = std::make_unique<QWidget>();
         AppL10n::provide(window.get(), QStringLiteral("fr"));
@@ -89,7 +89,8 @@ struct OverviewScreen {
             deps.goBack = [this] { ++backs; };
         page = new WorkspacesOverviewPage(std::move(deps), window.get());
         page->resize(window->size());
-        window->show();
+        if (shown)
+            window->show();
     }
 
     bool listSettled() const { return !page->drivesList().is<DrivesListLoading>(); }
@@ -311,6 +312,21 @@ private Q_SLOTS:
         QVERIFY2(afterScroll < 12, qPrintable(QString::number(afterScroll))); // the middle was skipped
         QVERIFY(s->settle(afterScroll));
         QCOMPARE(s->listings(), afterScroll);
+    }
+
+    // A list that arrives while the screen is hidden (another section in front) gets
+    // its cards, and their previews, once the screen shows.
+    void hiddenScreenCreatesCardsWhenShown()
+    {
+        s->serveDrives({ driveJson("p1", "PERSONAL") });
+        s->drives.service.on("GET", kChildrenPath, folderOf("p1", 2));
+        s->open(1200, 760, false, false);
+        QVERIFY(waitUntil([&] { return s->page->drivesList().is<DrivesListLoaded>(); }));
+        QCOMPARE(s->page->cards().size(), 0);
+        QCOMPARE(s->listings(), 0);
+        s->window->show();
+        QVERIFY(s->settle(1));
+        QCOMPARE(s->card(0)->itemChips().size(), 2);
     }
 
     // The screen can go while the list and the previews are still on their way: the
