@@ -83,35 +83,31 @@ void Router::navigate(const QString& requested)
     if (match.location == m_location && m_content)
         return;
 
-    const auto& routes = m_table.routes;
-    const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& candidate) {
-        std::optional<QMap<QString, QString>> params = RouteMatch::matchPattern(candidate.pattern, match.path);
-        if (params)
-            match.params = std::move(*params);
-        return params.has_value();
-    });
-    if (route != routes.end()) {
-        show(buildPage(route->build, match));
-    } else {
-        int branch = -1;
-        if (m_table.shell) {
-            const auto& branches = m_table.shell->branches;
-            for (size_t i = 0; i < branches.size() && branch < 0; ++i) {
-                if (std::optional<QMap<QString, QString>> params
-                    = RouteMatch::matchPattern(branches[i].path, match.path)) {
-                    match.params = std::move(*params);
-                    branch = static_cast<int>(i);
-                }
-            }
-        }
-        if (branch >= 0)
-            showShellBranch(branch, match);
-        else
-            show(buildPage(m_table.errorPage, match));
-    }
-
+    showMatch(match);
     m_location = match.location;
     Q_EMIT locationChanged(m_location);
+}
+
+void Router::showMatch(RouteMatch& match)
+{
+    for (const Route& route : m_table.routes) {
+        if (std::optional<QMap<QString, QString>> params = RouteMatch::matchPattern(route.pattern, match.path)) {
+            match.params = std::move(*params);
+            replaceContent(buildPage(route.build, match));
+            return;
+        }
+    }
+    if (m_table.shell) {
+        const std::vector<ShellBranch>& branches = m_table.shell->branches;
+        for (size_t i = 0; i < branches.size(); ++i) {
+            if (std::optional<QMap<QString, QString>> params = RouteMatch::matchPattern(branches[i].path, match.path)) {
+                match.params = std::move(*params);
+                showShellBranch(static_cast<int>(i), match);
+                return;
+            }
+        }
+    }
+    replaceContent(buildPage(m_table.errorPage, match));
 }
 
 QWidget* Router::buildPage(const PageBuilder& build, const RouteMatch& match)
@@ -135,11 +131,11 @@ void Router::showShellBranch(int index, const RouteMatch& match)
     m_shell->showBranch(index, match);
     QWidget* layout = m_table.shell->buildLayout ? m_table.shell->buildLayout(*m_shell) : nullptr;
     QWidget* content = layout ? layout : m_shell->branchStack();
-    show(content);
+    replaceContent(content);
     m_shellContent = content;
 }
 
-void Router::show(QWidget* content)
+void Router::replaceContent(QWidget* content)
 {
     const QPointer<QWidget> previous = m_content;
     const bool leavingShell = m_shellContent && previous == m_shellContent;

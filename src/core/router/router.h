@@ -53,8 +53,10 @@ private:
 
     void navigate(const QString& requested);
     RouteMatch redirected(RouteMatch match) const;
+    // Shows the page of the first route, then shell branch, that matches; else the error page.
+    void showMatch(RouteMatch& match);
     void showShellBranch(int index, const RouteMatch& match);
-    void show(QWidget* content);
+    void replaceContent(QWidget* content);
     void dropShell();
 
     RouteTable m_table;
