@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QTcpServer>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ class HideToTrayListener;
 class KorvaTrayService;
 class QtDesktopWindow;
 class QtTrayIcon;
+class ServiceLocator;
 class ShellLaunchIntents;
 class SystemNotifier;
 
@@ -38,9 +40,13 @@ struct StartupContext {
     std::unique_ptr<HideToTrayListener> hideToTray;
     std::unique_ptr<QtTrayIcon> trayIcon;
     std::unique_ptr<SystemNotifier> notifier;
-    std::unique_ptr<KorvaTrayService> trayService;
-    std::unique_ptr<ShellLaunchIntents> launchIntents;
     std::unique_ptr<ForwardedCommandHandler> forwardedCommands;
+    // Step 8: every service, built on first use. Declared after the desktop pieces it
+    // hands out, so it goes before them; the root view goes before it (see the
+    // destructor).
+    std::unique_ptr<ServiceLocator> locator;
+    // Step 14: the root view inside the window, while it lives.
+    QPointer<QWidget> rootView;
 
     StartupContext();
     ~StartupContext();

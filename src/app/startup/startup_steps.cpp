@@ -9,6 +9,9 @@
 #include "core/desktop/single_instance.h"
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
+#include "core/locator/service_locator.h"
+#include "app/locator/setup_locator.h"
+#include "app/root/korvane_app.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -16,7 +19,14 @@
 namespace korvane {
 
 StartupContext::StartupContext() = default;
-StartupContext::~StartupContext() = default;
+
+StartupContext::~StartupContext()
+{
+    // The root view follows the locator's holders, and the locator's services hold
+    // references to the desktop pieces: tear down in that order.
+    delete rootView.data();
+    locator.reset();
+}
 
 } // namespace korvane
 
@@ -79,23 +89,28 @@ QCoro::Task<> initializeNotifications(StartupContext* context)
     co_return;
 }
 
-QCoro::Task<> setupServices(StartupContext* /*context*/)
+QCoro::Task<> setupServices(StartupContext* context)
 {
-    co_return;
+    context->locator = std::make_unique<ServiceLocator>();
+    LocatorPlatform platform;
+    platform.window = context->windowController.get();
+    platform.notifier = context->notifier.get();
+    platform.trayIcon = context->trayIcon.get();
+    co_await setupLocator(*context->locator, std::move(platform));
 }
 
 void listenForForwardedCommandLines(StartupContext* context)
 {
     // One synchronous step: a forwarded command line is handled only once the pending
     // slot holds this launch's own intent.
-    context->launchIntents = std::make_unique<ShellLaunchIntents>();
+    ShellLaunchIntents& launchIntents = context->locator->get<ShellLaunchIntents>();
     context->forwardedCommands = std::make_unique<ForwardedCommandHandler>(
-        *context->windowController, *context->launchIntents, *context->notifier);
+        *context->windowController, launchIntents, *context->notifier);
     if (context->instanceServer) {
         ForwardedCommandHandler* handler = context->forwardedCommands.get();
         SingleInstance::listen(context->instanceServer.get(), [handler](const QStringList& args) { handler->handle(args); });
     }
-    context->launchIntents->setPending(context->launchIntent);
+    launchIntents.setPending(context->launchIntent);
 }
 
 QCoro::Task<> registerBackgroundSync(StartupContext* /*context*/)
@@ -105,8 +120,7 @@ QCoro::Task<> registerBackgroundSync(StartupContext* /*context*/)
 
 QCoro::Task<> initializeTray(StartupContext* context)
 {
-    context->trayService = std::make_unique<KorvaTrayService>(*context->trayIcon, *context->windowController);
-    context->trayService->initialize();
+    context->locator->get<KorvaTrayService>().initialize();
     co_return;
 }
 
@@ -120,16 +134,21 @@ QCoro::Task<> startShellStatus(StartupContext* /*context*/)
     co_return;
 }
 
-std::unique_ptr<QWidget> createRootView(StartupContext* /*context*/)
+std::unique_ptr<QWidget> createRootView(StartupContext* context)
 {
-    return nullptr;
+    auto view = std::make_unique<KorvaneApp>(*context->locator);
+    context->rootView = view.get();
+    return view;
 }
 
 void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
 {
     QWidget& window = ensureWindow(context);
-    if (view)
+    if (view) {
+        if (!view->windowTitle().isEmpty())
+            window.setWindowTitle(view->windowTitle());
         window.layout()->addWidget(view.release());
+    }
     // The window controller decided visibility in step 6; without one (tests that run
     // only this step) the window follows the start-hidden flag.
     if (!context->windowController && !context->startHidden)

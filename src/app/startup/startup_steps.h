@@ -49,8 +49,7 @@ QCoro::Task<> startLocalSync(StartupContext* context);
 // 13. Start the Explorer status service. Failures are swallowed by bootstrap().
 QCoro::Task<> startShellStatus(StartupContext* context);
 
-// 14, with a usable configuration: the root view of the application, or null while it
-// does not exist yet.
+// 14, with a usable configuration: the root view of the application.
 std::unique_ptr<QWidget> createRootView(StartupContext* context);
 
 // 14: shows the view in the application window (the misconfigured-build screen or the

@@ -26,4 +26,9 @@ TokenRefreshFunction sessionTokenRefresh(AuthRepository& repository)
     return [repository = &repository] { return refreshOrNone(repository); };
 }
 
+TokenRefreshFunction sessionTokenRefresh(std::function<AuthRepository&()> repository)
+{
+    return [repository = std::move(repository)] { return refreshOrNone(&repository()); };
+}
+
 } // namespace korvane

@@ -10,5 +10,7 @@ class AuthRepository;
 // the session cannot be renewed (an AuthFailure or a ForbiddenFailure); any other error
 // passes, so the client keeps the session.
 TokenRefreshFunction sessionTokenRefresh(AuthRepository& repository);
+// The same, finding the repository anew on each call.
+TokenRefreshFunction sessionTokenRefresh(std::function<AuthRepository&()> repository);
 
 } // namespace korvane

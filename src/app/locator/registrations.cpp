@@ -1,0 +1,196 @@
+#include "app/locator/registrations.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/auth/jwt_active_context.h"
+#include "core/common/clock.h"
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/korva_tray_service.h"
+#include "core/desktop/tray_icon.h"
+#include "core/intents/shell_launch_intents.h"
+#include "core/locator/service_locator.h"
+#include "core/network/auth_refresh_interceptor.h"
+#include "core/network/http_client.h"
+#include "core/network/jwt_interceptor.h"
+#include "core/storage/secure_token_storage.h"
+#include "data_engine/app_database.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "design_system/theme/theme_cubit.h"
+#include "features/auth/data/app_token_client.h"
+#include "features/auth/data/auth_remote_datasource.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/device_name.h"
+#include "features/auth/data/session_token_refresh.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/application/workspace_context_service.h"
+#include "features/drives/application/workspace_preview_cubit.h"
+#include "features/drives/data/drive_remote_datasource.h"
+#include "features/drives/data/drive_repository_impl.h"
+#include "features/drives/data/workspace_switch_remote_datasource.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/application/permission_cache_service.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/files_on_demand/application/files_on_demand_service.h"
+#include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/security/application/app_lock_cubit.h"
+#include "features/security/application/device_integrity_cubit.h"
+#include "features/security/data/biometric_service.h"
+#include "features/security/data/device_integrity_service.h"
+#include "platform_adapter/environment.h"
+#include "platform_adapter/platform_adapter.h"
+#include "platform_adapter/platform_paths.h"
+#include "platform_adapter/preferences.h"
+
+#include <QObject>
+
+namespace korvane::locator {
+
+void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
+{
+    // One credential store for the process: the adapter's.
+    locator.registerLazySingleton<SecureTokenStorage>([](ServiceLocator& l) {
+        return std::make_shared<SecureTokenStorage>(l.get<PlatformAdapter>().secureStore());
+    });
+    locator.registerLazySingleton<AuthRefreshInterceptor>(
+        [](ServiceLocator&) { return std::make_shared<AuthRefreshInterceptor>(); });
+    locator.registerLazySingleton<JwtInterceptor>([](ServiceLocator& l) {
+        return std::make_shared<JwtInterceptor>(
+            l.shared<SecureTokenStorage>(), l.get<Clock>(), std::chrono::seconds(30));
+    });
+    // The client runs the very interceptors the wiring completes.
+    locator.registerLazySingleton<HttpClient>([http](ServiceLocator& l) {
+        DioClientOptions options = http;
+        options.jwt = l.shared<JwtInterceptor>();
+        options.authRefresh = l.shared<AuthRefreshInterceptor>();
+        return DioClient::create(l.shared<SecureTokenStorage>(), options);
+    });
+    locator.registerLazySingleton<ShellLaunchIntents>(
+        [](ServiceLocator&) { return std::make_shared<ShellLaunchIntents>(); });
+    if (locator.isRegistered<TrayIcon>() && locator.isRegistered<DesktopWindowController>()) {
+        locator.registerLazySingleton<KorvaTrayService>([](ServiceLocator& l) {
+            return std::make_shared<KorvaTrayService>(l.get<TrayIcon>(), l.get<DesktopWindowController>());
+        });
+    }
+}
+
+void registerSession(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<JwtActiveContext>(
+        [](ServiceLocator& l) { return std::make_shared<JwtActiveContext>(l.get<SecureTokenStorage>()); });
+    locator.registerLazySingleton<AuthRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<AuthRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<AppTokenClient>(
+        [](ServiceLocator& l) { return std::make_shared<AppTokenClient>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<AuthRepository>([](ServiceLocator& l) {
+        const Environment& environment = l.get<Environment>();
+        DeviceNameFunction deviceName = [&environment] { return defaultDeviceName(environment); };
+        return std::make_shared<AuthRepositoryImpl>(l.get<AuthRemoteDatasource>(), l.get<SecureTokenStorage>(),
+            l.get<AppTokenClient>(), std::move(deviceName), l.get<Clock>());
+    });
+    locator.registerLazySingleton<AuthCubit>(
+        [](ServiceLocator& l) { return std::make_shared<AuthCubit>(l.get<AuthRepository>()); });
+
+    locator.registerLazySingleton<DriveRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<DriveRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<DriveRepository>([](ServiceLocator& l) {
+        return std::make_shared<DriveRepositoryImpl>(l.get<DriveRemoteDatasource>(), l.get<Preferences>());
+    });
+    locator.registerLazySingleton<WorkspaceSwitchRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<WorkspaceSwitchRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<WorkspaceContextService>([](ServiceLocator& l) {
+        return std::make_shared<WorkspaceContextService>(l.get<WorkspaceSwitchRemoteDatasource>(),
+            l.get<JwtActiveContext>(), l.get<SecureTokenStorage>(), l.get<Clock>());
+    });
+    locator.registerLazySingleton<ActiveDriveCubit>([](ServiceLocator& l) {
+        return std::make_shared<ActiveDriveCubit>(l.get<DriveRepository>(), l.get<PermissionCacheService>(),
+            l.get<NavigationHistoryCubit>(), l.get<WorkspaceContextService>());
+    });
+    locator.registerFactory<DrivesListCubit>(
+        [](ServiceLocator& l) { return std::make_unique<DrivesListCubit>(l.get<DriveRepository>()); });
+    locator.registerFactory<WorkspacePreviewCubit>(
+        [](ServiceLocator& l) { return std::make_unique<WorkspacePreviewCubit>(l.get<FilesRepository>()); });
+
+    locator.registerLazySingleton<BiometricService>(
+        [](ServiceLocator&) { return std::make_shared<BiometricService>(); });
+    locator.registerLazySingleton<AppLockCubit>([](ServiceLocator& l) {
+        return std::make_shared<AppLockCubit>(l.get<Preferences>(), l.get<BiometricService>(), l.get<Clock>());
+    });
+    locator.registerLazySingleton<DeviceIntegrityService>(
+        [](ServiceLocator&) { return std::make_shared<DeviceIntegrityService>(); });
+    locator.registerLazySingleton<DeviceIntegrityCubit>(
+        [](ServiceLocator& l) { return std::make_shared<DeviceIntegrityCubit>(l.get<DeviceIntegrityService>()); });
+}
+
+void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
+{
+    locator.registerLazySingleton<AppDatabase>([databasePath](ServiceLocator& l) {
+        if (databasePath.isEmpty())
+            return std::make_shared<AppDatabase>(l.get<PlatformPaths>());
+        return std::make_shared<AppDatabase>(databasePath);
+    });
+    locator.registerLazySingleton<LocalDriveRepository>([](ServiceLocator& l) {
+        return std::make_shared<LocalDriveRepositoryImpl>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+    });
+}
+
+void registerFilesOnDemand(ServiceLocator& locator)
+{
+    // Files on demand are not wired: nothing reaches the cloud-files plug-in.
+    locator.registerLazySingleton<PlatformVfsBridge>([](ServiceLocator&) { return std::make_shared<NoopVfsBridge>(); });
+    locator.registerLazySingleton<FilesOnDemandService>(
+        [](ServiceLocator& l) { return std::make_shared<FilesOnDemandService>(l.get<PlatformVfsBridge>()); });
+}
+
+void registerDesignSystem(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<ThemeCubit>(
+        [](ServiceLocator& l) { return std::make_shared<ThemeCubit>(l.get<Preferences>()); });
+}
+
+void registerFileBrowser(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<FilesRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<FilesRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    locator.registerLazySingleton<DeletionBroadcaster>(
+        [](ServiceLocator&) { return std::make_shared<DeletionBroadcaster>(); });
+    locator.registerLazySingleton<FilesRepository>([](ServiceLocator& l) {
+        return std::make_shared<FilesRepositoryImpl>(
+            l.get<FilesRemoteDatasource>(), l.get<Clock>(), &l.get<AppDatabase>(), &l.get<DeletionBroadcaster>());
+    });
+    locator.registerLazySingleton<NavigationHistoryCubit>(
+        [](ServiceLocator&) { return std::make_shared<NavigationHistoryCubit>(); });
+    locator.registerLazySingleton<PermissionCacheService>(
+        [](ServiceLocator& l) { return std::make_shared<PermissionCacheService>(l.get<Clock>()); });
+}
+
+void wireSessionHooks(ServiceLocator& locator)
+{
+    ServiceLocator* l = &locator;
+    auto repository = [l]() -> AuthRepository& { return l->get<AuthRepository>(); };
+    auto sessionExpired = [l] { l->get<AuthCubit>().sessionExpired(); };
+    locator.get<AuthRefreshInterceptor>().setRefreshFunction(sessionTokenRefresh(repository));
+    locator.get<JwtInterceptor>().setRefreshFunction(sessionTokenRefresh(repository));
+    locator.get<AuthRefreshInterceptor>().setSessionExpiredCallback(sessionExpired);
+    locator.get<JwtInterceptor>().setSessionExpiredCallback(sessionExpired);
+}
+
+void wireDeletionEvents(ServiceLocator& locator)
+{
+    ServiceLocator* l = &locator;
+    // Never disconnected: the broadcaster and the locator live as long as the process.
+    QObject::connect(&locator.get<DeletionBroadcaster>(), &DeletionBroadcaster::events,
+        [l](const DeletionEvent& event) { l->get<PermissionCacheService>().invalidateMany(event.itemIds); });
+}
+
+std::optional<QString> currentUserId(ServiceLocator& locator)
+{
+    const auto* authenticated = std::get_if<Authenticated>(&locator.get<AuthCubit>().state());
+    if (!authenticated)
+        return std::nullopt;
+    return authenticated->user.sub;
+}
+
+} // namespace korvane::locator

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/network/dio_client.h"
+
+#include <QString>
+
+namespace korvane {
+
+class ServiceLocator;
+
+// The service locator's registrations, one function per subsystem, all in this folder so
+// that the list of what the application builds reads in one place. An issue that builds
+// a new subsystem adds its function here and calls it from setupLocator.
+namespace locator {
+
+void registerApplicationCore(ServiceLocator& locator, DioClientOptions http);
+void registerSession(ServiceLocator& locator);
+void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
+void registerFilesOnDemand(ServiceLocator& locator);
+void registerDesignSystem(ServiceLocator& locator);
+void registerFileBrowser(ServiceLocator& locator);
+
+// The token-refresh function and the session-expired callback, into both interceptors.
+void wireSessionHooks(ServiceLocator& locator);
+// Every deletion event drops the cached permissions of its items, for the whole process.
+void wireDeletionEvents(ServiceLocator& locator);
+
+// Whoever is signed in: the `sub` of the user while the session is authenticated.
+std::optional<QString> currentUserId(ServiceLocator& locator);
+
+} // namespace locator
+
+} // namespace korvane

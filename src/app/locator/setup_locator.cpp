@@ -1,0 +1,80 @@
+#include "app/locator/setup_locator.h"
+
+#include "app/locator/registrations.h"
+#include "core/locator/service_locator.h"
+#include "core/common/clock.h"
+#include "platform_adapter/ini_preferences.h"
+#include "platform_adapter/network_reachability_monitor.h"
+#include "platform_adapter/platform_adapter.h"
+#include "platform_adapter/secure_store_keychain.h"
+#include "platform_adapter/system_environment.h"
+#include "platform_adapter/xdg_platform_paths.h"
+
+namespace korvane {
+
+namespace {
+
+// Step 1: the only step that waits; opening the INI file is synchronous here, but the
+// step stays asynchronous so start-up does not depend on that.
+QCoro::Task<std::shared_ptr<Preferences>> obtainPreferences(
+    std::shared_ptr<Preferences> given, std::shared_ptr<PlatformPaths> paths)
+{
+    if (given)
+        co_return given;
+    std::shared_ptr<Preferences> opened = IniPreferences::open(IniPreferences::defaultFilePath(*paths));
+    co_return opened;
+}
+
+template <typename T>
+std::shared_ptr<T> unowned(T* object)
+{
+    return std::shared_ptr<T>(object, [](T*) {});
+}
+
+} // namespace
+
+QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
+{
+    if (!platform.environment)
+        platform.environment = std::make_shared<SystemEnvironment>();
+    if (!platform.paths)
+        platform.paths = std::make_shared<XdgPlatformPaths>(*platform.environment);
+    if (!platform.clock)
+        platform.clock = &SystemClock::instance();
+
+    // 1.
+    std::shared_ptr<Preferences> preferences = co_await obtainPreferences(platform.preferences, platform.paths);
+    locator.registerEager<Preferences>(preferences);
+
+    // 2.
+    std::shared_ptr<SecureStore> secureStore =
+        platform.secureStore ? platform.secureStore : std::make_shared<KeychainSecureStore>();
+    auto reachability = std::make_shared<NetworkReachabilityMonitor>();
+    locator.registerEager<PlatformAdapter>(std::make_shared<MobilePlatformAdapter>(secureStore, reachability));
+    locator.registerEager<NetworkReachabilityMonitor>(reachability);
+
+    // The machine's own facilities, handed over rather than built.
+    locator.registerEager<Environment>(platform.environment);
+    locator.registerEager<PlatformPaths>(platform.paths);
+    locator.registerEager<Clock>(unowned(const_cast<Clock*>(platform.clock)));
+    if (platform.window)
+        locator.registerEager<DesktopWindowController>(unowned(platform.window));
+    if (platform.notifier)
+        locator.registerEager<SystemNotifier>(unowned(platform.notifier));
+    if (platform.trayIcon)
+        locator.registerEager<TrayIcon>(unowned(platform.trayIcon));
+
+    // 3.
+    locator::registerApplicationCore(locator, platform.http);
+    locator::registerSession(locator);
+    locator::registerLocalDatabase(locator, platform.databasePath);
+    locator::registerFilesOnDemand(locator);
+    locator::registerDesignSystem(locator);
+    locator::registerFileBrowser(locator);
+
+    // 4.
+    locator::wireSessionHooks(locator);
+    locator::wireDeletionEvents(locator);
+}
+
+} // namespace korvane

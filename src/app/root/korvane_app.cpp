@@ -1,0 +1,233 @@
+#include "app/root/korvane_app.h"
+
+#include "app/errors/fire_and_forget.h"
+#include "app/root/app_route_table.h"
+#include "app/root/sync_account_binder.h"
+#include "app/root/sync_bind_chain.h"
+#include "app/router/build_router.h"
+#include "auth_session/auth_cubit.h"
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/korva_tray_service.h"
+#include "core/desktop/system_notifier.h"
+#include "core/intents/shell_launch_intents.h"
+#include "core/locator/service_locator.h"
+#include "core/router/router.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "design_system/theme/theme_cubit.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/security/application/app_lock_cubit.h"
+#include "features/security/application/device_integrity_cubit.h"
+#include "features/security/presentation/device_integrity_banner.h"
+#include "features/security/presentation/lock_screen.h"
+#include "l10n/app_l10n.h"
+#include "platform_adapter/preferences.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRootView, "korvane.AppRoot.view")
+
+// Qt 6.4 has no colour-scheme hint: the palette the platform offered before ours was
+// applied tells whether the desktop is dark.
+bool platformPaletteIsDark()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+AppTheme themeFor(const ThemePreferences& preferences, bool systemPrefersDark)
+{
+    const bool dark = preferences.mode == ThemeMode::Dark || (preferences.mode == ThemeMode::System && systemPrefersDark);
+    return dark ? AppTheme::dark(preferences.seed) : AppTheme::light(preferences.seed);
+}
+
+QCoro::Task<> bindSyncStep(SyncAccountBinder* binder, AuthUser user)
+{
+    co_await binder->bindToAccount(std::move(user));
+}
+
+QCoro::Task<> unbindSyncStep(SyncAccountBinder* binder)
+{
+    co_await binder->unbindFromAccount();
+}
+
+SyncAccountBinder* registeredBinder(ServiceLocator& locator)
+{
+    return locator.isRegistered<SyncAccountBinder>() ? &locator.get<SyncAccountBinder>() : nullptr;
+}
+
+} // namespace
+
+KorvaneApp::KorvaneApp(ServiceLocator& locator, QWidget* parent)
+    : QWidget(parent)
+    , m_locator(locator)
+    , m_session(locator.get<AuthCubit>())
+    , m_activeDrive(locator.get<ActiveDriveCubit>())
+    , m_appLock(locator.get<AppLockCubit>())
+    , m_deviceIntegrity(locator.get<DeviceIntegrityCubit>())
+    , m_theme(locator.get<ThemeCubit>())
+    , m_systemPrefersDark(platformPaletteIsDark())
+{
+    setWindowTitle(title);
+    m_bindChain = new SyncBindChain(this);
+
+    // Everything below finds the holders and the catalogue through its ancestors.
+    AuthCubit::provide(this, &m_session);
+    AppL10n::provide(this, QStringLiteral("fr"));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ThemeApplier::apply(*app, themeFor(m_theme.state(), m_systemPrefersDark));
+
+    // Pages fill the window under the banner; the lock screen covers both.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new DeviceIntegrityBanner(m_deviceIntegrity, this));
+    QPointer<KorvaneApp> self(this);
+    m_router = buildRouter(m_session, appRouteTable(m_locator, [self](const QString& location) {
+        if (self)
+            self->m_router->go(location);
+    }));
+    layout->addWidget(m_router->view(), 1);
+    m_lockScreen = new LockScreen(m_appLock, this);
+    m_lockScreen->hide();
+
+    fireAndForget(m_session.bootstrap(), QStringLiteral("restauration de la session"));
+
+    m_subscriptions << connect(&m_session, &AuthCubit::stateChanged, this, &KorvaneApp::onSessionChanged);
+    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this, &KorvaneApp::onActiveDriveChanged);
+    m_subscriptions << connect(&m_appLock, &AppLockCubit::stateChanged, this, &KorvaneApp::onLockChanged);
+    m_subscriptions << connect(&m_theme, &ThemeCubit::stateChanged, this, &KorvaneApp::onThemeChanged);
+
+    if (m_locator.isRegistered<KorvaTrayService>()) {
+        m_tray = &m_locator.get<KorvaTrayService>();
+        m_tray->setPauseCallback([self] {
+            if (self)
+                self->toggleSyncPause();
+        });
+    }
+
+    // The restore may already have ended while the subscriptions were made.
+    onSessionChanged();
+    onLockChanged();
+}
+
+KorvaneApp::~KorvaneApp()
+{
+    for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    if (m_tray)
+        m_tray->setPauseCallback({});
+    // Pages go before the router that made them.
+    m_router.reset();
+}
+
+void KorvaneApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_lockScreen->setGeometry(rect());
+}
+
+void KorvaneApp::onSessionChanged()
+{
+    const AuthState& state = m_session.state();
+    if (const auto* authenticated = std::get_if<Authenticated>(&state))
+        onAuthenticated(authenticated->user);
+    else if (std::holds_alternative<Unauthenticated>(state))
+        onUnauthenticated();
+}
+
+void KorvaneApp::onAuthenticated(const AuthUser& user)
+{
+    // Started together; each holder handles its own failures.
+    fireAndForget(m_activeDrive.bootstrap(), QStringLiteral("espace actif"));
+    fireAndForget(m_appLock.bootstrap(), QStringLiteral("verrouillage"));
+    fireAndForget(m_deviceIntegrity.bootstrap(), QStringLiteral("integrite de l'appareil"));
+    bindSyncToAccount(user);
+}
+
+void KorvaneApp::onUnauthenticated()
+{
+    surfaceWindowIfIntentPending();
+    try {
+        m_activeDrive.reset();
+    } catch (const std::exception& error) {
+        // The holder already shows no drive; only forgetting it on disk failed.
+        qCWarning(lcRootView) << "remembered drive not forgotten:" << error.what();
+    }
+    unbindSyncFromAccount();
+}
+
+void KorvaneApp::onActiveDriveChanged()
+{
+    // The sync status holder starts following the loaded drive once the sync engine exists.
+}
+
+void KorvaneApp::onLockChanged()
+{
+    const bool covered = m_appLock.state().showsLockScreen();
+    m_lockScreen->setGeometry(rect());
+    m_lockScreen->setVisible(covered);
+    if (covered)
+        m_lockScreen->raise();
+}
+
+void KorvaneApp::onThemeChanged()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
+        ThemeApplier::applyAnimated(*app, window(), themeFor(m_theme.state(), m_systemPrefersDark));
+}
+
+void KorvaneApp::toggleSyncPause()
+{
+    m_syncPaused = !m_syncPaused;
+    if (SyncAccountBinder* binder = registeredBinder(m_locator))
+        binder->setPaused(m_syncPaused);
+    if (m_tray)
+        m_tray->setSyncPaused(m_syncPaused);
+}
+
+void KorvaneApp::surfaceWindowIfIntentPending()
+{
+    if (!m_locator.get<ShellLaunchIntents>().pending())
+        return;
+    if (m_locator.isRegistered<DesktopWindowController>()) {
+        try {
+            m_locator.get<DesktopWindowController>().show();
+        } catch (const std::exception& error) {
+            qCDebug(lcRootView) << "window not shown for the pending action:" << error.what();
+        }
+    }
+    if (m_locator.isRegistered<SystemNotifier>())
+        m_locator.get<SystemNotifier>().notify(SystemNotifier::applicationName, signInToFinish);
+}
+
+void KorvaneApp::enqueueSyncBind(std::function<QCoro::Task<>()> step)
+{
+    m_bindChain->enqueue(std::move(step));
+}
+
+void KorvaneApp::bindSyncToAccount(const AuthUser& user)
+{
+    SyncAccountBinder* binder = registeredBinder(m_locator);
+    if (!binder)
+        return;
+    enqueueSyncBind([binder, user] { return bindSyncStep(binder, user); });
+}
+
+void KorvaneApp::unbindSyncFromAccount()
+{
+    SyncAccountBinder* binder = registeredBinder(m_locator);
+    if (!binder)
+        return;
+    enqueueSyncBind([binder] { return unbindSyncStep(binder); });
+}
+
+} // namespace korvane

@@ -1,0 +1,180 @@
+#include "app/root/korvane_app.h"
+#include "app/root/sync_account_binder.h"
+#include "app/root/sync_bind_chain.h"
+#include "auth_session/auth_cubit.h"
+#include "core/desktop/korva_tray_service.h"
+#include "core/router/router.h"
+#include "core/storage/secure_token_storage.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "design_system/controls/app_text_field.h"
+#include "root_fixture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+QString activeDriveId(ServiceLocator& locator)
+{
+    const auto* loaded = std::get_if<ActiveDriveLoaded>(&locator.get<ActiveDriveCubit>().state());
+    return loaded ? loaded->drive.id : QString();
+}
+
+void signInThroughThePage(KorvaneApp& app, const QString& email)
+{
+    auto* page = app.findChild<LoginPage*>();
+    QVERIFY(page);
+    page->emailField()->setText(email);
+    page->passwordField()->setText(QStringLiteral("motdepasse"));
+    page->submit();
+}
+
+// Records the bind steps; a step can be held open or made to fail.
+class RecordingBinder final : public QObject, public SyncAccountBinder {
+    Q_OBJECT
+public:
+    QStringList calls;
+    bool failNextBind = false;
+    bool holdBinds = false;
+
+    QCoro::Task<> bindToAccount(AuthUser user) override
+    {
+        calls << "bind:" + user.sub;
+        if (holdBinds)
+            co_await qCoro(this, &RecordingBinder::released);
+        calls << "bound:" + user.sub;
+        if (std::exchange(failNextBind, false))
+            throw std::runtime_error("dossier impossible a creer");
+    }
+    QCoro::Task<> unbindFromAccount() override
+    {
+        calls << "unbind";
+        co_return;
+    }
+    void setPaused(bool paused) override { calls << (paused ? "pause" : "resume"); }
+
+Q_SIGNALS:
+    void released();
+};
+
+} // namespace
+
+class KorvaneAppTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The whole road: no stored session, the sign-in page, sign-in, the personal drive
+    // loaded, sign-out, a second sign-in in the same process, and a session that cannot
+    // be renewed ending on the sign-in page.
+    void signInSignOutAndExpiry()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-1");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+
+        KorvaneApp app(*f.locator);
+        app.resize(1100, 760);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-me"; }));
+        QCOMPARE(f.preferences->getString(QStringLiteral("korvane.last_drive_id")), QStringLiteral("d-me"));
+
+        AuthCubit& session = f.locator->get<AuthCubit>();
+        runTask(session.logout());
+        QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+        QVERIFY(f.locator->get<ActiveDriveCubit>().is<ActiveDriveMissing>());
+        QCOMPARE(f.preferences->getString(QStringLiteral("korvane.last_drive_id")), std::nullopt);
+
+        // The same singletons serve a second sign-in.
+        f.answerSignIn("u-2");
+        signInThroughThePage(app, QStringLiteral("paul@x.fr"));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-me"; }));
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+
+        // A 401 whose renewal is refused ends the session.
+        f.service.on("GET", "/api/v1/drives/d-gone", FakeResponse::error(401, "expire"));
+        f.service.on("POST", "/api/v1/auth/refresh", FakeResponse::error(401, "refresh refuse"));
+        QCoro::Task<> selection = f.locator->get<ActiveDriveCubit>().select(QStringLiteral("d-gone"));
+        runTask(std::move(selection));
+        QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+        QVERIFY(std::holds_alternative<Unauthenticated>(session.state()));
+        QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
+    }
+
+    // A stored session is restored behind the splash page and brings back the drive the
+    // user last worked in.
+    void storedSessionRestoresTheRememberedDrive()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.preferences->setString(QStringLiteral("korvane.last_drive_id"), QStringLiteral("d-org"));
+        f.service.on("GET", "/api/v1/users/me",
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }).withDelay(50));
+        f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(rootDriveJson("d-org", "ORGANIZATION")));
+
+        KorvaneApp app(*f.locator);
+        QCOMPARE(app.router().location(), QStringLiteral("/splash"));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-org"; }));
+        QCOMPARE(app.router().location(), QStringLiteral("/"));
+        QCOMPARE(f.service.requestsTo("GET", "/api/v1/me/drive").size(), 0);
+    }
+
+    // Sign-in then an immediate sign-out: the bind ends before the unbind starts; a
+    // failed bind is only logged; the tray's pause item reaches the binder.
+    void syncBindingFollowsTheSession()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-1");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        auto binder = std::make_shared<RecordingBinder>();
+        f.locator->registerEager<SyncAccountBinder>(binder);
+        f.locator->get<KorvaTrayService>().initialize();
+
+        KorvaneApp app(*f.locator);
+        QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
+        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QCOMPARE(binder->calls, QStringList { "unbind" });
+
+        binder->holdBinds = true;
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        QVERIFY(waitUntil([&] { return binder->calls.contains("bind:u-1"); }));
+        runTask(f.locator->get<AuthCubit>().logout());
+        QCOMPARE(binder->calls.last(), QStringLiteral("bind:u-1")); // the unbind waits
+        Q_EMIT binder->released();
+        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QCOMPARE(binder->calls, (QStringList { "unbind", "bind:u-1", "bound:u-1", "unbind" }));
+
+        binder->holdBinds = false;
+        binder->failNextBind = true;
+        QTest::ignoreMessage(QtWarningMsg, "bind/unbind sync en echec (best-effort): dossier impossible a creer");
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        QVERIFY(waitUntil([&] { return binder->calls.count("bound:u-1") == 2; }));
+        runTask(f.locator->get<AuthCubit>().logout());
+        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QCOMPARE(binder->calls.last(), QStringLiteral("unbind"));
+
+        KorvaTrayService& tray = f.locator->get<KorvaTrayService>();
+        tray.onTrayMenuItemClick(QStringLiteral("pause"));
+        QVERIFY(app.isSyncPaused());
+        QVERIFY(tray.isSyncPaused());
+        tray.onTrayMenuItemClick(QStringLiteral("pause"));
+        QVERIFY(!tray.isSyncPaused());
+        QCOMPARE(binder->calls.mid(binder->calls.size() - 2), (QStringList { "pause", "resume" }));
+    }
+};
+
+KORVANE_TEST(KorvaneAppTest)
+
+} // namespace korvane::test
+
+#include "korvane_app_test.moc"
