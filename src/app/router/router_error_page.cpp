@@ -40,6 +40,7 @@ RouterErrorPage::RouterErrorPage(QWidget* parent)
     m_message->setWordWrap(true);
     column->addWidget(m_message);
     column->addSpacing(24);
+    m_home->setLeadingIcon(AppIconGlyph::Home);
     column->addWidget(m_home, 0, Qt::AlignHCenter);
     column->addStretch(1);
     restyle();

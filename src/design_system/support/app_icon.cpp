@@ -94,6 +94,9 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Logout:
         return QStringLiteral(
             R"(<path d="M14 4.5H6.7c-1.2 0-2.2 1-2.2 2.2v10.6c0 1.2 1 2.2 2.2 2.2H14"/><path d="M10 12h10M16.5 8.5L20 12l-3.5 3.5"/>)");
+    case AppIconGlyph::Home:
+        return QStringLiteral(
+            R"(<path d="M4 10.8L12 4l8 6.8"/><path d="M6 9.3v9.5c0 .7.5 1.2 1.2 1.2h3.3v-5.5h3v5.5h3.3c.7 0 1.2-.5 1.2-1.2V9.3"/>)");
     }
     return {};
 }

@@ -42,6 +42,7 @@ enum class AppIconGlyph {
     LightMode,
     Share,
     Logout,
+    Home,
 };
 
 class AppIcon {
