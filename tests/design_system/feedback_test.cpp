@@ -1,6 +1,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/error_state_view.h"
+#include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
@@ -151,6 +152,62 @@ private Q_SLOTS:
         QCOMPARE(list.itemCount(), 8);
         // 8 rows, 7 dividers, 8 above and below
         QCOMPARE(list.sizeHint().height(), 8 * SkeletonFileList::kRowHeight + 7 + 16);
+    }
+
+    // Hidden rings cost nothing: the animation runs only while the ring is on screen,
+    // whether it or an ancestor is hidden.
+    void progressRingTurnsOnlyWhileVisible()
+    {
+        QWidget host;
+        auto* ring = new ProgressRing(40, &host);
+        QVERIFY(!ring->isSpinning());
+        host.show();
+        QVERIFY(ring->isSpinning());
+        ring->hide();
+        QVERIFY(!ring->isSpinning());
+        ring->show();
+        QVERIFY(ring->isSpinning());
+        host.hide();
+        QVERIFY(!ring->isSpinning());
+    }
+
+    // At rest the arc starts at three o'clock and turns anticlockwise over its span; the
+    // track, when shown, is a faint ring of the same colour elsewhere.
+    void progressRingPaint_data()
+    {
+        QTest::addColumn<int>("arcSpan");
+        QTest::addColumn<bool>("track");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("westOnArc");
+        QTest::newRow("default: short arc over a track") << 100 << true << QColor() << false;
+        QTest::newRow("long arc, no track, own colour") << 270 << false << QColor(Qt::red) << true;
+    }
+    void progressRingPaint()
+    {
+        QFETCH(int, arcSpan);
+        QFETCH(bool, track);
+        QFETCH(QColor, color);
+        QFETCH(bool, westOnArc);
+        ProgressRing ring(40);
+        QCOMPARE(ring.strokeWidth(), 4.0);
+        ring.setArcSpan(arcSpan);
+        ring.setTrackVisible(track);
+        ring.setColor(color);
+        const QColor expected = color.isValid() ? color : AppTheme::of(&ring).colors().primary;
+        QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        ring.render(&image, {}, {}, QWidget::DrawChildren);
+        // The ring's centre line has radius 18 around (20, 20).
+        const QColor north = image.pixelColor(20, 2);
+        QCOMPARE(north.rgb(), expected.rgb());
+        QCOMPARE(north.alpha(), 255);
+        const QColor west = image.pixelColor(2, 20);
+        const QColor southEast = image.pixelColor(33, 33);
+        QCOMPARE(west.alpha() == 255, westOnArc);
+        if (track)
+            QVERIFY(qAbs(southEast.alpha() - qRound(0.18 * 255)) <= 2);
+        else
+            QCOMPARE(southEast.alpha(), 0);
     }
 };
 

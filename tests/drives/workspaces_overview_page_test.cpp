@@ -233,11 +233,12 @@ private Q_SLOTS:
         s->open(1200);
         QVERIFY(s->settle(1));
         DriveCard* card = s->card(0);
-        QCOMPARE(card->header()->glyph(), DriveGlyph::Workspaces);
+        QCOMPARE(card->header()->glyph(), AppIconGlyph::Workspaces);
         QCOMPARE(card->header()->name(), QStringLiteral("Drive o1"));
+        QCOMPARE(card->header()->menuButton()->glyph(), AppIconGlyph::MoreVertical);
 
         PreviewChip* folder = card->itemChips().at(0);
-        QCOMPARE(folder->glyph(), std::optional<DriveGlyph>(DriveGlyph::Folder));
+        QCOMPARE(folder->glyph(), std::optional<AppIconGlyph>(AppIconGlyph::Folder));
         QTest::mouseClick(folder, Qt::LeftButton);
         QCOMPARE(s->openedDrives, QStringList { "o1" });
         QVERIFY(s->openedFiles.isEmpty());
@@ -280,6 +281,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return s->page->drivesList().is<DrivesListLoaded>(); }));
         auto* empty = qobject_cast<EmptyState*>(s->page->body());
         QVERIFY(empty);
+        QCOMPARE(empty->glyph(), AppIconGlyph::Workspaces);
         QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Aucun espace de travail"));
         QCOMPARE(
             empty->subtitleLabel()->text(), QStringLiteral("Vos espaces personnels et partagés apparaîtront ici."));

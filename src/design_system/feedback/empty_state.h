@@ -16,6 +16,7 @@ public:
     EmptyState(AppIconGlyph icon, const QString& title, const QString& subtitle = {}, QWidget* action = nullptr,
         QWidget* parent = nullptr);
 
+    AppIconGlyph glyph() const { return m_glyph; }
     QLabel* iconLabel() const { return m_icon; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; } // null without subtitle

@@ -7,7 +7,14 @@
 namespace korvane {
 
 namespace {
-// Outlines on a 24-unit grid; "D" marks filled dots.
+// A sheet with a folded corner: the plain file, and the base of the document kinds.
+QString sheet()
+{
+    return QStringLiteral(
+        R"(<path d="M13.5 3.5H7.2C6 3.5 5 4.5 5 5.7v12.6c0 1.2 1 2.2 2.2 2.2h9.6c1.2 0 2.2-1 2.2-2.2V9z"/><path d="M13.5 3.5V9H19"/>)");
+}
+
+// Outlines on a 24-unit grid, stroked in white; filled parts say so.
 QString body(AppIconGlyph glyph)
 {
     switch (glyph) {
@@ -71,8 +78,7 @@ QString body(AppIconGlyph glyph)
         return QStringLiteral(
             R"(<path d="M12 4.5v11M7.5 11l4.5 4.5 4.5-4.5"/><path d="M4.5 15.5v2.3c0 1.2 1 2.2 2.2 2.2h10.6c1.2 0 2.2-1 2.2-2.2v-2.3"/>)");
     case AppIconGlyph::File:
-        return QStringLiteral(
-            R"(<path d="M13.5 3.5H7.2C6 3.5 5 4.5 5 5.7v12.6c0 1.2 1 2.2 2.2 2.2h9.6c1.2 0 2.2-1 2.2-2.2V9z"/><path d="M13.5 3.5V9H19"/>)");
+        return sheet();
     case AppIconGlyph::Star:
         return QStringLiteral(R"(<path d="M12 3.8l2.5 5.2 5.7.8-4.1 4 1 5.6L12 16.7l-5.1 2.7 1-5.6-4.1-4 5.7-.8z"/>)");
     case AppIconGlyph::Group:
@@ -97,6 +103,38 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Home:
         return QStringLiteral(
             R"(<path d="M4 10.8L12 4l8 6.8"/><path d="M6 9.3v9.5c0 .7.5 1.2 1.2 1.2h3.3v-5.5h3v5.5h3.3c.7 0 1.2-.5 1.2-1.2V9.3"/>)");
+    case AppIconGlyph::Workspaces:
+        return QStringLiteral(
+            R"(<circle cx="12" cy="7.2" r="3.4"/><circle cx="6.8" cy="16.4" r="3.4"/><circle cx="17.2" cy="16.4" r="3.4"/>)");
+    case AppIconGlyph::MoreVertical:
+        return QStringLiteral(
+            R"(<circle cx="12" cy="5.5" r="1.5" fill="#fff" stroke="none"/><circle cx="12" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="12" cy="18.5" r="1.5" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::OpenInNew:
+        return QStringLiteral(
+            R"(<path d="M19 13.5v4.3c0 1.2-1 2.2-2.2 2.2H6.2C5 20 4 19 4 17.8V7.2C4 6 5 5 6.2 5h4.3"/><path d="M14 4h6v6M20 4l-8.5 8.5"/>)");
+    case AppIconGlyph::ArrowBack:
+        return QStringLiteral(R"(<path d="M19.5 12h-15M10.5 6l-6 6 6 6"/>)");
+    case AppIconGlyph::Image:
+        return QStringLiteral(
+            R"(<rect x="3.5" y="4.5" width="17" height="15" rx="2.2"/><circle cx="9" cy="9.5" r="1.6"/><path d="M4 17.5l5-4.5 3.5 3 3-2.5 4.5 4"/>)");
+    case AppIconGlyph::Video:
+        return QStringLiteral(
+            R"(<rect x="3.5" y="5" width="17" height="14" rx="2.2"/><path d="M10 9v6l5-3z" fill="#fff"/>)");
+    case AppIconGlyph::Audio:
+        return QStringLiteral(
+            R"(<path d="M9.5 17.5V5.5l10-2v12"/><circle cx="7" cy="17.5" r="2.5"/><circle cx="17" cy="15.5" r="2.5"/>)");
+    case AppIconGlyph::Pdf:
+        return sheet() + QStringLiteral(R"(<path d="M8.5 13h7M8.5 16.5h4.5"/>)");
+    case AppIconGlyph::Spreadsheet:
+        return QStringLiteral(
+            R"(<rect x="4" y="4" width="16" height="16" rx="2.2"/><path d="M4 9.5h16M4 14.8h16M10 9.5V20"/>)");
+    case AppIconGlyph::Presentation:
+        return QStringLiteral(
+            R"(<rect x="3" y="4" width="18" height="12" rx="2"/><path d="M12 16v4M8.5 20h7M7.5 12.5l3-3 2.5 2 3.5-3.5"/>)");
+    case AppIconGlyph::Document:
+        return sheet() + QStringLiteral(R"(<path d="M8.5 12.5h7M8.5 15.5h7M8.5 18h4.5"/>)");
+    case AppIconGlyph::Text:
+        return sheet() + QStringLiteral(R"(<path d="M8.5 13.5h7M8.5 16.5h5"/>)");
     }
     return {};
 }

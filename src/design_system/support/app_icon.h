@@ -43,6 +43,19 @@ enum class AppIconGlyph {
     Share,
     Logout,
     Home,
+    Workspaces,
+    MoreVertical,
+    OpenInNew,
+    ArrowBack,
+    // Kinds of file, beside Folder and File.
+    Image,
+    Video,
+    Audio,
+    Pdf,
+    Spreadsheet,
+    Presentation,
+    Document,
+    Text,
 };
 
 class AppIcon {

@@ -1,10 +1,10 @@
 #include "features/auth/presentation/splash_page.h"
 
+#include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/brand_mark.h"
-#include "features/auth/presentation/progress_ring.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +12,8 @@
 
 namespace korvane {
 
-SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
+SplashPage::SplashPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* name = new QLabel(brand::productName, this);
     name->setAlignment(Qt::AlignCenter);
@@ -29,7 +30,11 @@ SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
     layout->addSpacing(4);
     layout->addWidget(tagline);
     layout->addSpacing(28);
-    layout->addWidget(new ProgressRing(28, 2.5, this), 0, Qt::AlignHCenter);
+    // A long arc with no track: the splash's lighter indicator.
+    auto* ring = new ProgressRing(28, 2.5, this);
+    ring->setArcSpan(270);
+    ring->setTrackVisible(false);
+    layout->addWidget(ring, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }
 

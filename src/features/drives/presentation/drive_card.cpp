@@ -72,7 +72,8 @@ DriveCard::DriveCard(const Drive& drive, Actions actions, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const DriveGlyph glyph = m_drive.type == DriveType::organization ? DriveGlyph::Workspaces : DriveGlyph::Folder;
+    const AppIconGlyph glyph
+        = m_drive.type == DriveType::organization ? AppIconGlyph::Workspaces : AppIconGlyph::Folder;
     m_header = new DriveCardHeader(
         glyph, m_drive.name, [this] { open(); }, body);
     column->addWidget(m_header);

@@ -2,7 +2,6 @@
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
-#include "features/drives/presentation/glyph_view.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -16,11 +15,11 @@ constexpr int kHeaderIconSize = 22;
 constexpr int kHeaderMenuSide = 36;
 } // namespace
 
-DriveCardHeader::DriveCardHeader(DriveGlyph glyph, const QString& name, std::function<void()> open, QWidget* parent)
+DriveCardHeader::DriveCardHeader(AppIconGlyph glyph, const QString& name, std::function<void()> open, QWidget* parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_name(name)
-    , m_menuButton(new AppIconButton(AppIconGlyph::None, 20, this))
+    , m_menuButton(new AppIconButton(AppIconGlyph::MoreVertical, 20, this))
     , m_menu(new QMenu(this))
 {
     setCursor(Qt::PointingHandCursor);
@@ -31,16 +30,11 @@ DriveCardHeader::DriveCardHeader(DriveGlyph glyph, const QString& name, std::fun
     setFixedHeight(kHeight);
     connect(this, &QAbstractButton::clicked, this, [open] { open(); });
 
-    // The design system has no "more" glyph: the button paints only its highlight and a
-    // glyph view on top of it draws the three dots.
     const QString actions = QStringLiteral("Actions de l'espace");
     m_menuButton->setToolTip(actions);
     m_menuButton->setAccessibleName(actions);
     m_menuButton->setButtonSize(kHeaderMenuSide);
     m_menuButton->setCursor(Qt::ArrowCursor);
-    auto* dots = new GlyphView(
-        DriveGlyph::MoreVertical, 20, [](const ColorScheme& scheme) { return scheme.onSurfaceVariant; }, m_menuButton);
-    dots->move((kHeaderMenuSide - 20) / 2, (kHeaderMenuSide - 20) / 2);
     QAction* openAction = m_menu->addAction(QStringLiteral("Ouvrir l'espace"));
     connect(openAction, &QAction::triggered, this, [open] { open(); });
     connect(m_menuButton, &QAbstractButton::clicked, this,
@@ -61,10 +55,7 @@ QSize DriveCardHeader::minimumSizeHint() const
 void DriveCardHeader::refreshMenuIcons()
 {
     const QColor color = AppTheme::of(this).colors().onSurfaceVariant;
-    QIcon icon;
-    icon.addPixmap(DriveGlyphArt::pixmap(DriveGlyph::OpenInNew, 18, color, 1.0));
-    icon.addPixmap(DriveGlyphArt::pixmap(DriveGlyph::OpenInNew, 18, color, 2.0));
-    m_menu->actions().constFirst()->setIcon(icon);
+    m_menu->actions().constFirst()->setIcon(AppIcon::icon(AppIconGlyph::OpenInNew, 18, color));
 }
 
 void DriveCardHeader::changeEvent(QEvent* event)
@@ -104,7 +95,7 @@ void DriveCardHeader::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), withAlpha(colors.onSurface, isDown() ? 0.08 : 0.04));
 
     const QRectF iconRect(kHeaderSidePadding, (height() - kHeaderIconSize) / 2.0, kHeaderIconSize, kHeaderIconSize);
-    DriveGlyphArt::paint(painter, m_glyph, iconRect, colors.primary);
+    AppIcon::paint(painter, m_glyph, iconRect, colors.primary);
 
     const int textLeft = kHeaderSidePadding + kHeaderIconSize + 12;
     const QRect textRect(textLeft, 0, qMax(0, m_menuButton->x() - 8 - textLeft), height());

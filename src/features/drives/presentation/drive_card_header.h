@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/drives/presentation/drive_glyph.h"
+#include "design_system/support/app_icon.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -19,9 +19,9 @@ class DriveCardHeader : public QAbstractButton {
 public:
     static constexpr int kHeight = 52;
 
-    DriveCardHeader(DriveGlyph glyph, const QString& name, std::function<void()> open, QWidget* parent = nullptr);
+    DriveCardHeader(AppIconGlyph glyph, const QString& name, std::function<void()> open, QWidget* parent = nullptr);
 
-    DriveGlyph glyph() const { return m_glyph; }
+    AppIconGlyph glyph() const { return m_glyph; }
     const QString& name() const { return m_name; }
     AppIconButton* menuButton() const { return m_menuButton; }
     QMenu* menu() const { return m_menu; }
@@ -39,7 +39,7 @@ protected:
 private:
     void refreshMenuIcons();
 
-    DriveGlyph m_glyph;
+    AppIconGlyph m_glyph;
     QString m_name;
     AppIconButton* m_menuButton;
     QMenu* m_menu;

@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-GlyphView::GlyphView(DriveGlyph glyph, int size, ColorOf color, QWidget* parent)
+GlyphView::GlyphView(AppIconGlyph glyph, int size, ColorOf color, QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_size(size)
@@ -19,7 +19,7 @@ GlyphView::GlyphView(DriveGlyph glyph, int size, ColorOf color, QWidget* parent)
 void GlyphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    DriveGlyphArt::paint(painter, m_glyph, QRectF(rect()), m_color(AppTheme::of(this).colors()));
+    AppIcon::paint(painter, m_glyph, QRectF(rect()), m_color(AppTheme::of(this).colors()));
 }
 
 } // namespace korvane

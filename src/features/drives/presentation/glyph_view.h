@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/drives/presentation/drive_glyph.h"
+#include "design_system/support/app_icon.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,16 +16,16 @@ class GlyphView : public QWidget {
 public:
     using ColorOf = std::function<QColor(const ColorScheme&)>;
 
-    GlyphView(DriveGlyph glyph, int size, ColorOf color, QWidget* parent = nullptr);
+    GlyphView(AppIconGlyph glyph, int size, ColorOf color, QWidget* parent = nullptr);
 
-    DriveGlyph glyph() const { return m_glyph; }
+    AppIconGlyph glyph() const { return m_glyph; }
     QSize sizeHint() const override { return { m_size, m_size }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    DriveGlyph m_glyph;
+    AppIconGlyph m_glyph;
     int m_size;
     ColorOf m_color;
 };

@@ -5,29 +5,29 @@
 
 namespace korvane {
 
-DriveGlyph ItemTypeIcon::glyphFor(const DriveItem& item)
+AppIconGlyph ItemTypeIcon::glyphFor(const DriveItem& item)
 {
     if (item.isFolder())
-        return DriveGlyph::Folder;
+        return AppIconGlyph::Folder;
     const QString mime = item.mimeType.value_or(QString()).toLower();
     if (mime.startsWith(u"image/"))
-        return DriveGlyph::Image;
+        return AppIconGlyph::Image;
     if (mime.startsWith(u"video/"))
-        return DriveGlyph::Video;
+        return AppIconGlyph::Video;
     if (mime.startsWith(u"audio/"))
-        return DriveGlyph::Audio;
+        return AppIconGlyph::Audio;
     if (mime.contains(u"pdf"))
-        return DriveGlyph::Pdf;
+        return AppIconGlyph::Pdf;
     // Office types all contain "document", so the narrower kinds are tried first.
     if (mime.contains(u"sheet") || mime.contains(u"excel"))
-        return DriveGlyph::Spreadsheet;
+        return AppIconGlyph::Spreadsheet;
     if (mime.contains(u"presentation") || mime.contains(u"powerpoint"))
-        return DriveGlyph::Presentation;
+        return AppIconGlyph::Presentation;
     if (mime.contains(u"word") || mime.contains(u"document"))
-        return DriveGlyph::Document;
+        return AppIconGlyph::Document;
     if (mime.startsWith(u"text/"))
-        return DriveGlyph::Text;
-    return DriveGlyph::File;
+        return AppIconGlyph::Text;
+    return AppIconGlyph::File;
 }
 
 QColor ItemTypeIcon::colorFor(const DriveItem& item, const ColorScheme& scheme)

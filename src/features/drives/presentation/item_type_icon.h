@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/drives/presentation/drive_glyph.h"
+#include "design_system/support/app_icon.h"
 
 namespace korvane {
 
@@ -10,7 +10,7 @@ struct DriveItem;
 // Which icon stands for an item: a folder, else the kind of file its MIME type names.
 class ItemTypeIcon {
 public:
-    static DriveGlyph glyphFor(const DriveItem& item);
+    static AppIconGlyph glyphFor(const DriveItem& item);
     // Folders stand out in the primary colour; files keep the quieter one.
     static QColor colorFor(const DriveItem& item, const ColorScheme& scheme);
 };

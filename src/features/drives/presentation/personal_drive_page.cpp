@@ -1,11 +1,11 @@
 #include "features/drives/presentation/personal_drive_page.h"
 
 #include "core/error/failure_presenter.h"
+#include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "features/drives/presentation/progress_spinner.h"
 #include "l10n/app_l10n.h"
 
 #include <QLabel>
@@ -25,7 +25,7 @@ PersonalDrivePage::PersonalDrivePage(
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new ProgressSpinner(40, this), 0, Qt::AlignHCenter);
+    column->addWidget(new ProgressRing(40, this), 0, Qt::AlignHCenter);
     auto* text = new QLabel(kLoadingText, this);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);

@@ -13,7 +13,7 @@ constexpr int kChipIconSize = 18;
 constexpr qreal kChipRadius = 10;
 } // namespace
 
-PreviewChip::PreviewChip(DriveGlyph glyph, ColorOf glyphColor, const QString& name, QWidget* parent)
+PreviewChip::PreviewChip(AppIconGlyph glyph, ColorOf glyphColor, const QString& name, QWidget* parent)
     : QAbstractButton(parent)
     , m_label(name)
     , m_glyph(glyph)
@@ -82,7 +82,7 @@ void PreviewChip::paintEvent(QPaintEvent*)
     QRect textRect = rect().adjusted(kChipPadding, 0, -kChipPadding, 0);
     if (m_glyph) {
         const QRectF iconRect(kChipPadding, (height() - kChipIconSize) / 2.0, kChipIconSize, kChipIconSize);
-        DriveGlyphArt::paint(painter, *m_glyph, iconRect, m_glyphColor(colors));
+        AppIcon::paint(painter, *m_glyph, iconRect, m_glyphColor(colors));
         textRect.setLeft(kChipPadding + kChipIconSize + 8);
     }
     const TextStyle style = m_glyph ? theme.text().bodyMedium : theme.text().labelLarge.withColor(colors.primary);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/drives/presentation/drive_glyph.h"
+#include "design_system/support/app_icon.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -19,13 +19,13 @@ public:
     using ColorOf = std::function<QColor(const ColorScheme&)>;
 
     // An item chip.
-    PreviewChip(DriveGlyph glyph, ColorOf glyphColor, const QString& name, QWidget* parent = nullptr);
+    PreviewChip(AppIconGlyph glyph, ColorOf glyphColor, const QString& name, QWidget* parent = nullptr);
     // A chip of text alone (the "+N" chip).
     explicit PreviewChip(const QString& text, QWidget* parent = nullptr);
 
     // Kept out of QAbstractButton::text so that an '&' in a name makes no shortcut.
     const QString& label() const { return m_label; }
-    std::optional<DriveGlyph> glyph() const { return m_glyph; }
+    std::optional<AppIconGlyph> glyph() const { return m_glyph; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -38,7 +38,7 @@ private:
     void setUp();
 
     QString m_label;
-    std::optional<DriveGlyph> m_glyph;
+    std::optional<AppIconGlyph> m_glyph;
     ColorOf m_glyphColor;
     bool m_hovered = false;
 };

@@ -5,6 +5,7 @@
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
@@ -12,7 +13,6 @@
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/drives/presentation/drive_card.h"
 #include "features/drives/presentation/glyph_view.h"
-#include "features/drives/presentation/progress_spinner.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -43,7 +43,7 @@ QWidget* centredSpinner()
 {
     auto* area = new QWidget;
     auto* layout = new QVBoxLayout(area);
-    layout->addWidget(new ProgressSpinner(36, area), 0, Qt::AlignCenter);
+    layout->addWidget(new ProgressRing(36, area), 0, Qt::AlignCenter);
     return area;
 }
 
@@ -86,14 +86,15 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
     row->setContentsMargins(12, 0, kContentMargin, 0);
     row->setSpacing(8);
     if (m_deps.goBack) {
-        // The design system has no back arrow: the button paints its highlight and a
-        // glyph view on top draws the arrow.
+        // The arrow takes the title's on-surface colour rather than the button's quieter
+        // default: the button paints its highlight and a glyph view on top, which reads
+        // the theme at paint time, draws the arrow.
         m_back = new AppIconButton(AppIconGlyph::None, 22, bar);
         m_back->setButtonSize(kTopBarButtonSide);
         m_back->setToolTip(QStringLiteral("Retour"));
         m_back->setAccessibleName(QStringLiteral("Retour"));
         auto* arrow = new GlyphView(
-            DriveGlyph::ArrowBack, 22, [](const ColorScheme& scheme) { return scheme.onSurface; }, m_back);
+            AppIconGlyph::ArrowBack, 22, [](const ColorScheme& scheme) { return scheme.onSurface; }, m_back);
         arrow->move((kTopBarButtonSide - 22) / 2, (kTopBarButtonSide - 22) / 2);
         connect(m_back, &QAbstractButton::clicked, this, [this] { m_deps.goBack(); });
         row->addWidget(m_back);
@@ -134,14 +135,8 @@ void WorkspacesOverviewPage::render()
     if (const auto* error = std::get_if<DrivesListError>(&state)) {
         setBody(new AppErrorStateView(error->failure, [this] { m_list->load(); }));
     } else if (const auto* loaded = std::get_if<DrivesListLoaded>(&state); loaded && loaded->drives.isEmpty()) {
-        auto* empty = new EmptyState(AppIconGlyph::None, QStringLiteral("Aucun espace de travail"),
-            QStringLiteral("Vos espaces personnels et partagés apparaîtront ici."));
-        // EmptyState draws only the design system's glyphs; the workspaces mark sits
-        // on its icon area instead.
-        new GlyphView(
-            DriveGlyph::Workspaces, empty->iconLabel()->width(),
-            [](const ColorScheme& scheme) { return scheme.outline; }, empty->iconLabel());
-        setBody(empty);
+        setBody(new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucun espace de travail"),
+            QStringLiteral("Vos espaces personnels et partagés apparaîtront ici.")));
     } else if (loaded) {
         setBody(buildGrid(loaded->drives));
     } else {
