@@ -101,7 +101,6 @@ KorvaneApp::KorvaneApp(ServiceLocator& locator, QWidget* parent)
     fireAndForget(m_session.bootstrap(), QStringLiteral("restauration de la session"));
 
     m_subscriptions << connect(&m_session, &AuthCubit::stateChanged, this, &KorvaneApp::onSessionChanged);
-    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this, &KorvaneApp::onActiveDriveChanged);
     m_subscriptions << connect(&m_appLock, &AppLockCubit::stateChanged, this, &KorvaneApp::onLockChanged);
     m_subscriptions << connect(&m_theme, &ThemeCubit::stateChanged, this, &KorvaneApp::onThemeChanged);
 
@@ -162,11 +161,6 @@ void KorvaneApp::onUnauthenticated()
         qCWarning(lcRootView) << "remembered drive not forgotten:" << error.what();
     }
     unbindSyncFromAccount();
-}
-
-void KorvaneApp::onActiveDriveChanged()
-{
-    // The sync status holder starts following the loaded drive once the sync engine exists.
 }
 
 void KorvaneApp::onLockChanged()

@@ -50,7 +50,6 @@ private:
     void onSessionChanged();
     void onAuthenticated(const AuthUser& user);
     void onUnauthenticated();
-    void onActiveDriveChanged();
     void onLockChanged();
     void onThemeChanged();
     void toggleSyncPause();
