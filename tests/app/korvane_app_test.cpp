@@ -118,7 +118,7 @@ private Q_SLOTS:
         f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
         f.preferences->setString(QStringLiteral("korvane.last_drive_id"), QStringLiteral("d-org"));
         f.service.on("GET", "/api/v1/users/me",
-            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }).withDelay(50));
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
         f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(rootDriveJson("d-org", "ORGANIZATION")));
 
         KorvaneApp app(*f.locator);
