@@ -69,10 +69,8 @@ void AuthCubit::publishFailure(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Failure& failure) {
-        publish(AuthError{failure});
     } catch (const std::exception& other) {
-        publish(AuthError{UnknownFailure(QString::fromUtf8(other.what()))});
+        publish(AuthError{failureFromError(other)});
     } catch (...) {
         publish(AuthError{UnknownFailure(QStringLiteral("Erreur inattendue"))});
     }

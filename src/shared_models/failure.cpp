@@ -54,4 +54,11 @@ const char* Failure::kindName(FailureKind kind)
     return "Failure";
 }
 
+Failure failureFromError(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error))
+        return *failure;
+    return UnknownFailure(QString::fromUtf8(error.what()));
+}
+
 } // namespace korvane

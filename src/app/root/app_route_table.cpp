@@ -15,11 +15,11 @@ RouteTable appRouteTable(ServiceLocator& locator, std::function<void(const QStri
 {
     ServiceLocator* l = &locator;
     RouteTable table;
-    table.routes.push_back({ QStringLiteral("/splash"), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
-    table.routes.push_back({ QStringLiteral("/login"), [l](const RouteMatch&) -> QWidget* {
+    table.routes.push_back({ QString(AppRoutes::splash), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
+    table.routes.push_back({ QString(AppRoutes::login), [l](const RouteMatch&) -> QWidget* {
                                 return new LoginPage(l->get<AuthCubit>(), l->get<AuthRemoteDatasource>());
                             } });
-    table.routes.push_back({ QStringLiteral("/personal-drive"), [l, go](const RouteMatch&) -> QWidget* {
+    table.routes.push_back({ QString(AppRoutes::personalDrive), [l, go](const RouteMatch&) -> QWidget* {
                                 return new PersonalDrivePage(l->get<ActiveDriveCubit>(), go);
                             } });
     return table;

@@ -6,7 +6,7 @@
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
-#include "features/auth/data/error_cause.h"
+#include "shared_models/error_cause.h"
 
 namespace korvane {
 
@@ -26,7 +26,21 @@ std::optional<FailureKind> failureKindOf(std::exception_ptr error)
     }
 }
 
-FailureDetails causedBy(std::exception_ptr error) { return FailureDetails{ErrorCause::of(error), std::nullopt}; }
+// The text of the error behind a sign-in or refresh failure; a flow error names its type.
+std::shared_ptr<const FailureCause> errorCauseOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthFlowException& flow) {
+        return std::make_shared<ErrorCause>(flow.toString());
+    } catch (const std::exception& other) {
+        return std::make_shared<ErrorCause>(QString::fromUtf8(other.what()));
+    } catch (...) {
+        return std::make_shared<ErrorCause>(QStringLiteral("Erreur inattendue"));
+    }
+}
+
+FailureDetails causedBy(std::exception_ptr error) { return FailureDetails{errorCauseOf(error), std::nullopt}; }
 
 } // namespace
 

@@ -27,11 +27,7 @@ void ActiveDriveCubit::forgetDriveContext()
 
 void ActiveDriveCubit::publishFailure(const std::exception& error)
 {
-    if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
-        publish(ActiveDriveError { *failure });
-        return;
-    }
-    publish(ActiveDriveError { UnknownFailure(QString::fromUtf8(error.what())) });
+    publish(ActiveDriveError { failureFromError(error) });
 }
 
 QCoro::Task<> ActiveDriveCubit::bootstrap()

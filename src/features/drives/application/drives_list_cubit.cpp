@@ -21,14 +21,10 @@ QCoro::Task<> DrivesListCubit::load()
         if (!self || isClosed())
             co_return;
         publish(DrivesListLoaded { std::move(drives) });
-    } catch (const Failure& failure) {
-        if (!self || isClosed())
-            co_return;
-        publish(DrivesListError { failure });
     } catch (const std::exception& error) {
         if (!self || isClosed())
             co_return;
-        publish(DrivesListError { UnknownFailure(QString::fromUtf8(error.what())) });
+        publish(DrivesListError { failureFromError(error) });
     }
 }
 

@@ -1,27 +1,11 @@
 #include "features/drives/application/workspace_preview_cubit.h"
 
+#include "shared_models/error_cause.h"
 #include "shared_models/files_repository.h"
 
 #include <QPointer>
 
 namespace korvane {
-
-namespace {
-
-// Keeps the text of an unexpected error behind the generic failure shown for it.
-class PreviewErrorCause final : public FailureCause {
-public:
-    explicit PreviewErrorCause(QString text)
-        : m_text(std::move(text))
-    {
-    }
-    QString describe() const override { return m_text; }
-
-private:
-    QString m_text;
-};
-
-} // namespace
 
 WorkspacePreviewCubit::WorkspacePreviewCubit(FilesRepository& repository, QObject* parent)
     : StateHolder<WorkspacePreviewState>(WorkspacePreviewLoading {}, parent)
@@ -46,7 +30,7 @@ QCoro::Task<> WorkspacePreviewCubit::load(QString driveId, QString folderId)
         if (!self || isClosed())
             co_return;
         FailureDetails details;
-        details.cause = std::make_shared<PreviewErrorCause>(QString::fromUtf8(error.what()));
+        details.cause = std::make_shared<ErrorCause>(QString::fromUtf8(error.what()));
         publish(WorkspacePreviewError { UnknownFailure(QStringLiteral("technique"), std::move(details)) });
     }
 }

@@ -2,8 +2,6 @@
 
 #include "shared_models/failure.h"
 
-#include <exception>
-
 namespace korvane {
 
 // Keeps the text form of an error that is not a Failure as the cause of the Failure
@@ -12,9 +10,6 @@ class ErrorCause final : public FailureCause {
 public:
     explicit ErrorCause(QString text) : m_text(std::move(text)) {}
     QString describe() const override { return m_text; }
-
-    // The cause for the given error (its what() text).
-    static std::shared_ptr<const FailureCause> of(std::exception_ptr error);
 
 private:
     QString m_text;
