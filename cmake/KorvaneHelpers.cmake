@@ -2,25 +2,58 @@
 
 set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-# Qt headers that nearly every translation unit pulls in; precompiled per target.
+# Qt and standard headers that nearly every translation unit pulls in. They are
+# precompiled once, by korvane_pch, and every target reuses that one header: a header
+# per target cost a third of the build. The list only speeds builds up; every file
+# still includes what it uses.
 set(KORVANE_PCH_HEADERS
   <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QByteArray>
   <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QJsonObject> <QtCore/QJsonArray>
   <QtCore/QJsonDocument> <QtCore/QLoggingCategory> <QtCore/QPointer> <QtCore/QTimer>
   <functional> <memory> <optional> <variant> <vector>)
 
+function(_korvane_reject_unparsed function_name)
+  if(ARGN)
+    message(FATAL_ERROR "${function_name}: unexpected arguments: ${ARGN}")
+  endif()
+endfunction()
+
 function(_korvane_common target)
   target_compile_options(${target} PRIVATE ${KORVANE_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
-  target_precompile_headers(${target} PRIVATE ${KORVANE_PCH_HEADERS})
+  if(TARGET korvane_pch AND NOT target STREQUAL "korvane_pch")
+    target_precompile_headers(${target} REUSE_FROM korvane_pch)
+  endif()
 endfunction()
 
-# korvane_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR <dir>])
-# Static library; its include root is the given folder (default: the source folder's
-# parent, so headers are included as "area/file.h").
+# The one precompiled header. Its target carries the compile settings that every
+# reusing target shares (language level, position-independent code, sanitizers, the
+# Qt core definitions); a target whose settings differ would make the compiler refuse
+# the header, which -Winvalid-pch reports.
+function(_korvane_add_pch_target)
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/korvane_pch.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Holds the shared precompiled header.\n")
+  add_library(korvane_pch OBJECT "${source}")
+  target_link_libraries(korvane_pch PRIVATE Qt6::Core)
+  target_compile_options(korvane_pch PRIVATE ${KORVANE_WARNINGS})
+  target_compile_definitions(korvane_pch PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+  target_precompile_headers(korvane_pch PRIVATE ${KORVANE_PCH_HEADERS})
+  set_target_properties(korvane_pch PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+endfunction()
+
+# korvane_add_library(<name> [STATIC] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR <dir>])
+# Static library in the shipped build; shared where KORVANE_SHARED_LIBS asks for it (the
+# test build) unless STATIC is given, so that each test executable links small libraries instead of carrying
+# its whole dependency closure. Its include root is the given folder (default: src/, so
+# headers are included as "area/file.h").
 function(korvane_add_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "STATIC" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_library ${ARG_UNPARSED_ARGUMENTS})
+  if(KORVANE_SHARED_LIBS AND NOT ARG_STATIC)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   if(NOT ARG_INCLUDE_DIR)
     set(ARG_INCLUDE_DIR "${PROJECT_SOURCE_DIR}/src")
   endif()
@@ -29,10 +62,21 @@ function(korvane_add_library name)
   _korvane_common(${name})
 endfunction()
 
-# korvane_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [ENV ...])
+# korvane_add_executable(<name> SOURCES ... [DEPS ...])
+# A program of the tree that is not a test: the application, tools, helper processes.
+function(korvane_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_executable ${ARG_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  _korvane_common(${name})
+endfunction()
+
+# korvane_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [TIMEOUT <s>])
 # One executable per area; CTest runs it on the offscreen platform.
 function(korvane_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_test ${ARG_UNPARSED_ARGUMENTS})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test korvane_test_support ${ARG_DEPS})
   _korvane_common(${name})
@@ -51,6 +95,7 @@ endfunction()
 # korvane_add_bench(<name> SOURCES ... [DEPS ...])
 function(korvane_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_bench ${ARG_UNPARSED_ARGUMENTS})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
@@ -58,12 +103,25 @@ function(korvane_add_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 
-# Adds every listed subfolder that has a CMakeLists.txt, so areas can land one by one.
+# korvane_add_areas(<folder> ...)
+# Adds the listed subfolders in the given order. Every listed folder must exist with a
+# CMakeLists.txt, and every subfolder that has one must be listed: a typo or a
+# forgotten entry would otherwise leave code silently unbuilt.
 function(korvane_add_areas)
   foreach(dir ${ARGN})
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "korvane_add_areas: no area '${dir}' in ${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
+  endforeach()
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(child ${children})
+    get_filename_component(dir "${child}" DIRECTORY)
+    if(NOT dir IN_LIST ARGN)
+      message(FATAL_ERROR "korvane_add_areas: area '${dir}' in ${CMAKE_CURRENT_SOURCE_DIR} is not listed")
+    endif()
+  endforeach()
+  foreach(dir ${ARGN})
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
@@ -72,17 +130,19 @@ endfunction()
 # never means editing a list that another area also edits.
 function(korvane_add_area_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_area_library ${ARG_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   korvane_add_library(${name} SOURCES ${sources}
     PUBLIC_DEPS ${ARG_PUBLIC_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# korvane_add_area_test(<name> [DEPS ...] [ENV ...])
+# korvane_add_area_test(<name> [DEPS ...] [ENV ...] [LABELS ...] [TIMEOUT <s>])
 # One test executable per area made of every test source in the folder; each file
 # registers its test classes with KORVANE_TEST and the shared main runs them all.
 function(korvane_add_area_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV;LABELS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_area_test ${ARG_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   korvane_add_test(${name} SOURCES ${sources} DEPS korvane_test_main ${ARG_DEPS}
