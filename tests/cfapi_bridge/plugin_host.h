@@ -3,7 +3,7 @@
 #include "embedder/engine_messenger.h"
 #include "embedder/engine_registrar.h"
 #include "embedder/method_channel.h"
-#include "platform/simulated_cloud_files.h"
+#include "simulation/simulated_cloud_files.h"
 
 #include <QString>
 #include <functional>

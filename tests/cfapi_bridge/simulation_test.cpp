@@ -1,4 +1,4 @@
-#include "platform/simulated_cloud_files.h"
+#include "simulation/simulated_cloud_files.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "platform/simulated_cloud_files.h"
+#include "simulation/simulated_cloud_files.h"
 
-#include "platform/utf_conversion.h"
+#include "simulation/utf_conversion.h"
 
 #include <algorithm>
 #include <cstddef>

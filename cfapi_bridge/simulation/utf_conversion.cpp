@@ -1,4 +1,4 @@
-#include "platform/utf_conversion.h"
+#include "simulation/utf_conversion.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/byte_ranges.h"
 #include "platform/cloud_files_api.h"
 #include "platform/platform_apis.h"
-#include "platform/simulated_window_system.h"
 #include "platform/win32_api.h"
+#include "simulation/byte_ranges.h"
+#include "simulation/simulated_window_system.h"
 
 #include <atomic>
 #include <cstdint>
