@@ -45,6 +45,7 @@ PluginHost::PluginHost(Lending lending, const std::function<void(cloud_files::Si
     , m_registrar(
           std::make_unique<embedder::EngineRegistrar>(m_engine, lending == Lending::Nothing ? nullptr : &m_apis))
 {
+    system.setRecording(true);
     m_channel.setMethodCallHandler(
         [this](const embedder::MethodCall& call, std::unique_ptr<embedder::MethodResult> result) {
             if (call.method == "onFetchData") {

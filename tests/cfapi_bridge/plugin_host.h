@@ -14,7 +14,8 @@ namespace korvane::test {
 
 // The toolkit's side of one registration of the plug-in library: the library is loaded with
 // dlopen, registered with a registrar that lends it `system` (or less, see Lending), and spoken to
-// over "korvane/vfs" in encoded messages. "onFetchData" calls are collected in `fetches`.
+// over "korvane/vfs" in encoded messages. "onFetchData" calls are collected in `fetches`. The
+// system's journal is on from the start, since the tests check the exact calls the plug-in makes.
 class PluginHost {
 public:
     // What the registrar lends the plug-in as its platform.
