@@ -8,6 +8,8 @@
 
 #include <exception>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::virtual_files_windows {
@@ -67,29 +69,32 @@ CfOperationInfo TransferOperation(std::int64_t connectionKey, std::int64_t trans
 
 CfapiBridge::CfapiBridge(std::unique_ptr<embedder::MethodChannel> channel, PlatformApis platform)
     : m_channel(std::move(channel))
-    , m_cloudFiles(*platform.cloudFiles)
-    , m_win32(*platform.win32)
 {
+    // Half a platform is no platform: every handler needs both parts.
+    if (!platform.cloudFiles || !platform.win32)
+        return;
+    m_cloudFiles = platform.cloudFiles;
+    m_win32 = platform.win32;
     {
         std::lock_guard lock(g_currentMutex);
         g_current = this;
     }
-    ModuleHandle module = m_win32.GetModuleHandleW(nullptr);
+    ModuleHandle module = m_win32->GetModuleHandleW(nullptr);
     WndClassExW windowClass;
     windowClass.cbSize = 80;
     windowClass.windowProc = &CfapiBridge::WindowProc;
     windowClass.instance = module;
     windowClass.className = kWindowClassName;
     // Fails harmlessly when an earlier instance of this process registered the class already.
-    m_win32.RegisterClassExW(&windowClass);
-    m_window = m_win32.CreateWindowExW(
+    m_win32->RegisterClassExW(&windowClass);
+    m_window = m_win32->CreateWindowExW(
         0, kWindowClassName, u"", 0, 0, 0, 0, 0, messageOnlyParent(), nullptr, module, nullptr);
 }
 
 CfapiBridge::~CfapiBridge()
 {
     if (m_connected) {
-        m_cloudFiles.CfDisconnectSyncRoot(m_connectionKey);
+        m_cloudFiles->CfDisconnectSyncRoot(m_connectionKey);
         m_connected = false;
     }
     {
@@ -99,7 +104,7 @@ CfapiBridge::~CfapiBridge()
             g_current = nullptr;
     }
     if (m_window) {
-        m_win32.DestroyWindow(m_window);
+        m_win32->DestroyWindow(m_window);
         m_window = nullptr;
     }
 }
@@ -122,7 +127,7 @@ std::intptr_t CfapiBridge::WindowProc(
         self->DrainFetchQueue();
         return 0;
     }
-    return self->m_win32.DefWindowProcW(window, message, wParam, lParam);
+    return self->m_win32->DefWindowProcW(window, message, wParam, lParam);
 }
 
 void CfapiBridge::DrainFetchQueue()
@@ -140,7 +145,7 @@ void CfapiBridge::DrainFetchQueue()
         m_channel->invokeMethod("onFetchData",
             EncodableMap {
                 { "requestId", EncodableValue(fetch.requestId) },
-                { "path", EncodableValue(WideToUtf8(m_win32, fetch.path)) },
+                { "path", EncodableValue(WideToUtf8(*m_win32, fetch.path)) },
                 { "offset", EncodableValue(fetch.requiredOffset) },
                 { "length", EncodableValue(fetch.requiredLength) },
             });
@@ -159,45 +164,61 @@ void CfapiBridge::HandleMethodCall(const embedder::MethodCall& call, std::unique
     }
 }
 
+CfapiBridge::Handler CfapiBridge::HandlerOf(const std::string& method)
+{
+    static const std::pair<std::string_view, Handler> kHandlers[] = {
+        { "isSupported", &CfapiBridge::IsSupported },
+        { "registerSyncRoot", &CfapiBridge::RegisterSyncRoot },
+        { "unregisterSyncRoot", &CfapiBridge::UnregisterSyncRoot },
+        { "setPlaceholder", &CfapiBridge::SetPlaceholder },
+        { "notifyHydrated", &CfapiBridge::NotifyHydrated },
+        { "dehydrate", &CfapiBridge::Dehydrate },
+        { "transferData", &CfapiBridge::TransferData },
+        { "failFetch", &CfapiBridge::FailFetch },
+    };
+    for (const auto& [name, handler] : kHandlers) {
+        if (name == method)
+            return handler;
+    }
+    return nullptr;
+}
+
 void CfapiBridge::Dispatch(const std::string& method, const EncodableMap& arguments, MethodResult& result)
 {
-    if (method == "isSupported")
-        result.success(EncodableValue(IsCloudFilesSupported(m_win32)));
-    else if (method == "registerSyncRoot")
-        RegisterSyncRoot(arguments, result);
-    else if (method == "unregisterSyncRoot")
-        UnregisterSyncRoot(arguments, result);
-    else if (method == "setPlaceholder")
-        SetPlaceholder(arguments, result);
-    else if (method == "notifyHydrated")
-        NotifyHydrated(arguments, result);
-    else if (method == "dehydrate")
-        Dehydrate(arguments, result);
-    else if (method == "transferData")
-        TransferData(arguments, result);
-    else if (method == "failFetch")
-        FailFetch(arguments, result);
-    else
-        result.notImplemented();
+    const Handler handler = HandlerOf(method);
+    if (!handler)
+        return result.notImplemented();
+    // Without a platform nothing here can reach a system: no handler runs.
+    if (!HasPlatform()) {
+        if (handler == &CfapiBridge::IsSupported)
+            return result.success(EncodableValue(false));
+        return result.error("UNSUPPORTED", kUnsupportedMessage);
+    }
+    (this->*handler)(arguments, result);
+}
+
+void CfapiBridge::IsSupported(const EncodableMap& /*arguments*/, MethodResult& result)
+{
+    result.success(EncodableValue(IsCloudFilesSupported(*m_win32)));
 }
 
 std::string CfapiBridge::Describe(HResult code)
 {
-    return DescribeHresult(m_win32, code);
+    return DescribeHresult(*m_win32, code);
 }
 
 void CfapiBridge::RegisterSyncRoot(const EncodableMap& arguments, MethodResult& result)
 {
-    if (!IsCloudFilesSupported(m_win32))
+    if (!IsCloudFilesSupported(*m_win32))
         return result.error("UNSUPPORTED", kUnsupportedMessage);
     const std::string rootPath = GetStringArgument(arguments, "rootPath");
     if (rootPath.empty())
         return result.error("INVALID_ARGUMENT", "rootPath est obligatoire.");
-    const auto path = ToSystemPath(m_win32, rootPath);
+    const auto path = ToSystemPath(*m_win32, rootPath);
     if (!path)
         return result.error("INVALID_ARGUMENT", "rootPath n'est pas un chemin valide.");
 
-    m_win32.CreateDirectoryW(path->c_str(), nullptr);
+    m_win32->CreateDirectoryW(path->c_str(), nullptr);
 
     CfSyncRegistration registration;
     registration.structSize = 72;
@@ -208,14 +229,14 @@ void CfapiBridge::RegisterSyncRoot(const EncodableMap& arguments, MethodResult& 
     policies.hydration.primary = kCfHydrationPolicyPartial;
     policies.population.primary = kCfPopulationPolicyFull;
     policies.inSync = kCfInSyncPolicyTrackAll;
-    HResult hr = m_cloudFiles.CfRegisterSyncRoot(path->c_str(), &registration, &policies, kCfRegisterFlagUpdate);
+    HResult hr = m_cloudFiles->CfRegisterSyncRoot(path->c_str(), &registration, &policies, kCfRegisterFlagUpdate);
     if (hr < 0)
         return result.error("REGISTER_FAILED", "CfRegisterSyncRoot a echoue : " + Describe(hr));
 
     // One connection at a time: the earlier one would otherwise keep delivering requests that
     // could never be answered through the replaced key.
     if (m_connected) {
-        m_cloudFiles.CfDisconnectSyncRoot(m_connectionKey);
+        m_cloudFiles->CfDisconnectSyncRoot(m_connectionKey);
         m_connected = false;
     }
     const CfCallbackRegistration callbacks[] = {
@@ -224,10 +245,10 @@ void CfapiBridge::RegisterSyncRoot(const EncodableMap& arguments, MethodResult& 
         { kCfCallbackTypeNone, nullptr },
     };
     std::int64_t connectionKey = 0;
-    hr = m_cloudFiles.CfConnectSyncRoot(path->c_str(), callbacks, nullptr,
+    hr = m_cloudFiles->CfConnectSyncRoot(path->c_str(), callbacks, nullptr,
         kCfConnectFlagRequireProcessInfo | kCfConnectFlagRequireFullFilePath, &connectionKey);
     if (hr < 0) {
-        m_cloudFiles.CfUnregisterSyncRoot(path->c_str());
+        m_cloudFiles->CfUnregisterSyncRoot(path->c_str());
         return result.error("CONNECT_FAILED", "CfConnectSyncRoot a echoue : " + Describe(hr));
     }
     m_connectionKey = connectionKey;
@@ -241,13 +262,13 @@ void CfapiBridge::UnregisterSyncRoot(const EncodableMap& arguments, MethodResult
     const std::string rootPath = GetStringArgument(arguments, "rootPath");
     std::u16string path;
     if (!rootPath.empty()) {
-        auto converted = ToSystemPath(m_win32, rootPath);
+        auto converted = ToSystemPath(*m_win32, rootPath);
         if (!converted)
             return result.error("INVALID_ARGUMENT", "rootPath n'est pas un chemin valide.");
         path = std::move(*converted);
     }
     if (m_connected) {
-        m_cloudFiles.CfDisconnectSyncRoot(m_connectionKey);
+        m_cloudFiles->CfDisconnectSyncRoot(m_connectionKey);
         m_connected = false;
     }
     if (path.empty())
@@ -256,7 +277,7 @@ void CfapiBridge::UnregisterSyncRoot(const EncodableMap& arguments, MethodResult
         m_rootPath.clear();
         return result.success();
     }
-    const HResult hr = m_cloudFiles.CfUnregisterSyncRoot(path.c_str());
+    const HResult hr = m_cloudFiles->CfUnregisterSyncRoot(path.c_str());
     if (hr < 0)
         return result.error("UNREGISTER_FAILED", "CfUnregisterSyncRoot a echoue : " + Describe(hr));
     m_rootPath.clear();
@@ -268,7 +289,7 @@ void CfapiBridge::SetPlaceholder(const EncodableMap& arguments, MethodResult& re
     const std::string pathText = GetStringArgument(arguments, "path");
     if (pathText.empty())
         return result.error("INVALID_ARGUMENT", "path est obligatoire.");
-    const auto path = ToSystemPath(m_win32, pathText);
+    const auto path = ToSystemPath(*m_win32, pathText);
     if (!path)
         return result.error("INVALID_ARGUMENT", "path n'est pas un chemin valide.");
     const auto separator = path->find_last_of(u"\\/");
@@ -282,7 +303,7 @@ void CfapiBridge::SetPlaceholder(const EncodableMap& arguments, MethodResult& re
     const std::int64_t size = GetIntegerArgument(arguments, "size", 0);
     if (size < 0)
         return result.error("INVALID_ARGUMENT", "size doit etre positif ou nul.");
-    const auto fileId = Utf8ToWide(m_win32, GetStringArgument(arguments, "fileId"));
+    const auto fileId = Utf8ToWide(*m_win32, GetStringArgument(arguments, "fileId"));
     if (!fileId || !FitsIdentity(*fileId))
         return result.error("INVALID_ARGUMENT", "fileId n'est pas un identifiant valide.");
 
@@ -296,7 +317,7 @@ void CfapiBridge::SetPlaceholder(const EncodableMap& arguments, MethodResult& re
     }
     info.flags = kCfPlaceholderCreateFlagMarkInSync;
     std::uint32_t processed = 0;
-    const HResult hr = m_cloudFiles.CfCreatePlaceholders(parent.c_str(), &info, 1, kCfCreateFlagNone, &processed);
+    const HResult hr = m_cloudFiles->CfCreatePlaceholders(parent.c_str(), &info, 1, kCfCreateFlagNone, &processed);
     if (hr < 0)
         return result.error("PLACEHOLDER_FAILED", "CfCreatePlaceholders a echoue : " + Describe(hr));
     if (info.result < 0)
@@ -309,17 +330,17 @@ void CfapiBridge::NotifyHydrated(const EncodableMap& arguments, MethodResult& re
     const std::string pathText = GetStringArgument(arguments, "path");
     if (pathText.empty())
         return result.error("INVALID_ARGUMENT", "path est obligatoire.");
-    const auto path = ToSystemPath(m_win32, pathText);
+    const auto path = ToSystemPath(*m_win32, pathText);
     if (!path)
         return result.error("INVALID_ARGUMENT", "path n'est pas un chemin valide.");
-    Handle file = m_win32.CreateFileW(path->c_str(), kFileWriteAttributes,
+    Handle file = m_win32->CreateFileW(path->c_str(), kFileWriteAttributes,
         kFileShareRead | kFileShareWrite | kFileShareDelete, nullptr, kOpenExisting, kFileFlagBackupSemantics, nullptr);
     if (file == invalidHandleValue() || file == nullptr) {
-        const HResult error = hresultFromWin32(static_cast<std::int32_t>(m_win32.GetLastError()));
+        const HResult error = hresultFromWin32(static_cast<std::int32_t>(m_win32->GetLastError()));
         return result.error("OPEN_FAILED", "Ouverture du fichier impossible : " + Describe(error));
     }
-    const HResult hr = m_cloudFiles.CfSetInSyncState(file, kCfInSyncStateInSync, kCfSetInSyncFlagNone, nullptr);
-    m_win32.CloseHandle(file);
+    const HResult hr = m_cloudFiles->CfSetInSyncState(file, kCfInSyncStateInSync, kCfSetInSyncFlagNone, nullptr);
+    m_win32->CloseHandle(file);
     if (hr < 0)
         return result.error("UPDATE_FAILED", "CfSetInSyncState a echoue : " + Describe(hr));
     result.success();
@@ -327,42 +348,42 @@ void CfapiBridge::NotifyHydrated(const EncodableMap& arguments, MethodResult& re
 
 void CfapiBridge::Dehydrate(const EncodableMap& arguments, MethodResult& result)
 {
-    if (!IsCloudFilesSupported(m_win32))
+    if (!IsCloudFilesSupported(*m_win32))
         return result.error("UNSUPPORTED", kUnsupportedMessage);
     const std::string pathText = GetStringArgument(arguments, "path");
     if (pathText.empty())
         return result.error("INVALID_ARGUMENT", "path est obligatoire.");
-    const auto path = ToSystemPath(m_win32, pathText);
+    const auto path = ToSystemPath(*m_win32, pathText);
     if (!path)
         return result.error("INVALID_ARGUMENT", "path n'est pas un chemin valide.");
     Handle file = nullptr;
-    HResult hr = m_cloudFiles.CfOpenFileWithOplock(
+    HResult hr = m_cloudFiles->CfOpenFileWithOplock(
         path->c_str(), kCfOpenFileFlagExclusive | kCfOpenFileFlagWriteAccess, &file);
     if (hr < 0)
         return result.error("OPEN_FAILED", "CfOpenFileWithOplock a echoue : " + Describe(hr));
 
     alignas(8) std::uint8_t infoBuffer[64] = {};
     std::uint32_t returned = 0;
-    hr = m_cloudFiles.CfGetPlaceholderInfo(file, kCfPlaceholderInfoStandard, infoBuffer, sizeof infoBuffer, &returned);
+    hr = m_cloudFiles->CfGetPlaceholderInfo(file, kCfPlaceholderInfoStandard, infoBuffer, sizeof infoBuffer, &returned);
     const HResult moreData = hresultFromWin32(kErrorMoreData);
     const HResult notACloudFile = hresultFromWin32(kErrorNotACloudFile);
     if (hr == notACloudFile) {
         const auto separator = path->find_last_of(u"\\/");
         const std::u16string name = separator == std::u16string::npos ? *path : path->substr(separator + 1);
-        hr = m_cloudFiles.CfConvertToPlaceholder(
+        hr = m_cloudFiles->CfConvertToPlaceholder(
             file, name.c_str(), IdentityLength(name), kCfConvertFlagMarkInSync, nullptr, nullptr);
         if (hr < 0) {
-            m_cloudFiles.CfCloseHandle(file);
+            m_cloudFiles->CfCloseHandle(file);
             return result.error("CONVERT_FAILED",
                 "CfConvertToPlaceholder a echoue : " + Describe(hr)
                     + ". Le fichier est-il bien sous une racine de synchronisation enregistree ?");
         }
     } else if (hr < 0 && hr != moreData) {
-        m_cloudFiles.CfCloseHandle(file);
+        m_cloudFiles->CfCloseHandle(file);
         return result.error("STATE_FAILED", "CfGetPlaceholderInfo a echoue : " + Describe(hr));
     }
-    hr = m_cloudFiles.CfDehydratePlaceholder(file, 0, -1, kCfDehydrateFlagNone, nullptr);
-    m_cloudFiles.CfCloseHandle(file);
+    hr = m_cloudFiles->CfDehydratePlaceholder(file, 0, -1, kCfDehydrateFlagNone, nullptr);
+    m_cloudFiles->CfCloseHandle(file);
     if (hr < 0)
         return result.error("DEHYDRATE_FAILED", "CfDehydratePlaceholder a echoue : " + Describe(hr));
     result.success();
@@ -387,7 +408,7 @@ void CfapiBridge::CompleteAsFailed(const AnnouncedFetch& fetch)
     parameters.transferData.completionStatus = kStatusCloudFileUnsuccessful;
     parameters.transferData.offset = fetch.requiredOffset;
     parameters.transferData.length = fetch.requiredLength;
-    m_cloudFiles.CfExecute(&info, &parameters);
+    m_cloudFiles->CfExecute(&info, &parameters);
 }
 
 void CfapiBridge::TransferData(const EncodableMap& arguments, MethodResult& result)
@@ -411,7 +432,7 @@ void CfapiBridge::TransferData(const EncodableMap& arguments, MethodResult& resu
     parameters.transferData.buffer = bytes->empty() ? nullptr : bytes->data();
     parameters.transferData.offset = offsetArgument.value_or(fetch->requiredOffset);
     parameters.transferData.length = length;
-    const HResult hr = m_cloudFiles.CfExecute(&info, &parameters);
+    const HResult hr = m_cloudFiles->CfExecute(&info, &parameters);
     if (hr >= 0)
         return result.success();
     CompleteAsFailed(*fetch);
@@ -454,7 +475,7 @@ void CfapiBridge::OnFetchData(const CfCallbackInfo* info, const CfCallbackParame
         self->m_queue.push_back(std::move(fetch));
     }
     if (self->m_window)
-        self->m_win32.PostMessageW(self->m_window, kFetchMessage, 0, 0);
+        self->m_win32->PostMessageW(self->m_window, kFetchMessage, 0, 0);
 }
 
 void CfapiBridge::OnCancelFetchData(const CfCallbackInfo* info, const CfCallbackParameters* /*parameters*/)

@@ -28,6 +28,9 @@ namespace korvane::virtual_files_windows {
 // data-transfer methods, and hands the system's data requests, which arrive on system threads, to
 // the platform thread through a message-only window, from where they are announced with
 // "onFetchData". One instance per registration; the latest is the one the callbacks reach.
+//
+// The platform is what the host lends; a host that lends none, or only part of it, gets a plug-in
+// that touches nothing: "isSupported" answers false and every other method "UNSUPPORTED".
 class CfapiBridge : public embedder::Plugin {
 public:
     static constexpr const char* kChannelName = "korvane/vfs";
@@ -56,8 +59,13 @@ private:
     static void OnCancelFetchData(
         const cloud_files::CfCallbackInfo* info, const cloud_files::CfCallbackParameters* parameters);
 
+    using Handler = void (CfapiBridge::*)(const embedder::EncodableMap&, embedder::MethodResult&);
+    static Handler HandlerOf(const std::string& method);
+
+    bool HasPlatform() const { return m_cloudFiles && m_win32; }
     void DrainFetchQueue();
     void Dispatch(const std::string& method, const embedder::EncodableMap& arguments, embedder::MethodResult& result);
+    void IsSupported(const embedder::EncodableMap& arguments, embedder::MethodResult& result);
     void RegisterSyncRoot(const embedder::EncodableMap& arguments, embedder::MethodResult& result);
     void UnregisterSyncRoot(const embedder::EncodableMap& arguments, embedder::MethodResult& result);
     void SetPlaceholder(const embedder::EncodableMap& arguments, embedder::MethodResult& result);
@@ -78,8 +86,10 @@ private:
     std::map<std::int64_t, AnnouncedFetch> m_announced;
     std::mutex m_mutex; // guards m_queue, m_announced and m_nextRequestId
     std::int64_t m_nextRequestId = 1;
-    cloud_files::CloudFilesApi& m_cloudFiles;
-    cloud_files::Win32Api& m_win32;
+    // Both set, or both null when the host lent no complete platform: then the object makes no
+    // window, never becomes the current instance, and Dispatch runs no handler.
+    cloud_files::CloudFilesApi* m_cloudFiles = nullptr;
+    cloud_files::Win32Api* m_win32 = nullptr;
 };
 
 } // namespace korvane::virtual_files_windows

@@ -1,21 +1,20 @@
 #include "plugin/cfapi_bridge_c_api.h"
 
 #include "embedder/plugin_registrar_manager.h"
-#include "platform/simulated_cloud_files.h"
+#include "platform/platform_apis.h"
 #include "plugin/cfapi_bridge.h"
+
+#include <memory>
 
 using namespace korvane;
 
 namespace {
 
-cloud_files::PlatformApis platformOf(embedder::PluginRegistrar& registrar)
+// What the host lends, as it is: the plug-in refuses to work on an absent or partial platform.
+cloud_files::PlatformApis lentPlatform(const embedder::PluginRegistrar& registrar)
 {
-    if (auto* lent = static_cast<cloud_files::PlatformApis*>(registrar.platform());
-        lent && lent->cloudFiles && lent->win32)
-        return *lent;
-    // Never destroyed, so it outlives every plug-in that uses it.
-    static auto* builtIn = new cloud_files::SimulatedCloudFiles;
-    return builtIn->apis();
+    const auto* lent = static_cast<const cloud_files::PlatformApis*>(registrar.platform());
+    return lent ? *lent : cloud_files::PlatformApis {};
 }
 
 } // namespace
@@ -28,7 +27,7 @@ void CfapiBridgeCApiRegisterWithRegistrar(KorvanePluginRegistrarRef registrar)
     auto channel = std::make_unique<embedder::MethodChannel>(
         pluginRegistrar->messenger(), virtual_files_windows::CfapiBridge::kChannelName);
     auto plugin
-        = std::make_unique<virtual_files_windows::CfapiBridge>(std::move(channel), platformOf(*pluginRegistrar));
+        = std::make_unique<virtual_files_windows::CfapiBridge>(std::move(channel), lentPlatform(*pluginRegistrar));
     auto* bridge = plugin.get();
     bridge->channel()->setMethodCallHandler(
         [bridge](const embedder::MethodCall& call, std::unique_ptr<embedder::MethodResult> result) {

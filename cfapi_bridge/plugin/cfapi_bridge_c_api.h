@@ -9,8 +9,9 @@ extern "C" {
 
 /* The library's one entry point: serves the method channel "korvane/vfs" on the registrar's
  * messenger until the registrar is destroyed. The registrar's platform pointer, when set, is a
- * korvane::cloud_files::PlatformApis giving the Cloud Files and Win32 services to use; without it
- * the library uses a simulated system of its own, whose messages nobody pumps. */
+ * korvane::cloud_files::PlatformApis giving the Cloud Files and Win32 services to use, which the
+ * host keeps alive and whose window messages it pumps. Without it, or with either service missing,
+ * the library touches nothing: "isSupported" answers false and every other method "UNSUPPORTED". */
 CFAPI_BRIDGE_EXPORT void CfapiBridgeCApiRegisterWithRegistrar(KorvanePluginRegistrarRef registrar);
 
 #ifdef __cplusplus

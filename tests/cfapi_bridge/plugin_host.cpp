@@ -35,10 +35,17 @@ const LoadedLibrary& library()
 } // namespace
 
 PluginHost::PluginHost(const std::function<void(cloud_files::SimulatedCloudFiles&)>& beforeRegistering)
-    : m_apis(system.apis())
-    , m_channel(&m_engine, "korvane/vfs")
-    , m_registrar(std::make_unique<embedder::EngineRegistrar>(m_engine, &m_apis))
+    : PluginHost(Lending::Simulation, beforeRegistering)
 {
+}
+
+PluginHost::PluginHost(Lending lending, const std::function<void(cloud_files::SimulatedCloudFiles&)>& beforeRegistering)
+    : m_apis(lending == Lending::Win32Only ? cloud_files::PlatformApis { nullptr, &system } : system.apis())
+    , m_channel(&m_engine, "korvane/vfs")
+    , m_registrar(
+          std::make_unique<embedder::EngineRegistrar>(m_engine, lending == Lending::Nothing ? nullptr : &m_apis))
+{
+    system.setRecording(true);
     m_channel.setMethodCallHandler(
         [this](const embedder::MethodCall& call, std::unique_ptr<embedder::MethodResult> result) {
             if (call.method == "onFetchData") {
@@ -56,12 +63,6 @@ PluginHost::PluginHost(const std::function<void(cloud_files::SimulatedCloudFiles
 PluginHost::~PluginHost()
 {
     m_registrar.reset();
-}
-
-void PluginHost::registerLibrary(KorvanePluginRegistrarRef registrar)
-{
-    if (library().registerWithRegistrar)
-        library().registerWithRegistrar(registrar);
 }
 
 QString PluginHost::loadError()

@@ -3,7 +3,7 @@
 #include "embedder/engine_messenger.h"
 #include "embedder/engine_registrar.h"
 #include "embedder/method_channel.h"
-#include "platform/simulated_cloud_files.h"
+#include "simulation/simulated_cloud_files.h"
 
 #include <QString>
 #include <functional>
@@ -13,12 +13,22 @@
 namespace korvane::test {
 
 // The toolkit's side of one registration of the plug-in library: the library is loaded with
-// dlopen, registered with a registrar that lends it `system`, and spoken to over "korvane/vfs"
-// in encoded messages. "onFetchData" calls are collected in `fetches`.
+// dlopen, registered with a registrar that lends it `system` (or less, see Lending), and spoken to
+// over "korvane/vfs" in encoded messages. "onFetchData" calls are collected in `fetches`. The
+// system's journal is on from the start, since the tests check the exact calls the plug-in makes.
 class PluginHost {
 public:
+    // What the registrar lends the plug-in as its platform.
+    enum class Lending {
+        Simulation, // the whole simulated system
+        Nothing, // no platform, as a host on a system without Cloud Files
+        Win32Only, // a platform without its Cloud Files part
+    };
+
     // `beforeRegistering` may script the system before the plug-in is created.
     explicit PluginHost(const std::function<void(cloud_files::SimulatedCloudFiles&)>& beforeRegistering = {});
+    explicit PluginHost(
+        Lending lending, const std::function<void(cloud_files::SimulatedCloudFiles&)>& beforeRegistering = {});
     ~PluginHost();
 
     embedder::MethodReply call(const std::string& method, const embedder::EncodableValue& arguments = {});
@@ -28,8 +38,6 @@ public:
     void unload() { m_registrar.reset(); }
 
     static QString loadError();
-    // Registers the library with `registrar` as a host would.
-    static void registerLibrary(KorvanePluginRegistrarRef registrar);
 
     cloud_files::SimulatedCloudFiles system;
     std::vector<embedder::EncodableMap> fetches;

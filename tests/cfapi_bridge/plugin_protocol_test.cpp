@@ -142,22 +142,45 @@ private Q_SLOTS:
         QVERIFY(!host->system.connectionKeyOf(path(m_dir)));
     }
 
-    void withoutALentPlatformUsesItsOwnSimulation()
+    // A host without the Cloud Files platform lends none (or only part of one): the plug-in must
+    // then refuse everything rather than act on the real disk.
+    void withoutAPlatformNothingIsTouched_data()
     {
-        embedder::EngineMessenger engine;
-        embedder::MethodChannel channel(&engine, "korvane/vfs");
-        auto registrar = std::make_unique<embedder::EngineRegistrar>(engine);
-        PluginHost::registerLibrary(registrar->handle());
-        MethodReply reply;
-        channel.invokeMethod("isSupported", {}, [&reply](const MethodReply& answer) { reply = answer; });
-        QCOMPARE(static_cast<int>(reply.kind), static_cast<int>(MethodReply::Kind::Success));
-        QVERIFY(reply.value == EncodableValue(true));
-        const std::string root = path(m_dir, "own");
-        channel.invokeMethod("registerSyncRoot", EncodableMap { { "rootPath", root } },
-            [&reply](const MethodReply& answer) { reply = answer; });
-        QCOMPARE(static_cast<int>(reply.kind), static_cast<int>(MethodReply::Kind::Success));
-        QVERIFY(QFileInfo(QString::fromStdString(root)).isDir());
-        registrar.reset();
+        QTest::addColumn<PluginHost::Lending>("lending");
+        QTest::newRow("nothing lent") << PluginHost::Lending::Nothing;
+        QTest::newRow("Cloud Files missing") << PluginHost::Lending::Win32Only;
+    }
+
+    void withoutAPlatformNothingIsTouched()
+    {
+        QFETCH(PluginHost::Lending, lending);
+        PluginHost host(lending);
+        const MethodReply supported = host.call("isSupported");
+        QCOMPARE(static_cast<int>(supported.kind), static_cast<int>(MethodReply::Kind::Success));
+        QVERIFY(supported.value == EncodableValue(false));
+
+        const std::string root = path(m_dir, "root");
+        VERIFY_ERROR(host.call("registerSyncRoot", EncodableMap { { "rootPath", root } }), "UNSUPPORTED", kUnsupported);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(root)));
+
+        const std::string file = path(m_dir, "notes.txt");
+        const QByteArray content("local text that only this disk holds");
+        writeFile(file, content);
+        VERIFY_ERROR(host.call("dehydrate", EncodableMap { { "path", file } }), "UNSUPPORTED", kUnsupported);
+        QCOMPARE(readFile(file), content);
+
+        const EncodableMap anyArguments { { "rootPath", root }, { "path", file }, { "size", std::int64_t(4096) },
+            { "fileId", "id-1" }, { "requestId", std::int64_t(1) }, { "bytes", pattern(4096, 0) } };
+        for (const char* method :
+            { "unregisterSyncRoot", "setPlaceholder", "notifyHydrated", "transferData", "failFetch" })
+            VERIFY_ERROR(host.call(method, anyArguments), "UNSUPPORTED", kUnsupported);
+        QCOMPARE(static_cast<int>(host.call("IsSupported").kind), static_cast<int>(MethodReply::Kind::NotImplemented));
+        QCOMPARE(readFile(file), content);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(root)));
+
+        // Whatever part was lent, the plug-in called nothing on it, not even to make its window.
+        host.unload();
+        QVERIFY(host.system.calls().empty());
     }
 
     void isSupported_data()

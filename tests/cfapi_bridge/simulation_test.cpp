@@ -1,4 +1,4 @@
-#include "platform/simulated_cloud_files.h"
+#include "simulation/simulated_cloud_files.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -100,6 +100,58 @@ private Q_SLOTS:
         QCOMPARE(file.read(length), QByteArray(static_cast<qsizetype>(length), 0x5A));
         QCOMPARE(system.fetchRequest(transferKey)->status == SimulatedCloudFiles::FetchRequestState::Status::Completed,
             length == 10000);
+    }
+
+    // Nothing is kept of the calls until a test switches the journal on, least of all the
+    // transferred bytes; then each call and its buffer are recorded.
+    void journalRecordsOnlyOnceSwitchedOn()
+    {
+        QTemporaryDir dir;
+        SimulatedCloudFiles system;
+        const std::u16string root = wide(dir.path());
+        CfSyncRegistration registration;
+        registration.structSize = 72;
+        CfSyncPolicies policies;
+        policies.structSize = 24;
+        QCOMPARE(system.CfRegisterSyncRoot(root.c_str(), &registration, &policies, 0), kSOk);
+        const CfCallbackRegistration table[]
+            = { { kCfCallbackTypeFetchData, &countFetch }, { kCfCallbackTypeNone, nullptr } };
+        std::int64_t connection = 0;
+        QCOMPARE(system.CfConnectSyncRoot(root.c_str(), table, nullptr, 0, &connection), kSOk);
+        CfPlaceholderCreateInfo info;
+        info.relativeFileName = u"f.bin";
+        info.fsMetadata.fileSize = 8192;
+        info.fileIdentity = "id";
+        info.fileIdentityLength = 2;
+        QCOMPARE(system.CfCreatePlaceholders(root.c_str(), &info, 1, 0, nullptr), kSOk);
+        const std::string file = dir.filePath("f.bin").toStdString();
+        const std::vector<std::uint8_t> data(4096, 0x5A);
+        auto transfer = [&](std::int64_t offset) {
+            CfOperationInfo operation;
+            operation.structSize = 48;
+            operation.connectionKey = connection;
+            operation.transferKey = system.requestFetch(file, offset, 4096);
+            CfOperationParameters parameters;
+            parameters.paramSize = 40;
+            parameters.transferData.buffer = data.data();
+            parameters.transferData.offset = offset;
+            parameters.transferData.length = 4096;
+            return system.CfExecute(&operation, &parameters);
+        };
+        QCOMPARE(transfer(0), kSOk);
+        QVERIFY(system.calls().empty());
+        QVERIFY(system.registrations().empty() && system.connects().empty());
+        QVERIFY(system.placeholderCreates().empty() && system.executes().empty());
+        // The system's own state is kept all the same.
+        QCOMPARE(system.placeholder(file)->hydrated.total(), std::int64_t(4096));
+
+        system.setRecording(true);
+        QCOMPARE(transfer(4096), kSOk);
+        QVERIFY(system.calls() == std::vector<std::string> { "CfExecute" });
+        const auto executes = system.executes();
+        QCOMPARE(executes.size(), std::size_t(1));
+        QVERIFY(executes[0].bytes == data);
+        QCOMPARE(executes[0].offset, std::int64_t(4096));
     }
 
     void postedMessagesAreDeliveredByThePump()

@@ -1,4 +1,4 @@
-#include "platform/simulated_window_system.h"
+#include "simulation/simulated_window_system.h"
 
 namespace korvane::cloud_files {
 

@@ -1,4 +1,4 @@
-#include "platform/byte_ranges.h"
+#include "simulation/byte_ranges.h"
 
 #include <algorithm>
 

@@ -10,5 +10,7 @@ namespace korvane::cloud_files {
 bool utf8ToUtf16(std::string_view text, bool strict, std::u16string& out);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+// The text of a NUL-terminated UTF-16 string from the system's interface; null reads as empty.
+std::u16string wideOrEmpty(const char16_t* text);
 
 } // namespace korvane::cloud_files

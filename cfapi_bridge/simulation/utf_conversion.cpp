@@ -1,4 +1,4 @@
-#include "platform/utf_conversion.h"
+#include "simulation/utf_conversion.h"
 
 #include <cstdint>
 
@@ -113,6 +113,11 @@ std::string utf16ToUtf8(std::u16string_view text)
         }
     }
     return out;
+}
+
+std::u16string wideOrEmpty(const char16_t* text)
+{
+    return text ? std::u16string(text) : std::u16string();
 }
 
 } // namespace korvane::cloud_files
