@@ -1,9 +1,14 @@
 #include "app/locator/registrations.h"
+#include "app/startup/startup_context.h"
+#include "app/startup/startup_steps.h"
 #include "auth_session/auth_cubit.h"
+#include "core/explorer/shared_items_store.h"
+#include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
+#include "data_engine/app_database.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/files/application/deletion_broadcaster.h"
@@ -12,10 +17,12 @@
 #include "platform_adapter/network_reachability_monitor.h"
 #include "platform_adapter/platform_adapter.h"
 #include "root_fixture.h"
+#include "shared_models/files_repository.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
-
 #include <algorithm>
 
 namespace korvane::test {
@@ -65,6 +72,48 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&cache] { return !cache.get("a"); }));
         QVERIFY(cache.get("b"));
         QVERIFY(!cache.get("c"));
+    }
+
+    // The listing observer, the status file at start-up and the registry stand-in, as the
+    // application wires them; no sync engine yet, so no sync status source.
+    void explorerIntegrationIsWired()
+    {
+        RootFixture f;
+        f.environment->set("LOCALAPPDATA", f.folder.filePath("local"));
+        QVERIFY(f.start());
+        QJsonObject shared { { "id", "i1" }, { "driveId", "d1" }, { "name", "a.txt" }, { "type", "FILE" },
+            { "parentId", "root" }, { "shared", true }, { "createdAt", "2024-01-01T00:00:00Z" },
+            { "updatedAt", "2024-01-01T00:00:00Z" } };
+        f.service.on("GET", "/api/v1/drives/d1/items/root/children", FakeResponse::page({ shared }, 1, 50, 1));
+        runTask(f.locator->get<FilesRepository>().listChildren("d1", "root", 50));
+        QVERIFY(f.locator->get<SharedItemsStore>().contains("i1"));
+        QCOMPARE(f.preferences->getStringList(SharedItemsStore::preferenceKey), QStringList { "i1" });
+
+        auto row = DriveItemsCompanion::insert({ .id = "i1",
+            .driveId = "d1",
+            .name = "a.txt",
+            .kind = "file",
+            .createdAt = QDateTime::fromSecsSinceEpoch(1),
+            .updatedAt = QDateTime::fromSecsSinceEpoch(2) });
+        runTask(f.locator->get<AppDatabase>().upsertItem(row));
+        QVERIFY(QDir().mkpath(f.folder.filePath("application-support")));
+        QFile mappings(f.folder.filePath("application-support/sync_mappings_d1.json"));
+        QVERIFY(mappings.open(QIODevice::WriteOnly));
+        mappings.write(R"({"version":1,"driveId":"d1","mappings":{"C:\\Sync\\a.txt":"i1"}})");
+        mappings.close();
+
+        StartupContext context;
+        context.locator = std::move(f.locator);
+        runTask(startup::startShellStatus(&context));
+        QFile status(f.folder.filePath("local/Korvane/shell_status.json"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        QCOMPARE(status.readAll(), QByteArray(R"({"version":1,"statuses":{"C:\\Sync\\a.txt":"shared"}})"));
+
+        WindowsShellNamespaceService& shellNamespace = context.locator->get<WindowsShellNamespaceService>();
+        QVERIFY(!runTask(shellNamespace.isRegistered()));
+        QVERIFY(runTask(shellNamespace.registerEntry("C:\\Sync", std::nullopt)));
+        QVERIFY(runTask(shellNamespace.isRegistered()));
+        QVERIFY(QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")));
     }
 
     void currentUserFollowsTheSession()

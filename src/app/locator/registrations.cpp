@@ -6,6 +6,13 @@
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
+#include "core/explorer/shared_items_store.h"
+#include "core/explorer/shell_status_provider.h"
+#include "core/explorer/shell_status_publisher.h"
+#include "core/explorer/shell_status_service.h"
+#include "core/explorer/sync_status_source.h"
+#include "core/explorer/windows_context_menu_service.h"
+#include "core/explorer/windows_shell_namespace_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
 #include "core/network/auth_refresh_interceptor.h"
@@ -42,6 +49,7 @@
 #include "platform_adapter/platform_adapter.h"
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
+#include "platform_adapter/process_runner.h"
 
 #include <QObject>
 
@@ -157,13 +165,35 @@ void registerFileBrowser(ServiceLocator& locator)
     locator.registerLazySingleton<DeletionBroadcaster>(
         [](ServiceLocator&) { return std::make_shared<DeletionBroadcaster>(); });
     locator.registerLazySingleton<FilesRepository>([](ServiceLocator& l) {
-        return std::make_shared<FilesRepositoryImpl>(
-            l.get<FilesRemoteDatasource>(), l.get<Clock>(), &l.get<AppDatabase>(), &l.get<DeletionBroadcaster>());
+        ServiceLocator* services = &l;
+        FilesRepositoryImpl::ListingObserver sharedItems
+            = [services](const QList<DriveItem>& items) { services->get<SharedItemsStore>().applyListing(items); };
+        return std::make_shared<FilesRepositoryImpl>(l.get<FilesRemoteDatasource>(), l.get<Clock>(),
+            &l.get<AppDatabase>(), &l.get<DeletionBroadcaster>(), std::move(sharedItems));
     });
     locator.registerLazySingleton<NavigationHistoryCubit>(
         [](ServiceLocator&) { return std::make_shared<NavigationHistoryCubit>(); });
     locator.registerLazySingleton<PermissionCacheService>(
         [](ServiceLocator& l) { return std::make_shared<PermissionCacheService>(l.get<Clock>()); });
+}
+
+void registerExplorerIntegration(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<WindowsContextMenuService>(
+        [](ServiceLocator& l) { return std::make_shared<WindowsContextMenuService>(l.get<ProcessRunner>()); });
+    locator.registerLazySingleton<WindowsShellNamespaceService>(
+        [](ServiceLocator& l) { return std::make_shared<WindowsShellNamespaceService>(l.get<ProcessRunner>()); });
+    locator.registerLazySingleton<SharedItemsStore>(
+        [](ServiceLocator& l) { return std::make_shared<SharedItemsStore>(l.get<Preferences>()); });
+    // The sync engine registers its status source when it lands; until then the status
+    // file is written at start-up only.
+    locator.registerLazySingleton<ShellStatusService>([](ServiceLocator& l) {
+        auto provider = std::make_unique<ShellStatusProvider>(l.get<AppDatabase>(), l.get<SharedItemsStore>());
+        auto publisher
+            = std::make_unique<ShellStatusPublisher>(std::move(provider), l.get<PlatformPaths>(), l.get<Environment>());
+        SyncStatusSource* source = l.isRegistered<SyncStatusSource>() ? &l.get<SyncStatusSource>() : nullptr;
+        return std::make_shared<ShellStatusService>(std::move(publisher), source);
+    });
 }
 
 void wireSessionHooks(ServiceLocator& locator)

@@ -19,6 +19,9 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
 void registerFilesOnDemand(ServiceLocator& locator);
 void registerDesignSystem(ServiceLocator& locator);
 void registerFileBrowser(ServiceLocator& locator);
+// The registry services of the Explorer verbs and navigation-pane entry, the shared-items
+// store and the status file service.
+void registerExplorerIntegration(ServiceLocator& locator);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

@@ -9,8 +9,10 @@
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/network_reachability_monitor.h"
 #include "platform_adapter/platform_adapter.h"
+#include "platform_adapter/registry_stand_in_runner.h"
 #include "platform_adapter/secure_store_keychain.h"
 #include "platform_adapter/system_environment.h"
+#include "platform_adapter/system_process_runner.h"
 #include "platform_adapter/xdg_platform_paths.h"
 
 namespace korvane {
@@ -44,6 +46,11 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
         platform.paths = std::make_shared<XdgPlatformPaths>(*platform.environment);
     if (!platform.clock)
         platform.clock = &SystemClock::instance();
+    if (!platform.processRunner) {
+        // No registry here: the current user's values live in a file of our own.
+        platform.processRunner = std::make_shared<RegistryStandInRunner>(std::make_shared<SystemProcessRunner>(),
+            platform.paths->configDir() + QStringLiteral("/current_user_registry.json"));
+    }
 
     // 1.
     std::shared_ptr<Preferences> preferences = co_await obtainPreferences(platform.preferences, platform.paths);
@@ -60,6 +67,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator.registerEager<Environment>(platform.environment);
     locator.registerEager<PlatformPaths>(platform.paths);
     locator.registerEager<Clock>(unowned(const_cast<Clock*>(platform.clock)));
+    locator.registerEager<ProcessRunner>(platform.processRunner);
     if (platform.window)
         locator.registerEager<DesktopWindowController>(unowned(platform.window));
     if (platform.notifier)
@@ -74,6 +82,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerFilesOnDemand(locator);
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
+    locator::registerExplorerIntegration(locator);
 
     // 4.
     locator::wireSessionHooks(locator);

@@ -13,6 +13,7 @@ class DesktopWindowController;
 class Environment;
 class PlatformPaths;
 class Preferences;
+class ProcessRunner;
 class SecureStore;
 class ServiceLocator;
 class SystemNotifier;
@@ -26,6 +27,7 @@ struct LocatorPlatform {
     std::shared_ptr<Preferences> preferences;   // the INI file in the config folder
     std::shared_ptr<SecureStore> secureStore;   // the user's credential store
     const Clock* clock = nullptr;               // the system clock
+    std::shared_ptr<ProcessRunner> processRunner; // programs, with reg.exe in the registry stand-in
     QString databasePath;                       // "korvane_files.sqlite" in application support
     DioClientOptions http;                      // the build's API base URL and pins
 

@@ -8,6 +8,7 @@
 #include "core/desktop/qt_tray_icon.h"
 #include "core/desktop/single_instance.h"
 #include "core/desktop/system_notifier.h"
+#include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
 #include "app/locator/setup_locator.h"
@@ -129,9 +130,11 @@ QCoro::Task<> startLocalSync(StartupContext* /*context*/)
     co_return;
 }
 
-QCoro::Task<> startShellStatus(StartupContext* /*context*/)
+QCoro::Task<> startShellStatus(StartupContext* context)
 {
-    co_return;
+    if (!context->locator->isRegistered<ShellStatusService>())
+        co_return;
+    co_await context->locator->get<ShellStatusService>().start();
 }
 
 std::unique_ptr<QWidget> createRootView(StartupContext* context)
