@@ -1,6 +1,6 @@
 #include "app/errors/global_error_hooks.h"
 
-#include "core/common/log_categories.h"
+#include "core/common/common_log.h"
 #include "shared_models/failure.h"
 
 namespace korvane {

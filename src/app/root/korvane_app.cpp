@@ -1,5 +1,6 @@
 #include "app/root/korvane_app.h"
 
+#include "app/app_log.h"
 #include "app/errors/fire_and_forget.h"
 #include "app/root/app_route_table.h"
 #include "app/root/sync_account_binder.h"
@@ -24,15 +25,12 @@
 #include "platform_adapter/preferences.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QPalette>
 #include <QVBoxLayout>
 
 namespace korvane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRootView, "korvane.AppRoot.view")
 
 // Qt 6.4 has no colour-scheme hint: the palette the platform offered before ours was
 // applied tells whether the desktop is dark.

@@ -1,7 +1,7 @@
 #include "features/security/application/app_lock_cubit.h"
 
 #include "core/common/clock.h"
-#include "core/common/log_categories.h"
+#include "features/security/application/security_log.h"
 #include "features/security/data/biometric_service.h"
 #include "platform_adapter/preferences.h"
 
