@@ -1,5 +1,6 @@
 #include "gallery_window.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -67,15 +68,6 @@ QWidget* section(const QString& title, QWidget* body, QWidget* context)
     return box;
 }
 
-void fireAndForget(QCoro::Task<void> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
-QCoro::Task<void> switchMode(ThemeCubit* themes, ThemeMode mode)
-{
-    co_await themes->setMode(mode);
-}
 } // namespace
 
 GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent)
@@ -284,7 +276,7 @@ QWidget* GalleryWindow::buildHeader()
         dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
     connect(toggle, &AppIconButton::clicked, this, [this] {
         const ThemeMode next = m_themes->state().mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
-        fireAndForget(switchMode(m_themes, next));
+        fireAndForget(m_themes->setMode(next), QStringLiteral("theme de la galerie"));
     });
     auto* notify = AppButton::iconButton(AppIconGlyph::InfoOutline, QStringLiteral("Afficher des notifications"));
     connect(notify, &AppIconButton::clicked, this, &GalleryWindow::showSampleToasts);

@@ -2,12 +2,11 @@
 // session), `--step home` (signed in, on "/"), `--step personal` (signed in, on
 // "/personal-drive" while the personal drive loads); `--theme dark`.
 #include "app/root/korvane_app.h"
-#include "app/errors/fire_and_forget.h"
+#include "app/root_fixture.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "core/router/router.h"
 #include "design_system/theme/theme_cubit.h"
-
-#include "app/root_fixture.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,12 +1,12 @@
 #include "app/root/korvane_app.h"
 
 #include "app/app_log.h"
-#include "app/errors/fire_and_forget.h"
 #include "app/root/app_route_table.h"
 #include "app/root/sync_account_binder.h"
 #include "app/root/sync_bind_chain.h"
 #include "app/router/build_router.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"

@@ -1,7 +1,7 @@
 #include "app/root/sync_bind_chain.h"
 
 #include "app/app_log.h"
-#include "app/errors/fire_and_forget.h"
+#include "core/common/fire_and_forget.h"
 
 #include <QPointer>
 

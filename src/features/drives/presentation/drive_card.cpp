@@ -1,5 +1,6 @@
 #include "features/drives/presentation/drive_card.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -93,7 +94,7 @@ DriveCard::DriveCard(const Drive& drive, Actions actions, QWidget* parent)
     connect(m_preview.get(), &StateHolderBase::stateChanged, this, &DriveCard::render);
     render();
     // Runs on its own; the holder publishes the outcome, or nothing once closed.
-    m_preview->load(m_drive.id, *m_drive.rootItemId);
+    fireAndForget(m_preview->load(m_drive.id, *m_drive.rootItemId), QStringLiteral("apercu de l'espace"));
 }
 
 DriveCard::~DriveCard()

@@ -1,6 +1,7 @@
 #include "features/drives/presentation/workspaces_overview_page.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "core/error/app_error_state_view.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
@@ -69,7 +70,7 @@ WorkspacesOverviewPage::WorkspacesOverviewPage(WorkspacesOverviewDependencies de
     connect(m_list.get(), &StateHolderBase::stateChanged, this, &WorkspacesOverviewPage::render);
     render();
     // Runs on its own; the holder publishes the outcome, or nothing once closed.
-    m_list->load();
+    fireAndForget(m_list->load(), QStringLiteral("liste des espaces"));
 }
 
 WorkspacesOverviewPage::~WorkspacesOverviewPage()
@@ -133,7 +134,8 @@ void WorkspacesOverviewPage::render()
     m_drives.clear();
     m_columns = 0;
     if (const auto* error = std::get_if<DrivesListError>(&state)) {
-        setBody(new AppErrorStateView(error->failure, [this] { m_list->load(); }));
+        setBody(new AppErrorStateView(
+            error->failure, [this] { fireAndForget(m_list->load(), QStringLiteral("liste des espaces")); }));
     } else if (const auto* loaded = std::get_if<DrivesListLoaded>(&state); loaded && loaded->drives.isEmpty()) {
         setBody(new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucun espace de travail"),
             QStringLiteral("Vos espaces personnels et partagés apparaîtront ici.")));
