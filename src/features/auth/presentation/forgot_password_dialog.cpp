@@ -1,10 +1,11 @@
 #include "features/auth/presentation/forgot_password_dialog.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/app_theme.h"
-#include "features/auth/data/auth_remote_datasource.h"
+#include "features/auth/domain/password_reset_requester.h"
 #include "features/auth/presentation/login_validators.h"
 #include "shared_models/failure.h"
 
@@ -32,8 +33,9 @@ QLabel* bodyLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const QString& email, QWidget* parent)
-    : QWidget(parent), m_datasource(datasource)
+ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent)
+    : QWidget(parent)
+    , m_passwordReset(passwordReset)
 {
     m_formView = new QWidget(this);
     auto* formLayout = new QVBoxLayout(m_formView);
@@ -47,7 +49,8 @@ ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const Q
     m_email->setPrefixIcon(AppIconGlyph::Mail);
     m_email->setAutofocus(true);
     m_email->setText(email);
-    connect(m_email, &AppTextField::submitted, this, [this] { submit(); });
+    connect(m_email, &AppTextField::submitted, this,
+        [this] { fireAndForget(submit(), QStringLiteral("mot de passe oublie")); });
     formLayout->addWidget(m_email);
     m_error = new QLabel(m_formView);
     m_error->setTextFormat(Qt::PlainText);
@@ -94,7 +97,7 @@ QCoro::Task<void> ForgotPasswordForm::submit()
     QString errorText;
     const QString email = m_email->text().trimmed();
     try {
-        co_await m_datasource.requestPasswordReset(email);
+        co_await m_passwordReset.requestPasswordReset(email);
     } catch (const Failure& failure) {
         errorText = failure.message().isEmpty() ? kSendFailed : failure.message();
     } catch (...) {
@@ -125,16 +128,17 @@ void ForgotPasswordForm::render()
         m_close->setFocus();
 }
 
-AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, const QString& email)
+AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, const QString& email)
 {
-    auto* form = new ForgotPasswordForm(datasource, email);
+    auto* form = new ForgotPasswordForm(passwordReset, email);
     AppButton* cancel = nullptr;
     AppButton* send = nullptr;
     AppButton* close = nullptr;
     AppDialog* dialog = AppDialog::open(context, QStringLiteral("Mot de passe oublié"), form,
         [form, &cancel, &send, &close](AppDialog* owner) {
             cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [owner] { owner->dismiss(); });
-            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary, [form] { form->submit(); });
+            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary,
+                [form] { fireAndForget(form->submit(), QStringLiteral("mot de passe oublie")); });
             close = new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Primary, [owner] { owner->dismiss(); });
             return QList<QWidget*>{cancel, send, close};
         });
@@ -143,9 +147,9 @@ AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& data
     return dialog;
 }
 
-QCoro::Task<void> showForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, QString email)
+QCoro::Task<void> showForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, QString email)
 {
-    AppDialog* dialog = openForgotPasswordDialog(context, datasource, email);
+    AppDialog* dialog = openForgotPasswordDialog(context, passwordReset, email);
     co_await qCoro(dialog, &AppDialog::finished);
 }
 

@@ -10,13 +10,13 @@ namespace korvane {
 class AppButton;
 class AppDialog;
 class AppTextField;
-class AuthRemoteDatasource;
+class PasswordResetRequester;
 
 // The content of the forgot-password dialog: the e-mail form, then the sent view.
 class ForgotPasswordForm : public QWidget {
     Q_OBJECT
 public:
-    ForgotPasswordForm(AuthRemoteDatasource& datasource, const QString& email, QWidget* parent = nullptr);
+    ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent = nullptr);
 
     // Wires the dialog's buttons; called once the dialog exists.
     void attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close);
@@ -31,7 +31,7 @@ public:
 private:
     void render();
 
-    AuthRemoteDatasource& m_datasource;
+    PasswordResetRequester& m_passwordReset;
     AppDialog* m_dialog = nullptr;
     AppButton* m_cancel = nullptr;
     AppButton* m_send = nullptr;
@@ -45,8 +45,8 @@ private:
 };
 
 // Opens the dialog over the window of `context`, the e-mail prefilled, and returns it.
-AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, const QString& email);
+AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, const QString& email);
 // The same, completing when the dialog closes.
-QCoro::Task<void> showForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, QString email);
+QCoro::Task<void> showForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, QString email);
 
 } // namespace korvane

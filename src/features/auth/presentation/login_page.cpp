@@ -1,6 +1,7 @@
 #include "features/auth/presentation/login_page.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
@@ -53,8 +54,10 @@ QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
 
 } // namespace
 
-LoginPage::LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent)
-    : QWidget(parent), m_cubit(cubit), m_passwordReset(passwordReset)
+LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent)
+    : QWidget(parent)
+    , m_cubit(cubit)
+    , m_passwordReset(passwordReset)
 {
     m_brandPane = buildBrandPane();
     m_form = buildForm();
@@ -280,7 +283,7 @@ void LoginPage::submit()
     if (m_secondFactorShown && !typedCode.isEmpty())
         code = typedCode;
     // The task runs on its own; the holder publishes its outcome.
-    m_cubit.login(m_email->text().trimmed(), m_password->text(), code);
+    fireAndForget(m_cubit.login(m_email->text().trimmed(), m_password->text(), code), QStringLiteral("connexion"));
 }
 
 void LoginPage::onStateChanged()
@@ -332,7 +335,8 @@ void LoginPage::setSecondFactorShown(bool shown)
 
 void LoginPage::openForgotPassword()
 {
-    showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed());
+    fireAndForget(showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed()),
+        QStringLiteral("mot de passe oublie"));
 }
 
 } // namespace korvane

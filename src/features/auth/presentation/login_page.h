@@ -12,9 +12,9 @@ class AppButton;
 class AppCard;
 class AppTextField;
 class AuthCubit;
-class AuthRemoteDatasource;
 class BrandBackdrop;
 class Failure;
+class PasswordResetRequester;
 
 // The sign-in screen: e-mail and password, the second-factor code when the service
 // asks for it, and the error of the last attempt. It drives the session holder and
@@ -25,7 +25,7 @@ public:
     static constexpr int kWideLayoutMinWidth = 900;
     static constexpr int kFormMaxWidth = 400;
 
-    LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent = nullptr);
+    LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent = nullptr);
 
     // Runs the checks and, when they pass, asks the session holder to sign in.
     void submit();
@@ -56,7 +56,7 @@ private:
     void updatePasswordTooltip();
 
     AuthCubit& m_cubit;
-    AuthRemoteDatasource& m_passwordReset;
+    PasswordResetRequester& m_passwordReset;
 
     bool m_wide = false;
     bool m_secondFactorShown = false;
