@@ -3,12 +3,12 @@
 #include "app/root/sync_bind_chain.h"
 #include "auth_session/auth_cubit.h"
 #include "core/desktop/korva_tray_service.h"
-#include "core/router/router.h"
 #include "core/storage/secure_token_storage.h"
+#include "design_system/controls/app_text_field.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "design_system/controls/app_text_field.h"
 #include "root_fixture.h"
+#include "router/router.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "app/router/router_error_page.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
-#include "core/router/router.h"
 #include "design_system/controls/app_button.h"
+#include "router/router.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

@@ -5,8 +5,8 @@
 #include "app/root_fixture.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/router/router.h"
 #include "design_system/theme/theme_cubit.h"
+#include "router/router.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

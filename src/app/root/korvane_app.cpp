@@ -12,7 +12,6 @@
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
-#include "core/router/router.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
@@ -23,6 +22,7 @@
 #include "features/security/presentation/lock_screen.h"
 #include "l10n/app_l10n.h"
 #include "platform_adapter/preferences.h"
+#include "router/router.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,10 +1,10 @@
 #include "app/router/router_error_page.h"
 
 #include "app/router/app_routes.h"
-#include "core/router/router.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "router/router.h"
 
 #include <QEvent>
 #include <QLabel>

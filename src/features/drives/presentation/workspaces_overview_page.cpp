@@ -2,7 +2,6 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/error/app_error_state_view.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
@@ -10,6 +9,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
+#include "error_views/app_error_state_view.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/drives/presentation/drive_card.h"

@@ -1,4 +1,4 @@
-#include "core/error/app_error_state_view.h"
+#include "error_views/app_error_state_view.h"
 
 #include "auth_session/auth_cubit.h"
 #include "core/error/failure_presenter.h"
@@ -11,7 +11,10 @@
 namespace korvane {
 
 AppErrorStateView::AppErrorStateView(const Failure& failure, std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), m_failure(failure), m_onRetry(std::move(onRetry)), m_view(new ErrorStateView(this))
+    : QWidget(parent)
+    , m_failure(failure)
+    , m_onRetry(std::move(onRetry))
+    , m_view(new ErrorStateView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,6 @@
 #include "shared_models/failure.h"
 
 #include <QWidget>
-
 #include <functional>
 
 namespace korvane {

@@ -1,4 +1,4 @@
-#include "core/error/error_snackbar.h"
+#include "error_views/error_snackbar.h"
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
@@ -26,8 +26,8 @@ std::pair<QColor, QColor> snackbarColors(const AppTheme& theme)
 {
     const ColorScheme& colors = theme.colors();
     if (colors.errorContainer.isValid() && colors.onErrorContainer.isValid())
-        return {colors.errorContainer, colors.onErrorContainer};
-    return {colors.error, colors.onError};
+        return { colors.errorContainer, colors.onErrorContainer };
+    return { colors.error, colors.onError };
 }
 
 } // namespace
@@ -54,7 +54,9 @@ ErrorSnackbar* ErrorSnackbar::show(QWidget* context, const ErrorPresentation& pr
 }
 
 ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentation)
-    : QFrame(window), m_window(window), m_fullDetail(presentation.detail.value_or(QString()))
+    : QFrame(window)
+    , m_window(window)
+    , m_fullDetail(presentation.detail.value_or(QString()))
 {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_StyledBackground, false);
