@@ -1,11 +1,13 @@
 #include "core/common/clock.h"
 #include "fake_security_services.h"
 #include "features/security/application/app_lock_cubit.h"
+#include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "features/security/presentation/lock_screen.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -148,6 +150,24 @@ private Q_SLOTS:
         gate.openLater();
         QVERIFY(test::runTask(std::move(pending)));
         QVERIFY(f.cubit.state().locked);
+    }
+
+    // The running program's holder follows the GUI application's state.
+    void followsTheGuiApplication()
+    {
+        InMemoryPreferences preferences;
+        FakeBiometricService biometrics;
+        ManualClock clock;
+        GuiAppLifecycleSource lifecycle;
+        AppLockCubit cubit(preferences, biometrics, clock, &lifecycle);
+        preferences.setBool(AppLockCubit::enabledKey, true);
+        test::runTask(cubit.bootstrap());
+        QVERIFY(test::runTask(cubit.tryUnlock()));
+
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+        clock.advanceSecs(300);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(cubit.state().locked);
     }
 
     void platformServiceVerifiesNobody()
