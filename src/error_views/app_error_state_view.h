@@ -3,20 +3,25 @@
 #include "shared_models/failure.h"
 
 #include <QWidget>
-#include <functional>
 
 namespace korvane {
 
 class ErrorStateView;
 
 // Fills its area with a failure's presentation. An AuthFailure's action ends the
-// session (back to sign-in) whatever `onRetry` says; other failures offer `onRetry`.
+// session (back to sign-in) whether a retry is offered or not; other failures offer a
+// retry once setRetryOffered(true), and report it with retryRequested().
 class AppErrorStateView : public QWidget {
     Q_OBJECT
 public:
-    AppErrorStateView(const Failure& failure, std::function<void()> onRetry = {}, QWidget* parent = nullptr);
+    explicit AppErrorStateView(const Failure& failure, QWidget* parent = nullptr);
+
+    void setRetryOffered(bool offered);
 
     ErrorStateView* view() const { return m_view; }
+
+Q_SIGNALS:
+    void retryRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -26,7 +31,7 @@ private:
     void act();
 
     Failure m_failure;
-    std::function<void()> m_onRetry;
+    bool m_retryOffered = false;
     ErrorStateView* m_view;
 };
 

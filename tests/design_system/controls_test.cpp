@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(AppButtonSize, size);
         QFETCH(int, minHeight);
         QFETCH(int, iconSize);
-        auto* button = place(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Secondary, [] {}));
+        auto* button = place(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Secondary));
         button->setSize(size);
         button->setLeadingIcon(AppIconGlyph::Upload);
         button->setTrailingIcon(AppIconGlyph::ChevronRight);
@@ -129,46 +129,55 @@ private Q_SLOTS:
         QFETCH(QColor, background);
         QFETCH(QColor, foreground);
         QFETCH(QColor, spinner);
-        auto* button = place(new AppButton(QStringLiteral("Action"), variant, [] {}));
+        auto* button = place(new AppButton(QStringLiteral("Action"), variant));
         QCOMPARE(button->backgroundColor(), background);
         QCOMPARE(button->foregroundColor(), foreground);
         QCOMPARE(button->spinnerColor(), spinner);
     }
 
-    void loadingIsDisabledWithSpinnerFirst()
+    void loadingTakesNoPressAndShowsTheSpinnerFirst()
     {
-        int presses = 0;
-        auto* button
-            = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary, [&presses] { ++presses; }));
+        auto* button = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary));
+        QSignalSpy presses(button, &AppButton::clicked);
         button->setLeadingIcon(AppIconGlyph::Upload);
         button->setLoading(true);
         button->adjustSize();
-        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(button->backgroundColor(), scheme().primary); // keeps its colours
         const auto layout = button->contentLayout();
         QVERIFY(layout.leading.isNull()); // the spinner takes the icon's place
         QCOMPARE(layout.spinner.width(), 20.0);
         QCOMPARE(layout.label.left() - layout.spinner.right(), 8.0);
         QCOMPARE(button->spinnerColor(), scheme().onPrimary);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(presses, 0);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(presses.count(), 0);
 
         button->setLoading(false);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(presses, 1);
+        QCOMPARE(presses.count(), 1);
     }
 
-    void withoutActionIsDisabled()
+    void disabledTakesNoPress()
     {
         auto* button = place(new AppButton(QStringLiteral("Rien"), AppButtonVariant::Primary));
-        QVERIFY(!button->isEnabled());
-        QCOMPARE(button->foregroundColor(), withAlpha(scheme().onSurface, 0.38));
-        button->setOnPressed([] {});
+        QSignalSpy presses(button, &AppButton::clicked);
         QVERIFY(button->isEnabled());
+        button->setEnabled(false);
+        QCOMPARE(button->foregroundColor(), withAlpha(scheme().onSurface, 0.38));
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses.count(), 0);
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses.count(), 1);
     }
 
     void fullWidthStretches()
     {
-        auto* button = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary, [] {});
+        auto* button = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary);
         button->setFullWidth(true);
         auto* layout = new QVBoxLayout(m_window.get());
         layout->addWidget(button);
@@ -239,15 +248,15 @@ private Q_SLOTS:
         QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
         unhover(card);
 
-        int taps = 0;
-        card->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(card, &AppCard::clicked);
+        card->setInteractive(true);
         QCOMPARE(card->cursor().shape(), Qt::PointingHandCursor);
         hover(card);
         QVERIFY(card->isHovered());
         QCOMPARE(card->currentElevation(), hoveredElevation);
         QCOMPARE(card->currentBackground(), hoveredBackground);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps.count(), 1);
         unhover(card);
         QCOMPARE(card->currentElevation(), elevation);
     }
@@ -292,15 +301,14 @@ private Q_SLOTS:
         QFETCH(bool, tapRuns);
         auto* tile = place(new AppListTile(QStringLiteral("Notifications"), variant));
         tile->resize(400, 48);
-        int taps = 0;
-        if (withTap)
-            tile->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(tile, &AppListTile::clicked);
+        tile->setInteractive(withTap);
         tile->setEnabled(enabled);
         QCOMPARE(tile->chevron() != nullptr, chevron);
         QCOMPARE(tile->switchControl() != nullptr, hasSwitch);
         QCOMPARE(tile->checkBox() != nullptr, hasCheckbox);
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 20));
-        QCOMPARE(taps, tapRuns ? 1 : 0);
+        QCOMPARE(taps.count(), tapRuns ? 1 : 0);
         if (hasSwitch)
             QCOMPARE(tile->switchControl()->isEnabled(), enabled);
         QCOMPARE(tile->titleColor(), enabled ? scheme().onSurface : withAlpha(scheme().onSurface, 0.4));
@@ -309,14 +317,14 @@ private Q_SLOTS:
     void switchReportsChanges()
     {
         auto* tile = place(new AppListTile(QStringLiteral("Synchroniser"), AppListTileVariant::WithSwitch));
-        QList<bool> changes;
-        tile->setOnChanged([&changes](bool on) { changes.append(on); });
+        QSignalSpy changes(tile, &AppListTile::toggled);
         QVERIFY(!tile->switchControl()->isChecked()); // absent value shows off
         tile->setSwitchValue(true);
         QVERIFY(tile->switchControl()->isChecked());
-        QVERIFY(changes.isEmpty());
+        QCOMPARE(changes.count(), 0);
         QTest::mouseClick(tile->switchControl(), Qt::LeftButton);
-        QCOMPARE(changes, QList<bool> { false });
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toBool(), false);
         QCOMPARE(tile->switchControl()->accessibleName(), QStringLiteral("Synchroniser"));
     }
 
@@ -512,10 +520,12 @@ private Q_SLOTS:
             [picture](const QString&, QObject*, std::function<void(QImage)> done) { done(picture); });
         avatar->setImageAddress(QStringLiteral("https://example.invalid/a.png"));
         QVERIFY(avatar->hasImage());
-        int taps = 0;
-        avatar->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(avatar, &AppAvatar::clicked);
         QTest::mouseClick(avatar, Qt::LeftButton);
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps.count(), 0); // not interactive yet
+        avatar->setInteractive(true);
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        QCOMPARE(taps.count(), 1);
     }
 };
 
@@ -579,8 +589,9 @@ private Q_SLOTS:
     {
         AppDialog* dialog = AppDialog::open(
             m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")), [](AppDialog* d) {
-                return QList<QWidget*> { new AppButton(
-                    QStringLiteral("OK"), AppButtonVariant::Primary, [d] { d->done(QStringLiteral("ok")); }) };
+                auto* ok = new AppButton(QStringLiteral("OK"), AppButtonVariant::Primary);
+                QObject::connect(ok, &AppButton::clicked, d, [d] { d->done(QStringLiteral("ok")); });
+                return QList<QWidget*> { ok };
             });
         QSignalSpy finished(dialog, &AppDialog::finished);
         QVERIFY(!dialog->iconLabel()); // the plain variant has no icon

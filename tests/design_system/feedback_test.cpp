@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(!bare.action());
         QCOMPARE(bare.iconLabel()->size(), QSize(64, 64));
 
-        auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
+        auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary);
         EmptyState full(
             AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("<b>Glissez</b> des fichiers"), action);
         QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
@@ -87,9 +87,8 @@ private Q_SLOTS:
         const auto optional = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
         view.setPresentation(SamplePresentation { QStringLiteral("Élément introuvable."),
             QStringLiteral("détail caché"), optional(actionLabel), optional(correlationId) });
-        int retries = 0;
-        if (withRetry)
-            view.setOnRetry([&retries] { ++retries; });
+        QSignalSpy retries(&view, &ErrorStateView::retryRequested);
+        view.setRetryOffered(withRetry);
         view.show();
         QCOMPARE(view.titleLabel()->text(), QStringLiteral("Élément introuvable."));
         QCOMPARE(view.retryButton()->isVisible(), buttonShown);
@@ -101,7 +100,7 @@ private Q_SLOTS:
         if (buttonShown) {
             QCOMPARE(view.retryButton()->text(), actionLabel);
             QTest::mouseClick(view.retryButton(), Qt::LeftButton);
-            QCOMPARE(retries, 1);
+            QCOMPARE(retries.count(), 1);
         }
     }
 

@@ -80,28 +80,30 @@ private Q_SLOTS:
 
         QWidget root;
         AuthCubit::provide(&root, &cubit);
-        int retries = 0;
-        auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), [&] { ++retries; }, &root);
+        auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), &root);
+        view->setRetryOffered(true);
+        QSignalSpy retries(view, &AppErrorStateView::retryRequested);
         QCOMPARE(view->view()->retryButton()->text(), QStringLiteral("Se reconnecter"));
         view->view()->retryButton()->click();
         QVERIFY(cubit.is<Unauthenticated>());
-        QCOMPARE(retries, 0);
+        QCOMPARE(retries.count(), 0);
     }
 
     void otherFailuresOfferTheGivenRetry()
     {
         QWidget root;
-        int retries = 0;
         FailureDetails details;
         details.correlationId = QStringLiteral("req-7");
-        auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), [&] { ++retries; }, &root);
+        auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), &root);
+        view->setRetryOffered(true);
+        QSignalSpy retries(view, &AppErrorStateView::retryRequested);
         QCOMPARE(view->view()->titleLabel()->text(),
                  QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
         QVERIFY(view->view()->referenceLabel()->text().contains(QStringLiteral("req-7")));
         view->view()->retryButton()->click();
-        QCOMPARE(retries, 1);
+        QCOMPARE(retries.count(), 1);
 
-        auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), {}, &root);
+        auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), &root);
         QVERIFY(noRetry->view()->retryButton()->isHidden());
     }
 };

@@ -21,9 +21,9 @@ RouterErrorPage::RouterErrorPage(QWidget* parent)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(QStringLiteral("Page introuvable"), this))
     , m_message(new QLabel(QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."), this))
-    , m_home(new AppButton(
-          QStringLiteral("Retour à l'accueil"), AppButtonVariant::Primary, [this] { goHome(); }, this))
+    , m_home(new AppButton(QStringLiteral("Retour à l'accueil"), AppButtonVariant::Primary, this))
 {
+    connect(m_home, &AppButton::clicked, this, &RouterErrorPage::goHome);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(0);

@@ -177,10 +177,10 @@ AppDialog* AppDialog::openDestructiveConfirm(
     return open(
         context, title, text,
         [confirmLabel](AppDialog* dialog) {
-            auto* cancel
-                = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [dialog] { dialog->done(false); });
-            auto* confirm
-                = new AppButton(confirmLabel, AppButtonVariant::Destructive, [dialog] { dialog->done(true); });
+            auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+            QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->done(false); });
+            auto* confirm = new AppButton(confirmLabel, AppButtonVariant::Destructive);
+            QObject::connect(confirm, &AppButton::clicked, dialog, [dialog] { dialog->done(true); });
             cancel->setSize(AppButtonSize::Medium);
             confirm->setSize(AppButtonSize::Medium);
             return QList<QWidget*> { cancel, confirm };

@@ -107,16 +107,11 @@ void AppListTile::setSwitchValue(std::optional<bool> value)
     }
 }
 
-void AppListTile::setOnChanged(std::function<void(bool)> onChanged)
+void AppListTile::setInteractive(bool interactive)
 {
-    m_onChanged = std::move(onChanged);
-}
-
-void AppListTile::setOnTap(std::function<void()> onTap)
-{
-    const bool had = static_cast<bool>(m_onTap);
-    m_onTap = std::move(onTap);
-    if (had != static_cast<bool>(m_onTap))
+    const bool had = m_interactive;
+    m_interactive = interactive;
+    if (had != m_interactive)
         rebuildTrailing();
     setCursor(acceptsTap() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(acceptsTap() ? Qt::TabFocus : Qt::NoFocus);
@@ -130,7 +125,7 @@ void AppListTile::setDestructive(bool destructive)
 
 bool AppListTile::acceptsTap() const
 {
-    return isEnabled() && m_onTap && m_variant != AppListTileVariant::WithSwitch
+    return isEnabled() && m_interactive && m_variant != AppListTileVariant::WithSwitch
         && m_variant != AppListTileVariant::WithCheckbox;
 }
 
@@ -149,12 +144,9 @@ void AppListTile::rebuildTrailing()
         m_switch = new AppSwitch(this);
         m_switch->setChecked(m_switchValue.value_or(false));
         m_switch->setAccessibleName(m_title->text());
-        connect(m_switch, &AppSwitch::toggled, this, [this](bool on) {
-            if (m_onChanged)
-                m_onChanged(on);
-        });
+        connect(m_switch, &AppSwitch::toggled, this, &AppListTile::toggled);
         m_trailing = m_switch;
-    } else if (m_variant != AppListTileVariant::WithCheckbox && m_onTap) {
+    } else if (m_variant != AppListTileVariant::WithCheckbox && m_interactive) {
         m_chevron = new QLabel(this);
         m_chevron->setFixedSize(kChevronSize, kChevronSize);
         m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -250,8 +242,7 @@ void AppListTile::mouseReleaseEvent(QMouseEvent* event)
         m_pressed = false;
         update();
         if (acceptsTap() && rect().contains(event->position().toPoint())) {
-            Q_EMIT tapped();
-            m_onTap();
+            Q_EMIT clicked();
         }
         event->accept();
         return;
@@ -263,8 +254,7 @@ void AppListTile::keyPressEvent(QKeyEvent* event)
 {
     if (acceptsTap()
         && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT tapped();
-        m_onTap();
+        Q_EMIT clicked();
         return;
     }
     QWidget::keyPressEvent(event);

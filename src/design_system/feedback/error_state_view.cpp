@@ -55,10 +55,7 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     m_retry->setCursor(Qt::PointingHandCursor);
     outer->addSpacing(16);
     outer->addWidget(m_retry, 0, Qt::AlignHCenter);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
+    connect(m_retry, &QPushButton::clicked, this, &ErrorStateView::retryRequested);
     refresh();
     restyle();
 }
@@ -72,9 +69,9 @@ void ErrorStateView::setPresentation(
     refresh();
 }
 
-void ErrorStateView::setOnRetry(std::function<void()> onRetry)
+void ErrorStateView::setRetryOffered(bool offered)
 {
-    m_onRetry = std::move(onRetry);
+    m_retryOffered = offered;
     refresh();
 }
 
@@ -83,7 +80,7 @@ void ErrorStateView::refresh()
     const bool hasReference = m_correlationId.has_value() && !m_correlationId->isEmpty();
     m_reference->setText(hasReference ? QStringLiteral("Reference : ") + *m_correlationId : QString());
     m_reference->setVisible(hasReference);
-    const bool canRetry = m_onRetry && m_actionLabel.has_value() && !m_actionLabel->isEmpty();
+    const bool canRetry = m_retryOffered && m_actionLabel.has_value() && !m_actionLabel->isEmpty();
     m_retry->setText(canRetry ? *m_actionLabel : QString());
     m_retry->setVisible(canRetry);
 }

@@ -72,9 +72,8 @@ ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, co
     setMinimumWidth(360);
 }
 
-void ForgotPasswordForm::attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close)
+void ForgotPasswordForm::attach(AppButton* cancel, AppButton* send, AppButton* close)
 {
-    m_dialog = dialog;
     m_cancel = cancel;
     m_send = send;
     m_close = close;
@@ -122,7 +121,8 @@ void ForgotPasswordForm::render()
     m_cancel->setVisible(!m_sent);
     m_send->setVisible(!m_sent);
     m_close->setVisible(m_sent);
-    m_cancel->setOnPressed(m_sending ? std::function<void()>() : std::function<void()>([this] { m_dialog->dismiss(); }));
+    m_cancel->setEnabled(!m_sending);
+    m_send->setEnabled(!m_sending);
     m_send->setLoading(m_sending);
     if (m_sent)
         m_close->setFocus();
@@ -134,15 +134,18 @@ AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& pa
     AppButton* cancel = nullptr;
     AppButton* send = nullptr;
     AppButton* close = nullptr;
-    AppDialog* dialog = AppDialog::open(context, QStringLiteral("Mot de passe oublié"), form,
-        [form, &cancel, &send, &close](AppDialog* owner) {
-            cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [owner] { owner->dismiss(); });
-            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary,
+    AppDialog* dialog = AppDialog::open(
+        context, QStringLiteral("Mot de passe oublié"), form, [form, &cancel, &send, &close](AppDialog* owner) {
+            cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+            QObject::connect(cancel, &AppButton::clicked, owner, &AppDialog::dismiss);
+            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary);
+            QObject::connect(send, &AppButton::clicked, form,
                 [form] { fireAndForget(form->submit(), QStringLiteral("mot de passe oublie")); });
-            close = new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Primary, [owner] { owner->dismiss(); });
+            close = new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Primary);
+            QObject::connect(close, &AppButton::clicked, owner, &AppDialog::dismiss);
             return QList<QWidget*>{cancel, send, close};
         });
-    form->attach(dialog, cancel, send, close);
+    form->attach(cancel, send, close);
     form->emailField()->editor()->setFocus(Qt::OtherFocusReason);
     return dialog;
 }

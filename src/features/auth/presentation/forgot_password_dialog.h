@@ -18,8 +18,8 @@ class ForgotPasswordForm : public QWidget {
 public:
     ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent = nullptr);
 
-    // Wires the dialog's buttons; called once the dialog exists.
-    void attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close);
+    // Takes the dialog's buttons, to show them by step; called once the dialog exists.
+    void attach(AppButton* cancel, AppButton* send, AppButton* close);
     // Runs the check and sends the reset request.
     QCoro::Task<void> submit();
 
@@ -32,7 +32,6 @@ private:
     void render();
 
     PasswordResetRequester& m_passwordReset;
-    AppDialog* m_dialog = nullptr;
     AppButton* m_cancel = nullptr;
     AppButton* m_send = nullptr;
     AppButton* m_close = nullptr;

@@ -176,8 +176,8 @@ QWidget* LoginPage::buildForm()
         connect(m_password->suffixButton(), &QAbstractButton::clicked, this, &LoginPage::updatePasswordTooltip);
     updatePasswordTooltip();
 
-    m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text,
-                             [this] { openForgotPassword(); }, form);
+    m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text, form);
+    connect(m_forgot, &AppButton::clicked, this, &LoginPage::openForgotPassword);
 
     m_code = new AppTextField(AppTextFieldVariant::Text, form);
     m_code->setLabel(l10n.loginMfaCodeLabel());
@@ -188,7 +188,8 @@ QWidget* LoginPage::buildForm()
     connect(m_code, &AppTextField::submitted, this, &LoginPage::submit);
     m_code->setVisible(false);
 
-    m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, [this] { submit(); }, form);
+    m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, form);
+    connect(m_submit, &AppButton::clicked, this, &LoginPage::submit);
     m_submit->setLeadingIcon(AppIconGlyph::ChevronRight);
     m_submit->setSize(AppButtonSize::Large);
     m_submit->setFullWidth(true);
@@ -306,7 +307,8 @@ void LoginPage::render()
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
     m_code->setEnabled(!busy);
-    m_forgot->setOnPressed(busy ? std::function<void()>() : std::function<void()>([this] { openForgotPassword(); }));
+    m_forgot->setEnabled(!busy);
+    m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
 
     const AuthError* error = m_cubit.as<AuthError>();

@@ -107,8 +107,10 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
     row->addStretch(1);
     if (m_deps.session) {
         m_avatar = new AppAvatar(QString(), AppAvatarSize::Sm, bar);
-        if (m_deps.openSettings)
-            m_avatar->setOnTap(m_deps.openSettings);
+        if (m_deps.openSettings) {
+            m_avatar->setInteractive(true);
+            connect(m_avatar, &AppAvatar::clicked, this, [this] { m_deps.openSettings(); });
+        }
         row->addWidget(m_avatar);
     }
     return bar;
@@ -134,8 +136,11 @@ void WorkspacesOverviewPage::render()
     m_drives.clear();
     m_columns = 0;
     if (const auto* error = std::get_if<DrivesListError>(&state)) {
-        setBody(new AppErrorStateView(
-            error->failure, [this] { fireAndForget(m_list->load(), QStringLiteral("liste des espaces")); }));
+        auto* view = new AppErrorStateView(error->failure);
+        view->setRetryOffered(true);
+        connect(view, &AppErrorStateView::retryRequested, this,
+            [this] { fireAndForget(m_list->load(), QStringLiteral("liste des espaces")); });
+        setBody(view);
     } else if (const auto* loaded = std::get_if<DrivesListLoaded>(&state); loaded && loaded->drives.isEmpty()) {
         setBody(new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucun espace de travail"),
             QStringLiteral("Vos espaces personnels et partagés apparaîtront ici.")));
