@@ -18,8 +18,6 @@ public:
 
     void setRetryOffered(bool offered);
 
-    ErrorStateView* view() const { return m_view; }
-
 Q_SIGNALS:
     void retryRequested();
 

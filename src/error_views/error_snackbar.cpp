@@ -64,6 +64,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     const auto [background, foreground] = snackbarColors(theme);
 
     m_title = new QLabel(presentation.title, this);
+    m_title->setObjectName(QStringLiteral("snackbarTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     QFont titleFont = m_title->font();
@@ -71,6 +72,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     m_title->setFont(titleFont);
 
     m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("snackbarDetail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setWordWrap(true);
     QFont detailFont = m_detail->font();
@@ -87,6 +89,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     setPalette(palette);
 
     m_close = new AppIconButton(AppIconGlyph::Close, 18, this);
+    m_close->setObjectName(QStringLiteral("snackbarClose"));
     m_close->setIconColor(foreground);
     m_close->setToolTip(QStringLiteral("Fermer"));
     m_close->setAccessibleName(QStringLiteral("Fermer"));
@@ -103,6 +106,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     row->addWidget(m_close, 0, Qt::AlignTop);
 
     m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("displayTimer"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDisplayMs);
     connect(m_timer, &QTimer::timeout, this, &QObject::deleteLater);

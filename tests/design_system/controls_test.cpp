@@ -304,13 +304,14 @@ private Q_SLOTS:
         QSignalSpy taps(tile, &AppListTile::clicked);
         tile->setInteractive(withTap);
         tile->setEnabled(enabled);
-        QCOMPARE(tile->chevron() != nullptr, chevron);
-        QCOMPARE(tile->switchControl() != nullptr, hasSwitch);
-        QCOMPARE(tile->checkBox() != nullptr, hasCheckbox);
+        auto* switchControl = tile->findChild<AppSwitch*>("tileSwitch");
+        QCOMPARE(tile->findChild<QLabel*>("tileChevron") != nullptr, chevron);
+        QCOMPARE(switchControl != nullptr, hasSwitch);
+        QCOMPARE(tile->findChild<QCheckBox*>("tileCheckBox") != nullptr, hasCheckbox);
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 20));
         QCOMPARE(taps.count(), tapRuns ? 1 : 0);
         if (hasSwitch)
-            QCOMPARE(tile->switchControl()->isEnabled(), enabled);
+            QCOMPARE(switchControl->isEnabled(), enabled);
         QCOMPARE(tile->titleColor(), enabled ? scheme().onSurface : withAlpha(scheme().onSurface, 0.4));
     }
 
@@ -318,14 +319,15 @@ private Q_SLOTS:
     {
         auto* tile = place(new AppListTile(QStringLiteral("Synchroniser"), AppListTileVariant::WithSwitch));
         QSignalSpy changes(tile, &AppListTile::toggled);
-        QVERIFY(!tile->switchControl()->isChecked()); // absent value shows off
+        auto* switchControl = tile->findChild<AppSwitch*>("tileSwitch");
+        QVERIFY(!switchControl->isChecked()); // absent value shows off
         tile->setSwitchValue(true);
-        QVERIFY(tile->switchControl()->isChecked());
+        QVERIFY(switchControl->isChecked());
         QCOMPARE(changes.count(), 0);
-        QTest::mouseClick(tile->switchControl(), Qt::LeftButton);
+        QTest::mouseClick(switchControl, Qt::LeftButton);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.first().first().toBool(), false);
-        QCOMPARE(tile->switchControl()->accessibleName(), QStringLiteral("Synchroniser"));
+        QCOMPARE(switchControl->accessibleName(), QStringLiteral("Synchroniser"));
     }
 
     void destructiveAndIconColours()
@@ -343,10 +345,10 @@ private Q_SLOTS:
     void subtitleShownWhenGiven()
     {
         auto* tile = place(new AppListTile(QStringLiteral("Partagés"), AppListTileVariant::Standard));
-        QVERIFY(tile->subtitleLabel()->isHidden());
+        QVERIFY(tile->findChild<QLabel*>("tileSubtitle")->isHidden());
         tile->setSubtitle(QStringLiteral("<b>12</b> éléments"));
-        QVERIFY(!tile->subtitleLabel()->isHidden());
-        QCOMPARE(tile->subtitleLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!tile->findChild<QLabel*>("tileSubtitle")->isHidden());
+        QCOMPARE(tile->findChild<QLabel*>("tileSubtitle")->textFormat(), Qt::PlainText);
     }
 };
 
@@ -375,7 +377,7 @@ private Q_SLOTS:
         QFETCH(AppIconGlyph, prefix);
         auto* field = place(new AppTextField(variant));
         field->setPrefixIcon(AppIconGlyph::Folder);
-        QCOMPARE(field->plainTextEdit() != nullptr, multiline);
+        QCOMPARE(field->findChild<QPlainTextEdit*>() != nullptr, multiline);
         QCOMPARE(field->isTextHidden(), hidden);
         QCOMPARE(field->suffixButton() != nullptr, suffix);
         QCOMPARE(field->effectivePrefixIcon(), prefix);
@@ -419,13 +421,13 @@ private Q_SLOTS:
     void supportingTextAndSubmit()
     {
         auto* field = place(new AppTextField(AppTextFieldVariant::Email));
-        QVERIFY(field->supportingLabel()->isHidden());
+        QVERIFY(field->findChild<QLabel*>("supportingText")->isHidden());
         field->setHelpText(QStringLiteral("Aide"));
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Aide"));
         field->setErrorText(QStringLiteral("Adresse invalide"));
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Adresse invalide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Adresse invalide"));
         field->setErrorText(QString());
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Aide"));
 
         QSignalSpy submitted(field, &AppTextField::submitted);
         field->setText(QStringLiteral("a@b.c"));
@@ -562,7 +564,7 @@ private Q_SLOTS:
             QCOMPARE(cancel->variant(), AppButtonVariant::Text);
             QCOMPARE(confirm->label(), QStringLiteral("Supprimer"));
             QCOMPARE(confirm->variant(), AppButtonVariant::Destructive);
-            QVERIFY(dialog->iconLabel());
+            QVERIFY(dialog->findChild<QLabel*>("dialogIcon"));
             switch (how) {
             case 0:
                 QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -594,11 +596,12 @@ private Q_SLOTS:
                 return QList<QWidget*> { ok };
             });
         QSignalSpy finished(dialog, &AppDialog::finished);
-        QVERIFY(!dialog->iconLabel()); // the plain variant has no icon
-        QTest::mouseClick(dialog->card(), Qt::LeftButton, {}, QPoint(10, 10));
+        auto* card = dialog->findChild<QWidget*>("dialogCard");
+        QVERIFY(!dialog->findChild<QLabel*>("dialogIcon")); // the plain variant has no icon
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
-        const auto* message = dialog->card()->findChild<QLabel*>();
+        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->textFormat(), Qt::PlainText);
+        const auto* message = card->findChild<QLabel*>();
         QVERIFY(message);
         QTest::mouseClick(qobject_cast<AppButton*>(dialog->actions().first()), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
@@ -617,10 +620,11 @@ private Q_SLOTS:
     {
         AppDialog* dialog = AppDialog::openDestructiveConfirm(
             m_window.get(), QStringLiteral("<i>Titre</i>"), QStringLiteral("<img src=x>"), QStringLiteral("OK"));
-        const auto* message = dialog->card()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+        const auto* message
+            = dialog->findChild<QWidget*>("dialogCard")->findChild<QLabel*>(QStringLiteral("dialogMessage"));
         QVERIFY(message);
         QCOMPARE(message->textFormat(), Qt::PlainText);
-        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->textFormat(), Qt::PlainText);
         dialog->dismiss();
     }
 };

@@ -43,10 +43,10 @@ private Q_SLOTS:
         QWidget child(&window);
 
         ErrorSnackbar* first = showErrorSnackbar(&child, NetworkFailure(QStringLiteral("Connection refused")));
-        QCOMPARE(first->titleLabel()->text(),
-                 QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."));
-        QVERIFY(!first->detailLabel()->isVisibleTo(first));
-        QCOMPARE(first->displayTimer()->interval(), 5000);
+        QCOMPARE(first->findChild<QLabel*>("snackbarTitle")->text(),
+            QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."));
+        QVERIFY(!first->findChild<QLabel*>("snackbarDetail")->isVisibleTo(first));
+        QCOMPARE(first->findChild<QTimer*>("displayTimer")->interval(), 5000);
         QCOMPARE(first->width(), 480);
         QCOMPARE(ErrorSnackbar::current(&child), first);
 
@@ -54,8 +54,9 @@ private Q_SLOTS:
         ErrorSnackbar* second = showErrorSnackbar(&child, ValidationFailure(QStringLiteral("Nom déjà utilisé.")));
         QVERIFY(!previous || !previous->isVisible());
         QCOMPARE(ErrorSnackbar::current(&child), second);
-        QCOMPARE(second->detailLabel()->text(), QStringLiteral("Nom déjà utilisé."));
-        QVERIFY(second->detailLabel()->isVisibleTo(second));
+        const auto* detail = second->findChild<QLabel*>("snackbarDetail");
+        QCOMPARE(detail->text(), QStringLiteral("Nom déjà utilisé."));
+        QVERIFY(detail->isVisibleTo(second));
         QVERIFY(test::waitUntil([&] { return previous.isNull(); }));
 
         // A narrow window: the window's width less 32.
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QWidget window;
         AppL10n::provide(&window, QStringLiteral("en"));
         ErrorSnackbar* snackbar = showErrorSnackbar(&window, NotFoundFailure(QStringLiteral("x")));
-        QCOMPARE(snackbar->titleLabel()->text(), QStringLiteral("Item not found."));
+        QCOMPARE(snackbar->findChild<QLabel*>("snackbarTitle")->text(), QStringLiteral("Item not found."));
     }
 
     void authFailureActionEndsTheSessionEvenWithARetry()
@@ -83,8 +84,9 @@ private Q_SLOTS:
         auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), &root);
         view->setRetryOffered(true);
         QSignalSpy retries(view, &AppErrorStateView::retryRequested);
-        QCOMPARE(view->view()->retryButton()->text(), QStringLiteral("Se reconnecter"));
-        view->view()->retryButton()->click();
+        auto* retry = view->findChild<QPushButton*>();
+        QCOMPARE(retry->text(), QStringLiteral("Se reconnecter"));
+        retry->click();
         QVERIFY(cubit.is<Unauthenticated>());
         QCOMPARE(retries.count(), 0);
     }
@@ -97,14 +99,14 @@ private Q_SLOTS:
         auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), &root);
         view->setRetryOffered(true);
         QSignalSpy retries(view, &AppErrorStateView::retryRequested);
-        QCOMPARE(view->view()->titleLabel()->text(),
-                 QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
-        QVERIFY(view->view()->referenceLabel()->text().contains(QStringLiteral("req-7")));
-        view->view()->retryButton()->click();
+        QCOMPARE(view->findChild<QLabel*>("errorTitle")->text(),
+            QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
+        QVERIFY(view->findChild<QLabel*>("errorReference")->text().contains(QStringLiteral("req-7")));
+        view->findChild<QPushButton*>()->click();
         QCOMPARE(retries.count(), 1);
 
         auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), &root);
-        QVERIFY(noRetry->view()->retryButton()->isHidden());
+        QVERIFY(noRetry->findChild<QPushButton*>()->isHidden());
     }
 };
 

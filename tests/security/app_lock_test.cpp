@@ -190,22 +190,23 @@ private Q_SLOTS:
         f.biometrics.gate = &gate;
         LockScreen screen(f.cubit);
         screen.show();
+        auto* button = screen.findChild<QPushButton*>("unlockButton");
 
         QVERIFY(test::waitUntil([&] { return screen.isBusy(); }));
-        QCOMPARE(screen.unlockButton()->text(), QStringLiteral("Vérification…"));
-        QVERIFY(!screen.unlockButton()->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Vérification…"));
+        QVERIFY(!button->isEnabled());
         screen.tryUnlock(); // ignored while busy
         QCOMPARE(f.biometrics.authenticateCalls, 1);
 
         gate.open();
         QVERIFY(test::waitUntil([&] { return !screen.isBusy(); }));
         QCOMPARE(screen.errorText(), QStringLiteral("Échec de l'authentification"));
-        QCOMPARE(screen.unlockButton()->text(), QStringLiteral("Déverrouiller"));
+        QCOMPARE(button->text(), QStringLiteral("Déverrouiller"));
 
         // The button tries again; a success unlocks and clears the error.
         f.biometrics.verifies = true;
         f.biometrics.gate = nullptr;
-        QTest::mouseClick(screen.unlockButton(), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(test::waitUntil([&] { return !f.cubit.state().locked; }));
         QCOMPARE(screen.errorText(), QString());
         QCOMPARE(f.biometrics.authenticateCalls, 2);

@@ -23,6 +23,9 @@ RouterErrorPage::RouterErrorPage(QWidget* parent)
     , m_message(new QLabel(QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."), this))
     , m_home(new AppButton(QStringLiteral("Retour à l'accueil"), AppButtonVariant::Primary, this))
 {
+    m_title->setObjectName(QStringLiteral("errorPageTitle"));
+    m_message->setObjectName(QStringLiteral("errorPageMessage"));
+    m_home->setObjectName(QStringLiteral("homeButton"));
     connect(m_home, &AppButton::clicked, this, &RouterErrorPage::goHome);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);

@@ -87,10 +87,13 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
     const bool destructive = variant == AppDialogVariant::Destructive;
     if (destructive) {
         m_icon = new QLabel(m_card);
+        m_icon->setObjectName(QStringLiteral("dialogIcon"));
         m_icon->setFixedSize(32, 32);
         column->addWidget(m_icon, 0, Qt::AlignHCenter);
         column->addSpacing(16);
     }
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setText(title);

@@ -35,6 +35,7 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
     if (variant == AppListTileVariant::WithCheckbox) {
         // Shown unticked and inert: the row has no parameters for it.
         m_checkBox = new QCheckBox(this);
+        m_checkBox->setObjectName(QStringLiteral("tileCheckBox"));
         m_checkBox->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_checkBox->setFocusPolicy(Qt::NoFocus);
         m_checkBox->setFixedSize(kLeadingIconSize, kLeadingIconSize); // texts line up with icon rows
@@ -49,6 +50,8 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
     for (QLabel* label : { m_title, m_subtitle }) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -142,12 +145,14 @@ void AppListTile::rebuildTrailing()
         m_trailing = m_customTrailing;
     } else if (m_variant == AppListTileVariant::WithSwitch) {
         m_switch = new AppSwitch(this);
+        m_switch->setObjectName(QStringLiteral("tileSwitch"));
         m_switch->setChecked(m_switchValue.value_or(false));
         m_switch->setAccessibleName(m_title->text());
         connect(m_switch, &AppSwitch::toggled, this, &AppListTile::toggled);
         m_trailing = m_switch;
     } else if (m_variant != AppListTileVariant::WithCheckbox && m_interactive) {
         m_chevron = new QLabel(this);
+        m_chevron->setObjectName(QStringLiteral("tileChevron"));
         m_chevron->setFixedSize(kChevronSize, kChevronSize);
         m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_trailing = m_chevron;

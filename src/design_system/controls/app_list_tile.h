@@ -35,12 +35,6 @@ public:
     void setDestructive(bool destructive);
 
     AppListTileVariant variant() const { return m_variant; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* subtitleLabel() const { return m_subtitle; }
-    AppSwitch* switchControl() const { return m_switch; }
-    QCheckBox* checkBox() const { return m_checkBox; }
-    // The chevron shown for a tappable row (null when none).
-    QLabel* chevron() const { return m_chevron; }
     QColor titleColor() const;
     QColor iconColor() const;
     bool isInteractive() const { return m_interactive; }

@@ -39,13 +39,16 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     auto* outer = new QVBoxLayout(columnWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    m_icon->setObjectName(QStringLiteral("errorIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
+    m_title->setObjectName(QStringLiteral("errorTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
     outer->addWidget(m_title);
+    m_reference->setObjectName(QStringLiteral("errorReference"));
     m_reference->setTextFormat(Qt::PlainText);
     m_reference->setAlignment(Qt::AlignHCenter);
     m_reference->setTextInteractionFlags(Qt::TextSelectableByMouse); // support asks for it

@@ -29,10 +29,6 @@ public:
     void setRetryOffered(bool offered);
     bool isRetryOffered() const { return m_retryOffered; }
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* referenceLabel() const { return m_reference; }
-    QPushButton* retryButton() const { return m_retry; }
-
 Q_SIGNALS:
     void retryRequested();
 

@@ -53,6 +53,7 @@ ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, co
         [this] { fireAndForget(submit(), QStringLiteral("mot de passe oublie")); });
     formLayout->addWidget(m_email);
     m_error = new QLabel(m_formView);
+    m_error->setObjectName(QStringLiteral("forgotPasswordError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     const AppTheme theme = AppTheme::of(this);
@@ -63,6 +64,7 @@ ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, co
     m_sentView = bodyLabel(QStringLiteral("Si un compte est associé à cette adresse, un e-mail de réinitialisation vient "
                                           "de lui être envoyé. Pensez à vérifier votre dossier de courrier indésirable."),
                            this);
+    m_sentView->setObjectName(QStringLiteral("forgotPasswordSent"));
     m_sentView->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);

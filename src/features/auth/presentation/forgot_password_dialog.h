@@ -24,9 +24,6 @@ public:
     QCoro::Task<void> submit();
 
     AppTextField* emailField() const { return m_email; }
-    QLabel* errorLabel() const { return m_error; }
-    bool isSending() const { return m_sending; }
-    bool isSent() const { return m_sent; }
 
 private:
     void render();

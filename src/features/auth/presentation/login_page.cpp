@@ -60,6 +60,7 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     , m_passwordReset(passwordReset)
 {
     m_brandPane = buildBrandPane();
+    m_brandPane->setObjectName(QStringLiteral("brandPane"));
     m_form = buildForm();
 
     // The form sits either in the right half under a title (wide) or on a card headed
@@ -177,9 +178,11 @@ QWidget* LoginPage::buildForm()
     updatePasswordTooltip();
 
     m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text, form);
+    m_forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
     connect(m_forgot, &AppButton::clicked, this, &LoginPage::openForgotPassword);
 
     m_code = new AppTextField(AppTextFieldVariant::Text, form);
+    m_code->setObjectName(QStringLiteral("codeField"));
     m_code->setLabel(l10n.loginMfaCodeLabel());
     m_code->setHelpText(l10n.loginMfaCodeHint());
     m_code->setPrefixIcon(AppIconGlyph::Lock);
@@ -189,6 +192,7 @@ QWidget* LoginPage::buildForm()
     m_code->setVisible(false);
 
     m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, form);
+    m_submit->setObjectName(QStringLiteral("submitButton"));
     connect(m_submit, &AppButton::clicked, this, &LoginPage::submit);
     m_submit->setLeadingIcon(AppIconGlyph::ChevronRight);
     m_submit->setSize(AppButtonSize::Large);
@@ -203,6 +207,7 @@ QWidget* LoginPage::buildForm()
     auto* errorIcon = new QLabel(m_errorBox);
     errorIcon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, theme.colors().onErrorContainer, devicePixelRatioF()));
     m_errorText = plainLabel(QString(), m_errorBox);
+    m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
     m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "

@@ -34,12 +34,6 @@ public:
     bool isSecondFactorShown() const { return m_secondFactorShown; }
     AppTextField* emailField() const { return m_email; }
     AppTextField* passwordField() const { return m_password; }
-    AppTextField* codeField() const { return m_code; }
-    AppButton* submitButton() const { return m_submit; }
-    AppButton* forgotPasswordButton() const { return m_forgot; }
-    QWidget* errorBox() const { return m_errorBox; }
-    QLabel* errorLabel() const { return m_errorText; }
-    QWidget* brandPane() const { return m_brandPane; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

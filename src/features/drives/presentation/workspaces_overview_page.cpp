@@ -61,6 +61,7 @@ WorkspacesOverviewPage::WorkspacesOverviewPage(WorkspacesOverviewDependencies de
     root->addWidget(buildTopBar());
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
+    m_bodyStack->setObjectName(QStringLiteral("overviewBody"));
     root->addWidget(bodyHost, 1);
 
     if (m_deps.session) {
@@ -91,6 +92,7 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
         // default: the button paints its highlight and a glyph view on top, which reads
         // the theme at paint time, draws the arrow.
         m_back = new AppIconButton(AppIconGlyph::None, 22, bar);
+        m_back->setObjectName(QStringLiteral("backButton"));
         m_back->setButtonSize(kTopBarButtonSide);
         m_back->setToolTip(QStringLiteral("Retour"));
         m_back->setAccessibleName(QStringLiteral("Retour"));

@@ -39,6 +39,7 @@ LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent)
     m_error->hide();
 
     m_button = new QPushButton(kUnlockLabel, this);
+    m_button->setObjectName(QStringLiteral("unlockButton"));
     m_button->setIconSize(QSize(20, 20));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
