@@ -12,6 +12,7 @@
 #include "router/router.h"
 #include "support/test_registry.h"
 
+#include <QCoroSignal>
 #include <QTest>
 
 namespace korvane::test {
