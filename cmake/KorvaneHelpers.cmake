@@ -148,3 +148,21 @@ function(korvane_add_area_test name)
   korvane_add_test(${name} SOURCES ${sources} DEPS korvane_test_main ${ARG_DEPS}
     ENV ${ARG_ENV} LABELS ${ARG_LABELS} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# --- Layering: a library made of chosen subfolders -----------------------------------
+# korvane_add_area_library_of(<name> FOLDERS <subfolder>... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Like korvane_add_area_library, but made of every source below the given subfolders
+# of the current folder only, so that one folder holds a feature's logic library
+# (data, domain, application) and its screens library (presentation).
+function(korvane_add_area_library_of name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  _korvane_reject_unparsed(korvane_add_area_library_of ${ARG_UNPARSED_ARGUMENTS})
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.qrc")
+    list(APPEND sources ${found})
+  endforeach()
+  korvane_add_library(${name} SOURCES ${sources}
+    PUBLIC_DEPS ${ARG_PUBLIC_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()

@@ -1,6 +1,6 @@
-#include "app/errors/fire_and_forget.h"
 #include "app/startup/bootstrap.h"
 #include "app/startup/first_paint_reporter.h"
+#include "core/common/fire_and_forget.h"
 
 #include <QApplication>
 #include <memory>

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QVariant>
-#include <QWidget>
 
 namespace korvane {
 
@@ -76,19 +75,19 @@ void AuthCubit::publishFailure(std::exception_ptr error)
     }
 }
 
-AuthCubit* AuthCubit::of(const QWidget* widget)
+AuthCubit* AuthCubit::of(const QObject* object)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kCubitProperty);
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant value = o->property(kCubitProperty);
         if (value.isValid())
             return qobject_cast<AuthCubit*>(value.value<QObject*>());
     }
     return nullptr;
 }
 
-void AuthCubit::provide(QWidget* widget, AuthCubit* cubit)
+void AuthCubit::provide(QObject* object, AuthCubit* cubit)
 {
-    widget->setProperty(kCubitProperty, QVariant::fromValue<QObject*>(cubit));
+    object->setProperty(kCubitProperty, QVariant::fromValue<QObject*>(cubit));
 }
 
 } // namespace korvane

@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace korvane {
 
 class AuthRepository;
@@ -32,10 +30,10 @@ public:
     // tokens are touched.
     void sessionExpired();
 
-    // The holder in force where a widget stands (provided on an ancestor by the root
-    // view), or nullptr.
-    static AuthCubit* of(const QWidget* widget);
-    static void provide(QWidget* widget, AuthCubit* cubit);
+    // The holder in force where an object (a widget) stands: the one provided on it or
+    // on its nearest ancestor (the root view provides it), or nullptr.
+    static AuthCubit* of(const QObject* object);
+    static void provide(QObject* object, AuthCubit* cubit);
 
 private:
     void publishFailure(std::exception_ptr error);

@@ -1,8 +1,8 @@
 #include "data_engine/local_drive_repository_impl.h"
 
 #include "core/common/clock.h"
-#include "core/common/log_categories.h"
 #include "data_engine/app_database.h"
+#include "data_engine/data_engine_log.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/drive_item_row_mapper.h"
 #include "shared_models/files_repository.h"

@@ -3,10 +3,9 @@
 #include "l10n/app_l10n_en.h"
 #include "l10n/app_l10n_fr.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
-
 #include <stdexcept>
 
 namespace korvane {
@@ -68,19 +67,19 @@ const AppL10n& AppL10n::forCodeOrFrench(const QString& localeCode)
 
 const AppL10n& lookupAppL10n(const QString& localeCode) { return AppL10n::lookup(localeCode); }
 
-const AppL10n& AppL10n::of(const QWidget* widget)
+const AppL10n& AppL10n::of(const QObject* object)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant code = w->property(kLocaleProperty);
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant code = o->property(kLocaleProperty);
         if (code.isValid())
             return forCodeOrFrench(code.toString());
     }
     return french();
 }
 
-void AppL10n::provide(QWidget* widget, const QString& localeCode)
+void AppL10n::provide(QObject* object, const QString& localeCode)
 {
-    widget->setProperty(kLocaleProperty, forCodeOrFrench(localeCode).localeName());
+    object->setProperty(kLocaleProperty, forCodeOrFrench(localeCode).localeName());
 }
 
 } // namespace korvane

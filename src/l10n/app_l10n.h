@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QWidget;
+class QObject;
 
 namespace korvane {
 
@@ -52,12 +52,12 @@ public:
     virtual QString trashRestored(qint64 count) const = 0;
     virtual QString trashPartialRestore(qint64 restored, qint64 failed) const = 0;
 
-    // The catalogue in force where a widget stands: the locale provided on the nearest
-    // ancestor (the root view provides it), French when none is.
-    static const AppL10n& of(const QWidget* widget);
-    // Makes `localeCode` the locale of `widget` and everything below it; an unsupported
+    // The catalogue in force where an object (a widget) stands: the locale provided on
+    // it or its nearest ancestor (the root view provides it), French when none is.
+    static const AppL10n& of(const QObject* object);
+    // Makes `localeCode` the locale of `object` and everything below it; an unsupported
     // code gives French.
-    static void provide(QWidget* widget, const QString& localeCode);
+    static void provide(QObject* object, const QString& localeCode);
 
     // The catalogue for a supported language code ("en" or "fr", deprecated forms
     // replaced first); throws std::invalid_argument for any other.

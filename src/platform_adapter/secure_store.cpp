@@ -1,6 +1,6 @@
 #include "platform_adapter/secure_store.h"
 
-#include "core/common/log_categories.h"
+#include "platform_adapter/platform_log.h"
 #include "platform_adapter/secure_store_gate.h"
 
 #include <exception>

@@ -1,14 +1,13 @@
 #include "app/config/app_config.h"
-#include "app/errors/fire_and_forget.h"
 #include "app/errors/global_error_hooks.h"
 #include "app/errors/guarded_region.h"
 #include "app/startup/bootstrap.h"
 #include "app/view/friendly_error_widget.h"
 #include "app/view/misconfigured_app.h"
+#include "core/common/fire_and_forget.h"
 #include "support/gate.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
-#include <QTcpServer>
 
 #include <QCoroSignal>
 #include <QLabel>

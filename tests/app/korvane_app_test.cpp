@@ -1,14 +1,15 @@
 #include "app/root/korvane_app.h"
 #include "app/root/sync_account_binder.h"
 #include "app/root/sync_bind_chain.h"
+#include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "core/desktop/korva_tray_service.h"
-#include "core/router/router.h"
 #include "core/storage/secure_token_storage.h"
+#include "design_system/controls/app_text_field.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "design_system/controls/app_text_field.h"
 #include "root_fixture.h"
+#include "router/router.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
@@ -31,6 +32,11 @@ void signInThroughThePage(KorvaneApp& app, const QString& email)
     page->emailField()->setText(email);
     page->passwordField()->setText(QStringLiteral("motdepasse"));
     page->submit();
+}
+
+SyncBindChain& bindChainOf(const KorvaneApp& app)
+{
+    return *app.findChild<SyncBindChain*>(QStringLiteral("syncBindChain"));
 }
 
 // Records the bind steps; a step can be held open or made to fail.
@@ -76,7 +82,7 @@ private Q_SLOTS:
         f.answerSignIn("u-1");
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
 
-        KorvaneApp app(*f.locator);
+        KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1100, 760);
         app.show();
         Router& router = app.router();
@@ -122,7 +128,7 @@ private Q_SLOTS:
             FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
         f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(rootDriveJson("d-org", "ORGANIZATION")));
 
-        KorvaneApp app(*f.locator);
+        KorvaneApp app(rootViewDependencies(*f.locator));
         QCOMPARE(app.router().location(), QStringLiteral("/splash"));
         QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-org"; }));
         QCOMPARE(app.router().location(), QStringLiteral("/"));
@@ -141,9 +147,9 @@ private Q_SLOTS:
         f.locator->registerEager<SyncAccountBinder>(binder);
         f.locator->get<KorvaTrayService>().initialize();
 
-        KorvaneApp app(*f.locator);
+        KorvaneApp app(rootViewDependencies(*f.locator));
         QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
-        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QVERIFY(waitUntil([&] { return bindChainOf(app).isIdle(); }));
         QCOMPARE(binder->calls, QStringList { "unbind" });
 
         binder->holdBinds = true;
@@ -152,7 +158,7 @@ private Q_SLOTS:
         runTask(f.locator->get<AuthCubit>().logout());
         QCOMPARE(binder->calls.last(), QStringLiteral("bind:u-1")); // the unbind waits
         Q_EMIT binder->released();
-        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QVERIFY(waitUntil([&] { return bindChainOf(app).isIdle(); }));
         QCOMPARE(binder->calls, (QStringList { "unbind", "bind:u-1", "bound:u-1", "unbind" }));
 
         binder->holdBinds = false;
@@ -161,12 +167,11 @@ private Q_SLOTS:
         signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
         QVERIFY(waitUntil([&] { return binder->calls.count("bound:u-1") == 2; }));
         runTask(f.locator->get<AuthCubit>().logout());
-        QVERIFY(waitUntil([&] { return app.syncBindChain().isIdle(); }));
+        QVERIFY(waitUntil([&] { return bindChainOf(app).isIdle(); }));
         QCOMPARE(binder->calls.last(), QStringLiteral("unbind"));
 
         KorvaTrayService& tray = f.locator->get<KorvaTrayService>();
         tray.onTrayMenuItemClick(QStringLiteral("pause"));
-        QVERIFY(app.isSyncPaused());
         QVERIFY(tray.isSyncPaused());
         tray.onTrayMenuItemClick(QStringLiteral("pause"));
         QVERIFY(!tray.isSyncPaused());

@@ -2,8 +2,8 @@
 #include "app/router/router_error_page.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
-#include "core/router/router.h"
 #include "design_system/controls/app_button.h"
+#include "router/router.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -92,12 +92,13 @@ private Q_SLOTS:
         router->go(QStringLiteral("/share/a/b"));
         auto* page = qobject_cast<RouterErrorPage*>(shownPage(*router));
         QVERIFY(page);
-        QCOMPARE(page->titleLabel()->text(), QStringLiteral("Page introuvable"));
-        QCOMPARE(
-            page->messageLabel()->text(), QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."));
-        QCOMPARE(page->homeButton()->label(), QStringLiteral("Retour à l'accueil"));
+        QCOMPARE(page->findChild<QLabel*>("errorPageTitle")->text(), QStringLiteral("Page introuvable"));
+        QCOMPARE(page->findChild<QLabel*>("errorPageMessage")->text(),
+            QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."));
+        auto* home = page->findChild<AppButton*>("homeButton");
+        QCOMPARE(home->label(), QStringLiteral("Retour à l'accueil"));
 
-        page->homeButton()->click();
+        home->click();
         QCOMPARE(router->location(), QStringLiteral("/login"));
     }
 };

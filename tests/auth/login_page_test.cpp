@@ -64,6 +64,16 @@ struct LoginScreen {
     }
 };
 
+AppTextField* codeField(const LoginScreen& screen)
+{
+    return screen.page->findChild<AppTextField*>("codeField");
+}
+
+QString supportingText(const AppTextField* field)
+{
+    return field->findChild<QLabel*>("supportingText")->text();
+}
+
 } // namespace
 
 class LoginChecksTest : public QObject {
@@ -154,8 +164,8 @@ private Q_SLOTS:
         QVERIFY(screen.start());
         screen.fill(QStringLiteral("jeanne"), QStringLiteral("1234567"));
         screen.page->submit();
-        QCOMPARE(screen.page->emailField()->supportingLabel()->text(), QStringLiteral("Format email invalide"));
-        QCOMPARE(screen.page->passwordField()->supportingLabel()->text(), QStringLiteral("8 caractères minimum"));
+        QCOMPARE(supportingText(screen.page->emailField()), QStringLiteral("Format email invalide"));
+        QCOMPARE(supportingText(screen.page->passwordField()), QStringLiteral("8 caractères minimum"));
         QVERIFY(screen.cubit->is<AuthInitial>());
         QVERIFY(screen.session.service.requests().isEmpty());
     }
@@ -172,9 +182,9 @@ private Q_SLOTS:
         QVERIFY(screen.cubit->is<Authenticating>());
         QVERIFY(!screen.page->emailField()->isEnabled());
         QVERIFY(!screen.page->passwordField()->isEnabled());
-        QVERIFY(!screen.page->submitButton()->isEnabled());
-        QVERIFY(screen.page->submitButton()->isLoading());
-        QVERIFY(!screen.page->forgotPasswordButton()->isEnabled());
+        QVERIFY(!screen.page->findChild<AppButton*>("submitButton")->isEnabled());
+        QVERIFY(screen.page->findChild<AppButton*>("submitButton")->isLoading());
+        QVERIFY(!screen.page->findChild<AppButton*>("forgotPasswordButton")->isEnabled());
         QVERIFY(!screen.page->emailField()->editor()->hasFocus());
 
         QVERIFY(screen.settle());
@@ -183,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(body, QJsonObject({{"email", "Jeanne@X.fr"}, {"password", "        "}}));
         // The password does not stay in the screen once signed in.
         QCOMPARE(screen.page->passwordField()->text(), QString());
-        QVERIFY(screen.page->submitButton()->isEnabled());
+        QVERIFY(screen.page->findChild<AppButton*>("submitButton")->isEnabled());
     }
 
     void secondFactorStep()
@@ -194,34 +204,36 @@ private Q_SLOTS:
             {FakeResponse::error(401, "MFA requis", "mfa_required"), FakeResponse::error(401, "Code faux", "mfa_invalid"),
              FakeResponse::data(loginAnswer())});
         screen.fill(QStringLiteral("Jeanne@x.fr"), QStringLiteral("motdepasse"));
-        QVERIFY(!screen.page->codeField()->isVisibleTo(screen.page));
+        QVERIFY(!codeField(screen)->isVisibleTo(screen.page));
         screen.page->submit();
         QVERIFY(screen.settle());
         QVERIFY(screen.page->isSecondFactorShown());
-        QVERIFY(screen.page->codeField()->isVisibleTo(screen.page));
-        QCOMPARE(screen.page->errorLabel()->text(),
-                 QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
+        QVERIFY(codeField(screen)->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
+            QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
         QCOMPARE(screen.logins().first().jsonObject().contains("mfaCode"), false);
 
         // An empty or short code is refused before anything is sent.
         screen.page->submit();
-        screen.page->codeField()->setText(QStringLiteral("12345"));
+        codeField(screen)->setText(QStringLiteral("12345"));
         screen.page->submit();
-        QCOMPARE(screen.page->codeField()->supportingLabel()->text(), QStringLiteral("Code à 6 chiffres requis"));
+        QCOMPARE(supportingText(codeField(screen)), QStringLiteral("Code à 6 chiffres requis"));
         QCOMPARE(screen.logins().size(), 1);
 
-        screen.page->codeField()->setText(QStringLiteral("654321"));
+        codeField(screen)->setText(QStringLiteral("654321"));
         screen.page->submit();
         QVERIFY(screen.settle());
         QCOMPARE(screen.logins().at(1).jsonObject().value("mfaCode").toString(), QStringLiteral("654321"));
         QVERIFY(screen.page->isSecondFactorShown());
-        QCOMPARE(screen.page->codeField()->text(), QStringLiteral("654321"));
-        QVERIFY(screen.page->errorLabel()->text().startsWith(QStringLiteral("Code de vérification incorrect.")));
+        QCOMPARE(codeField(screen)->text(), QStringLiteral("654321"));
+        QVERIFY(screen.page->findChild<QLabel*>("loginErrorText")
+                    ->text()
+                    .startsWith(QStringLiteral("Code de vérification incorrect.")));
 
         // Another address hides and empties the step; the first one does not bring it back.
         screen.page->emailField()->setText(QStringLiteral("autre@x.fr"));
         QVERIFY(!screen.page->isSecondFactorShown());
-        QCOMPARE(screen.page->codeField()->text(), QString());
+        QCOMPARE(codeField(screen)->text(), QString());
         screen.page->emailField()->setText(QStringLiteral("jeanne@x.fr"));
         QVERIFY(!screen.page->isSecondFactorShown());
     }
@@ -251,11 +263,11 @@ private Q_SLOTS:
         QVERIFY(screen.start(locale));
         screen.session.service.on("POST", "/api/v1/auth/login", answer);
         screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("motdepasse"));
-        QVERIFY(!screen.page->errorBox()->isVisibleTo(screen.page));
+        QVERIFY(!screen.page->findChild<QWidget*>("loginErrorBox")->isVisibleTo(screen.page));
         screen.page->submit();
         QVERIFY(screen.settle());
-        QVERIFY(screen.page->errorBox()->isVisibleTo(screen.page));
-        QCOMPARE(screen.page->errorLabel()->text(), message);
+        QVERIFY(screen.page->findChild<QWidget*>("loginErrorBox")->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(), message);
         QVERIFY(!screen.page->isSecondFactorShown());
         QCOMPARE(screen.page->emailField()->text(), QStringLiteral("jeanne@x.fr"));
     }
@@ -271,8 +283,10 @@ private Q_SLOTS:
         runTask(cubit.bootstrap());
         QVERIFY(cubit.is<AuthError>());
         LoginPage page(cubit, *screen.session.remote);
-        QVERIFY(page.errorBox()->isVisibleTo(&page));
-        QVERIFY(page.errorLabel()->text().startsWith(QStringLiteral("Accès refusé par la politique")));
+        QVERIFY(page.findChild<QWidget*>("loginErrorBox")->isVisibleTo(&page));
+        QVERIFY(page.findChild<QLabel*>("loginErrorText")
+                    ->text()
+                    .startsWith(QStringLiteral("Accès refusé par la politique")));
         QVERIFY(!page.isSecondFactorShown());
     }
 
@@ -282,10 +296,10 @@ private Q_SLOTS:
         QVERIFY(screen.start());
         screen.page->resize(900, 700);
         QVERIFY(screen.page->isWideLayout());
-        QVERIFY(screen.page->brandPane()->isVisibleTo(screen.page));
+        QVERIFY(screen.page->findChild<QWidget*>("brandPane")->isVisibleTo(screen.page));
         screen.page->resize(899, 700);
         QVERIFY(!screen.page->isWideLayout());
-        QVERIFY(!screen.page->brandPane()->isVisibleTo(screen.page));
+        QVERIFY(!screen.page->findChild<QWidget*>("brandPane")->isVisibleTo(screen.page));
         QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
     }
 
@@ -312,18 +326,19 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(waitUntil([&] { return form->emailField()->editor()->hasFocus(); }));
         runTask(form->submit());
-        QCOMPARE(form->emailField()->supportingLabel()->text(), QStringLiteral("Email obligatoire"));
+        QCOMPARE(supportingText(form->emailField()), QStringLiteral("Email obligatoire"));
         QVERIFY(screen.session.service.requests().isEmpty());
 
         form->emailField()->setText(QStringLiteral(" jeanne@x.fr "));
         runTask(form->submit());
         // A failure without a message gets the dialog's own text.
-        QCOMPARE(form->errorLabel()->text(), QStringLiteral("Impossible d'envoyer la demande pour le moment."));
-        QVERIFY(form->errorLabel()->isVisibleTo(form));
-        QVERIFY(!form->isSent());
+        QCOMPARE(form->findChild<QLabel*>("forgotPasswordError")->text(),
+            QStringLiteral("Impossible d'envoyer la demande pour le moment."));
+        QVERIFY(form->findChild<QLabel*>("forgotPasswordError")->isVisibleTo(form));
+        QVERIFY(!form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));
 
         runTask(form->submit());
-        QVERIFY(form->isSent());
+        QVERIFY(form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));
         QCOMPARE(screen.session.service.lastRequest().jsonObject(), QJsonObject({{"email", "jeanne@x.fr"}}));
         dialog->dismiss();
     }

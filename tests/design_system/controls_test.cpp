@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(AppButtonSize, size);
         QFETCH(int, minHeight);
         QFETCH(int, iconSize);
-        auto* button = place(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Secondary, [] {}));
+        auto* button = place(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Secondary));
         button->setSize(size);
         button->setLeadingIcon(AppIconGlyph::Upload);
         button->setTrailingIcon(AppIconGlyph::ChevronRight);
@@ -129,46 +129,55 @@ private Q_SLOTS:
         QFETCH(QColor, background);
         QFETCH(QColor, foreground);
         QFETCH(QColor, spinner);
-        auto* button = place(new AppButton(QStringLiteral("Action"), variant, [] {}));
+        auto* button = place(new AppButton(QStringLiteral("Action"), variant));
         QCOMPARE(button->backgroundColor(), background);
         QCOMPARE(button->foregroundColor(), foreground);
         QCOMPARE(button->spinnerColor(), spinner);
     }
 
-    void loadingIsDisabledWithSpinnerFirst()
+    void loadingTakesNoPressAndShowsTheSpinnerFirst()
     {
-        int presses = 0;
-        auto* button
-            = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary, [&presses] { ++presses; }));
+        auto* button = place(new AppButton(QStringLiteral("Envoyer"), AppButtonVariant::Primary));
+        QSignalSpy presses(button, &AppButton::clicked);
         button->setLeadingIcon(AppIconGlyph::Upload);
         button->setLoading(true);
         button->adjustSize();
-        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(button->backgroundColor(), scheme().primary); // keeps its colours
         const auto layout = button->contentLayout();
         QVERIFY(layout.leading.isNull()); // the spinner takes the icon's place
         QCOMPARE(layout.spinner.width(), 20.0);
         QCOMPARE(layout.label.left() - layout.spinner.right(), 8.0);
         QCOMPARE(button->spinnerColor(), scheme().onPrimary);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(presses, 0);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(presses.count(), 0);
 
         button->setLoading(false);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(presses, 1);
+        QCOMPARE(presses.count(), 1);
     }
 
-    void withoutActionIsDisabled()
+    void disabledTakesNoPress()
     {
         auto* button = place(new AppButton(QStringLiteral("Rien"), AppButtonVariant::Primary));
-        QVERIFY(!button->isEnabled());
-        QCOMPARE(button->foregroundColor(), withAlpha(scheme().onSurface, 0.38));
-        button->setOnPressed([] {});
+        QSignalSpy presses(button, &AppButton::clicked);
         QVERIFY(button->isEnabled());
+        button->setEnabled(false);
+        QCOMPARE(button->foregroundColor(), withAlpha(scheme().onSurface, 0.38));
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses.count(), 0);
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses.count(), 1);
     }
 
     void fullWidthStretches()
     {
-        auto* button = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary, [] {});
+        auto* button = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary);
         button->setFullWidth(true);
         auto* layout = new QVBoxLayout(m_window.get());
         layout->addWidget(button);
@@ -239,15 +248,15 @@ private Q_SLOTS:
         QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
         unhover(card);
 
-        int taps = 0;
-        card->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(card, &AppCard::clicked);
+        card->setInteractive(true);
         QCOMPARE(card->cursor().shape(), Qt::PointingHandCursor);
         hover(card);
         QVERIFY(card->isHovered());
         QCOMPARE(card->currentElevation(), hoveredElevation);
         QCOMPARE(card->currentBackground(), hoveredBackground);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps.count(), 1);
         unhover(card);
         QCOMPARE(card->currentElevation(), elevation);
     }
@@ -292,32 +301,33 @@ private Q_SLOTS:
         QFETCH(bool, tapRuns);
         auto* tile = place(new AppListTile(QStringLiteral("Notifications"), variant));
         tile->resize(400, 48);
-        int taps = 0;
-        if (withTap)
-            tile->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(tile, &AppListTile::clicked);
+        tile->setInteractive(withTap);
         tile->setEnabled(enabled);
-        QCOMPARE(tile->chevron() != nullptr, chevron);
-        QCOMPARE(tile->switchControl() != nullptr, hasSwitch);
-        QCOMPARE(tile->checkBox() != nullptr, hasCheckbox);
+        auto* switchControl = tile->findChild<AppSwitch*>("tileSwitch");
+        QCOMPARE(tile->findChild<QLabel*>("tileChevron") != nullptr, chevron);
+        QCOMPARE(switchControl != nullptr, hasSwitch);
+        QCOMPARE(tile->findChild<QCheckBox*>("tileCheckBox") != nullptr, hasCheckbox);
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 20));
-        QCOMPARE(taps, tapRuns ? 1 : 0);
+        QCOMPARE(taps.count(), tapRuns ? 1 : 0);
         if (hasSwitch)
-            QCOMPARE(tile->switchControl()->isEnabled(), enabled);
+            QCOMPARE(switchControl->isEnabled(), enabled);
         QCOMPARE(tile->titleColor(), enabled ? scheme().onSurface : withAlpha(scheme().onSurface, 0.4));
     }
 
     void switchReportsChanges()
     {
         auto* tile = place(new AppListTile(QStringLiteral("Synchroniser"), AppListTileVariant::WithSwitch));
-        QList<bool> changes;
-        tile->setOnChanged([&changes](bool on) { changes.append(on); });
-        QVERIFY(!tile->switchControl()->isChecked()); // absent value shows off
+        QSignalSpy changes(tile, &AppListTile::toggled);
+        auto* switchControl = tile->findChild<AppSwitch*>("tileSwitch");
+        QVERIFY(!switchControl->isChecked()); // absent value shows off
         tile->setSwitchValue(true);
-        QVERIFY(tile->switchControl()->isChecked());
-        QVERIFY(changes.isEmpty());
-        QTest::mouseClick(tile->switchControl(), Qt::LeftButton);
-        QCOMPARE(changes, QList<bool> { false });
-        QCOMPARE(tile->switchControl()->accessibleName(), QStringLiteral("Synchroniser"));
+        QVERIFY(switchControl->isChecked());
+        QCOMPARE(changes.count(), 0);
+        QTest::mouseClick(switchControl, Qt::LeftButton);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toBool(), false);
+        QCOMPARE(switchControl->accessibleName(), QStringLiteral("Synchroniser"));
     }
 
     void destructiveAndIconColours()
@@ -335,10 +345,10 @@ private Q_SLOTS:
     void subtitleShownWhenGiven()
     {
         auto* tile = place(new AppListTile(QStringLiteral("Partagés"), AppListTileVariant::Standard));
-        QVERIFY(tile->subtitleLabel()->isHidden());
+        QVERIFY(tile->findChild<QLabel*>("tileSubtitle")->isHidden());
         tile->setSubtitle(QStringLiteral("<b>12</b> éléments"));
-        QVERIFY(!tile->subtitleLabel()->isHidden());
-        QCOMPARE(tile->subtitleLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!tile->findChild<QLabel*>("tileSubtitle")->isHidden());
+        QCOMPARE(tile->findChild<QLabel*>("tileSubtitle")->textFormat(), Qt::PlainText);
     }
 };
 
@@ -367,7 +377,7 @@ private Q_SLOTS:
         QFETCH(AppIconGlyph, prefix);
         auto* field = place(new AppTextField(variant));
         field->setPrefixIcon(AppIconGlyph::Folder);
-        QCOMPARE(field->plainTextEdit() != nullptr, multiline);
+        QCOMPARE(field->findChild<QPlainTextEdit*>() != nullptr, multiline);
         QCOMPARE(field->isTextHidden(), hidden);
         QCOMPARE(field->suffixButton() != nullptr, suffix);
         QCOMPARE(field->effectivePrefixIcon(), prefix);
@@ -411,13 +421,13 @@ private Q_SLOTS:
     void supportingTextAndSubmit()
     {
         auto* field = place(new AppTextField(AppTextFieldVariant::Email));
-        QVERIFY(field->supportingLabel()->isHidden());
+        QVERIFY(field->findChild<QLabel*>("supportingText")->isHidden());
         field->setHelpText(QStringLiteral("Aide"));
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Aide"));
         field->setErrorText(QStringLiteral("Adresse invalide"));
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Adresse invalide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Adresse invalide"));
         field->setErrorText(QString());
-        QCOMPARE(field->supportingLabel()->text(), QStringLiteral("Aide"));
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(), QStringLiteral("Aide"));
 
         QSignalSpy submitted(field, &AppTextField::submitted);
         field->setText(QStringLiteral("a@b.c"));
@@ -512,10 +522,12 @@ private Q_SLOTS:
             [picture](const QString&, QObject*, std::function<void(QImage)> done) { done(picture); });
         avatar->setImageAddress(QStringLiteral("https://example.invalid/a.png"));
         QVERIFY(avatar->hasImage());
-        int taps = 0;
-        avatar->setOnTap([&taps] { ++taps; });
+        QSignalSpy taps(avatar, &AppAvatar::clicked);
         QTest::mouseClick(avatar, Qt::LeftButton);
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps.count(), 0); // not interactive yet
+        avatar->setInteractive(true);
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        QCOMPARE(taps.count(), 1);
     }
 };
 
@@ -552,7 +564,7 @@ private Q_SLOTS:
             QCOMPARE(cancel->variant(), AppButtonVariant::Text);
             QCOMPARE(confirm->label(), QStringLiteral("Supprimer"));
             QCOMPARE(confirm->variant(), AppButtonVariant::Destructive);
-            QVERIFY(dialog->iconLabel());
+            QVERIFY(dialog->findChild<QLabel*>("dialogIcon"));
             switch (how) {
             case 0:
                 QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -579,15 +591,17 @@ private Q_SLOTS:
     {
         AppDialog* dialog = AppDialog::open(
             m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")), [](AppDialog* d) {
-                return QList<QWidget*> { new AppButton(
-                    QStringLiteral("OK"), AppButtonVariant::Primary, [d] { d->done(QStringLiteral("ok")); }) };
+                auto* ok = new AppButton(QStringLiteral("OK"), AppButtonVariant::Primary);
+                QObject::connect(ok, &AppButton::clicked, d, [d] { d->done(QStringLiteral("ok")); });
+                return QList<QWidget*> { ok };
             });
         QSignalSpy finished(dialog, &AppDialog::finished);
-        QVERIFY(!dialog->iconLabel()); // the plain variant has no icon
-        QTest::mouseClick(dialog->card(), Qt::LeftButton, {}, QPoint(10, 10));
+        auto* card = dialog->findChild<QWidget*>("dialogCard");
+        QVERIFY(!dialog->findChild<QLabel*>("dialogIcon")); // the plain variant has no icon
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
-        const auto* message = dialog->card()->findChild<QLabel*>();
+        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->textFormat(), Qt::PlainText);
+        const auto* message = card->findChild<QLabel*>();
         QVERIFY(message);
         QTest::mouseClick(qobject_cast<AppButton*>(dialog->actions().first()), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
@@ -606,10 +620,11 @@ private Q_SLOTS:
     {
         AppDialog* dialog = AppDialog::openDestructiveConfirm(
             m_window.get(), QStringLiteral("<i>Titre</i>"), QStringLiteral("<img src=x>"), QStringLiteral("OK"));
-        const auto* message = dialog->card()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+        const auto* message
+            = dialog->findChild<QWidget*>("dialogCard")->findChild<QLabel*>(QStringLiteral("dialogMessage"));
         QVERIFY(message);
         QCOMPARE(message->textFormat(), Qt::PlainText);
-        QCOMPARE(dialog->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->textFormat(), Qt::PlainText);
         dialog->dismiss();
     }
 };

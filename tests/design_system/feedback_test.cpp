@@ -14,6 +14,7 @@
 #include "design_system/theme/theme_style_sheet.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -45,18 +46,19 @@ private Q_SLOTS:
     void emptyStateShowsOnlyWhatIsGiven()
     {
         EmptyState bare(AppIconGlyph::Inbox, QStringLiteral("Aucun fichier"));
-        QVERIFY(bare.iconLabel());
-        QCOMPARE(bare.titleLabel()->text(), QStringLiteral("Aucun fichier"));
-        QVERIFY(!bare.subtitleLabel());
-        QVERIFY(!bare.action());
-        QCOMPARE(bare.iconLabel()->size(), QSize(64, 64));
+        const auto* icon = bare.findChild<QLabel*>("emptyIcon");
+        QVERIFY(icon);
+        QCOMPARE(bare.findChild<QLabel*>("emptyTitle")->text(), QStringLiteral("Aucun fichier"));
+        QVERIFY(!bare.findChild<QLabel*>("emptySubtitle"));
+        QVERIFY(bare.findChildren<QAbstractButton*>().isEmpty());
+        QCOMPARE(icon->size(), QSize(64, 64));
 
-        auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
+        auto* action = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary);
         EmptyState full(
             AppIconGlyph::Inbox, QStringLiteral("Vide"), QStringLiteral("<b>Glissez</b> des fichiers"), action);
-        QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
-        QCOMPARE(full.subtitleLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(full.action(), action);
+        const auto* subtitle = full.findChild<QLabel*>("emptySubtitle");
+        QCOMPARE(subtitle->text(), QStringLiteral("<b>Glissez</b> des fichiers"));
+        QCOMPARE(subtitle->textFormat(), Qt::PlainText);
         QVERIFY(full.isAncestorOf(action));
     }
 
@@ -87,21 +89,22 @@ private Q_SLOTS:
         const auto optional = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
         view.setPresentation(SamplePresentation { QStringLiteral("Élément introuvable."),
             QStringLiteral("détail caché"), optional(actionLabel), optional(correlationId) });
-        int retries = 0;
-        if (withRetry)
-            view.setOnRetry([&retries] { ++retries; });
+        QSignalSpy retries(&view, &ErrorStateView::retryRequested);
+        view.setRetryOffered(withRetry);
         view.show();
-        QCOMPARE(view.titleLabel()->text(), QStringLiteral("Élément introuvable."));
-        QCOMPARE(view.retryButton()->isVisible(), buttonShown);
-        QCOMPARE(view.referenceLabel()->isVisible(), !reference.isEmpty());
-        QCOMPARE(view.referenceLabel()->text(), reference);
+        auto* retry = view.findChild<QPushButton*>();
+        const auto* referenceLabel = view.findChild<QLabel*>("errorReference");
+        QCOMPARE(view.findChild<QLabel*>("errorTitle")->text(), QStringLiteral("Élément introuvable."));
+        QCOMPARE(retry->isVisible(), buttonShown);
+        QCOMPARE(referenceLabel->isVisible(), !reference.isEmpty());
+        QCOMPARE(referenceLabel->text(), reference);
         // The detail is never shown.
         for (const QLabel* label : view.findChildren<QLabel*>())
             QVERIFY(!label->text().contains(QStringLiteral("détail")));
         if (buttonShown) {
-            QCOMPARE(view.retryButton()->text(), actionLabel);
-            QTest::mouseClick(view.retryButton(), Qt::LeftButton);
-            QCOMPARE(retries, 1);
+            QCOMPARE(retry->text(), actionLabel);
+            QTest::mouseClick(retry, Qt::LeftButton);
+            QCOMPARE(retries.count(), 1);
         }
     }
 
@@ -258,12 +261,14 @@ private Q_SLOTS:
         window.show();
         const AppTheme light = AppTheme::light();
         const AppTheme dark = AppTheme::dark();
-        QCOMPARE(empty->subtitleLabel()->palette().color(QPalette::WindowText), light.colors().onSurfaceVariant);
+        QCOMPARE(empty->findChild<QLabel*>("emptySubtitle")->palette().color(QPalette::WindowText),
+            light.colors().onSurfaceVariant);
         QCOMPARE(AppTheme::of(empty).colors().primary, light.colors().primary);
 
         ThemeApplier::apply(*qApp, dark);
         QCOMPARE(AppTheme::of(empty), dark);
-        QCOMPARE(empty->subtitleLabel()->palette().color(QPalette::WindowText), dark.colors().onSurfaceVariant);
+        QCOMPARE(empty->findChild<QLabel*>("emptySubtitle")->palette().color(QPalette::WindowText),
+            dark.colors().onSurfaceVariant);
         QCOMPARE(window.palette().color(QPalette::Window), dark.windowBackground());
         QVERIFY(qApp->styleSheet().contains(ThemeStyleSheet::rgba(dark.colors().inverseSurface)));
     }

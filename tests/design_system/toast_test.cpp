@@ -64,8 +64,9 @@ private Q_SLOTS:
         for (ToastView* view : m_toasts->active())
             QCOMPARE(view->cardGeometry().right() + 1, m_window->width() - 16);
 
-        QCOMPARE(first->closeButton()->toolTip(), QStringLiteral("Fermer"));
-        QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+        auto* close = first->findChild<AppIconButton*>("toastClose");
+        QCOMPARE(close->toolTip(), QStringLiteral("Fermer"));
+        QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(tops(), (QList<int> { 16, 96 }));
         QCOMPARE(m_toasts->active().first()->spec().message, QStringLiteral("Copié."));
     }
@@ -101,7 +102,7 @@ private Q_SLOTS:
         m_timers.advanceMsecs(1000);
         AppSnackbar::error(m_window.get(), QStringLiteral("Deuxième"));
         AppSnackbar::error(m_window.get(), QStringLiteral("Troisième"));
-        QTest::mouseClick(early->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(early->findChild<AppIconButton*>("toastClose"), Qt::LeftButton);
         QCOMPARE(tops(), (QList<int> { 16, 96 }));
 
         // The first toast's timer fires now and must touch nobody else.
@@ -142,9 +143,10 @@ private Q_SLOTS:
     {
         auto* view
             = AppSnackbar::info(m_window.get(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
-        QCOMPARE(view->messageLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(view->messageLabel()->text(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
-        QCOMPARE(view->accessibleName(), view->messageLabel()->text());
+        const auto* message = view->findChild<QLabel*>("toastMessage");
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->text(), QStringLiteral("<b>Alice</b> a partagé <a href='x'>un lien</a>"));
+        QCOMPARE(view->accessibleName(), message->text());
     }
 
     void toastsStayAboveDialogs()

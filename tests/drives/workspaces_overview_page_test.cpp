@@ -1,8 +1,8 @@
-#include "core/error/app_error_state_view.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/error_state_view.h"
 #include "drives_fixture.h"
+#include "error_views/app_error_state_view.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/drives/presentation/drive_card.h"
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QtTest>
 
 using namespace korvane;
@@ -102,7 +103,7 @@ struct OverviewScreen {
             if (!listSettled() || page->cards().size() < expectedCards)
                 return false;
             for (DriveCard* card : page->cards()) {
-                if (card->preview() && card->preview()->is<WorkspacePreviewLoading>())
+                if (card->placeholderCount() > 0)
                     return false;
             }
             return true;
@@ -110,6 +111,8 @@ struct OverviewScreen {
     }
 
     DriveCard* card(int index) const { return page->cards().value(index); }
+    // What the body shows now: the spinner, the error view, the empty state or the grid.
+    QWidget* body() const { return page->findChild<QStackedLayout*>("overviewBody")->currentWidget(); }
     int listings() const { return drives.service.requestsTo("GET", kChildrenPath).size(); }
 };
 
@@ -117,7 +120,8 @@ namespace {
 
 QString messageOf(const DriveCard* card)
 {
-    return card->previewMessage() ? card->previewMessage()->text() : QString();
+    const auto* message = card->findChild<QLabel*>("previewMessage");
+    return message ? message->text() : QString();
 }
 
 } // namespace
@@ -161,7 +165,8 @@ private Q_SLOTS:
         QVERIFY(s->settle(1));
         DriveCard* card = s->card(0);
         QCOMPARE(card->itemChips().size(), chips);
-        QCOMPARE(card->moreChip() ? card->moreChip()->label() : QString(), more);
+        const auto* moreChip = card->findChild<PreviewChip*>("moreChip");
+        QCOMPARE(moreChip ? moreChip->label() : QString(), more);
         QCOMPARE(messageOf(card), message);
         QCOMPARE(card->placeholderCount(), 0);
 
@@ -179,7 +184,6 @@ private Q_SLOTS:
         s->open(1200);
         QVERIFY(s->settle(1));
         QCOMPARE(messageOf(s->card(0)), QStringLiteral("Aperçu indisponible"));
-        QVERIFY(!s->card(0)->preview());
         QCOMPARE(s->listings(), 0);
     }
 
@@ -233,9 +237,11 @@ private Q_SLOTS:
         s->open(1200);
         QVERIFY(s->settle(1));
         DriveCard* card = s->card(0);
-        QCOMPARE(card->header()->glyph(), AppIconGlyph::Workspaces);
-        QCOMPARE(card->header()->name(), QStringLiteral("Drive o1"));
-        QCOMPARE(card->header()->menuButton()->glyph(), AppIconGlyph::MoreVertical);
+        auto* header = card->findChild<DriveCardHeader*>("driveCardHeader");
+        auto* menuButton = header->findChild<AppIconButton*>("driveMenuButton");
+        QCOMPARE(header->glyph(), AppIconGlyph::Workspaces);
+        QCOMPARE(header->name(), QStringLiteral("Drive o1"));
+        QCOMPARE(menuButton->glyph(), AppIconGlyph::MoreVertical);
 
         PreviewChip* folder = card->itemChips().at(0);
         QCOMPARE(folder->glyph(), std::optional<AppIconGlyph>(AppIconGlyph::Folder));
@@ -247,10 +253,10 @@ private Q_SLOTS:
         QCOMPARE(s->openedFiles.size(), 1);
         QCOMPARE(s->openedFiles.first().id, QStringLiteral("i1"));
 
-        QTest::mouseClick(card->moreChip(), Qt::LeftButton);
-        QTest::mouseClick(card->header(), Qt::LeftButton, {}, QPoint(30, 20));
-        QCOMPARE(card->header()->menuButton()->toolTip(), QStringLiteral("Actions de l'espace"));
-        QAction* entry = card->header()->menu()->actions().value(0);
+        QTest::mouseClick(card->findChild<PreviewChip*>("moreChip"), Qt::LeftButton);
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(30, 20));
+        QCOMPARE(menuButton->toolTip(), QStringLiteral("Actions de l'espace"));
+        QAction* entry = header->findChild<QMenu*>("driveMenu")->actions().value(0);
         QCOMPARE(entry->text(), QStringLiteral("Ouvrir l'espace"));
         entry->trigger();
         QCOMPARE(s->openedDrives, (QStringList { "o1", "o1", "o1", "o1" }));
@@ -265,10 +271,11 @@ private Q_SLOTS:
         s->drives.service.on("GET", kChildrenPath, folderOf("p1", 1));
         s->open(1200);
         QVERIFY(waitUntil([&] { return s->page->drivesList().is<DrivesListError>(); }));
-        auto* error = qobject_cast<AppErrorStateView*>(s->page->body());
+        auto* error = qobject_cast<AppErrorStateView*>(s->body());
         QVERIFY(error);
-        QVERIFY(error->view()->retryButton()->isVisible());
-        error->view()->retryButton()->click();
+        auto* retry = error->findChild<QPushButton*>();
+        QVERIFY(retry->isVisible());
+        retry->click();
         QVERIFY(s->settle(1));
         QCOMPARE(s->drives.service.requestsTo("GET", kDrivesPath).size(), 2);
         QCOMPARE(s->card(0)->drive().id, QStringLiteral("p1"));
@@ -279,14 +286,15 @@ private Q_SLOTS:
         s->serveDrives({});
         s->open(1200, 760, true);
         QVERIFY(waitUntil([&] { return s->page->drivesList().is<DrivesListLoaded>(); }));
-        auto* empty = qobject_cast<EmptyState*>(s->page->body());
+        auto* empty = qobject_cast<EmptyState*>(s->body());
         QVERIFY(empty);
         QCOMPARE(empty->glyph(), AppIconGlyph::Workspaces);
-        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Aucun espace de travail"));
-        QCOMPARE(
-            empty->subtitleLabel()->text(), QStringLiteral("Vos espaces personnels et partagés apparaîtront ici."));
-        QVERIFY(s->page->backButton());
-        QTest::mouseClick(s->page->backButton(), Qt::LeftButton);
+        QCOMPARE(empty->findChild<QLabel*>("emptyTitle")->text(), QStringLiteral("Aucun espace de travail"));
+        QCOMPARE(empty->findChild<QLabel*>("emptySubtitle")->text(),
+            QStringLiteral("Vos espaces personnels et partagés apparaîtront ici."));
+        auto* back = s->page->findChild<AppIconButton*>("backButton");
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(s->backs, 1);
     }
 
@@ -306,7 +314,7 @@ private Q_SLOTS:
         QVERIFY2(firstCards < 12, qPrintable(QString::number(firstCards)));
         QCOMPARE(s->listings(), firstCards);
 
-        auto* scroll = qobject_cast<QScrollArea*>(s->page->body());
+        auto* scroll = qobject_cast<QScrollArea*>(s->body());
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(waitUntil([&] { return s->page->cards().last()->drive().id == QStringLiteral("d11"); }));

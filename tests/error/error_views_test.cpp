@@ -1,9 +1,9 @@
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
-#include "core/error/app_error_state_view.h"
-#include "core/error/error_snackbar.h"
-#include "core/error/show_error_snackbar.h"
 #include "design_system/feedback/error_state_view.h"
+#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
+#include "error_views/show_error_snackbar.h"
 #include "l10n/app_l10n.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -43,10 +43,10 @@ private Q_SLOTS:
         QWidget child(&window);
 
         ErrorSnackbar* first = showErrorSnackbar(&child, NetworkFailure(QStringLiteral("Connection refused")));
-        QCOMPARE(first->titleLabel()->text(),
-                 QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."));
-        QVERIFY(!first->detailLabel()->isVisibleTo(first));
-        QCOMPARE(first->displayTimer()->interval(), 5000);
+        QCOMPARE(first->findChild<QLabel*>("snackbarTitle")->text(),
+            QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."));
+        QVERIFY(!first->findChild<QLabel*>("snackbarDetail")->isVisibleTo(first));
+        QCOMPARE(first->findChild<QTimer*>("displayTimer")->interval(), 5000);
         QCOMPARE(first->width(), 480);
         QCOMPARE(ErrorSnackbar::current(&child), first);
 
@@ -54,8 +54,9 @@ private Q_SLOTS:
         ErrorSnackbar* second = showErrorSnackbar(&child, ValidationFailure(QStringLiteral("Nom déjà utilisé.")));
         QVERIFY(!previous || !previous->isVisible());
         QCOMPARE(ErrorSnackbar::current(&child), second);
-        QCOMPARE(second->detailLabel()->text(), QStringLiteral("Nom déjà utilisé."));
-        QVERIFY(second->detailLabel()->isVisibleTo(second));
+        const auto* detail = second->findChild<QLabel*>("snackbarDetail");
+        QCOMPARE(detail->text(), QStringLiteral("Nom déjà utilisé."));
+        QVERIFY(detail->isVisibleTo(second));
         QVERIFY(test::waitUntil([&] { return previous.isNull(); }));
 
         // A narrow window: the window's width less 32.
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QWidget window;
         AppL10n::provide(&window, QStringLiteral("en"));
         ErrorSnackbar* snackbar = showErrorSnackbar(&window, NotFoundFailure(QStringLiteral("x")));
-        QCOMPARE(snackbar->titleLabel()->text(), QStringLiteral("Item not found."));
+        QCOMPARE(snackbar->findChild<QLabel*>("snackbarTitle")->text(), QStringLiteral("Item not found."));
     }
 
     void authFailureActionEndsTheSessionEvenWithARetry()
@@ -80,29 +81,32 @@ private Q_SLOTS:
 
         QWidget root;
         AuthCubit::provide(&root, &cubit);
-        int retries = 0;
-        auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), [&] { ++retries; }, &root);
-        QCOMPARE(view->view()->retryButton()->text(), QStringLiteral("Se reconnecter"));
-        view->view()->retryButton()->click();
+        auto* view = new AppErrorStateView(AuthFailure(QStringLiteral("expired")), &root);
+        view->setRetryOffered(true);
+        QSignalSpy retries(view, &AppErrorStateView::retryRequested);
+        auto* retry = view->findChild<QPushButton*>();
+        QCOMPARE(retry->text(), QStringLiteral("Se reconnecter"));
+        retry->click();
         QVERIFY(cubit.is<Unauthenticated>());
-        QCOMPARE(retries, 0);
+        QCOMPARE(retries.count(), 0);
     }
 
     void otherFailuresOfferTheGivenRetry()
     {
         QWidget root;
-        int retries = 0;
         FailureDetails details;
         details.correlationId = QStringLiteral("req-7");
-        auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), [&] { ++retries; }, &root);
-        QCOMPARE(view->view()->titleLabel()->text(),
-                 QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
-        QVERIFY(view->view()->referenceLabel()->text().contains(QStringLiteral("req-7")));
-        view->view()->retryButton()->click();
-        QCOMPARE(retries, 1);
+        auto* view = new AppErrorStateView(ServerFailure(QStringLiteral("boom"), 500, details), &root);
+        view->setRetryOffered(true);
+        QSignalSpy retries(view, &AppErrorStateView::retryRequested);
+        QCOMPARE(view->findChild<QLabel*>("errorTitle")->text(),
+            QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
+        QVERIFY(view->findChild<QLabel*>("errorReference")->text().contains(QStringLiteral("req-7")));
+        view->findChild<QPushButton*>()->click();
+        QCOMPARE(retries.count(), 1);
 
-        auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), {}, &root);
-        QVERIFY(noRetry->view()->retryButton()->isHidden());
+        auto* noRetry = new AppErrorStateView(ServerFailure(QStringLiteral("boom")), &root);
+        QVERIFY(noRetry->findChild<QPushButton*>()->isHidden());
     }
 };
 

@@ -1,5 +1,5 @@
-#include "core/router/router.h"
-#include "core/router/shell_navigation.h"
+#include "router/router.h"
+#include "router/shell_navigation.h"
 #include "support/test_registry.h"
 
 #include <QLabel>

@@ -1,11 +1,13 @@
 #include "core/common/clock.h"
 #include "fake_security_services.h"
 #include "features/security/application/app_lock_cubit.h"
+#include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "features/security/presentation/lock_screen.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -150,6 +152,24 @@ private Q_SLOTS:
         QVERIFY(f.cubit.state().locked);
     }
 
+    // The running program's holder follows the GUI application's state.
+    void followsTheGuiApplication()
+    {
+        InMemoryPreferences preferences;
+        FakeBiometricService biometrics;
+        ManualClock clock;
+        GuiAppLifecycleSource lifecycle;
+        AppLockCubit cubit(preferences, biometrics, clock, &lifecycle);
+        preferences.setBool(AppLockCubit::enabledKey, true);
+        test::runTask(cubit.bootstrap());
+        QVERIFY(test::runTask(cubit.tryUnlock()));
+
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+        clock.advanceSecs(300);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(cubit.state().locked);
+    }
+
     void platformServiceVerifiesNobody()
     {
         BiometricService platform;
@@ -170,22 +190,23 @@ private Q_SLOTS:
         f.biometrics.gate = &gate;
         LockScreen screen(f.cubit);
         screen.show();
+        auto* button = screen.findChild<QPushButton*>("unlockButton");
 
         QVERIFY(test::waitUntil([&] { return screen.isBusy(); }));
-        QCOMPARE(screen.unlockButton()->text(), QStringLiteral("Vérification…"));
-        QVERIFY(!screen.unlockButton()->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Vérification…"));
+        QVERIFY(!button->isEnabled());
         screen.tryUnlock(); // ignored while busy
         QCOMPARE(f.biometrics.authenticateCalls, 1);
 
         gate.open();
         QVERIFY(test::waitUntil([&] { return !screen.isBusy(); }));
         QCOMPARE(screen.errorText(), QStringLiteral("Échec de l'authentification"));
-        QCOMPARE(screen.unlockButton()->text(), QStringLiteral("Déverrouiller"));
+        QCOMPARE(button->text(), QStringLiteral("Déverrouiller"));
 
         // The button tries again; a success unlocks and clears the error.
         f.biometrics.verifies = true;
         f.biometrics.gate = nullptr;
-        QTest::mouseClick(screen.unlockButton(), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(test::waitUntil([&] { return !f.cubit.state().locked; }));
         QCOMPARE(screen.errorText(), QString());
         QCOMPARE(f.biometrics.authenticateCalls, 2);

@@ -28,9 +28,9 @@ private Q_SLOTS:
 
         test::runTask(cubit.bootstrap());
         QVERIFY(banner->isVisible());
-        QCOMPARE(banner->closeButton()->toolTip(), QStringLiteral("Masquer"));
+        QCOMPARE(banner->findChild<QToolButton*>("hideBannerButton")->toolTip(), QStringLiteral("Masquer"));
 
-        QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(banner->findChild<QToolButton*>("hideBannerButton"), Qt::LeftButton);
         QVERIFY(cubit.state().dismissed);
         QVERIFY(!banner->isVisible());
 

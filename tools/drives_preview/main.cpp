@@ -3,6 +3,7 @@
 // service, in the light or dark theme.
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
+#include "core/common/fire_and_forget.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "drives/drives_fixture.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     korvane::FilesRepositoryImpl files(filesRemote);
     SignedInRepository sessionRepository;
     korvane::AuthCubit session(sessionRepository);
-    session.bootstrap();
+    korvane::fireAndForget(session.bootstrap(), QStringLiteral("session"));
 
     QWidget window;
     korvane::AppL10n::provide(&window, QStringLiteral("fr"));

@@ -1,5 +1,6 @@
 #include "gallery_window.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -67,15 +68,6 @@ QWidget* section(const QString& title, QWidget* body, QWidget* context)
     return box;
 }
 
-void fireAndForget(QCoro::Task<void> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
-QCoro::Task<void> switchMode(ThemeCubit* themes, ThemeMode mode)
-{
-    co_await themes->setMode(mode);
-}
 } // namespace
 
 GalleryWindow::GalleryWindow(ThemeCubit* themes, QWidget* parent)
@@ -274,7 +266,8 @@ QWidget* GalleryWindow::buildHeader()
     row->addStretch(1);
     const QString tabNames[] = { QStringLiteral("Contrôles"), QStringLiteral("États et chargement") };
     for (int i = 0; i < 2; ++i) {
-        m_tabs[i] = new AppButton(tabNames[i], AppButtonVariant::Text, [this, i] { showPage(i); });
+        m_tabs[i] = new AppButton(tabNames[i], AppButtonVariant::Text);
+        connect(m_tabs[i], &AppButton::clicked, this, [this, i] { showPage(i); });
         m_tabs[i]->setSize(AppButtonSize::Small);
         row->addWidget(m_tabs[i]);
     }
@@ -284,7 +277,7 @@ QWidget* GalleryWindow::buildHeader()
         dark ? QStringLiteral("Thème clair") : QStringLiteral("Thème sombre"));
     connect(toggle, &AppIconButton::clicked, this, [this] {
         const ThemeMode next = m_themes->state().mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark;
-        fireAndForget(switchMode(m_themes, next));
+        fireAndForget(m_themes->setMode(next), QStringLiteral("theme de la galerie"));
     });
     auto* notify = AppButton::iconButton(AppIconGlyph::InfoOutline, QStringLiteral("Afficher des notifications"));
     connect(notify, &AppIconButton::clicked, this, &GalleryWindow::showSampleToasts);
@@ -299,25 +292,23 @@ QWidget* GalleryWindow::buildButtons()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    const auto noop = [] {};
-
     auto* variants = new QHBoxLayout;
     variants->setSpacing(8);
-    variants->addWidget(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, noop));
-    variants->addWidget(new AppButton(QStringLiteral("Partager"), AppButtonVariant::Secondary, noop));
-    variants->addWidget(new AppButton(QStringLiteral("Supprimer"), AppButtonVariant::Destructive, noop));
-    variants->addWidget(new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, noop));
+    variants->addWidget(new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary));
+    variants->addWidget(new AppButton(QStringLiteral("Partager"), AppButtonVariant::Secondary));
+    variants->addWidget(new AppButton(QStringLiteral("Supprimer"), AppButtonVariant::Destructive));
+    variants->addWidget(new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text));
     variants->addStretch(1);
     column->addLayout(variants);
 
     auto* sizes = new QHBoxLayout;
     sizes->setSpacing(8);
-    auto* small = new AppButton(QStringLiteral("Petit"), AppButtonVariant::Primary, noop);
+    auto* small = new AppButton(QStringLiteral("Petit"), AppButtonVariant::Primary);
     small->setSize(AppButtonSize::Small);
-    auto* medium = new AppButton(QStringLiteral("Moyen"), AppButtonVariant::Primary, noop);
+    auto* medium = new AppButton(QStringLiteral("Moyen"), AppButtonVariant::Primary);
     medium->setLeadingIcon(AppIconGlyph::Upload);
     medium->setTrailingIcon(AppIconGlyph::ChevronRight);
-    auto* large = new AppButton(QStringLiteral("Grand"), AppButtonVariant::Secondary, noop);
+    auto* large = new AppButton(QStringLiteral("Grand"), AppButtonVariant::Secondary);
     large->setSize(AppButtonSize::Large);
     large->setLeadingIcon(AppIconGlyph::Download);
     sizes->addWidget(small, 0, Qt::AlignVCenter);
@@ -328,18 +319,19 @@ QWidget* GalleryWindow::buildButtons()
 
     auto* states = new QHBoxLayout;
     states->setSpacing(8);
-    auto* loading = new AppButton(QStringLiteral("Envoi…"), AppButtonVariant::Primary, noop);
+    auto* loading = new AppButton(QStringLiteral("Envoi…"), AppButtonVariant::Primary);
     loading->setLoading(true);
-    auto* loadingOutlined = new AppButton(QStringLiteral("Chargement"), AppButtonVariant::Secondary, noop);
+    auto* loadingOutlined = new AppButton(QStringLiteral("Chargement"), AppButtonVariant::Secondary);
     loadingOutlined->setLoading(true);
     auto* disabled = new AppButton(QStringLiteral("Indisponible"), AppButtonVariant::Primary);
+    disabled->setEnabled(false);
     states->addWidget(loading);
     states->addWidget(loadingOutlined);
     states->addWidget(disabled);
     states->addStretch(1);
     column->addLayout(states);
 
-    auto* full = new AppButton(QStringLiteral("Créer un dossier"), AppButtonVariant::Primary, noop);
+    auto* full = new AppButton(QStringLiteral("Créer un dossier"), AppButtonVariant::Primary);
     full->setLeadingIcon(AppIconGlyph::Add);
     full->setFullWidth(true);
     column->addWidget(full);
@@ -430,8 +422,11 @@ QWidget* GalleryWindow::buildCards()
         inner->addWidget(caption(QString::fromUtf8(spec.meta), this));
         card->setChild(content);
         card->setPadding(14);
-        if (index >= 4)
-            card->setOnTap([this] { AppSnackbar::info(this, QStringLiteral("Carte ouverte.")); });
+        if (index >= 4) {
+            card->setInteractive(true);
+            connect(
+                card, &AppCard::clicked, this, [this] { AppSnackbar::info(this, QStringLiteral("Carte ouverte.")); });
+        }
         grid->addWidget(card, index / 2, index % 2);
         ++index;
     }
@@ -448,13 +443,13 @@ QWidget* GalleryWindow::buildListAndAvatars()
 
     auto* folder = new AppListTile(QStringLiteral("Mon drive"), AppListTileVariant::Standard);
     folder->setLeadingIcon(AppIconGlyph::Folder);
-    folder->setOnTap([] {});
+    folder->setInteractive(true);
     column->addWidget(folder);
 
     auto* shared = new AppListTile(QStringLiteral("Partagés avec moi"), AppListTileVariant::WithSubtitle);
     shared->setLeadingIcon(AppIconGlyph::Group);
     shared->setSubtitle(QStringLiteral("12 éléments · modifié hier"));
-    shared->setOnTap([] {});
+    shared->setInteractive(true);
     column->addWidget(shared);
 
     auto* sync = new AppListTile(QStringLiteral("Synchroniser au démarrage"), AppListTileVariant::WithSwitch);
@@ -479,7 +474,7 @@ QWidget* GalleryWindow::buildListAndAvatars()
     auto* remove = new AppListTile(QStringLiteral("Se déconnecter"), AppListTileVariant::Standard);
     remove->setLeadingIcon(AppIconGlyph::Logout);
     remove->setDestructive(true);
-    remove->setOnTap([] {});
+    remove->setInteractive(true);
     column->addWidget(remove);
 
     return body;
@@ -491,14 +486,14 @@ QWidget* GalleryWindow::buildFeedback()
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(24);
-    auto* upload = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary, [] {});
+    auto* upload = new AppButton(QStringLiteral("Importer"), AppButtonVariant::Primary);
     upload->setLeadingIcon(AppIconGlyph::Upload);
     row->addWidget(new EmptyState(AppIconGlyph::Inbox, QStringLiteral("Ce dossier est vide"),
         QStringLiteral("Glissez des fichiers ici ou importez-les depuis votre ordinateur."), upload));
     auto* error = new ErrorStateView;
     error->setPresentation(QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."),
         QStringLiteral("Réessayer"), QStringLiteral("c0ffee-42"));
-    error->setOnRetry([] {});
+    error->setRetryOffered(true);
     row->addWidget(error);
     return body;
 }

@@ -1,5 +1,6 @@
 // Shows every design-system component; `--theme dark`, `--page feedback`, `--toasts`
 // and `--dialog` set the scene for screenshots.
+#include "core/common/fire_and_forget.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(1000, window, [&themes] {
             const auto next = themes.state().mode == korvane::ThemeMode::Dark ? korvane::ThemeMode::Light
                                                                               : korvane::ThemeMode::Dark;
-            QCoro::connect(themes.setMode(next), qApp, [] {});
+            korvane::fireAndForget(themes.setMode(next), QStringLiteral("theme de la galerie"));
         });
     }
     const int code = QApplication::exec();

@@ -2,12 +2,12 @@
 // session), `--step home` (signed in, on "/"), `--step personal` (signed in, on
 // "/personal-drive" while the personal drive loads); `--theme dark`.
 #include "app/root/korvane_app.h"
-#include "app/errors/fire_and_forget.h"
-#include "auth_session/auth_cubit.h"
-#include "core/router/router.h"
-#include "design_system/theme/theme_cubit.h"
-
 #include "app/root_fixture.h"
+#include "app/startup/root_view_dependencies.h"
+#include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/theme/theme_cubit.h"
+#include "router/router.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     // The personal-drive page is shown while its load is under way.
     fixture.service.on("GET", "/api/v1/me/drive", step == "personal" ? personal.withDelay(600'000) : personal);
 
-    korvane::KorvaneApp root(*fixture.locator);
+    korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
     root.resize(1280, 800);
     root.show();
     if (step != "login")

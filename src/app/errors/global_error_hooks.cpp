@@ -1,7 +1,7 @@
 #include "app/errors/global_error_hooks.h"
 
-#include "core/common/log_categories.h"
-#include "shared_models/failure.h"
+#include <QString>
+#include <QtGlobal>
 
 namespace korvane {
 
@@ -49,27 +49,6 @@ void uninstallGlobalErrorHooks()
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
     installed = false;
-}
-
-QString describeError(std::exception_ptr error)
-{
-    if (!error)
-        return QStringLiteral("erreur inconnue");
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
-
-void reportUncaughtError(std::exception_ptr error, QStringView context)
-{
-    qCCritical(lcApp).noquote()
-        << QStringLiteral("Erreur non interceptee (%1) : %2").arg(context, describeError(error));
 }
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #include "app/errors/guarded_region.h"
 
-#include "app/errors/global_error_hooks.h"
 #include "app/view/friendly_error_widget.h"
+#include "core/common/uncaught_error.h"
 
 #include <stdexcept>
 

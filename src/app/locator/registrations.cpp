@@ -45,6 +45,7 @@
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
 #include "features/security/data/device_integrity_service.h"
+#include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/platform_adapter.h"
 #include "platform_adapter/platform_paths.h"
@@ -122,8 +123,11 @@ void registerSession(ServiceLocator& locator)
 
     locator.registerLazySingleton<BiometricService>(
         [](ServiceLocator&) { return std::make_shared<BiometricService>(); });
+    locator.registerLazySingleton<AppLifecycleSource>(
+        [](ServiceLocator&) { return std::make_shared<GuiAppLifecycleSource>(); });
     locator.registerLazySingleton<AppLockCubit>([](ServiceLocator& l) {
-        return std::make_shared<AppLockCubit>(l.get<Preferences>(), l.get<BiometricService>(), l.get<Clock>());
+        return std::make_shared<AppLockCubit>(
+            l.get<Preferences>(), l.get<BiometricService>(), l.get<Clock>(), &l.get<AppLifecycleSource>());
     });
     locator.registerLazySingleton<DeviceIntegrityService>(
         [](ServiceLocator&) { return std::make_shared<DeviceIntegrityService>(); });

@@ -1,9 +1,8 @@
 #include "app/root/app_route_table.h"
 
+#include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
-#include "core/locator/service_locator.h"
-#include "features/auth/data/auth_remote_datasource.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
@@ -11,17 +10,17 @@
 
 namespace korvane {
 
-RouteTable appRouteTable(ServiceLocator& locator, std::function<void(const QString&)> go)
+RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
 {
-    ServiceLocator* l = &locator;
+    AuthCubit* session = &dependencies.session;
+    PasswordResetRequester* passwordReset = &dependencies.passwordReset;
+    ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
     RouteTable table;
     table.routes.push_back({ QString(AppRoutes::splash), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
-    table.routes.push_back({ QString(AppRoutes::login), [l](const RouteMatch&) -> QWidget* {
-                                return new LoginPage(l->get<AuthCubit>(), l->get<AuthRemoteDatasource>());
-                            } });
-    table.routes.push_back({ QString(AppRoutes::personalDrive), [l, go](const RouteMatch&) -> QWidget* {
-                                return new PersonalDrivePage(l->get<ActiveDriveCubit>(), go);
-                            } });
+    table.routes.push_back({ QString(AppRoutes::login),
+        [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
+    table.routes.push_back({ QString(AppRoutes::personalDrive),
+        [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     return table;
 }
 

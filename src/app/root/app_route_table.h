@@ -1,18 +1,18 @@
 #pragma once
 
-#include "core/router/route_table.h"
+#include "router/route_table.h"
 
 #include <functional>
 
 namespace korvane {
 
-class ServiceLocator;
+struct KorvaneAppDependencies;
 
 // The application's pages by path. The route of a page that a later part of the
 // application builds is added here when that page exists (the public share pages,
 // activity, notifications, settings, help, storage, search, trash, favorites,
 // administration, invitations, conflicts, and the four branches of the root layout).
 // `go` navigates the application's router.
-RouteTable appRouteTable(ServiceLocator& locator, std::function<void(const QString&)> go);
+RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go);
 
 } // namespace korvane

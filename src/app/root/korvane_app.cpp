@@ -1,17 +1,16 @@
 #include "app/root/korvane_app.h"
 
-#include "app/errors/fire_and_forget.h"
+#include "app/app_log.h"
 #include "app/root/app_route_table.h"
 #include "app/root/sync_account_binder.h"
 #include "app/root/sync_bind_chain.h"
 #include "app/router/build_router.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
-#include "core/locator/service_locator.h"
-#include "core/router/router.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
@@ -22,17 +21,15 @@
 #include "features/security/presentation/lock_screen.h"
 #include "l10n/app_l10n.h"
 #include "platform_adapter/preferences.h"
+#include "router/router.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QPalette>
 #include <QVBoxLayout>
 
 namespace korvane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRootView, "korvane.AppRoot.view")
 
 // Qt 6.4 has no colour-scheme hint: the palette the platform offered before ours was
 // applied tells whether the desktop is dark.
@@ -58,25 +55,21 @@ QCoro::Task<> unbindSyncStep(SyncAccountBinder* binder)
     co_await binder->unbindFromAccount();
 }
 
-SyncAccountBinder* registeredBinder(ServiceLocator& locator)
-{
-    return locator.isRegistered<SyncAccountBinder>() ? &locator.get<SyncAccountBinder>() : nullptr;
-}
-
 } // namespace
 
-KorvaneApp::KorvaneApp(ServiceLocator& locator, QWidget* parent)
+KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , m_locator(locator)
-    , m_session(locator.get<AuthCubit>())
-    , m_activeDrive(locator.get<ActiveDriveCubit>())
-    , m_appLock(locator.get<AppLockCubit>())
-    , m_deviceIntegrity(locator.get<DeviceIntegrityCubit>())
-    , m_theme(locator.get<ThemeCubit>())
+    , m_deps(dependencies)
+    , m_session(m_deps.session)
+    , m_activeDrive(m_deps.activeDrive)
+    , m_appLock(m_deps.appLock)
+    , m_deviceIntegrity(m_deps.deviceIntegrity)
+    , m_theme(m_deps.theme)
     , m_systemPrefersDark(platformPaletteIsDark())
 {
     setWindowTitle(title);
     m_bindChain = new SyncBindChain(this);
+    m_bindChain->setObjectName(QStringLiteral("syncBindChain"));
 
     // Everything below finds the holders and the catalogue through its ancestors.
     AuthCubit::provide(this, &m_session);
@@ -90,12 +83,13 @@ KorvaneApp::KorvaneApp(ServiceLocator& locator, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(new DeviceIntegrityBanner(m_deviceIntegrity, this));
     QPointer<KorvaneApp> self(this);
-    m_router = buildRouter(m_session, appRouteTable(m_locator, [self](const QString& location) {
+    m_router = buildRouter(m_session, appRouteTable(m_deps, [self](const QString& location) {
         if (self)
             self->m_router->go(location);
     }));
     layout->addWidget(m_router->view(), 1);
     m_lockScreen = new LockScreen(m_appLock, this);
+    m_lockScreen->setObjectName(QStringLiteral("lockScreen"));
     m_lockScreen->hide();
 
     fireAndForget(m_session.bootstrap(), QStringLiteral("restauration de la session"));
@@ -104,9 +98,8 @@ KorvaneApp::KorvaneApp(ServiceLocator& locator, QWidget* parent)
     m_subscriptions << connect(&m_appLock, &AppLockCubit::stateChanged, this, &KorvaneApp::onLockChanged);
     m_subscriptions << connect(&m_theme, &ThemeCubit::stateChanged, this, &KorvaneApp::onThemeChanged);
 
-    if (m_locator.isRegistered<KorvaTrayService>()) {
-        m_tray = &m_locator.get<KorvaTrayService>();
-        m_tray->setPauseCallback([self] {
+    if (m_deps.tray) {
+        m_deps.tray->setPauseCallback([self] {
             if (self)
                 self->toggleSyncPause();
         });
@@ -121,8 +114,8 @@ KorvaneApp::~KorvaneApp()
 {
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
-    if (m_tray)
-        m_tray->setPauseCallback({});
+    if (m_deps.tray)
+        m_deps.tray->setPauseCallback({});
     // Pages go before the router that made them.
     m_router.reset();
 }
@@ -182,25 +175,25 @@ void KorvaneApp::onThemeChanged()
 void KorvaneApp::toggleSyncPause()
 {
     m_syncPaused = !m_syncPaused;
-    if (SyncAccountBinder* binder = registeredBinder(m_locator))
-        binder->setPaused(m_syncPaused);
-    if (m_tray)
-        m_tray->setSyncPaused(m_syncPaused);
+    if (m_deps.syncBinder)
+        m_deps.syncBinder->setPaused(m_syncPaused);
+    if (m_deps.tray)
+        m_deps.tray->setSyncPaused(m_syncPaused);
 }
 
 void KorvaneApp::surfaceWindowIfIntentPending()
 {
-    if (!m_locator.get<ShellLaunchIntents>().pending())
+    if (!m_deps.launchIntents.pending())
         return;
-    if (m_locator.isRegistered<DesktopWindowController>()) {
+    if (m_deps.window) {
         try {
-            m_locator.get<DesktopWindowController>().show();
+            m_deps.window->show();
         } catch (const std::exception& error) {
             qCDebug(lcRootView) << "window not shown for the pending action:" << error.what();
         }
     }
-    if (m_locator.isRegistered<SystemNotifier>())
-        m_locator.get<SystemNotifier>().notify(SystemNotifier::applicationName, signInToFinish);
+    if (m_deps.notifier)
+        m_deps.notifier->notify(SystemNotifier::applicationName, signInToFinish);
 }
 
 void KorvaneApp::enqueueSyncBind(std::function<QCoro::Task<>()> step)
@@ -210,7 +203,7 @@ void KorvaneApp::enqueueSyncBind(std::function<QCoro::Task<>()> step)
 
 void KorvaneApp::bindSyncToAccount(const AuthUser& user)
 {
-    SyncAccountBinder* binder = registeredBinder(m_locator);
+    SyncAccountBinder* binder = m_deps.syncBinder;
     if (!binder)
         return;
     enqueueSyncBind([binder, user] { return bindSyncStep(binder, user); });
@@ -218,7 +211,7 @@ void KorvaneApp::bindSyncToAccount(const AuthUser& user)
 
 void KorvaneApp::unbindSyncFromAccount()
 {
-    SyncAccountBinder* binder = registeredBinder(m_locator);
+    SyncAccountBinder* binder = m_deps.syncBinder;
     if (!binder)
         return;
     enqueueSyncBind([binder] { return unbindSyncStep(binder); });

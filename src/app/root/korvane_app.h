@@ -1,33 +1,27 @@
 #pragma once
 
+#include "app/root/korvane_app_dependencies.h"
 #include "core/auth/auth_user.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
 namespace korvane {
 
-class ActiveDriveCubit;
-class AppLockCubit;
-class AuthCubit;
-class DeviceIntegrityCubit;
-class KorvaTrayService;
 class LockScreen;
 class Router;
-class ServiceLocator;
 class SyncBindChain;
-class ThemeCubit;
 
 // The root view: starts the session, provides the application-wide holders to every
 // screen, hosts the router's pages under the device-integrity banner and the lock
 // screen, and reacts to the session: what starts at sign-in, what stops at sign-out or
 // expiry, and the binding of the local sync folder to the signed-in account.
-// The holders belong to the service locator: the root view only follows them, and its
-// tear-down never closes them, so a root view made later finds them working.
+// The holders belong to whoever composed the application: the root view only follows
+// them, and its tear-down never closes them, so a root view made later finds them
+// working.
 class KorvaneApp : public QWidget {
     Q_OBJECT
 public:
@@ -35,13 +29,10 @@ public:
     static inline const QString signInToFinish =
         QStringLiteral("Connectez-vous pour terminer l'action demandée.");
 
-    explicit KorvaneApp(ServiceLocator& locator, QWidget* parent = nullptr);
+    explicit KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent = nullptr);
     ~KorvaneApp() override;
 
     Router& router() const { return *m_router; }
-    SyncBindChain& syncBindChain() const { return *m_bindChain; }
-    bool isSyncPaused() const { return m_syncPaused; }
-    LockScreen* lockScreen() const { return m_lockScreen; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,13 +49,12 @@ private:
     void bindSyncToAccount(const AuthUser& user);
     void unbindSyncFromAccount();
 
-    ServiceLocator& m_locator;
+    KorvaneAppDependencies m_deps;
     AuthCubit& m_session;
     ActiveDriveCubit& m_activeDrive;
     AppLockCubit& m_appLock;
     DeviceIntegrityCubit& m_deviceIntegrity;
     ThemeCubit& m_theme;
-    KorvaTrayService* m_tray = nullptr;
     std::unique_ptr<Router> m_router;
     SyncBindChain* m_bindChain = nullptr;
     LockScreen* m_lockScreen = nullptr;

@@ -1,13 +1,11 @@
 #include "app/root/sync_bind_chain.h"
 
-#include "app/errors/fire_and_forget.h"
+#include "app/app_log.h"
+#include "core/common/fire_and_forget.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace korvane {
-
-Q_LOGGING_CATEGORY(lcAppRoot, "korvane.AppRoot")
 
 struct SyncBindChain::Queue {
     std::deque<Step> pending;

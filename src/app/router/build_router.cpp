@@ -5,7 +5,7 @@
 #include "app/router/cubit_listenable.h"
 #include "app/router/router_error_page.h"
 #include "auth_session/auth_cubit.h"
-#include "core/router/router.h"
+#include "router/router.h"
 
 #include <QPointer>
 

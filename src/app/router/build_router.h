@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/router/pending_invitation_token.h"
-#include "core/router/route_table.h"
+#include "router/route_table.h"
 
 #include <memory>
 

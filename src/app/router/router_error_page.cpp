@@ -1,10 +1,10 @@
 #include "app/router/router_error_page.h"
 
 #include "app/router/app_routes.h"
-#include "core/router/router.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "router/router.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,9 +21,12 @@ RouterErrorPage::RouterErrorPage(QWidget* parent)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(QStringLiteral("Page introuvable"), this))
     , m_message(new QLabel(QStringLiteral("La page demandée n'existe pas ou n'est plus disponible."), this))
-    , m_home(new AppButton(
-          QStringLiteral("Retour à l'accueil"), AppButtonVariant::Primary, [this] { goHome(); }, this))
+    , m_home(new AppButton(QStringLiteral("Retour à l'accueil"), AppButtonVariant::Primary, this))
 {
+    m_title->setObjectName(QStringLiteral("errorPageTitle"));
+    m_message->setObjectName(QStringLiteral("errorPageMessage"));
+    m_home->setObjectName(QStringLiteral("homeButton"));
+    connect(m_home, &AppButton::clicked, this, &RouterErrorPage::goHome);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(0);

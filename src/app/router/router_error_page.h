@@ -14,10 +14,6 @@ class RouterErrorPage : public QWidget {
 public:
     explicit RouterErrorPage(QWidget* parent = nullptr);
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* messageLabel() const { return m_message; }
-    AppButton* homeButton() const { return m_home; }
-
 protected:
     void changeEvent(QEvent* event) override;
 

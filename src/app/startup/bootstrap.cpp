@@ -1,10 +1,11 @@
 #include "app/startup/bootstrap.h"
 
+#include "app/app_log.h"
 #include "app/config/app_config.h"
 #include "app/errors/global_error_hooks.h"
 #include "app/startup/startup_steps.h"
 #include "app/view/misconfigured_app.h"
-#include "core/common/log_categories.h"
+#include "core/common/common_log.h"
 
 namespace korvane {
 

@@ -1,5 +1,8 @@
 #include "app/startup/startup_steps.h"
 
+#include "app/locator/setup_locator.h"
+#include "app/root/korvane_app.h"
+#include "app/startup/root_view_dependencies.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/forwarded_command_handler.h"
 #include "core/desktop/hide_to_tray_listener.h"
@@ -11,8 +14,6 @@
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
-#include "app/locator/setup_locator.h"
-#include "app/root/korvane_app.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -139,7 +140,7 @@ QCoro::Task<> startShellStatus(StartupContext* context)
 
 std::unique_ptr<QWidget> createRootView(StartupContext* context)
 {
-    auto view = std::make_unique<KorvaneApp>(*context->locator);
+    auto view = std::make_unique<KorvaneApp>(rootViewDependencies(*context->locator));
     context->rootView = view.get();
     return view;
 }

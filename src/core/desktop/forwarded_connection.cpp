@@ -1,6 +1,6 @@
 #include "core/desktop/forwarded_connection.h"
 
-#include "core/common/log_categories.h"
+#include "core/desktop/desktop_log.h"
 #include "core/desktop/single_instance.h"
 
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "core/desktop/single_instance_listener.h"
 
-#include "core/common/log_categories.h"
+#include "core/desktop/desktop_log.h"
 #include "core/desktop/forwarded_connection.h"
 #include "core/desktop/peer_credential_check.h"
 

@@ -1,8 +1,8 @@
 #include "core/network/correlation_interceptor.h"
 
-#include "core/common/log_categories.h"
 #include "core/network/api_base_url.h"
 #include "core/network/log_redaction.h"
+#include "core/network/network_log.h"
 #include "core/network/safe_headers.h"
 
 namespace korvane {

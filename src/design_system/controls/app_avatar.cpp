@@ -134,10 +134,10 @@ void AppAvatar::setImageAddress(const QString& address)
     });
 }
 
-void AppAvatar::setOnTap(std::function<void()> onTap)
+void AppAvatar::setInteractive(bool interactive)
 {
-    m_onTap = std::move(onTap);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_interactive = interactive;
+    setCursor(m_interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QColor AppAvatar::backgroundColor() const
@@ -158,9 +158,8 @@ QSize AppAvatar::sizeHint() const
 
 void AppAvatar::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        Q_EMIT tapped();
-        m_onTap();
+    if (m_interactive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -11,7 +11,8 @@ struct ColorScheme;
 enum class AppAvatarSize { Xs, Sm, Md, Lg, Xl };
 
 // A round avatar: the person's picture when one loads, else their initials (or a
-// person icon) on a colour picked from their name.
+// person icon) on a colour picked from their name. An interactive avatar shows a
+// pointing hand and reports presses with clicked().
 class AppAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +32,11 @@ public:
     void setAvatarSize(AppAvatarSize size);
     void setImageAddress(const QString& address);
     void setImageLoader(ImageLoader loader);
-    void setOnTap(std::function<void()> onTap);
+    void setInteractive(bool interactive);
 
     QString name() const { return m_name; }
     AppAvatarSize avatarSize() const { return m_size; }
+    bool isInteractive() const { return m_interactive; }
     bool hasImage() const { return !m_image.isNull(); }
     QColor backgroundColor() const;
     QColor foregroundColor() const;
@@ -42,7 +44,7 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void tapped();
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,7 +56,7 @@ private:
     QString m_address;
     QImage m_image;
     ImageLoader m_loader;
-    std::function<void()> m_onTap;
+    bool m_interactive = false;
     int m_request = 0;
 };
 

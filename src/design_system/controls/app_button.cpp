@@ -5,6 +5,7 @@
 #include "design_system/theme/app_theme.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -31,10 +32,9 @@ AppButton::Metrics AppButton::metrics(AppButtonSize size)
     return { 16, 12, 44, 20 };
 }
 
-AppButton::AppButton(const QString& label, AppButtonVariant variant, std::function<void()> onPressed, QWidget* parent)
+AppButton::AppButton(const QString& label, AppButtonVariant variant, QWidget* parent)
     : QAbstractButton(parent)
     , m_variant(variant)
-    , m_onPressed(std::move(onPressed))
     , m_hoverAnimation(new QVariantAnimation(this))
     , m_spinAnimation(new QVariantAnimation(this))
 {
@@ -58,11 +58,7 @@ AppButton::AppButton(const QString& label, AppButtonVariant variant, std::functi
         m_spin = v.toReal();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed && !m_loading)
-            m_onPressed();
-    });
-    refreshEnabled();
+    refreshCursor();
 }
 
 AppIconButton* AppButton::iconButton(AppIconGlyph glyph, const QString& tooltip, QWidget* parent)
@@ -71,12 +67,6 @@ AppIconButton* AppButton::iconButton(AppIconGlyph glyph, const QString& tooltip,
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     return button;
-}
-
-void AppButton::setOnPressed(std::function<void()> onPressed)
-{
-    m_onPressed = std::move(onPressed);
-    refreshEnabled();
 }
 
 void AppButton::setLabel(const QString& label)
@@ -110,7 +100,7 @@ void AppButton::setLoading(bool loading)
         m_spinAnimation->start();
     else
         m_spinAnimation->stop();
-    refreshEnabled();
+    refreshCursor();
     updateGeometry();
     update();
 }
@@ -136,10 +126,31 @@ void AppButton::setFullWidth(bool fullWidth)
     updateGeometry();
 }
 
-void AppButton::refreshEnabled()
+void AppButton::refreshCursor()
 {
-    setEnabled(m_onPressed && !m_loading);
-    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(isEnabled() && !m_loading ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool AppButton::event(QEvent* event)
+{
+    // A loading button's work is under way: its shortcut must not start it again.
+    if (m_loading && event->type() == QEvent::Shortcut)
+        return true;
+    return QAbstractButton::event(event);
+}
+
+bool AppButton::hitButton(const QPoint& pos) const
+{
+    return !m_loading && QAbstractButton::hitButton(pos);
+}
+
+void AppButton::keyPressEvent(QKeyEvent* event)
+{
+    if (m_loading && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select)) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QFont AppButton::labelFont() const
@@ -269,6 +280,8 @@ void AppButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         updateGeometry();
+    if (event->type() == QEvent::EnabledChange)
+        refreshCursor();
     QAbstractButton::changeEvent(event);
 }
 
@@ -292,7 +305,7 @@ void AppButton::paintEvent(QPaintEvent*)
     }
 
     // State layer: the content colour at 8 % on hover, 12 % while pressed.
-    if (isEnabled()) {
+    if (isEnabled() && !m_loading) {
         const qreal layer = isDown() ? 0.12 : 0.08 * m_hover;
         if (layer > 0) {
             p.setPen(Qt::NoPen);

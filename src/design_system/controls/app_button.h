@@ -3,7 +3,6 @@
 #include "design_system/support/app_icon.h"
 
 #include <QAbstractButton>
-#include <functional>
 
 class QVariantAnimation;
 
@@ -15,8 +14,8 @@ enum class AppButtonVariant { Primary, Secondary, Destructive, Text, Icon };
 enum class AppButtonSize { Small, Medium, Large };
 
 // The application's button: filled (primary, destructive), outlined (secondary) or
-// text only, in three sizes, with optional icons and a loading spinner. It is enabled
-// only while it has an action and is not loading.
+// text only, in three sizes, with optional icons and a loading spinner. It reports
+// presses with clicked(); while loading it keeps its colours but takes no press.
 class AppButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,13 +28,10 @@ public:
     static Metrics metrics(AppButtonSize size);
 
     // Throws std::logic_error for AppButtonVariant::Icon: use iconButton().
-    AppButton(const QString& label, AppButtonVariant variant, std::function<void()> onPressed = {},
-        QWidget* parent = nullptr);
+    AppButton(const QString& label, AppButtonVariant variant, QWidget* parent = nullptr);
     // The icon-only button.
     static AppIconButton* iconButton(AppIconGlyph glyph, const QString& tooltip, QWidget* parent = nullptr);
 
-    void setOnPressed(std::function<void()> onPressed);
-    bool hasAction() const { return static_cast<bool>(m_onPressed); }
     void setLabel(const QString& label);
     QString label() const { return text(); }
     void setVariant(AppButtonVariant variant);
@@ -68,6 +64,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -76,14 +75,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refreshEnabled();
+    void refreshCursor();
     QFont labelFont() const;
     int contentWidth() const;
     void animateHover(qreal to);
 
     AppButtonVariant m_variant;
     AppButtonSize m_size = AppButtonSize::Medium;
-    std::function<void()> m_onPressed;
     bool m_loading = false;
     bool m_fullWidth = false;
     bool m_keyboardFocus = false;

@@ -64,12 +64,12 @@ void AppCard::setVariant(AppCardVariant variant)
     update();
 }
 
-void AppCard::setOnTap(std::function<void()> onTap)
+void AppCard::setInteractive(bool interactive)
 {
-    m_onTap = std::move(onTap);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
-    if (!m_onTap) {
+    m_interactive = interactive;
+    setCursor(m_interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_interactive ? Qt::TabFocus : Qt::NoFocus);
+    if (!m_interactive) {
         setHovered(false);
         setPressed(false);
     }
@@ -142,7 +142,7 @@ void AppCard::setPressed(bool pressed)
 
 void AppCard::enterEvent(QEnterEvent* event)
 {
-    if (m_onTap)
+    if (m_interactive)
         setHovered(true);
     QFrame::enterEvent(event);
 }
@@ -156,7 +156,7 @@ void AppCard::leaveEvent(QEvent* event)
 
 void AppCard::mousePressEvent(QMouseEvent* event)
 {
-    if (m_onTap && event->button() == Qt::LeftButton) {
+    if (m_interactive && event->button() == Qt::LeftButton) {
         setPressed(true);
         event->accept();
         return;
@@ -166,11 +166,10 @@ void AppCard::mousePressEvent(QMouseEvent* event)
 
 void AppCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_onTap && event->button() == Qt::LeftButton && m_pressed) {
+    if (m_interactive && event->button() == Qt::LeftButton && m_pressed) {
         setPressed(false);
         if (rect().contains(event->position().toPoint())) {
-            Q_EMIT tapped();
-            m_onTap();
+            Q_EMIT clicked();
         }
         event->accept();
         return;
@@ -180,9 +179,9 @@ void AppCard::mouseReleaseEvent(QMouseEvent* event)
 
 void AppCard::keyPressEvent(QKeyEvent* event)
 {
-    if (m_onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT tapped();
-        m_onTap();
+    if (m_interactive
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT clicked();
         return;
     }
     QFrame::keyPressEvent(event);
@@ -216,7 +215,7 @@ void AppCard::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(ShapePaths::continuousRoundedRect(area.adjusted(0.25, 0.25, -0.25, -0.25), look.radius));
     }
-    if (hasFocus() && m_onTap) {
+    if (hasFocus() && m_interactive) {
         p.setPen(QPen(AppTheme::of(this).colors().primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(ShapePaths::continuousRoundedRect(area.adjusted(1, 1, -1, -1), look.radius - 1));

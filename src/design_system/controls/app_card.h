@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <functional>
 
 class QVariantAnimation;
 class QVBoxLayout;
@@ -12,8 +11,8 @@ class ElevationShadowEffect;
 
 enum class AppCardVariant { Elevated, Outlined, Filled, Tonal, Soft };
 
-// A card around one child. Interactive only with an action: then it shows a pointing
-// hand, rises by 2 and tints while hovered, and presses in slightly.
+// A card around one child. An interactive card shows a pointing hand, rises by 2 and
+// tints while hovered, presses in slightly and reports presses with clicked().
 class AppCard : public QFrame {
     Q_OBJECT
 public:
@@ -33,8 +32,8 @@ public:
     void setPadding(int padding) { setPadding(QMargins(padding, padding, padding, padding)); }
     void setVariant(AppCardVariant variant);
     AppCardVariant variant() const { return m_variant; }
-    void setOnTap(std::function<void()> onTap);
-    bool isInteractive() const { return static_cast<bool>(m_onTap); }
+    void setInteractive(bool interactive);
+    bool isInteractive() const { return m_interactive; }
 
     // The variant's resting look for the theme in force.
     Look baseLook() const;
@@ -45,7 +44,7 @@ public:
     bool isPressed() const { return m_pressed; }
 
 Q_SIGNALS:
-    void tapped();
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +61,7 @@ private:
     void refreshShadow();
 
     AppCardVariant m_variant;
-    std::function<void()> m_onTap;
+    bool m_interactive = false;
     QWidget* m_child = nullptr;
     QVBoxLayout* m_layout;
     ElevationShadowEffect* m_shadow;

@@ -87,10 +87,13 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
     const bool destructive = variant == AppDialogVariant::Destructive;
     if (destructive) {
         m_icon = new QLabel(m_card);
+        m_icon->setObjectName(QStringLiteral("dialogIcon"));
         m_icon->setFixedSize(32, 32);
         column->addWidget(m_icon, 0, Qt::AlignHCenter);
         column->addSpacing(16);
     }
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setText(title);
@@ -177,10 +180,10 @@ AppDialog* AppDialog::openDestructiveConfirm(
     return open(
         context, title, text,
         [confirmLabel](AppDialog* dialog) {
-            auto* cancel
-                = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [dialog] { dialog->done(false); });
-            auto* confirm
-                = new AppButton(confirmLabel, AppButtonVariant::Destructive, [dialog] { dialog->done(true); });
+            auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+            QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->done(false); });
+            auto* confirm = new AppButton(confirmLabel, AppButtonVariant::Destructive);
+            QObject::connect(confirm, &AppButton::clicked, dialog, [dialog] { dialog->done(true); });
             cancel->setSize(AppButtonSize::Medium);
             confirm->setSize(AppButtonSize::Medium);
             return QList<QWidget*> { cancel, confirm };

@@ -41,9 +41,6 @@ public:
     void dismiss();
 
     AppDialogVariant variant() const { return m_variant; }
-    QWidget* card() const { return m_card; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* iconLabel() const { return m_icon; }
     QList<QWidget*> actions() const { return m_actions; }
 
 Q_SIGNALS:

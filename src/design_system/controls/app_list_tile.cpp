@@ -35,6 +35,7 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
     if (variant == AppListTileVariant::WithCheckbox) {
         // Shown unticked and inert: the row has no parameters for it.
         m_checkBox = new QCheckBox(this);
+        m_checkBox->setObjectName(QStringLiteral("tileCheckBox"));
         m_checkBox->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_checkBox->setFocusPolicy(Qt::NoFocus);
         m_checkBox->setFixedSize(kLeadingIconSize, kLeadingIconSize); // texts line up with icon rows
@@ -49,6 +50,8 @@ AppListTile::AppListTile(const QString& title, AppListTileVariant variant, QWidg
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
     for (QLabel* label : { m_title, m_subtitle }) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -107,16 +110,11 @@ void AppListTile::setSwitchValue(std::optional<bool> value)
     }
 }
 
-void AppListTile::setOnChanged(std::function<void(bool)> onChanged)
+void AppListTile::setInteractive(bool interactive)
 {
-    m_onChanged = std::move(onChanged);
-}
-
-void AppListTile::setOnTap(std::function<void()> onTap)
-{
-    const bool had = static_cast<bool>(m_onTap);
-    m_onTap = std::move(onTap);
-    if (had != static_cast<bool>(m_onTap))
+    const bool had = m_interactive;
+    m_interactive = interactive;
+    if (had != m_interactive)
         rebuildTrailing();
     setCursor(acceptsTap() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(acceptsTap() ? Qt::TabFocus : Qt::NoFocus);
@@ -130,7 +128,7 @@ void AppListTile::setDestructive(bool destructive)
 
 bool AppListTile::acceptsTap() const
 {
-    return isEnabled() && m_onTap && m_variant != AppListTileVariant::WithSwitch
+    return isEnabled() && m_interactive && m_variant != AppListTileVariant::WithSwitch
         && m_variant != AppListTileVariant::WithCheckbox;
 }
 
@@ -147,15 +145,14 @@ void AppListTile::rebuildTrailing()
         m_trailing = m_customTrailing;
     } else if (m_variant == AppListTileVariant::WithSwitch) {
         m_switch = new AppSwitch(this);
+        m_switch->setObjectName(QStringLiteral("tileSwitch"));
         m_switch->setChecked(m_switchValue.value_or(false));
         m_switch->setAccessibleName(m_title->text());
-        connect(m_switch, &AppSwitch::toggled, this, [this](bool on) {
-            if (m_onChanged)
-                m_onChanged(on);
-        });
+        connect(m_switch, &AppSwitch::toggled, this, &AppListTile::toggled);
         m_trailing = m_switch;
-    } else if (m_variant != AppListTileVariant::WithCheckbox && m_onTap) {
+    } else if (m_variant != AppListTileVariant::WithCheckbox && m_interactive) {
         m_chevron = new QLabel(this);
+        m_chevron->setObjectName(QStringLiteral("tileChevron"));
         m_chevron->setFixedSize(kChevronSize, kChevronSize);
         m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_trailing = m_chevron;
@@ -250,8 +247,7 @@ void AppListTile::mouseReleaseEvent(QMouseEvent* event)
         m_pressed = false;
         update();
         if (acceptsTap() && rect().contains(event->position().toPoint())) {
-            Q_EMIT tapped();
-            m_onTap();
+            Q_EMIT clicked();
         }
         event->accept();
         return;
@@ -263,8 +259,7 @@ void AppListTile::keyPressEvent(QKeyEvent* event)
 {
     if (acceptsTap()
         && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT tapped();
-        m_onTap();
+        Q_EMIT clicked();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -3,7 +3,6 @@
 #include "design_system/support/app_icon.h"
 
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -17,7 +16,9 @@ class AppSwitch;
 enum class AppListTileVariant { Standard, WithSubtitle, WithSwitch, WithCheckbox, Compact };
 
 // A list row: leading icon (or check box), title, optional subtitle, and a trailing
-// element chosen by the variant (switch, chevron when tappable, or a given widget).
+// element chosen by the variant (switch, chevron when interactive, or a given widget).
+// An interactive row reports presses with clicked(); a switch row reports the user's
+// changes of the switch with toggled().
 class AppListTile : public QWidget {
     Q_OBJECT
 public:
@@ -30,26 +31,22 @@ public:
     void setIconColor(const QColor& color); // invalid: on-surface-variant
     void setTrailing(QWidget* trailing); // takes ownership; replaces the variant's element
     void setSwitchValue(std::optional<bool> value);
-    void setOnChanged(std::function<void(bool)> onChanged);
-    void setOnTap(std::function<void()> onTap);
+    void setInteractive(bool interactive);
     void setDestructive(bool destructive);
 
     AppListTileVariant variant() const { return m_variant; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* subtitleLabel() const { return m_subtitle; }
-    AppSwitch* switchControl() const { return m_switch; }
-    QCheckBox* checkBox() const { return m_checkBox; }
-    // The chevron shown for a tappable row (null when none).
-    QLabel* chevron() const { return m_chevron; }
     QColor titleColor() const;
     QColor iconColor() const;
-    // Whether a click on the row runs the tap action.
+    bool isInteractive() const { return m_interactive; }
+    // Whether a click on the row emits clicked(): an enabled interactive row without
+    // a switch or a check box.
     bool acceptsTap() const;
 
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void tapped();
+    void clicked();
+    void toggled(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,8 +65,7 @@ private:
     bool m_destructive = false;
     bool m_pressed = false;
     std::optional<bool> m_switchValue;
-    std::function<void(bool)> m_onChanged;
-    std::function<void()> m_onTap;
+    bool m_interactive = false;
     QHBoxLayout* m_row;
     QLabel* m_leadingIcon = nullptr;
     QCheckBox* m_checkBox = nullptr;

@@ -37,6 +37,7 @@ AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
+    m_supporting->setObjectName(QStringLiteral("supportingText"));
 
     if (variant == AppTextFieldVariant::Multiline) {
         m_multi = new QPlainTextEdit(this);

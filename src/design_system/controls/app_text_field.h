@@ -41,9 +41,7 @@ public:
     // focus proxy or a completer.
     QWidget* editor() const;
     QLineEdit* lineEdit() const { return m_line; }
-    QPlainTextEdit* plainTextEdit() const { return m_multi; }
     AppIconButton* suffixButton() const { return m_suffix; }
-    QLabel* supportingLabel() const { return m_supporting; }
     AppIconGlyph effectivePrefixIcon() const;
 
     QSize sizeHint() const override;

@@ -41,10 +41,12 @@ EmptyState::EmptyState(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    m_icon->setObjectName(QStringLiteral("emptyIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
 
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
@@ -53,6 +55,7 @@ EmptyState::EmptyState(
 
     if (!subtitle.isEmpty()) {
         m_subtitle = new QLabel(this);
+        m_subtitle->setObjectName(QStringLiteral("emptySubtitle"));
         m_subtitle->setTextFormat(Qt::PlainText);
         m_subtitle->setAlignment(Qt::AlignHCenter);
         m_subtitle->setWordWrap(true);

@@ -17,10 +17,6 @@ public:
         QWidget* parent = nullptr);
 
     AppIconGlyph glyph() const { return m_glyph; }
-    QLabel* iconLabel() const { return m_icon; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* subtitleLabel() const { return m_subtitle; } // null without subtitle
-    QWidget* action() const { return m_action; }
 
 protected:
     void changeEvent(QEvent* event) override;

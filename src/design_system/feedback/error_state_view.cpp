@@ -39,13 +39,16 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     auto* outer = new QVBoxLayout(columnWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    m_icon->setObjectName(QStringLiteral("errorIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
+    m_title->setObjectName(QStringLiteral("errorTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
     outer->addWidget(m_title);
+    m_reference->setObjectName(QStringLiteral("errorReference"));
     m_reference->setTextFormat(Qt::PlainText);
     m_reference->setAlignment(Qt::AlignHCenter);
     m_reference->setTextInteractionFlags(Qt::TextSelectableByMouse); // support asks for it
@@ -55,10 +58,7 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     m_retry->setCursor(Qt::PointingHandCursor);
     outer->addSpacing(16);
     outer->addWidget(m_retry, 0, Qt::AlignHCenter);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
-    });
+    connect(m_retry, &QPushButton::clicked, this, &ErrorStateView::retryRequested);
     refresh();
     restyle();
 }
@@ -72,9 +72,9 @@ void ErrorStateView::setPresentation(
     refresh();
 }
 
-void ErrorStateView::setOnRetry(std::function<void()> onRetry)
+void ErrorStateView::setRetryOffered(bool offered)
 {
-    m_onRetry = std::move(onRetry);
+    m_retryOffered = offered;
     refresh();
 }
 
@@ -83,7 +83,7 @@ void ErrorStateView::refresh()
     const bool hasReference = m_correlationId.has_value() && !m_correlationId->isEmpty();
     m_reference->setText(hasReference ? QStringLiteral("Reference : ") + *m_correlationId : QString());
     m_reference->setVisible(hasReference);
-    const bool canRetry = m_onRetry && m_actionLabel.has_value() && !m_actionLabel->isEmpty();
+    const bool canRetry = m_retryOffered && m_actionLabel.has_value() && !m_actionLabel->isEmpty();
     m_retry->setText(canRetry ? *m_actionLabel : QString());
     m_retry->setVisible(canRetry);
 }

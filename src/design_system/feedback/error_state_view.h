@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -10,8 +9,9 @@ class QPushButton;
 namespace korvane {
 
 // What an area shows when its content failed to load: an error icon, the failure's
-// title, its support reference when it has one, and a retry button when both a retry
-// action and an action label exist. The failure's detail is not shown here.
+// title, its support reference when it has one, and a retry button when a retry is
+// offered and an action label exists; the button emits retryRequested(). The
+// failure's detail is not shown here.
 class ErrorStateView : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +26,11 @@ public:
         setPresentation(
             presentation.title, optionalText(presentation.actionLabel), optionalText(presentation.correlationId));
     }
-    void setOnRetry(std::function<void()> onRetry);
+    void setRetryOffered(bool offered);
+    bool isRetryOffered() const { return m_retryOffered; }
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* referenceLabel() const { return m_reference; }
-    QPushButton* retryButton() const { return m_retry; }
+Q_SIGNALS:
+    void retryRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -50,7 +50,7 @@ private:
     QPushButton* m_retry;
     std::optional<QString> m_actionLabel;
     std::optional<QString> m_correlationId;
-    std::function<void()> m_onRetry;
+    bool m_retryOffered = false;
     bool m_restyling = false;
 };
 

@@ -36,6 +36,8 @@ ToastView::ToastView(const ToastSpec& spec, QWidget* window)
     setAccessibleName(spec.message);
     setAccessibleDescription(spec.message);
 
+    m_message->setObjectName(QStringLiteral("toastMessage"));
+    m_close->setObjectName(QStringLiteral("toastClose"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setText(spec.message);

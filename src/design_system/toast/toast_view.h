@@ -30,9 +30,6 @@ public:
     QSize cardSize() const;
     void playEntrance();
 
-    QLabel* messageLabel() const { return m_message; }
-    AppIconButton* closeButton() const { return m_close; }
-
 Q_SIGNALS:
     void closeRequested();
 

@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_remote_datasource.h"
 
-#include "core/common/log_categories.h"
 #include "core/network/http_client.h"
+#include "features/auth/data/auth_log.h"
 #include "features/auth/data/auth_response_reader.h"
 
 namespace korvane {

@@ -2,9 +2,9 @@
 
 #include "features/auth/data/auth_user_dto.h"
 #include "features/auth/data/login_response_dto.h"
+#include "features/auth/domain/password_reset_requester.h"
 
 #include <QCoroTask>
-
 #include <optional>
 
 namespace korvane {
@@ -14,7 +14,7 @@ class HttpClient;
 // The authentication endpoints. Service errors arrive as the Failure family (401 an
 // AuthFailure, 403 a ForbiddenFailure, each with the service's code); a malformed answer
 // raises json::JsonFormatError and an empty one a plain std::runtime_error.
-class AuthRemoteDatasource {
+class AuthRemoteDatasource : public PasswordResetRequester {
 public:
     explicit AuthRemoteDatasource(HttpClient& client) : m_client(client) {}
 
@@ -24,7 +24,7 @@ public:
     QCoro::Task<AuthUserDto> me();
     // Best effort: a transport error or an error status is logged and dropped.
     QCoro::Task<void> logout(std::optional<QString> refreshToken);
-    QCoro::Task<void> requestPasswordReset(QString email);
+    QCoro::Task<void> requestPasswordReset(QString email) override;
 
 private:
     HttpClient& m_client;

@@ -1,10 +1,11 @@
 #include "features/auth/presentation/forgot_password_dialog.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/app_theme.h"
-#include "features/auth/data/auth_remote_datasource.h"
+#include "features/auth/domain/password_reset_requester.h"
 #include "features/auth/presentation/login_validators.h"
 #include "shared_models/failure.h"
 
@@ -32,8 +33,9 @@ QLabel* bodyLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const QString& email, QWidget* parent)
-    : QWidget(parent), m_datasource(datasource)
+ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent)
+    : QWidget(parent)
+    , m_passwordReset(passwordReset)
 {
     m_formView = new QWidget(this);
     auto* formLayout = new QVBoxLayout(m_formView);
@@ -47,9 +49,11 @@ ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const Q
     m_email->setPrefixIcon(AppIconGlyph::Mail);
     m_email->setAutofocus(true);
     m_email->setText(email);
-    connect(m_email, &AppTextField::submitted, this, [this] { submit(); });
+    connect(m_email, &AppTextField::submitted, this,
+        [this] { fireAndForget(submit(), QStringLiteral("mot de passe oublie")); });
     formLayout->addWidget(m_email);
     m_error = new QLabel(m_formView);
+    m_error->setObjectName(QStringLiteral("forgotPasswordError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     const AppTheme theme = AppTheme::of(this);
@@ -60,6 +64,7 @@ ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const Q
     m_sentView = bodyLabel(QStringLiteral("Si un compte est associé à cette adresse, un e-mail de réinitialisation vient "
                                           "de lui être envoyé. Pensez à vérifier votre dossier de courrier indésirable."),
                            this);
+    m_sentView->setObjectName(QStringLiteral("forgotPasswordSent"));
     m_sentView->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -69,9 +74,8 @@ ForgotPasswordForm::ForgotPasswordForm(AuthRemoteDatasource& datasource, const Q
     setMinimumWidth(360);
 }
 
-void ForgotPasswordForm::attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close)
+void ForgotPasswordForm::attach(AppButton* cancel, AppButton* send, AppButton* close)
 {
-    m_dialog = dialog;
     m_cancel = cancel;
     m_send = send;
     m_close = close;
@@ -94,7 +98,7 @@ QCoro::Task<void> ForgotPasswordForm::submit()
     QString errorText;
     const QString email = m_email->text().trimmed();
     try {
-        co_await m_datasource.requestPasswordReset(email);
+        co_await m_passwordReset.requestPasswordReset(email);
     } catch (const Failure& failure) {
         errorText = failure.message().isEmpty() ? kSendFailed : failure.message();
     } catch (...) {
@@ -119,33 +123,38 @@ void ForgotPasswordForm::render()
     m_cancel->setVisible(!m_sent);
     m_send->setVisible(!m_sent);
     m_close->setVisible(m_sent);
-    m_cancel->setOnPressed(m_sending ? std::function<void()>() : std::function<void()>([this] { m_dialog->dismiss(); }));
+    m_cancel->setEnabled(!m_sending);
+    m_send->setEnabled(!m_sending);
     m_send->setLoading(m_sending);
     if (m_sent)
         m_close->setFocus();
 }
 
-AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, const QString& email)
+AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, const QString& email)
 {
-    auto* form = new ForgotPasswordForm(datasource, email);
+    auto* form = new ForgotPasswordForm(passwordReset, email);
     AppButton* cancel = nullptr;
     AppButton* send = nullptr;
     AppButton* close = nullptr;
-    AppDialog* dialog = AppDialog::open(context, QStringLiteral("Mot de passe oublié"), form,
-        [form, &cancel, &send, &close](AppDialog* owner) {
-            cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text, [owner] { owner->dismiss(); });
-            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary, [form] { form->submit(); });
-            close = new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Primary, [owner] { owner->dismiss(); });
+    AppDialog* dialog = AppDialog::open(
+        context, QStringLiteral("Mot de passe oublié"), form, [form, &cancel, &send, &close](AppDialog* owner) {
+            cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+            QObject::connect(cancel, &AppButton::clicked, owner, &AppDialog::dismiss);
+            send = new AppButton(QStringLiteral("Envoyer le lien"), AppButtonVariant::Primary);
+            QObject::connect(send, &AppButton::clicked, form,
+                [form] { fireAndForget(form->submit(), QStringLiteral("mot de passe oublie")); });
+            close = new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Primary);
+            QObject::connect(close, &AppButton::clicked, owner, &AppDialog::dismiss);
             return QList<QWidget*>{cancel, send, close};
         });
-    form->attach(dialog, cancel, send, close);
+    form->attach(cancel, send, close);
     form->emailField()->editor()->setFocus(Qt::OtherFocusReason);
     return dialog;
 }
 
-QCoro::Task<void> showForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, QString email)
+QCoro::Task<void> showForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, QString email)
 {
-    AppDialog* dialog = openForgotPasswordDialog(context, datasource, email);
+    AppDialog* dialog = openForgotPasswordDialog(context, passwordReset, email);
     co_await qCoro(dialog, &AppDialog::finished);
 }
 

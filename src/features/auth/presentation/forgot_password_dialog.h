@@ -10,29 +10,25 @@ namespace korvane {
 class AppButton;
 class AppDialog;
 class AppTextField;
-class AuthRemoteDatasource;
+class PasswordResetRequester;
 
 // The content of the forgot-password dialog: the e-mail form, then the sent view.
 class ForgotPasswordForm : public QWidget {
     Q_OBJECT
 public:
-    ForgotPasswordForm(AuthRemoteDatasource& datasource, const QString& email, QWidget* parent = nullptr);
+    ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent = nullptr);
 
-    // Wires the dialog's buttons; called once the dialog exists.
-    void attach(AppDialog* dialog, AppButton* cancel, AppButton* send, AppButton* close);
+    // Takes the dialog's buttons, to show them by step; called once the dialog exists.
+    void attach(AppButton* cancel, AppButton* send, AppButton* close);
     // Runs the check and sends the reset request.
     QCoro::Task<void> submit();
 
     AppTextField* emailField() const { return m_email; }
-    QLabel* errorLabel() const { return m_error; }
-    bool isSending() const { return m_sending; }
-    bool isSent() const { return m_sent; }
 
 private:
     void render();
 
-    AuthRemoteDatasource& m_datasource;
-    AppDialog* m_dialog = nullptr;
+    PasswordResetRequester& m_passwordReset;
     AppButton* m_cancel = nullptr;
     AppButton* m_send = nullptr;
     AppButton* m_close = nullptr;
@@ -45,8 +41,8 @@ private:
 };
 
 // Opens the dialog over the window of `context`, the e-mail prefilled, and returns it.
-AppDialog* openForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, const QString& email);
+AppDialog* openForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, const QString& email);
 // The same, completing when the dialog closes.
-QCoro::Task<void> showForgotPasswordDialog(QWidget* context, AuthRemoteDatasource& datasource, QString email);
+QCoro::Task<void> showForgotPasswordDialog(QWidget* context, PasswordResetRequester& passwordReset, QString email);
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/login_page.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
@@ -53,10 +54,13 @@ QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
 
 } // namespace
 
-LoginPage::LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent)
-    : QWidget(parent), m_cubit(cubit), m_passwordReset(passwordReset)
+LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent)
+    : QWidget(parent)
+    , m_cubit(cubit)
+    , m_passwordReset(passwordReset)
 {
     m_brandPane = buildBrandPane();
+    m_brandPane->setObjectName(QStringLiteral("brandPane"));
     m_form = buildForm();
 
     // The form sits either in the right half under a title (wide) or on a card headed
@@ -173,10 +177,12 @@ QWidget* LoginPage::buildForm()
         connect(m_password->suffixButton(), &QAbstractButton::clicked, this, &LoginPage::updatePasswordTooltip);
     updatePasswordTooltip();
 
-    m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text,
-                             [this] { openForgotPassword(); }, form);
+    m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text, form);
+    m_forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
+    connect(m_forgot, &AppButton::clicked, this, &LoginPage::openForgotPassword);
 
     m_code = new AppTextField(AppTextFieldVariant::Text, form);
+    m_code->setObjectName(QStringLiteral("codeField"));
     m_code->setLabel(l10n.loginMfaCodeLabel());
     m_code->setHelpText(l10n.loginMfaCodeHint());
     m_code->setPrefixIcon(AppIconGlyph::Lock);
@@ -185,7 +191,9 @@ QWidget* LoginPage::buildForm()
     connect(m_code, &AppTextField::submitted, this, &LoginPage::submit);
     m_code->setVisible(false);
 
-    m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, [this] { submit(); }, form);
+    m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, form);
+    m_submit->setObjectName(QStringLiteral("submitButton"));
+    connect(m_submit, &AppButton::clicked, this, &LoginPage::submit);
     m_submit->setLeadingIcon(AppIconGlyph::ChevronRight);
     m_submit->setSize(AppButtonSize::Large);
     m_submit->setFullWidth(true);
@@ -199,6 +207,7 @@ QWidget* LoginPage::buildForm()
     auto* errorIcon = new QLabel(m_errorBox);
     errorIcon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, theme.colors().onErrorContainer, devicePixelRatioF()));
     m_errorText = plainLabel(QString(), m_errorBox);
+    m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
     m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "
@@ -280,7 +289,7 @@ void LoginPage::submit()
     if (m_secondFactorShown && !typedCode.isEmpty())
         code = typedCode;
     // The task runs on its own; the holder publishes its outcome.
-    m_cubit.login(m_email->text().trimmed(), m_password->text(), code);
+    fireAndForget(m_cubit.login(m_email->text().trimmed(), m_password->text(), code), QStringLiteral("connexion"));
 }
 
 void LoginPage::onStateChanged()
@@ -303,7 +312,8 @@ void LoginPage::render()
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
     m_code->setEnabled(!busy);
-    m_forgot->setOnPressed(busy ? std::function<void()>() : std::function<void()>([this] { openForgotPassword(); }));
+    m_forgot->setEnabled(!busy);
+    m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
 
     const AuthError* error = m_cubit.as<AuthError>();
@@ -332,7 +342,8 @@ void LoginPage::setSecondFactorShown(bool shown)
 
 void LoginPage::openForgotPassword()
 {
-    showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed());
+    fireAndForget(showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed()),
+        QStringLiteral("mot de passe oublie"));
 }
 
 } // namespace korvane

@@ -12,9 +12,9 @@ class AppButton;
 class AppCard;
 class AppTextField;
 class AuthCubit;
-class AuthRemoteDatasource;
 class BrandBackdrop;
 class Failure;
+class PasswordResetRequester;
 
 // The sign-in screen: e-mail and password, the second-factor code when the service
 // asks for it, and the error of the last attempt. It drives the session holder and
@@ -25,7 +25,7 @@ public:
     static constexpr int kWideLayoutMinWidth = 900;
     static constexpr int kFormMaxWidth = 400;
 
-    LoginPage(AuthCubit& cubit, AuthRemoteDatasource& passwordReset, QWidget* parent = nullptr);
+    LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent = nullptr);
 
     // Runs the checks and, when they pass, asks the session holder to sign in.
     void submit();
@@ -34,12 +34,6 @@ public:
     bool isSecondFactorShown() const { return m_secondFactorShown; }
     AppTextField* emailField() const { return m_email; }
     AppTextField* passwordField() const { return m_password; }
-    AppTextField* codeField() const { return m_code; }
-    AppButton* submitButton() const { return m_submit; }
-    AppButton* forgotPasswordButton() const { return m_forgot; }
-    QWidget* errorBox() const { return m_errorBox; }
-    QLabel* errorLabel() const { return m_errorText; }
-    QWidget* brandPane() const { return m_brandPane; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,7 +50,7 @@ private:
     void updatePasswordTooltip();
 
     AuthCubit& m_cubit;
-    AuthRemoteDatasource& m_passwordReset;
+    PasswordResetRequester& m_passwordReset;
 
     bool m_wide = false;
     bool m_secondFactorShown = false;

@@ -3,7 +3,7 @@
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
 #include "core/storage/secure_token_storage.h"
-#include "features/drives/application/workspace_context_log.h"
+#include "features/drives/application/drives_log.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
 
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "features/drives/presentation/drive_card.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -76,6 +77,7 @@ DriveCard::DriveCard(const Drive& drive, Actions actions, QWidget* parent)
         = m_drive.type == DriveType::organization ? AppIconGlyph::Workspaces : AppIconGlyph::Folder;
     m_header = new DriveCardHeader(
         glyph, m_drive.name, [this] { open(); }, body);
+    m_header->setObjectName(QStringLiteral("driveCardHeader"));
     column->addWidget(m_header);
     column->addWidget(new CardDivider(body));
 
@@ -93,7 +95,7 @@ DriveCard::DriveCard(const Drive& drive, Actions actions, QWidget* parent)
     connect(m_preview.get(), &StateHolderBase::stateChanged, this, &DriveCard::render);
     render();
     // Runs on its own; the holder publishes the outcome, or nothing once closed.
-    m_preview->load(m_drive.id, *m_drive.rootItemId);
+    fireAndForget(m_preview->load(m_drive.id, *m_drive.rootItemId), QStringLiteral("apercu de l'espace"));
 }
 
 DriveCard::~DriveCard()
@@ -143,6 +145,7 @@ void DriveCard::showMessage(const QString& text)
 {
     clearPreview();
     m_message = new QLabel(text);
+    m_message->setObjectName(QStringLiteral("previewMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     TextStyleBinding::bind(m_message, [](const AppTheme& theme) { return DriveTypography::cardMeta(theme); });
@@ -197,6 +200,7 @@ void DriveCard::showItems(const QList<DriveItem>& items, qint64 total)
     }
     if (total > items.size()) {
         m_moreChip = new PreviewChip(QStringLiteral("+%1").arg(total - items.size()), chips);
+        m_moreChip->setObjectName(QStringLiteral("moreChip"));
         connect(m_moreChip, &QAbstractButton::clicked, this, [this] { open(); });
         grid->addWidget(m_moreChip, index / 2, index % 2);
         ++index;

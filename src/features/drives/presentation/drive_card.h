@@ -36,14 +36,8 @@ public:
     ~DriveCard() override;
 
     const Drive& drive() const { return m_drive; }
-    DriveCardHeader* header() const { return m_header; }
-    // Null for a drive without a root folder.
-    WorkspacePreviewCubit* preview() const { return m_preview.get(); }
-    // The text shown in place of the preview ("Aperçu indisponible", "Espace vide"), if any.
-    QLabel* previewMessage() const { return m_message; }
-    // The item chips, in the listing's order, and the "+N" chip when there is one.
+    // The item chips, in the listing's order (the "+N" chip, "moreChip", is not one).
     const QList<PreviewChip*>& itemChips() const { return m_itemChips; }
-    PreviewChip* moreChip() const { return m_moreChip; }
     int placeholderCount() const { return m_placeholders; }
 
 private:

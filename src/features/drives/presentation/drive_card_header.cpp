@@ -30,6 +30,8 @@ DriveCardHeader::DriveCardHeader(AppIconGlyph glyph, const QString& name, std::f
     setFixedHeight(kHeight);
     connect(this, &QAbstractButton::clicked, this, [open] { open(); });
 
+    m_menuButton->setObjectName(QStringLiteral("driveMenuButton"));
+    m_menu->setObjectName(QStringLiteral("driveMenu"));
     const QString actions = QStringLiteral("Actions de l'espace");
     m_menuButton->setToolTip(actions);
     m_menuButton->setAccessibleName(actions);

@@ -23,8 +23,6 @@ public:
 
     AppIconGlyph glyph() const { return m_glyph; }
     const QString& name() const { return m_name; }
-    AppIconButton* menuButton() const { return m_menuButton; }
-    QMenu* menu() const { return m_menu; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 #include "features/drives/presentation/personal_drive_page.h"
 
+#include "core/common/fire_and_forget.h"
 #include "core/error/failure_presenter.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
@@ -52,7 +53,7 @@ void PersonalDrivePage::start()
     connect(&m_activeDrive, &StateHolderBase::stateChanged, this, &PersonalDrivePage::onStateChanged);
     m_started = true;
     // Runs on its own; the application-wide holder publishes the outcome.
-    m_activeDrive.loadPersonalDrive();
+    fireAndForget(m_activeDrive.loadPersonalDrive(), QStringLiteral("espace personnel"));
 }
 
 void PersonalDrivePage::onStateChanged()

@@ -1,7 +1,7 @@
 #include "features/drives/presentation/workspaces_overview_page.h"
 
 #include "auth_session/auth_cubit.h"
-#include "core/error/app_error_state_view.h"
+#include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
@@ -9,6 +9,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
+#include "error_views/app_error_state_view.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/drives/presentation/drive_card.h"
@@ -60,6 +61,7 @@ WorkspacesOverviewPage::WorkspacesOverviewPage(WorkspacesOverviewDependencies de
     root->addWidget(buildTopBar());
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
+    m_bodyStack->setObjectName(QStringLiteral("overviewBody"));
     root->addWidget(bodyHost, 1);
 
     if (m_deps.session) {
@@ -69,7 +71,7 @@ WorkspacesOverviewPage::WorkspacesOverviewPage(WorkspacesOverviewDependencies de
     connect(m_list.get(), &StateHolderBase::stateChanged, this, &WorkspacesOverviewPage::render);
     render();
     // Runs on its own; the holder publishes the outcome, or nothing once closed.
-    m_list->load();
+    fireAndForget(m_list->load(), QStringLiteral("liste des espaces"));
 }
 
 WorkspacesOverviewPage::~WorkspacesOverviewPage()
@@ -90,6 +92,7 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
         // default: the button paints its highlight and a glyph view on top, which reads
         // the theme at paint time, draws the arrow.
         m_back = new AppIconButton(AppIconGlyph::None, 22, bar);
+        m_back->setObjectName(QStringLiteral("backButton"));
         m_back->setButtonSize(kTopBarButtonSide);
         m_back->setToolTip(QStringLiteral("Retour"));
         m_back->setAccessibleName(QStringLiteral("Retour"));
@@ -106,8 +109,10 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
     row->addStretch(1);
     if (m_deps.session) {
         m_avatar = new AppAvatar(QString(), AppAvatarSize::Sm, bar);
-        if (m_deps.openSettings)
-            m_avatar->setOnTap(m_deps.openSettings);
+        if (m_deps.openSettings) {
+            m_avatar->setInteractive(true);
+            connect(m_avatar, &AppAvatar::clicked, this, [this] { m_deps.openSettings(); });
+        }
         row->addWidget(m_avatar);
     }
     return bar;
@@ -133,7 +138,11 @@ void WorkspacesOverviewPage::render()
     m_drives.clear();
     m_columns = 0;
     if (const auto* error = std::get_if<DrivesListError>(&state)) {
-        setBody(new AppErrorStateView(error->failure, [this] { m_list->load(); }));
+        auto* view = new AppErrorStateView(error->failure);
+        view->setRetryOffered(true);
+        connect(view, &AppErrorStateView::retryRequested, this,
+            [this] { fireAndForget(m_list->load(), QStringLiteral("liste des espaces")); });
+        setBody(view);
     } else if (const auto* loaded = std::get_if<DrivesListLoaded>(&state); loaded && loaded->drives.isEmpty()) {
         setBody(new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucun espace de travail"),
             QStringLiteral("Vos espaces personnels et partagés apparaîtront ici.")));

@@ -32,10 +32,6 @@ public:
     ~WorkspacesOverviewPage() override;
 
     DrivesListCubit& drivesList() const { return *m_list; }
-    AppIconButton* backButton() const { return m_back; }
-    AppAvatar* avatar() const { return m_avatar; }
-    // What the body shows now: the spinner, the error view, the empty state or the grid.
-    QWidget* body() const { return m_body; }
     int columnCount() const { return m_columns; }
     // The cards created so far, in the list's order (cards appear as they come into view).
     QList<DriveCard*> cards() const;

@@ -1,9 +1,9 @@
 #include "features/files/data/files_repository_impl.h"
 
 #include "core/common/clock.h"
-#include "core/common/log_categories.h"
 #include "data_engine/app_database.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/files/data/files_log.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "shared_models/failure.h"
 

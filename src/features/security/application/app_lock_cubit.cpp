@@ -1,38 +1,23 @@
 #include "features/security/application/app_lock_cubit.h"
 
 #include "core/common/clock.h"
-#include "core/common/log_categories.h"
+#include "features/security/application/security_log.h"
 #include "features/security/data/biometric_service.h"
 #include "platform_adapter/preferences.h"
-
-#include <QGuiApplication>
 
 namespace korvane {
 
 namespace {
 constexpr qint64 kDefaultTimeoutSeconds = 300;
-
-AppLifecycleState fromQt(Qt::ApplicationState state)
-{
-    switch (state) {
-    case Qt::ApplicationActive:
-        return AppLifecycleState::resumed;
-    case Qt::ApplicationInactive:
-        return AppLifecycleState::inactive;
-    case Qt::ApplicationHidden:
-        return AppLifecycleState::hidden;
-    case Qt::ApplicationSuspended:
-        return AppLifecycleState::paused;
-    }
-    return AppLifecycleState::inactive;
-}
 } // namespace
 
-AppLockCubit::AppLockCubit(Preferences& preferences, BiometricService& biometrics, const Clock& clock, QObject* parent)
+AppLockCubit::AppLockCubit(Preferences& preferences, BiometricService& biometrics, const Clock& clock,
+    AppLifecycleSource* lifecycle, QObject* parent)
     : StateHolder<AppLockState>(AppLockState {}, parent)
     , m_preferences(preferences)
     , m_biometrics(biometrics)
     , m_clock(clock)
+    , m_lifecycle(lifecycle)
 {
 }
 
@@ -104,9 +89,9 @@ void AppLockCubit::startObservingLifecycle()
     if (m_observing)
         return;
     m_observing = true;
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_lifecycleConnection = connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState s) { didChangeAppLifecycleState(fromQt(s)); });
+    if (m_lifecycle) {
+        m_lifecycleConnection
+            = connect(m_lifecycle, &AppLifecycleSource::changed, this, &AppLockCubit::didChangeAppLifecycleState);
     }
 }
 

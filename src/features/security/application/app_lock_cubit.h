@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/common/state_holder.h"
+#include "features/security/application/app_lifecycle_source.h"
 #include "features/security/domain/app_lifecycle_state.h"
 #include "features/security/domain/app_lock_state.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <optional>
 
 namespace korvane {
@@ -22,7 +24,9 @@ public:
     static inline const QString enabledKey = QStringLiteral("korvane.lock.enabled");
     static inline const QString timeoutKey = QStringLiteral("korvane.lock.timeoutSeconds");
 
-    AppLockCubit(Preferences& preferences, BiometricService& biometrics, const Clock& clock, QObject* parent = nullptr);
+    // Without a life-cycle source the holder only follows didChangeAppLifecycleState().
+    AppLockCubit(Preferences& preferences, BiometricService& biometrics, const Clock& clock,
+        AppLifecycleSource* lifecycle = nullptr, QObject* parent = nullptr);
 
     // Reads the stored choice (an enabled lock starts locked) and starts following the
     // application's life cycle. Called at every sign-in.
@@ -44,6 +48,7 @@ private:
     Preferences& m_preferences;
     BiometricService& m_biometrics;
     const Clock& m_clock;
+    QPointer<AppLifecycleSource> m_lifecycle;
     bool m_observing = false;
     QMetaObject::Connection m_lifecycleConnection;
     std::optional<QDateTime> m_pausedAt;

@@ -24,6 +24,7 @@ DeviceIntegrityBanner::DeviceIntegrityBanner(DeviceIntegrityCubit& cubit, QWidge
     m_text->setWordWrap(true);
 
     m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("hideBannerButton"));
     m_close->setToolTip(QStringLiteral("Masquer"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);

@@ -20,8 +20,6 @@ public:
 
     explicit DeviceIntegrityBanner(DeviceIntegrityCubit& cubit, QWidget* parent = nullptr);
 
-    QToolButton* closeButton() const { return m_close; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

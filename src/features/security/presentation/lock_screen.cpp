@@ -1,5 +1,6 @@
 #include "features/security/presentation/lock_screen.h"
 
+#include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/theme/app_theme.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -38,6 +39,7 @@ LockScreen::LockScreen(AppLockCubit& cubit, QWidget* parent)
     m_error->hide();
 
     m_button = new QPushButton(kUnlockLabel, this);
+    m_button->setObjectName(QStringLiteral("unlockButton"));
     m_button->setIconSize(QSize(20, 20));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
@@ -115,7 +117,7 @@ void LockScreen::tryUnlock()
     setBusy(true);
     setErrorText(QString());
     // The context object drops the answer when this view is gone.
-    QCoro::connect(m_cubit.tryUnlock(), this, [this](bool verified) {
+    fireAndForget(m_cubit.tryUnlock(), QStringLiteral("deverrouillage"), this, [this](bool verified) {
         setBusy(false);
         if (!verified)
             setErrorText(failureText);

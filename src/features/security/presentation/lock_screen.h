@@ -23,7 +23,6 @@ public:
 
     bool isBusy() const { return m_busy; }
     QString errorText() const;
-    QPushButton* unlockButton() const { return m_button; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,3 +1,3 @@
-#include "features/drives/application/workspace_context_log.h"
+#include "features/drives/application/drives_log.h"
 
 Q_LOGGING_CATEGORY(lcWorkspaceContext, "korvane.workspace_context")

@@ -27,11 +27,6 @@ public:
     // The snackbar shown on the context's window, if any.
     static ErrorSnackbar* current(QWidget* context);
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* detailLabel() const { return m_detail; }
-    AppIconButton* closeButton() const { return m_close; }
-    QTimer* displayTimer() const { return m_timer; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "core/error/error_snackbar.h"
+#include "error_views/error_snackbar.h"
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
@@ -26,8 +26,8 @@ std::pair<QColor, QColor> snackbarColors(const AppTheme& theme)
 {
     const ColorScheme& colors = theme.colors();
     if (colors.errorContainer.isValid() && colors.onErrorContainer.isValid())
-        return {colors.errorContainer, colors.onErrorContainer};
-    return {colors.error, colors.onError};
+        return { colors.errorContainer, colors.onErrorContainer };
+    return { colors.error, colors.onError };
 }
 
 } // namespace
@@ -54,7 +54,9 @@ ErrorSnackbar* ErrorSnackbar::show(QWidget* context, const ErrorPresentation& pr
 }
 
 ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentation)
-    : QFrame(window), m_window(window), m_fullDetail(presentation.detail.value_or(QString()))
+    : QFrame(window)
+    , m_window(window)
+    , m_fullDetail(presentation.detail.value_or(QString()))
 {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -62,6 +64,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     const auto [background, foreground] = snackbarColors(theme);
 
     m_title = new QLabel(presentation.title, this);
+    m_title->setObjectName(QStringLiteral("snackbarTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     QFont titleFont = m_title->font();
@@ -69,6 +72,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     m_title->setFont(titleFont);
 
     m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("snackbarDetail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setWordWrap(true);
     QFont detailFont = m_detail->font();
@@ -85,6 +89,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     setPalette(palette);
 
     m_close = new AppIconButton(AppIconGlyph::Close, 18, this);
+    m_close->setObjectName(QStringLiteral("snackbarClose"));
     m_close->setIconColor(foreground);
     m_close->setToolTip(QStringLiteral("Fermer"));
     m_close->setAccessibleName(QStringLiteral("Fermer"));
@@ -101,6 +106,7 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     row->addWidget(m_close, 0, Qt::AlignTop);
 
     m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("displayTimer"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDisplayMs);
     connect(m_timer, &QTimer::timeout, this, &QObject::deleteLater);

@@ -1,4 +1,4 @@
-#include "core/error/app_error_state_view.h"
+#include "error_views/app_error_state_view.h"
 
 #include "auth_session/auth_cubit.h"
 #include "core/error/failure_presenter.h"
@@ -10,12 +10,21 @@
 
 namespace korvane {
 
-AppErrorStateView::AppErrorStateView(const Failure& failure, std::function<void()> onRetry, QWidget* parent)
-    : QWidget(parent), m_failure(failure), m_onRetry(std::move(onRetry)), m_view(new ErrorStateView(this))
+AppErrorStateView::AppErrorStateView(const Failure& failure, QWidget* parent)
+    : QWidget(parent)
+    , m_failure(failure)
+    , m_view(new ErrorStateView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    connect(m_view, &ErrorStateView::retryRequested, this, &AppErrorStateView::act);
+    refresh();
+}
+
+void AppErrorStateView::setRetryOffered(bool offered)
+{
+    m_retryOffered = offered;
     refresh();
 }
 
@@ -29,8 +38,7 @@ void AppErrorStateView::changeEvent(QEvent* event)
 void AppErrorStateView::refresh()
 {
     m_view->setPresentation(FailurePresenter(AppL10n::of(this)).present(m_failure));
-    const bool hasAction = m_failure.kind() == FailureKind::Auth || static_cast<bool>(m_onRetry);
-    m_view->setOnRetry(hasAction ? std::function<void()>([this] { act(); }) : std::function<void()>());
+    m_view->setRetryOffered(m_failure.kind() == FailureKind::Auth || m_retryOffered);
 }
 
 void AppErrorStateView::act()
@@ -40,8 +48,8 @@ void AppErrorStateView::act()
             cubit->sessionExpired();
         return;
     }
-    if (m_onRetry)
-        m_onRetry();
+    if (m_retryOffered)
+        Q_EMIT retryRequested();
 }
 
 } // namespace korvane

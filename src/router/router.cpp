@@ -1,8 +1,8 @@
-#include "core/router/router.h"
+#include "router/router.h"
 
-#include "core/router/router_log.h"
-#include "core/router/router_view.h"
-#include "core/router/shell_navigation.h"
+#include "router/router_log.h"
+#include "router/router_view.h"
+#include "router/shell_navigation.h"
 
 namespace korvane {
 

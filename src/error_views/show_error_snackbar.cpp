@@ -1,7 +1,7 @@
-#include "core/error/show_error_snackbar.h"
+#include "error_views/show_error_snackbar.h"
 
-#include "core/error/error_snackbar.h"
 #include "core/error/failure_presenter.h"
+#include "error_views/error_snackbar.h"
 #include "l10n/app_l10n.h"
 
 namespace korvane {

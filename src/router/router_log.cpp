@@ -1,3 +1,3 @@
-#include "core/router/router_log.h"
+#include "router/router_log.h"
 
 Q_LOGGING_CATEGORY(lcRouter, "korvane.router")

@@ -4,20 +4,22 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace korvane {
 
 class ErrorStateView;
 
 // Fills its area with a failure's presentation. An AuthFailure's action ends the
-// session (back to sign-in) whatever `onRetry` says; other failures offer `onRetry`.
+// session (back to sign-in) whether a retry is offered or not; other failures offer a
+// retry once setRetryOffered(true), and report it with retryRequested().
 class AppErrorStateView : public QWidget {
     Q_OBJECT
 public:
-    AppErrorStateView(const Failure& failure, std::function<void()> onRetry = {}, QWidget* parent = nullptr);
+    explicit AppErrorStateView(const Failure& failure, QWidget* parent = nullptr);
 
-    ErrorStateView* view() const { return m_view; }
+    void setRetryOffered(bool offered);
+
+Q_SIGNALS:
+    void retryRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,7 +29,7 @@ private:
     void act();
 
     Failure m_failure;
-    std::function<void()> m_onRetry;
+    bool m_retryOffered = false;
     ErrorStateView* m_view;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/router/route_table.h"
+#include "router/route_table.h"
 
 #include <QObject>
 #include <QPointer>

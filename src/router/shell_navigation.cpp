@@ -1,7 +1,7 @@
-#include "core/router/shell_navigation.h"
+#include "router/shell_navigation.h"
 
-#include "core/router/router.h"
-#include "core/router/router_log.h"
+#include "router/router.h"
+#include "router/router_log.h"
 
 #include <QStackedWidget>
 

@@ -1,0 +1,44 @@
+#include "app/startup/root_view_dependencies.h"
+
+#include "app/root/sync_account_binder.h"
+#include "auth_session/auth_cubit.h"
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/korva_tray_service.h"
+#include "core/desktop/system_notifier.h"
+#include "core/intents/shell_launch_intents.h"
+#include "core/locator/service_locator.h"
+#include "design_system/theme/theme_cubit.h"
+#include "features/auth/data/auth_remote_datasource.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/security/application/app_lock_cubit.h"
+#include "features/security/application/device_integrity_cubit.h"
+
+namespace korvane {
+
+namespace {
+
+template <typename T> T* registeredOrNull(ServiceLocator& locator)
+{
+    return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+} // namespace
+
+KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
+{
+    return KorvaneAppDependencies {
+        .session = locator.get<AuthCubit>(),
+        .activeDrive = locator.get<ActiveDriveCubit>(),
+        .appLock = locator.get<AppLockCubit>(),
+        .deviceIntegrity = locator.get<DeviceIntegrityCubit>(),
+        .theme = locator.get<ThemeCubit>(),
+        .launchIntents = locator.get<ShellLaunchIntents>(),
+        .passwordReset = locator.get<AuthRemoteDatasource>(),
+        .tray = registeredOrNull<KorvaTrayService>(locator),
+        .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
+        .window = registeredOrNull<DesktopWindowController>(locator),
+        .notifier = registeredOrNull<SystemNotifier>(locator),
+    };
+}
+
+} // namespace korvane

@@ -1,0 +1,3 @@
+#include "core/network/network_log.h"
+
+Q_LOGGING_CATEGORY(lcNetwork, "korvane.network")

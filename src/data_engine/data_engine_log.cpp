@@ -1,0 +1,3 @@
+#include "data_engine/data_engine_log.h"
+
+Q_LOGGING_CATEGORY(lcDatabase, "korvane.database")
