@@ -14,6 +14,11 @@
 namespace korvane {
 
 namespace {
+const QString kMirrorItemIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_item ON local_mirror_journal (item_id)");
+const QString kMirrorFingerprintIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint "
+                     "ON local_mirror_journal (drive_id, local_size, local_mtime_ms)");
 // The files SQLite keeps next to a database; a leftover journal would be replayed into
 // the new file, so it leaves together with the damaged one.
 constexpr std::array<const char*, 3> kSidecarSuffixes { "-journal", "-wal", "-shm" };
@@ -303,6 +308,11 @@ qint64 DbConnection::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int DbConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
 int DbConnection::userVersion()
 {
     ensureOpen();
@@ -396,6 +406,14 @@ void DbConnection::createAll()
 {
     for (const TableSchema* schema : allTableSchemas())
         runMigrationStatement(schema->createSql());
+    // A new file gets the indexes an upgraded one has, so lookups cost the same on both.
+    createMirrorIndexes();
+}
+
+void DbConnection::createMirrorIndexes()
+{
+    runMigrationStatement(kMirrorItemIndexSql);
+    runMigrationStatement(kMirrorFingerprintIndexSql);
 }
 
 void DbConnection::upgrade(int from)
@@ -416,10 +434,7 @@ void DbConnection::upgrade(int from)
         create(HydrationStateRow::schema());
     if (from < 5) {
         create(LocalMirrorRow::schema());
-        runMigrationStatement(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_item ON local_mirror_journal (item_id)"));
-        runMigrationStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint ON "
-                                             "local_mirror_journal (drive_id, local_size, local_mtime_ms)"));
+        createMirrorIndexes();
     }
     if (from < 6) {
         // Guarded like the CREATE statements, so a file that already has the column

@@ -87,6 +87,8 @@ public:
     // Runs sql and calls onRow for each result row.
     void query(const QString& sql, const std::vector<SqlValue>& args, const std::function<void(Statement&)>& onRow);
     qint64 lastInsertRowId() const;
+    // Rows changed by the last statement.
+    int changes() const;
     int userVersion();
 
     // Typed writes. Each runs the table's integrity check first.
@@ -135,6 +137,7 @@ private:
     QString moveDamagedFileAside();
     void migrate();
     void createAll();
+    void createMirrorIndexes();
     void upgrade(int from);
     void runMigrationStatement(const QString& sql);
     void exec(const QString& sql);
