@@ -15,6 +15,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "data_engine/upload_task_store.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -139,6 +140,8 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
     locator.registerLazySingleton<LocalMirrorJournalStore>([](ServiceLocator& l) {
         return std::make_shared<LocalMirrorJournalStore>(l.get<AppDatabase>(), l.get<Clock>(), PathRules::native());
     });
+    locator.registerLazySingleton<UploadTaskStore>(
+        [](ServiceLocator& l) { return std::make_shared<UploadTaskStore>(l.get<AppDatabase>()); });
 }
 
 void registerFilesOnDemand(ServiceLocator& locator)
