@@ -100,6 +100,8 @@ void AppDatabase::noteDamagedFile(const QString& movedTo)
 
 void AppDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
 {
+    if (!m_worker)
+        return;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, timeout] { worker->connection().setBusyTimeout(timeout); }, Qt::QueuedConnection);
 }
@@ -113,6 +115,8 @@ void AppDatabase::setMigrationObserver(std::function<void(const QString&)> obser
 
 void AppDatabase::setBusyObserver(std::function<void()> observer)
 {
+    if (!m_worker)
+        return;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, observer] { worker->connection().setBusyObserver(observer); },
         Qt::QueuedConnection);
