@@ -1,6 +1,6 @@
 #include "data_engine/app_database.h"
 
-#include "core/common/log_categories.h"
+#include "data_engine/data_engine_log.h"
 #include "data_engine/connection/open_executor_native.h"
 
 #include <QDeadlineTimer>

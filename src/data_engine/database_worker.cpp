@@ -1,6 +1,6 @@
 #include "data_engine/database_worker.h"
 
-#include "core/common/log_categories.h"
+#include "data_engine/data_engine_log.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #include "data_engine/db_connection.h"
 
-#include "core/common/log_categories.h"
+#include "data_engine/data_engine_log.h"
 #include "data_engine/table_types.h"
 
 #include <QDir>
