@@ -53,13 +53,16 @@ QCoro::Task<std::optional<QString>> SecureTokenStorage::readAppTokenId()
 
 QCoro::Task<std::optional<QDateTime>> SecureTokenStorage::readAccessTokenExpiry()
 {
-    if (m_accessTokenExpiry || m_cleared) {
+    if (m_accessTokenExpiryKnown || m_cleared) {
         std::optional<QDateTime> cached = m_accessTokenExpiry;
         co_return cached;
     }
     std::optional<QString> stored = co_await m_store->read(accessTokenExpiryKey);
-    if (!m_accessTokenExpiry && !m_cleared && stored)
+    // A none may be a read error: only a stored text settles the question.
+    if (!m_accessTokenExpiryKnown && !m_cleared && stored) {
         m_accessTokenExpiry = parseIsoDateTime(*stored);
+        m_accessTokenExpiryKnown = true;
+    }
     std::optional<QDateTime> expiry = m_accessTokenExpiry;
     co_return expiry;
 }
@@ -89,6 +92,7 @@ QCoro::Task<> SecureTokenStorage::save(QString accessToken, std::optional<QDateT
 {
     m_accessToken = accessToken;
     m_accessTokenExpiry = expiresAt;
+    m_accessTokenExpiryKnown = true;
     m_refreshToken = refreshToken;
     m_cleared = false;
     const bool refreshPersisted = co_await writeVerified(refreshTokenKey, refreshToken);
@@ -105,6 +109,7 @@ QCoro::Task<> SecureTokenStorage::saveAccessToken(QString token, std::optional<Q
 {
     m_accessToken = token;
     m_accessTokenExpiry = expiresAt;
+    m_accessTokenExpiryKnown = true;
     co_await writeVerified(accessTokenKey, token);
     co_await writeExpiry(expiresAt);
 }
@@ -138,6 +143,7 @@ QCoro::Task<> SecureTokenStorage::clear()
     m_accessToken.reset();
     m_refreshToken.reset();
     m_accessTokenExpiry.reset();
+    m_accessTokenExpiryKnown = false;
     m_appToken.reset();
     m_appTokenId.reset();
     m_cleared = true;

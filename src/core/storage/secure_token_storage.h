@@ -14,7 +14,9 @@ class SecureStore;
 
 // Keeper of the session's tokens in the secure store, with an in-memory copy that always
 // holds the newest values: a session goes on for the life of the process even when the
-// store refuses to persist them. No operation throws.
+// store refuses to persist them, and reads never wait behind a pending write of a value
+// this process set. Saves and clear() never throw; a read of a value that is not in
+// memory throws SecureStoreUnavailableError when the store does not answer.
 class SecureTokenStorage {
 public:
     static inline const QString accessTokenKey = QStringLiteral("korvane.auth.access_token");
@@ -57,6 +59,10 @@ private:
     std::optional<QString> m_accessToken;
     std::optional<QString> m_refreshToken;
     std::optional<QDateTime> m_accessTokenExpiry;
+    // Whether m_accessTokenExpiry is the truth even when empty (set by this process, or
+    // read from the store), so that a token without expiry does not send every request
+    // to the store.
+    bool m_accessTokenExpiryKnown = false;
     std::optional<QString> m_appToken;
     std::optional<QString> m_appTokenId;
     bool m_cleared = false;
