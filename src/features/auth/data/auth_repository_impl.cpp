@@ -6,7 +6,9 @@
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "platform_adapter/secure_store_error.h"
 #include "shared_models/error_cause.h"
+#include "shared_models/secure_store_unavailable_cause.h"
 
 namespace korvane {
 
@@ -84,7 +86,19 @@ QCoro::Task<void> AuthRepositoryImpl::registerAppToken()
     }
 }
 
+// A credential store that does not answer leaves the stored session unknown: that is a
+// failure to show, not "no session", which would send the user to sign in again.
 QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
+{
+    try {
+        std::optional<AuthUser> user = co_await doRestoreSession();
+        co_return user;
+    } catch (const SecureStoreUnavailableError& unavailable) {
+        throw secureStoreUnavailableFailure(unavailable.text());
+    }
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::doRestoreSession()
 {
     std::optional<QString> appToken = co_await m_storage.readAppToken();
     if (nonEmpty(appToken)) {
