@@ -20,6 +20,16 @@ HttpClientOptions optionsFor(const QUrl& base)
     return options;
 }
 
+// The Failure of a request that must end on its own, without the test releasing
+// anything first; none when it succeeded or is still running.
+std::optional<Failure> failureWithoutHelp(QCoro::Task<HttpResponse> task, bool* ended)
+{
+    *ended = test::waitUntil([&task] { return task.isReady(); });
+    if (!*ended)
+        return std::nullopt;
+    return test::failureOf(std::move(task));
+}
+
 } // namespace
 
 class HttpClientTest : public QObject {
@@ -172,6 +182,69 @@ private Q_SLOTS:
         QCOMPARE(timedOut->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
     }
 
+    // Each phase's time-out restarts with every byte: the deadline bounds the whole.
+    void aTricklingAnswerMeetsTheDeadline()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        const QByteArray body = "{\"data\":\"" + QByteArray(200, 'x') + "\"}";
+        service.on("GET", "/trickle", FakeResponse::raw(200, body, "application/json").withChunks(1, 20));
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.receiveTimeout = std::chrono::milliseconds(500);
+        options.deadline = std::chrono::milliseconds(300);
+        HttpClient client(options);
+        bool ended = false;
+        const auto failure = failureWithoutHelp(client.get(QStringLiteral("/trickle")), &ended);
+        QVERIFY(ended);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Network);
+        QCOMPARE(failure->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
+    }
+
+    // A body kept in memory is refused as soon as it is known to be too big: from its
+    // announced length, else from what has arrived (the rest is held back by the server).
+    void oversizedAnswersFailEarly_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<bool>("streamed");
+        const QByteArray big = "{\"data\":\"" + QByteArray(8 * 1024, 'x') + "\"}";
+        QTest::newRow("announced length") << FakeResponse::raw(200, big, "application/json").holdAfter(0) << false;
+        QTest::newRow("counted as it arrives")
+            << FakeResponse::raw(200, big, "application/json").chunked(1024).holdAfter(4 * 1024) << false;
+        QTest::newRow("error body") << FakeResponse::raw(500, big, "application/json").holdAfter(0) << false;
+        QTest::newRow("streamed to a sink: no cap") << FakeResponse::raw(200, big, "application/json") << true;
+    }
+    void oversizedAnswersFailEarly()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(bool, streamed);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/big", response);
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.maxJsonBodyBytes = 2 * 1024;
+        HttpClient client(options);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions request;
+        if (streamed) {
+            request.responseType = ResponseType::Stream;
+            request.responseSink = &sink;
+        }
+        bool ended = false;
+        const auto failure = failureWithoutHelp(client.get(QStringLiteral("/big"), {}, request), &ended);
+        service.releaseHeld();
+        QVERIFY(ended);
+        if (streamed) {
+            QVERIFY(!failure);
+            QCOMPARE(sink.data(), response.body);
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Unknown);
+        QCOMPARE(failure->message(), QStringLiteral("Reponse du serveur trop volumineuse"));
+    }
+
     void aRefusedConnectionIsANetworkFailure()
     {
         QUrl closed;
@@ -204,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"))).status, 200);
         QCOMPARE(other.requests().size(), 1);
     }
+
 };
 
 KORVANE_TEST(HttpClientTest)

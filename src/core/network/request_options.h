@@ -44,6 +44,12 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // The whole request, from start to last byte; unset takes the client's, which bounds
+    // only exchanges of JSON (or nothing) each way; zero switches it off.
+    std::optional<std::chrono::milliseconds> deadline;
+    // The most a response body held in memory may weigh; unset takes the client's cap
+    // for JSON answers and none for the others. Error bodies always have the JSON cap.
+    std::optional<qint64> maxResponseBytes;
     QVariantMap extras;
     ProgressCallback onSendProgress;
     ProgressCallback onReceiveProgress;
