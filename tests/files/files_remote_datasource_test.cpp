@@ -43,7 +43,6 @@ private Q_SLOTS:
             << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1 << true << 1LL;
         QTest::newRow("pagination inside data is ignored")
             << "{\"data\":{\"items\":[" + a + "],\"pagination\":{\"page\":1,\"totalPages\":9}}}" << 1 << false << 1LL;
-        QTest::newRow("data neither list nor items") << QByteArray(R"({"data":{"x":1}})") << 0 << false << 0LL;
         QTest::newRow("non-object entries skipped") << "{\"data\":[1,\"x\"," + a + ",null]}" << 1 << false << 1LL;
     }
 
@@ -69,6 +68,27 @@ private Q_SLOTS:
         QCOMPARE(f->service.lastRequest().params.value(QStringLiteral("i")), QStringLiteral("../a/b?c"));
         QVERIFY_THROWS_EXCEPTION(
             ValidationFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral(".."))));
+    }
+
+    // A folder whose listing cannot be read is not an empty folder.
+    void foreignListingsAreErrors_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("data neither list nor items")
+            << QByteArray(R"({"data":{"x":1}})") << QByteArray("application/json");
+        QTest::newRow("captive portal page")
+            << QByteArray("<html><body>Connexion au Wi-Fi</body></html>") << QByteArray("text/html");
+        QTest::newRow("cut short") << QByteArray(R"({"data":[{"id":"a"},)") << QByteArray("application/json");
+    }
+    void foreignListingsAreErrors()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        f->service.on(
+            "GET", QStringLiteral("/api/v1/drives/:d/items/:i/children"), FakeResponse::raw(200, body, contentType));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("f1"), 1, 200)));
     }
 
     void singleItemWithAndWithoutEnvelope()

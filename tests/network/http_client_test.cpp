@@ -245,6 +245,33 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), QStringLiteral("Reponse du serveur trop volumineuse"));
     }
 
+    // What is not JSON is not an answer of the API, whatever its status says.
+    void answersThatAreNotJsonAreErrors_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("captive portal page")
+            << FakeResponse::raw(200, "<html><body>Acceptez les conditions</body></html>", "text/html");
+        QTest::newRow("cut short") << FakeResponse::raw(200, R"({"data":[{"id":"a"},)", "application/json");
+        QTest::newRow("plain text") << FakeResponse::text(200, QStringLiteral("OK"));
+    }
+    void answersThatAreNotJsonAreErrors()
+    {
+        QFETCH(FakeResponse, response);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/drives", response);
+        HttpClient client(optionsFor(service.baseUrl()));
+        const auto failure = test::failureOf(client.get(QStringLiteral("/api/v1/drives")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Unknown);
+        QCOMPARE(failure->message(), QStringLiteral("Reponse illisible du serveur (JSON attendu)"));
+
+        // The same bytes asked for as bytes are fine.
+        RequestOptions raw;
+        raw.responseType = ResponseType::Bytes;
+        QCOMPARE(test::runTask(client.get(QStringLiteral("/api/v1/drives"), {}, raw)).body, response.body);
+    }
+
     void aRefusedConnectionIsANetworkFailure()
     {
         QUrl closed;

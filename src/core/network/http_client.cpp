@@ -466,15 +466,22 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     }
     if (!monitor->delivered())
         response.body = reply->readAll();
-    if (options.responseType == ResponseType::Json && !response.body.isEmpty()) {
+    if (options.responseType == ResponseType::Json && !response.body.trimmed().isEmpty()) {
         QJsonParseError parseError {};
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-        if (parseError.error == QJsonParseError::NoError) {
-            if (document.isObject())
-                response.data = document.object();
-            else if (document.isArray())
-                response.data = document.array();
+        // A page from a captive portal or a body cut short is not an answer of the API:
+        // taken as "no data", it would read as an empty list.
+        if (parseError.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray())) {
+            failure.kind = HttpErrorKind::Unknown;
+            failure.status = status;
+            failure.headers = response.headers;
+            failure.message = QStringLiteral("Reponse illisible du serveur (JSON attendu)");
+            throw failure;
         }
+        if (document.isObject())
+            response.data = document.object();
+        else
+            response.data = document.array();
     }
     response.request = std::move(request);
     co_return response;

@@ -81,6 +81,8 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, Q
         list = data.toArray();
     else if (data.isObject() && data.toObject().value(u"items").isArray())
         list = data.toObject().value(u"items").toArray();
+    else // an answer without its list is not an empty folder
+        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
 
     ChildrenPage result;
     for (const QJsonValue& entry : list) {
