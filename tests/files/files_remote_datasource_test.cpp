@@ -4,6 +4,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -235,6 +236,23 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QTEST(file.readAll(), "result");
+    }
+
+    // The file fills as the body arrives; it is never held whole in memory first.
+    void downloadStreamsToTheFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("big.bin"));
+        const QByteArray body(256 * 1024, 'x');
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+            FakeResponse::raw(200, body, "application/octet-stream").holdAfter(128 * 1024));
+        QCoro::Task<QString> download = f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"));
+        // Most of the first half is on disk while the second half is held back.
+        QVERIFY(waitUntil([&] { return QFileInfo(target).size() >= 64 * 1024; }));
+        QVERIFY(!download.isReady());
+        f->service.releaseHeld();
+        QCOMPARE(runTask(std::move(download)), target);
+        QCOMPARE(QFileInfo(target).size(), body.size());
     }
 
     void selectionZip()

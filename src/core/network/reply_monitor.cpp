@@ -160,6 +160,10 @@ bool ReplyMonitor::beginDelivery(int status)
         return false;
     if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
         return false;
+    if (m_options.onStreamStart && !m_options.onStreamStart(status)) {
+        abortWith(AbortReason::SinkFailed);
+        return true;
+    }
     if (!m_options.responseSink && !m_options.saveToFile.isEmpty()) {
         m_file = std::make_unique<QFile>(m_options.saveToFile);
         if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {

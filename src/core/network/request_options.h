@@ -59,6 +59,9 @@ struct RequestOptions {
     QString saveToFile;                // written anew; removed again when the request fails
     std::function<void(const QByteArray&)> onChunk;
     // (with none set, a stream response is kept in the body like Bytes)
+    // Called with the status just before a success body starts to flow to the sink, so
+    // that the caller can prepare it (open, truncate); false aborts the transfer.
+    std::function<bool(int)> onStreamStart;
 
     bool extra(const QString& key) const { return extras.value(key).toBool(); }
     std::optional<QByteArray> header(const QByteArray& name) const;
