@@ -134,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(lastSent, qint64(big.size()));
     }
 
+    // A line break in a header value would end the header and start one of the sender's
+    // choosing: such a request does not leave.
+    void headersCannotAddLines()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/x", FakeResponse::data(QJsonObject {}));
+        HttpClient client(optionsFor(service.baseUrl()));
+        RequestOptions options;
+        options.setHeader("Authorization", "Bearer at\r\nX-Injected: 1");
+        const auto failure = test::failureOf(client.get(QStringLiteral("/x"), {}, options));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("En-tete de requete invalide"));
+        QVERIFY(service.requests().isEmpty());
+    }
+
     void sendsMultipartForms()
     {
         FakeService service;

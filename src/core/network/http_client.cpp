@@ -165,6 +165,11 @@ QByteArray jsonBytes(const QJsonValue& value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+bool hasLineBreak(const QByteArray& text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
 // An exchange with the API: nothing but JSON (or nothing) either way. Transfers of
 // content have no natural bound on their length, so the client's deadline skips them.
 bool isApiExchange(const HttpRequest& request)
@@ -368,8 +373,14 @@ QNetworkReply* HttpClient::start(const HttpRequest& request, QString* error)
         if (!multiPart)
             return nullptr;
     }
-    for (const auto& [name, value] : request.options.headers)
+    for (const auto& [name, value] : request.options.headers) {
+        // A line break would end the header and start one of the sender's choosing.
+        if (hasLineBreak(name) || hasLineBreak(value) || name.isEmpty()) {
+            *error = QStringLiteral("En-tete de requete invalide");
+            return nullptr;
+        }
         qrequest.setRawHeader(name, value);
+    }
 
     QNetworkReply* reply = nullptr;
     if (multiPart) {
