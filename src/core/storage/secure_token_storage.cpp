@@ -1,6 +1,7 @@
 #include "core/storage/secure_token_storage.h"
 
 #include "core/common/iso_date.h"
+#include "core/common/token_checks.h"
 #include "core/storage/storage_log.h"
 #include "platform_adapter/secure_store.h"
 
@@ -15,13 +16,19 @@ SecureTokenStorage::SecureTokenStorage(std::shared_ptr<SecureStore> store) : m_s
 // An empty cache slot (including a read that gave none, or failed) is read again next
 // time, so a passing store error is never taken for "no token" for good.
 // Members are copied into locals before co_return: QCoro 0.8 moves from a returned lvalue.
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(std::optional<QString>* cache, QString key)
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(
+    std::optional<QString>* cache, QString key, bool isToken)
 {
     if (*cache || m_cleared) {
         std::optional<QString> cached = *cache;
         co_return cached;
     }
     std::optional<QString> stored = co_await m_store->read(key);
+    if (isToken && stored && !isPlainToken(*stored)) {
+        qCWarning(lcSecureTokenStorage).noquote()
+            << QStringLiteral(">>>>> [SECSTORE] valeur refusee key=%1 : pas un jeton utilisable").arg(key);
+        stored.reset();
+    }
     // A save or clear that ran meanwhile wins over what the store said before it.
     if (*cache || m_cleared) {
         std::optional<QString> cached = *cache;
@@ -33,22 +40,22 @@ QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(std::optional
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken()
 {
-    return readCached(&m_accessToken, accessTokenKey);
+    return readCached(&m_accessToken, accessTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken()
 {
-    return readCached(&m_refreshToken, refreshTokenKey);
+    return readCached(&m_refreshToken, refreshTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAppToken()
 {
-    return readCached(&m_appToken, appTokenKey);
+    return readCached(&m_appToken, appTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAppTokenId()
 {
-    return readCached(&m_appTokenId, appTokenIdKey);
+    return readCached(&m_appTokenId, appTokenIdKey, false);
 }
 
 QCoro::Task<std::optional<QDateTime>> SecureTokenStorage::readAccessTokenExpiry()

@@ -28,7 +28,8 @@ public:
 
     explicit SecureTokenStorage(std::shared_ptr<SecureStore> store);
 
-    // The cached value when there is one; none after clear(); else the stored value.
+    // The cached value when there is one; none after clear(); else the stored value. A
+    // stored token that could add lines to a request (see isPlainToken) reads as none.
     QCoro::Task<std::optional<QString>> readAccessToken();
     QCoro::Task<std::optional<QString>> readRefreshToken();
     QCoro::Task<std::optional<QString>> readAppToken();
@@ -50,7 +51,8 @@ public:
     bool isCleared() const { return m_cleared; }
 
 private:
-    QCoro::Task<std::optional<QString>> readCached(std::optional<QString>* cache, QString key);
+    // A stored token that is not a plain token (isPlainToken) reads as none.
+    QCoro::Task<std::optional<QString>> readCached(std::optional<QString>* cache, QString key, bool isToken);
     // Up to two attempts of write then read-back; true when one matched.
     QCoro::Task<bool> writeVerified(QString key, QString value);
     QCoro::Task<> writeExpiry(std::optional<QDateTime> expiresAt);

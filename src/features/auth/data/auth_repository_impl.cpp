@@ -69,7 +69,7 @@ QCoro::Task<AuthUser> AuthRepositoryImpl::login(QString email, QString password,
 QCoro::Task<AuthUser> AuthRepositoryImpl::doLogin(QString email, QString password, std::optional<QString> mfaCode)
 {
     LoginResponseDto answer = co_await m_remote.login(std::move(email), std::move(password), std::move(mfaCode));
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
     co_await registerAppToken();
     co_return access_token::withTierFromToken(answer.user.toDomain(), answer.accessToken);
@@ -257,7 +257,7 @@ QCoro::Task<LoginResponseDto> AuthRepositoryImpl::doRefresh()
         throw NetworkFailure(QStringLiteral("Refresh token illisible depuis le stockage securise (absence non confirmee)"));
     }
     LoginResponseDto answer = co_await m_remote.refresh(*refreshToken);
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
     co_return answer;
 }
