@@ -321,6 +321,44 @@ private Q_SLOTS:
         QCOMPARE(other.requests().size(), 1);
     }
 
+    // Another name for the same address is another origin: the token goes to the name.
+    void credentialsDoNotFollowARedirectToAnotherNameOfTheSameAddress()
+    {
+        FakeService api(FakeService::Tls);
+        QVERIFY(api.start());
+        QUrl landing = api.url(QStringLiteral("/landing"));
+        landing.setHost(QStringLiteral("localhost"));
+        api.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        api.on("GET", "/moved", FakeResponse::withStatus(302).withHeader("Location", landing.toEncoded()));
+        HttpClientOptions options = optionsFor(api.baseUrl());
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        RequestOptions withToken;
+        withToken.setHeader("Authorization", "Bearer secret");
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
+        QVERIFY(api.requestsTo("GET", "/landing").isEmpty());
+    }
+
+    // Leaving TLS is refused even without credentials: the answer could be anyone's.
+    void noRedirectFromHttpsToHttp()
+    {
+        FakeService api(FakeService::Tls);
+        FakeService plain;
+        QVERIFY(api.start());
+        QVERIFY(plain.start());
+        plain.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        api.on("GET", "/moved",
+               FakeResponse::withStatus(302).withHeader("Location", plain.url(QStringLiteral("/landing")).toEncoded()));
+        HttpClientOptions options = optionsFor(api.baseUrl());
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved")));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
+        QVERIFY(plain.requests().isEmpty());
+    }
 };
 
 KORVANE_TEST(HttpClientTest)
