@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 #include <cmath>
+#include <exception>
 
 namespace korvane {
 
