@@ -303,8 +303,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return restoring.isReady(); }));
         QVERIFY(cubit.is<AuthError>());
         LoginPage page(cubit, *screen.session.remote);
-        QVERIFY(page.errorBox()->isVisibleTo(&page));
-        QCOMPARE(page.errorLabel()->text(),
+        QVERIFY(page.findChild<QWidget*>("loginErrorBox")->isVisibleTo(&page));
+        QCOMPARE(page.findChild<QLabel*>("loginErrorText")->text(),
                  QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu "
                                 "être lue. Déverrouillez-le ou réessayez."));
         screen.session.store->release();
