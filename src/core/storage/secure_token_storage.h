@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,7 +16,9 @@ class SecureStore;
 
 // Keeper of the session's tokens in the secure store, with an in-memory copy that always
 // holds the newest values: a session goes on for the life of the process even when the
-// store refuses to persist them. No operation throws.
+// store refuses to persist them. No operation throws. An operation still waiting on the
+// store when the storage is destroyed ends without touching it (the store itself is
+// kept until then).
 class SecureTokenStorage {
 public:
     static inline const QString accessTokenKey = QStringLiteral("korvane.auth.access_token");
@@ -60,6 +64,7 @@ private:
     std::optional<QString> m_appToken;
     std::optional<QString> m_appTokenId;
     bool m_cleared = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane
