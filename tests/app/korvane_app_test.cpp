@@ -11,6 +11,7 @@
 #include "root_fixture.h"
 #include "support/test_registry.h"
 
+#include <QCoroSignal>
 #include <QTest>
 
 namespace korvane::test {
