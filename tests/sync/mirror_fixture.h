@@ -141,20 +141,20 @@ struct MirrorFixture {
     }
 
     // Starts the engine on the drive and waits for the first pull and its journal writes.
-    bool startAndPull(FakeDriveTree& tree)
+    bool startAndPull(FakeDriveTree& tree, int timeoutMs = 60000)
     {
         runTask(engine->start());
         int ends = 0;
         const QMetaObject::Connection counting = QObject::connect(engine.get(), &LocalSyncEngine::statusChanged,
             engine.get(), [&ends](LocalSyncStatus status) { ends += status == LocalSyncStatus::synced ? 1 : 0; });
         activeDrive.load(tree.driveId(), tree.rootId());
-        const bool pulled = waitUntil([&] { return ends >= 1; }, 60000);
+        const bool pulled = waitUntil([&] { return ends >= 1; }, timeoutMs);
         QObject::disconnect(counting);
-        return pulled && settle();
+        return pulled && settle(timeoutMs);
     }
-    bool settle()
+    bool settle(int timeoutMs = 60000)
     {
-        return waitUntil([&] { return engine->journalQueue().isIdle(); }, 60000);
+        return waitUntil([&] { return engine->journalQueue().isIdle(); }, timeoutMs);
     }
 
     FakeService service;

@@ -1,5 +1,6 @@
 #include "app/locator/registrations.h"
 
+#include "app/root/local_sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
@@ -48,6 +49,10 @@
 #include "features/security/data/biometric_service.h"
 #include "features/security/data/device_integrity_service.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/data/shell_share_resolver.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_adapter.h"
@@ -206,6 +211,45 @@ void registerExplorerIntegration(ServiceLocator& locator)
             = std::make_unique<ShellStatusPublisher>(std::move(provider), l.get<PlatformPaths>(), l.get<Environment>());
         SyncStatusSource* source = l.isRegistered<SyncStatusSource>() ? &l.get<SyncStatusSource>() : nullptr;
         return std::make_shared<ShellStatusService>(std::move(publisher), source);
+    });
+}
+
+void registerLocalMirror(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<LocalFolderService>([](ServiceLocator& l) {
+        return std::make_shared<LocalFolderService>(LocalFolderService::Services {
+            .preferences = l.get<Preferences>(),
+            .paths = l.get<PlatformPaths>(),
+            .environment = l.get<Environment>(),
+            .processes = l.get<ProcessRunner>(),
+            .shellNamespace = l.get<WindowsShellNamespaceService>(),
+            .contextMenu = l.get<WindowsContextMenuService>(),
+            .rules = PathRules::native(),
+        });
+    });
+    locator.registerLazySingleton<ShellShareResolver>([](ServiceLocator& l) {
+        LocalFolderService* folders = &l.get<LocalFolderService>();
+        return std::make_shared<ShellShareResolver>(PathRules::native(),
+            [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
+    });
+    locator.registerLazySingleton<LocalSyncEngine>([](ServiceLocator& l) {
+        const QString mappingDir = l.get<PlatformPaths>().applicationSupportDir();
+        RealLocalSyncEngine::MappingStoreFactory stores
+            = [mappingDir](const QString& driveId) { return std::make_unique<MappingStore>(mappingDir, driveId); };
+        return std::make_shared<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
+            .folders = l.get<LocalFolderService>(),
+            .activeDrive = l.get<ActiveDriveCubit>(),
+            .remote = l.get<FilesRemoteDatasource>(),
+            .journal = l.get<LocalMirrorJournalStore>(),
+            .cache = l.get<LocalDriveRepository>(),
+            .mappingStores = std::move(stores),
+            .rules = PathRules::native(),
+            .clock = l.get<Clock>(),
+        });
+    });
+    locator.registerLazySingleton<SyncAccountBinder>([](ServiceLocator& l) {
+        return std::make_shared<LocalSyncAccountBinder>(
+            l.get<LocalFolderService>(), l.get<LocalSyncEngine>(), l.get<FilesOnDemandService>());
     });
 }
 

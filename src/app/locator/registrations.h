@@ -22,6 +22,9 @@ void registerFileBrowser(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);
+// The local mirror: the sync folder, the share resolver, the engine and its binding to
+// the signed-in account.
+void registerLocalMirror(ServiceLocator& locator);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

@@ -83,6 +83,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
     locator::registerExplorerIntegration(locator);
+    locator::registerLocalMirror(locator);
 
     // 4.
     locator::wireSessionHooks(locator);

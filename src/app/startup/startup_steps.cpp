@@ -14,6 +14,8 @@
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/domain/local_sync_engine.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -129,9 +131,13 @@ QCoro::Task<> initializeTray(StartupContext* context)
     co_return;
 }
 
-QCoro::Task<> startLocalSync(StartupContext* /*context*/)
+QCoro::Task<> startLocalSync(StartupContext* context)
 {
-    co_return;
+    // No account is bound yet, so both do nothing; the sign-in binding starts the mirror.
+    if (!context->locator->isRegistered<LocalSyncEngine>())
+        co_return;
+    co_await context->locator->get<LocalFolderService>().ensureExists();
+    co_await context->locator->get<LocalSyncEngine>().start();
 }
 
 QCoro::Task<> startShellStatus(StartupContext* context)
