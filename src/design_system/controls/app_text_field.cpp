@@ -291,10 +291,20 @@ QRectF AppTextField::boxRect() const
 
 QSize AppTextField::sizeHint() const
 {
+    return { 280, heightForWidth(width()) };
+}
+
+bool AppTextField::hasHeightForWidth() const
+{
+    return !m_supporting->isHidden();
+}
+
+int AppTextField::heightForWidth(int width) const
+{
     int height = kTop + boxHeight();
     if (!m_supporting->isHidden())
-        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width() - 2 * kPadH));
-    return { 280, height };
+        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width - 2 * kPadH));
+    return height;
 }
 
 QSize AppTextField::minimumSizeHint() const
