@@ -121,7 +121,10 @@ private Q_SLOTS:
             sections << screen.child(QLatin1String(name));
         for (int i = 1; i < sections.size(); ++i)
             QVERIFY(sections[i - 1]->mapTo(screen.page, QPoint()).y() < sections[i]->mapTo(screen.page, QPoint()).y());
-        QVERIFY(sections.first()->width() <= SecurityPage::maxContentWidth);
+        // The window leaves more room than the column takes: it is as wide as allowed, centred.
+        QCOMPARE(sections.first()->width(), SecurityPage::maxContentWidth);
+        const QRect column(sections.first()->mapTo(&screen.window, QPoint()), sections.first()->size());
+        QVERIFY(qAbs(column.left() - (screen.window.width() - column.right())) < 24);
         screen.child<AppIconButton>(QStringLiteral("securityBackButton"))->click();
         QCOMPARE(screen.backs, 1);
     }

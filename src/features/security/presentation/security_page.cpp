@@ -41,6 +41,7 @@ SecurityPage::SecurityPage(SecurityPageDependencies dependencies, QWidget* paren
     centring->setContentsMargins(24, 8, 24, 32);
     auto* column = new QWidget(content);
     column->setMaximumWidth(maxContentWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(16);
@@ -49,7 +50,11 @@ SecurityPage::SecurityPage(SecurityPageDependencies dependencies, QWidget* paren
     sections->addWidget(new PasswordSection(*m_password, column));
     sections->addWidget(new ProfileSection(*m_profile, column));
     sections->addStretch(1);
-    centring->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes all the width up to its maximum and the margins share the rest; a
+    // horizontal alignment would shrink it to its size hint instead.
+    centring->addStretch(1);
+    centring->addWidget(column, 1000, Qt::AlignTop);
+    centring->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("securityScroll"));

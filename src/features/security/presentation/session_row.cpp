@@ -78,13 +78,15 @@ SessionRow::SessionRow(const ActiveSession& session, Revocation revocation, cons
     auto* label = new ElidingLabel(session.displayDevice(), this);
     label->setObjectName(QStringLiteral("sessionLabel"));
     TextStyleBinding::bind(label, [](const AppTheme& theme) { return theme.text().bodyLarge.withWeight(600); });
-    titleLine->addWidget(label, 1);
+    // The chip follows the label rather than the row's far end; the label gives way first.
+    titleLine->addWidget(label);
     if (session.current) {
         auto* chip = new SecurityStatusChip(
             QStringLiteral("Cet appareil"), SecurityStatusTone::accent, AppIconGlyph::None, this);
         chip->setObjectName(QStringLiteral("currentSessionChip"));
         titleLine->addWidget(chip, 0, Qt::AlignVCenter);
     }
+    titleLine->addStretch(1);
     column->addLayout(titleLine);
     const QString activity = activityLine(session, now);
     if (!activity.isEmpty()) {
