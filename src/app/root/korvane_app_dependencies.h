@@ -5,10 +5,12 @@ namespace korvane {
 class ActiveDriveCubit;
 class AppLockCubit;
 class AuthCubit;
+class Clock;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
+class SecurityRepository;
 class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
@@ -31,6 +33,10 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // The account security page's calls and the clock of its relative times; without
+    // them the page has no route.
+    SecurityRepository* accountSecurity = nullptr;
+    const Clock* clock = nullptr;
 };
 
 } // namespace korvane
