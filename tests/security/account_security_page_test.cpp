@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -361,6 +362,13 @@ private Q_SLOTS:
             rows[1]->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"))->text(), QStringLiteral("Google Chrome"));
         QCOMPARE(
             rows[1]->findChild<AccountGlyph*>(QStringLiteral("sessionDeviceIcon"))->glyph(), AppIconGlyph::Smartphone);
+        // With room to spare, labels end whole in the font they are drawn with, once the
+        // posted layout requests have run.
+        for (SessionRow* row : rows) {
+            auto* label = row->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"));
+            QVERIFY(waitUntil(
+                [label] { return label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()); }));
+        }
 
         ActiveSession addressOnly { .id = QStringLiteral("x"), .ipAddress = QStringLiteral("192.0.2.4") };
         QCOMPARE(SessionRow::activityLine(addressOnly, screen.f.clock.nowUtc()), QStringLiteral("IP 192.0.2.4"));

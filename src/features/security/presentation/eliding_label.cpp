@@ -1,5 +1,7 @@
 #include "features/security/presentation/eliding_label.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace korvane {
@@ -23,13 +25,22 @@ void ElidingLabel::setText(const QString& text)
 QSize ElidingLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(m_text), metrics.height() };
+    // One pixel more, as the advance is rounded down and the whole text must fit.
+    return { metrics.horizontalAdvance(m_text) + 1, metrics.height() };
 }
 
 QSize ElidingLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
     return { metrics.horizontalAdvance(QStringLiteral("...")), metrics.height() };
+}
+
+void ElidingLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A style applied after construction changes the width the text needs.
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
 }
 
 void ElidingLabel::paintEvent(QPaintEvent*)
