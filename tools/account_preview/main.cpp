@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -132,10 +134,12 @@ int main(int argc, char** argv)
     }
     const int scroll = parser.value(scrollOption).toInt();
     if (scroll > 0) {
-        QTimer::singleShot(1500, page, [page, scroll] {
-            if (auto* area = page->findChild<QScrollArea*>(QStringLiteral("securityScroll")))
-                area->verticalScrollBar()->setValue(scroll);
-        });
+        // The sections grow as their answers arrive, so the scroll follows the range.
+        if (auto* area = page->findChild<QScrollArea*>(QStringLiteral("securityScroll"))) {
+            QScrollBar* bar = area->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                [bar, scroll](int, int maximum) { bar->setValue(std::min(scroll, maximum)); });
+        }
     }
     return app.exec();
 }
