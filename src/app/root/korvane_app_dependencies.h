@@ -3,6 +3,7 @@
 namespace korvane {
 
 class ActiveDriveCubit;
+class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class Clock;
@@ -37,6 +38,8 @@ struct KorvaneAppDependencies {
     // them the page has no route.
     SecurityRepository* accountSecurity = nullptr;
     const Clock* clock = nullptr;
+    // The local cache: a file found damaged and recreated is told to the user once.
+    AppDatabase* database = nullptr;
 };
 
 } // namespace korvane
