@@ -47,6 +47,8 @@
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
 #include "features/security/data/device_integrity_service.h"
+#include "features/security/data/security_remote_datasource.h"
+#include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
@@ -136,6 +138,14 @@ void registerSession(ServiceLocator& locator)
         [](ServiceLocator&) { return std::make_shared<DeviceIntegrityService>(); });
     locator.registerLazySingleton<DeviceIntegrityCubit>(
         [](ServiceLocator& l) { return std::make_shared<DeviceIntegrityCubit>(l.get<DeviceIntegrityService>()); });
+}
+
+void registerAccountSecurity(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<SecurityRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<SecurityRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<SecurityRepository>(
+        [](ServiceLocator& l) { return std::make_shared<SecurityRepositoryImpl>(l.get<SecurityRemoteDatasource>()); });
 }
 
 void registerLocalDatabase(ServiceLocator& locator, QString databasePath)

@@ -15,6 +15,8 @@ namespace locator {
 
 void registerApplicationCore(ServiceLocator& locator, DioClientOptions http);
 void registerSession(ServiceLocator& locator);
+// The account security page's data source and repository.
+void registerAccountSecurity(ServiceLocator& locator);
 void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
 void registerFilesOnDemand(ServiceLocator& locator);
 void registerDesignSystem(ServiceLocator& locator);

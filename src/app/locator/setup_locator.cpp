@@ -78,6 +78,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     // 3.
     locator::registerApplicationCore(locator, platform.http);
     locator::registerSession(locator);
+    locator::registerAccountSecurity(locator);
     locator::registerLocalDatabase(locator, platform.databasePath);
     locator::registerFilesOnDemand(locator);
     locator::registerDesignSystem(locator);

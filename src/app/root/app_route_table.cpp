@@ -7,8 +7,32 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/security/presentation/security_page.h"
 
 namespace korvane {
+
+namespace {
+
+// The settings page shows the account security page in place of its own content; until
+// the settings page exists, its route shows the security page alone, whose back action
+// goes home.
+void addAccountSecurityRoute(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
+{
+    if (!dependencies.accountSecurity || !dependencies.clock)
+        return;
+    SecurityRepository* repository = dependencies.accountSecurity;
+    const Clock* clock = dependencies.clock;
+    table.routes.push_back({ QString(AppRoutes::settings), [repository, clock, go](const RouteMatch&) -> QWidget* {
+                                return new SecurityPage(SecurityPageDependencies {
+                                    .repository = *repository,
+                                    .clock = *clock,
+                                    .onBack = [go] { go(QString(AppRoutes::files)); },
+                                });
+                            } });
+}
+
+} // namespace
 
 RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
 {
@@ -21,6 +45,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
+    addAccountSecurityRoute(table, dependencies, go);
     return table;
 }
 

@@ -6,10 +6,12 @@ class ActiveDriveCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
+class Clock;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
+class SecurityRepository;
 class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
@@ -32,6 +34,10 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // The account security page's calls and the clock of its relative times; without
+    // them the page has no route.
+    SecurityRepository* accountSecurity = nullptr;
+    const Clock* clock = nullptr;
     // The local cache: a file found damaged and recreated is told to the user once.
     AppDatabase* database = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
@@ -13,6 +14,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
+#include "features/security/domain/security_repository.h"
 
 namespace korvane {
 
@@ -39,6 +41,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
+        .accountSecurity = &locator.get<SecurityRepository>(),
+        .clock = &locator.get<Clock>(),
         .database = registeredOrNull<AppDatabase>(locator),
     };
 }
