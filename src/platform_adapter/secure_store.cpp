@@ -63,6 +63,21 @@ QCoro::Task<> SecureStore::deleteKey(QString key)
     }
 }
 
+QCoro::Task<> SecureStore::deleteKeyOrThrow(QString key)
+{
+    std::exception_ptr error;
+    try {
+        std::function<QCoro::Task<>()> action = [this, key] { return deleteEntry(key); };
+        co_await synchronizedSecureStore<void>(std::move(action));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] delete FAILED key=" + key + " error=" + errorText(error);
+        std::rethrow_exception(error);
+    }
+}
+
 QCoro::Task<> SecureStore::deleteAll()
 {
     try {
