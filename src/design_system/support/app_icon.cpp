@@ -135,6 +135,11 @@ QString body(AppIconGlyph glyph)
         return sheet() + QStringLiteral(R"(<path d="M8.5 12.5h7M8.5 15.5h7M8.5 18h4.5"/>)");
     case AppIconGlyph::Text:
         return sheet() + QStringLiteral(R"(<path d="M8.5 13.5h7M8.5 16.5h5"/>)");
+    case AppIconGlyph::Key:
+        return QStringLiteral(R"(<circle cx="7.5" cy="12" r="3.8"/><path d="M11.3 12h9.2M17.2 12v3.2M20.5 12v2.4"/>)");
+    case AppIconGlyph::KeyOff:
+        return QStringLiteral(
+            R"(<circle cx="7.5" cy="12" r="3.8"/><path d="M11.3 12h9.2M17.2 12v3.2M20.5 12v2.4"/><path d="M3.5 3.5l17 17"/>)");
     }
     return {};
 }

@@ -56,6 +56,9 @@ enum class AppIconGlyph {
     Presentation,
     Document,
     Text,
+    // Encryption keys: one in use, one revoked.
+    Key,
+    KeyOff,
 };
 
 class AppIcon {
