@@ -7,6 +7,7 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/e2ee/presentation/e2ee_settings_page.h"
 
 namespace korvane {
 
@@ -21,6 +22,13 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
+    if (dependencies.makeE2eeKeys) {
+        // The router keeps no history: the page has nothing to go back to.
+        table.routes.push_back({ QString(AppRoutes::e2eeSettings),
+            [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
+                return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            } });
+    }
     return table;
 }
 

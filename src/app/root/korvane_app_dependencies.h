@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 namespace korvane {
 
 class ActiveDriveCubit;
@@ -7,6 +10,7 @@ class AppLockCubit;
 class AuthCubit;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
+class E2eeKeysCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
 class ShellLaunchIntents;
@@ -31,6 +35,8 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // A new state holder for the encryption keys page; empty leaves the page out.
+    std::function<std::unique_ptr<E2eeKeysCubit>()> makeE2eeKeys;
 };
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 
@@ -38,6 +39,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
+        .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
     };
 }
 
