@@ -128,8 +128,9 @@ QCoro::Task<> SecureStore::deleteKeyOrThrow(QString key)
 {
     std::exception_ptr error;
     try {
-        std::function<QCoro::Task<>()> action = [this, key] { return deleteEntry(key); };
-        co_await synchronizedSecureStore<void>(std::move(action));
+        BackendCall call = [this, key] { return withoutValue(deleteEntry(key)); };
+        const QString operation = QStringLiteral("delete ") + key;
+        [[maybe_unused]] const std::optional<QString> none = co_await guarded(operation, std::move(call));
     } catch (...) {
         error = std::current_exception();
     }
