@@ -1,6 +1,6 @@
 #include "core/common/json_reader.h"
-#include "core/network/invalid_response_error.h"
 #include "e2ee_fixture.h"
+#include "shared_models/failure.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
             FakeResponse::data(QJsonArray { QJsonObject { { "fingerprint", "f1" }, { "label", QJsonArray {} } } }));
         QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, runTask(f.remote->listMyKeys()));
         f.service.on("GET", "/api/v1/e2ee/keys", FakeResponse::raw(200, "<html>proxy</html>", "text/html"));
-        QVERIFY_THROWS_EXCEPTION(InvalidResponseError, runTask(f.remote->listMyKeys()));
+        QVERIFY_THROWS_EXCEPTION(UnknownFailure, runTask(f.remote->listMyKeys()));
     }
 
     // The body's members in the service's order, the label only when there is one; the

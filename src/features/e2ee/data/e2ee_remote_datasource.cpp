@@ -2,7 +2,6 @@
 
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
-#include "core/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
@@ -12,14 +11,6 @@
 namespace korvane {
 
 namespace {
-
-// A non-empty answer the client could not decode: not a key listing, and not "no keys".
-void requireJsonAnswer(const HttpResponse& response)
-{
-    const bool decoded = response.data.isObject() || response.data.isArray();
-    if (!decoded && !response.body.trimmed().isEmpty())
-        throw InvalidResponseError(QStringLiteral("Reponse illisible du service de cles"));
-}
 
 // The members in the order the service expects them.
 QByteArray registerKeyBody(const QString& fingerprint, const std::optional<QString>& label, const QString& publicKey)
@@ -46,7 +37,6 @@ E2eeRemoteDatasource::E2eeRemoteDatasource(HttpClient& client, const Clock& cloc
 QCoro::Task<QList<UserPublicKey>> E2eeRemoteDatasource::listMyKeys()
 {
     const HttpResponse response = co_await m_client.get(keysPath);
-    requireJsonAnswer(response);
     QList<UserPublicKey> keys;
     const QJsonValue data = response.data.toObject().value(u"data");
     if (!data.isArray())
@@ -65,7 +55,6 @@ QCoro::Task<UserPublicKey> E2eeRemoteDatasource::registerKey(
     RequestBody body
         = RequestBody::bytes(registerKeyBody(fingerprint, label, publicKey), QByteArrayLiteral("application/json"));
     const HttpResponse response = co_await m_client.post(keysPath, std::move(body));
-    requireJsonAnswer(response);
     const QJsonObject answer = response.data.toObject();
     const QJsonValue data = answer.value(u"data");
     co_return UserPublicKey::fromJson(data.isObject() ? data.toObject() : answer, m_clock);

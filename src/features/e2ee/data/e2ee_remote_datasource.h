@@ -12,9 +12,9 @@ namespace korvane {
 class Clock;
 class HttpClient;
 
-// The service's registry of the user's public keys. HTTP errors arrive as Failures; an
-// answer that is not JSON raises InvalidResponseError and a key with a wrongly typed
-// member json::JsonFormatError, neither of them a Failure.
+// The service's registry of the user's public keys. HTTP errors, an answer that is not
+// JSON included, arrive as Failures; a key with a wrongly typed member raises
+// json::JsonFormatError, which is not a Failure.
 class E2eeRemoteDatasource {
 public:
     static const QString keysPath;
