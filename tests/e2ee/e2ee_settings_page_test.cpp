@@ -159,8 +159,9 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0)->revokeButton()->toolTip(), QStringLiteral("Révoquer"));
     }
 
-    // From the empty list, through the dialog with an empty label, to one new key; the
-    // button stays disabled while the key is made, so pressing it again does nothing.
+    // From the empty list, through the dialog (its field focused) with an empty label, to
+    // one new key; the button stays disabled while the key is made, so pressing it again
+    // does nothing.
     void creatingAKeyFromTheDialog()
     {
         E2eePageFixture f;
@@ -177,6 +178,7 @@ private Q_SLOTS:
         AppDialog* dialog = openDialog(f.window.get());
         QVERIFY(dialog);
         auto* field = dialog->findChild<AppTextField*>(QStringLiteral("keyLabelField"));
+        QCOMPARE(f.window->focusWidget(), field->editor());
         field->setText(QStringLiteral("   "));
         f.keys.store->hold();
         QTest::mouseClick(dialog->actions().at(1), Qt::LeftButton);
