@@ -124,6 +124,22 @@ QCoro::Task<> SecureStore::deleteKey(QString key)
     }
 }
 
+QCoro::Task<> SecureStore::deleteKeyOrThrow(QString key)
+{
+    std::exception_ptr error;
+    try {
+        BackendCall call = [this, key] { return withoutValue(deleteEntry(key)); };
+        const QString operation = QStringLiteral("delete ") + key;
+        [[maybe_unused]] const std::optional<QString> none = co_await guarded(operation, std::move(call));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] delete FAILED key=" + key + " error=" + errorText(error);
+        std::rethrow_exception(error);
+    }
+}
+
 QCoro::Task<> SecureStore::deleteAll()
 {
     try {

@@ -38,6 +38,9 @@ public:
     QCoro::Task<> write(QString key, QString value);
     // Removes the key. An error is logged and swallowed.
     QCoro::Task<> deleteKey(QString key);
+    // Removes the key. An error is logged and rethrown (SecureStoreError), for callers
+    // that must not report a secret as gone while it is still stored.
+    QCoro::Task<> deleteKeyOrThrow(QString key);
     // Removes every key this application stored. An error is logged and swallowed.
     QCoro::Task<> deleteAll();
 

@@ -36,6 +36,9 @@
 #include "features/drives/data/drive_remote_datasource.h"
 #include "features/drives/data/drive_repository_impl.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/e2ee/data/e2ee_remote_datasource.h"
+#include "features/e2ee/data/keypair_service.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
@@ -198,6 +201,17 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator&) { return std::make_shared<NavigationHistoryCubit>(); });
     locator.registerLazySingleton<PermissionCacheService>(
         [](ServiceLocator& l) { return std::make_shared<PermissionCacheService>(l.get<Clock>()); });
+}
+
+void registerEndToEndKeys(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<KeypairService>(
+        [](ServiceLocator& l) { return std::make_shared<KeypairService>(l.get<PlatformAdapter>().secureStore()); });
+    locator.registerLazySingleton<E2eeRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<E2eeRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerFactory<E2eeKeysCubit>([](ServiceLocator& l) {
+        return std::make_unique<E2eeKeysCubit>(l.get<E2eeRemoteDatasource>(), l.get<KeypairService>());
+    });
 }
 
 void registerExplorerIntegration(ServiceLocator& locator)

@@ -21,6 +21,8 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
 void registerFilesOnDemand(ServiceLocator& locator);
 void registerDesignSystem(ServiceLocator& locator);
 void registerFileBrowser(ServiceLocator& locator);
+// The key pairs, the public-key registry and the keys page's state holder (a factory).
+void registerEndToEndKeys(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);

@@ -83,6 +83,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerFilesOnDemand(locator);
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
+    locator::registerEndToEndKeys(locator);
     locator::registerExplorerIntegration(locator);
 
     // 4.

@@ -8,6 +8,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
 #include "features/security/presentation/security_page.h"
+#include "features/e2ee/presentation/e2ee_settings_page.h"
 
 namespace korvane {
 
@@ -46,6 +47,13 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     addAccountSecurityRoute(table, dependencies, go);
+    if (dependencies.makeE2eeKeys) {
+        // The router keeps no history: the page has nothing to go back to.
+        table.routes.push_back({ QString(AppRoutes::e2eeSettings),
+            [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
+                return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            } });
+    }
     return table;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 namespace korvane {
 
 class ActiveDriveCubit;
@@ -9,6 +12,7 @@ class AuthCubit;
 class Clock;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
+class E2eeKeysCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
 class SecurityRepository;
@@ -40,6 +44,8 @@ struct KorvaneAppDependencies {
     const Clock* clock = nullptr;
     // The local cache: a file found damaged and recreated is told to the user once.
     AppDatabase* database = nullptr;
+    // A new state holder for the encryption keys page; empty leaves the page out.
+    std::function<std::unique_ptr<E2eeKeysCubit>()> makeE2eeKeys;
 };
 
 } // namespace korvane

@@ -12,6 +12,7 @@
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
@@ -44,6 +45,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .accountSecurity = &locator.get<SecurityRepository>(),
         .clock = &locator.get<Clock>(),
         .database = registeredOrNull<AppDatabase>(locator),
+        .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
     };
 }
 

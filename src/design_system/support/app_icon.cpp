@@ -188,6 +188,9 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::PhoneLock:
         return QStringLiteral(
             R"(<rect x="5.5" y="2.5" width="11" height="19" rx="2.2"/><path d="M9.8 18.3h2.4"/><rect x="14.5" y="10.5" width="7" height="5.5" rx="1.2"/><path d="M16.2 10.5V9.2a1.8 1.8 0 0 1 3.6 0v1.3"/>)");
+    case AppIconGlyph::KeyOff:
+        return QStringLiteral(
+            R"(<circle cx="7.5" cy="14.5" r="4"/><path d="M10.4 11.7L19.5 2.7M16.5 5.7l2.5 2.5M14 8.2l2 2"/><path d="M3.5 3.5l17 17"/>)");
     }
     return {};
 }

@@ -76,6 +76,7 @@ enum class AppIconGlyph {
     LockReset,
     DeviceErase,
     PhoneLock,
+    KeyOff,
 };
 
 class AppIcon {
