@@ -56,6 +56,8 @@ enum class AppIconGlyph {
     Presentation,
     Document,
     Text,
+    // Kept on this device for offline use.
+    OfflinePin,
 };
 
 class AppIcon {
