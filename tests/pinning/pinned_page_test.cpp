@@ -1,3 +1,4 @@
+#include "data_engine/db_connection.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
@@ -88,6 +89,21 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY(texts.contains(PinnedPage::kEmptyTitle));
         QVERIFY(texts.contains(PinnedPage::kEmptyText));
+    }
+
+    // A database that cannot be read shows the error, not a spinner that never ends.
+    void unreadablePinsShowTheError()
+    {
+        std::function<int(DbConnection&)> drop
+            = [](DbConnection& db) { return db.execute(QStringLiteral("DROP TABLE pinned_items")); };
+        runTask(f->database->run<int>(std::move(drop)));
+        auto* page = new PinnedPage(*f->pinning, *m_opener, m_window.get());
+        auto* stack = page->findChild<QStackedLayout*>();
+        QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("pinnedError"); }));
+        QStringList texts;
+        for (QLabel* label : stack->currentWidget()->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(PinnedPage::kErrorTitle));
     }
 
     void listsPinsNewestFirstAndFollowsThem()

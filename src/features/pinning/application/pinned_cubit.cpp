@@ -10,6 +10,12 @@ PinnedCubit::PinnedCubit(PinningService& service, QObject* parent)
     , m_pins(service.watchPinnedDetailed())
 {
     connect(m_pins.get(), &LiveQueryBase::updated, this, [this] { publish(PinnedLoaded { m_pins->value() }); });
+    // A failed re-read after a list arrived keeps that list on screen: it is still the
+    // best known one.
+    connect(m_pins.get(), &LiveQueryBase::failed, this, [this](const QString& message) {
+        if (!m_pins->hasValue())
+            publish(PinnedError { message });
+    });
 }
 
 PinnedCubit::~PinnedCubit() = default;

@@ -2,6 +2,7 @@
 
 #include "data_engine/pinned_item_detail.h"
 
+#include <QString>
 #include <variant>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct PinnedLoaded {
     bool operator==(const PinnedLoaded&) const = default;
 };
 
-using PinnedState = std::variant<PinnedLoading, PinnedLoaded>;
+// The pins could not be read (the local database failed) before any list arrived; the
+// watch goes on, so a later change of the pins may still bring the list.
+struct PinnedError {
+    QString message;
+    bool operator==(const PinnedError&) const = default;
+};
+
+using PinnedState = std::variant<PinnedLoading, PinnedLoaded, PinnedError>;
 
 } // namespace korvane

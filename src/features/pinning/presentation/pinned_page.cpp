@@ -2,6 +2,7 @@
 
 #include "core/common/fire_and_forget.h"
 #include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/error_state_view.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -72,6 +73,10 @@ PinnedPage::PinnedPage(PinningService& service, CachedCopyOpener& opener, QWidge
     m_loading = pinnedSpinner(bodyHost);
     m_empty = new EmptyState(AppIconGlyph::OfflinePin, kEmptyTitle, kEmptyText, nullptr, bodyHost);
     m_empty->setObjectName(QStringLiteral("pinnedEmpty"));
+    auto* error = new ErrorStateView(bodyHost);
+    error->setObjectName(QStringLiteral("pinnedError"));
+    error->setPresentation(kErrorTitle, std::nullopt, std::nullopt);
+    m_error = error;
     auto* scroll = new QScrollArea(bodyHost);
     scroll->setObjectName(QStringLiteral("pinnedList"));
     scroll->setWidgetResizable(true);
@@ -85,6 +90,7 @@ PinnedPage::PinnedPage(PinningService& service, CachedCopyOpener& opener, QWidge
     m_list = scroll;
     m_body->addWidget(m_loading);
     m_body->addWidget(m_empty);
+    m_body->addWidget(m_error);
     m_body->addWidget(m_list);
     root->addWidget(bodyHost, 1);
 
@@ -115,6 +121,10 @@ QWidget* PinnedPage::buildTopBar()
 
 void PinnedPage::render()
 {
+    if (m_cubit->as<PinnedError>()) {
+        m_body->setCurrentWidget(m_error);
+        return;
+    }
     const auto* loaded = m_cubit->as<PinnedLoaded>();
     if (!loaded) {
         m_body->setCurrentWidget(m_loading);

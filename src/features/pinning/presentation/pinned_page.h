@@ -23,6 +23,7 @@ public:
     static inline const QString kEmptyTitle = QStringLiteral("Aucun élément hors ligne");
     static inline const QString kEmptyText = QStringLiteral(
         "Choisissez « Toujours garder sur cet appareil » sur un fichier ou dossier pour y accéder hors ligne.");
+    static inline const QString kErrorTitle = QStringLiteral("Impossible de lire les éléments hors ligne.");
 
     // "« <name> » disponible en ligne uniquement", shown once unpinning is asked for.
     static QString unpinnedText(const QString& displayName);
@@ -41,6 +42,7 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_empty = nullptr;
+    QWidget* m_error = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
