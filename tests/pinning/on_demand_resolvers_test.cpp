@@ -86,7 +86,9 @@ private Q_SLOTS:
         QCOMPARE(runTask(resolvers()->materialize(QStringLiteral("gone"))), std::nullopt);
         QCOMPARE(runTask(resolvers(20ms)->materialize(QStringLiteral("slow"))), std::nullopt);
 
-        // The slow transfer went on and lands in the cache.
+        // The slow transfer went on and lands in the cache (its request may reach the
+        // service only after the short wait ran out).
+        QVERIFY(waitUntil([&] { return f->service.heldCount() == 1; }));
         f->service.releaseHeld();
         runTask(f->manager->drain());
         QCOMPARE(
