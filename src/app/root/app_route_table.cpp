@@ -7,8 +7,21 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/pinning/presentation/pinned_page.h"
 
 namespace korvane {
+
+namespace {
+
+ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies)
+{
+    PinningService* service = &pinning;
+    CachedCopyOpener* opener = &cachedCopies;
+    return ShellBranch { QString(AppRoutes::pinned),
+        [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
+}
+
+} // namespace
 
 RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
 {
@@ -21,6 +34,14 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
+    // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
+    // "/"), are added as their pages land; until the layout exists, the branch page shows
+    // alone.
+    if (dependencies.pinning && dependencies.cachedCopies) {
+        ShellRoute shell;
+        shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
+        table.shell = std::move(shell);
+    }
     return table;
 }
 

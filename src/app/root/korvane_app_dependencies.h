@@ -6,10 +6,13 @@ class ActiveDriveCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
+class CachedCopyOpener;
+class DownloadManager;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
+class PinningService;
 class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
@@ -34,6 +37,11 @@ struct KorvaneAppDependencies {
     SystemNotifier* notifier = nullptr;
     // The local cache: a file found damaged and recreated is told to the user once.
     AppDatabase* database = nullptr;
+    // The download queue, taken up again once a user is signed in; the pinned screen's
+    // services. Absent in tests that need none.
+    DownloadManager* downloads = nullptr;
+    PinningService* pinning = nullptr;
+    CachedCopyOpener* cachedCopies = nullptr;
 };
 
 } // namespace korvane

@@ -10,7 +10,10 @@
 #include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 
@@ -40,6 +43,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
         .database = registeredOrNull<AppDatabase>(locator),
+        .downloads = registeredOrNull<DownloadManager>(locator),
+        .pinning = registeredOrNull<PinningService>(locator),
+        .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
     };
 }
 
