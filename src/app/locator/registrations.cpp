@@ -20,6 +20,7 @@
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
+#include "data_engine/download_enqueuer.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "data_engine/upload_task_store.h"
@@ -45,7 +46,14 @@
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
+#include "features/files_on_demand/application/hydration_controller.h"
+#include "features/files_on_demand/application/on_demand_hydration_service.h"
+#include "features/files_on_demand/application/on_demand_mirror_resolvers.h"
+#include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/files_on_demand/platform/virtual_files_platform.h"
+#include "features/secure_cache/data/cache_key_store.h"
+#include "features/secure_cache/data/encrypted_cache_store.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
@@ -175,6 +183,23 @@ void registerFilesOnDemand(ServiceLocator& locator)
     locator.registerLazySingleton<PlatformVfsBridge>([](ServiceLocator&) { return std::make_shared<NoopVfsBridge>(); });
     locator.registerLazySingleton<FilesOnDemandService>(
         [](ServiceLocator& l) { return std::make_shared<FilesOnDemandService>(l.get<PlatformVfsBridge>()); });
+    // Registered for the files-on-demand layer to come; nothing asks for them yet.
+    locator.registerLazySingleton<CacheKeyStore>([](ServiceLocator&) { return std::make_shared<CacheKeyStore>(); });
+    locator.registerLazySingleton<EncryptedCacheStore>(
+        [](ServiceLocator& l) { return std::make_shared<EncryptedCacheStore>(l.get<CacheKeyStore>()); });
+    locator.registerLazySingleton<OnDemandHydrationService>([](ServiceLocator& l) {
+        OnDemandMirrorResolvers* resolvers = &l.get<OnDemandMirrorResolvers>();
+        return std::make_shared<OnDemandHydrationService>(
+            [resolvers](QString path) { return resolvers->resolveItemId(std::move(path)); },
+            [resolvers](QString itemId) { return resolvers->materialize(std::move(itemId)); },
+            VirtualFilesPlatform::instance());
+    });
+    locator.registerLazySingleton<HydrationController>([](ServiceLocator& l) {
+        return std::make_shared<HydrationController>(l.get<AppDatabase>(), l.get<DownloadEnqueuer>());
+    });
+    locator.registerLazySingleton<VirtualFilesFacade>([](ServiceLocator& l) {
+        return std::make_shared<VirtualFilesFacade>(l.get<HydrationController>(), l.get<PlatformVfsBridge>());
+    });
 }
 
 void registerDesignSystem(ServiceLocator& locator)

@@ -23,6 +23,9 @@ void registerDesignSystem(ServiceLocator& locator);
 void registerFileBrowser(ServiceLocator& locator);
 // The key pairs, the public-key registry and the keys page's state holder (a factory).
 void registerEndToEndKeys(ServiceLocator& locator);
+// The download manager and its queue, pinning and folder hydration, the pinned-id state
+// and the on-demand resolvers.
+void registerDownloadsAndPinning(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);

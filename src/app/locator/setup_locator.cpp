@@ -84,6 +84,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
     locator::registerEndToEndKeys(locator);
+    locator::registerDownloadsAndPinning(locator);
     locator::registerExplorerIntegration(locator);
 
     // 4.

@@ -9,6 +9,7 @@
 #include "features/drives/presentation/personal_drive_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/pinning/presentation/pinned_page.h"
 
 namespace korvane {
 
@@ -33,6 +34,14 @@ void addAccountSecurityRoute(
                             } });
 }
 
+ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies)
+{
+    PinningService* service = &pinning;
+    CachedCopyOpener* opener = &cachedCopies;
+    return ShellBranch { QString(AppRoutes::pinned),
+        [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
+}
+
 } // namespace
 
 RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
@@ -53,6 +62,14 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
             [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
             } });
+    }
+    // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
+    // "/"), are added as their pages land; until the layout exists, the branch page shows
+    // alone.
+    if (dependencies.pinning && dependencies.cachedCopies) {
+        ShellRoute shell;
+        shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
+        table.shell = std::move(shell);
     }
     return table;
 }

@@ -10,12 +10,15 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class Clock;
+class CachedCopyOpener;
+class DownloadManager;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
 class E2eeKeysCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
 class SecurityRepository;
+class PinningService;
 class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
@@ -46,6 +49,11 @@ struct KorvaneAppDependencies {
     AppDatabase* database = nullptr;
     // A new state holder for the encryption keys page; empty leaves the page out.
     std::function<std::unique_ptr<E2eeKeysCubit>()> makeE2eeKeys;
+    // The download queue, taken up again once a user is signed in; the pinned screen's
+    // services. Absent in tests that need none.
+    DownloadManager* downloads = nullptr;
+    PinningService* pinning = nullptr;
+    CachedCopyOpener* cachedCopies = nullptr;
 };
 
 } // namespace korvane

@@ -11,8 +11,11 @@
 #include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
@@ -46,6 +49,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .clock = &locator.get<Clock>(),
         .database = registeredOrNull<AppDatabase>(locator),
         .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
+        .downloads = registeredOrNull<DownloadManager>(locator),
+        .pinning = registeredOrNull<PinningService>(locator),
+        .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
     };
 }
 

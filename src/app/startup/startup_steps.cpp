@@ -14,6 +14,7 @@
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "features/files_on_demand/platform/virtual_files_windows.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -94,6 +95,9 @@ QCoro::Task<> initializeNotifications(StartupContext* context)
 
 QCoro::Task<> setupServices(StartupContext* context)
 {
+    // The platform plug-ins first: services built later take the platform's
+    // implementation.
+    VirtualFilesWindows::registerWith();
     context->locator = std::make_unique<ServiceLocator>();
     LocatorPlatform platform = context->services;
     if (!platform.http.baseUrl)

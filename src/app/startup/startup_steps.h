@@ -29,7 +29,7 @@ QCoro::Task<> initializeWindow(StartupContext* context);
 // 7. Set up desktop notifications.
 QCoro::Task<> initializeNotifications(StartupContext* context);
 
-// 8. Build every service.
+// 8. Register the platform plug-ins (files on demand) and build every service.
 QCoro::Task<> setupServices(StartupContext* context);
 
 // 9. In one synchronous step: accept forwarded command lines on the server of step 4

@@ -1,5 +1,6 @@
 #include "core/network/reply_monitor.h"
 
+#include "core/network/response_headers.h"
 #include "core/network/tls_pinning.h"
 
 #include <QNetworkReply>
@@ -161,6 +162,10 @@ bool ReplyMonitor::beginDelivery(int status)
     if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
         return false;
     if (m_options.onStreamStart && !m_options.onStreamStart(status)) {
+        abortWith(AbortReason::SinkFailed);
+        return true;
+    }
+    if (m_options.onStreamHeaders && !m_options.onStreamHeaders(status, responseHeadersOf(*m_reply))) {
         abortWith(AbortReason::SinkFailed);
         return true;
     }

@@ -53,6 +53,8 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Folder:
         return QStringLiteral(
             R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/>)");
+    case AppIconGlyph::OfflinePin:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M8.3 10.6l2.5 2.5 4.9-4.9M8 16.4h8"/>)");
     case AppIconGlyph::Cloud:
         return QStringLiteral(
             R"(<path d="M7.2 18.5h10.3a4 4 0 0 0 .5-8 6 6 0 0 0-11.6 1.2A3.4 3.4 0 0 0 7.2 18.5z"/>)");

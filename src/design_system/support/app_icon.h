@@ -77,6 +77,8 @@ enum class AppIconGlyph {
     DeviceErase,
     PhoneLock,
     KeyOff,
+    // Kept on this device for offline use.
+    OfflinePin,
 };
 
 class AppIcon {
