@@ -392,6 +392,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.receiveTimeout = options.receiveTimeout.value_or(m_options.receiveTimeout);
     settings.hasBody = !request.body.isEmpty();
     settings.pins = m_pins;
+    settings.pinnedOrigin = m_options.baseUrl;
     auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
 
     const LifetimeGuard::Watch alive = m_guard.watch();

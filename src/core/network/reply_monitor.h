@@ -33,6 +33,9 @@ struct MonitorSettings {
     std::chrono::milliseconds receiveTimeout { 0 };
     bool hasBody = false;
     std::shared_ptr<const TlsPinningConfig> pins; // null or inactive: no pin check
+    // The pins are the API's: they apply to connections to this origin (scheme, host
+    // and port) only, so other hosts (the release host) keep the usual validation.
+    QUrl pinnedOrigin;
 };
 
 // Watches one transfer for the client: time-outs by phase (connecting, sending,
