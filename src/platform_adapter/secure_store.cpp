@@ -63,15 +63,17 @@ QCoro::Task<> SecureStore::deleteKey(QString key)
     }
 }
 
-QCoro::Task<> SecureStore::deleteAll()
+QCoro::Task<bool> SecureStore::deleteAll()
 {
     try {
         std::function<QCoro::Task<>()> action = [this] { return deleteAllEntries(); };
         co_await synchronizedSecureStore<void>(std::move(action));
+        co_return true;
     } catch (...) {
         qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] deleteAll FAILED error="
                 + errorText(std::current_exception());
     }
+    co_return false;
 }
 
 } // namespace korvane

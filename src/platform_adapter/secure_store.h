@@ -21,8 +21,9 @@ public:
     QCoro::Task<> write(QString key, QString value);
     // Removes the key. An error is logged and swallowed.
     QCoro::Task<> deleteKey(QString key);
-    // Removes every key this application stored. An error is logged and swallowed.
-    QCoro::Task<> deleteAll();
+    // Removes every key this application stored; true when all are gone. An error is
+    // logged and answers false, so a wipe is never reported as done when it was not.
+    QCoro::Task<bool> deleteAll();
 
 protected:
     // The backend's operations, called inside the gate; errors are thrown as
