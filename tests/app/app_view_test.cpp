@@ -2,6 +2,7 @@
 #include "app/errors/global_error_hooks.h"
 #include "app/errors/guarded_region.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_steps.h"
 #include "app/view/friendly_error_widget.h"
 #include "app/view/misconfigured_app.h"
 #include "core/common/fire_and_forget.h"
@@ -204,6 +205,19 @@ private Q_SLOTS:
         QCOMPARE(screen != nullptr, !problems.isEmpty());
         if (screen)
             QCOMPARE(screen->problems(), problems);
+    }
+
+    // The root view names the application "Korvane Files" for the toolkit; the window
+    // itself is "Korvane".
+    void theWindowKeepsItsTitleWhenTheViewArrives()
+    {
+        StartupContext context;
+        context.startHidden = true;
+        test::runTask(startup::initializeWindow(&context));
+        auto view = std::make_unique<QWidget>();
+        view->setWindowTitle(QStringLiteral("Korvane Files"));
+        startup::showApplicationView(&context, std::move(view));
+        QCOMPARE(context.window->windowTitle(), QStringLiteral("Korvane"));
     }
 };
 KORVANE_TEST(MisconfiguredAppTest)

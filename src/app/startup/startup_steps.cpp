@@ -169,11 +169,10 @@ std::unique_ptr<QWidget> createRootView(StartupContext* context)
 void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
 {
     QWidget& window = ensureWindow(context);
-    if (view) {
-        if (!view->windowTitle().isEmpty())
-            window.setWindowTitle(view->windowTitle());
+    // The view's own title names the application inside the toolkit; the window keeps
+    // the one the window controller gave it.
+    if (view)
         window.layout()->addWidget(view.release());
-    }
     // The window controller decided visibility in step 6; without one (tests that run
     // only this step) the window follows the start-hidden flag.
     if (!context->windowController && !context->startHidden)

@@ -1,6 +1,7 @@
 #include "core/storage/secure_token_storage.h"
 
 #include "core/common/iso_date.h"
+#include "core/common/token_checks.h"
 #include "core/storage/storage_log.h"
 #include "platform_adapter/secure_store.h"
 
@@ -15,13 +16,19 @@ SecureTokenStorage::SecureTokenStorage(std::shared_ptr<SecureStore> store) : m_s
 // An empty cache slot (including a read that gave none, or failed) is read again next
 // time, so a passing store error is never taken for "no token" for good.
 // Members are copied into locals before co_return: QCoro 0.8 moves from a returned lvalue.
-QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(std::optional<QString>* cache, QString key)
+QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(
+    std::optional<QString>* cache, QString key, bool isToken)
 {
     if (*cache || m_cleared) {
         std::optional<QString> cached = *cache;
         co_return cached;
     }
     std::optional<QString> stored = co_await m_store->read(key);
+    if (isToken && stored && !isPlainToken(*stored)) {
+        qCWarning(lcSecureTokenStorage).noquote()
+            << QStringLiteral(">>>>> [SECSTORE] valeur refusee key=%1 : pas un jeton utilisable").arg(key);
+        stored.reset();
+    }
     // A save or clear that ran meanwhile wins over what the store said before it.
     if (*cache || m_cleared) {
         std::optional<QString> cached = *cache;
@@ -33,33 +40,36 @@ QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(std::optional
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken()
 {
-    return readCached(&m_accessToken, accessTokenKey);
+    return readCached(&m_accessToken, accessTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readRefreshToken()
 {
-    return readCached(&m_refreshToken, refreshTokenKey);
+    return readCached(&m_refreshToken, refreshTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAppToken()
 {
-    return readCached(&m_appToken, appTokenKey);
+    return readCached(&m_appToken, appTokenKey, true);
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAppTokenId()
 {
-    return readCached(&m_appTokenId, appTokenIdKey);
+    return readCached(&m_appTokenId, appTokenIdKey, false);
 }
 
 QCoro::Task<std::optional<QDateTime>> SecureTokenStorage::readAccessTokenExpiry()
 {
-    if (m_accessTokenExpiry || m_cleared) {
+    if (m_accessTokenExpiryKnown || m_cleared) {
         std::optional<QDateTime> cached = m_accessTokenExpiry;
         co_return cached;
     }
     std::optional<QString> stored = co_await m_store->read(accessTokenExpiryKey);
-    if (!m_accessTokenExpiry && !m_cleared && stored)
+    // A none may be a read error: only a stored text settles the question.
+    if (!m_accessTokenExpiryKnown && !m_cleared && stored) {
         m_accessTokenExpiry = parseIsoDateTime(*stored);
+        m_accessTokenExpiryKnown = true;
+    }
     std::optional<QDateTime> expiry = m_accessTokenExpiry;
     co_return expiry;
 }
@@ -89,6 +99,7 @@ QCoro::Task<> SecureTokenStorage::save(QString accessToken, std::optional<QDateT
 {
     m_accessToken = accessToken;
     m_accessTokenExpiry = expiresAt;
+    m_accessTokenExpiryKnown = true;
     m_refreshToken = refreshToken;
     m_cleared = false;
     const bool refreshPersisted = co_await writeVerified(refreshTokenKey, refreshToken);
@@ -105,6 +116,7 @@ QCoro::Task<> SecureTokenStorage::saveAccessToken(QString token, std::optional<Q
 {
     m_accessToken = token;
     m_accessTokenExpiry = expiresAt;
+    m_accessTokenExpiryKnown = true;
     co_await writeVerified(accessTokenKey, token);
     co_await writeExpiry(expiresAt);
 }
@@ -138,6 +150,7 @@ QCoro::Task<> SecureTokenStorage::clear()
     m_accessToken.reset();
     m_refreshToken.reset();
     m_accessTokenExpiry.reset();
+    m_accessTokenExpiryKnown = false;
     m_appToken.reset();
     m_appTokenId.reset();
     m_cleared = true;

@@ -6,7 +6,9 @@
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "platform_adapter/secure_store_error.h"
 #include "shared_models/error_cause.h"
+#include "shared_models/secure_store_unavailable_cause.h"
 
 namespace korvane {
 
@@ -67,7 +69,7 @@ QCoro::Task<AuthUser> AuthRepositoryImpl::login(QString email, QString password,
 QCoro::Task<AuthUser> AuthRepositoryImpl::doLogin(QString email, QString password, std::optional<QString> mfaCode)
 {
     LoginResponseDto answer = co_await m_remote.login(std::move(email), std::move(password), std::move(mfaCode));
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
     co_await registerAppToken();
     co_return access_token::withTierFromToken(answer.user.toDomain(), answer.accessToken);
@@ -84,7 +86,19 @@ QCoro::Task<void> AuthRepositoryImpl::registerAppToken()
     }
 }
 
+// A credential store that does not answer leaves the stored session unknown: that is a
+// failure to show, not "no session", which would send the user to sign in again.
 QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
+{
+    try {
+        std::optional<AuthUser> user = co_await doRestoreSession();
+        co_return user;
+    } catch (const SecureStoreUnavailableError& unavailable) {
+        throw secureStoreUnavailableFailure(unavailable.text());
+    }
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::doRestoreSession()
 {
     std::optional<QString> appToken = co_await m_storage.readAppToken();
     if (nonEmpty(appToken)) {
@@ -243,7 +257,7 @@ QCoro::Task<LoginResponseDto> AuthRepositoryImpl::doRefresh()
         throw NetworkFailure(QStringLiteral("Refresh token illisible depuis le stockage securise (absence non confirmee)"));
     }
     LoginResponseDto answer = co_await m_remote.refresh(*refreshToken);
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
     co_return answer;
 }

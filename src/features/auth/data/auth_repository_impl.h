@@ -29,6 +29,7 @@ public:
 private:
     QCoro::Task<AuthUser> doLogin(QString email, QString password, std::optional<QString> mfaCode);
     QCoro::Task<void> registerAppToken();
+    QCoro::Task<std::optional<AuthUser>> doRestoreSession();
     QCoro::Task<std::optional<AuthUser>> restoreViaAppToken(QString appToken);
     QCoro::Task<QString> doExchange(QString appToken);
     QCoro::Task<LoginResponseDto> doRefresh();
