@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,7 +44,7 @@ bool emptyFolderTree(int folder, dev_t device)
         return false;
     bool complete = true;
     for (const std::string& name : names) {
-        struct stat info {};
+        struct stat info { };
         if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             complete = complete && errno == ENOENT;
             continue;
@@ -65,7 +64,7 @@ bool emptyFolderTree(int folder, dev_t device)
             complete = false;
             continue;
         }
-        struct stat opened {};
+        struct stat opened { };
         // The folder listed must be the folder opened, not something put in its place.
         const bool same = ::fstat(child, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
         const bool emptied = same && emptyFolderTree(child, device);
@@ -83,7 +82,7 @@ FolderTreeRemoval removeFolderTree(const QString& path)
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
         return FolderTreeRemoval::refused;
     const QByteArray encoded = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(encoded.constData(), &info) != 0)
         return errno == ENOENT ? FolderTreeRemoval::absent : FolderTreeRemoval::failed;
     if (!S_ISDIR(info.st_mode))
@@ -91,7 +90,7 @@ FolderTreeRemoval removeFolderTree(const QString& path)
     const int folder = ::open(encoded.constData(), kDirectoryOpenFlags);
     if (folder < 0)
         return errno == ELOOP || errno == ENOTDIR ? FolderTreeRemoval::refused : FolderTreeRemoval::failed;
-    struct stat opened {};
+    struct stat opened { };
     const bool same = ::fstat(folder, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
     const bool emptied = same && emptyFolderTree(folder, opened.st_dev);
     ::close(folder);

@@ -6,9 +6,9 @@ namespace korvane {
 
 enum class FolderTreeRemoval {
     removed, // the folder and everything below it are gone
-    absent,  // there was nothing at the path
+    absent, // there was nothing at the path
     refused, // the path is a symbolic link or not a folder: nothing was touched
-    failed,  // something below could not be removed (what could be is gone)
+    failed, // something below could not be removed (what could be is gone)
 };
 
 // Deletes the folder at an absolute path with everything below it, without ever

@@ -36,7 +36,8 @@ qint64 driveItemCount(AppDatabase& database)
 {
     std::function<qint64(DbConnection&)> count = [](DbConnection& db) {
         qint64 rows = 0;
-        db.query(QStringLiteral("SELECT COUNT(*) FROM drive_items"), {}, [&rows](Statement& row) { rows = row.columnInt64(0); });
+        db.query(QStringLiteral("SELECT COUNT(*) FROM drive_items"), {},
+            [&rows](Statement& row) { rows = row.columnInt64(0); });
         return rows;
     };
     return runTask(database.run<qint64>(std::move(count)));
@@ -126,8 +127,8 @@ private Q_SLOTS:
         const QString statusFile = temp.filePath("local/Korvane/shell_status.json");
         const QString syncFile = temp.filePath("home/Korvane/a.txt");
 
-        RegistryStandInRunner registry(std::make_shared<FakeProcessRunner>(),
-            paths.configDir() + QStringLiteral("/current_user_registry.json"));
+        RegistryStandInRunner registry(
+            std::make_shared<FakeProcessRunner>(), paths.configDir() + QStringLiteral("/current_user_registry.json"));
         registerExplorerEntries(registry, temp.filePath("home/Korvane"));
         QVERIFY(writeTextFile(statusFile, R"({"version":1,"statuses":{}})"));
         QVERIFY(writeTextFile(syncFile, "mes notes"));
@@ -160,14 +161,16 @@ private Q_SLOTS:
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(KORVANE_APP_EXECUTABLE), { "--uninstall-cleanup", "--keep-files" });
         QVERIFY2(app.waitForFinished(120'000), "the cleanup did not end");
-        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, app.readAllStandardError().constData());
+        QVERIFY2(
+            app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, app.readAllStandardError().constData());
 
         QVERIFY(!instancePort.waitForNewConnection(0));
         QVERIFY(!QFileInfo::exists(statusFile));
         QVERIFY(!registryHolds(registry, WindowsShellNamespaceService::classKey));
         QVERIFY(!registryHolds(registry, WindowsContextMenuService::applicationKey));
         QVERIFY(QFileInfo::exists(syncFile));
-        QVERIFY(!IniPreferences::open(IniPreferences::defaultFilePath(paths))->contains(LocalDataPurgeService::lastDriveIdKey));
+        QVERIFY(!IniPreferences::open(IniPreferences::defaultFilePath(paths))
+                     ->contains(LocalDataPurgeService::lastDriveIdKey));
         AppDatabase database(paths.applicationSupportDir() + QStringLiteral("/korvane_files.sqlite"));
         QCOMPARE(driveItemCount(database), 0);
         if (withKeychain)

@@ -104,7 +104,8 @@ void DatabaseFixture::seed(int pendingEdits, int queuedUploads)
                            "created_at) VALUES ('up-done', 'd1', 'root', 'g.txt', '/tmp/g.txt', 'done', 1)"));
     execute(QStringLiteral("INSERT INTO sync_states (drive_id) VALUES ('d1')"));
     execute(QStringLiteral("INSERT INTO remote_snapshots (item_id, observed_at) VALUES ('i1', 1)"));
-    execute(QStringLiteral("INSERT INTO conflict_records (item_id, kind, created_at) VALUES ('i1', 'update_update', 1)"));
+    execute(
+        QStringLiteral("INSERT INTO conflict_records (item_id, kind, created_at) VALUES ('i1', 'update_update', 1)"));
     execute(QStringLiteral("INSERT INTO download_queue (id, drive_id, item_id, file_name, target_path, created_at) "
                            "VALUES ('dl1', 'd1', 'i1', 'a.txt', '', 1)"));
     execute(QStringLiteral("INSERT INTO upload_sessions_local (session_id, upload_id) VALUES ('s1', 'u0')"));

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace korvane::test {

@@ -21,8 +21,8 @@ private Q_SLOTS:
         QTest::newRow("drive root, slash") << "C:/" << alice << false;
         QTest::newRow("drive root, doubled") << "C:\\\\" << alice << false;
         QTest::newRow("right under the root") << "C:\\Korvane" << alice << false;
-        QTest::newRow("the profile, other case and trailing separator") << "C:\\Users\\alice" << "c:\\users\\Alice\\"
-                                                                        << false;
+        QTest::newRow("the profile, other case and trailing separator") << "C:\\Users\\alice"
+                                                                        << "c:\\users\\Alice\\" << false;
         QTest::newRow("in the profile") << "C:\\Users\\alice\\Korvane" << alice << true;
         QTest::newRow("in the profile, other case and slashes") << "c:/users/ALICE/Korvane/" << alice << true;
         QTest::newRow("dot segments resolved") << "C:\\Users\\alice\\Sync\\Korvane\\..\\Korvane" << alice << true;
@@ -45,11 +45,16 @@ private Q_SLOTS:
         QTest::newRow("rooted without a drive") << "\\Users\\alice\\Korvane" << alice << false;
         QTest::newRow("device name") << "C:\\Users\\alice\\Korvane\\con" << alice << false;
         QTest::newRow("stream name") << "C:\\Users\\alice\\Korvane:secret" << alice << false;
-        QTest::newRow("unknown profile") << "C:\\Users\\alice\\Korvane" << "" << false;
-        QTest::newRow("blank profile") << "C:\\Users\\alice\\Korvane" << "  " << false;
-        QTest::newRow("relative profile") << "C:\\Users\\alice\\Korvane" << "Users\\alice" << false;
-        QTest::newRow("profile at a root") << "C:\\Users\\alice\\Korvane" << "C:\\" << false;
-        QTest::newRow("profile on a share") << "\\\\srv\\home\\alice\\Korvane" << "\\\\srv\\home\\alice" << false;
+        QTest::newRow("unknown profile") << "C:\\Users\\alice\\Korvane"
+                                         << "" << false;
+        QTest::newRow("blank profile") << "C:\\Users\\alice\\Korvane"
+                                       << "  " << false;
+        QTest::newRow("relative profile") << "C:\\Users\\alice\\Korvane"
+                                          << "Users\\alice" << false;
+        QTest::newRow("profile at a root") << "C:\\Users\\alice\\Korvane"
+                                           << "C:\\" << false;
+        QTest::newRow("profile on a share") << "\\\\srv\\home\\alice\\Korvane"
+                                            << "\\\\srv\\home\\alice" << false;
     }
     void windowsShapedPaths()
     {
@@ -78,8 +83,10 @@ private Q_SLOTS:
         QTest::newRow("another user") << "/home/bob/Korvane" << alice << false;
         QTest::newRow("relative") << "home/alice/Korvane" << alice << false;
         QTest::newRow("control character") << "/home/alice/Kor\nvane" << alice << false;
-        QTest::newRow("profile in a system folder") << "/var/lib/svc/Korvane" << "/var/lib/svc" << false;
-        QTest::newRow("profile at the root") << "/Korvane/x" << "/" << false;
+        QTest::newRow("profile in a system folder") << "/var/lib/svc/Korvane"
+                                                    << "/var/lib/svc" << false;
+        QTest::newRow("profile at the root") << "/Korvane/x"
+                                             << "/" << false;
     }
     void localPaths()
     {
@@ -91,8 +98,8 @@ private Q_SLOTS:
 
     void protectedFoldersAndWhatHoldsThemStay()
     {
-        const FolderDeletionPolicy policy(
-            PathRules::posix(), QStringLiteral("/home/alice"), { QStringLiteral("/home/alice/data/korvane/"), QStringLiteral("relative") });
+        const FolderDeletionPolicy policy(PathRules::posix(), QStringLiteral("/home/alice"),
+            { QStringLiteral("/home/alice/data/korvane/"), QStringLiteral("relative") });
         QVERIFY(!policy.allows(QStringLiteral("/home/alice/data/korvane")));
         QVERIFY(!policy.allows(QStringLiteral("/home/alice/data")));
         QVERIFY(policy.allows(QStringLiteral("/home/alice/data/korvane-sync")));

@@ -54,7 +54,8 @@ struct MachineFixture {
         QVERIFY(runTask(shellNamespace.registerEntry(folders.defaultFolder, std::nullopt)));
         QVERIFY(runTask(contextMenu.registerVerbs("/opt/korvane/korvane_app", folders.defaultFolder, std::nullopt)));
         QVERIFY(writeFile(statusFile(), R"({"version":1,"statuses":{}})"));
-        runTask(tokens.save(QStringLiteral("at-1"), QDateTime::currentDateTimeUtc().addSecs(600), QStringLiteral("rt-1")));
+        runTask(
+            tokens.save(QStringLiteral("at-1"), QDateTime::currentDateTimeUtc().addSecs(600), QStringLiteral("rt-1")));
         secrets->setValue(QStringLiteral("korvane.e2ee.priv.abc"), QStringLiteral("private-key"));
     }
 
@@ -112,8 +113,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(outside, home + "/LinkedSync"));
         QVERIFY(QDir().mkpath(home + "/Data"));
         m.data.paths.setDocumentsDir(home + "/Data");
-        m.folders.stored = { home + "/Korvane", home + "/Work/Sync", home, home + "/LinkedSync", home + "/Data",
-            home + "/Gone" };
+        m.folders.stored
+            = { home + "/Korvane", home + "/Work/Sync", home, home + "/LinkedSync", home + "/Data", home + "/Gone" };
         m.data.execute("INSERT INTO sync_journal (op_id, drive_id, op_type, created_at) VALUES ('x', 'd1', 'move', 1)");
 
         const UninstallCleanupResult result
@@ -200,7 +201,8 @@ private Q_SLOTS:
         m.secrets->setFailDeletes(true);
         // The six session keys, then the whole store.
         for (int i = 0; i < 6; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[SECSTORE\\] delete FAILED key=korvane\\.auth\\."));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("\\[SECSTORE\\] delete FAILED key=korvane\\.auth\\."));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[SECSTORE\\] deleteAll FAILED"));
 
         const UninstallCleanupResult result = runTask(

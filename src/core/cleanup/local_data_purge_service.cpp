@@ -10,7 +10,6 @@
 #include "platform_adapter/preferences.h"
 
 #include <QFileInfo>
-
 #include <exception>
 #include <functional>
 #include <optional>
@@ -29,10 +28,10 @@ qint64 countRowsOn(DbConnection& db, const QString& sql)
 UnsyncedLocalWork unsyncedWorkOn(DbConnection& db)
 {
     UnsyncedLocalWork work;
-    work.unpushedEdits
-        = countRowsOn(db, QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"state\" NOT IN ('done', 'canceled')"));
-    work.queuedUploads
-        = countRowsOn(db, QStringLiteral("SELECT COUNT(*) FROM \"upload_queue\" WHERE \"state\" NOT IN ('done', 'canceled')"));
+    work.unpushedEdits = countRowsOn(
+        db, QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"state\" NOT IN ('done', 'canceled')"));
+    work.queuedUploads = countRowsOn(
+        db, QStringLiteral("SELECT COUNT(*) FROM \"upload_queue\" WHERE \"state\" NOT IN ('done', 'canceled')"));
     return work;
 }
 
@@ -156,7 +155,8 @@ QCoro::Task<qint64> LocalDataPurgeService::deleteRowsAndPreference(UnsyncedLocal
     m_preferences.remove(lastDriveIdKey);
     std::exception_ptr error;
     try {
-        std::function<qint64(DbConnection&)> purge = [approved](DbConnection& db) { return purgeTablesOn(db, approved); };
+        std::function<qint64(DbConnection&)> purge
+            = [approved](DbConnection& db) { return purgeTablesOn(db, approved); };
         const qint64 rows = co_await m_database.transaction<qint64>(std::move(purge));
         co_return rows;
     } catch (...) {

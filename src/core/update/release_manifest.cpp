@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <QUrl>
-
 #include <array>
 #include <cmath>
 
@@ -65,8 +64,7 @@ bool isPlainHttpsUrl(const QString& text)
             return false;
     }
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-        && url.userInfo().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 std::array<qint64, 3> versionNumbers(const QString& version)

@@ -35,8 +35,8 @@ qint64 installedBuildNumber(const QString& text)
 
 } // namespace
 
-UpdateChecker::UpdateChecker(
-    HttpClient& client, Preferences& preferences, QUrl manifestLocation, InstalledVersionLookup lookup, const Clock& clock)
+UpdateChecker::UpdateChecker(HttpClient& client, Preferences& preferences, QUrl manifestLocation,
+    InstalledVersionLookup lookup, const Clock& clock)
     : m_client(client)
     , m_preferences(preferences)
     , m_manifestLocation(std::move(manifestLocation))
@@ -47,7 +47,8 @@ UpdateChecker::UpdateChecker(
 
 QUrl UpdateChecker::manifestLocation(const QUrl& releaseBaseUrl)
 {
-    if (!releaseBaseUrl.isValid() || releaseBaseUrl.scheme() != QLatin1String("https") || releaseBaseUrl.host().isEmpty())
+    if (!releaseBaseUrl.isValid() || releaseBaseUrl.scheme() != QLatin1String("https")
+        || releaseBaseUrl.host().isEmpty())
         return {};
     QUrl location = releaseBaseUrl.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     location.setPath(location.path() + manifestPath);

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QUrl>
-
 #include <chrono>
 #include <optional>
 
