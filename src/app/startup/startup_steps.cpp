@@ -19,6 +19,7 @@
 #include "core/locator/service_locator.h"
 
 #include <QGuiApplication>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -115,7 +116,9 @@ QCoro::Task<> initializeNotifications(StartupContext* context)
 QCoro::Task<> setupServices(StartupContext* context)
 {
     context->locator = std::make_unique<ServiceLocator>();
-    LocatorPlatform platform;
+    LocatorPlatform platform = context->services;
+    if (!platform.http.baseUrl)
+        platform.http.baseUrl = QUrl(context->config.apiBaseUrl);
     platform.window = context->windowController.get();
     platform.notifier = context->notifier.get();
     platform.trayIcon = context->trayIcon.get();
