@@ -1,18 +1,24 @@
 #include "app/config/app_config.h"
+#include "app/startup/bootstrap.h"
 #include "app/startup/startup_steps.h"
 #include "core/cleanup/local_data_purge_service.h"
 #include "core/desktop/single_instance.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
+#include "core/network/tls_pinning_config.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
 #include "platform_adapter/fake_environment.h"
+#include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/fake_process_runner.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "platform_adapter/in_memory_secure_store.h"
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/registry_stand_in_runner.h"
 #include "platform_adapter/secure_store_keychain.h"
 #include "platform_adapter/xdg_platform_paths.h"
 #include "root_fixture.h"
+#include "support/fake_service.h"
 #include "support/test_registry.h"
 
 #include <QFileInfo>
@@ -108,9 +114,58 @@ private Q_SLOTS:
         QVERIFY(result.deleted.isEmpty() && result.skipped.isEmpty());
     }
 
+    // The whole start-up sequence with the uninstall arguments, over the loopback fake
+    // service: it signs out there, empties the store and ends before the single-instance
+    // step and the window.
+    void startupEndsAfterTheCleanup()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        auto environment = std::make_shared<FakeEnvironment>();
+        environment->set("LOCALAPPDATA", folder.filePath("local"));
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setValue(SecureTokenStorage::refreshTokenKey, "rt-9");
+        store->setValue("korvane.e2ee.priv.k1", "private-key");
+        auto registry = std::make_shared<RegistryStandInRunner>(
+            std::make_shared<FakeProcessRunner>(), folder.filePath("config/current_user_registry.json"));
+        registerExplorerEntries(*registry, "C:\\Users\\alice\\Korvane");
+        const QString statusFile = folder.filePath("local/Korvane/shell_status.json");
+        QVERIFY(writeTextFile(statusFile, "{}"));
+        QTcpServer instancePort;
+        QVERIFY(instancePort.listen(QHostAddress::LocalHost));
+
+        StartupContext context;
+        context.args = { "--keep-files", "--uninstall-cleanup" };
+        context.instancePort = instancePort.serverPort();
+        context.services.environment = environment;
+        context.services.paths = std::make_shared<FakePlatformPaths>(folder.path());
+        context.services.preferences = std::make_shared<InMemoryPreferences>();
+        context.services.secureStore = store;
+        context.services.processRunner = registry;
+        context.services.databasePath = folder.filePath("korvane_files.sqlite");
+        context.services.http.baseUrl = service.baseUrl();
+        context.services.http.pins = TlsPinningConfig();
+
+        QCOMPARE(runTask(bootstrap(&context)), StartupOutcome::ExitProcess);
+
+        const QList<RecordedRequest> logouts = service.requestsTo("POST", "/api/v1/auth/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().jsonObject().value("refresh_token").toString(), QStringLiteral("rt-9"));
+        QVERIFY(store->keys().isEmpty());
+        QVERIFY(!registryHolds(*registry, WindowsShellNamespaceService::classKey));
+        QVERIFY(!registryHolds(*registry, WindowsContextMenuService::applicationKey));
+        QVERIFY(!QFileInfo::exists(statusFile));
+        QVERIFY(!instancePort.waitForNewConnection(0));
+        QVERIFY(!context.instanceServer);
+        QVERIFY(!context.window);
+    }
+
     // The real executable in a temporary home: it cleans up and exits with code 0 without
     // taking the single-instance port and without a window. The compiled service address
-    // of a test build is empty, so its sign-out goes nowhere; the loopback part above
+    // of a test build is empty, so its sign-out goes nowhere; the start-up run above
     // covers the sign-out.
     void theExecutableCleansUpAndExits()
     {
