@@ -140,16 +140,18 @@ QCoro::Task<> SecureStore::deleteKeyOrThrow(QString key)
     }
 }
 
-QCoro::Task<> SecureStore::deleteAll()
+QCoro::Task<bool> SecureStore::deleteAll()
 {
     try {
         BackendCall call = [this] { return withoutValue(deleteAllEntries()); };
         const QString operation = QStringLiteral("deleteAll");
         [[maybe_unused]] const std::optional<QString> none = co_await guarded(operation, std::move(call));
+        co_return true;
     } catch (...) {
         qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] deleteAll FAILED error="
                 + errorText(std::current_exception());
     }
+    co_return false;
 }
 
 } // namespace korvane

@@ -3,6 +3,8 @@
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
+#include "core/cleanup/desktop_uninstall_cleanup_service.h"
+#include "core/cleanup/local_data_purge_service.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
@@ -14,11 +16,14 @@
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/intents/shell_launch_intents.h"
+#include "core/local_sync/local_sync_engine.h"
+#include "core/local_sync/sync_folder_locations.h"
 #include "core/locator/service_locator.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
+#include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
 #include "data_engine/download_enqueuer.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -71,6 +76,16 @@
 #include <QObject>
 
 namespace korvane::locator {
+
+namespace {
+
+// What another subsystem provides when it is there; nothing stands in for it.
+template <typename T> T* lookupIfRegistered(ServiceLocator& locator)
+{
+    return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+} // namespace
 
 void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
 {
@@ -255,6 +270,37 @@ void registerExplorerIntegration(ServiceLocator& locator)
             = std::make_unique<ShellStatusPublisher>(std::move(provider), l.get<PlatformPaths>(), l.get<Environment>());
         SyncStatusSource* source = l.isRegistered<SyncStatusSource>() ? &l.get<SyncStatusSource>() : nullptr;
         return std::make_shared<ShellStatusService>(std::move(publisher), source);
+    });
+}
+
+void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion)
+{
+    locator.registerLazySingleton<UpdateChecker>([releaseManifest, installedVersion](ServiceLocator& l) {
+        return std::make_shared<UpdateChecker>(
+            l.get<HttpClient>(), l.get<Preferences>(), releaseManifest, installedVersion, l.get<Clock>());
+    });
+    locator.registerLazySingleton<LocalDataPurgeService>([](ServiceLocator& l) {
+        return std::make_shared<LocalDataPurgeService>(
+            l.get<AppDatabase>(), l.get<Preferences>(), l.get<PlatformPaths>(), lookupIfRegistered<LocalSyncEngine>(l));
+    });
+    locator.registerLazySingleton<DesktopUninstallCleanupService>([](ServiceLocator& l) {
+        ServiceLocator* services = &l;
+        // Looked up when it runs: building the HTTP client fails with malformed pins, and
+        // that must only fail the sign-out step.
+        ServerSignOut signOut = [services](std::optional<QString> refreshToken) {
+            return services->get<AuthRemoteDatasource>().logout(std::move(refreshToken));
+        };
+        return std::make_shared<DesktopUninstallCleanupService>(UninstallCleanupDependencies {
+            .purge = l.get<LocalDataPurgeService>(),
+            .folders = lookupIfRegistered<SyncFolderLocations>(l),
+            .engine = lookupIfRegistered<LocalSyncEngine>(l),
+            .signOut = std::move(signOut),
+            .secureStore = l.get<PlatformAdapter>().secureStore(),
+            .tokens = l.get<SecureTokenStorage>(),
+            .processRunner = l.get<ProcessRunner>(),
+            .environment = l.get<Environment>(),
+            .paths = l.get<PlatformPaths>(),
+        });
     });
 }
 

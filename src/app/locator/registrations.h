@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/network/dio_client.h"
+#include "core/update/installed_version.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace korvane {
 
@@ -29,6 +31,9 @@ void registerDownloadsAndPinning(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);
+// The update check against the release manifest, the local data purge and the uninstall
+// cleanup, which finds the sync engine and the sync folders when they are registered.
+void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

@@ -3,6 +3,9 @@
 #include "app/locator/setup_locator.h"
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
+#include "app/startup/uninstaller_discard_decision.h"
+#include "core/cleanup/desktop_uninstall_cleanup_service.h"
+#include "core/common/common_log.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/forwarded_command_handler.h"
 #include "core/desktop/hide_to_tray_listener.h"
@@ -50,9 +53,27 @@ QWidget& ensureWindow(StartupContext* context)
 
 } // namespace
 
-QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* /*context*/)
+QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context)
 {
-    co_return false;
+    if (!DesktopUninstallCleanupService::isUninstallInvocation(context->args))
+        co_return false;
+    // The uninstaller waits for this process: whatever happens, it ends with code 0.
+    try {
+        co_await setupServices(context);
+        co_await runUninstallCleanup(*context->locator, context->args);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << "Nettoyage de desinstallation interrompu :" << error.what();
+    }
+    co_return true;
+}
+
+QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator, QStringList args)
+{
+    UninstallerDiscardDecision decision;
+    const bool keepFiles = DesktopUninstallCleanupService::keepsFiles(args);
+    DesktopUninstallCleanupService& cleanup = locator.get<DesktopUninstallCleanupService>();
+    UninstallCleanupResult result = co_await cleanup.run(UninstallCleanupScope::fullUninstall, keepFiles, decision);
+    co_return result;
 }
 
 QCoro::Task<bool> claimSingleInstance(StartupContext* context)

@@ -413,6 +413,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.hasBody = !request.body.isEmpty();
     settings.expectsBody = request.method != "HEAD";
     settings.pins = m_pins;
+    settings.pinnedOrigin = m_options.baseUrl;
     auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
 
     const LifetimeGuard::Watch alive = m_guard.watch();

@@ -112,7 +112,7 @@ void ReplyMonitor::onTimeout()
 void ReplyMonitor::onEncrypted()
 {
     // Emitted after the chain validation passed and before any request byte is sent.
-    if (m_settings.pins && m_settings.pins->isActive()
+    if (m_settings.pins && m_settings.pins->isActive() && sameOrigin(m_currentUrl, m_settings.pinnedOrigin)
         && !TlsPinning::accepts(m_reply->sslConfiguration().peerCertificate(), *m_settings.pins)) {
         abortWith(AbortReason::BadCertificate);
         return;

@@ -1,0 +1,7 @@
+#include "core/local_sync/local_sync_engine.h"
+
+namespace korvane {
+
+LocalSyncEngine::~LocalSyncEngine() = default;
+
+} // namespace korvane
