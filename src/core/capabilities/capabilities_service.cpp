@@ -9,7 +9,6 @@
 
 #include <QJsonValue>
 #include <QStringList>
-
 #include <exception>
 #include <stdexcept>
 
@@ -53,11 +52,17 @@ QString describeCapabilitiesError(std::exception_ptr error)
 
 } // namespace
 
-CapabilitiesService::CapabilitiesService(HttpClient& client, const Clock& clock, std::chrono::milliseconds cacheLifetime)
+CapabilitiesService::CapabilitiesService(
+    HttpClient& client, const Clock& clock, std::chrono::milliseconds cacheLifetime)
     : m_client(client)
     , m_clock(clock)
     , m_cacheLifetime(cacheLifetime)
 {
+}
+
+std::optional<QJsonObject> CapabilitiesService::held() const
+{
+    return m_capabilities;
 }
 
 bool CapabilitiesService::isFresh() const
@@ -69,7 +74,7 @@ bool CapabilitiesService::isFresh() const
 QCoro::Task<std::optional<QJsonObject>> CapabilitiesService::sections()
 {
     if (isFresh())
-        co_return m_capabilities;
+        co_return held();
 
     RequestOptions options;
     if (m_entityTag)
@@ -96,9 +101,9 @@ QCoro::Task<std::optional<QJsonObject>> CapabilitiesService::sections()
             error = std::current_exception();
         }
     }
-    qCWarning(lcCapabilities).noquote()
-        << QStringLiteral("capabilities indisponibles (defauts conserves): ") + describeCapabilitiesError(error);
-    co_return m_capabilities;
+    qCWarning(lcCapabilities).noquote() << QStringLiteral("capabilities indisponibles (defauts conserves): ")
+            + describeCapabilitiesError(error);
+    co_return held();
 }
 
 std::optional<QJsonObject> CapabilitiesService::accept(const HttpResponse& response)

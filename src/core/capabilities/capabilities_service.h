@@ -2,12 +2,10 @@
 
 #include "core/common/lifetime_guard.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <chrono>
 #include <optional>
 
@@ -27,8 +25,8 @@ public:
     // Twice the phase time-out: the whole request, whatever stage it is in.
     static constexpr std::chrono::seconds kRequestDeadline { 6 };
 
-    CapabilitiesService(HttpClient& client, const Clock& clock,
-        std::chrono::milliseconds cacheLifetime = kDefaultCacheLifetime);
+    CapabilitiesService(
+        HttpClient& client, const Clock& clock, std::chrono::milliseconds cacheLifetime = kDefaultCacheLifetime);
 
     // The "data" object of the last successful answer; none until one arrived.
     QCoro::Task<std::optional<QJsonObject>> sections();
@@ -38,6 +36,9 @@ public:
 
 private:
     bool isFresh() const;
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the
+    // member.
+    std::optional<QJsonObject> held() const;
     // Takes the answer in; throws for an answer that is not usable.
     std::optional<QJsonObject> accept(const HttpResponse& response);
 

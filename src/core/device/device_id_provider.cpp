@@ -16,8 +16,11 @@ DeviceIdProvider::DeviceIdProvider(Preferences& preferences, UuidGenerator uuid)
 
 QCoro::Task<QString> DeviceIdProvider::get()
 {
-    if (m_cached)
-        co_return *m_cached;
+    if (m_cached) {
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return.
+        const QString cached = *m_cached;
+        co_return cached;
+    }
     QString id = co_await m_firstRead.run([this] { return readOrCreate(); });
     co_return id;
 }
@@ -25,8 +28,10 @@ QCoro::Task<QString> DeviceIdProvider::get()
 QCoro::Task<QString> DeviceIdProvider::readOrCreate()
 {
     // Another flight may have landed while this caller waited to start one.
-    if (m_cached)
-        co_return *m_cached;
+    if (m_cached) {
+        const QString cached = *m_cached;
+        co_return cached;
+    }
     QString id = m_preferences.getString(preferenceKey).value_or(QString());
     if (id.isEmpty()) {
         id = m_uuid();
