@@ -25,7 +25,8 @@ FakeUploadServer::FakeUploadServer(FakeService& service, bool keepContent)
 {
     service.on("POST", QStringLiteral("/api/v1/drives/:d/items/:p/createUploadSession"),
         [this](const RecordedRequest& r) { return createSession(r); });
-    service.on("GET", QStringLiteral("/api/v1/uploads/:s"), [this](const RecordedRequest& r) { return sessionStatus(r); });
+    service.on(
+        "GET", QStringLiteral("/api/v1/uploads/:s"), [this](const RecordedRequest& r) { return sessionStatus(r); });
     service.on("PUT", QStringLiteral("/api/v1/uploads/:s"), [this](const RecordedRequest& r) { return putSlice(r); });
     service.on("DELETE", QStringLiteral("/api/v1/uploads/:s"), [this](const RecordedRequest& r) {
         m_sessions.remove(r.params.value(QStringLiteral("s")));
@@ -34,8 +35,10 @@ FakeUploadServer::FakeUploadServer(FakeService& service, bool keepContent)
     service.on("PUT", QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content"),
         [this](const RecordedRequest& r) { return uploadSmall(r); });
     // Newest routes are tried first: "check" and "finalize" before the block route.
-    service.on("POST", QStringLiteral("/api/v1/blocks/:hash"), [this](const RecordedRequest& r) { return putBlock(r); });
-    service.on("POST", QStringLiteral("/api/v1/blocks/check"), [this](const RecordedRequest& r) { return checkBlocks(r); });
+    service.on(
+        "POST", QStringLiteral("/api/v1/blocks/:hash"), [this](const RecordedRequest& r) { return putBlock(r); });
+    service.on(
+        "POST", QStringLiteral("/api/v1/blocks/check"), [this](const RecordedRequest& r) { return checkBlocks(r); });
     service.on(
         "POST", QStringLiteral("/api/v1/blocks/finalize"), [this](const RecordedRequest& r) { return finalize(r); });
 }
@@ -149,7 +152,8 @@ FakeResponse FakeUploadServer::putBlock(const RecordedRequest& request)
 {
     const QString hash = request.params.value(QStringLiteral("hash"));
     if (QString::fromLatin1(sha256HexOf(request.body)) != hash)
-        return FakeResponse::error(400, QStringLiteral("empreinte differente du contenu"), QStringLiteral("HASH_MISMATCH"));
+        return FakeResponse::error(
+            400, QStringLiteral("empreinte differente du contenu"), QStringLiteral("HASH_MISMATCH"));
     m_blockSizes.insert(hash, request.body.size());
     if (m_keepContent)
         m_blockContent.insert(hash, request.body);

@@ -6,6 +6,7 @@
 #include "shared_models/drive_item.h"
 #include "shared_models/files_repository.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 #include <QHash>
 #include <QList>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
-
 #include <algorithm>
 #include <exception>
 
@@ -128,9 +126,8 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
         if (entry.isFolder)
             folders.append(entry);
     }
-    std::stable_sort(folders.begin(), folders.end(), [](const FolderTreeEntry& a, const FolderTreeEntry& b) {
-        return depthOf(a.path) < depthOf(b.path);
-    });
+    std::stable_sort(folders.begin(), folders.end(),
+        [](const FolderTreeEntry& a, const FolderTreeEntry& b) { return depthOf(a.path) < depthOf(b.path); });
     for (const FolderTreeEntry& folder : std::as_const(folders)) {
         const auto parent = remoteFolderOf.constFind(parentNormalFormOf(folder.path));
         if (parent == remoteFolderOf.cend())

@@ -2,10 +2,8 @@
 
 #include "features/upload/application/folder_upload_result.h"
 
-#include <QString>
-
 #include <QCoroTask>
-
+#include <QString>
 #include <functional>
 
 namespace korvane {

@@ -3,7 +3,6 @@
 #include "shared_models/failure.h"
 
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace korvane::upload_errors {

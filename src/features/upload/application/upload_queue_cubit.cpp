@@ -349,7 +349,8 @@ UploadProgress UploadQueueCubit::progressHandler(const QString& taskId, const Up
     };
 }
 
-QCoro::Task<> UploadQueueCubit::finish(UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation)
+QCoro::Task<> UploadQueueCubit::finish(
+    UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     if (cancellation.isCancelled())

@@ -9,11 +9,9 @@
 #include "features/upload/domain/upload_repository.h"
 #include "features/upload/domain/upload_task.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <exception>
 #include <memory>
 #include <optional>

@@ -51,8 +51,8 @@ PreparedFile prepareFileBlocks(const QString& path, const std::atomic<bool>& can
     return PreparedFile { before, scanner.takeBlocks() };
 }
 
-QByteArray readVerifiedBlock(
-    const QString& path, const PreparedBlock& block, const FileFingerprint& fingerprint, const std::atomic<bool>& cancelled)
+QByteArray readVerifiedBlock(const QString& path, const PreparedBlock& block, const FileFingerprint& fingerprint,
+    const std::atomic<bool>& cancelled)
 {
     if (cancelled.load())
         throw UploadCanceledError();

@@ -8,15 +8,14 @@
 
 #include <QJsonArray>
 #include <QUrlQuery>
-
 #include <nlohmann/json.hpp>
 
 namespace korvane {
 
 namespace {
 
-QByteArray finalizeBody(const QString& driveId, const QString& parentId, const QString& name,
-    const QString& mimeType, qint64 totalSize, const QStringList& orderedHashes)
+QByteArray finalizeBody(const QString& driveId, const QString& parentId, const QString& name, const QString& mimeType,
+    qint64 totalSize, const QStringList& orderedHashes)
 {
     nlohmann::ordered_json hashes = nlohmann::ordered_json::array();
     for (const QString& hash : orderedHashes)
@@ -41,7 +40,8 @@ BlockUploadDatasource::BlockUploadDatasource(HttpClient& client)
 QCoro::Task<QStringList> BlockUploadDatasource::checkMissing(QStringList hashes)
 {
     const QJsonObject body { { QStringLiteral("hashes"), QJsonArray::fromStringList(hashes) } };
-    const HttpResponse response = co_await m_client.post(QStringLiteral("/api/v1/blocks/check"), RequestBody::json(body));
+    const HttpResponse response
+        = co_await m_client.post(QStringLiteral("/api/v1/blocks/check"), RequestBody::json(body));
     const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
     QJsonArray missing;
     if (data.isObject())

@@ -3,12 +3,10 @@
 #include "core/network/cancel_token.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <QCoroTask>
-
 #include <optional>
 
 namespace korvane {

@@ -4,14 +4,12 @@
 #include "features/upload/domain/file_changed_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
 
+#include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
-
 #include <algorithm>
 #include <exception>
 
@@ -124,7 +122,8 @@ QCoro::Task<QString> BlockUploadStrategy::upload(QString driveId, QString localP
     for (const PreparedBlock& block : prepared.blocks) {
         const QString hash = QString::fromLatin1(block.sha256);
         if (missing.contains(hash) && !sent.contains(hash)) {
-            QByteArray bytes = co_await readOnWorker(localPath, firstBlockOf.value(hash), prepared.fingerprint, cancellation);
+            QByteArray bytes
+                = co_await readOnWorker(localPath, firstBlockOf.value(hash), prepared.fingerprint, cancellation);
             if (!alive)
                 throw UploadCanceledError();
             throwIfCanceled(cancellation);
@@ -143,8 +142,8 @@ QCoro::Task<QString> BlockUploadStrategy::upload(QString driveId, QString localP
     // The service is about to assemble the version the blocks were listed from.
     if (FileFingerprint::of(localPath) != prepared.fingerprint)
         throw FileChangedError();
-    const QString itemId = co_await m_datasource.finalizeBlocks(
-        driveId, mimeType, name, orderedHashes, parentId, total, onConflict);
+    const QString itemId
+        = co_await m_datasource.finalizeBlocks(driveId, mimeType, name, orderedHashes, parentId, total, onConflict);
     co_return itemId;
 }
 

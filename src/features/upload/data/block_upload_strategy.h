@@ -4,11 +4,9 @@
 #include "features/upload/data/block_preparation.h"
 #include "features/upload/domain/upload_repository.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QThreadPool>
-
-#include <QCoroTask>
-
 #include <optional>
 
 namespace korvane {

@@ -35,8 +35,7 @@ FileLimitsService::FileLimitsService(HttpClient& client, const Clock& clock, std
 
 bool FileLimitsService::isFresh() const
 {
-    return m_limits && m_readAt
-        && m_clock.nowMsecs() - m_readAt->toMSecsSinceEpoch() < qint64(m_cacheLifetime.count());
+    return m_limits && m_readAt && m_clock.nowMsecs() - m_readAt->toMSecsSinceEpoch() < qint64(m_cacheLifetime.count());
 }
 
 QCoro::Task<std::optional<FileSizeLimits>> FileLimitsService::get()
@@ -64,8 +63,8 @@ QCoro::Task<std::optional<FileSizeLimits>> FileLimitsService::get()
     }
     if (!alive)
         co_return std::nullopt;
-    qCWarning(lcFileLimits).noquote()
-        << QStringLiteral("files/limits indisponible (validation UX sautee): ") + describeLimitsError(error);
+    qCWarning(lcFileLimits).noquote() << QStringLiteral("files/limits indisponible (validation UX sautee): ")
+            + describeLimitsError(error);
     co_return m_limits;
 }
 

@@ -3,10 +3,8 @@
 #include "core/common/lifetime_guard.h"
 #include "features/upload/domain/file_size_limits.h"
 
-#include <QDateTime>
-
 #include <QCoroTask>
-
+#include <QDateTime>
 #include <chrono>
 #include <optional>
 
@@ -24,8 +22,8 @@ public:
     static constexpr std::chrono::seconds kPhaseTimeout { 3 };
     static constexpr std::chrono::seconds kRequestDeadline { 6 };
 
-    FileLimitsService(HttpClient& client, const Clock& clock,
-        std::chrono::milliseconds cacheLifetime = kDefaultCacheLifetime);
+    FileLimitsService(
+        HttpClient& client, const Clock& clock, std::chrono::milliseconds cacheLifetime = kDefaultCacheLifetime);
 
     QCoro::Task<std::optional<FileSizeLimits>> get();
 

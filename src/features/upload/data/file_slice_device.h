@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
-
 #include <atomic>
 #include <memory>
 
@@ -24,8 +23,8 @@ struct SliceReadState {
 // so the service never takes a mix of two versions) and marks the shared state.
 class FileSliceDevice : public QIODevice {
 public:
-    FileSliceDevice(QString path, qint64 offset, qint64 length, FileFingerprint expected,
-        std::shared_ptr<SliceReadState> state);
+    FileSliceDevice(
+        QString path, qint64 offset, qint64 length, FileFingerprint expected, std::shared_ptr<SliceReadState> state);
 
     // Read-only; fails (and marks the state) when the file is no longer as expected.
     bool open(OpenMode mode) override;

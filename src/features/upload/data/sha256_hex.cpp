@@ -1,8 +1,7 @@
 #include "features/upload/data/sha256_hex.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace korvane {

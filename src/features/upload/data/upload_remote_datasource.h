@@ -6,10 +6,8 @@
 #include "features/upload/data/upload_body.h"
 #include "features/upload/data/upload_session_dto.h"
 
-#include <QString>
-
 #include <QCoroTask>
-
+#include <QString>
 #include <optional>
 
 namespace korvane {

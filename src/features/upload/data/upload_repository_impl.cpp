@@ -128,8 +128,8 @@ QCoro::Task<QString> UploadRepositoryImpl::uploadSmall(QString driveId, QString 
     UploadBody file = fileSliceBody(localPath, 0, fingerprint.size, fingerprint, state);
     std::exception_ptr error;
     try {
-        const QString itemId = co_await m_remote.uploadSmall(
-            std::move(file), driveId, contentType, name, onConflict, std::move(progress), parentId, cancellation.token());
+        const QString itemId = co_await m_remote.uploadSmall(std::move(file), driveId, contentType, name, onConflict,
+            std::move(progress), parentId, cancellation.token());
         co_return itemId;
     } catch (...) {
         error = std::current_exception();

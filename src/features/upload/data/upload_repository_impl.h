@@ -19,8 +19,8 @@ public:
 
     UploadRepositoryImpl(UploadRemoteDatasource& remote, BlockUploadStrategy& blocks);
 
-    QCoro::Task<QString> createSession(QString driveId, QString name, std::optional<QString> onConflict,
-        QString parentId, qint64 totalSize) override;
+    QCoro::Task<QString> createSession(
+        QString driveId, QString name, std::optional<QString> onConflict, QString parentId, qint64 totalSize) override;
     QCoro::Task<qint64> getReceivedBytes(QString sessionId) override;
     // Each slice starts where the service says its received bytes end, so that a
     // service that kept less (or more) than was sent is never handed mislabelled bytes.

@@ -3,7 +3,6 @@
 #include "core/common/json_reader.h"
 
 #include <QJsonValue>
-
 #include <initializer_list>
 
 namespace korvane {

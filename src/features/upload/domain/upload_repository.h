@@ -2,10 +2,8 @@
 
 #include "features/upload/domain/upload_cancellation.h"
 
-#include <QString>
-
 #include <QCoroTask>
-
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -22,8 +20,8 @@ public:
     virtual ~UploadRepository() = default;
 
     // The new session's id (the empty text when the answer carried none).
-    virtual QCoro::Task<QString> createSession(QString driveId, QString name, std::optional<QString> onConflict,
-        QString parentId, qint64 totalSize)
+    virtual QCoro::Task<QString> createSession(
+        QString driveId, QString name, std::optional<QString> onConflict, QString parentId, qint64 totalSize)
         = 0;
     virtual QCoro::Task<qint64> getReceivedBytes(QString sessionId) = 0;
     // Sends the file from startOffset in slices; the created item's id, or none when no
@@ -33,13 +31,11 @@ public:
         = 0;
     // Content-defined blocks, only those the service lacks; the created item's id.
     virtual QCoro::Task<QString> uploadBlocks(QString driveId, QString localPath, QString mimeType, QString name,
-        UploadProgress progress, QString parentId, std::optional<QString> onConflict,
-        UploadCancellation cancellation)
+        UploadProgress progress, QString parentId, std::optional<QString> onConflict, UploadCancellation cancellation)
         = 0;
     // The whole file in one request; the created item's id.
     virtual QCoro::Task<QString> uploadSmall(QString driveId, QString localPath, QString contentType, QString name,
-        std::optional<QString> onConflict, UploadProgress progress, QString parentId,
-        UploadCancellation cancellation)
+        std::optional<QString> onConflict, UploadProgress progress, QString parentId, UploadCancellation cancellation)
         = 0;
     virtual QCoro::Task<> cancel(QString sessionId) = 0;
 };

@@ -3,7 +3,6 @@
 #include "features/upload/domain/upload_status.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace korvane {
