@@ -19,6 +19,8 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
 void registerFilesOnDemand(ServiceLocator& locator);
 void registerDesignSystem(ServiceLocator& locator);
 void registerFileBrowser(ServiceLocator& locator);
+// The upload queue, its transports, the size limits and folder upload.
+void registerUploads(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);

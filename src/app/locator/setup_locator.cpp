@@ -82,6 +82,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerFilesOnDemand(locator);
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
+    locator::registerUploads(locator);
     locator::registerExplorerIntegration(locator);
 
     // 4.
