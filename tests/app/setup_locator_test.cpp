@@ -137,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(&queue, &l.get<UploadQueueCubit>());
         QVERIFY(l.create<FolderUploadService>() != nullptr);
         runTask(queue.enqueue("d1", file.fileName(), "root"));
-        QVERIFY(waitUntil([&] { return !queue.state().isEmpty() && queue.state().first().status == UploadStatus::completed; }));
+        QVERIFY(waitUntil(
+            [&] { return !queue.state().isEmpty() && queue.state().first().status == UploadStatus::completed; }));
         QCOMPARE(f.service.lastRequest().body, QByteArray("abc"));
     }
 
