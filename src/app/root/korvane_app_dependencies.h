@@ -3,6 +3,7 @@
 namespace korvane {
 
 class ActiveDriveCubit;
+class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class DesktopWindowController;
@@ -34,6 +35,8 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // The local cache: a file found damaged and recreated is told to the user once.
+    AppDatabase* database = nullptr;
 };
 
 } // namespace korvane

@@ -23,12 +23,16 @@ QCoro::Task<std::optional<QString>> SecureTokenStorage::readCached(
         std::optional<QString> cached = *cache;
         co_return cached;
     }
-    std::optional<QString> stored = co_await m_store->read(key);
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const std::shared_ptr<SecureStore> store = m_store;
+    std::optional<QString> stored = co_await store->read(key);
     if (isToken && stored && !isPlainToken(*stored)) {
         qCWarning(lcSecureTokenStorage).noquote()
             << QStringLiteral(">>>>> [SECSTORE] valeur refusee key=%1 : pas un jeton utilisable").arg(key);
         stored.reset();
     }
+    if (!alive)
+        co_return stored;
     // A save or clear that ran meanwhile wins over what the store said before it.
     if (*cache || m_cleared) {
         std::optional<QString> cached = *cache;
@@ -64,7 +68,11 @@ QCoro::Task<std::optional<QDateTime>> SecureTokenStorage::readAccessTokenExpiry(
         std::optional<QDateTime> cached = m_accessTokenExpiry;
         co_return cached;
     }
-    std::optional<QString> stored = co_await m_store->read(accessTokenExpiryKey);
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const std::shared_ptr<SecureStore> store = m_store;
+    std::optional<QString> stored = co_await store->read(accessTokenExpiryKey);
+    if (!alive)
+        co_return stored ? parseIsoDateTime(*stored) : std::nullopt;
     // A none may be a read error: only a stored text settles the question.
     if (!m_accessTokenExpiryKnown && !m_cleared && stored) {
         m_accessTokenExpiry = parseIsoDateTime(*stored);
@@ -76,11 +84,13 @@ QCoro::Task<std::optional<QDateTime>> SecureTokenStorage::readAccessTokenExpiry(
 
 QCoro::Task<bool> SecureTokenStorage::writeVerified(QString key, QString value)
 {
+    // Only the store is used from here on, and kept for as long as it is.
+    const std::shared_ptr<SecureStore> store = m_store;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QString failure;
         try {
-            co_await m_store->write(key, value);
-            std::optional<QString> readBack = co_await m_store->read(key);
+            co_await store->write(key, value);
+            std::optional<QString> readBack = co_await store->read(key);
             if (readBack == value)
                 co_return true;
             continue;
@@ -102,13 +112,18 @@ QCoro::Task<> SecureTokenStorage::save(QString accessToken, std::optional<QDateT
     m_accessTokenExpiryKnown = true;
     m_refreshToken = refreshToken;
     m_cleared = false;
+    const LifetimeGuard::Watch alive = m_guard.watch();
     const bool refreshPersisted = co_await writeVerified(refreshTokenKey, refreshToken);
     if (!refreshPersisted) {
         qCWarning(lcSecureTokenStorage).noquote()
             << QStringLiteral(">>>>> [SECSTORE] refresh token NON PERSISTE apres nouvelle tentative — la session "
                               "tiendra jusqu'a la fermeture de l'application");
     }
+    if (!alive)
+        co_return;
     co_await writeVerified(accessTokenKey, accessToken);
+    if (!alive)
+        co_return;
     co_await writeExpiry(expiresAt);
 }
 
@@ -117,7 +132,10 @@ QCoro::Task<> SecureTokenStorage::saveAccessToken(QString token, std::optional<Q
     m_accessToken = token;
     m_accessTokenExpiry = expiresAt;
     m_accessTokenExpiryKnown = true;
+    const LifetimeGuard::Watch alive = m_guard.watch();
     co_await writeVerified(accessTokenKey, token);
+    if (!alive)
+        co_return;
     co_await writeExpiry(expiresAt);
 }
 
@@ -128,20 +146,25 @@ QCoro::Task<> SecureTokenStorage::writeExpiry(std::optional<QDateTime> expiresAt
     if (expiresAt) {
         const QString text = toIsoUtc(*expiresAt);
         co_await writeVerified(accessTokenExpiryKey, text);
-    } else
-        co_await m_store->deleteKey(accessTokenExpiryKey);
+    } else {
+        const std::shared_ptr<SecureStore> store = m_store;
+        co_await store->deleteKey(accessTokenExpiryKey);
+    }
 }
 
 QCoro::Task<> SecureTokenStorage::saveAppToken(QString id, QString token)
 {
     m_appTokenId = id;
     m_appToken = token;
+    const LifetimeGuard::Watch alive = m_guard.watch();
     const bool tokenPersisted = co_await writeVerified(appTokenKey, token);
     if (!tokenPersisted) {
         qCWarning(lcSecureTokenStorage).noquote()
             << QStringLiteral(">>>>> [SECSTORE] app token NON PERSISTE apres nouvelle tentative — la session appareil "
                               "ne survivra pas au redemarrage");
     }
+    if (!alive)
+        co_return;
     co_await writeVerified(appTokenIdKey, id);
 }
 
@@ -155,8 +178,9 @@ QCoro::Task<> SecureTokenStorage::clear()
     m_appTokenId.reset();
     m_cleared = true;
     const QStringList keys { accessTokenKey, refreshTokenKey, idTokenKey, accessTokenExpiryKey, appTokenKey, appTokenIdKey };
+    const std::shared_ptr<SecureStore> store = m_store;
     for (const QString& key : keys)
-        co_await m_store->deleteKey(key);
+        co_await store->deleteKey(key);
 }
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -16,7 +18,9 @@ class SecureStore;
 // holds the newest values: a session goes on for the life of the process even when the
 // store refuses to persist them, and reads never wait behind a pending write of a value
 // this process set. Saves and clear() never throw; a read of a value that is not in
-// memory throws SecureStoreUnavailableError when the store does not answer.
+// memory throws SecureStoreUnavailableError when the store does not answer. An operation
+// still waiting on the store when the storage is destroyed ends without touching it (the
+// store itself is kept until then).
 class SecureTokenStorage {
 public:
     static inline const QString accessTokenKey = QStringLiteral("korvane.auth.access_token");
@@ -68,6 +72,7 @@ private:
     std::optional<QString> m_appToken;
     std::optional<QString> m_appTokenId;
     bool m_cleared = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane
