@@ -133,9 +133,11 @@ private Q_SLOTS:
             damaged.write(QByteArray(8192, 'x'));
         }
         QVERIFY(f.start());
+        // The database may open as soon as the root view's services are built (the upload
+        // queue recovers its tasks at start).
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.show();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
         runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
         const auto notices = [&] {
             int count = 0;

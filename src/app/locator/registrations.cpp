@@ -1,6 +1,7 @@
 #include "app/locator/registrations.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
@@ -8,6 +9,7 @@
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
+#include "core/device/device_id_provider.h"
 #include "core/explorer/shared_items_store.h"
 #include "core/explorer/shell_status_provider.h"
 #include "core/explorer/shell_status_publisher.h"
@@ -66,6 +68,13 @@
 #include "features/security/data/security_remote_datasource.h"
 #include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/upload/application/folder_upload_service.h"
+#include "features/upload/application/upload_queue_cubit.h"
+#include "features/upload/data/block_upload_datasource.h"
+#include "features/upload/data/block_upload_strategy.h"
+#include "features/upload/data/file_limits_service.h"
+#include "features/upload/data/upload_remote_datasource.h"
+#include "features/upload/data/upload_repository_impl.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_adapter.h"
@@ -108,6 +117,10 @@ void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
     });
     locator.registerLazySingleton<ShellLaunchIntents>(
         [](ServiceLocator&) { return std::make_shared<ShellLaunchIntents>(); });
+    locator.registerLazySingleton<CapabilitiesService>(
+        [](ServiceLocator& l) { return std::make_shared<CapabilitiesService>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<DeviceIdProvider>(
+        [](ServiceLocator& l) { return std::make_shared<DeviceIdProvider>(l.get<Preferences>()); });
     if (locator.isRegistered<TrayIcon>() && locator.isRegistered<DesktopWindowController>()) {
         locator.registerLazySingleton<KorvaTrayService>([](ServiceLocator& l) {
             return std::make_shared<KorvaTrayService>(l.get<TrayIcon>(), l.get<DesktopWindowController>());
@@ -251,6 +264,30 @@ void registerEndToEndKeys(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<E2eeRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerFactory<E2eeKeysCubit>([](ServiceLocator& l) {
         return std::make_unique<E2eeKeysCubit>(l.get<E2eeRemoteDatasource>(), l.get<KeypairService>());
+    });
+}
+
+void registerUploads(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<UploadRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<UploadRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<BlockUploadDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<BlockUploadDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<BlockUploadStrategy>(
+        [](ServiceLocator& l) { return std::make_shared<BlockUploadStrategy>(l.get<BlockUploadDatasource>()); });
+    locator.registerLazySingleton<UploadRepository>([](ServiceLocator& l) {
+        return std::make_shared<UploadRepositoryImpl>(l.get<UploadRemoteDatasource>(), l.get<BlockUploadStrategy>());
+    });
+    locator.registerLazySingleton<FileLimitsService>(
+        [](ServiceLocator& l) { return std::make_shared<FileLimitsService>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<UploadQueueCubit>([](ServiceLocator& l) {
+        return std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
+            l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>());
+    });
+    // One per folder the user picks.
+    locator.registerFactory<FolderUploadService>([](ServiceLocator& l) {
+        return std::make_unique<FolderUploadService>(FolderUploadService::createFolderWith(l.get<FilesRepository>()),
+            FolderUploadService::enqueueWith(l.get<UploadQueueCubit>()));
     });
 }
 

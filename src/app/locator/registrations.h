@@ -28,6 +28,8 @@ void registerEndToEndKeys(ServiceLocator& locator);
 // The download manager and its queue, pinning and folder hydration, the pinned-id state
 // and the on-demand resolvers.
 void registerDownloadsAndPinning(ServiceLocator& locator);
+// The upload queue, its transports, the size limits and folder upload.
+void registerUploads(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);

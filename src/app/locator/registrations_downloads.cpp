@@ -59,8 +59,7 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
     });
     locator.registerLazySingleton<SelectiveSyncRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<SelectiveSyncRemoteDatasource>(l.get<HttpClient>()); });
-    locator.registerLazySingleton<DeviceIdProvider>(
-        [](ServiceLocator& l) { return std::make_shared<DeviceIdProvider>(l.get<Preferences>()); });
+    // The device id provider comes with the network services.
     locator.registerLazySingleton<PinningService>([](ServiceLocator& l) {
         DeviceIdProvider* deviceIds = &l.get<DeviceIdProvider>();
         return std::make_shared<PinningService>(l.get<AppDatabase>(), l.get<Clock>(), l.get<DownloadEnqueuer>(),

@@ -91,6 +91,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerFileBrowser(locator);
     locator::registerEndToEndKeys(locator);
     locator::registerDownloadsAndPinning(locator);
+    locator::registerUploads(locator);
     locator::registerExplorerIntegration(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 

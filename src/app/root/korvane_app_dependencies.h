@@ -23,6 +23,7 @@ class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
 class ThemeCubit;
+class UploadQueueCubit;
 
 // What the root view works with, resolved once where the application is composed, so
 // that no handler of the root view looks a service up. Everything outlives the root
@@ -36,6 +37,8 @@ struct KorvaneAppDependencies {
     ShellLaunchIntents& launchIntents;
     // The sign-in page's forgot-password request.
     PasswordResetRequester& passwordReset;
+    // Obtained at start, so that uploads a crash or a restart interrupted resume.
+    UploadQueueCubit* uploadQueue = nullptr;
     KorvaTrayService* tray = nullptr;
     // Provided by the sync engine; without one the root view binds nothing.
     SyncAccountBinder* syncBinder = nullptr;

@@ -19,6 +19,7 @@
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
+#include "features/upload/application/upload_queue_cubit.h"
 
 namespace korvane {
 
@@ -41,6 +42,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .theme = locator.get<ThemeCubit>(),
         .launchIntents = locator.get<ShellLaunchIntents>(),
         .passwordReset = locator.get<AuthRemoteDatasource>(),
+        .uploadQueue = registeredOrNull<UploadQueueCubit>(locator),
         .tray = registeredOrNull<KorvaTrayService>(locator),
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
