@@ -436,17 +436,26 @@ void DbConnection::upgrade(int from)
         create(LocalMirrorRow::schema());
         createMirrorIndexes();
     }
-    if (from < 6) {
-        // Guarded like the CREATE statements, so a file that already has the column
-        // (written by a faulty earlier build) still upgrades.
-        bool hasColumn = false;
-        query(QStringLiteral("SELECT 1 FROM pragma_table_info('sync_journal') WHERE name = 'next_try_at'"), {},
-            [&](Statement&) { hasColumn = true; });
-        if (!hasColumn) {
-            const ColumnInfo* column = SyncJournalData::schema().column(u"next_try_at");
-            runMigrationStatement(QLatin1String("ALTER TABLE \"sync_journal\" ADD COLUMN ") + column->definitionSql());
-        }
-    }
+    if (from < 6)
+        addColumnIfMissing(SyncJournalData::schema(), u"next_try_at");
+    // The conflict mode chosen when a file was queued, so that a restart keeps it.
+    if (from < 7)
+        addColumnIfMissing(UploadTaskRow::schema(), u"on_conflict");
+}
+
+// Guarded like the CREATE statements, so a file that already has the column (created
+// with it by an earlier step, or written by a faulty earlier build) still upgrades.
+void DbConnection::addColumnIfMissing(const TableSchema& schema, QStringView column)
+{
+    bool hasColumn = false;
+    const QString table = QString::fromLatin1(schema.sqlName);
+    query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), { table, column.toString() },
+        [&](Statement&) { hasColumn = true; });
+    if (hasColumn)
+        return;
+    const ColumnInfo* info = schema.column(column);
+    runMigrationStatement(
+        QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table) + info->definitionSql());
 }
 
 } // namespace korvane

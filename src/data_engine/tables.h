@@ -105,7 +105,8 @@
     X(Text, sessionId, "session_id", Nullable, nullptr)                                                                \
     X(Text, opId, "op_id", Nullable, nullptr)                                                                          \
     X(Text, lastError, "last_error", Nullable, nullptr)                                                                \
-    X(DateTime, createdAt, "created_at", Required, nullptr)
+    X(DateTime, createdAt, "created_at", Required, nullptr)                                                            \
+    X(Text, onConflict, "on_conflict", Nullable, nullptr)
 #define KORVANE_DB_KEY_UploadQueue "id"
 
 #define KORVANE_DB_COLUMNS_DownloadQueue(X)                                                                            \

@@ -48,6 +48,27 @@ QCoro::Task<> UploadTaskStore::updateProgress(QString taskId, qint64 transferred
     });
 }
 
+QCoro::Task<bool> UploadTaskStore::claim(QString taskId)
+{
+    return m_database.run<bool>([taskId = std::move(taskId)](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.state = QStringLiteral("running");
+        change.lastError = std::nullopt;
+        return db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } })
+            > 0;
+    });
+}
+
+QCoro::Task<> UploadTaskStore::resetForSize(QString taskId, qint64 totalBytes)
+{
+    return m_database.run<void>([taskId = std::move(taskId), totalBytes](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.totalBytes = totalBytes;
+        change.sessionId = std::nullopt;
+        db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
+    });
+}
+
 std::optional<UploadTaskRow> UploadTaskStore::nextQueuedOn(DbConnection& db)
 {
     return db.selectOne<UploadQueueTable>({ QStringLiteral("\"state\" = 'queued'"), {} },

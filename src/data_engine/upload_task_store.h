@@ -15,7 +15,8 @@ class AppDatabase;
 class DbConnection;
 
 // The upload queue's table: one row per file to send, read and written only here.
-// States: "queued", "running", "done", "failed", "canceled".
+// States: "queued", "running", "done", "failed", "canceled". The conflict mode chosen at
+// enqueue ("rename") is kept in the row, so that it outlives a restart.
 class UploadTaskStore {
 public:
     explicit UploadTaskStore(AppDatabase& database);
@@ -26,6 +27,12 @@ public:
     QCoro::Task<> setState(QString taskId, QString state, std::optional<QString> error = std::nullopt,
         std::optional<QString> sessionId = std::nullopt);
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
+    // Takes a queued task for running: sets "running" and clears last_error, only while
+    // the row is still "queued" (a cancel may have come first). True when it was taken.
+    QCoro::Task<bool> claim(QString taskId);
+    // The file's size changed since it was queued: records the new size and forgets the
+    // resumable session, which was opened for the old one.
+    QCoro::Task<> resetForSize(QString taskId, qint64 totalBytes);
     // The queued task to run next: highest priority, then oldest; tasks queued within
     // the same second run in the order they were queued.
     QCoro::Task<std::optional<UploadTaskRow>> nextQueued();

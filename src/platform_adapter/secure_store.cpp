@@ -124,16 +124,34 @@ QCoro::Task<> SecureStore::deleteKey(QString key)
     }
 }
 
-QCoro::Task<> SecureStore::deleteAll()
+QCoro::Task<> SecureStore::deleteKeyOrThrow(QString key)
+{
+    std::exception_ptr error;
+    try {
+        BackendCall call = [this, key] { return withoutValue(deleteEntry(key)); };
+        const QString operation = QStringLiteral("delete ") + key;
+        [[maybe_unused]] const std::optional<QString> none = co_await guarded(operation, std::move(call));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] delete FAILED key=" + key + " error=" + errorText(error);
+        std::rethrow_exception(error);
+    }
+}
+
+QCoro::Task<bool> SecureStore::deleteAll()
 {
     try {
         BackendCall call = [this] { return withoutValue(deleteAllEntries()); };
         const QString operation = QStringLiteral("deleteAll");
         [[maybe_unused]] const std::optional<QString> none = co_await guarded(operation, std::move(call));
+        co_return true;
     } catch (...) {
         qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] deleteAll FAILED error="
                 + errorText(std::current_exception());
     }
+    co_return false;
 }
 
 } // namespace korvane

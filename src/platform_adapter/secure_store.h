@@ -38,8 +38,12 @@ public:
     QCoro::Task<> write(QString key, QString value);
     // Removes the key. An error is logged and swallowed.
     QCoro::Task<> deleteKey(QString key);
-    // Removes every key this application stored. An error is logged and swallowed.
-    QCoro::Task<> deleteAll();
+    // Removes the key. An error is logged and rethrown (SecureStoreError), for callers
+    // that must not report a secret as gone while it is still stored.
+    QCoro::Task<> deleteKeyOrThrow(QString key);
+    // Removes every key this application stored; true when all are gone. An error is
+    // logged and answers false, so a wipe is never reported as done when it was not.
+    QCoro::Task<bool> deleteAll();
 
 protected:
     // The backend's operations, called inside the gate; errors are thrown as

@@ -6,17 +6,20 @@
 #include "core/desktop/korva_tray_service.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
-#include "design_system/controls/app_text_field.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/security/presentation/security_page.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QJsonArray>
 #include <QTest>
 
 namespace korvane::test {
@@ -130,9 +133,11 @@ private Q_SLOTS:
             damaged.write(QByteArray(8192, 'x'));
         }
         QVERIFY(f.start());
+        // The database may open as soon as the root view's services are built (the upload
+        // queue recovers its tasks at start).
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.show();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
         runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
         const auto notices = [&] {
             int count = 0;
@@ -164,6 +169,30 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-org"; }));
         QCOMPARE(app.router().location(), QStringLiteral("/"));
         QCOMPARE(f.service.requestsTo("GET", "/api/v1/me/drive").size(), 0);
+    }
+
+    // The account security page is reached by the settings route and its back action
+    // goes home; it reads the account over the application's HTTP client.
+    void settingsRouteShowsTheAccountSecurityPage()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on("GET", "/api/v1/users/me",
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/sessions", FakeResponse::data(QJsonArray {}));
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
+        app.router().go(QStringLiteral("/settings"));
+        QVERIFY(waitUntil([&] { return app.findChild<SecurityPage*>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return f.service.requestsTo("GET", "/api/v1/sessions").size() == 1; }));
+
+        app.findChild<SecurityPage*>()->findChild<AppIconButton*>(QStringLiteral("securityBackButton"))->click();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
     }
 
     // Sign-in then an immediate sign-out: the bind ends before the unbind starts; a

@@ -14,6 +14,8 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/upload/application/folder_upload_service.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "platform_adapter/network_reachability_monitor.h"
 #include "platform_adapter/platform_adapter.h"
 #include "root_fixture.h"
@@ -114,6 +116,30 @@ private Q_SLOTS:
         QVERIFY(runTask(shellNamespace.registerEntry("C:\\Sync", std::nullopt)));
         QVERIFY(runTask(shellNamespace.isRegistered()));
         QVERIFY(QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")));
+    }
+
+    // One queue for the application, running what is queued through the shared client.
+    void uploadsAreWired()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        ServiceLocator& l = *f.locator;
+        f.service.on("GET", "/api/v1/capabilities", FakeResponse::data(QJsonObject {}));
+        f.service.on("GET", "/api/v1/files/limits", FakeResponse::data(QJsonObject {}));
+        f.service.on("PUT", "/api/v1/drives/:d/items/:p/children/:name/content",
+            FakeResponse::data(QJsonObject { { "id", "n1" } }, 201));
+        QFile file(f.folder.filePath("a.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+
+        UploadQueueCubit& queue = l.get<UploadQueueCubit>();
+        QCOMPARE(&queue, &l.get<UploadQueueCubit>());
+        QVERIFY(l.create<FolderUploadService>() != nullptr);
+        runTask(queue.enqueue("d1", file.fileName(), "root"));
+        QVERIFY(waitUntil(
+            [&] { return !queue.state().isEmpty() && queue.state().first().status == UploadStatus::completed; }));
+        QCOMPARE(f.service.lastRequest().body, QByteArray("abc"));
     }
 
     void currentUserFollowsTheSession()

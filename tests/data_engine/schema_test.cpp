@@ -44,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(raw.tables(), kAllTables);
         // The same indexes as a file upgraded from before the mirror journal.
         QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
         for (const QString& table : kAllTables)
             QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
         QCOMPARE(raw.columnsOf(QStringLiteral("drive_items")),
@@ -63,8 +63,9 @@ private Q_SLOTS:
                                           "cached_files", "pinned_items", "hydration_states", "local_mirror_journal",
                                           "idx_local_mirror_item", "idx_local_mirror_fingerprint", "ADD COLUMN",
                                           "user_version" };
-        QTest::newRow("version 5") << 5 << QStringList { "ADD COLUMN", "user_version" };
-        QTest::newRow("version 6") << 6 << QStringList {};
+        QTest::newRow("version 5") << 5 << QStringList { "ADD COLUMN", "ADD COLUMN", "user_version" };
+        QTest::newRow("version 6") << 6 << QStringList { "ADD COLUMN", "user_version" };
+        QTest::newRow("version 7") << 7 << QStringList {};
         QTest::newRow("version 9") << 9 << QStringList { "user_version" };
     }
 
@@ -90,10 +91,12 @@ private Q_SLOTS:
             QVERIFY2(statements[i].contains(expectedStatements[i]), qPrintable(statements[i]));
 
         RawDb raw(path);
-        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
         QCOMPARE(raw.tables(), kAllTables);
         QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
         QCOMPARE(raw.columnsOf(QStringLiteral("sync_journal")).last(), QStringLiteral("next_try_at"));
+        if (from < 7)
+            QCOMPARE(raw.columnsOf(QStringLiteral("upload_queue")).last(), QStringLiteral("on_conflict"));
         // Existing rows stay; the new column is empty for them.
         QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items")), QStringList { "Old" });
         QCOMPARE(raw.column(QStringLiteral("SELECT next_try_at FROM sync_journal")), QStringList { "<null>" });

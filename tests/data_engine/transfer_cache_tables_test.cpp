@@ -80,7 +80,8 @@ private Q_SLOTS:
                                              "total_bytes INTEGER 1 0 0", "transferred_bytes INTEGER 1 0 0",
                                              "state TEXT 1 'queued' 0", "priority INTEGER 1 0 0",
                                              "attempts INTEGER 1 0 0", "session_id TEXT 0 - 0", "op_id TEXT 0 - 0",
-                                             "last_error TEXT 0 - 0", "created_at INTEGER 1 - 0" };
+                                             "last_error TEXT 0 - 0", "created_at INTEGER 1 - 0",
+                                             "on_conflict TEXT 0 - 0" };
         QTest::newRow("download_queue") << "download_queue"
                                         << QStringList { "id TEXT 1 - 1", "drive_id TEXT 1 - 0", "item_id TEXT 1 - 0",
                                                "file_name TEXT 1 - 0", "target_path TEXT 1 - 0",

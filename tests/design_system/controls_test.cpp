@@ -438,6 +438,28 @@ private Q_SLOTS:
         QCOMPARE(field->lineEdit()->maxLength(), 3);
     }
 
+    // A long help text wraps to the width the layout gives the field, so a wide field
+    // keeps no empty band below it.
+    void wrappedHelpTextFollowsTheWidth()
+    {
+        auto* column = new QVBoxLayout(m_window.get());
+        auto* field = new AppTextField(AppTextFieldVariant::Password);
+        field->setHelpText(QStringLiteral("Au moins 8 caractères, dont une majuscule, un chiffre et un caractère "
+                                          "spécial, et rien d'autre à signaler ici."));
+        auto* next = new AppTextField(AppTextFieldVariant::Password);
+        column->addWidget(field);
+        column->addWidget(next);
+        column->addStretch(1);
+        m_window->resize(800, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        column->activate();
+        QVERIFY(field->hasHeightForWidth());
+        QCOMPARE(field->height(), field->heightForWidth(field->width()));
+        QVERIFY(field->heightForWidth(field->width()) < field->heightForWidth(120));
+        auto* help = field->findChild<QLabel*>("supportingText");
+        QVERIFY(next->y() - (field->y() + help->geometry().bottom()) < 24);
+    }
+
     void multilineGrowsFromThreeToFiveLines()
     {
         auto* field = place(new AppTextField(AppTextFieldVariant::Multiline));

@@ -37,11 +37,11 @@ private Q_SLOTS:
 
         // A fresh object (a new run) finds the index and removes exactly what it holds.
         KeychainSecureStore restarted(service);
-        test::runTask(restarted.deleteAll());
+        QVERIFY(test::runTask(restarted.deleteAll()));
         QCOMPARE(test::runTask(store.read(QStringLiteral("korvane.auth.access_token"))), std::nullopt);
         QCOMPARE(test::runTask(store.read(KeychainSecureStore::indexKey)), std::nullopt);
         QCOMPARE(test::runTask(neighbour.read(QStringLiteral("korvane.auth.access_token"))), QStringLiteral("theirs"));
-        test::runTask(neighbour.deleteAll());
+        QVERIFY(test::runTask(neighbour.deleteAll()));
     }
 
     void tokenStorageRoundTripsThroughTheRealStore()
@@ -56,7 +56,7 @@ private Q_SLOTS:
         SecureTokenStorage restarted(std::make_shared<KeychainSecureStore>(service));
         QCOMPARE(test::runTask(restarted.readRefreshToken()), QStringLiteral("rt"));
         QCOMPARE(test::runTask(restarted.readAccessTokenExpiry()), expiry);
-        test::runTask(store->deleteAll());
+        QVERIFY(test::runTask(store->deleteAll()));
     }
 };
 

@@ -122,8 +122,10 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^>>>>> \\[SECSTORE\\] delete FAILED key=k error=")));
         test::runTask(store.deleteKey(QStringLiteral("k")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^>>>>> \\[SECSTORE\\] delete FAILED key=k error=")));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreError, test::runTask(store.deleteKeyOrThrow(QStringLiteral("k"))));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^>>>>> \\[SECSTORE\\] deleteAll FAILED error=")));
-        test::runTask(store.deleteAll());
+        QVERIFY(!test::runTask(store.deleteAll()));
         QCOMPARE(store.value(QStringLiteral("k")), QStringLiteral("secret-value"));
     }
 };

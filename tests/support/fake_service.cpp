@@ -1,6 +1,7 @@
 #include "support/fake_service.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -279,6 +280,17 @@ FakeResponse FakeResponse::dropConnection()
     return response;
 }
 
+FakeResponse FakeResponse::fileSlice(int status, const QString& path, qint64 offset, qint64 length)
+{
+    FakeResponse response;
+    response.status = status;
+    response.bodyFilePath = path;
+    response.bodyFileOffset = offset;
+    response.bodyFileLength = length;
+    response.headers.append({ "Content-Length", QByteArray::number(length) });
+    return response;
+}
+
 FakeResponse FakeResponse::withHeader(const QByteArray& name, const QByteArray& value) const
 {
     FakeResponse copy = *this;
@@ -407,6 +419,7 @@ public:
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::sendFileSlice);
         QTimer::singleShot(0, this, &Connection::onReadyRead); // bytes that came with the handshake
     }
 
@@ -608,7 +621,39 @@ private:
             m_response.body.clear();
             m_response.useChunkedEncoding = false;
         }
+        if (!m_response.bodyFilePath.isEmpty() && !noBody) {
+            m_file = std::make_unique<QFile>(m_response.bodyFilePath);
+            if (!m_file->open(QIODevice::ReadOnly) || !m_file->seek(m_response.bodyFileOffset)) {
+                m_socket->abort();
+                return;
+            }
+            m_fileLeft = m_response.bodyFileLength;
+            sendFileSlice();
+            return;
+        }
         deliverNext();
+    }
+
+    // Keeps a few blocks of the file in the socket's buffer until the slice is sent.
+    void sendFileSlice()
+    {
+        constexpr qint64 kBlock = 1024 * 1024;
+        constexpr qint64 kBuffered = 4 * kBlock;
+        if (!m_file || !isOpen())
+            return;
+        while (m_fileLeft > 0 && m_socket->bytesToWrite() < kBuffered) {
+            const QByteArray block = m_file->read(std::min(kBlock, m_fileLeft));
+            if (block.isEmpty()) {
+                m_socket->abort();
+                return;
+            }
+            m_socket->write(block);
+            m_fileLeft -= block.size();
+        }
+        if (m_fileLeft == 0) {
+            m_file.reset();
+            finishResponse();
+        }
     }
 
     void deliverNext()
@@ -674,6 +719,8 @@ private:
     bool m_holdReleased = false;
     FakeResponse m_response;
     qint64 m_sent = 0;
+    std::unique_ptr<QFile> m_file;
+    qint64 m_fileLeft = 0;
 };
 
 // ---- FakeService --------------------------------------------------------------------------

@@ -88,6 +88,10 @@ struct FakeResponse {
     bool closeConnection = false;
     bool isEventStream = false;
     bool dropWithoutAnswer = false;
+    // A body read from a file as the socket drains, for contents too large to hold.
+    QString bodyFilePath;
+    qint64 bodyFileOffset = 0;
+    qint64 bodyFileLength = 0;
 
     // Builders.
     static FakeResponse withStatus(int status);
@@ -103,6 +107,8 @@ struct FakeResponse {
     static FakeResponse noContent();
     static FakeResponse eventStream();
     static FakeResponse dropConnection();
+    // `length` bytes of the file from `offset` on, sent with their Content-Length.
+    static FakeResponse fileSlice(int status, const QString& path, qint64 offset, qint64 length);
 
     // Copies with one option changed.
     FakeResponse withHeader(const QByteArray& name, const QByteArray& value) const; // replaces same name

@@ -1,6 +1,6 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "features/sync/application/mirror_downloader.h"
-#include "features/sync/domain/local_sync_engine.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
@@ -83,7 +83,7 @@ private Q_SLOTS:
         m_tree->addFolder(QStringLiteral("big"), kRoot, QStringLiteral("Big"));
         for (int i = 0; i < 250; ++i)
             m_tree->addFile(QStringLiteral("n%1").arg(i), QStringLiteral("big"), QStringLiteral("n%1").arg(i), "x");
-        QSignalSpy statuses(m_fx->engine.get(), &LocalSyncEngine::statusChanged);
+        QSignalSpy statuses(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged);
 
         QVERIFY(m_fx->startAndPull(*m_tree));
 

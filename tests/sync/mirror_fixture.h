@@ -145,7 +145,7 @@ struct MirrorFixture {
     {
         runTask(engine->start());
         int ends = 0;
-        const QMetaObject::Connection counting = QObject::connect(engine.get(), &LocalSyncEngine::statusChanged,
+        const QMetaObject::Connection counting = QObject::connect(engine.get(), &RealLocalSyncEngine::statusChanged,
             engine.get(), [&ends](LocalSyncStatus status) { ends += status == LocalSyncStatus::synced ? 1 : 0; });
         activeDrive.load(tree.driveId(), tree.rootId());
         const bool pulled = waitUntil([&] { return ends >= 1; }, timeoutMs);

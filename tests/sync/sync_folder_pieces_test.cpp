@@ -183,9 +183,9 @@ private Q_SLOTS:
             (RevealCommand { QStringLiteral("explorer"), { QStringLiteral("/select,/x/a.txt") } }));
         QVERIFY(!runTask(folders.revealInExplorer(QString())));
 
-        folders.clearStoredPathForActiveAccount();
+        runTask(folders.clearStoredPathForActiveAccount());
         QVERIFY(!preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
-        folders.clearAllStoredPaths();
+        runTask(folders.clearAllStoredPaths());
         QCOMPARE(preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
     }
 

@@ -24,6 +24,12 @@ public:
 
     // The values this binary was built with.
     static AppConfigValues compiledValues();
+    // The release host's base URL (HTTPS); empty when the build names none, and then
+    // every update check fails.
+    static QString releaseBaseUrl();
+    // This build's version ("0.1.0") and build number ("0").
+    static QString applicationVersion();
+    static QString buildNumber();
 
     const AppConfigValues& values() const { return m_values; }
     const QString& apiBaseUrl() const { return m_values.apiBaseUrl; }

@@ -13,4 +13,19 @@ AppConfigValues AppConfig::compiledValues()
     };
 }
 
+QString AppConfig::releaseBaseUrl()
+{
+    return QString::fromUtf8(KORVANE_RELEASE_BASE_URL);
+}
+
+QString AppConfig::applicationVersion()
+{
+    return QString::fromUtf8(KORVANE_APP_VERSION);
+}
+
+QString AppConfig::buildNumber()
+{
+    return QString::fromUtf8(KORVANE_BUILD_NUMBER);
+}
+
 } // namespace korvane

@@ -2,11 +2,16 @@
 
 #include "app/root/local_sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
+#include "core/cleanup/desktop_uninstall_cleanup_service.h"
+#include "core/cleanup/local_data_purge_service.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
+#include "core/device/device_id_provider.h"
 #include "core/explorer/shared_items_store.h"
 #include "core/explorer/shell_status_provider.h"
 #include "core/explorer/shell_status_publisher.h"
@@ -15,12 +20,16 @@
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/intents/shell_launch_intents.h"
+#include "core/local_sync/local_sync_engine.h"
+#include "core/local_sync/sync_folder_locations.h"
 #include "core/locator/service_locator.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
+#include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
+#include "data_engine/download_enqueuer.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "data_engine/upload_task_store.h"
@@ -37,22 +46,41 @@
 #include "features/drives/data/drive_remote_datasource.h"
 #include "features/drives/data/drive_repository_impl.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/e2ee/data/e2ee_remote_datasource.h"
+#include "features/e2ee/data/keypair_service.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
+#include "features/files_on_demand/application/hydration_controller.h"
+#include "features/files_on_demand/application/on_demand_hydration_service.h"
+#include "features/files_on_demand/application/on_demand_mirror_resolvers.h"
+#include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/files_on_demand/platform/virtual_files_platform.h"
+#include "features/secure_cache/data/cache_key_store.h"
+#include "features/secure_cache/data/encrypted_cache_store.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
 #include "features/security/data/device_integrity_service.h"
+#include "features/security/data/security_remote_datasource.h"
+#include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
+#include "features/upload/application/folder_upload_service.h"
+#include "features/upload/application/upload_queue_cubit.h"
+#include "features/upload/data/block_upload_datasource.h"
+#include "features/upload/data/block_upload_strategy.h"
+#include "features/upload/data/file_limits_service.h"
+#include "features/upload/data/upload_remote_datasource.h"
+#include "features/upload/data/upload_repository_impl.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_adapter.h"
@@ -63,6 +91,16 @@
 #include <QObject>
 
 namespace korvane::locator {
+
+namespace {
+
+// What another subsystem provides when it is there; nothing stands in for it.
+template <typename T> T* lookupIfRegistered(ServiceLocator& locator)
+{
+    return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+} // namespace
 
 void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
 {
@@ -85,6 +123,10 @@ void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
     });
     locator.registerLazySingleton<ShellLaunchIntents>(
         [](ServiceLocator&) { return std::make_shared<ShellLaunchIntents>(); });
+    locator.registerLazySingleton<CapabilitiesService>(
+        [](ServiceLocator& l) { return std::make_shared<CapabilitiesService>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<DeviceIdProvider>(
+        [](ServiceLocator& l) { return std::make_shared<DeviceIdProvider>(l.get<Preferences>()); });
     if (locator.isRegistered<TrayIcon>() && locator.isRegistered<DesktopWindowController>()) {
         locator.registerLazySingleton<KorvaTrayService>([](ServiceLocator& l) {
             return std::make_shared<KorvaTrayService>(l.get<TrayIcon>(), l.get<DesktopWindowController>());
@@ -143,6 +185,14 @@ void registerSession(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<DeviceIntegrityCubit>(l.get<DeviceIntegrityService>()); });
 }
 
+void registerAccountSecurity(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<SecurityRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<SecurityRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<SecurityRepository>(
+        [](ServiceLocator& l) { return std::make_shared<SecurityRepositoryImpl>(l.get<SecurityRemoteDatasource>()); });
+}
+
 void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
 {
     locator.registerLazySingleton<AppDatabase>([databasePath](ServiceLocator& l) {
@@ -167,6 +217,23 @@ void registerFilesOnDemand(ServiceLocator& locator)
     locator.registerLazySingleton<PlatformVfsBridge>([](ServiceLocator&) { return std::make_shared<NoopVfsBridge>(); });
     locator.registerLazySingleton<FilesOnDemandService>(
         [](ServiceLocator& l) { return std::make_shared<FilesOnDemandService>(l.get<PlatformVfsBridge>()); });
+    // Registered for the files-on-demand layer to come; nothing asks for them yet.
+    locator.registerLazySingleton<CacheKeyStore>([](ServiceLocator&) { return std::make_shared<CacheKeyStore>(); });
+    locator.registerLazySingleton<EncryptedCacheStore>(
+        [](ServiceLocator& l) { return std::make_shared<EncryptedCacheStore>(l.get<CacheKeyStore>()); });
+    locator.registerLazySingleton<OnDemandHydrationService>([](ServiceLocator& l) {
+        OnDemandMirrorResolvers* resolvers = &l.get<OnDemandMirrorResolvers>();
+        return std::make_shared<OnDemandHydrationService>(
+            [resolvers](QString path) { return resolvers->resolveItemId(std::move(path)); },
+            [resolvers](QString itemId) { return resolvers->materialize(std::move(itemId)); },
+            VirtualFilesPlatform::instance());
+    });
+    locator.registerLazySingleton<HydrationController>([](ServiceLocator& l) {
+        return std::make_shared<HydrationController>(l.get<AppDatabase>(), l.get<DownloadEnqueuer>());
+    });
+    locator.registerLazySingleton<VirtualFilesFacade>([](ServiceLocator& l) {
+        return std::make_shared<VirtualFilesFacade>(l.get<HydrationController>(), l.get<PlatformVfsBridge>());
+    });
 }
 
 void registerDesignSystem(ServiceLocator& locator)
@@ -193,6 +260,41 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator&) { return std::make_shared<NavigationHistoryCubit>(); });
     locator.registerLazySingleton<PermissionCacheService>(
         [](ServiceLocator& l) { return std::make_shared<PermissionCacheService>(l.get<Clock>()); });
+}
+
+void registerEndToEndKeys(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<KeypairService>(
+        [](ServiceLocator& l) { return std::make_shared<KeypairService>(l.get<PlatformAdapter>().secureStore()); });
+    locator.registerLazySingleton<E2eeRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<E2eeRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerFactory<E2eeKeysCubit>([](ServiceLocator& l) {
+        return std::make_unique<E2eeKeysCubit>(l.get<E2eeRemoteDatasource>(), l.get<KeypairService>());
+    });
+}
+
+void registerUploads(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<UploadRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<UploadRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<BlockUploadDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<BlockUploadDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<BlockUploadStrategy>(
+        [](ServiceLocator& l) { return std::make_shared<BlockUploadStrategy>(l.get<BlockUploadDatasource>()); });
+    locator.registerLazySingleton<UploadRepository>([](ServiceLocator& l) {
+        return std::make_shared<UploadRepositoryImpl>(l.get<UploadRemoteDatasource>(), l.get<BlockUploadStrategy>());
+    });
+    locator.registerLazySingleton<FileLimitsService>(
+        [](ServiceLocator& l) { return std::make_shared<FileLimitsService>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<UploadQueueCubit>([](ServiceLocator& l) {
+        return std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
+            l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>());
+    });
+    // One per folder the user picks.
+    locator.registerFactory<FolderUploadService>([](ServiceLocator& l) {
+        return std::make_unique<FolderUploadService>(FolderUploadService::createFolderWith(l.get<FilesRepository>()),
+            FolderUploadService::enqueueWith(l.get<UploadQueueCubit>()));
+    });
 }
 
 void registerExplorerIntegration(ServiceLocator& locator)
@@ -232,11 +334,11 @@ void registerLocalMirror(ServiceLocator& locator)
         return std::make_shared<ShellShareResolver>(PathRules::native(),
             [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
     });
-    locator.registerLazySingleton<LocalSyncEngine>([](ServiceLocator& l) {
+    locator.registerLazySingleton<RealLocalSyncEngine>([](ServiceLocator& l) {
         const QString mappingDir = l.get<PlatformPaths>().applicationSupportDir();
         RealLocalSyncEngine::MappingStoreFactory stores
             = [mappingDir](const QString& driveId) { return std::make_unique<MappingStore>(mappingDir, driveId); };
-        return std::make_shared<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
+        auto engine = std::make_shared<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
             .folders = l.get<LocalFolderService>(),
             .activeDrive = l.get<ActiveDriveCubit>(),
             .remote = l.get<FilesRemoteDatasource>(),
@@ -246,10 +348,56 @@ void registerLocalMirror(ServiceLocator& locator)
             .rules = PathRules::native(),
             .clock = l.get<Clock>(),
         });
+        // Uploads finished anywhere in the application reach the mirror; it ignores them
+        // while stopped.
+        RealLocalSyncEngine* mirror = engine.get();
+        QObject::connect(&l.get<UploadQueueCubit>(), &UploadQueueCubit::completed, mirror,
+            [mirror](const UploadCompletion& completion) {
+                fireAndForget(mirror->handleUploadCompletion(
+                                  completion.driveId, completion.parentId, completion.localPath, completion.itemId),
+                    QStringLiteral("envoi termine pour le miroir"));
+            });
+        return engine;
     });
     locator.registerLazySingleton<SyncAccountBinder>([](ServiceLocator& l) {
         return std::make_shared<LocalSyncAccountBinder>(
-            l.get<LocalFolderService>(), l.get<LocalSyncEngine>(), l.get<FilesOnDemandService>());
+            l.get<LocalFolderService>(), l.get<RealLocalSyncEngine>(), l.get<FilesOnDemandService>());
+    });
+    // The same objects under the narrow interfaces the maintenance services look up.
+    locator.registerLazySingleton<LocalSyncEngine>(
+        [](ServiceLocator& l) -> std::shared_ptr<LocalSyncEngine> { return l.shared<RealLocalSyncEngine>(); });
+    locator.registerLazySingleton<SyncFolderLocations>(
+        [](ServiceLocator& l) -> std::shared_ptr<SyncFolderLocations> { return l.shared<LocalFolderService>(); });
+}
+
+void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion)
+{
+    locator.registerLazySingleton<UpdateChecker>([releaseManifest, installedVersion](ServiceLocator& l) {
+        return std::make_shared<UpdateChecker>(
+            l.get<HttpClient>(), l.get<Preferences>(), releaseManifest, installedVersion, l.get<Clock>());
+    });
+    locator.registerLazySingleton<LocalDataPurgeService>([](ServiceLocator& l) {
+        return std::make_shared<LocalDataPurgeService>(
+            l.get<AppDatabase>(), l.get<Preferences>(), l.get<PlatformPaths>(), lookupIfRegistered<LocalSyncEngine>(l));
+    });
+    locator.registerLazySingleton<DesktopUninstallCleanupService>([](ServiceLocator& l) {
+        ServiceLocator* services = &l;
+        // Looked up when it runs: building the HTTP client fails with malformed pins, and
+        // that must only fail the sign-out step.
+        ServerSignOut signOut = [services](std::optional<QString> refreshToken) {
+            return services->get<AuthRemoteDatasource>().logout(std::move(refreshToken));
+        };
+        return std::make_shared<DesktopUninstallCleanupService>(UninstallCleanupDependencies {
+            .purge = l.get<LocalDataPurgeService>(),
+            .folders = lookupIfRegistered<SyncFolderLocations>(l),
+            .engine = lookupIfRegistered<LocalSyncEngine>(l),
+            .signOut = std::move(signOut),
+            .secureStore = l.get<PlatformAdapter>().secureStore(),
+            .tokens = l.get<SecureTokenStorage>(),
+            .processRunner = l.get<ProcessRunner>(),
+            .environment = l.get<Environment>(),
+            .paths = l.get<PlatformPaths>(),
+        });
     });
 }
 

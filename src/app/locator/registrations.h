@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/network/dio_client.h"
+#include "core/update/installed_version.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace korvane {
 
@@ -15,16 +17,28 @@ namespace locator {
 
 void registerApplicationCore(ServiceLocator& locator, DioClientOptions http);
 void registerSession(ServiceLocator& locator);
+// The account security page's data source and repository.
+void registerAccountSecurity(ServiceLocator& locator);
 void registerLocalDatabase(ServiceLocator& locator, QString databasePath);
 void registerFilesOnDemand(ServiceLocator& locator);
 void registerDesignSystem(ServiceLocator& locator);
 void registerFileBrowser(ServiceLocator& locator);
+// The key pairs, the public-key registry and the keys page's state holder (a factory).
+void registerEndToEndKeys(ServiceLocator& locator);
+// The download manager and its queue, pinning and folder hydration, the pinned-id state
+// and the on-demand resolvers.
+void registerDownloadsAndPinning(ServiceLocator& locator);
+// The upload queue, its transports, the size limits and folder upload.
+void registerUploads(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);
 // The local mirror: the sync folder, the share resolver, the engine and its binding to
 // the signed-in account.
 void registerLocalMirror(ServiceLocator& locator);
+// The update check against the release manifest, the local data purge and the uninstall
+// cleanup, which finds the sync engine and the sync folders when they are registered.
+void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

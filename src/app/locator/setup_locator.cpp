@@ -1,11 +1,13 @@
 #include "app/locator/setup_locator.h"
 
+#include "app/config/app_config.h"
 #include "app/locator/registrations.h"
 #include "core/locator/service_locator.h"
 #include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/system_notifier.h"
 #include "core/desktop/tray_icon.h"
+#include "core/update/update_checker.h"
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/network_reachability_monitor.h"
 #include "platform_adapter/platform_adapter.h"
@@ -46,6 +48,10 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
         platform.paths = std::make_shared<XdgPlatformPaths>(*platform.environment);
     if (!platform.clock)
         platform.clock = &SystemClock::instance();
+    if (platform.releaseManifest.isEmpty())
+        platform.releaseManifest = UpdateChecker::manifestLocation(QUrl(AppConfig::releaseBaseUrl()));
+    if (!platform.installedVersion)
+        platform.installedVersion = [] { return InstalledVersion { AppConfig::applicationVersion(), AppConfig::buildNumber() }; };
     if (!platform.processRunner) {
         // No registry here: the current user's values live in a file of our own.
         platform.processRunner = std::make_shared<RegistryStandInRunner>(std::make_shared<SystemProcessRunner>(),
@@ -78,12 +84,17 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     // 3.
     locator::registerApplicationCore(locator, platform.http);
     locator::registerSession(locator);
+    locator::registerAccountSecurity(locator);
     locator::registerLocalDatabase(locator, platform.databasePath);
     locator::registerFilesOnDemand(locator);
     locator::registerDesignSystem(locator);
     locator::registerFileBrowser(locator);
+    locator::registerEndToEndKeys(locator);
+    locator::registerDownloadsAndPinning(locator);
+    locator::registerUploads(locator);
     locator::registerExplorerIntegration(locator);
     locator::registerLocalMirror(locator);
+    locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 
     // 4.
     locator::wireSessionHooks(locator);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/network/dio_client.h"
+#include "core/update/installed_version.h"
 
 #include <QCoroTask>
+#include <QUrl>
 
 #include <memory>
 
@@ -30,6 +32,8 @@ struct LocatorPlatform {
     std::shared_ptr<ProcessRunner> processRunner; // programs, with reg.exe in the registry stand-in
     QString databasePath;                       // "korvane_files.sqlite" in application support
     DioClientOptions http;                      // the build's API base URL and pins
+    QUrl releaseManifest;                       // the manifest on the build's release host
+    InstalledVersionLookup installedVersion;    // the build's version and build number
 
     // The desktop pieces start-up prepared before the locator (window, notifications,
     // tray icon). Absent on the uninstall path and in tests that need no desktop.

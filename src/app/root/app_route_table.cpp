@@ -7,8 +7,42 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/security/presentation/security_page.h"
+#include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/pinning/presentation/pinned_page.h"
 
 namespace korvane {
+
+namespace {
+
+// The settings page shows the account security page in place of its own content; until
+// the settings page exists, its route shows the security page alone, whose back action
+// goes home.
+void addAccountSecurityRoute(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
+{
+    if (!dependencies.accountSecurity || !dependencies.clock)
+        return;
+    SecurityRepository* repository = dependencies.accountSecurity;
+    const Clock* clock = dependencies.clock;
+    table.routes.push_back({ QString(AppRoutes::settings), [repository, clock, go](const RouteMatch&) -> QWidget* {
+                                return new SecurityPage(SecurityPageDependencies {
+                                    .repository = *repository,
+                                    .clock = *clock,
+                                    .onBack = [go] { go(QString(AppRoutes::files)); },
+                                });
+                            } });
+}
+
+ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies)
+{
+    PinningService* service = &pinning;
+    CachedCopyOpener* opener = &cachedCopies;
+    return ShellBranch { QString(AppRoutes::pinned),
+        [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
+}
+
+} // namespace
 
 RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
 {
@@ -21,6 +55,22 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
+    addAccountSecurityRoute(table, dependencies, go);
+    if (dependencies.makeE2eeKeys) {
+        // The router keeps no history: the page has nothing to go back to.
+        table.routes.push_back({ QString(AppRoutes::e2eeSettings),
+            [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
+                return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            } });
+    }
+    // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
+    // "/"), are added as their pages land; until the layout exists, the branch page shows
+    // alone.
+    if (dependencies.pinning && dependencies.cachedCopies) {
+        ShellRoute shell;
+        shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
+        table.shell = std::move(shell);
+    }
     return table;
 }
 

@@ -16,6 +16,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -158,6 +159,9 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     fireAndForget(m_activeDrive.bootstrap(), QStringLiteral("espace actif"));
     fireAndForget(m_appLock.bootstrap(), QStringLiteral("verrouillage"));
     fireAndForget(m_deviceIntegrity.bootstrap(), QStringLiteral("integrite de l'appareil"));
+    // Downloads need the session: what an earlier run left unfinished goes on from here.
+    if (m_deps.downloads)
+        fireAndForget(m_deps.downloads->resumeInterrupted(), QStringLiteral("reprise des telechargements"));
     bindSyncToAccount(user);
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 namespace korvane {
 
 class ActiveDriveCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
+class Clock;
+class CachedCopyOpener;
+class DownloadManager;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
+class E2eeKeysCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
+class SecurityRepository;
+class PinningService;
 class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
 class ThemeCubit;
+class UploadQueueCubit;
 
 // What the root view works with, resolved once where the application is composed, so
 // that no handler of the root view looks a service up. Everything outlives the root
@@ -27,13 +37,26 @@ struct KorvaneAppDependencies {
     ShellLaunchIntents& launchIntents;
     // The sign-in page's forgot-password request.
     PasswordResetRequester& passwordReset;
+    // Obtained at start, so that uploads a crash or a restart interrupted resume.
+    UploadQueueCubit* uploadQueue = nullptr;
     KorvaTrayService* tray = nullptr;
     // Provided by the sync engine; without one the root view binds nothing.
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // The account security page's calls and the clock of its relative times; without
+    // them the page has no route.
+    SecurityRepository* accountSecurity = nullptr;
+    const Clock* clock = nullptr;
     // The local cache: a file found damaged and recreated is told to the user once.
     AppDatabase* database = nullptr;
+    // A new state holder for the encryption keys page; empty leaves the page out.
+    std::function<std::unique_ptr<E2eeKeysCubit>()> makeE2eeKeys;
+    // The download queue, taken up again once a user is signed in; the pinned screen's
+    // services. Absent in tests that need none.
+    DownloadManager* downloads = nullptr;
+    PinningService* pinning = nullptr;
+    CachedCopyOpener* cachedCopies = nullptr;
 };
 
 } // namespace korvane

@@ -2,13 +2,13 @@
 
 #include "core/common/fire_and_forget.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
-#include "features/sync/domain/local_sync_engine.h"
 
 namespace korvane {
 
 LocalSyncAccountBinder::LocalSyncAccountBinder(
-    LocalFolderService& folders, LocalSyncEngine& engine, FilesOnDemandService& filesOnDemand)
+    LocalFolderService& folders, RealLocalSyncEngine& engine, FilesOnDemandService& filesOnDemand)
     : m_folders(folders)
     , m_engine(engine)
     , m_filesOnDemand(filesOnDemand)

@@ -6,13 +6,14 @@ namespace korvane {
 
 class FilesOnDemandService;
 class LocalFolderService;
-class LocalSyncEngine;
+class RealLocalSyncEngine;
 
 // Points the sync folder at the signed-in account and restarts the local mirror there;
 // at sign-out stops it and forgets the account. The root view runs these one at a time.
 class LocalSyncAccountBinder final : public SyncAccountBinder {
 public:
-    LocalSyncAccountBinder(LocalFolderService& folders, LocalSyncEngine& engine, FilesOnDemandService& filesOnDemand);
+    LocalSyncAccountBinder(
+        LocalFolderService& folders, RealLocalSyncEngine& engine, FilesOnDemandService& filesOnDemand);
 
     QCoro::Task<> bindToAccount(AuthUser user) override;
     QCoro::Task<> unbindFromAccount() override;
@@ -20,7 +21,7 @@ public:
 
 private:
     LocalFolderService& m_folders;
-    LocalSyncEngine& m_engine;
+    RealLocalSyncEngine& m_engine;
     FilesOnDemandService& m_filesOnDemand;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
@@ -10,9 +11,15 @@
 #include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
+#include "features/security/domain/security_repository.h"
+#include "features/upload/application/upload_queue_cubit.h"
 
 namespace korvane {
 
@@ -35,11 +42,18 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .theme = locator.get<ThemeCubit>(),
         .launchIntents = locator.get<ShellLaunchIntents>(),
         .passwordReset = locator.get<AuthRemoteDatasource>(),
+        .uploadQueue = registeredOrNull<UploadQueueCubit>(locator),
         .tray = registeredOrNull<KorvaTrayService>(locator),
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
+        .accountSecurity = &locator.get<SecurityRepository>(),
+        .clock = &locator.get<Clock>(),
         .database = registeredOrNull<AppDatabase>(locator),
+        .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
+        .downloads = registeredOrNull<DownloadManager>(locator),
+        .pinning = registeredOrNull<PinningService>(locator),
+        .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
     };
 }
 

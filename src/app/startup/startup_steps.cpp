@@ -3,6 +3,9 @@
 #include "app/locator/setup_locator.h"
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
+#include "app/startup/uninstaller_discard_decision.h"
+#include "core/cleanup/desktop_uninstall_cleanup_service.h"
+#include "core/common/common_log.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/forwarded_command_handler.h"
 #include "core/desktop/hide_to_tray_listener.h"
@@ -14,8 +17,9 @@
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "features/files_on_demand/platform/virtual_files_windows.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
-#include "features/sync/domain/local_sync_engine.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -51,9 +55,27 @@ QWidget& ensureWindow(StartupContext* context)
 
 } // namespace
 
-QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* /*context*/)
+QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context)
 {
-    co_return false;
+    if (!DesktopUninstallCleanupService::isUninstallInvocation(context->args))
+        co_return false;
+    // The uninstaller waits for this process: whatever happens, it ends with code 0.
+    try {
+        co_await setupServices(context);
+        co_await runUninstallCleanup(*context->locator, context->args);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << "Nettoyage de desinstallation interrompu :" << error.what();
+    }
+    co_return true;
+}
+
+QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator, QStringList args)
+{
+    UninstallerDiscardDecision decision;
+    const bool keepFiles = DesktopUninstallCleanupService::keepsFiles(args);
+    DesktopUninstallCleanupService& cleanup = locator.get<DesktopUninstallCleanupService>();
+    UninstallCleanupResult result = co_await cleanup.run(UninstallCleanupScope::fullUninstall, keepFiles, decision);
+    co_return result;
 }
 
 QCoro::Task<bool> claimSingleInstance(StartupContext* context)
@@ -96,6 +118,9 @@ QCoro::Task<> initializeNotifications(StartupContext* context)
 
 QCoro::Task<> setupServices(StartupContext* context)
 {
+    // The platform plug-ins first: services built later take the platform's
+    // implementation.
+    VirtualFilesWindows::registerWith();
     context->locator = std::make_unique<ServiceLocator>();
     LocatorPlatform platform = context->services;
     if (!platform.http.baseUrl)
@@ -134,10 +159,10 @@ QCoro::Task<> initializeTray(StartupContext* context)
 QCoro::Task<> startLocalSync(StartupContext* context)
 {
     // No account is bound yet, so both do nothing; the sign-in binding starts the mirror.
-    if (!context->locator->isRegistered<LocalSyncEngine>())
+    if (!context->locator->isRegistered<RealLocalSyncEngine>())
         co_return;
     co_await context->locator->get<LocalFolderService>().ensureExists();
-    co_await context->locator->get<LocalSyncEngine>().start();
+    co_await context->locator->get<RealLocalSyncEngine>().start();
 }
 
 QCoro::Task<> startShellStatus(StartupContext* context)

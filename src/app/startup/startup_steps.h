@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup/startup_context.h"
+#include "core/cleanup/uninstall_cleanup_result.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -14,6 +15,10 @@ namespace korvane::startup {
 // full uninstall cleanup (keeping the sync folders with "--keep-files") and answer true,
 // so that the process exits with code 0 and nothing else runs.
 QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context);
+
+// The cleanup of step 3 on services already set up: the full uninstall, keeping the sync
+// folders when the arguments hold "--keep-files", dropping unsynced local work.
+QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator, QStringList args);
 
 // 4. Bind the single-instance server; when another instance holds it, forward the
 // arguments and answer true when it accepted them (the process then exits with code 0).
@@ -29,7 +34,7 @@ QCoro::Task<> initializeWindow(StartupContext* context);
 // 7. Set up desktop notifications.
 QCoro::Task<> initializeNotifications(StartupContext* context);
 
-// 8. Build every service.
+// 8. Register the platform plug-ins (files on demand) and build every service.
 QCoro::Task<> setupServices(StartupContext* context);
 
 // 9. In one synchronous step: accept forwarded command lines on the server of step 4

@@ -2,6 +2,8 @@
 
 #include "core/common/iso_date.h"
 
+#include <QVariant>
+
 #include <cmath>
 
 namespace korvane::json {
@@ -92,6 +94,26 @@ std::optional<double> optDouble(const QJsonObject& o, QStringView key)
     if (!v.isDouble())
         return std::nullopt;
     return v.toDouble();
+}
+
+std::optional<qint64> truncatedInt64(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const QVariant raw = v.toVariant();
+    if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int)
+        return raw.toLongLong();
+    const double d = std::trunc(v.toDouble());
+    // 2^63 is exactly representable; every double below it in magnitude fits.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(d) || d >= kLimit || d < -kLimit)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+std::optional<qint64> optTruncatedInt64(const QJsonObject& o, QStringView key)
+{
+    return truncatedInt64(valueOf(o, key));
 }
 
 std::optional<bool> optBool(const QJsonObject& o, QStringView key)

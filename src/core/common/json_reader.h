@@ -34,6 +34,11 @@ qint64 requireInt64(const QJsonObject& o, QStringView key);
 std::optional<qint64> optInt64Lenient(const QJsonObject& o, QStringView key);
 
 std::optional<double> optDouble(const QJsonObject& o, QStringView key);
+// Any number truncated toward zero (5242880.0 and 5242880.7 give 5242880); nullopt for
+// a value that is no number, or whose integer part does not fit 64 bits, so that a
+// huge value from outside is never cast.
+std::optional<qint64> truncatedInt64(const QJsonValue& v);
+std::optional<qint64> optTruncatedInt64(const QJsonObject& o, QStringView key);
 
 std::optional<bool> optBool(const QJsonObject& o, QStringView key);
 bool boolean(const QJsonObject& o, QStringView key, bool fallback = false);

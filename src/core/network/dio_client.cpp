@@ -5,6 +5,7 @@
 #include "core/network/jwt_interceptor.h"
 #include "core/network/tls_pinning.h"
 #include "core/network/transport_retry_interceptor.h"
+#include "core/network/user_agent.h"
 
 #ifndef KORVANE_API_BASE_URL
 #define KORVANE_API_BASE_URL ""
@@ -25,6 +26,7 @@ std::shared_ptr<HttpClient> DioClient::create(std::shared_ptr<SecureTokenStorage
     HttpClientOptions base;
     base.baseUrl = options.baseUrl.value_or(buildBaseUrl());
     base.sslConfiguration = options.sslConfiguration;
+    base.defaultHeaders.append({ QByteArrayLiteral("User-Agent"), UserAgent::header() });
     auto client = std::make_shared<HttpClient>(std::move(base));
 
     if (options.jwt)

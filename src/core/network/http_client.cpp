@@ -2,15 +2,15 @@
 
 #include "core/network/failure_mapper.h"
 #include "core/network/reply_monitor.h"
+#include "core/network/response_headers.h"
 
 #include <QBuffer>
+#include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
-#include <QCoroNetworkReply>
 
 namespace korvane {
 
@@ -136,22 +136,6 @@ void classifyAbort(AbortReason reason, HttpClientError& out)
     case AbortReason::None:
         break;
     }
-}
-
-QHash<QString, QStringList> responseHeaders(const QNetworkReply& reply)
-{
-    QHash<QString, QStringList> headers;
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        QStringList& values = headers[QString::fromLatin1(name).toLower()];
-        // Qt joins repeated headers with ", " (cookies with "\n"); set-cookie is split back.
-        if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
-            for (const QByteArray& line : value.split('\n'))
-                values.append(QString::fromLatin1(line));
-        } else {
-            values.append(QString::fromLatin1(value));
-        }
-    }
-    return headers;
 }
 
 QByteArray jsonBytes(const QJsonValue& value)
@@ -429,6 +413,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.hasBody = !request.body.isEmpty();
     settings.expectsBody = request.method != "HEAD";
     settings.pins = m_pins;
+    settings.pinnedOrigin = m_options.baseUrl;
     auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
 
     const LifetimeGuard::Watch alive = m_guard.watch();
@@ -463,14 +448,14 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
         monitor->finishDelivery(false);
         failure.kind = HttpErrorKind::BadResponse;
         failure.status = status;
-        failure.headers = responseHeaders(*reply);
+        failure.headers = detail::responseHeadersOf(*reply);
         failure.body = reply->readAll();
         throw failure;
     }
 
     HttpResponse response;
     response.status = status;
-    response.headers = responseHeaders(*reply);
+    response.headers = detail::responseHeadersOf(*reply);
     if (!monitor->finishDelivery(true)) {
         classifyAbort(AbortReason::SinkFailed, failure);
         throw failure;

@@ -56,7 +56,8 @@ public:
     void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
     const std::vector<std::shared_ptr<HttpInterceptor>>& interceptors() const { return m_interceptors; }
 
-    // Starts afresh (dropping open connections) and checks the pins on every new one.
+    // Starts afresh (dropping open connections) and checks the pins on every new
+    // connection to the API's origin (the base URL's scheme, host and port).
     void setCertificatePins(TlsPinningConfig pins);
 
     // Sends the request; throws a Failure subclass on any error.

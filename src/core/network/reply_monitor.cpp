@@ -1,5 +1,6 @@
 #include "core/network/reply_monitor.h"
 
+#include "core/network/response_headers.h"
 #include "core/network/tls_pinning.h"
 
 #include <QNetworkReply>
@@ -111,7 +112,7 @@ void ReplyMonitor::onTimeout()
 void ReplyMonitor::onEncrypted()
 {
     // Emitted after the chain validation passed and before any request byte is sent.
-    if (m_settings.pins && m_settings.pins->isActive()
+    if (m_settings.pins && m_settings.pins->isActive() && sameOrigin(m_currentUrl, m_settings.pinnedOrigin)
         && !TlsPinning::accepts(m_reply->sslConfiguration().peerCertificate(), *m_settings.pins)) {
         abortWith(AbortReason::BadCertificate);
         return;
@@ -161,6 +162,10 @@ bool ReplyMonitor::beginDelivery(int status)
     if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
         return false;
     if (m_options.onStreamStart && !m_options.onStreamStart(status)) {
+        abortWith(AbortReason::SinkFailed);
+        return true;
+    }
+    if (m_options.onStreamHeaders && !m_options.onStreamHeaders(status, responseHeadersOf(*m_reply))) {
         abortWith(AbortReason::SinkFailed);
         return true;
     }

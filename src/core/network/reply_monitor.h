@@ -40,6 +40,9 @@ struct MonitorSettings {
     bool hasBody = false;
     bool expectsBody = true; // false for HEAD: its Content-Length announces nothing
     std::shared_ptr<const TlsPinningConfig> pins; // null or inactive: no pin check
+    // The pins are the API's: they apply to connections to this origin (scheme, host
+    // and port) only, so other hosts (the release host) keep the usual validation.
+    QUrl pinnedOrigin;
 };
 
 // Watches one transfer for the client: time-outs by phase (connecting, sending,

@@ -3,11 +3,12 @@
 #include "core/network/cancel_token.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -62,6 +63,10 @@ struct RequestOptions {
     // Called with the status just before a success body starts to flow to the sink, so
     // that the caller can prepare it (open, truncate); false aborts the transfer.
     std::function<bool(int)> onStreamStart;
+    // Then called with the status and the headers (names in lower case) of that response,
+    // for a caller that decides from them how to take the body (append to a partial file
+    // or start over); false aborts the transfer like a sink that refuses data.
+    std::function<bool(int, const QHash<QString, QStringList>&)> onStreamHeaders;
 
     bool extra(const QString& key) const { return extras.value(key).toBool(); }
     std::optional<QByteArray> header(const QByteArray& name) const;

@@ -141,8 +141,12 @@ AppDialog* AppDialog::open(
     dialog->raise();
     KorvaToast::raiseAbove(window);
 
-    QWidget* first = dialog->m_actions.isEmpty() ? static_cast<QWidget*>(dialog) : dialog->m_actions.last();
-    first->setFocus(Qt::OtherFocusReason);
+    // A field of the content that took the focus as it was shown keeps it.
+    QWidget* focused = window->focusWidget();
+    if (!focused || !dialog->isAncestorOf(focused)) {
+        QWidget* first = dialog->m_actions.isEmpty() ? static_cast<QWidget*>(dialog) : dialog->m_actions.last();
+        first->setFocus(Qt::OtherFocusReason);
+    }
     if (Motion::reduced())
         return dialog;
     auto* opacity = new QGraphicsOpacityEffect(dialog);

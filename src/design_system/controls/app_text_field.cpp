@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVariantAnimation>
 
 namespace korvane {
@@ -160,8 +163,27 @@ AppIconGlyph AppTextField::effectivePrefixIcon() const
 
 void AppTextField::setMaxLength(int maxLength)
 {
+    m_maxLength = maxLength;
     if (m_line)
         m_line->setMaxLength(maxLength);
+    else
+        enforceMultilineMaxLength();
+}
+
+// QPlainTextEdit has no length limit of its own: what goes past it, typed or pasted, is
+// cut off the end, the cursor kept where it was.
+bool AppTextField::enforceMultilineMaxLength()
+{
+    if (!m_multi || m_maxLength < 0 || m_multi->document()->characterCount() - 1 <= m_maxLength)
+        return false;
+    QTextCursor cursor = m_multi->textCursor();
+    const int position = qMin(cursor.position(), m_maxLength);
+    const QSignalBlocker blocker(m_multi);
+    m_multi->setPlainText(m_multi->toPlainText().left(m_maxLength));
+    cursor = m_multi->textCursor();
+    cursor.setPosition(position);
+    m_multi->setTextCursor(cursor);
+    return true;
 }
 
 void AppTextField::setValidator(const QValidator* validator)
@@ -184,6 +206,7 @@ void AppTextField::showEvent(QShowEvent* event)
 
 void AppTextField::onEditorTextChanged()
 {
+    enforceMultilineMaxLength();
     const QString current = text();
     const bool hasText = !current.isEmpty();
     if (hasText != m_hasText) {
@@ -268,10 +291,20 @@ QRectF AppTextField::boxRect() const
 
 QSize AppTextField::sizeHint() const
 {
+    return { 280, heightForWidth(width()) };
+}
+
+bool AppTextField::hasHeightForWidth() const
+{
+    return !m_supporting->isHidden();
+}
+
+int AppTextField::heightForWidth(int width) const
+{
     int height = kTop + boxHeight();
     if (!m_supporting->isHidden())
-        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width() - 2 * kPadH));
-    return { 280, height };
+        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width - 2 * kPadH));
+    return height;
 }
 
 QSize AppTextField::minimumSizeHint() const

@@ -30,6 +30,7 @@ public:
     void setHelpText(const QString& help);
     void setErrorText(const QString& error); // empty: no error
     void setPrefixIcon(AppIconGlyph glyph); // ignored by the search variant
+    // Also limits the multiline variant, cutting what is typed or pasted past it.
     void setMaxLength(int maxLength);
     void setValidator(const QValidator* validator);
     void setAutofocus(bool autofocus);
@@ -46,6 +47,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A wrapped help or error text is taller on a narrow field.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -61,6 +65,7 @@ protected:
 
 private:
     void onEditorTextChanged();
+    bool enforceMultilineMaxLength();
     void toggleHidden();
     void clearText();
     void refreshSuffix();
@@ -85,6 +90,7 @@ private:
     bool m_hidden = false;
     bool m_hasText = false;
     bool m_autofocus = false;
+    int m_maxLength = -1;
     qreal m_float = 0; // 0 label inside, 1 label on the border
     QVariantAnimation* m_labelAnimation;
 };

@@ -53,6 +53,8 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Folder:
         return QStringLiteral(
             R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/>)");
+    case AppIconGlyph::OfflinePin:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M8.3 10.6l2.5 2.5 4.9-4.9M8 16.4h8"/>)");
     case AppIconGlyph::Cloud:
         return QStringLiteral(
             R"(<path d="M7.2 18.5h10.3a4 4 0 0 0 .5-8 6 6 0 0 0-11.6 1.2A3.4 3.4 0 0 0 7.2 18.5z"/>)");
@@ -135,6 +137,62 @@ QString body(AppIconGlyph glyph)
         return sheet() + QStringLiteral(R"(<path d="M8.5 12.5h7M8.5 15.5h7M8.5 18h4.5"/>)");
     case AppIconGlyph::Text:
         return sheet() + QStringLiteral(R"(<path d="M8.5 13.5h7M8.5 16.5h5"/>)");
+    case AppIconGlyph::Devices:
+        return QStringLiteral(
+            R"(<path d="M4 15V6.2C4 5 5 4 6.2 4h11.6"/><path d="M2.5 18.5h10"/><rect x="14.5" y="8" width="6.5" height="11.5" rx="1.5"/><path d="M17.2 17h1.1"/>)");
+    case AppIconGlyph::Smartphone:
+        return QStringLiteral(R"(<rect x="6.5" y="2.5" width="11" height="19" rx="2.2"/><path d="M10.8 18.3h2.4"/>)");
+    case AppIconGlyph::Tablet:
+        return QStringLiteral(R"(<rect x="4" y="3" width="16" height="18" rx="2.2"/><path d="M10.8 18h2.4"/>)");
+    case AppIconGlyph::Computer:
+        return QStringLiteral(
+            R"(<rect x="3" y="4.5" width="18" height="12" rx="1.8"/><path d="M8.5 20h7M12 16.5V20"/>)");
+    case AppIconGlyph::Globe:
+        return QStringLiteral(
+            R"(<circle cx="12" cy="12" r="9"/><path d="M3 12h18"/><path d="M12 3c2.4 2.5 3.6 5.5 3.6 9s-1.2 6.5-3.6 9c-2.4-2.5-3.6-5.5-3.6-9S9.6 5.5 12 3z"/>)");
+    case AppIconGlyph::Shield:
+        return QStringLiteral(R"(<path d="M12 3l7.5 3v5.5c0 4.5-3.1 8.2-7.5 9.5-4.4-1.3-7.5-5-7.5-9.5V6z"/>)");
+    case AppIconGlyph::VerifiedUser:
+        return QStringLiteral(
+            R"(<path d="M12 3l7.5 3v5.5c0 4.5-3.1 8.2-7.5 9.5-4.4-1.3-7.5-5-7.5-9.5V6z"/><path d="M8.6 12.2l2.4 2.4 4.4-4.6"/>)");
+    case AppIconGlyph::ShieldQuestion:
+        return QStringLiteral(
+            R"(<path d="M12 3l7.5 3v5.5c0 4.5-3.1 8.2-7.5 9.5-4.4-1.3-7.5-5-7.5-9.5V6z"/><path d="M10 9.8a2.1 2.1 0 0 1 4.1.6c0 1.4-2.1 1.7-2.1 3.1"/><circle cx="12" cy="16.3" r="1" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::Key:
+        return QStringLiteral(
+            R"(<circle cx="7.5" cy="14.5" r="4"/><path d="M10.4 11.7L19.5 2.7M16.5 5.7l2.5 2.5M14 8.2l2 2"/>)");
+    case AppIconGlyph::Badge:
+        return QStringLiteral(
+            R"(<rect x="3" y="6" width="18" height="14" rx="2.2"/><path d="M9.5 6V4.5c0-.6.4-1 1-1h3c.6 0 1 .4 1 1V6"/><circle cx="9" cy="12.3" r="2"/><path d="M5.8 17c.5-1.5 1.7-2.3 3.2-2.3s2.7.8 3.2 2.3M14.5 11.5h4M14.5 14.5h3"/>)");
+    case AppIconGlyph::Translate:
+        return QStringLiteral(
+            R"(<path d="M3.5 6h9M8 4v2M5.5 6c.8 3 2.8 5.3 5.5 6.8M10.5 6c-.8 3.3-2.9 6-6 7.5"/><path d="M12.5 20l3.7-9h.6l3.7 9M13.8 17h5.4"/>)");
+    case AppIconGlyph::Schedule:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v5.2l3.4 2"/>)");
+    case AppIconGlyph::Phone:
+        return QStringLiteral(
+            R"(<path d="M5.2 3.5h3.2l1.6 4.2-2.1 1.4a11 11 0 0 0 5 5l1.4-2.1 4.2 1.6v3.2c0 1-.8 1.8-1.8 1.8C10 18.6 5.4 14 3.4 5.3c0-1 .8-1.8 1.8-1.8z"/>)");
+    case AppIconGlyph::Pin:
+        return QStringLiteral(
+            R"(<rect x="3" y="7" width="18" height="10" rx="2.2"/><circle cx="7.5" cy="12" r="1" fill="#fff" stroke="none"/><circle cx="12" cy="12" r="1" fill="#fff" stroke="none"/><circle cx="16.5" cy="12" r="1" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::Copy:
+        return QStringLiteral(
+            R"(<rect x="8.5" y="8.5" width="11.5" height="12" rx="2"/><path d="M15.5 8.5V5.7c0-1-.8-1.7-1.7-1.7H5.7C4.7 4 4 4.7 4 5.7v8.1c0 1 .7 1.7 1.7 1.7h2.8"/>)");
+    case AppIconGlyph::Password:
+        return QStringLiteral(
+            R"(<path d="M3 17.5h18"/><path d="M5.5 7.5v5M3.3 8.8l4.4 2.4M7.7 8.8l-4.4 2.4M12 7.5v5M9.8 8.8l4.4 2.4M14.2 8.8l-4.4 2.4M18.5 7.5v5M16.3 8.8l4.4 2.4M20.7 8.8l-4.4 2.4"/>)");
+    case AppIconGlyph::LockReset:
+        return QStringLiteral(
+            R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3"/><path d="M4.4 4.2v4.4h4.4"/><rect x="9.5" y="11.5" width="5" height="4" rx="1"/><path d="M10.5 11.5v-1a1.5 1.5 0 0 1 3 0v1"/>)");
+    case AppIconGlyph::DeviceErase:
+        return QStringLiteral(
+            R"(<rect x="9" y="2.5" width="10" height="19" rx="2"/><path d="M12.8 18.5h2.4"/><path d="M2.5 9.5l4 4M6.5 9.5l-4 4"/>)");
+    case AppIconGlyph::PhoneLock:
+        return QStringLiteral(
+            R"(<rect x="5.5" y="2.5" width="11" height="19" rx="2.2"/><path d="M9.8 18.3h2.4"/><rect x="14.5" y="10.5" width="7" height="5.5" rx="1.2"/><path d="M16.2 10.5V9.2a1.8 1.8 0 0 1 3.6 0v1.3"/>)");
+    case AppIconGlyph::KeyOff:
+        return QStringLiteral(
+            R"(<circle cx="7.5" cy="14.5" r="4"/><path d="M10.4 11.7L19.5 2.7M16.5 5.7l2.5 2.5M14 8.2l2 2"/><path d="M3.5 3.5l17 17"/>)");
     }
     return {};
 }

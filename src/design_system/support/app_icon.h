@@ -56,6 +56,29 @@ enum class AppIconGlyph {
     Presentation,
     Document,
     Text,
+    // Account security.
+    Devices,
+    Smartphone,
+    Tablet,
+    Computer,
+    Globe,
+    Shield,
+    VerifiedUser,
+    ShieldQuestion,
+    Key,
+    Badge,
+    Translate,
+    Schedule,
+    Phone,
+    Pin,
+    Copy,
+    Password,
+    LockReset,
+    DeviceErase,
+    PhoneLock,
+    KeyOff,
+    // Kept on this device for offline use.
+    OfflinePin,
 };
 
 class AppIcon {

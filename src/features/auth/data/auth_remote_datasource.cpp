@@ -46,7 +46,7 @@ QCoro::Task<AuthUserDto> AuthRemoteDatasource::me()
     co_return AuthUserDto::fromJson(unwrapAuthAnswer(response, kEmptyAnswer));
 }
 
-QCoro::Task<void> AuthRemoteDatasource::logout(std::optional<QString> refreshToken)
+QCoro::Task<bool> AuthRemoteDatasource::logout(std::optional<QString> refreshToken)
 {
     QJsonObject body;
     if (refreshToken)
@@ -55,11 +55,13 @@ QCoro::Task<void> AuthRemoteDatasource::logout(std::optional<QString> refreshTok
         const QString path = QStringLiteral("/api/v1/auth/logout");
         RequestBody request = RequestBody::json(body);
         co_await m_client.post(path, std::move(request));
+        co_return true;
     } catch (const Failure& failure) {
         if (!isHttpFailure(failure))
             throw;
         qCWarning(lcAuth) << "Echec logout distant (best-effort)" << Failure::kindName(failure.kind());
     }
+    co_return false;
 }
 
 QCoro::Task<void> AuthRemoteDatasource::requestPasswordReset(QString email)

@@ -22,8 +22,9 @@ public:
     QCoro::Task<LoginResponseDto> login(QString email, QString password, std::optional<QString> mfaCode);
     QCoro::Task<LoginResponseDto> refresh(QString refreshToken);
     QCoro::Task<AuthUserDto> me();
-    // Best effort: a transport error or an error status is logged and dropped.
-    QCoro::Task<void> logout(std::optional<QString> refreshToken);
+    // Best effort: a transport error or an error status is logged and dropped, and the
+    // answer is false; true when the service accepted the sign-out.
+    QCoro::Task<bool> logout(std::optional<QString> refreshToken);
     QCoro::Task<void> requestPasswordReset(QString email) override;
 
 private:

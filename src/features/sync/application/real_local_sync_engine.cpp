@@ -20,7 +20,7 @@
 namespace korvane {
 
 RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* parent)
-    : LocalSyncEngine(parent)
+    : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_state(m_deps.clock)
     , m_journalQueue(m_deps.journal)
@@ -287,6 +287,8 @@ QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializableItem
 QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
     QString driveId, QString parentId, QString localPath, std::optional<QString> itemId)
 {
+    if (!m_running)
+        co_return;
     QPointer<RealLocalSyncEngine> self(this);
     bool pullFollows = false;
     if (itemId && !itemId->isEmpty()) {

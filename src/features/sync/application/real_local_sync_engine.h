@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/local_sync/local_sync_engine.h"
 #include "features/drives/application/active_drive_state.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
-#include "features/sync/domain/local_sync_engine.h"
+#include "features/sync/domain/local_file_mapping.h"
+#include "features/sync/domain/local_sync_status.h"
+#include "features/sync/domain/unmaterializable_reason.h"
 
+#include <QCoroTask>
+#include <QHash>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -27,8 +33,9 @@ template <typename State> class StateHolder;
 
 // The local mirror: follows the active drive into the account's sync folder, pulls the
 // server tree on loading a drive, on every poll and on demand, and keeps the mapping
-// file and the mirror journal in step with what it wrote.
-class RealLocalSyncEngine final : public LocalSyncEngine {
+// file and the mirror journal in step with what it wrote. Registered as the
+// LocalSyncEngine that the maintenance services hold still or stop.
+class RealLocalSyncEngine final : public QObject, public LocalSyncEngine {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds pollPeriod { 300 };
@@ -48,14 +55,21 @@ public:
     explicit RealLocalSyncEngine(Dependencies dependencies, QObject* parent = nullptr);
     ~RealLocalSyncEngine() override;
 
-    QCoro::Task<> start() override;
+    // Does nothing while no account is bound (the sync folder path is empty).
+    QCoro::Task<> start();
     QCoro::Task<> stop() override;
+    // Stops the watcher and the poll; work under way goes on.
     QCoro::Task<> pause() override;
+    // Restarts the poll without pulling at once.
     QCoro::Task<> resume() override;
-    QCoro::Task<> rescanAll() override;
-    std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override;
-    QHash<QString, QString> refusedDeletions() const override;
-    QHash<QString, UnmaterializableReason> unmaterializableItems() const override;
+    bool isPaused() const override { return m_paused; }
+    // Completes when the pull it starts has ended; does nothing unless running.
+    QCoro::Task<> rescanAll();
+    // The first mapped path of the item that is an existing regular file.
+    std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const;
+    // Copies: item id to file name, item id to reason.
+    QHash<QString, QString> refusedDeletions() const;
+    QHash<QString, UnmaterializableReason> unmaterializableItems() const;
 
     // A finished upload, as the upload queue announces it: a file of the sync folder
     // gets its mapping; a file uploaded from elsewhere is pulled into the folder.
@@ -63,9 +77,11 @@ public:
         QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
 
     bool isRunning() const { return m_running; }
-    bool isPaused() const { return m_paused; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
+
+Q_SIGNALS:
+    void statusChanged(korvane::LocalSyncStatus status);
 
 private:
     void onActiveDriveChanged();

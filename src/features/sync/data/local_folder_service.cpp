@@ -111,10 +111,11 @@ QCoro::Task<bool> LocalFolderService::openInExplorer()
     co_return m_services.processes.startDetached(QStringLiteral("explorer.exe"), { target });
 }
 
-void LocalFolderService::clearStoredPathForActiveAccount()
+QCoro::Task<> LocalFolderService::clearStoredPathForActiveAccount()
 {
     if (m_accountKey)
         m_services.preferences.remove(preferenceKey + QLatin1Char('.') + *m_accountKey);
+    co_return;
 }
 
 QStringList LocalFolderService::storedPathKeys() const
@@ -129,10 +130,11 @@ QStringList LocalFolderService::storedPathKeys() const
     return keys;
 }
 
-void LocalFolderService::clearAllStoredPaths()
+QCoro::Task<> LocalFolderService::clearAllStoredPaths()
 {
     for (const QString& key : storedPathKeys())
         m_services.preferences.remove(key);
+    co_return;
 }
 
 QStringList LocalFolderService::allStoredSyncPaths() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_sync/sync_folder_locations.h"
 #include "features/sync/data/reveal_command.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class WindowsShellNamespaceService;
 // Where the signed-in account's sync folder is: the folder stored for the account,
 // else "Korvane" in the user's home. Nothing writes the stored folder; it is read,
 // listed and removed (by the uninstall cleanup) only.
-class LocalFolderService {
+class LocalFolderService final : public SyncFolderLocations {
 public:
     static inline const QString preferenceKey = QStringLiteral("korvane.local_sync_path");
 
@@ -40,16 +41,16 @@ public:
     std::optional<QString> accountKey() const { return m_accountKey; }
 
     // "" while no account is bound.
-    QString currentPath() const;
-    QString defaultPath() const;
+    QString currentPath() const override;
+    QString defaultPath() const override;
     // Creates the folder and registers it with Explorer; every step is best effort.
     QCoro::Task<> ensureExists();
     QCoro::Task<bool> revealInExplorer(QString path);
     static RevealCommand revealCommandFor(const QString& path);
     QCoro::Task<bool> openInExplorer();
-    void clearStoredPathForActiveAccount();
-    void clearAllStoredPaths();
-    QStringList allStoredSyncPaths() const;
+    QCoro::Task<> clearStoredPathForActiveAccount() override;
+    QCoro::Task<> clearAllStoredPaths() override;
+    QStringList allStoredSyncPaths() const override;
 
 private:
     std::optional<QString> applicationIcon() const;

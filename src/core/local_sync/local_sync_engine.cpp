@@ -1,4 +1,4 @@
-#include "features/sync/domain/local_sync_engine.h"
+#include "core/local_sync/local_sync_engine.h"
 
 namespace korvane {
 

@@ -1,0 +1,89 @@
+#include "app/locator/registrations.h"
+#include "core/common/clock.h"
+#include "core/device/device_id_provider.h"
+#include "core/locator/service_locator.h"
+#include "core/network/http_client.h"
+#include "data_engine/app_database.h"
+#include "data_engine/local_drive_repository.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "features/download/application/backoff_delay.h"
+#include "features/download/application/download_manager.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/files_on_demand/application/on_demand_mirror_resolvers.h"
+#include "features/pinning/application/download_manager_enqueuer.h"
+#include "features/pinning/application/folder_hydrator.h"
+#include "features/pinning/application/pinned_items_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/local_copy_opener.h"
+#include "features/sync/data/selective_sync_remote_datasource.h"
+#include "features/transfer_policy/domain/token_bucket.h"
+#include "platform_adapter/platform_paths.h"
+#include "platform_adapter/preferences.h"
+
+namespace korvane::locator {
+
+namespace {
+
+QCoro::Task<QString> deviceIdOf(DeviceIdProvider* provider)
+{
+    const QString id = co_await provider->get();
+    co_return id;
+}
+
+QCoro::Task<std::optional<QString>> journalItemId(LocalMirrorJournalStore* journal, QString driveId, QString path)
+{
+    const std::optional<LocalMirrorRow> row = co_await journal->byPath(std::move(driveId), std::move(path));
+    co_return row ? std::optional<QString>(row->itemId) : std::nullopt;
+}
+
+QCoro::Task<std::optional<DriveItem>> cachedTreeItem(LocalDriveRepository* items, QString itemId)
+{
+    const std::optional<DriveItem> item = co_await items->cachedItem(std::move(itemId));
+    co_return item;
+}
+
+} // namespace
+
+void registerDownloadsAndPinning(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<TokenBucket>([](ServiceLocator&) { return std::make_shared<TokenBucket>(); });
+    locator.registerLazySingleton<BackoffDelay>([](ServiceLocator&) { return std::make_shared<TimerBackoffDelay>(); });
+    locator.registerLazySingleton<DownloadManager>([](ServiceLocator& l) {
+        return std::make_shared<DownloadManager>(l.get<AppDatabase>(), l.get<HttpClient>(), l.get<TokenBucket>(),
+            l.get<Clock>(), DownloadManager::defaultCacheFolder(l.get<PlatformPaths>()), l.get<BackoffDelay>());
+    });
+    locator.registerLazySingleton<DownloadEnqueuer>(
+        [](ServiceLocator& l) { return std::make_shared<DownloadManagerEnqueuer>(l.get<DownloadManager>()); });
+    locator.registerLazySingleton<FolderHydrator>([](ServiceLocator& l) {
+        return std::make_shared<FolderHydrator>(l.get<AppDatabase>(), l.get<DownloadEnqueuer>());
+    });
+    locator.registerLazySingleton<SelectiveSyncRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<SelectiveSyncRemoteDatasource>(l.get<HttpClient>()); });
+    // The device id provider comes with the network services.
+    locator.registerLazySingleton<PinningService>([](ServiceLocator& l) {
+        DeviceIdProvider* deviceIds = &l.get<DeviceIdProvider>();
+        return std::make_shared<PinningService>(l.get<AppDatabase>(), l.get<Clock>(), l.get<DownloadEnqueuer>(),
+            l.get<FolderHydrator>(), l.get<SelectiveSyncRemoteDatasource>(),
+            [deviceIds] { return deviceIdOf(deviceIds); });
+    });
+    locator.registerLazySingleton<PinnedItemsCubit>(
+        [](ServiceLocator& l) { return std::make_shared<PinnedItemsCubit>(l.get<PinningService>()); });
+    locator.registerLazySingleton<CachedCopyOpener>(
+        [](ServiceLocator& l) { return std::make_shared<LocalCopyOpener>(l.get<DownloadEnqueuer>()); });
+    locator.registerLazySingleton<OnDemandMirrorResolvers>([](ServiceLocator& l) {
+        ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
+        LocalMirrorJournalStore* journal = &l.get<LocalMirrorJournalStore>();
+        LocalDriveRepository* items = &l.get<LocalDriveRepository>();
+        OnDemandMirrorResolvers::ActiveDriveId activeDriveId = [activeDrive]() -> std::optional<QString> {
+            const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+            return loaded ? std::optional<QString>(loaded->drive.id) : std::nullopt;
+        };
+        return std::make_shared<OnDemandMirrorResolvers>(
+            std::move(activeDriveId),
+            [journal](QString driveId, QString path) { return journalItemId(journal, driveId, path); },
+            [items](QString itemId) { return cachedTreeItem(items, itemId); }, l.get<DownloadEnqueuer>(),
+            l.get<DownloadManager>());
+    });
+}
+
+} // namespace korvane::locator

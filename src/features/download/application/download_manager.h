@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/common/lifetime_guard.h"
+#include "core/network/cancel_token.h"
+#include "data_engine/download_progress.h"
+#include "data_engine/download_request.h"
+#include "data_engine/download_task_store.h"
+#include "data_engine/table_types.h"
+#include "features/download/data/download_remote_datasource.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class AppDatabase;
+class BackoffDelay;
+class CachedFileStore;
+class Clock;
+class FileHasher;
+class HttpClient;
+class PlatformPaths;
+class TokenBucket;
+struct CachePaths;
+
+namespace detail {
+class DrainNotifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void finished();
+};
+} // namespace detail
+
+// The persistent download queue of the application. Tasks (one per drive item) run one
+// at a time, oldest first; a transfer resumes its partial file when the service
+// continues the same version (strong entity tag, matching range), the finished file is
+// checked against the item's SHA-256 content hash and recorded in the download cache,
+// and failures are retried with a growing back-off. Every change of a task's state is
+// reported on progress().
+class DownloadManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxAttempts = 4;
+    static constexpr std::chrono::milliseconds kBaseBackoff { 400 };
+    static constexpr std::chrono::milliseconds kMaxBackoff { 30'000 };
+    // Progress is stored at most this often during a transfer (and at its end).
+    static constexpr std::chrono::milliseconds kProgressInterval { 250 };
+
+    // The cache folder: "download_cache" in the application-support folder.
+    using CacheFolder = std::function<QString()>;
+    static CacheFolder defaultCacheFolder(const PlatformPaths& paths);
+
+    DownloadManager(AppDatabase& database, HttpClient& client, TokenBucket& bucket, const Clock& clock,
+        CacheFolder cacheFolder, BackoffDelay& backoff, QObject* parent = nullptr);
+    ~DownloadManager() override;
+
+    // Stores the item's task as queued (a new one, or the existing one put back) and
+    // starts the queue without waiting for it; gives the task id.
+    QCoro::Task<QString> enqueue(DownloadRequest request);
+    // The path of the item's cached copy when it exists and is fresh (see
+    // isCacheFresh); its access time is renewed.
+    QCoro::Task<std::optional<QString>> cachedPath(QString itemId, std::optional<QString> expectedHash = std::nullopt);
+    // Any copy is fresh without an expected hash; with one, only a copy recorded with the
+    // same hash (letter case aside).
+    static bool isCacheFresh(const std::optional<QString>& cachedHash, const std::optional<QString>& expectedHash);
+
+    // Runs the queue until no task is queued; a call while it runs waits for that run.
+    QCoro::Task<> drain();
+    // Once per process, after start-up: puts the tasks that an earlier run left
+    // "running" back in the queue; then runs the queue (without waiting for it). Gives
+    // the number of tasks put back.
+    QCoro::Task<int> resumeInterrupted();
+
+Q_SIGNALS:
+    void progress(const korvane::DownloadProgress& progress);
+
+private:
+    struct ResumePoint {
+        qint64 offset = 0;
+        std::optional<QString> tag;
+    };
+    struct TransferResult {
+        std::optional<QString> etag;
+        std::optional<qint64> expectedSize;
+    };
+
+    QCoro::Task<> drainLoop();
+    QCoro::Task<> runTask(DownloadTaskRow task);
+    QCoro::Task<> attemptDownload(DownloadTaskRow task);
+    QCoro::Task<ResumePoint> resumePointFor(QString itemId, QString partialPath);
+    QCoro::Task<TransferResult> transfer(DownloadTaskRow task, CachePaths paths, ResumePoint resume);
+    // The content hash the file was checked against; none when the tree gives none.
+    QCoro::Task<std::optional<QString>> verifyContentHash(QString itemId, QString partialPath);
+    QCoro::Task<> forgetPartial(QString itemId, QString partialPath);
+    QCoro::Task<> setState(QString taskId, DownloadState state);
+    void storeProgress(const QString& taskId, const QString& itemId, qint64 bytes, bool force);
+    void emitFromDb(const QString& taskId);
+    QCoro::Task<> emitStoredProgress(QString taskId);
+    QString prepareCacheFolder() const;
+
+    static bool isRetryable(const std::exception_ptr& error);
+    static QString humanizeDownloadError(const std::exception_ptr& error);
+
+    AppDatabase& m_database;
+    DownloadTaskStore m_tasks;
+    std::unique_ptr<CachedFileStore> m_cache;
+    DownloadRemoteDatasource m_remote;
+    TokenBucket& m_bucket;
+    const Clock& m_clock;
+    CacheFolder m_cacheFolder;
+    BackoffDelay& m_backoff;
+    std::unique_ptr<FileHasher> m_hasher;
+    std::optional<CancelToken> m_running; // the transfer under way, aborted at destruction
+    QElapsedTimer m_sinceProgressStored;
+    struct DrainState {
+        bool running = false;
+        // Set by enqueue: a queued row may have been missed by the loop's last read.
+        bool wakeRequested = false;
+        detail::DrainNotifier notifier;
+    };
+    std::shared_ptr<DrainState> m_drain;
+    bool m_resumedInterrupted = false;
+    LifetimeGuard m_guard;
+};
+
+} // namespace korvane
+
+Q_DECLARE_METATYPE(korvane::DownloadProgress)

@@ -1,0 +1,105 @@
+#include "features/download/domain/cache_file_names.h"
+
+#include "features/download/domain/download_errors.h"
+#include "platform_adapter/path_rules.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kMaxKeptExtension = 16;
+
+bool isPlainIdCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || c == QLatin1Char('-');
+}
+
+bool isDroppedNameCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+        return true;
+    // Bidirectional embeddings, overrides and isolates would let a name show another
+    // extension than the one it has.
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+        return true;
+    return QStringView(u"<>:\"/\\|?*").contains(c);
+}
+
+QString withoutTrailingDotsAndSpaces(QString name)
+{
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
+        name.chop(1);
+    return name;
+}
+
+// Cuts to at most `length` UTF-16 units without splitting a surrogate pair.
+QString cutCodeUnits(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+QString shortened(const QString& name)
+{
+    if (name.size() <= CacheFileNames::kMaxNameLength)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extensionLength = dot > 0 ? name.size() - dot : 0;
+    if (extensionLength > 1 && extensionLength <= kMaxKeptExtension) {
+        const QString stem = cutCodeUnits(name.left(dot), CacheFileNames::kMaxNameLength - extensionLength);
+        return stem + name.mid(dot);
+    }
+    return withoutTrailingDotsAndSpaces(cutCodeUnits(name, CacheFileNames::kMaxNameLength));
+}
+
+} // namespace
+
+QString CacheFileNames::itemSegment(const QString& itemId)
+{
+    const bool plain = !itemId.isEmpty() && itemId.size() <= kMaxPlainIdLength
+        && std::all_of(itemId.begin(), itemId.end(), isPlainIdCharacter);
+    if (plain)
+        return itemId;
+    const QByteArray digest = QCryptographicHash::hash(itemId.toUtf8(), QCryptographicHash::Sha256);
+    return QLatin1Char('_') + QString::fromLatin1(digest.toHex());
+}
+
+QString CacheFileNames::safeName(const QString& fileName)
+{
+    qsizetype start = fileName.size();
+    while (start > 0 && fileName.at(start - 1) != QLatin1Char('/') && fileName.at(start - 1) != QLatin1Char('\\'))
+        --start;
+    const QString lastComponent = fileName.mid(start).normalized(QString::NormalizationForm_C);
+    QString kept;
+    kept.reserve(lastComponent.size());
+    for (const QChar c : lastComponent) {
+        if (!isDroppedNameCharacter(c))
+            kept.append(c);
+    }
+    kept = shortened(withoutTrailingDotsAndSpaces(kept));
+    if (kept.isEmpty() || kept == QLatin1String(".") || kept == QLatin1String(".."))
+        return kUnnamed;
+    return kept;
+}
+
+CachePaths CacheFileNames::pathsFor(const QString& cacheDir, const QString& itemId, const QString& fileName)
+{
+    const QString folder = QDir::cleanPath(cacheDir);
+    const QString segment = itemSegment(itemId) + QStringLiteral("__") + safeName(fileName);
+    const QString finalPath = folder + QLatin1Char('/') + segment;
+    const PathRules& rules = PathRules::native();
+    if (!rules.isInside(finalPath, folder) || !rules.equals(rules.parent(finalPath), folder))
+        throw DownloadStateError(QStringLiteral("Nom de fichier refuse pour le cache"));
+    return CachePaths { finalPath, finalPath + kPartialSuffix };
+}
+
+} // namespace korvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+// Where one item's download lies in the cache folder.
+struct CachePaths {
+    QString finalPath;
+    QString partialPath; // finalPath + ".part", while the download is written
+};
+
+// Names of the files of the download cache: "<item segment>__<safe name>". The item id
+// and the name come from the service, so both are reduced to one harmless segment:
+// no separator, no "." or "..", nothing a Windows file name refuses, bounded length,
+// and two different items never share a file.
+class CacheFileNames {
+public:
+    static constexpr int kMaxNameLength = 120;
+    static constexpr int kMaxPlainIdLength = 64;
+    static inline const QString kUnnamed = QStringLiteral("unnamed_file");
+    static inline const QString kPartialSuffix = QStringLiteral(".part");
+
+    CacheFileNames() = delete;
+
+    // The id itself when it is made of lower-case letters, digits and '-' only (at most
+    // 64 of them); otherwise "_" and the SHA-256 of its UTF-8 bytes in hexadecimal. Plain
+    // segments never hold '_' and hashed ones start with it, so no two ids meet and the
+    // "__" after the segment is never ambiguous; upper case is hashed because Windows
+    // folders ignore letter case.
+    static QString itemSegment(const QString& itemId);
+    // The last component of the name (after any '/' or '\'), in composed Unicode form,
+    // without control characters, characters Windows refuses (<>:"/\|?*) and bidirectional
+    // overrides, without trailing dots and spaces, cut to kMaxNameLength (keeping a short
+    // extension); "unnamed_file" when nothing is left.
+    static QString safeName(const QString& fileName);
+    // The item's paths in the folder. Throws DownloadStateError in the event that the
+    // result would not lie directly in the folder.
+    static CachePaths pathsFor(const QString& cacheDir, const QString& itemId, const QString& fileName);
+};
+
+} // namespace korvane

@@ -1,0 +1,131 @@
+#include "features/pinning/presentation/pinned_list_row.h"
+
+#include "design_system/controls/app_button.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "features/pinning/presentation/availability_badge.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvane {
+
+namespace {
+constexpr int kRowSidePadding = 16;
+constexpr int kRowIconSize = 24;
+constexpr int kRowIconGap = 16;
+} // namespace
+
+PinnedListRow::PinnedListRow(const PinnedItemDetail& item, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_trailing(new QWidget(this))
+{
+    setObjectName(QStringLiteral("pinnedRow"));
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kHeight);
+    setAccessibleName(item.displayName());
+    setToolTip(item.displayName());
+    if (!item.isFolder) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    auto* trailing = new QHBoxLayout(m_trailing);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->setSpacing(12);
+    trailing->addWidget(new AvailabilityBadge(true, 16, m_trailing), 0, Qt::AlignVCenter);
+    auto* remove = new AppButton(kRemoveLabel, AppButtonVariant::Text, m_trailing);
+    remove->setObjectName(QStringLiteral("removePinButton"));
+    remove->setLeadingIcon(AppIconGlyph::Cloud);
+    remove->setSize(AppButtonSize::Small);
+    connect(remove, &QAbstractButton::clicked, this, &PinnedListRow::removeRequested);
+    trailing->addWidget(remove, 0, Qt::AlignVCenter);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kRowSidePadding, 0, kRowSidePadding - 4, 0);
+    row->addStretch(1);
+    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+}
+
+QSize PinnedListRow::sizeHint() const
+{
+    return { 480, kHeight };
+}
+
+QSize PinnedListRow::minimumSizeHint() const
+{
+    return { kRowSidePadding * 2 + kRowIconSize + kRowIconGap + 80 + m_trailing->sizeHint().width(), kHeight };
+}
+
+QRect PinnedListRow::textArea() const
+{
+    const int left = kRowSidePadding + kRowIconSize + kRowIconGap;
+    return QRect(left, 0, qMax(0, m_trailing->x() - 16 - left), height());
+}
+
+void PinnedListRow::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered && !m_item.isFolder)
+        painter.fillRect(rect(), withAlpha(colors.onSurface, 0.04));
+
+    const QRectF icon(kRowSidePadding, (height() - kRowIconSize) / 2.0, kRowIconSize, kRowIconSize);
+    AppIcon::paint(painter, m_item.isFolder ? AppIconGlyph::Folder : AppIconGlyph::File, icon, colors.onSurfaceVariant);
+
+    // Names come from the service: drawn as plain text, never interpreted.
+    const QRect texts = textArea();
+    const TextStyle title = theme.text().bodyLarge;
+    const TextStyle subtitle = theme.text().bodySmall;
+    const QFontMetrics titleMetrics(title.font);
+    const QFontMetrics subtitleMetrics(subtitle.font);
+    const int block = titleMetrics.height() + 2 + subtitleMetrics.height();
+    const int top = (height() - block) / 2;
+    painter.setFont(title.font);
+    painter.setPen(colors.onSurface);
+    painter.drawText(QRect(texts.left(), top, texts.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(m_item.displayName(), Qt::ElideRight, texts.width()));
+    painter.setFont(subtitle.font);
+    painter.setPen(colors.onSurfaceVariant);
+    painter.drawText(QRect(texts.left(), top + titleMetrics.height() + 2, texts.width(), subtitleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        subtitleMetrics.elidedText(m_item.isFolder ? kFolderSubtitle : kFileSubtitle, Qt::ElideRight, texts.width()));
+}
+
+void PinnedListRow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void PinnedListRow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void PinnedListRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (!m_item.isFolder && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT openRequested();
+}
+
+void PinnedListRow::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_item.isFolder && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT openRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvane

@@ -1,0 +1,171 @@
+#include "features/pinning/presentation/pinned_page.h"
+
+#include "core/common/fire_and_forget.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/error_state_view.h"
+#include "design_system/feedback/progress_ring.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/pinning/application/pinned_cubit.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/pinning/presentation/pinned_list_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kPinnedTopBarHeight = 64;
+constexpr int kPinnedSideMargin = 24;
+
+// The 1-pixel rule between two rows, in the theme's outline-variant colour.
+class PinnedRowDivider : public QWidget {
+public:
+    explicit PinnedRowDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
+    }
+};
+
+QWidget* pinnedSpinner(QWidget* parent)
+{
+    auto* area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("pinnedLoading"));
+    auto* layout = new QVBoxLayout(area);
+    layout->addWidget(new ProgressRing(36, area), 0, Qt::AlignCenter);
+    return area;
+}
+
+} // namespace
+
+QString PinnedPage::unpinnedText(const QString& displayName)
+{
+    return QStringLiteral("« ") + displayName + QStringLiteral(" » disponible en ligne uniquement");
+}
+
+PinnedPage::PinnedPage(PinningService& service, CachedCopyOpener& opener, QWidget* parent)
+    : QWidget(parent)
+    , m_cubit(std::make_unique<PinnedCubit>(service))
+    , m_opener(opener)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildTopBar());
+
+    auto* bodyHost = new QWidget(this);
+    m_body = new QStackedLayout(bodyHost);
+    m_loading = pinnedSpinner(bodyHost);
+    m_empty = new EmptyState(AppIconGlyph::OfflinePin, kEmptyTitle, kEmptyText, nullptr, bodyHost);
+    m_empty->setObjectName(QStringLiteral("pinnedEmpty"));
+    auto* error = new ErrorStateView(bodyHost);
+    error->setObjectName(QStringLiteral("pinnedError"));
+    error->setPresentation(kErrorTitle, std::nullopt, std::nullopt);
+    m_error = error;
+    auto* scroll = new QScrollArea(bodyHost);
+    scroll->setObjectName(QStringLiteral("pinnedList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(kPinnedSideMargin - 16, 8, kPinnedSideMargin - 16, 8);
+    m_rows->setSpacing(0);
+    scroll->setWidget(content);
+    m_list = scroll;
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_error);
+    m_body->addWidget(m_list);
+    root->addWidget(bodyHost, 1);
+
+    connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &PinnedPage::render);
+    render();
+}
+
+PinnedPage::~PinnedPage()
+{
+    disconnect(m_cubit.get(), nullptr, this, nullptr);
+    m_cubit->close();
+}
+
+QWidget* PinnedPage::buildTopBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(kPinnedTopBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(kPinnedSideMargin, 0, kPinnedSideMargin, 0);
+    auto* title = new QLabel(kTitle, bar);
+    title->setObjectName(QStringLiteral("pinnedTitle"));
+    title->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });
+    row->addWidget(title);
+    row->addStretch(1);
+    return bar;
+}
+
+void PinnedPage::render()
+{
+    if (m_cubit->as<PinnedError>()) {
+        m_body->setCurrentWidget(m_error);
+        return;
+    }
+    const auto* loaded = m_cubit->as<PinnedLoaded>();
+    if (!loaded) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (loaded->items.empty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    showItems(loaded->items);
+    m_body->setCurrentWidget(m_list);
+}
+
+void PinnedPage::showItems(const std::vector<PinnedItemDetail>& items)
+{
+    while (QLayoutItem* old = m_rows->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete old;
+    }
+    QWidget* content = m_rows->parentWidget();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            m_rows->addWidget(new PinnedRowDivider(content));
+        auto* row = new PinnedListRow(items[i], content);
+        const PinnedItemDetail item = items[i];
+        connect(row, &PinnedListRow::removeRequested, this, [this, item] { unpin(item); });
+        connect(row, &PinnedListRow::openRequested, this,
+            [this, item] { m_opener.openCachedById(this, item.displayName(), item.itemId); });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+void PinnedPage::unpin(const PinnedItemDetail& item)
+{
+    // The row goes when the watched pins change.
+    fireAndForget(m_cubit->unpin(item.itemId), QStringLiteral("retrait d'un element hors ligne"));
+    AppSnackbar::info(this, unpinnedText(item.displayName()));
+}
+
+} // namespace korvane

@@ -1,0 +1,88 @@
+#include "features/security/presentation/copyable_value.h"
+
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/security/presentation/account_labels.h"
+#include "features/security/presentation/secret_clipboard.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+// The bordered box around the value.
+class ValueBox : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme& colors = AppTheme::of(this).colors();
+        painter.setPen(QPen(colors.outlineVariant, 1));
+        painter.setBrush(colors.surfaceContainerLow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+} // namespace
+
+CopyableValue::CopyableValue(const QString& label, const QString& shown, const QString& copied, const QString& notice,
+    TimerSource* clipboardTimers, QWidget* parent)
+    : QWidget(parent)
+    , m_copied(copied)
+    , m_notice(notice)
+    , m_clipboardTimers(clipboardTimers)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(account_labels::muted(label, this));
+
+    auto* box = new ValueBox(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 8, 6, 8);
+    row->setSpacing(8);
+    m_value = account_labels::plain(shown, box);
+    m_value->setObjectName(QStringLiteral("copyableValueText"));
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_value->setWordWrap(true);
+    TextStyleBinding::bind(m_value, [](const AppTheme& theme) { return theme.text().bodyMedium; });
+    // Two lines at most.
+    m_value->setMaximumHeight(2 * m_value->fontMetrics().lineSpacing() + 2);
+    row->addWidget(m_value, 1);
+    AppIconButton* copyButton = AppButton::iconButton(AppIconGlyph::Copy, QStringLiteral("Copier"), box);
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    connect(copyButton, &QAbstractButton::clicked, this, &CopyableValue::copy);
+    row->addWidget(copyButton, 0, Qt::AlignVCenter);
+    column->addWidget(box);
+}
+
+void CopyableValue::setKeyStyle()
+{
+    TextStyleBinding::bind(m_value, [](const AppTheme& theme) {
+        TextStyle style = theme.text().titleMedium.withWeight(600).withLetterSpacing(1.5);
+        style.font.setFamilies({ QFontDatabase::systemFont(QFontDatabase::FixedFont).family() });
+        return style;
+    });
+    m_value->setMaximumHeight(2 * m_value->fontMetrics().lineSpacing() + 2);
+}
+
+void CopyableValue::copy()
+{
+    SecretClipboard::copy(m_copied, m_clipboardTimers);
+    AppSnackbar::success(this, m_notice);
+}
+
+} // namespace korvane

@@ -1,0 +1,25 @@
+#include "features/security/presentation/security_table_row.h"
+
+#include "features/security/presentation/account_labels.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+SecurityTableRow::SecurityTableRow(QWidget* child, bool divider, QMargins insets, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* padded = new QWidget(this);
+    auto* paddedLayout = new QVBoxLayout(padded);
+    paddedLayout->setContentsMargins(insets);
+    paddedLayout->addWidget(child);
+    layout->addWidget(padded);
+    if (divider)
+        layout->addWidget(account_labels::divider(this));
+}
+
+} // namespace korvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace korvane {
+
+// How the queue reads the error a transport raised. A Failure is recognised by its kind,
+// code and message; the text tests apply to errors of other kinds.
+namespace upload_errors {
+
+inline const QString nameConflictCode = QStringLiteral("NAME_CONFLICT");
+inline const QString sessionExpiredCode = QStringLiteral("UPLOAD_SESSION_EXPIRED");
+// The drive, the target folder or the right to write is gone (in this order).
+inline const QString driveNotFoundCode = QStringLiteral("DRIVE_NOT_FOUND");
+inline const QString itemNotFoundCode = QStringLiteral("ITEM_NOT_FOUND");
+inline const QString insufficientPermissionsCode = QStringLiteral("INSUFFICIENT_PERMISSIONS");
+
+inline const QString nameConflictText = QStringLiteral(
+    "NAME_CONFLICT — un item de meme nom existe deja. Relancez en cochant \"Conserver les deux\" pour auto-renommer.");
+
+bool isSessionExpired(std::exception_ptr error);
+// The orphan code the error carries, if any.
+std::optional<QString> orphanedTaskReason(std::exception_ptr error);
+bool isNameConflict(std::exception_ptr error);
+
+// What the task shows for an orphan code: the code and why the upload cannot go on.
+QString orphanedTaskText(const QString& code);
+// The reason a task failed, for its row: a Failure's kind and message, else the error's
+// own text.
+QString describe(std::exception_ptr error);
+
+} // namespace upload_errors
+
+} // namespace korvane

@@ -1,0 +1,498 @@
+#include "features/upload/application/upload_queue_cubit.h"
+
+#include "core/capabilities/capabilities_service.h"
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
+#include "data_engine/upload_task_store.h"
+#include "features/upload/application/upload_error_text.h"
+#include "features/upload/application/upload_size_text.h"
+#include "features/upload/data/file_limits_service.h"
+#include "features/upload/domain/local_file_error.h"
+#include "features/upload/domain/upload_canceled_error.h"
+#include "features/upload/domain/upload_status.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+namespace korvane {
+
+namespace {
+
+bool hasSession(const UploadTaskRow& row)
+{
+    return row.sessionId && !row.sessionId->isEmpty();
+}
+
+// A session's bytes on the service belong to the file as it was when they were sent.
+// Without a record of that version, a file modified after it was queued may differ
+// from them, so its session is not resumed (files on this road are under 4 MiB).
+bool modifiedSinceQueued(const UploadTaskRow& row)
+{
+    const QFileInfo info(row.localPath);
+    return info.lastModified().toSecsSinceEpoch() > row.createdAt.toSecsSinceEpoch();
+}
+
+UploadTask taskFromRow(const UploadTaskRow& row)
+{
+    return UploadTask { row.id, row.fileName, row.totalBytes, row.sessionId, row.transferredBytes,
+        uploadStatusFromState(row.state), row.lastError };
+}
+
+} // namespace
+
+UploadQueueCubit::UploadQueueCubit(UploadRepository& repository, UploadTaskStore& store,
+    CapabilitiesService& capabilities, FileLimitsService& limits, const Clock& clock, QObject* parent)
+    : StateHolder<QList<UploadTask>>({}, parent)
+    , m_repository(repository)
+    , m_store(store)
+    , m_capabilities(capabilities)
+    , m_limits(limits)
+    , m_clock(clock)
+{
+    fireAndForget(bootstrap(), QStringLiteral("UploadQueueCubit.bootstrap"));
+}
+
+UploadQueueCubit::~UploadQueueCubit()
+{
+    if (m_running)
+        m_running->cancellation.cancel();
+}
+
+void UploadQueueCubit::close()
+{
+    m_watch.reset();
+    StateHolder::close();
+}
+
+QCoro::Task<> UploadQueueCubit::bootstrap()
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const int recovered = co_await m_store.recoverOnStartup();
+    Q_UNUSED(recovered);
+    if (!alive || isClosed())
+        co_return;
+    m_watch = m_store.watchAll();
+    connect(m_watch.get(), &LiveQueryBase::updated, this, [this] { publishRows(m_watch->value()); });
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    if (!alive || isClosed())
+        co_return;
+    publishRows(rows);
+    startRunner();
+}
+
+void UploadQueueCubit::publishRows(const std::vector<UploadTaskRow>& rows)
+{
+    QList<UploadTask> tasks;
+    tasks.reserve(qsizetype(rows.size()));
+    for (const UploadTaskRow& row : rows)
+        tasks.append(taskFromRow(row));
+    publish(std::move(tasks));
+}
+
+std::optional<UploadTask> UploadQueueCubit::findTask(const QString& taskId) const
+{
+    for (const UploadTask& task : state()) {
+        if (task.id == taskId)
+            return task;
+    }
+    return std::nullopt;
+}
+
+bool UploadQueueCubit::isRunning(const QString& taskId) const
+{
+    return m_running && m_running->id == taskId;
+}
+
+// ---- queueing --------------------------------------------------------------------------
+
+QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QString parentId,
+    std::optional<QString> onConflict, std::optional<QString> overrideName)
+{
+    const QFileInfo file(localPath);
+    if (!file.exists() || !file.isFile())
+        throw LocalFileError(localPath, QStringLiteral("fichier introuvable"));
+    const qint64 size = file.size();
+    const QString name = overrideName && !overrideName->isEmpty() ? *overrideName : file.fileName();
+    const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    // The limit is checked before the row exists: a running loop could otherwise take
+    // a file that is about to be refused.
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const std::optional<FileSizeLimits> limits = co_await m_limits.get();
+    if (!alive)
+        co_return;
+    std::optional<QString> refusal;
+    if (limits) {
+        const qint64 limit = limits->maxBytesFor(name);
+        if (limit > 0 && limit < size)
+            refusal = fileTooLargeText(name, size, limit);
+    }
+
+    UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = taskId,
+        .driveId = driveId,
+        .parentId = parentId,
+        .fileName = name,
+        .localPath = file.absoluteFilePath(),
+        .createdAt = m_clock.nowUtc() });
+    row.totalBytes = size;
+    if (onConflict)
+        row.onConflict = *onConflict;
+    if (refusal) {
+        row.state = upload_state::failed;
+        row.lastError = *refusal;
+    }
+    co_await m_store.enqueue(std::move(row));
+    if (!alive)
+        co_return;
+    if (!refusal)
+        startRunner();
+}
+
+// ---- the runner ------------------------------------------------------------------------
+
+void UploadQueueCubit::startRunner()
+{
+    fireAndForget(drain(), QStringLiteral("UploadQueueCubit.drain"));
+}
+
+QCoro::Task<> UploadQueueCubit::drain()
+{
+    if (m_draining) {
+        m_drainAgain = true;
+        co_return;
+    }
+    m_draining = true;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    std::exception_ptr error;
+    try {
+        while (!isClosed()) {
+            m_drainAgain = false;
+            std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
+            if (!alive)
+                co_return;
+            if (!next) {
+                // A task queued while the answer was on its way is taken now rather
+                // than left for the next trigger.
+                if (m_drainAgain)
+                    continue;
+                break;
+            }
+            co_await runTask(std::move(*next));
+            if (!alive)
+                co_return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_draining = false;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const bool claimed = co_await m_store.claim(row.id);
+    if (!alive || !claimed)
+        co_return;
+    const UploadCancellation cancellation;
+    m_running = RunningTask { row.id, cancellation };
+
+    std::optional<QString> itemId;
+    std::exception_ptr transferError;
+    try {
+        std::optional<QString> sent = co_await transfer(row, cancellation);
+        itemId = std::move(sent);
+    } catch (...) {
+        transferError = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    // Recording the outcome can fail only in the database; that escapes the runner.
+    std::exception_ptr recordError;
+    try {
+        if (transferError)
+            co_await fail(row, transferError, cancellation);
+        else
+            co_await finish(row, itemId, cancellation);
+    } catch (...) {
+        recordError = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (isRunning(row.id))
+        m_running.reset();
+    if (recordError)
+        std::rethrow_exception(recordError);
+}
+
+QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row, UploadCancellation cancellation)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QFileInfo file(row.localPath);
+    if (!file.exists() || !file.isFile())
+        throw LocalFileError(row.localPath, QStringLiteral("fichier introuvable"));
+    // The file is sent as it is now; a session opened for another size is of no use.
+    if (file.size() != row.totalBytes) {
+        co_await m_store.resetForSize(row.id, file.size());
+        if (!alive)
+            throw UploadCanceledError();
+        row.totalBytes = file.size();
+        row.sessionId.reset();
+    }
+
+    const std::optional<qint64> announced = co_await m_capabilities.uploadSimplePathMaxBytes();
+    if (!alive || cancellation.isCancelled())
+        throw UploadCanceledError();
+    const qint64 simpleMax = announced && *announced >= 1 && *announced < kDefaultSimplePathMaxBytes
+        ? *announced
+        : kDefaultSimplePathMaxBytes;
+    const QString mimeType = guessMimeType(row.fileName);
+    UploadProgress progress = progressHandler(row.id, cancellation);
+
+    if (row.totalBytes >= 1 && row.totalBytes < simpleMax && !hasSession(row)) {
+        const QString itemId = co_await m_repository.uploadSmall(row.driveId, row.localPath, mimeType, row.fileName,
+            row.onConflict, std::move(progress), row.parentId, cancellation);
+        co_return itemId;
+    }
+    if (row.totalBytes < kSessionCeilingBytes) {
+        std::optional<QString> itemId = co_await sendBySession(row, cancellation);
+        co_return itemId;
+    }
+    const QString itemId = co_await m_repository.uploadBlocks(row.driveId, row.localPath, mimeType, row.fileName,
+        std::move(progress), row.parentId, row.onConflict, cancellation);
+    co_return itemId;
+}
+
+QCoro::Task<QString> UploadQueueCubit::openSession(UploadTaskRow row)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QString sessionId
+        = co_await m_repository.createSession(row.driveId, row.fileName, row.onConflict, row.parentId, row.totalBytes);
+    if (!alive)
+        throw UploadCanceledError();
+    co_await m_store.setState(row.id, upload_state::running, std::nullopt, sessionId);
+    if (!alive)
+        throw UploadCanceledError();
+    co_return sessionId;
+}
+
+QCoro::Task<std::optional<QString>> UploadQueueCubit::sendBySession(UploadTaskRow row, UploadCancellation cancellation)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    QString sessionId = row.sessionId.value_or(QString());
+    bool needsNewSession = sessionId.isEmpty() || modifiedSinceQueued(row);
+    qint64 offset = 0;
+    if (!needsNewSession) {
+        std::optional<qint64> received;
+        std::exception_ptr error;
+        try {
+            const qint64 answer = co_await m_repository.getReceivedBytes(sessionId);
+            received = answer;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!alive || cancellation.isCancelled())
+            throw UploadCanceledError();
+        if (error && upload_errors::isSessionExpired(error))
+            needsNewSession = true;
+        else
+            offset = received.value_or(row.transferredBytes);
+        if (!needsNewSession && (offset < 0 || offset >= row.totalBytes))
+            needsNewSession = true;
+    }
+    if (needsNewSession) {
+        sessionId = co_await openSession(row);
+        offset = 0;
+    }
+    if (offset > 0) {
+        co_await m_store.updateProgress(row.id, offset);
+        if (!alive)
+            throw UploadCanceledError();
+    }
+
+    bool renewed = false;
+    for (;;) {
+        std::exception_ptr error;
+        UploadProgress progress = progressHandler(row.id, cancellation);
+        try {
+            std::optional<QString> itemId = co_await m_repository.uploadChunks(
+                row.localPath, std::move(progress), sessionId, offset, row.totalBytes, cancellation);
+            co_return itemId;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!alive)
+            throw UploadCanceledError();
+        // An expired session (410) is replaced once; a second expiry ends the task.
+        if (renewed || cancellation.isCancelled() || !upload_errors::isSessionExpired(error))
+            std::rethrow_exception(error);
+        renewed = true;
+        sessionId = co_await openSession(row);
+        offset = 0;
+    }
+}
+
+UploadProgress UploadQueueCubit::progressHandler(const QString& taskId, const UploadCancellation& cancellation)
+{
+    auto lastWritten = std::make_shared<qint64>(-1);
+    UploadTaskStore* store = &m_store;
+    return [store, taskId, cancellation, lastWritten, alive = m_guard.watch()](qint64 done, qint64) {
+        if (!alive || cancellation.isCancelled() || done == *lastWritten)
+            return;
+        *lastWritten = done;
+        // Not awaited: it writes one column and never undoes a change of state.
+        fireAndForget(store->updateProgress(taskId, done), QStringLiteral("UploadQueueCubit.progress"));
+    };
+}
+
+QCoro::Task<> UploadQueueCubit::finish(
+    UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    if (cancellation.isCancelled())
+        co_return;
+    co_await m_store.updateProgress(row.id, row.totalBytes);
+    if (!alive || cancellation.isCancelled())
+        co_return;
+    co_await m_store.setState(row.id, upload_state::done);
+    if (!alive || cancellation.isCancelled() || isClosed())
+        co_return;
+    Q_EMIT completed(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, itemId });
+}
+
+QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error, UploadCancellation cancellation)
+{
+    if (cancellation.isCancelled())
+        co_return;
+    QString reason;
+    if (const std::optional<QString> orphan = upload_errors::orphanedTaskReason(error))
+        reason = upload_errors::orphanedTaskText(*orphan);
+    else if (upload_errors::isNameConflict(error))
+        reason = upload_errors::nameConflictText;
+    else
+        reason = upload_errors::describe(error);
+    co_await m_store.setState(row.id, upload_state::failed, reason);
+}
+
+// ---- user actions ----------------------------------------------------------------------
+
+QCoro::Task<> UploadQueueCubit::cancel(QString taskId)
+{
+    const std::optional<UploadTask> task = findTask(taskId);
+    const bool running = isRunning(taskId);
+    if (!task && !running)
+        co_return;
+    if (running)
+        m_running->cancellation.cancel(); // aborts the request in flight
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const bool uploading = running || (task && task->status == UploadStatus::uploading);
+    if (uploading && task && task->sessionId && !task->sessionId->isEmpty()) {
+        try {
+            co_await m_repository.cancel(*task->sessionId);
+        } catch (...) {
+            // The session expires on the service anyway; the task is canceled here.
+        }
+        if (!alive)
+            co_return;
+    }
+    co_await m_store.setState(taskId, upload_state::canceled);
+}
+
+QCoro::Task<> UploadQueueCubit::retry(QString taskId)
+{
+    const std::optional<UploadTask> task = findTask(taskId);
+    if (!task || isRunning(taskId) || task->status == UploadStatus::uploading || task->status == UploadStatus::queued)
+        co_return;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    co_await m_store.setState(taskId, upload_state::queued);
+    if (alive)
+        startRunner();
+}
+
+QCoro::Task<> UploadQueueCubit::remove(QString taskId)
+{
+    const std::optional<UploadTask> task = findTask(taskId);
+    const bool running = isRunning(taskId);
+    if (!task && !running)
+        co_return;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    if (running || (task && task->status == UploadStatus::uploading)) {
+        if (running)
+            m_running->cancellation.cancel();
+        co_await m_store.setState(taskId, upload_state::canceled);
+        if (!alive)
+            co_return;
+        if (task && task->sessionId && !task->sessionId->isEmpty()) {
+            try {
+                co_await m_repository.cancel(*task->sessionId);
+            } catch (...) {
+                // As for cancel: the row goes whatever the service says.
+            }
+            if (!alive)
+                co_return;
+        }
+    }
+    const int removed = co_await m_store.deleteTask(taskId);
+    Q_UNUSED(removed);
+}
+
+QCoro::Task<> UploadQueueCubit::retryAllFailed()
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QList<UploadTask> tasks = state();
+    for (const UploadTask& task : tasks) {
+        if (task.status != UploadStatus::failed)
+            continue;
+        co_await m_store.setState(task.id, upload_state::queued);
+        if (!alive)
+            co_return;
+    }
+    startRunner();
+}
+
+QCoro::Task<> UploadQueueCubit::clearCompleted()
+{
+    const int removed = co_await m_store.clearTerminal();
+    Q_UNUSED(removed);
+}
+
+QCoro::Task<> UploadQueueCubit::clearFailed()
+{
+    const int removed = co_await m_store.clearFailed();
+    Q_UNUSED(removed);
+}
+
+QString UploadQueueCubit::guessMimeType(const QString& fileName)
+{
+    static const QHash<QString, QString> types {
+        { QStringLiteral("pdf"), QStringLiteral("application/pdf") },
+        { QStringLiteral("png"), QStringLiteral("image/png") },
+        { QStringLiteral("jpg"), QStringLiteral("image/jpeg") },
+        { QStringLiteral("jpeg"), QStringLiteral("image/jpeg") },
+        { QStringLiteral("gif"), QStringLiteral("image/gif") },
+        { QStringLiteral("webp"), QStringLiteral("image/webp") },
+        { QStringLiteral("txt"), QStringLiteral("text/plain") },
+        { QStringLiteral("csv"), QStringLiteral("text/csv") },
+        { QStringLiteral("json"), QStringLiteral("application/json") },
+        { QStringLiteral("zip"), QStringLiteral("application/zip") },
+        { QStringLiteral("mp4"), QStringLiteral("video/mp4") },
+        { QStringLiteral("mp3"), QStringLiteral("audio/mpeg") },
+        { QStringLiteral("doc"), QStringLiteral("application/msword") },
+        { QStringLiteral("docx"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document") },
+        { QStringLiteral("xls"), QStringLiteral("application/vnd.ms-excel") },
+        { QStringLiteral("xlsx"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet") },
+        { QStringLiteral("ppt"), QStringLiteral("application/vnd.ms-powerpoint") },
+        { QStringLiteral("pptx"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation") },
+    };
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    return types.value(extension, QStringLiteral("application/octet-stream"));
+}
+
+} // namespace korvane

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/common/lifetime_guard.h"
+#include "core/common/state_holder.h"
+#include "data_engine/live_query.h"
+#include "data_engine/table_types.h"
+#include "features/upload/domain/upload_cancellation.h"
+#include "features/upload/domain/upload_completion.h"
+#include "features/upload/domain/upload_repository.h"
+#include "features/upload/domain/upload_task.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvane {
+
+class CapabilitiesService;
+class Clock;
+class FileLimitsService;
+class UploadTaskStore;
+
+// The application's one upload queue. Every file to upload is a row of upload_queue
+// (so it survives a restart); the rows run strictly one after another, each by the
+// transport its size and the service's capabilities choose: a single request below the
+// single-request ceiling, a resumable session below 4 MiB, content-defined blocks from
+// there on. The published state is every task, newest first, following the table.
+//
+// Beyond the bare protocol: the conflict mode chosen at enqueue is kept in the row and
+// sent by every transport; cancelling or removing a running task aborts its request; a
+// task queued while the runner winds down is still taken; a task whose destination is
+// gone, or that failed, keeps the reason in its error text.
+class UploadQueueCubit : public StateHolder<QList<UploadTask>> {
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultSimplePathMaxBytes = 5'242'880;
+    static constexpr qint64 kSessionCeilingBytes = 4'194'304;
+
+    // Starts the recovery of tasks a crash left running, then the runner.
+    UploadQueueCubit(UploadRepository& repository, UploadTaskStore& store, CapabilitiesService& capabilities,
+        FileLimitsService& limits, const Clock& clock, QObject* parent = nullptr);
+    ~UploadQueueCubit() override;
+
+    // Queues one file under the remote folder parentId; completes once the row is
+    // written (already failed when the file exceeds its category's limit). Throws
+    // LocalFileError, writing nothing, when the file cannot be found.
+    QCoro::Task<> enqueue(QString driveId, QString localPath, QString parentId,
+        std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
+
+    // The actions of the transfers panel; an id that is not in the state does nothing.
+    QCoro::Task<> cancel(QString taskId);
+    QCoro::Task<> retry(QString taskId);
+    QCoro::Task<> remove(QString taskId);
+    QCoro::Task<> retryAllFailed();
+    QCoro::Task<> clearCompleted();
+    QCoro::Task<> clearFailed();
+
+    // Stops following the table and announcing completions; the runner takes no further
+    // task.
+    void close() override;
+
+    bool isDraining() const { return m_draining; }
+
+    // The MIME type of a file name by its extension, "application/octet-stream" when
+    // unknown.
+    static QString guessMimeType(const QString& fileName);
+
+Q_SIGNALS:
+    // Once for every task the service accepted whole, after its row is "done".
+    void completed(const korvane::UploadCompletion& completion);
+
+private:
+    struct RunningTask {
+        QString id;
+        UploadCancellation cancellation;
+    };
+
+    QCoro::Task<> bootstrap();
+    void startRunner();
+    QCoro::Task<> drain();
+    QCoro::Task<> runTask(UploadTaskRow row);
+    QCoro::Task<std::optional<QString>> transfer(UploadTaskRow row, UploadCancellation cancellation);
+    QCoro::Task<std::optional<QString>> sendBySession(UploadTaskRow row, UploadCancellation cancellation);
+    QCoro::Task<QString> openSession(UploadTaskRow row);
+    QCoro::Task<> finish(UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation);
+    QCoro::Task<> fail(UploadTaskRow row, std::exception_ptr error, UploadCancellation cancellation);
+    UploadProgress progressHandler(const QString& taskId, const UploadCancellation& cancellation);
+    void publishRows(const std::vector<UploadTaskRow>& rows);
+    std::optional<UploadTask> findTask(const QString& taskId) const;
+    bool isRunning(const QString& taskId) const;
+
+    UploadRepository& m_repository;
+    UploadTaskStore& m_store;
+    CapabilitiesService& m_capabilities;
+    FileLimitsService& m_limits;
+    const Clock& m_clock;
+    std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> m_watch;
+    bool m_draining = false;
+    // A trigger came while the runner was looking for its next task.
+    bool m_drainAgain = false;
+    std::optional<RunningTask> m_running;
+    LifetimeGuard m_guard;
+};
+
+} // namespace korvane

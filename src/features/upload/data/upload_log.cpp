@@ -1,0 +1,4 @@
+#include "features/upload/data/upload_log.h"
+
+Q_LOGGING_CATEGORY(lcUpload, "korvane.upload")
+Q_LOGGING_CATEGORY(lcFileLimits, "korvane.FileLimitsService")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUpload)
+Q_DECLARE_LOGGING_CATEGORY(lcFileLimits)

@@ -1,0 +1,91 @@
+#include "features/upload/data/upload_remote_datasource.h"
+
+#include "core/common/json_reader.h"
+#include "core/network/http_client.h"
+#include "shared_models/api_routes.h"
+
+#include <QUrlQuery>
+
+namespace korvane {
+
+namespace {
+
+// The "data" object when the answer has one, else the answer itself.
+QJsonObject uploadPayload(const QJsonValue& body)
+{
+    const QJsonObject object = body.toObject();
+    if (const std::optional<QJsonObject> data = json::optObject(object, u"data"))
+        return *data;
+    return object;
+}
+
+QUrlQuery conflictQuery(const std::optional<QString>& onConflict)
+{
+    QUrlQuery query;
+    if (onConflict)
+        query.addQueryItem(QStringLiteral("onConflict"), *onConflict);
+    return query;
+}
+
+} // namespace
+
+UploadRemoteDatasource::UploadRemoteDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<UploadSessionDto> UploadRemoteDatasource::createSession(
+    QString driveId, QString name, std::optional<QString> onConflict, QString parentId, qint64 totalSize)
+{
+    const QString path = ApiRoutes::createUploadSession(driveId, parentId);
+    const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("totalSize"), totalSize } };
+    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body), conflictQuery(onConflict));
+    co_return UploadSessionDto::fromJson(uploadPayload(response.data));
+}
+
+QCoro::Task<qint64> UploadRemoteDatasource::getReceivedBytes(QString sessionId)
+{
+    const QString path = ApiRoutes::uploadSession(sessionId);
+    const HttpResponse response = co_await m_client.get(path);
+    co_return json::optTruncatedInt64(uploadPayload(response.data), u"bytesReceived").value_or(0);
+}
+
+QCoro::Task<ChunkUploadResult> UploadRemoteDatasource::putChunk(UploadBody slice, qint64 lastByte, QString sessionId,
+    qint64 firstByte, qint64 totalSize, std::optional<CancelToken> cancel)
+{
+    const QString path = ApiRoutes::uploadSession(sessionId);
+    RequestOptions options;
+    options.setHeader(QByteArrayLiteral("Content-Range"),
+        QStringLiteral("bytes %1-%2/%3").arg(firstByte).arg(lastByte).arg(totalSize).toLatin1());
+    options.cancelToken = std::move(cancel);
+    RequestBody body = RequestBody::stream(std::move(slice.open), slice.size);
+    const HttpResponse response = co_await m_client.put(path, std::move(body), {}, std::move(options));
+    // The slice's answer is read as it is, without the "data" envelope.
+    co_return ChunkUploadResult::fromJson(response.status, response.data.toObject(), lastByte);
+}
+
+QCoro::Task<QString> UploadRemoteDatasource::uploadSmall(UploadBody file, QString driveId, QString contentType,
+    QString name, std::optional<QString> onConflict, ProgressCallback progress, QString parentId,
+    std::optional<CancelToken> cancel)
+{
+    const QString path = ApiRoutes::childContent(driveId, parentId, name);
+    RequestOptions options;
+    options.onSendProgress = std::move(progress);
+    options.cancelToken = std::move(cancel);
+    RequestBody body = RequestBody::stream(std::move(file.open), file.size, contentType.toUtf8());
+    const HttpResponse response
+        = co_await m_client.put(path, std::move(body), conflictQuery(onConflict), std::move(options));
+    const std::optional<QString> id = json::optNonEmptyString(uploadPayload(response.data), u"id");
+    if (!id)
+        throw json::JsonFormatError(QStringLiteral("uploadSmall : id absent de la reponse"));
+    co_return *id;
+}
+
+QCoro::Task<> UploadRemoteDatasource::cancel(QString sessionId)
+{
+    const QString path = ApiRoutes::uploadSession(sessionId);
+    const HttpResponse response = co_await m_client.del(path);
+    Q_UNUSED(response);
+}
+
+} // namespace korvane

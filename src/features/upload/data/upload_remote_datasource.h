@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/network/cancel_token.h"
+#include "core/network/request_options.h"
+#include "features/upload/data/chunk_upload_result.h"
+#include "features/upload/data/upload_body.h"
+#include "features/upload/data/upload_session_dto.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace korvane {
+
+class HttpClient;
+
+// The REST calls of the resumable session and of the single-request upload. Errors of
+// the HTTP client arrive as Failures (mapDioExceptionToFailure).
+class UploadRemoteDatasource {
+public:
+    explicit UploadRemoteDatasource(HttpClient& client);
+
+    // POST /api/v1/drives/<driveId>/items/<parentId>/createUploadSession
+    QCoro::Task<UploadSessionDto> createSession(
+        QString driveId, QString name, std::optional<QString> onConflict, QString parentId, qint64 totalSize);
+    // GET /api/v1/uploads/<sessionId>: the bytes the service holds (0 when it does not say).
+    QCoro::Task<qint64> getReceivedBytes(QString sessionId);
+    // PUT /api/v1/uploads/<sessionId> with "Content-Range: bytes <first>-<last>/<total>".
+    QCoro::Task<ChunkUploadResult> putChunk(UploadBody slice, qint64 lastByte, QString sessionId, qint64 firstByte,
+        qint64 totalSize, std::optional<CancelToken> cancel = std::nullopt);
+    // PUT /api/v1/drives/<driveId>/items/<parentId>/children/<name>/content: the new
+    // item's id; json::JsonFormatError when the answer names none.
+    QCoro::Task<QString> uploadSmall(UploadBody file, QString driveId, QString contentType, QString name,
+        std::optional<QString> onConflict, ProgressCallback progress, QString parentId,
+        std::optional<CancelToken> cancel = std::nullopt);
+    // DELETE /api/v1/uploads/<sessionId>
+    QCoro::Task<> cancel(QString sessionId);
+
+private:
+    HttpClient& m_client;
+};
+
+} // namespace korvane

@@ -1,0 +1,56 @@
+#include "app/root/korvane_app.h"
+#include "app/startup/root_view_dependencies.h"
+#include "core/storage/secure_token_storage.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/e2ee/data/keypair_service.h"
+#include "features/e2ee/presentation/e2ee_keys_body.h"
+#include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "root_fixture.h"
+#include "router/router.h"
+#include "support/fake_e2ee_keys.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace korvane::test {
+
+class E2eeRouteTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The keys page opens by its path for a business tenant, over the services start-up
+    // registered: its new key's private half lands in the application's credential store.
+    void keysPageIsReachableByPath()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        FakeE2eeKeys registry(f.service);
+        f.secureStore->setValue(
+            SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" }, { "tenant_tier", "BUSINESS" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on(
+            "GET", "/api/v1/users/me", FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        router.go(QStringLiteral("/settings/e2ee"));
+        QCOMPARE(router.location(), QStringLiteral("/settings/e2ee"));
+        auto* page = app.findChild<E2eeSettingsPage*>();
+        QVERIFY(page);
+        auto* body = page->findChild<E2eeKeysBody*>();
+        QVERIFY(body);
+        QVERIFY(waitUntil([&] { return body->cubit().is<E2eeKeysLoaded>(); }));
+
+        runTask(body->cubit().generateAndRegister(QStringLiteral("Bureau")));
+        QCOMPARE(registry.keys().size(), 1);
+        const QString fingerprint = registry.keys().at(0).value("fingerprint").toString();
+        QVERIFY(f.secureStore->value(KeypairService::privateKeyEntry(fingerprint)));
+    }
+};
+
+KORVANE_TEST(E2eeRouteTest)
+
+} // namespace korvane::test
+
+#include "e2ee_route_test.moc"

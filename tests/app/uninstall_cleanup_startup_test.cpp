@@ -1,0 +1,240 @@
+#include "app/config/app_config.h"
+#include "app/startup/bootstrap.h"
+#include "app/startup/startup_steps.h"
+#include "core/cleanup/local_data_purge_service.h"
+#include "core/desktop/single_instance.h"
+#include "core/explorer/windows_context_menu_service.h"
+#include "core/explorer/windows_shell_namespace_service.h"
+#include "core/network/tls_pinning_config.h"
+#include "core/storage/secure_token_storage.h"
+#include "data_engine/app_database.h"
+#include "platform_adapter/fake_environment.h"
+#include "platform_adapter/fake_platform_paths.h"
+#include "platform_adapter/fake_process_runner.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "platform_adapter/in_memory_secure_store.h"
+#include "platform_adapter/ini_preferences.h"
+#include "platform_adapter/registry_stand_in_runner.h"
+#include "platform_adapter/secure_store_keychain.h"
+#include "platform_adapter/xdg_platform_paths.h"
+#include "root_fixture.h"
+#include "support/fake_service.h"
+#include "support/test_registry.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+bool writeTextFile(const QString& path, const QByteArray& content)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+qint64 driveItemCount(AppDatabase& database)
+{
+    std::function<qint64(DbConnection&)> count = [](DbConnection& db) {
+        qint64 rows = 0;
+        db.query(QStringLiteral("SELECT COUNT(*) FROM drive_items"), {},
+            [&rows](Statement& row) { rows = row.columnInt64(0); });
+        return rows;
+    };
+    return runTask(database.run<qint64>(std::move(count)));
+}
+
+void addDriveItem(AppDatabase& database)
+{
+    std::function<int(DbConnection&)> insert = [](DbConnection& db) {
+        return db.execute(QStringLiteral("INSERT INTO drive_items (id, drive_id, name, kind, created_at, updated_at) "
+                                         "VALUES ('i1', 'd1', 'a.txt', 'file', 1, 1)"));
+    };
+    runTask(database.run<int>(std::move(insert)));
+}
+
+// Registers what the application writes to the registry stand-in for a sync folder.
+void registerExplorerEntries(ProcessRunner& runner, const QString& folder)
+{
+    WindowsShellNamespaceService shellNamespace(runner);
+    WindowsContextMenuService contextMenu(runner);
+    QVERIFY(runTask(shellNamespace.registerEntry(folder, std::nullopt)));
+    QVERIFY(runTask(contextMenu.registerVerbs(QStringLiteral("/opt/korvane/korvane_app"), folder, std::nullopt)));
+}
+
+bool registryHolds(const RegistryStandInRunner& runner, const QString& key)
+{
+    return runner.registry().run({ QStringLiteral("query"), key }).succeeded();
+}
+
+} // namespace
+
+class UninstallCleanupStartupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The services as start-up builds them, over the loopback fake service: the session
+    // is signed out there and every secret goes. No sync engine is built yet, so no sync
+    // folder is known, and the result says so.
+    void uninstallCleanupThroughTheServices()
+    {
+        RootFixture f;
+        f.environment->set("LOCALAPPDATA", f.folder.filePath("local"));
+        QVERIFY(f.start());
+        f.service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        ServiceLocator& l = *f.locator;
+        registerExplorerEntries(l.get<ProcessRunner>(), "C:\\Users\\alice\\Korvane");
+        QVERIFY(writeTextFile(f.folder.filePath("local/Korvane/shell_status.json"), "{}"));
+        runTask(l.get<SecureTokenStorage>().save("at-1", QDateTime::currentDateTimeUtc().addSecs(900), "rt-1"));
+        f.secureStore->setValue("korvane.e2ee.priv.k1", "private-key");
+        addDriveItem(l.get<AppDatabase>());
+        f.preferences->setString(LocalDataPurgeService::lastDriveIdKey, "d1");
+
+        const UninstallCleanupResult result
+            = runTask(startup::runUninstallCleanup(l, { "--uninstall-cleanup", "--keep-files" }));
+
+        const QList<RecordedRequest> logouts = f.service.requestsTo("POST", "/api/v1/auth/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().jsonObject().value("refresh_token").toString(), QStringLiteral("rt-1"));
+        QVERIFY(result.signedOutOnServer);
+        QVERIFY(result.secretsWiped);
+        QVERIFY(f.secureStore->keys().isEmpty());
+        QVERIFY(result.shellUnregistered);
+        QVERIFY(!runTask(l.get<WindowsShellNamespaceService>().isRegistered()));
+        QVERIFY(!QFileInfo::exists(f.folder.filePath("local/Korvane/shell_status.json")));
+        QVERIFY(result.databasePurged);
+        QCOMPARE(result.purgedRows, 1);
+        QCOMPARE(driveItemCount(l.get<AppDatabase>()), 0);
+        QVERIFY(!f.preferences->contains(LocalDataPurgeService::lastDriveIdKey));
+        QVERIFY(!result.syncFoldersKnown);
+        QVERIFY(result.deleted.isEmpty() && result.skipped.isEmpty());
+    }
+
+    // The whole start-up sequence with the uninstall arguments, over the loopback fake
+    // service: it signs out there, empties the store and ends before the single-instance
+    // step and the window.
+    void startupEndsAfterTheCleanup()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        auto environment = std::make_shared<FakeEnvironment>();
+        environment->set("LOCALAPPDATA", folder.filePath("local"));
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setValue(SecureTokenStorage::refreshTokenKey, "rt-9");
+        store->setValue("korvane.e2ee.priv.k1", "private-key");
+        auto registry = std::make_shared<RegistryStandInRunner>(
+            std::make_shared<FakeProcessRunner>(), folder.filePath("config/current_user_registry.json"));
+        registerExplorerEntries(*registry, "C:\\Users\\alice\\Korvane");
+        const QString statusFile = folder.filePath("local/Korvane/shell_status.json");
+        QVERIFY(writeTextFile(statusFile, "{}"));
+        QTcpServer instancePort;
+        QVERIFY(instancePort.listen(QHostAddress::LocalHost));
+
+        StartupContext context;
+        context.args = { "--keep-files", "--uninstall-cleanup" };
+        context.instancePort = instancePort.serverPort();
+        context.services.environment = environment;
+        context.services.paths = std::make_shared<FakePlatformPaths>(folder.path());
+        context.services.preferences = std::make_shared<InMemoryPreferences>();
+        context.services.secureStore = store;
+        context.services.processRunner = registry;
+        context.services.databasePath = folder.filePath("korvane_files.sqlite");
+        context.services.http.baseUrl = service.baseUrl();
+        context.services.http.pins = TlsPinningConfig();
+
+        QCOMPARE(runTask(bootstrap(&context)), StartupOutcome::ExitProcess);
+
+        const QList<RecordedRequest> logouts = service.requestsTo("POST", "/api/v1/auth/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().jsonObject().value("refresh_token").toString(), QStringLiteral("rt-9"));
+        QVERIFY(store->keys().isEmpty());
+        QVERIFY(!registryHolds(*registry, WindowsShellNamespaceService::classKey));
+        QVERIFY(!registryHolds(*registry, WindowsContextMenuService::applicationKey));
+        QVERIFY(!QFileInfo::exists(statusFile));
+        QVERIFY(!instancePort.waitForNewConnection(0));
+        QVERIFY(!context.instanceServer);
+        QVERIFY(!context.window);
+    }
+
+    // The real executable in a temporary home: it cleans up and exits with code 0 without
+    // taking the single-instance port and without a window. The compiled service address
+    // of a test build is empty, so its sign-out goes nowhere; the start-up run above
+    // covers the sign-out.
+    void theExecutableCleansUpAndExits()
+    {
+        if (!AppConfig::compiledValues().apiBaseUrl.isEmpty())
+            QSKIP("this build names a real service, which the cleanup's sign-out would reach");
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        FakeEnvironment layout;
+        layout.set("HOME", temp.filePath("home"));
+        layout.set("XDG_CONFIG_HOME", temp.filePath("config"));
+        layout.set("XDG_DATA_HOME", temp.filePath("data"));
+        layout.set("XDG_STATE_HOME", temp.filePath("state"));
+        const XdgPlatformPaths paths(layout);
+        const QString statusFile = temp.filePath("local/Korvane/shell_status.json");
+        const QString syncFile = temp.filePath("home/Korvane/a.txt");
+
+        RegistryStandInRunner registry(
+            std::make_shared<FakeProcessRunner>(), paths.configDir() + QStringLiteral("/current_user_registry.json"));
+        registerExplorerEntries(registry, temp.filePath("home/Korvane"));
+        QVERIFY(writeTextFile(statusFile, R"({"version":1,"statuses":{}})"));
+        QVERIFY(writeTextFile(syncFile, "mes notes"));
+        {
+            AppDatabase database(paths.applicationSupportDir() + QStringLiteral("/korvane_files.sqlite"));
+            addDriveItem(database);
+            runTask(database.close());
+        }
+        IniPreferences::open(IniPreferences::defaultFilePath(paths))
+            ->setString(LocalDataPurgeService::lastDriveIdKey, "d1");
+        const bool withKeychain = qEnvironmentVariable("KORVANE_SECRET_SERVICE") == QLatin1String("1");
+        if (withKeychain)
+            runTask(KeychainSecureStore().write(SecureTokenStorage::refreshTokenKey, "rt-process"));
+
+        // Held by the test: an instance that reached the single-instance step would find it
+        // taken and connect here to forward its command line.
+        const QString user = QStringLiteral("korvane-uninstall-") + QString::number(QCoreApplication::applicationPid());
+        QTcpServer instancePort;
+        QVERIFY(instancePort.listen(QHostAddress::LocalHost, SingleInstance::portForUser(user)));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            environment.insert(name, *layout.variable(QString::fromLatin1(name)));
+        environment.insert("LOCALAPPDATA", temp.filePath("local"));
+        environment.remove("USERPROFILE");
+        environment.insert("USER", user);
+        environment.insert("USERNAME", user);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(KORVANE_APP_EXECUTABLE), { "--uninstall-cleanup", "--keep-files" });
+        QVERIFY2(app.waitForFinished(120'000), "the cleanup did not end");
+        QVERIFY2(
+            app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, app.readAllStandardError().constData());
+
+        QVERIFY(!instancePort.waitForNewConnection(0));
+        QVERIFY(!QFileInfo::exists(statusFile));
+        QVERIFY(!registryHolds(registry, WindowsShellNamespaceService::classKey));
+        QVERIFY(!registryHolds(registry, WindowsContextMenuService::applicationKey));
+        QVERIFY(QFileInfo::exists(syncFile));
+        QVERIFY(!IniPreferences::open(IniPreferences::defaultFilePath(paths))
+                     ->contains(LocalDataPurgeService::lastDriveIdKey));
+        AppDatabase database(paths.applicationSupportDir() + QStringLiteral("/korvane_files.sqlite"));
+        QCOMPARE(driveItemCount(database), 0);
+        if (withKeychain)
+            QCOMPARE(runTask(KeychainSecureStore().read(SecureTokenStorage::refreshTokenKey)), std::nullopt);
+    }
+};
+
+KORVANE_TEST(UninstallCleanupStartupTest)
+
+} // namespace korvane::test
+
+#include "uninstall_cleanup_startup_test.moc"

@@ -1,0 +1,120 @@
+#include "download_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+// Downloads into the cache, their state reports, retries and the content hash check.
+class DownloadManagerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DownloadFixture> f;
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<DownloadFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup() { f.reset(); }
+
+    void downloadsIntoTheCacheAndReportsEachState()
+    {
+        const QByteArray content = patternBytes(300'000, 1);
+        f->serve(content, "\"v1\"");
+        f->addItem(QStringLiteral("item-1"), QStringLiteral("Rapport.pdf"), sha256Hex(content).toUpper());
+
+        const QString taskId = f->download(QStringLiteral("item-1"), QStringLiteral("Rapport.pdf"), 300'000);
+
+        QCOMPARE(taskId, DownloadTaskStore::taskIdFor(QStringLiteral("d1"), QStringLiteral("item-1")));
+        const QString expectedPath = f->cacheFolder() + QStringLiteral("/item-1__Rapport.pdf");
+        const DownloadTaskRow task = f->task(taskId);
+        QCOMPARE(task.state, QStringLiteral("done"));
+        QCOMPARE(task.targetPath, expectedPath);
+        QCOMPARE(task.transferredBytes, 300'000);
+        QCOMPARE(task.etag, std::optional<QString>(QStringLiteral("\"v1\"")));
+        QCOMPARE(readFile(expectedPath), content);
+        QVERIFY(!QFileInfo::exists(expectedPath + QStringLiteral(".part")));
+        QVERIFY(!f->session(QStringLiteral("item-1")));
+        QCOMPARE(runTask(f->manager->cachedPath(QStringLiteral("item-1"), sha256Hex(content))),
+            std::optional<QString>(expectedPath));
+        QVERIFY(!f->contentRequests().first().hasHeader("range"));
+
+        QList<DownloadState> states;
+        for (const DownloadProgress& event : f->events) {
+            QCOMPARE(event.itemId, QStringLiteral("item-1"));
+            if (states.isEmpty() || states.last() != event.state)
+                states << event.state;
+        }
+        QCOMPARE(states, (QList<DownloadState> { DownloadState::Queued, DownloadState::Running, DownloadState::Done }));
+    }
+
+    void failedAttempts_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::newRow("503 four times") << QList<int> { 503 } << QStringLiteral("failed") << 4LL
+                                        << QStringLiteral("Erreur réseau (503).") << QList<qint64> { 400, 800, 1600 };
+        QTest::newRow("503 then the file")
+            << QList<int> { 503, 503, 200 } << QStringLiteral("done") << 2LL << QString() << QList<qint64> { 400, 800 };
+        QTest::newRow("404 at once") << QList<int> { 404 } << QStringLiteral("failed") << 1LL
+                                     << QStringLiteral("Fichier introuvable.") << QList<qint64> {};
+        QTest::newRow("451 at once") << QList<int> { 451 } << QStringLiteral("failed") << 1LL
+                                     << QStringLiteral("Téléchargement refusé par la politique (quarantaine ou DLP).")
+                                     << QList<qint64> {};
+    }
+
+    void failedAttempts()
+    {
+        QFETCH(QList<int>, statuses);
+        const QByteArray content = patternBytes(5'000, 2);
+        QList<FakeResponse> answers;
+        for (const int status : statuses) {
+            answers << (status == 200 ? FakeResponse::raw(200, content, "application/octet-stream")
+                                      : FakeResponse::error(status, QStringLiteral("indisponible")));
+        }
+        f->service.onSequence("GET", DownloadFixture::kContentRoute, answers);
+
+        const QString taskId = f->download(QStringLiteral("item-2"), QStringLiteral("a.bin"), 5'000);
+
+        const DownloadTaskRow task = f->task(taskId);
+        QTEST(task.state, "state");
+        QTEST(task.attempts, "attempts");
+        QFETCH(QString, error);
+        QCOMPARE(task.lastError, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QTEST(f->backoff.waits, "waits");
+        QCOMPARE(f->events.back().error, task.lastError);
+    }
+
+    // The check reads the hash the local tree holds once the transfer is over.
+    void contentHashMismatchFailsWithoutLeavingPartialData()
+    {
+        const QByteArray content = patternBytes(40'000, 3);
+        f->serve(content, "\"v1\"");
+        const QString wrong = sha256Hex("autre chose");
+        f->addItem(QStringLiteral("item-3"), QStringLiteral("x.bin"), wrong);
+
+        const QString taskId = f->download(QStringLiteral("item-3"), QStringLiteral("x.bin"));
+
+        const DownloadTaskRow task = f->task(taskId);
+        QCOMPARE(task.state, QStringLiteral("failed"));
+        QCOMPARE(task.attempts, 1);
+        QCOMPARE(task.lastError,
+            std::optional<QString>(
+                QStringLiteral("Integrite SHA-256 invalide (attendu=%1, obtenu=%2)").arg(wrong, sha256Hex(content))));
+        QCOMPARE(QDir(f->cacheFolder()).entryList(QDir::Files), QStringList());
+        QVERIFY(!f->session(QStringLiteral("item-3")));
+        QCOMPARE(runTask(f->manager->cachedPath(QStringLiteral("item-3"))), std::nullopt);
+    }
+};
+
+KORVANE_TEST(DownloadManagerTest)
+
+#include "download_manager_test.moc"

@@ -1,0 +1,325 @@
+#include "features/upload/application/upload_size_text.h"
+#include "features/upload/domain/local_file_error.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "upload_fixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+// The queue over a real database file and the fake service: which transport a task
+// takes, what a restart resumes, and how a task ends.
+class UploadQueueCubitTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<UploadFixture> f;
+
+    std::optional<UploadTask> taskNamed(const QString& name) const
+    {
+        for (const UploadTask& task : f->queue->state()) {
+            if (task.fileName == name)
+                return task;
+        }
+        return std::nullopt;
+    }
+
+    bool waitForStatus(const QString& name, UploadStatus status, int timeoutMs = 15000)
+    {
+        return waitUntil(
+            [&] {
+                const std::optional<UploadTask> task = taskNamed(name);
+                return task && task->status == status;
+            },
+            timeoutMs);
+    }
+
+    // A row as an earlier run of the application left it.
+    void insertRow(const QString& id, const QString& name, const QString& localPath, qint64 size,
+        const QString& state = upload_state::queued, std::optional<QString> sessionId = std::nullopt,
+        qint64 transferred = 0, std::optional<QString> onConflict = std::nullopt)
+    {
+        UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
+            .driveId = QStringLiteral("d1"),
+            .parentId = QStringLiteral("p1"),
+            .fileName = name,
+            .localPath = localPath,
+            .createdAt = f->clock.nowUtc().addSecs(3600) });
+        row.totalBytes = size;
+        row.state = state;
+        if (sessionId)
+            row.sessionId = *sessionId;
+        row.transferredBytes = transferred;
+        if (onConflict)
+            row.onConflict = *onConflict;
+        runTask(f->store->enqueue(std::move(row)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<UploadFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup() { f.reset(); }
+
+    void transportFollowsSizeAndCapability_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QJsonValue>("capability"); // undefined: the service says nothing
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("1 byte") << 1LL << QJsonValue(QJsonValue::Undefined) << "single";
+        QTest::newRow("just below 5 MiB") << 5'242'879LL << QJsonValue(QJsonValue::Undefined) << "single";
+        QTest::newRow("exactly 5 MiB") << 5'242'880LL << QJsonValue(QJsonValue::Undefined) << "blocks";
+        QTest::newRow("empty file") << 0LL << QJsonValue(QJsonValue::Undefined) << "session";
+        QTest::newRow("above a 2 MB ceiling") << 3'000'000LL << QJsonValue(2'000'000) << "session";
+        QTest::newRow("at a 2 MB ceiling") << 2'000'000LL << QJsonValue(2'000'000) << "session";
+        QTest::newRow("below a 2 MB ceiling, as real") << 1'999'999LL << QJsonValue(2'000'000.0) << "single";
+        QTest::newRow("ceiling 0") << 3'000'000LL << QJsonValue(0) << "single";
+        QTest::newRow("ceiling negative") << 3'000'000LL << QJsonValue(-5) << "single";
+        QTest::newRow("ceiling too high") << 5'242'880LL << QJsonValue(9'000'000) << "blocks";
+        QTest::newRow("ceiling beyond 64 bits") << 3'000'000LL << QJsonValue(1e300) << "single";
+        QTest::newRow("ceiling as text") << 3'000'000LL << QJsonValue(QStringLiteral("1000")) << "single";
+    }
+
+    void transportFollowsSizeAndCapability()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QJsonValue, capability);
+        QFETCH(QString, transport);
+        if (!capability.isUndefined())
+            f->announceSimplePathMax(capability);
+        const QByteArray content = randomBytes(size, 7);
+        const QString path = f->writeFile(QStringLiteral("f.bin"), content);
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
+        QVERIFY(waitForStatus(QStringLiteral("f.bin"), UploadStatus::completed));
+        QVERIFY(waitUntil([&] { return completions.size() == 1; }));
+        if (size == 0) {
+            // A session for no bytes: no slice is sent, so the service has no file.
+            const QList<RecordedRequest> created
+                = f->service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/items/:p/createUploadSession"));
+            QCOMPARE(created.size(), 1);
+            QCOMPARE(created.first().jsonObject().value(QStringLiteral("totalSize")).toInteger(-1), 0);
+            QVERIFY(f->service.requestsTo("PUT", QStringLiteral("/api/v1/uploads/:s")).isEmpty());
+        } else {
+            QCOMPARE(f->uploads->files().size(), 1);
+            const FakeUploadServer::File sent = f->uploads->files().first();
+            QCOMPARE(sent.transport, transport);
+            QCOMPARE(sent.content, content);
+        }
+        const auto completion = completions.first().first().value<UploadCompletion>();
+        QCOMPARE(completion.fileName, QStringLiteral("f.bin"));
+        QCOMPARE(completion.localPath, path);
+        // A session of an empty file ends without a completing slice: no item id.
+        QCOMPARE(completion.itemId.has_value(), size > 0);
+        QCOMPARE(taskNamed(QStringLiteral("f.bin"))->uploadedBytes, size);
+    }
+
+    // The mode chosen at enqueue is in the row, so every transport still sends it after
+    // a restart.
+    void conflictModeOutlivesARestart()
+    {
+        insertRow(QStringLiteral("t1"), QStringLiteral("small.txt"), f->writeFile(QStringLiteral("small.txt"), "hello"),
+            5, upload_state::running, std::nullopt, 0, QStringLiteral("rename"));
+        insertRow(QStringLiteral("t2"), QStringLiteral("mid.bin"),
+            f->writeFile(QStringLiteral("mid.bin"), randomBytes(2'000'000, 11)), 2'000'000, upload_state::queued,
+            std::nullopt, 0, QStringLiteral("rename"));
+        insertRow(QStringLiteral("t3"), QStringLiteral("big.bin"),
+            f->writeFile(QStringLiteral("big.bin"), randomBytes(6'000'000, 8)), 6'000'000, upload_state::queued,
+            std::nullopt, 0, QStringLiteral("rename"));
+        f->announceSimplePathMax(1'000'000);
+        f->startQueue();
+        QVERIFY(waitUntil([&] { return f->uploads->files().size() == 3; }));
+        QStringList transports;
+        for (const FakeUploadServer::File& file : f->uploads->files()) {
+            transports.append(file.transport);
+            QCOMPARE(file.onConflict, QStringLiteral("rename"));
+        }
+        transports.sort();
+        QCOMPARE(transports, (QStringList { "blocks", "session", "single" }));
+    }
+
+    // Interrupted mid-session: the next start asks the service what it holds and sends
+    // the rest.
+    void restartResumesTheSession()
+    {
+        const QByteArray content = randomBytes(3'000'000, 9);
+        const QString path = f->writeFile(QStringLiteral("r.bin"), content);
+        const QString session = runTask(f->repository->createSession(
+            QStringLiteral("d1"), QStringLiteral("r.bin"), std::nullopt, QStringLiteral("p1"), content.size()));
+        f->uploads->sessions()[session].received = content.left(1'048'576);
+        insertRow(QStringLiteral("t1"), QStringLiteral("r.bin"), path, content.size(), upload_state::running, session,
+            1'048'576);
+        f->startQueue();
+        QVERIFY(waitForStatus(QStringLiteral("r.bin"), UploadStatus::completed));
+        QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/uploads/:s")).size(), 1);
+        const QList<RecordedRequest> slices = f->service.requestsTo("PUT", QStringLiteral("/api/v1/uploads/:s"));
+        QCOMPARE(slices.first().header("content-range"), QByteArray("bytes 1048576-2097151/3000000"));
+        QCOMPARE(f->uploads->files().first().content, content);
+    }
+
+    // A 410 on a slice opens a new session and sends again from 0, once.
+    void expiredSessionIsReplacedOnce_data()
+    {
+        QTest::addColumn<int>("expiries");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("one expiry") << 1 << true;
+        QTest::newRow("two expiries") << 2 << false;
+    }
+
+    void expiredSessionIsReplacedOnce()
+    {
+        QFETCH(int, expiries);
+        QFETCH(bool, done);
+        f->announceSimplePathMax(1'000'000);
+        const QByteArray content = randomBytes(2'500'000, 10);
+        const QString path = f->writeFile(QStringLiteral("e.bin"), content);
+        int slices = 0;
+        int expired = 0;
+        f->uploads->setSliceHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
+            if (++slices % 2 == 0 && expired < expiries) {
+                ++expired;
+                return FakeResponse::error(410, QStringLiteral("expiree"), QStringLiteral("UPLOAD_SESSION_EXPIRED"));
+            }
+            return std::nullopt;
+        });
+        f->startQueue();
+        runTask(f->queue->enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
+        QVERIFY(waitForStatus(QStringLiteral("e.bin"), done ? UploadStatus::completed : UploadStatus::failed));
+        QCOMPARE(
+            f->service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/items/:p/createUploadSession")).size(), 2);
+        if (done)
+            QCOMPARE(f->uploads->files().first().content, content);
+        else
+            QCOMPARE(
+                taskNamed(QStringLiteral("e.bin"))->error.value_or(QString()), QStringLiteral("GoneFailure : expiree"));
+    }
+
+    void sizeLimitRefusesAtEnqueue()
+    {
+        f->service.on("GET", QStringLiteral("/api/v1/files/limits"),
+            FakeResponse::data(QJsonObject { { QStringLiteral("imageMaxBytes"), 1000 } }));
+        UploadQueueCubit& queue = f->startQueue();
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("photo.JPG"), randomBytes(1500, 1)),
+            QStringLiteral("p1")));
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("exact.png"), randomBytes(1000, 1)),
+            QStringLiteral("p1")));
+        runTask(queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("notes.txt"), randomBytes(1500, 1)),
+            QStringLiteral("p1")));
+        QVERIFY(waitForStatus(QStringLiteral("photo.JPG"), UploadStatus::failed));
+        QCOMPARE(taskNamed(QStringLiteral("photo.JPG"))->error.value_or(QString()),
+            QStringLiteral("Le fichier \"photo.JPG\" (1 Ko) dépasse la taille maximale autorisée pour sa catégorie "
+                           "(1000 octets). Limite configurée par l'administrateur."));
+        QVERIFY(waitForStatus(QStringLiteral("exact.png"), UploadStatus::completed));
+        QVERIFY(waitForStatus(QStringLiteral("notes.txt"), UploadStatus::completed));
+        // One request for the limits: the others were served from the cache.
+        QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/files/limits")).size(), 1);
+    }
+
+    void frenchSizes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12") << 12LL << "12 octets";
+        QTest::newRow("900 Ko") << 921'600LL << "900 Ko";
+        QTest::newRow("1.5 Mo") << 1'572'864LL << "1.5 Mo";
+        QTest::newRow("2 Go") << 2'147'483'648LL << "2 Go";
+        QTest::newRow("1.5 Go") << 1'610'612'736LL << "1.5 Go";
+    }
+
+    void frenchSizes()
+    {
+        QFETCH(qint64, bytes);
+        QTEST(frenchUploadSize(bytes), "text");
+    }
+
+    void failuresKeepTheirReason_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("name conflict") << 409 << "NAME_CONFLICT"
+                                       << "NAME_CONFLICT — un item de meme nom existe deja.";
+        QTest::newRow("folder gone") << 404 << "ITEM_NOT_FOUND"
+                                     << "ITEM_NOT_FOUND — ";
+        QTest::newRow("no right") << 403 << "INSUFFICIENT_PERMISSIONS"
+                                  << "INSUFFICIENT_PERMISSIONS — ";
+        QTest::newRow("server") << 500 << ""
+                                << "ServerFailure : boom";
+    }
+
+    void failuresKeepTheirReason()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, errorStart);
+        f->uploads->setSmallUploadHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
+            return FakeResponse::error(status, code.isEmpty() ? QStringLiteral("boom") : code, code);
+        });
+        f->startQueue();
+        runTask(f->queue->enqueue(
+            QStringLiteral("d1"), f->writeFile(QStringLiteral("x.txt"), "abc"), QStringLiteral("p1")));
+        QVERIFY(waitForStatus(QStringLiteral("x.txt"), UploadStatus::failed));
+        const QString error = taskNamed(QStringLiteral("x.txt"))->error.value_or(QString());
+        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+    }
+
+    // Cancelling aborts the request in flight; the runner goes on with the next task.
+    void cancelAbortsTheRequestInFlight()
+    {
+        int smallUploads = 0;
+        f->uploads->setSmallUploadHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
+            if (++smallUploads == 1)
+                return FakeResponse::data(QJsonObject { { QStringLiteral("id"), QStringLiteral("late") } }, 201)
+                    .withDelay(60'000);
+            return std::nullopt;
+        });
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        runTask(
+            queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("slow.txt"), "abc"), QStringLiteral("p1")));
+        QVERIFY(waitUntil([&] { return smallUploads == 1; }));
+        runTask(
+            queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("next.txt"), "def"), QStringLiteral("p1")));
+        const QString slowId = taskNamed(QStringLiteral("slow.txt"))->id;
+        runTask(queue.cancel(slowId));
+        QVERIFY(waitForStatus(QStringLiteral("next.txt"), UploadStatus::completed, 10'000));
+        QCOMPARE(taskNamed(QStringLiteral("slow.txt"))->status, UploadStatus::canceled);
+        QVERIFY(waitUntil([&] { return completions.size() == 1; }));
+        QCOMPARE(completions.first().first().value<UploadCompletion>().fileName, QStringLiteral("next.txt"));
+    }
+
+    void retryRunsAFailedTaskAgain()
+    {
+        bool refuse = true;
+        f->uploads->setSmallUploadHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
+            if (refuse)
+                return FakeResponse::error(500, QStringLiteral("boom"));
+            return std::nullopt;
+        });
+        f->startQueue();
+        runTask(f->queue->enqueue(
+            QStringLiteral("d1"), f->writeFile(QStringLiteral("y.txt"), "abc"), QStringLiteral("p1")));
+        QVERIFY(waitForStatus(QStringLiteral("y.txt"), UploadStatus::failed));
+        refuse = false;
+        runTask(f->queue->retryAllFailed());
+        QVERIFY(waitForStatus(QStringLiteral("y.txt"), UploadStatus::completed));
+        QVERIFY(!taskNamed(QStringLiteral("y.txt"))->error);
+    }
+
+    void missingFileIsNotQueued()
+    {
+        f->startQueue();
+        QVERIFY_THROWS_EXCEPTION(LocalFileError,
+            runTask(f->queue->enqueue(
+                QStringLiteral("d1"), f->dir.filePath(QStringLiteral("none")), QStringLiteral("p1"))));
+        QVERIFY(runTask(f->store->loadAll()).empty());
+    }
+};
+
+KORVANE_TEST(UploadQueueCubitTest)
+#include "upload_queue_cubit_test.moc"
