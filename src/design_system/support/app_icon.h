@@ -56,6 +56,22 @@ enum class AppIconGlyph {
     Presentation,
     Document,
     Text,
+    // Item states and list controls.
+    Check,
+    CheckCircle,
+    RadioUnchecked,
+    Sync,
+    Schedule,
+    OfflinePin,
+    Block,
+    Verified,
+    HourglassTop,
+    ArrowForward,
+    ArrowDropUp,
+    ArrowDropDown,
+    UnfoldMore,
+    Business,
+    MoreHorizontal,
 };
 
 class AppIcon {
