@@ -1,5 +1,9 @@
 #pragma once
 
+#include "features/files/presentation/files_browser_page_dependencies.h"
+
+#include <functional>
+
 namespace korvane {
 
 class ActiveDriveCubit;
@@ -31,6 +35,9 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // What the file browser page on "/" works with; resolved when the page is first
+    // built (the browser holder is made once and kept for the root view's life).
+    std::function<FilesBrowserPageDependencies()> filesBrowser;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
@@ -10,6 +11,13 @@
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 
@@ -20,6 +28,30 @@ namespace {
 template <typename T> T* registeredOrNull(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// The file browser page's services, looked up when the page is first built. The one
+// browser holder lives as long as the copies of this function (the root view's).
+std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
+{
+    auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
+    ServiceLocator* l = &locator;
+    return [l, browser]() {
+        if (!*browser)
+            *browser = l->create<FilesBrowserBloc>();
+        return FilesBrowserPageDependencies {
+            .browser = **browser,
+            .activeDrive = l->get<ActiveDriveCubit>(),
+            .sort = l->get<FilesSortCubit>(),
+            .viewMode = l->get<ViewModeCubit>(),
+            .history = l->get<NavigationHistoryCubit>(),
+            .typeFilter = l->get<FileTypeFilterController>(),
+            .clock = l->get<Clock>(),
+            .makeSelection = [l] { return l->create<SelectionCubit>(); },
+            .makeDrivesList = [l] { return l->create<DrivesListCubit>(); },
+            .session = &l->get<AuthCubit>(),
+        };
+    };
 }
 
 } // namespace
@@ -38,6 +70,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
+        .filesBrowser = filesBrowserPageDependencies(locator),
     };
 }
 
