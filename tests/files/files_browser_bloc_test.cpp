@@ -97,8 +97,9 @@ private Q_SLOTS:
 
         f->bloc->add(NavBackRequested {});
         QVERIFY(f->waitForFolder(contracts));
-        // Contrats is not on the current path: the path becomes that folder alone.
-        QCOMPARE(crumbNames(*f->loaded()), QStringList { "Contrats" });
+        // Contrats is no longer on the current path: its path is rebuilt from its
+        // parents, so it is not mistaken for the root.
+        QCOMPARE(crumbNames(*f->loaded()), (QStringList { "Mon drive", "Documents", "Contrats" }));
         QCOMPARE(f->history.state().index, 2);
         f->bloc->add(NavBackRequested {});
         QVERIFY(f->waitForFolder(documents));
@@ -106,12 +107,12 @@ private Q_SLOTS:
         QVERIFY(f->waitForFolder(tree->rootId()));
         f->bloc->add(NavForwardRequested {});
         QVERIFY(f->waitForFolder(documents));
-        QCOMPARE(crumbNames(*f->loaded()), QStringList { "Documents" });
+        QCOMPARE(crumbNames(*f->loaded()), (QStringList { "Mon drive", "Documents" }));
         // History moves never add entries.
         QCOMPARE(f->history.state().entries.size(), 4);
 
         f->bloc->add(NavigateToBreadcrumb { 0 });
-        QVERIFY(f->waitForFolder(documents));
+        QVERIFY(f->waitForFolder(tree->rootId()));
         f->bloc->add(OpenRoot { "d1" });
         QVERIFY(f->waitForFolder(tree->rootId()));
         f->bloc->add(NavigateUp {}); // at the root: nothing

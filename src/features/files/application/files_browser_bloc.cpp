@@ -277,17 +277,13 @@ QCoro::Task<> FilesBrowserBloc::onHistoryStep(bool forward)
     QList<DriveItem> children = co_await cachedChildrenOf(m_local, snapshot.driveId, folder->id);
     if (!alive || !isCurrent(ticket))
         co_return;
+    QList<Breadcrumb> trail = co_await trailTo(snapshot.driveId, *folder, snapshot.breadcrumbs);
+    if (!alive || !isCurrent(ticket))
+        co_return;
     FilesBrowserLoaded next = snapshot;
     next.current = *folder;
     next.items = std::move(children);
-    qsizetype crumb = -1;
-    for (qsizetype i = 0; i < snapshot.breadcrumbs.size(); ++i) {
-        if (snapshot.breadcrumbs.at(i).itemId == folder->id) {
-            crumb = i;
-            break;
-        }
-    }
-    next.breadcrumbs = crumb >= 0 ? snapshot.breadcrumbs.mid(0, crumb + 1) : QList { crumbWithFallback(*folder) };
+    next.breadcrumbs = std::move(trail);
     publish(std::move(next));
     follow(snapshot.driveId, folder->id);
     refreshInBackground(snapshot.driveId, folder->id);
@@ -324,6 +320,41 @@ QCoro::Task<FilesBrowserBloc::ResolvedRoot> FilesBrowserBloc::resolveRoot(QStrin
                     << resolved.failure->kindName(resolved.failure->kind());
     resolved.root = co_await cachedRootOf(local, driveId);
     co_return resolved;
+}
+
+// The path from the root to a folder reached through the history. A folder left behind
+// by going back is no longer among the crumbs: its path is rebuilt from its parents, so
+// going forward into a sub-folder does not present it as the drive's root (which would
+// hide the way up). When a parent cannot be resolved the trail is the folder alone.
+QCoro::Task<QList<Breadcrumb>> FilesBrowserBloc::trailTo(QString driveId, DriveItem folder, QList<Breadcrumb> known)
+{
+    const auto knownIndexOf = [&known](const QString& itemId) {
+        for (qsizetype i = 0; i < known.size(); ++i) {
+            if (known.at(i).itemId == itemId)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    // Deep enough for any real tree, and a guard against a parent cycle in bad data.
+    constexpr int kMaxDepth = 256;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    QList<Breadcrumb> path { crumbWithFallback(folder) };
+    std::optional<QString> parentId = folder.parentId;
+    if (const qsizetype index = knownIndexOf(folder.id); index >= 0)
+        co_return known.mid(0, index + 1);
+    for (int depth = 0; parentId && depth < kMaxDepth; ++depth) {
+        if (const qsizetype index = knownIndexOf(*parentId); index >= 0)
+            co_return known.mid(0, index + 1) + path;
+        const QString nextId = *parentId;
+        std::optional<DriveItem> parent = co_await resolveItem(driveId, nextId);
+        if (!alive || !parent)
+            co_return QList { crumbWithFallback(folder) };
+        path.prepend(crumbWithFallback(*parent));
+        parentId = parent->parentId;
+    }
+    if (parentId)
+        co_return QList { crumbWithFallback(folder) };
+    co_return path;
 }
 
 QCoro::Task<std::optional<DriveItem>> FilesBrowserBloc::resolveItem(QString driveId, QString itemId)

@@ -76,6 +76,7 @@ private:
 
     QCoro::Task<ResolvedRoot> resolveRoot(QString driveId);
     QCoro::Task<std::optional<DriveItem>> resolveItem(QString driveId, QString itemId);
+    QCoro::Task<QList<Breadcrumb>> trailTo(QString driveId, DriveItem folder, QList<Breadcrumb> known);
     void follow(const QString& driveId, const QString& folderId);
     void refreshInBackground(const QString& driveId, const QString& folderId);
     void runQueuedFolder(const QString& loadedDriveId);
