@@ -4,11 +4,13 @@
 #include "design_system/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtMath>
 
 namespace korvane {
 
@@ -35,8 +37,10 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(labelFont());
-        return QSize(qMin(BreadcrumbsBar::kMaxCrumbWidth, metrics.horizontalAdvance(text()) + 12), kCrumbHeight);
+        // Rounded up: an advance rounded down elides the name it was measured for.
+        const QFontMetricsF metrics(labelFont());
+        const int textWidth = qCeil(metrics.horizontalAdvance(text())) + 1;
+        return QSize(qMin(BreadcrumbsBar::kMaxCrumbWidth, textWidth + 12), kCrumbHeight);
     }
 
 private:

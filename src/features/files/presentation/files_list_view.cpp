@@ -86,13 +86,13 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     // The holder's margins inset the surface: wider for the table than for compact rows.
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("filesTableHolder"));
-    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setSpacing(0);
     auto* surface = new FilesTableSurface(holder);
     m_frame = surface;
     m_frame->setObjectName(QStringLiteral("filesTable"));
-    m_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* inner = new QVBoxLayout(m_frame);
     inner->setContentsMargins(1, 1, 1, 1);
     inner->setSpacing(0);
@@ -139,8 +139,10 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     m_rows->viewport()->installEventFilter(this);
     inner->addWidget(m_rows);
     holderLayout->addWidget(m_frame);
-    column->addWidget(holder);
-    column->addStretch(1);
+    // The surface takes the height first, up to its rows' height; what is left stays
+    // empty below it.
+    column->addWidget(holder, 1);
+    column->addStretch(0);
 
     connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
     connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
@@ -264,6 +266,14 @@ void FilesListView::fitHeights()
         = m_table ? FileListTile::kTableRowHeight : FileListTile::kCompactRowHeight + FileListTile::kCompactRowGap;
     const qint64 content = qint64(m_model->rowCount()) * rowHeight + 2;
     m_rows->setMaximumHeight(int(qMin<qint64>(content, QWIDGETSIZE_MAX)));
+    // Capped as well, so a short folder leaves the height below the surface empty instead
+    // of spreading it between the header and the rows.
+    const QMargins frame = m_frame->layout()->contentsMargins();
+    const QMargins holder = m_frame->parentWidget()->layout()->contentsMargins();
+    const qint64 surface = content + (m_table ? kTableHeaderHeight : 0) + frame.top() + frame.bottom();
+    m_frame->setMaximumHeight(int(qMin<qint64>(surface, QWIDGETSIZE_MAX)));
+    m_frame->parentWidget()->setMaximumHeight(
+        int(qMin<qint64>(surface + holder.top() + holder.bottom(), QWIDGETSIZE_MAX)));
 }
 
 void FilesListView::resizeEvent(QResizeEvent* event)
