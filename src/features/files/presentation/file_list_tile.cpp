@@ -11,12 +11,14 @@
 #include "features/files/presentation/files_list_model.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QtMath>
 
 namespace korvane {
 
@@ -308,8 +310,9 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     const QString facts = item.isFolder()
         ? QStringLiteral("Dossier")
         : formatBytes(item.size) + QStringLiteral(" • ") + formatShortDateFr(item.updatedAt);
-    painter.setFont(text.bodyMedium.font);
-    const int factsWidth = qMin(width - 40, painter.fontMetrics().horizontalAdvance(facts));
+    // Rounded up: an advance rounded down elides the very text it was measured for.
+    const int factsAdvance = qCeil(QFontMetricsF(text.bodyMedium.font).horizontalAdvance(facts)) + 1;
+    const int factsWidth = qMin(width - 40, factsAdvance);
     const QRect factsRect(left, y + titleHeight + 2, qMax(0, factsWidth), subtitleHeight);
     drawElided(painter, factsRect, facts, text.bodyMedium, scheme.onSurfaceVariant);
     // The owner is not known to the row: the badge shows its form for an unknown owner.
