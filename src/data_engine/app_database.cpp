@@ -1,13 +1,17 @@
 #include "data_engine/app_database.h"
 
+#include "data_engine/data_engine_log.h"
 #include "data_engine/connection/open_executor_native.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 
 namespace korvane {
 
 namespace {
 constexpr int kIdChunk = 500;
+// Beyond the grace period, the time left for statements that do not wait on a lock.
+constexpr std::chrono::milliseconds kShutdownMargin { 1000 };
 const QString kDriveItems = QStringLiteral("drive_items");
 
 QString placeholders(qsizetype count)
@@ -28,9 +32,13 @@ AppDatabase::AppDatabase(const PlatformPaths& paths, QObject* parent)
 AppDatabase::AppDatabase(const QString& filePath, QObject* parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_link(std::make_shared<detail::DatabaseOwnerLink>(this))
     , m_thread(new QThread)
     , m_worker(new DatabaseWorker(filePath))
 {
+    m_worker->connection().setDamageHandler([link = m_link, self = this](const QString& movedTo) {
+        link->post([self, movedTo] { self->noteDamagedFile(movedTo); });
+    });
     m_thread->setObjectName(QStringLiteral("korvane-database"));
     m_worker->moveToThread(m_thread);
     m_thread->start();
@@ -40,14 +48,24 @@ AppDatabase::~AppDatabase()
 {
     m_closed = true;
     shutDownWorker();
+    m_link->detach();
 }
 
 void AppDatabase::shutDownWorker()
 {
     if (!m_thread)
         return;
-    m_worker->shutdown();
-    m_thread->wait();
+    m_worker->shutdown(kShutdownGrace);
+    if (!m_thread->wait(QDeadlineTimer(kShutdownGrace + kShutdownMargin))) {
+        // A statement is still running: let the thread finish on its own, skipping what
+        // is left, and never reach this object again.
+        qCWarning(lcDatabase) << "Arrêt de la base : le travail en cours n'a pas fini à temps, le reste est abandonné";
+        m_worker->abandonPendingJobs();
+        m_link->detach();
+        m_worker = nullptr;
+        m_thread = nullptr;
+        return;
+    }
     delete m_worker;
     delete m_thread;
     m_worker = nullptr;
@@ -64,10 +82,43 @@ QCoro::Task<> AppDatabase::close()
     shutDownWorker();
 }
 
+bool AppDatabase::takeDamageNotice()
+{
+    return std::exchange(m_damageNoticePending, false);
+}
+
+QString AppDatabase::damageNoticeText()
+{
+    return QStringLiteral("Le cache local était endommagé ; il a été recréé.");
+}
+
+void AppDatabase::noteDamagedFile(const QString& movedTo)
+{
+    m_damageNoticePending = true;
+    Q_EMIT damagedFileReplaced(movedTo);
+}
+
+void AppDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    if (!m_worker)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, timeout] { worker->connection().setBusyTimeout(timeout); }, Qt::QueuedConnection);
+}
+
 void AppDatabase::setMigrationObserver(std::function<void(const QString&)> observer)
 {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, observer] { worker->connection().setMigrationObserver(observer); },
+        Qt::QueuedConnection);
+}
+
+void AppDatabase::setBusyObserver(std::function<void()> observer)
+{
+    if (!m_worker)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, observer] { worker->connection().setBusyObserver(observer); },
         Qt::QueuedConnection);
 }
 

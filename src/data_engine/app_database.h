@@ -11,10 +11,12 @@
 #include <QSet>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -27,6 +29,32 @@ template <typename T> struct JobOutcome {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
     std::exception_ptr error;
 };
+
+// How the worker reaches its database object: detached when the object goes away, so a
+// worker that outlives it (a shutdown that could not wait) posts nothing to a dead object.
+class DatabaseOwnerLink {
+public:
+    explicit DatabaseOwnerLink(QObject* owner)
+        : m_owner(owner)
+    {
+    }
+    // Thread-safe. Runs fn on the owner's thread, unless the owner is gone by then.
+    void post(std::function<void()> fn)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_owner)
+            QMetaObject::invokeMethod(m_owner, std::move(fn), Qt::QueuedConnection);
+    }
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_owner = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    QObject* m_owner;
+};
 } // namespace detail
 
 // The local SQLite database. Statements run one at a time, in the order issued, on a
@@ -37,6 +65,9 @@ class AppDatabase : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSchemaVersion = DbConnection::kSchemaVersion;
+    // How long tearing the object down waits for statements stuck on a lock held by
+    // another process before it abandons them.
+    static constexpr std::chrono::milliseconds kShutdownGrace { 2000 };
 
     // "korvane_files.sqlite" in the application-support folder.
     explicit AppDatabase(const PlatformPaths& paths, QObject* parent = nullptr);
@@ -58,14 +89,29 @@ public:
     std::unique_ptr<LiveQuery<T>> watch(QSet<QString> tables, std::function<T(DbConnection&)> query);
 
     // Ends the connection and the worker once the statements issued before have run;
-    // later statements fail with DatabaseClosedError.
+    // later statements fail with DatabaseClosedError. Like the destructor, it waits at
+    // most about kShutdownGrace for statements that wait on another process's lock.
     QCoro::Task<> close();
     bool isClosed() const { return m_closed; }
 
-    // Test hook: observes each statement of a schema upgrade on the worker. Set it
-    // before the first statement.
-    void setMigrationObserver(std::function<void(const QString&)> observer);
+    // True once, after the file failed its integrity check at opening and was replaced
+    // by an empty database: the user is then told with damageNoticeText().
+    bool takeDamageNotice();
+    static QString damageNoticeText();
 
+    // How long a statement waits for a lock held by another connection.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+
+    // Test hooks, called on the worker: each statement of a schema upgrade (set before
+    // the first statement), each wait for a lock.
+    void setMigrationObserver(std::function<void(const QString&)> observer);
+    void setBusyObserver(std::function<void()> observer);
+
+Q_SIGNALS:
+    // The file was damaged: it now lies at movedTo and a new, empty database replaces it.
+    void damagedFileReplaced(const QString& movedTo);
+
+public:
     // Table descriptions.
 #define KORVANE_TABLE_GETTER(Decl, Row, Companion, sqlName, getter, since, rowidFlag)                                  \
     const Decl##Table& getter() const                                                                                  \
@@ -104,11 +150,14 @@ private:
     template <typename T> class JobAwaiter;
     void unwatch(quint64 id);
     void shutDownWorker();
+    void noteDamagedFile(const QString& movedTo);
 
     QString m_filePath;
+    std::shared_ptr<detail::DatabaseOwnerLink> m_link;
     QThread* m_thread = nullptr;
     DatabaseWorker* m_worker = nullptr;
     bool m_closed = false;
+    bool m_damageNoticePending = false;
     std::atomic<quint64> m_nextWatchId { 1 };
 };
 
@@ -129,9 +178,9 @@ public:
     {
         class Job final : public detail::DatabaseJob {
         public:
-            Job(AppDatabase* database, std::function<T(DbConnection&)> fn, bool inTransaction,
+            Job(std::shared_ptr<detail::DatabaseOwnerLink> link, std::function<T(DbConnection&)> fn, bool inTransaction,
                 std::shared_ptr<detail::JobOutcome<T>> outcome, std::coroutine_handle<> handle)
-                : m_database(database)
+                : m_link(std::move(link))
                 , m_fn(std::move(fn))
                 , m_inTransaction(inTransaction)
                 , m_outcome(std::move(outcome))
@@ -149,8 +198,7 @@ public:
             void complete() override
             {
                 const std::coroutine_handle<> handle = m_handle;
-                QMetaObject::invokeMethod(
-                    m_database, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                m_link->post([handle] { handle.resume(); });
             }
 
         private:
@@ -163,14 +211,14 @@ public:
                     m_outcome->value.emplace(m_fn(connection));
                 }
             }
-            AppDatabase* m_database;
+            std::shared_ptr<detail::DatabaseOwnerLink> m_link;
             std::function<T(DbConnection&)> m_fn;
             bool m_inTransaction;
             std::shared_ptr<detail::JobOutcome<T>> m_outcome;
             std::coroutine_handle<> m_handle;
         };
         m_database->m_worker->submit(
-            std::make_shared<Job>(m_database, std::move(m_fn), m_inTransaction, m_outcome, handle));
+            std::make_shared<Job>(m_database->m_link, std::move(m_fn), m_inTransaction, m_outcome, handle));
     }
     void await_resume() const noexcept { }
 

@@ -1,5 +1,7 @@
 #include "data_engine/database_worker.h"
 
+#include "data_engine/data_engine_log.h"
+
 #include <QThread>
 
 namespace korvane {
@@ -20,11 +22,17 @@ void DatabaseWorker::submit(std::shared_ptr<detail::DatabaseJob> job)
 void DatabaseWorker::runJob(const std::shared_ptr<detail::DatabaseJob>& job)
 {
     try {
-        if (m_shutDown)
+        if (m_shutDown || m_abandoned)
             throw DatabaseClosedError();
         m_connection.ensureOpen();
         job->run(m_connection);
+    } catch (const std::exception& error) {
+        if (m_stopping)
+            qCWarning(lcDatabase) << "Arrêt de la base : instruction abandonnée :" << error.what();
+        job->fail(std::current_exception());
     } catch (...) {
+        if (m_stopping)
+            qCWarning(lcDatabase) << "Arrêt de la base : instruction abandonnée";
         job->fail(std::current_exception());
     }
     announceChanges();
@@ -65,8 +73,15 @@ void DatabaseWorker::removeWatch(quint64 id)
         this, [this, id] { m_watches.erase(id); }, Qt::QueuedConnection);
 }
 
-void DatabaseWorker::shutdown()
+void DatabaseWorker::abandonPendingJobs()
 {
+    m_abandoned = true;
+}
+
+void DatabaseWorker::shutdown(std::chrono::milliseconds grace)
+{
+    m_stopping = true;
+    m_connection.stopWaitingAt(std::chrono::steady_clock::now() + grace);
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,7 +39,12 @@ public:
     void addWatch(quint64 id, QSet<QString> tables, std::function<void(DbConnection&)> rerun);
     void removeWatch(quint64 id);
     // Closes the connection once the jobs queued before have run, then ends the thread.
-    void shutdown();
+    // Until the grace period ends, a job waits for a lock held by another connection as
+    // usual; after it, a job that meets such a lock fails at once. Either way the failure
+    // is logged, since nobody may be left to observe it.
+    void shutdown(std::chrono::milliseconds grace);
+    // Thread-safe: the jobs that have not started yet fail without running.
+    void abandonPendingJobs();
 
     DbConnection& connection() { return m_connection; }
 
@@ -53,6 +60,8 @@ private:
     DbConnection m_connection;
     std::map<quint64, Watch> m_watches;
     bool m_shutDown = false;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_abandoned { false };
 };
 
 } // namespace korvane

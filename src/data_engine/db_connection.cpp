@@ -1,17 +1,27 @@
 #include "data_engine/db_connection.h"
 
+#include "data_engine/data_engine_log.h"
 #include "data_engine/table_types.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <sqlite3.h>
+#include <thread>
 
 namespace korvane {
 
 namespace {
-// Another object on the same file (the background sync task's) may hold the write
-// lock for a moment; wait for it rather than fail at once.
-constexpr int kBusyTimeoutMs = 5000;
+const QString kMirrorItemIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_item ON local_mirror_journal (item_id)");
+const QString kMirrorFingerprintIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint "
+                     "ON local_mirror_journal (drive_id, local_size, local_mtime_ms)");
+// The files SQLite keeps next to a database; a leftover journal would be replayed into
+// the new file, so it leaves together with the damaged one.
+constexpr std::array<const char*, 3> kSidecarSuffixes { "-journal", "-wal", "-shm" };
 } // namespace
 
 DbConnection::DbConnection(QString filePath)
@@ -29,6 +39,26 @@ void DbConnection::setMigrationObserver(std::function<void(const QString&)> obse
     m_migrationObserver = std::move(observer);
 }
 
+void DbConnection::setDamageHandler(std::function<void(const QString&)> handler)
+{
+    m_damageHandler = std::move(handler);
+}
+
+void DbConnection::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    m_busyTimeout = timeout;
+}
+
+void DbConnection::stopWaitingAt(std::chrono::steady_clock::time_point deadline)
+{
+    m_stopWaitingAt.store(deadline.time_since_epoch().count());
+}
+
+void DbConnection::setBusyObserver(std::function<void()> observer)
+{
+    m_busyObserver = std::move(observer);
+}
+
 void DbConnection::ensureOpen()
 {
     if (m_db)
@@ -36,6 +66,27 @@ void DbConnection::ensureOpen()
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder of the database"));
+    openFile();
+    std::optional<QString> movedTo;
+    try {
+        if (!passesIntegrityCheck()) {
+            close();
+            movedTo = moveDamagedFileAside();
+            openFile();
+        }
+        migrate();
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_committedChanges.clear();
+    if (movedTo && m_damageHandler)
+        m_damageHandler(*movedTo);
+}
+
+void DbConnection::openFile()
+{
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_filePath).constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -46,16 +97,48 @@ void DbConnection::ensureOpen()
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &DbConnection::onBusy, this);
     sqlite3_update_hook(m_db, &DbConnection::onUpdate, this);
+}
+
+// Reads every page once; runs before anything is written, so a damaged file is left
+// exactly as it was found.
+bool DbConnection::passesIntegrityCheck()
+{
     try {
-        migrate();
-        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    } catch (...) {
-        close();
+        Statement statement(m_db, compile(QStringLiteral("PRAGMA quick_check")), nullptr, true);
+        return statement.step() && statement.columnText(0) == QLatin1String("ok");
+    } catch (const DatabaseError& error) {
+        const int primary = error.sqliteCode() & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            return false;
         throw;
     }
-    m_committedChanges.clear();
+}
+
+QString DbConnection::moveDamagedFileAside()
+{
+    const auto taken = [](const QString& candidate) {
+        if (QFileInfo::exists(candidate))
+            return true;
+        return std::any_of(kSidecarSuffixes.begin(), kSidecarSuffixes.end(),
+            [&](const char* suffix) { return QFileInfo::exists(candidate + QLatin1String(suffix)); });
+    };
+    QString target = m_filePath + QLatin1String(".damaged");
+    for (int n = 2; taken(target); ++n)
+        target = m_filePath + QLatin1String(".damaged-") + QString::number(n);
+    // Sidecars first: a damaged file left in place is checked again at the next opening,
+    // while a journal left behind would be replayed into the new database.
+    for (const char* suffix : kSidecarSuffixes) {
+        const QString sidecar = m_filePath + QLatin1String(suffix);
+        if (QFileInfo::exists(sidecar) && !QFile::rename(sidecar, target + QLatin1String(suffix)))
+            throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Cannot move the journal of a damaged database aside"));
+    }
+    if (!QFile::rename(m_filePath, target))
+        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Cannot move a damaged database aside"));
+    qCWarning(lcDatabase).noquote() << "Base locale endommagée : déplacée vers" << target
+                                    << "; une base vide la remplace";
+    return target;
 }
 
 void DbConnection::close()
@@ -71,6 +154,26 @@ void DbConnection::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_depth = 0;
+}
+
+int DbConnection::onBusy(void* self, int attempt)
+{
+    using namespace std::chrono;
+    auto* connection = static_cast<DbConnection*>(self);
+    const steady_clock::time_point now = steady_clock::now();
+    if (attempt == 0)
+        connection->m_busySince = now;
+    if (connection->m_busyObserver)
+        connection->m_busyObserver();
+    const steady_clock::time_point stopAt { steady_clock::duration(connection->m_stopWaitingAt.load()) };
+    const steady_clock::time_point giveUpAt = std::min(connection->m_busySince + connection->m_busyTimeout, stopAt);
+    if (now >= giveUpAt)
+        return 0;
+    // Short sleeps first, as SQLite's own handler does, so a brief lock costs little.
+    static constexpr std::array<int, 8> kStepsMs { 1, 2, 5, 10, 15, 20, 25, 50 };
+    const milliseconds step { kStepsMs[std::size_t(std::min<int>(attempt, int(kStepsMs.size()) - 1))] };
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(step, giveUpAt - now));
+    return 1;
 }
 
 void DbConnection::onUpdate(void* self, int, const char*, const char* table, long long)
@@ -205,6 +308,11 @@ qint64 DbConnection::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int DbConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
 int DbConnection::userVersion()
 {
     ensureOpen();
@@ -298,6 +406,14 @@ void DbConnection::createAll()
 {
     for (const TableSchema* schema : allTableSchemas())
         runMigrationStatement(schema->createSql());
+    // A new file gets the indexes an upgraded one has, so lookups cost the same on both.
+    createMirrorIndexes();
+}
+
+void DbConnection::createMirrorIndexes()
+{
+    runMigrationStatement(kMirrorItemIndexSql);
+    runMigrationStatement(kMirrorFingerprintIndexSql);
 }
 
 void DbConnection::upgrade(int from)
@@ -318,10 +434,7 @@ void DbConnection::upgrade(int from)
         create(HydrationStateRow::schema());
     if (from < 5) {
         create(LocalMirrorRow::schema());
-        runMigrationStatement(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_item ON local_mirror_journal (item_id)"));
-        runMigrationStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint ON "
-                                             "local_mirror_journal (drive_id, local_size, local_mtime_ms)"));
+        createMirrorIndexes();
     }
     if (from < 6) {
         // Guarded like the CREATE statements, so a file that already has the column

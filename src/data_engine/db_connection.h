@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,9 @@ enum class InsertMode { Insert, InsertOrReplace, InsertOrIgnore };
 class DbConnection {
 public:
     static constexpr int kSchemaVersion = 6;
+    // Another object on the same file (the background sync task's) may hold the write
+    // lock for a moment; a statement waits this long for it before failing as busy.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout { 5000 };
 
     explicit DbConnection(QString filePath);
     ~DbConnection();
@@ -35,7 +40,9 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     // Opens the file (creating its folder), brings the schema to the current version
-    // and turns foreign keys on. Does nothing when already open.
+    // and turns foreign keys on. Does nothing when already open. A file that fails the
+    // quick integrity check is never written into: it is moved aside (see
+    // setDamageHandler) and a new, empty database takes its place.
     void ensureOpen();
     bool isOpen() const { return m_db != nullptr; }
     void close();
@@ -43,6 +50,15 @@ public:
 
     // Called after each statement of a schema upgrade (test hook for crash safety).
     void setMigrationObserver(std::function<void(const QString& statement)> observer);
+    // Called, once the new database is open, with the path a damaged file was moved to.
+    void setDamageHandler(std::function<void(const QString& movedTo)> handler);
+
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    // Thread-safe. No lock wait goes on past the deadline: used when shutting down, so a
+    // file locked by another process cannot hold the caller.
+    void stopWaitingAt(std::chrono::steady_clock::time_point deadline);
+    // Test hook: called on the connection's thread each time a statement waits for a lock.
+    void setBusyObserver(std::function<void()> observer);
 
     // Runs fn inside one transaction: everything is stored or nothing. A transaction
     // started inside another one joins it.
@@ -71,6 +87,8 @@ public:
     // Runs sql and calls onRow for each result row.
     void query(const QString& sql, const std::vector<SqlValue>& args, const std::function<void(Statement&)>& onRow);
     qint64 lastInsertRowId() const;
+    // Rows changed by the last statement.
+    int changes() const;
     int userVersion();
 
     // Typed writes. Each runs the table's integrity check first.
@@ -114,8 +132,12 @@ private:
     void begin();
     void commit();
     void rollback();
+    void openFile();
+    bool passesIntegrityCheck();
+    QString moveDamagedFileAside();
     void migrate();
     void createAll();
+    void createMirrorIndexes();
     void upgrade(int from);
     void runMigrationStatement(const QString& sql);
     void exec(const QString& sql);
@@ -125,6 +147,7 @@ private:
         const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget);
     static QString writeSql(const TableSchema& schema, WriteKind kind, quint64 mask, const QStringList& conflictTarget);
     static void onUpdate(void* self, int op, const char* database, const char* table, long long rowid);
+    static int onBusy(void* self, int attempt);
 
     template <typename Companion> static quint64 presentMask(const Companion& row)
     {
@@ -157,6 +180,13 @@ private:
     std::vector<QByteArray> m_txChanges;
     QSet<QString> m_committedChanges;
     std::function<void(const QString&)> m_migrationObserver;
+    std::function<void(const QString&)> m_damageHandler;
+    std::function<void()> m_busyObserver;
+    std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
+    std::chrono::steady_clock::time_point m_busySince;
+    std::atomic<std::chrono::steady_clock::rep> m_stopWaitingAt {
+        std::chrono::steady_clock::time_point::max().time_since_epoch().count()
+    };
 };
 
 template <typename Table> qint64 DbConnection::insert(const typename Table::Companion& row, InsertMode mode)

@@ -32,6 +32,10 @@
     X(errorSignInAgain, "Se reconnecter", "Sign in again")                                                   \
     X(errorNetwork, "Impossible de se connecter au serveur. Vérifiez votre connexion réseau.",              \
       "Unable to connect to the server. Check your network connection.")                                    \
+    X(errorSecureStoreUnavailable,                                                                           \
+      "Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu être lue. "         \
+      "Déverrouillez-le ou réessayez.",                                                                      \
+      "The system keyring is not responding: the saved session could not be read. Unlock it or try again.") \
     /* Sign-in and second factor */                                                                         \
     X(loginMfaCodeLabel, "Code de vérification", "Verification code")                                        \
     X(loginMfaCodeHint, "Code à 6 chiffres de votre application d'authentification.",                       \

@@ -13,4 +13,11 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// The credential store did not answer within its time limit, or an earlier call of it
+// is still unanswered. Unlike other errors, it says nothing about whether a key exists.
+class SecureStoreUnavailableError : public SecureStoreError {
+public:
+    using SecureStoreError::SecureStoreError;
+};
+
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "platform_adapter/secure_store_keychain.h"
 
+#include "platform_adapter/platform_log.h"
 #include "platform_adapter/secure_store_error.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#include <exception>
 #include <memory>
 
 namespace korvane {
@@ -113,15 +115,34 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
     co_return value;
 }
 
+QCoro::Task<> KeychainSecureStore::addToIndex(QString key)
+{
+    QStringList keys = co_await loadIndex();
+    if (keys.contains(key))
+        co_return;
+    keys.append(key);
+    co_await saveIndex(keys);
+}
+
 QCoro::Task<> KeychainSecureStore::writeEntry(QString key, QString value)
 {
-    // The index is written first so that it always covers every key we hold.
-    QStringList keys = co_await loadIndex();
-    if (!keys.contains(key)) {
-        keys.append(key);
-        co_await saveIndex(keys);
-    }
     co_await writeRaw(key, value);
+    std::exception_ptr indexError;
+    try {
+        co_await addToIndex(key);
+    } catch (...) {
+        indexError = std::current_exception();
+    }
+    if (!indexError)
+        co_return;
+    // A secret the index does not name would outlive every deleteAll: take it back.
+    try {
+        co_await deleteRaw(key);
+    } catch (const SecureStoreError& error) {
+        qCWarning(lcStorage).noquote() << ">>>>> [SECSTORE] key=" + key
+                + " stays stored outside the index: " + error.text();
+    }
+    std::rethrow_exception(indexError);
 }
 
 QCoro::Task<> KeychainSecureStore::deleteEntry(QString key)

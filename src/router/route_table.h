@@ -3,6 +3,7 @@
 #include "core/router/route_match.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,6 +16,10 @@ class ShellNavigation;
 
 // Builds a new page for a match; the router takes ownership of the widget.
 using PageBuilder = std::function<QWidget*(const RouteMatch&)>;
+
+// Builds the view that stands in for a page (or the shell's layout) whose builder threw,
+// given that error. It must not throw.
+using FailureViewBuilder = std::function<QWidget*(std::exception_ptr error)>;
 
 // A top-level route: its page is built for each new location and deleted on leaving.
 struct Route {
@@ -36,11 +41,13 @@ struct ShellRoute {
 };
 
 // Routes are tried in declaration order, then the shell's branches; a location no
-// entry matches shows the error page.
+// entry matches shows the error page. A builder that throws is replaced by the failure
+// view (an empty page without one); the rest of the application keeps working.
 struct RouteTable {
     std::vector<Route> routes;
     std::optional<ShellRoute> shell;
     PageBuilder errorPage;
+    FailureViewBuilder failureView;
 };
 
 } // namespace korvane

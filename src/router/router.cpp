@@ -4,6 +4,8 @@
 #include "router/router_view.h"
 #include "router/shell_navigation.h"
 
+#include <exception>
+
 namespace korvane {
 
 Router::Router(RouteTable table, Redirect redirect, const QString& initialLocation, QObject* parent)
@@ -110,14 +112,35 @@ void Router::showMatch(RouteMatch& match)
     replaceContent(buildPage(m_table.errorPage, match));
 }
 
-QWidget* Router::buildPage(const PageBuilder& build, const RouteMatch& match)
+QWidget* Router::buildPage(const PageBuilder& build, const RouteMatch& match) const
 {
-    QWidget* page = build ? build(match) : nullptr;
+    QWidget* page = nullptr;
+    try {
+        page = build ? build(match) : nullptr;
+    } catch (...) {
+        return failureView();
+    }
     if (!page) {
         qCWarning(lcRouter) << "a route built no page; showing an empty one";
         page = new QWidget;
     }
     return page;
+}
+
+QWidget* Router::failureView() const
+{
+    // Locations may carry link tokens: the log names none. The failure view reports the
+    // error itself.
+    qCWarning(lcRouter) << "building a page failed; showing the failure view in its place";
+    QWidget* view = nullptr;
+    if (m_table.failureView) {
+        try {
+            view = m_table.failureView(std::current_exception());
+        } catch (...) {
+            qCWarning(lcRouter) << "the failure view failed to build too";
+        }
+    }
+    return view ? view : new QWidget;
 }
 
 void Router::showShellBranch(int index, const RouteMatch& match)
@@ -129,8 +152,17 @@ void Router::showShellBranch(int index, const RouteMatch& match)
     m_shell = new ShellNavigation(m_table.shell->branches, *this);
     // The branch is shown before the layout is built, so the layout starts on it.
     m_shell->showBranch(index, match);
-    QWidget* layout = m_table.shell->buildLayout ? m_table.shell->buildLayout(*m_shell) : nullptr;
-    QWidget* content = layout ? layout : m_shell->branchStack();
+    QWidget* content = nullptr;
+    try {
+        QWidget* layout = m_table.shell->buildLayout ? m_table.shell->buildLayout(*m_shell) : nullptr;
+        content = layout ? layout : m_shell->branchStack();
+    } catch (...) {
+        // The failed layout may have taken the branch stack with it: the next visit of
+        // the shell starts from nothing.
+        replaceContent(failureView());
+        dropShell();
+        return;
+    }
     replaceContent(content);
     m_shellContent = content;
 }

@@ -49,7 +49,9 @@ Q_SIGNALS:
 
 private:
     friend class ShellNavigation;
-    static QWidget* buildPage(const PageBuilder& build, const RouteMatch& match);
+    QWidget* buildPage(const PageBuilder& build, const RouteMatch& match) const;
+    // The failure view for the error being handled (called from a catch block).
+    QWidget* failureView() const;
 
     void navigate(const QString& requested);
     RouteMatch redirected(RouteMatch match) const;

@@ -48,7 +48,7 @@ void ShellNavigation::showBranch(int index, const RouteMatch& match)
 {
     QPointer<QWidget>& page = m_pages[static_cast<size_t>(index)];
     if (!page) {
-        page = Router::buildPage(m_branches[static_cast<size_t>(index)].build, match);
+        page = m_router.buildPage(m_branches[static_cast<size_t>(index)].build, match);
         m_stack->addWidget(page);
     }
     m_stack->setCurrentWidget(page);

@@ -1,10 +1,19 @@
 #include "app/config/app_config.h"
 #include "app/errors/global_error_hooks.h"
 #include "app/errors/guarded_region.h"
+#include "app/root/korvane_app.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_steps.h"
 #include "app/view/friendly_error_widget.h"
 #include "app/view/misconfigured_app.h"
 #include "core/common/fire_and_forget.h"
+#include "core/network/tls_pinning_config.h"
+#include "core/storage/secure_token_storage.h"
+#include "platform_adapter/fake_environment.h"
+#include "platform_adapter/fake_platform_paths.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "platform_adapter/secure_store.h"
+#include "support/fake_service.h"
 #include "support/gate.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -12,7 +21,9 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <stdexcept>
 
 using namespace korvane;
@@ -75,6 +86,35 @@ QCoro::Task<int> failAfter(test::Gate* gate)
     co_await qCoro(gate, &test::Gate::opened);
     throw std::runtime_error("disque plein");
 }
+
+// A credential store that holds every read until released and records the keys read;
+// nothing is stored.
+class HeldSecureStore final : public SecureStore {
+public:
+    QStringList reads;
+
+    void release()
+    {
+        m_released = true;
+        m_gate.open();
+    }
+
+protected:
+    QCoro::Task<std::optional<QString>> readEntry(QString key) override
+    {
+        reads.append(key);
+        if (!m_released)
+            co_await qCoro(&m_gate, &test::Gate::opened);
+        co_return std::nullopt;
+    }
+    QCoro::Task<> writeEntry(QString, QString) override { co_return; }
+    QCoro::Task<> deleteEntry(QString) override { co_return; }
+    QCoro::Task<> deleteAllEntries() override { co_return; }
+
+private:
+    test::Gate m_gate;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -186,24 +226,84 @@ private Q_SLOTS:
                 QStringLiteral("  PUBLIC_SHARE_URL = http://127.0.0.1") }));
     }
 
-    void startupShowsTheScreenForARejectedBuild()
+    // The configuration is handed to start-up, so both outcomes run in any build. With
+    // a deployable one the root view starts restoring the session; the window goes while
+    // the restore still waits on the credential store, and its late answer must reach
+    // nothing that went with it.
+    void startupShowsTheViewForItsConfiguration_data()
+    {
+        QTest::addColumn<QString>("apiBaseUrl");
+        QTest::addColumn<QString>("publicShareUrl");
+        QTest::addColumn<bool>("deployable");
+        QTest::newRow("development build") << QString() << QString() << false;
+        QTest::newRow("loopback service") << "https://127.0.0.1:8443"
+                                          << "https://share.example.com" << false;
+        QTest::newRow("deployable build") << "https://api.example.com"
+                                          << "https://share.example.com" << true;
+    }
+    void startupShowsTheViewForItsConfiguration()
+    {
+        QFETCH(QString, apiBaseUrl);
+        QFETCH(QString, publicShareUrl);
+        QFETCH(bool, deployable);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        test::FakeService service;
+        QVERIFY(service.start());
+        auto store = std::make_shared<HeldSecureStore>();
+        {
+            StartupContext context;
+            context.config = AppConfigValues { apiBaseUrl, publicShareUrl, {}, {} };
+            context.services.environment = std::make_shared<FakeEnvironment>();
+            context.services.paths = std::make_shared<FakePlatformPaths>(folder.path());
+            context.services.preferences = std::make_shared<InMemoryPreferences>();
+            context.services.secureStore = store;
+            context.services.databasePath = folder.filePath(QStringLiteral("korvane_files.sqlite"));
+            context.services.http.baseUrl = service.baseUrl();
+            context.services.http.pins = TlsPinningConfig();
+            {
+                QTcpServer probe; // a free port, so no running instance is reached
+                QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+                context.instancePort = probe.serverPort();
+            }
+
+            const StartupOutcome outcome = test::runTask(bootstrap(&context));
+            uninstallGlobalErrorHooks();
+
+            QCOMPARE(outcome, StartupOutcome::Running);
+            QVERIFY(context.instanceServer);
+            QVERIFY(context.window);
+            const auto* screen = context.window->findChild<MisconfiguredApp*>();
+            QCOMPARE(screen != nullptr, !deployable);
+            QCOMPARE(context.window->findChild<KorvaneApp*>() != nullptr, deployable);
+            if (screen) {
+                QCOMPARE(screen->problems(), AppConfig(context.config).deploymentProblems());
+                QVERIFY(labelTexts(*screen).contains(MisconfiguredApp::rebuildInstructions(context.config)));
+            }
+        }
+        const QStringList waiting = deployable ? QStringList { SecureTokenStorage::appTokenKey } : QStringList();
+        QCOMPARE(store->reads, waiting);
+
+        store->release();
+        // Queued behind whatever the resumed restore asks the store next.
+        const QString probe = QStringLiteral("korvane.test.probe");
+        test::runTask(store->read(probe));
+
+        QCOMPARE(store->reads, waiting + QStringList { probe }); // the restore went no further
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    // The root view names the application "Korvane Files" for the toolkit; the window
+    // itself is "Korvane".
+    void theWindowKeepsItsTitleWhenTheViewArrives()
     {
         StartupContext context;
-        {
-            QTcpServer probe; // a free port, so no running instance is reached
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            context.instancePort = probe.serverPort();
-        }
-        const StartupOutcome outcome = test::runTask(bootstrap(&context));
-        QVERIFY(context.instanceServer);
-        uninstallGlobalErrorHooks();
-        QCOMPARE(outcome, StartupOutcome::Running);
-        QVERIFY(context.window);
-        const auto* screen = context.window->findChild<MisconfiguredApp*>();
-        const QStringList problems = AppConfig().deploymentProblems();
-        QCOMPARE(screen != nullptr, !problems.isEmpty());
-        if (screen)
-            QCOMPARE(screen->problems(), problems);
+        context.startHidden = true;
+        test::runTask(startup::initializeWindow(&context));
+        auto view = std::make_unique<QWidget>();
+        view->setWindowTitle(QStringLiteral("Korvane Files"));
+        startup::showApplicationView(&context, std::move(view));
+        QCOMPARE(context.window->windowTitle(), QStringLiteral("Korvane"));
     }
 };
 KORVANE_TEST(MisconfiguredAppTest)

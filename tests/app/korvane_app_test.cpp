@@ -5,6 +5,9 @@
 #include "auth_session/auth_cubit.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/storage/secure_token_storage.h"
+#include "data_engine/app_database.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
@@ -13,6 +16,7 @@
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
+#include <QFile>
 #include <QTest>
 
 namespace korvane::test {
@@ -113,6 +117,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
         QVERIFY(std::holds_alternative<Unauthenticated>(session.state()));
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
+    }
+
+    // A local cache that fails its check at opening is replaced, and the user is told
+    // once, however many times the view asks.
+    void aDamagedCacheIsToldOnce()
+    {
+        RootFixture f;
+        {
+            QFile damaged(f.folder.filePath(QStringLiteral("korvane_files.sqlite")));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(8192, 'x'));
+        }
+        QVERIFY(f.start());
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.show();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
+        runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
+        const auto notices = [&] {
+            int count = 0;
+            for (ToastView* toast : KorvaToast::of(&app)->active())
+                count += toast->spec().message == AppDatabase::damageNoticeText() ? 1 : 0;
+            return count;
+        };
+        QVERIFY(waitUntil([&] { return notices() == 1; }));
+        runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
+        QCoreApplication::processEvents();
+        QCOMPARE(notices(), 1);
     }
 
     // A stored session is restored behind the splash page and brings back the drive the

@@ -1,5 +1,6 @@
 #include "app/router/build_router.h"
 #include "app/router/router_error_page.h"
+#include "app/view/friendly_error_widget.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
 #include "design_system/controls/app_button.h"
@@ -8,8 +9,11 @@
 #include "support/test_registry.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QtTest>
+#include <algorithm>
+#include <stdexcept>
 
 using namespace korvane;
 
@@ -100,6 +104,34 @@ private Q_SLOTS:
 
         home->click();
         QCOMPARE(router->location(), QStringLiteral("/login"));
+    }
+
+    // A page that throws while it is built leaves the grey failure view in its place;
+    // the error is reported and the rest of the application keeps working.
+    void pageThatFailsToBuildShowsTheFailureView()
+    {
+        StubSessionRepository repository;
+        repository.user = AuthUser { QStringLiteral("u1"), QStringLiteral("Jeanne"), QStringLiteral("j@x.fr") };
+        AuthCubit session(repository);
+        PendingInvitationToken pending;
+        RouteTable pages = trivialPages();
+        pages.routes.push_back(
+            { "/activity", [](const RouteMatch&) -> QWidget* { throw std::runtime_error("flux illisible"); } });
+        std::unique_ptr<Router> router = buildRouter(session, std::move(pages), pending);
+        test::runTask(session.bootstrap());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("flux illisible")));
+
+        router->go(QStringLiteral("/activity"));
+
+        QCOMPARE(router->location(), QStringLiteral("/activity"));
+        auto* failure = qobject_cast<FriendlyErrorWidget*>(shownPage(*router));
+        QVERIFY(failure);
+        const QList<QLabel*> labels = failure->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == QStringLiteral("Une erreur est survenue dans cette zone de l'écran.");
+        }));
+        router->go(QStringLiteral("/settings"));
+        QCOMPARE(shownPage(*router)->objectName(), QStringLiteral("settings"));
     }
 };
 

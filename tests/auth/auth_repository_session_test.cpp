@@ -198,6 +198,104 @@ private Q_SLOTS:
         QVERIFY(f.storeIsEmpty());
     }
 
+    // A token holding a line break would add header lines to every request it rides in:
+    // it is refused where it enters, whichever way that is.
+    void tokensThatWouldAddHeaderLinesAreRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("sign-in answer") << "login";
+        QTest::newRow("refresh answer") << "refresh";
+        QTest::newRow("exchange answer") << "exchange";
+        QTest::newRow("stored token") << "stored";
+    }
+    void tokensThatWouldAddHeaderLinesAreRefused()
+    {
+        QFETCH(QString, source);
+        const QString injected = QStringLiteral("at-x\r\nX-Injected: 1");
+        SessionFixture f;
+        QVERIFY(f.start(true));
+        f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray{}));
+        f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(tokenAnswer(injected, "rt-2")));
+        f.service.on("POST", "/api/v1/auth/refresh", FakeResponse::data(tokenAnswer(injected, "rt-2")));
+        f.service.on("POST", "/api/v1/auth/app-token/exchange",
+                     FakeResponse::data(QJsonObject{{"access_token", injected}}));
+        if (source == "login") {
+            const QString password = QStringLiteral("motdepasse");
+            QVERIFY_THROWS_EXCEPTION(
+                AuthFailure, runTask(f.repository->login(QStringLiteral("j@x.fr"), password, std::nullopt)));
+            QVERIFY(f.storeIsEmpty());
+        } else if (source == "refresh") {
+            f.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+            QVERIFY_THROWS_EXCEPTION(std::exception, runTask(f.repository->refreshAccessToken()));
+            QCOMPARE(f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
+        } else if (source == "exchange") {
+            f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+            QVERIFY_THROWS_EXCEPTION(std::exception, runTask(f.repository->refreshAccessToken()));
+        } else {
+            f.store->setValue(SecureTokenStorage::accessTokenKey, injected);
+        }
+        QCOMPARE(f.stored(SecureTokenStorage::accessTokenKey),
+                 source == "stored" ? std::optional(injected) : std::nullopt);
+
+        // Whatever the client holds now, what it sends carries no line of the token's making.
+        try {
+            runTask(f.client->get(QStringLiteral("/api/v1/drives")));
+        } catch (const Failure&) {
+        }
+        QVERIFY(!f.service.requests().isEmpty());
+        for (const RecordedRequest& request : f.service.requests()) {
+            QVERIFY(!request.hasHeader("x-injected"));
+            QVERIFY(!request.header("authorization").contains("at-x"));
+        }
+    }
+
+    // An expires_in out of any sane range must neither overflow a date nor make the token
+    // look expired, which would renew it before every request.
+    void unusableLifetimesAreClampedOrIgnored_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("expiresIn");
+        QTest::addColumn<qint64>("storedAfterSecs"); // -1: no expiry stored
+        const qint64 year = 365LL * 24 * 3600;
+        QTest::newRow("sign-in, negative") << "login" << -5.0 << -1LL;
+        QTest::newRow("sign-in, 1e18") << "login" << 1e18 << year;
+        QTest::newRow("sign-in, 1e300") << "login" << 1e300 << year;
+        QTest::newRow("exchange, negative") << "exchange" << -5.0 << -1LL;
+        QTest::newRow("exchange, 1e300") << "exchange" << 1e300 << year;
+    }
+    void unusableLifetimesAreClampedOrIgnored()
+    {
+        QFETCH(QString, source);
+        QFETCH(double, expiresIn);
+        QFETCH(qint64, storedAfterSecs);
+        SessionFixture f;
+        QVERIFY(f.start(true));
+        f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray{}));
+        const QString accessToken = tokenWithClaims({{"sub", "u1"}});
+        if (source == "login") {
+            QJsonObject answer = tokenAnswer(accessToken, "rt-1");
+            answer.insert("expires_in", expiresIn);
+            f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(answer));
+            runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), std::nullopt));
+        } else {
+            f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");
+            f.service.on("POST", "/api/v1/auth/app-token/exchange",
+                         FakeResponse::data(QJsonObject{{"access_token", accessToken}, {"expires_in", expiresIn}}));
+            QCOMPARE(runTask(f.repository->refreshAccessToken()), accessToken);
+        }
+        const std::optional<QString> stored = f.stored(SecureTokenStorage::accessTokenExpiryKey);
+        if (storedAfterSecs < 0)
+            QCOMPARE(stored, std::nullopt);
+        else
+            QCOMPARE(parseIsoDateTime(stored.value_or(QString())), f.clock.nowUtc().addSecs(storedAfterSecs));
+
+        f.service.clearLog();
+        runTask(f.client->get(QStringLiteral("/api/v1/drives")));
+        runTask(f.client->get(QStringLiteral("/api/v1/drives")));
+        QCOMPARE(f.service.requests().size(), 2); // no renewal before either
+        QCOMPARE(f.service.lastRequest().header("authorization"), "Bearer " + accessToken.toUtf8());
+    }
+
     void refreshWithoutRefreshTokenKeepsTheSession()
     {
         SessionFixture f;

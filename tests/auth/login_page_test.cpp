@@ -290,6 +290,27 @@ private Q_SLOTS:
         QVERIFY(!page.isSecondFactorShown());
     }
 
+    // A secrets service that hangs must neither hold the splash nor pass for "no session".
+    void opensWithTheKeyringFailureWhenTheStoreDoesNotAnswer()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.session.start());
+        screen.session.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
+        screen.session.store->setCallTimeLimit(std::chrono::milliseconds(20));
+        screen.session.store->hold();
+        AuthCubit cubit(*screen.session.repository);
+        QCoro::Task<> restoring = cubit.bootstrap();
+        QVERIFY(waitUntil([&] { return restoring.isReady(); }));
+        QVERIFY(cubit.is<AuthError>());
+        LoginPage page(cubit, *screen.session.remote);
+        QVERIFY(page.findChild<QWidget*>("loginErrorBox")->isVisibleTo(&page));
+        QCOMPARE(page.findChild<QLabel*>("loginErrorText")->text(),
+                 QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu "
+                                "être lue. Déverrouillez-le ou réessayez."));
+        screen.session.store->release();
+        QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
+    }
+
     void layoutFollowsTheWidth()
     {
         LoginScreen screen;

@@ -87,6 +87,47 @@ private Q_SLOTS:
         QCOMPARE(s.f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
     }
 
+    // The refresh token rotates: sent twice, it would be refused (or end the session) on
+    // the service's side. A proactive renewal and a renewal after a 401 that meet must
+    // share one exchange with the service.
+    void aProactiveAndA401RenewalShareOneRefresh()
+    {
+        SessionFixture f;
+        QVERIFY(f.start(true));
+        runTask(f.storage->save(QStringLiteral("at-1"), f.clock.nowUtc().addSecs(3600), QStringLiteral("rt-1")));
+        int renewalsAfter401 = 0;
+        const TokenRefreshFunction refresh = sessionTokenRefresh(*f.repository);
+        f.authRefresh->setRefreshFunction([refresh, &renewalsAfter401] {
+            ++renewalsAfter401;
+            return refresh();
+        });
+        const auto onlyRenewed = [](const RecordedRequest& request) {
+            return request.header("authorization") == "Bearer at-2" ? FakeResponse::data(QJsonObject{})
+                                                                    : FakeResponse::error(401, "expired");
+        };
+        f.service.on("GET", "/api/v1/drives", onlyRenewed);
+        f.service.on("GET", "/api/v1/users/me", onlyRenewed);
+        // The service holds its answer back until the test lets it go.
+        f.service.on("POST", "/api/v1/auth/refresh", FakeResponse::data(tokenAnswer("at-2", "rt-2")).holdAfter(0));
+
+        // Sent while the token is fresh; the service answers 401.
+        QCoro::Task<HttpResponse> stale = f.client->get(QStringLiteral("/api/v1/drives"));
+        // The token nears its expiry: the next request renews it first.
+        f.clock.advanceSecs(3590);
+        QCoro::Task<HttpResponse> proactive = f.client->get(QStringLiteral("/api/v1/users/me"));
+        // The 401 asks for a renewal while the proactive one is still on its way.
+        QVERIFY(waitUntil([&] { return renewalsAfter401 == 1; }));
+        QVERIFY(waitUntil([&] {
+            f.service.releaseHeld();
+            return stale.isReady() && proactive.isReady();
+        }));
+        QCOMPARE(runTask(std::move(stale)).status, 200);
+        QCOMPARE(runTask(std::move(proactive)).status, 200);
+        const QList<RecordedRequest> refreshes = f.service.requestsTo("POST", "/api/v1/auth/refresh");
+        QCOMPARE(refreshes.size(), 1);
+        QCOMPARE(refreshes.first().jsonObject(), QJsonObject({{"refresh_token", "rt-1"}}));
+    }
+
     // A 401 on a request sent without the session's token (a public link's password)
     // says nothing about the session.
     void anonymous401DoesNotTouchTheSession()

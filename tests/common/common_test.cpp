@@ -150,6 +150,11 @@ private Q_SLOTS:
         QCOMPARE(json::unwrapDataList(doc(R"({"data":[1,2,3]})").object()).size(), 3);
         QCOMPARE(json::unwrapDataList(doc(R"({"data":{"items":[1,2]}})").object()).size(), 2);
         QCOMPARE(json::unwrapDataList(doc(R"([1])").array()).size(), 1);
+        // An answer of another shape is an error, never an empty result.
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataObject(doc(R"({"data":[1]})").object()));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataObject(QJsonValue()));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataList(doc(R"({"data":{"x":1}})").object()));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataList(QJsonValue()));
     }
 };
 

@@ -1,4 +1,7 @@
+#include "core/common/clock.h"
 #include "data_engine/app_database.h"
+#include "data_engine/download_task_store.h"
+#include "data_engine/upload_task_store.h"
 #include "database_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -71,6 +74,42 @@ private Q_SLOTS:
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items WHERE id LIKE 'batch-%'")), 0);
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 1);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
+    }
+
+    // Transfers interrupted by a crash: the tasks that were running are queued again
+    // at start, the partial download keeps its resume state, and a completion that had
+    // not committed left nothing behind.
+    void transfersResumeAfterCrash()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        QProcess child;
+        QVERIFY(runUntilPaused(child, { QStringLiteral("transfers"), path }));
+
+        AppDatabase db(path);
+        ManualClock clock;
+        UploadTaskStore uploads(db);
+        DownloadTaskStore downloads(db, clock);
+        QCOMPARE(test::runTask(uploads.recoverOnStartup()), 1);
+        QCOMPARE(test::runTask(downloads.recoverOnStartup()), 1);
+
+        const auto upload = test::runTask(uploads.nextQueued());
+        QCOMPARE(upload->id, QStringLiteral("up-running"));
+        QCOMPARE(upload->lastError, std::optional<QString>(QStringLiteral("earlier failure")));
+        QCOMPARE(upload->sessionId, std::optional<QString>(QStringLiteral("session-1")));
+
+        const auto download = test::runTask(downloads.nextQueued());
+        QVERIFY(download);
+        QCOMPARE(download->itemId, QStringLiteral("i1"));
+        QCOMPARE(download->targetPath, QString(QLatin1String("")));
+        QCOMPARE(download->transferredBytes, 6);
+        const auto session = test::runTask(downloads.sessionFor(QStringLiteral("i1")));
+        QVERIFY(session);
+        QCOMPARE(session->tmpPath, QStringLiteral("/cache/a.txt.part"));
+        QCOMPARE(session->bytesDone, 6);
+        RawDb raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM cached_files")), 0);
+        QCOMPARE(test::runTask(uploads.recoverOnStartup()), 0);
     }
 };
 

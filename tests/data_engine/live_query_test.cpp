@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <atomic>
+#include <memory>
 
 using namespace korvane;
 
@@ -104,13 +106,27 @@ private Q_SLOTS:
         }
     }
 
+    // A destroyed watch is never re-run, while a live one on the same table still sees
+    // the write.
     void stopsWhenDestroyed()
     {
-        auto live = m_db->watchChildren(QStringLiteral("d1"), QStringLiteral("p"));
+        auto reruns = std::make_shared<std::atomic<int>>(0);
+        auto stopped
+            = m_db->watch<int>({ QStringLiteral("drive_items") }, [reruns](DbConnection&) { return ++*reruns; });
+        auto kept = m_db->watchChildren(QStringLiteral("d1"), QStringLiteral("p"));
+        QSignalSpy keptUpdates(kept.get(), &LiveQueryBase::updated);
         drain();
-        live.reset();
+        QCOMPARE(reruns->load(), 1); // the first emission
+        QCOMPARE(stopped->emissions(), quint64(1));
+        QCOMPARE(keptUpdates.count(), 1);
+
+        stopped.reset();
         test::runTask(m_db->upsertItem(item(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("a"))));
-        drain(); // nothing is delivered to the destroyed query
+        drain();
+
+        QCOMPARE(reruns->load(), 1);
+        QCOMPARE(keptUpdates.count(), 2);
+        QCOMPARE(kept->value().size(), std::size_t(1));
     }
 
     void statementsAfterCloseFail()

@@ -42,7 +42,8 @@ private Q_SLOTS:
         openAndRecord(path, &paths);
         RawDb raw(path);
         QCOMPARE(raw.tables(), kAllTables);
-        QCOMPARE(raw.indexes(), QStringList());
+        // The same indexes as a file upgraded from before the mirror journal.
+        QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 6);
         for (const QString& table : kAllTables)
             QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);

@@ -6,9 +6,15 @@
 
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
+#include <grp.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 using namespace korvane;
 
@@ -19,10 +25,23 @@ struct PeerResult {
     QByteArray output;
 };
 
+constexpr uid_t kNobody = 65534;
+
+// Makes a child process run as another user; only root may do that.
+void runAsNobody(QProcess& process)
+{
+    process.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(126);
+    });
+}
+
 // Runs the peer program while this process's event loop keeps serving.
-PeerResult runPeer(const QStringList& args)
+PeerResult runPeer(const QStringList& args, bool asAnotherUser = false)
 {
     QProcess peer;
+    if (asAnotherUser)
+        runAsNobody(peer);
     peer.start(QStringLiteral(KORVANE_DESKTOP_PEER), args);
     if (!peer.waitForStarted())
         return {};
@@ -36,6 +55,44 @@ class RefuseEveryone final : public PeerCredentialCheck {
 public:
     bool isSameUser(const QTcpSocket&) const override { return false; }
 };
+
+// Refuses every peer and writes "check" to the log for each; every check also queues a
+// "turn" entry behind it, so a run of checks without a turn between them is work done
+// in one go on the event loop.
+class LoggingRefusal final : public PeerCredentialCheck {
+public:
+    explicit LoggingRefusal(std::shared_ptr<QStringList> log)
+        : m_log(std::move(log))
+    {
+    }
+    bool isSameUser(const QTcpSocket&) const override
+    {
+        m_log->append(QStringLiteral("check"));
+        QMetaObject::invokeMethod(
+            qApp, [log = m_log] { log->append(QStringLiteral("turn")); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_log;
+};
+
+int longestRunOfChecks(const QStringList& log)
+{
+    int longest = 0;
+    int run = 0;
+    for (const QString& entry : log) {
+        run = entry == QLatin1String("check") ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+quint16 freePort()
+{
+    std::unique_ptr<QTcpServer> probe = SingleInstance::tryBind(0);
+    return probe ? probe->serverPort() : 0;
+}
 
 // A running instance in this process that records what reaches its handler.
 struct RecordingInstance {
@@ -218,6 +275,120 @@ private Q_SLOTS:
 
         QVERIFY(test::waitUntil([&] { return !first.outcomes.isEmpty(); }));
         QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::timedOut });
+        QVERIFY(first.received.isEmpty());
+    }
+
+    // The port is predictable: a process of another user may hold it. Whatever it
+    // greets, it receives no byte of the command line, and the launch goes on.
+    void listenerOfAnotherUserReceivesNothing()
+    {
+        RecordingInstance stranger;
+        QVERIFY(stranger.server);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("held by a process of another user")));
+
+        const bool forwarded = test::runTask(
+            SingleInstance::forward({ QStringLiteral("--share"), QStringLiteral("/home/me/secret.pdf") },
+                stranger.server->serverPort(), SingleInstance::ackTimeout, std::make_shared<RefuseEveryone>()));
+
+        QVERIFY(!forwarded);
+        QVERIFY(test::waitUntil([&] { return !stranger.outcomes.isEmpty(); }));
+        QVERIFY(stranger.outcomes.first() != ForwardedConnectionOutcome::dispatched);
+        QVERIFY(stranger.received.isEmpty());
+    }
+
+    // The real owner checks against a second process that runs as another user: a
+    // listener of theirs that greets anyone gets no byte from us, and ours refuses
+    // their command line.
+    void processesOfAnotherUserAreRefusedBothWays()
+    {
+        if (::geteuid() != 0)
+            QSKIP("running a process as another user needs root");
+        const quint16 port = freePort();
+        QVERIFY(port != 0);
+        QProcess foreignListener;
+        runAsNobody(foreignListener);
+        foreignListener.start(
+            QStringLiteral(KORVANE_DESKTOP_PEER), { QStringLiteral("greeter"), QString::number(port) });
+        QVERIFY(foreignListener.waitForStarted());
+        QVERIFY(test::waitUntil(
+            [&] { return foreignListener.canReadLine() || foreignListener.state() == QProcess::NotRunning; }, 15000));
+        QCOMPARE(foreignListener.readLine(), QByteArray("listening\n"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("held by a process of another user")));
+
+        const bool forwarded = test::runTask(
+            SingleInstance::forward({ QStringLiteral("--share"), QStringLiteral("/home/me/secret.pdf") }, port));
+
+        QVERIFY(!forwarded);
+        QVERIFY(test::waitUntil(
+            [&] { return foreignListener.canReadLine() || foreignListener.state() == QProcess::NotRunning; }, 15000));
+        QCOMPARE(foreignListener.readLine(), QByteArray("received 0\n"));
+        foreignListener.kill();
+        QVERIFY(foreignListener.waitForFinished());
+
+        RecordingInstance first;
+        QVERIFY(first.server);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("from a process of another user")));
+        const PeerResult foreignLaunch = runPeer(
+            { QStringLiteral("launch"), first.port(), QStringLiteral("2000"), QStringLiteral("--quit") }, true);
+        QCOMPARE(foreignLaunch.exitCode, 3); // an ordinary instance of its own
+        QCOMPARE(first.outcomes, QList<ForwardedConnectionOutcome> { ForwardedConnectionOutcome::refusedPeer });
+        QVERIFY(first.received.isEmpty());
+    }
+
+    // Connections beyond the cap wait, unchecked and ungreeted, until one ends.
+    void connectionsBeyondTheCapWait()
+    {
+        SingleInstance::ListenOptions options;
+        options.maxConcurrentConnections = 2;
+        options.readDeadline = std::chrono::minutes(5);
+        RecordingInstance first(options);
+        QVERIFY(first.server);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), first.server->serverPort());
+            if (i < 2)
+                QVERIFY(test::waitUntil([&] { return clients.back()->bytesAvailable() > 0; }));
+        }
+        QVERIFY(test::waitUntil([&] { return first.server->hasPendingConnections(); }));
+        QCOMPARE(clients[2]->bytesAvailable(), 0);
+
+        clients[0]->write(SingleInstance::encodeRequest({ QStringLiteral("--sync-now"), QStringLiteral("/a") }));
+        clients[0]->disconnectFromHost();
+        QVERIFY(test::waitUntil([&] { return clients[2]->bytesAvailable() > 0; }));
+        QCOMPARE(clients[2]->readAll(), SingleInstance::greeting);
+        clients[2]->write(SingleInstance::encodeRequest({ QStringLiteral("--copy-link"), QStringLiteral("/c") }));
+        clients[2]->disconnectFromHost();
+
+        QVERIFY(test::waitUntil([&] { return first.received.size() == 2; }));
+        QCOMPARE(first.received.at(1), (QStringList { QStringLiteral("--copy-link"), QStringLiteral("/c") }));
+    }
+
+    // A flood of connections from another user is refused a few at a time, with the
+    // event loop's other work in between, and the listener still serves afterwards.
+    void floodOfStrangersIsCheckedAFewPerTurn()
+    {
+        constexpr int cap = 4;
+        constexpr int flood = 40;
+        auto log = std::make_shared<QStringList>();
+        SingleInstance::ListenOptions options;
+        options.maxConcurrentConnections = cap;
+        options.peerCheck = std::make_shared<LoggingRefusal>(log);
+        RecordingInstance first(options);
+        QVERIFY(first.server);
+        for (int i = 0; i < flood; ++i)
+            QTest::ignoreMessage(QtWarningMsg, "Refused a forwarded command line from a process of another user");
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < flood; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), first.server->serverPort());
+        }
+
+        QVERIFY(test::waitUntil([&] { return first.outcomes.size() == flood; }));
+
+        QCOMPARE(first.outcomes.count(ForwardedConnectionOutcome::refusedPeer), flood);
+        QCOMPARE(log->count(QStringLiteral("check")), flood);
+        QVERIFY2(longestRunOfChecks(*log) <= cap, qPrintable(QString::number(longestRunOfChecks(*log))));
         QVERIFY(first.received.isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "core/desktop/proc_net_peer_credential_check.h"
 #include "core/desktop/single_instance.h"
+#include "core/desktop/sock_diag_peer_credential_check.h"
 #include "platform_adapter/fake_environment.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -218,7 +219,61 @@ private Q_SLOTS:
     }
 };
 
+// The kernel's answer about real loopback sockets of this process.
+class SockDiagPeerCheckTest : public QObject {
+    Q_OBJECT
+private:
+    // Decides like a stranger check, counting how often it was asked.
+    class CountingFallback final : public PeerCredentialCheck {
+    public:
+        bool isSameUser(const QTcpSocket&) const override
+        {
+            ++calls;
+            return false;
+        }
+        mutable int calls = 0;
+    };
+
+private Q_SLOTS:
+    void ownersOfBothEndsAreThisUser()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), server.serverPort());
+        QVERIFY(test::waitUntil([&] { return server.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+        QVERIFY(test::waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+        const SockDiagPeerCredentialCheck::Lookup owner = SockDiagPeerCredentialCheck::findOwner(
+            client.localAddress(), client.localPort(), client.peerAddress(), client.peerPort());
+        if (owner.result == SockDiagPeerCredentialCheck::Lookup::Result::unavailable)
+            QSKIP("this kernel refuses sock_diag queries");
+        QCOMPARE(owner.result, SockDiagPeerCredentialCheck::Lookup::Result::found);
+        QCOMPARE(owner.uid, uint(::geteuid()));
+        auto fallback = std::make_shared<CountingFallback>();
+        const SockDiagPeerCredentialCheck check(fallback);
+
+        // The listener checks its client; the client checks the listener's socket.
+        QVERIFY(check.isSameUser(*accepted));
+        QVERIFY(check.isSameUser(client));
+        QCOMPARE(fallback->calls, 0); // the kernel answered; no table was read
+    }
+
+    void socketThatDoesNotExistIsAStranger()
+    {
+        const quint16 unused = [] {
+            QTcpServer probe;
+            return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
+        }();
+        QVERIFY(unused != 0);
+        const SockDiagPeerCredentialCheck::Lookup owner = SockDiagPeerCredentialCheck::findOwner(
+            QHostAddress(QHostAddress::LocalHost), unused, QHostAddress(QHostAddress::LocalHost), unused);
+        QCOMPARE(owner.result, SockDiagPeerCredentialCheck::Lookup::Result::notFound);
+    }
+};
+
 KORVANE_TEST(SingleInstanceProtocolTest)
 KORVANE_TEST(ProcNetPeerCheckTest)
+KORVANE_TEST(SockDiagPeerCheckTest)
 
 #include "single_instance_protocol_test.moc"

@@ -81,41 +81,55 @@ private Q_SLOTS:
         QCOMPARE(f->remembered(), std::optional<QString>(QStringLiteral("p1")));
     }
 
-    void goneRememberedDriveIsReplacedByPersonal()
+    // A remembered drive that cannot be read never blocks the start: a drive that is
+    // gone or out of reach for good is forgotten for the personal drive; a transient
+    // failure loads the personal drive for this session and keeps the remembered id for
+    // the next launch. Only a personal drive that fails too shows the error.
+    void rememberedDriveThatCannotBeRead_data()
     {
-        remember(QStringLiteral("old"));
-        servePersonal();
-        f->service.on("GET", QStringLiteral("/api/v1/drives/old"), FakeResponse::error(404, QStringLiteral("absent")));
-        runTask(f->cubit->bootstrap());
-        QCOMPARE(loadedId(), QStringLiteral("p1"));
-        QCOMPARE(f->remembered(), std::optional<QString>(QStringLiteral("p1")));
+        QTest::addColumn<int>("rememberedStatus"); // 0: connection dropped; 200: malformed drive
+        QTest::addColumn<int>("personalStatus"); // 200: the personal drive
+        QTest::addColumn<QString>("remembered"); // afterwards; empty: none
+        QTest::addColumn<int>("errorKind"); // -1: the personal drive is loaded
+        const int loaded = -1;
+        QTest::newRow("not found") << 404 << 200 << "p1" << loaded;
+        QTest::newRow("access lost") << 403 << 200 << "p1" << loaded;
+        QTest::newRow("gone") << 410 << 200 << "p1" << loaded;
+        QTest::newRow("malformed answer") << 200 << 200 << "p1" << loaded;
+        QTest::newRow("offline") << 0 << 200 << "o1" << loaded;
+        QTest::newRow("server error") << 503 << 200 << "o1" << loaded;
+        QTest::newRow("rate limited") << 429 << 200 << "o1" << loaded;
+        QTest::newRow("offline, personal drive fails too") << 0 << 503 << "o1" << int(FailureKind::Server);
+        QTest::newRow("access lost, personal drive fails too") << 403 << 500 << "" << int(FailureKind::Server);
     }
-
-    // An offline start or a server error must not make the user lose the drive they
-    // were working in: the remembered id stays and the error is shown.
-    void otherFailuresKeepRememberedDrive_data()
+    void rememberedDriveThatCannotBeRead()
     {
-        QTest::addColumn<bool>("drop");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("network failure") << true << 0 << int(FailureKind::Network);
-        QTest::newRow("server error") << false << 503 << int(FailureKind::Server);
-    }
-    void otherFailuresKeepRememberedDrive()
-    {
-        QFETCH(bool, drop);
-        QFETCH(int, status);
-        QFETCH(int, kind);
+        QFETCH(int, rememberedStatus);
+        QFETCH(int, personalStatus);
+        QFETCH(QString, remembered);
+        QFETCH(int, errorKind);
         remember(QStringLiteral("o1"));
-        servePersonal();
-        f->service.on("GET", QStringLiteral("/api/v1/drives/o1"),
-            drop ? FakeResponse::dropConnection() : FakeResponse::error(status, QStringLiteral("down")));
+        if (personalStatus == 200)
+            servePersonal();
+        else
+            f->service.on(
+                "GET", QStringLiteral("/api/v1/me/drive"), FakeResponse::error(personalStatus, QStringLiteral("down")));
+        FakeResponse rememberedAnswer = rememberedStatus == 0 ? FakeResponse::dropConnection()
+            : rememberedStatus == 200 ? FakeResponse::raw(200, R"({"data":{"name":"x"}})", "application/json")
+                                      : FakeResponse::error(rememberedStatus, QStringLiteral("no"));
+        f->service.on("GET", QStringLiteral("/api/v1/drives/o1"), std::move(rememberedAnswer));
+
         runTask(f->cubit->bootstrap());
-        const auto* error = f->cubit->as<ActiveDriveError>();
-        QVERIFY(error);
-        QCOMPARE(int(error->failure.kind()), kind);
-        QCOMPARE(f->remembered(), std::optional<QString>(QStringLiteral("o1")));
-        QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/me/drive")).size(), 0);
+
+        if (errorKind < 0) {
+            QCOMPARE(loadedId(), QStringLiteral("p1"));
+        } else {
+            const auto* error = f->cubit->as<ActiveDriveError>();
+            QVERIFY(error);
+            QCOMPARE(int(error->failure.kind()), errorKind);
+        }
+        QCOMPARE(f->remembered().value_or(QString()), remembered);
+        QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/me/drive")).size(), 1);
     }
 
     void selectRemembersOnlyReadableDrives()

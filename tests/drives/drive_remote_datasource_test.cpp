@@ -50,18 +50,25 @@ private Q_SLOTS:
         QCOMPARE(drives[3].usageRatio(), 0.0);
     }
 
-    void listWithoutDataListIsEmpty_data()
+    // Only the envelope with its list is a list of drives: anything else must not tell
+    // the user there are none.
+    void listWithoutDataListIsAnError_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("empty body") << QByteArray();
-        QTest::newRow("data is an object") << QByteArray(R"({"data":{"id":"a"}})");
-        QTest::newRow("bare list") << QByteArray(R"([{"id":"a"}])");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("empty body") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("data is an object") << QByteArray(R"({"data":{"id":"a"}})") << QByteArray("application/json");
+        QTest::newRow("bare list") << QByteArray(R"([{"id":"a"}])") << QByteArray("application/json");
+        QTest::newRow("captive portal page")
+            << QByteArray("<html><body>Wi-Fi</body></html>") << QByteArray("text/html");
+        QTest::newRow("cut short") << QByteArray(R"({"data":[{"id":"a"})") << QByteArray("application/json");
     }
-    void listWithoutDataListIsEmpty()
+    void listWithoutDataListIsAnError()
     {
         QFETCH(QByteArray, body);
-        f->service.on("GET", QStringLiteral("/api/v1/drives"), FakeResponse::raw(200, body, "application/json"));
-        QCOMPARE(runTask(f->repository->listMyDrives()).size(), 0);
+        QFETCH(QByteArray, contentType);
+        f->service.on("GET", QStringLiteral("/api/v1/drives"), FakeResponse::raw(200, body, contentType));
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(f->repository->listMyDrives()));
     }
 
     void singleDriveUnwrapsAndEncodesId()

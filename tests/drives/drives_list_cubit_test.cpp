@@ -49,8 +49,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("errorKind"); // -1: loaded with no drive
-        QTest::newRow("data is not a list") << QByteArray(R"({"data":{"id":"p1"}})") << 200 << -1;
-        QTest::newRow("empty body") << QByteArray() << 200 << -1;
+        QTest::newRow("data is not a list")
+            << QByteArray(R"({"data":{"id":"p1"}})") << 200 << int(FailureKind::Unknown);
+        QTest::newRow("empty body") << QByteArray() << 200 << int(FailureKind::Unknown);
+        QTest::newRow("empty list") << QByteArray(R"({"data":[]})") << 200 << -1;
         QTest::newRow("server error") << QByteArray(R"({"message":"boom"})") << 500 << int(FailureKind::Server);
         // A malformed drive is not a Failure: it is shown as an unknown one.
         QTest::newRow("drive without id")

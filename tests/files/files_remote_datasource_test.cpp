@@ -4,6 +4,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -43,7 +44,6 @@ private Q_SLOTS:
             << "{\"data\":[" + a + "],\"pagination\":{\"page\":0}}" << 1 << true << 1LL;
         QTest::newRow("pagination inside data is ignored")
             << "{\"data\":{\"items\":[" + a + "],\"pagination\":{\"page\":1,\"totalPages\":9}}}" << 1 << false << 1LL;
-        QTest::newRow("data neither list nor items") << QByteArray(R"({"data":{"x":1}})") << 0 << false << 0LL;
         QTest::newRow("non-object entries skipped") << "{\"data\":[1,\"x\"," + a + ",null]}" << 1 << false << 1LL;
     }
 
@@ -69,6 +69,27 @@ private Q_SLOTS:
         QCOMPARE(f->service.lastRequest().params.value(QStringLiteral("i")), QStringLiteral("../a/b?c"));
         QVERIFY_THROWS_EXCEPTION(
             ValidationFailure, runTask(f->remote->getItem(QStringLiteral("d1"), QStringLiteral(".."))));
+    }
+
+    // A folder whose listing cannot be read is not an empty folder.
+    void foreignListingsAreErrors_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("data neither list nor items")
+            << QByteArray(R"({"data":{"x":1}})") << QByteArray("application/json");
+        QTest::newRow("captive portal page")
+            << QByteArray("<html><body>Connexion au Wi-Fi</body></html>") << QByteArray("text/html");
+        QTest::newRow("cut short") << QByteArray(R"({"data":[{"id":"a"},)") << QByteArray("application/json");
+    }
+    void foreignListingsAreErrors()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        f->service.on(
+            "GET", QStringLiteral("/api/v1/drives/:d/items/:i/children"), FakeResponse::raw(200, body, contentType));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, runTask(f->remote->listChildren(QStringLiteral("d1"), QStringLiteral("f1"), 1, 200)));
     }
 
     void singleItemWithAndWithoutEnvelope()
@@ -215,6 +236,23 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QTEST(file.readAll(), "result");
+    }
+
+    // The file fills as the body arrives; it is never held whole in memory first.
+    void downloadStreamsToTheFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("big.bin"));
+        const QByteArray body(256 * 1024, 'x');
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+            FakeResponse::raw(200, body, "application/octet-stream").holdAfter(128 * 1024));
+        QCoro::Task<QString> download = f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"));
+        // Most of the first half is on disk while the second half is held back.
+        QVERIFY(waitUntil([&] { return QFileInfo(target).size() >= 64 * 1024; }));
+        QVERIFY(!download.isReady());
+        f->service.releaseHeld();
+        QCOMPARE(runTask(std::move(download)), target);
+        QCOMPARE(QFileInfo(target).size(), body.size());
     }
 
     void selectionZip()

@@ -5,11 +5,223 @@
 #include "l10n/keyboard_intents.h"
 #include "support/test_registry.h"
 
+#include <QHash>
 #include <QKeyEvent>
+#include <QSet>
 #include <QtTest>
 #include <QWidget>
+#include <vector>
 
 using namespace korvane;
+
+namespace {
+
+using TextAccessor = QString (AppL10n::*)() const;
+
+struct CatalogueText {
+    const char* key;
+    QString french;
+    QString english;
+};
+
+// Every fixed text as the catalogue must hold it, in both languages, written out here so
+// that a changed text fails instead of being compared with itself.
+const std::vector<CatalogueText>& expectedTexts()
+{
+    static const std::vector<CatalogueText> texts {
+        { "errorGeneric", QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."),
+            QStringLiteral("An error occurred. Please try again shortly.") },
+        { "errorRetry", QStringLiteral("Réessayer"), QStringLiteral("Retry") },
+        { "errorPayloadTooLarge", QStringLiteral("Le fichier dépasse la taille maximale autorisée."),
+            QStringLiteral("The file exceeds the maximum allowed size.") },
+        { "errorRateLimited", QStringLiteral("Trop de requêtes. Réessayez dans quelques instants."),
+            QStringLiteral("Too many requests. Please try again shortly.") },
+        { "errorConflict", QStringLiteral("Cette opération entre en conflit avec l'état actuel."),
+            QStringLiteral("This operation conflicts with the current state.") },
+        { "errorAccessPolicyDenied",
+            QStringLiteral("Accès refusé par la politique de votre organisation : réseau non autorisé. Votre session "
+                           "reste valide — réessayez depuis un réseau autorisé."),
+            QStringLiteral("Access denied by your organization's policy: network not allowed. Your session remains "
+                           "valid — retry from an allowed network.") },
+        { "errorMfaEnrollmentRequired",
+            QStringLiteral("Votre organisation exige l'authentification multifacteur. Activez un facteur depuis le "
+                           "portail web Korvane, puis reconnectez-vous."),
+            QStringLiteral("Your organization requires multi-factor authentication. Enroll a factor from the Korvane "
+                           "web portal, then sign in again.") },
+        { "errorForbidden", QStringLiteral("Vous n'avez pas les droits nécessaires pour cette action."),
+            QStringLiteral("You do not have the required permissions for this action.") },
+        { "errorNotFound", QStringLiteral("Élément introuvable."), QStringLiteral("Item not found.") },
+        { "errorSessionExpired", QStringLiteral("Votre session a expiré. Veuillez vous reconnecter."),
+            QStringLiteral("Your session has expired. Please sign in again.") },
+        { "errorSignInAgain", QStringLiteral("Se reconnecter"), QStringLiteral("Sign in again") },
+        { "errorNetwork", QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau."),
+            QStringLiteral("Unable to connect to the server. Check your network connection.") },
+        { "errorSecureStoreUnavailable",
+            QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu être "
+                           "lue. Déverrouillez-le ou réessayez."),
+            QStringLiteral("The system keyring is not responding: the saved session could not be read. Unlock it "
+                           "or try again.") },
+        { "loginMfaCodeLabel", QStringLiteral("Code de vérification"), QStringLiteral("Verification code") },
+        { "loginMfaCodeHint", QStringLiteral("Code à 6 chiffres de votre application d'authentification."),
+            QStringLiteral("6-digit code from your authenticator app.") },
+        { "loginMfaRequired",
+            QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."),
+            QStringLiteral("Enter the code from your authenticator app to complete sign-in.") },
+        { "loginMfaInvalid",
+            QStringLiteral("Code de vérification incorrect. Saisissez le code affiché en ce moment par votre "
+                           "application d'authentification."),
+            QStringLiteral("Incorrect verification code. Enter the code currently shown by your authenticator app.") },
+        { "loginInvalidCredentials", QStringLiteral("Identifiant ou mot de passe invalide."),
+            QStringLiteral("Invalid username or password.") },
+        { "loginMfaCodeRequired", QStringLiteral("Code à 6 chiffres requis"), QStringLiteral("6-digit code required") },
+        { "adminSharingPolicyNotRetroactive",
+            QStringLiteral("Les liens déjà créés ne sont pas modifiés rétroactivement : ces règles ne s'appliquent "
+                           "qu'aux nouveaux liens et partages."),
+            QStringLiteral(
+                "Existing links are not changed retroactively: these rules apply only to new links and shares.") },
+        { "adminSharingPolicyDeploymentDefaults",
+            QStringLiteral("Valeurs héritées des défauts du déploiement — rien n'a encore été enregistré pour cette "
+                           "organisation."),
+            QStringLiteral(
+                "Values inherited from the deployment defaults — nothing has been saved for this organization yet.") },
+        { "adminRequireLinkPassword", QStringLiteral("Mot de passe obligatoire sur les liens publics"),
+            QStringLiteral("Password required on public links") },
+        { "adminRequireLinkPasswordHelp",
+            QStringLiteral("Tout nouveau lien public devra être protégé par un mot de passe."),
+            QStringLiteral("Every new public link must be protected by a password.") },
+        { "adminRequireLinkExpiry", QStringLiteral("Expiration obligatoire des liens publics"),
+            QStringLiteral("Expiry required on public links") },
+        { "adminRequireLinkExpiryHelp", QStringLiteral("Tout nouveau lien public recevra une date d'expiration."),
+            QStringLiteral("Every new public link will get an expiry date.") },
+        { "adminDefaultExpiryDays", QStringLiteral("Délai d'expiration par défaut (jours)"),
+            QStringLiteral("Default expiry (days)") },
+        { "adminDefaultExpiryDaysHelp", QStringLiteral("Proposé à la création d'un lien public (0 à 3650 jours)."),
+            QStringLiteral("Suggested when a public link is created (0 to 3650 days).") },
+        { "adminAllowReshare", QStringLiteral("Autoriser le repartage"), QStringLiteral("Allow resharing") },
+        { "adminAllowReshareHelp",
+            QStringLiteral("Les destinataires d'un partage peuvent repartager l'élément à leur tour."),
+            QStringLiteral("Recipients of a share can share the item in turn.") },
+        { "commonSave", QStringLiteral("Enregistrer"), QStringLiteral("Save") },
+        { "adminSharingPoliciesSaved", QStringLiteral("Politiques de partage enregistrées."),
+            QStringLiteral("Sharing policies saved.") },
+        { "adminExpiryDaysInvalid", QStringLiteral("Saisissez un nombre entier entre 0 et 3650."),
+            QStringLiteral("Enter a whole number between 0 and 3650.") },
+        { "webhookEditTitle", QStringLiteral("Modifier le webhook"), QStringLiteral("Edit webhook") },
+        { "webhookNewTitle", QStringLiteral("Nouveau webhook"), QStringLiteral("New webhook") },
+        { "webhookName", QStringLiteral("Nom"), QStringLiteral("Name") },
+        { "webhookTargetUrl", QStringLiteral("URL de destination"), QStringLiteral("Destination URL") },
+        { "webhookEvents", QStringLiteral("Événements"), QStringLiteral("Events") },
+        { "webhookEventCatalogUnavailable",
+            QStringLiteral("Catalogue d'événements indisponible — saisissez les types séparés par des virgules."),
+            QStringLiteral("Event catalogue unavailable — enter the types separated by commas.") },
+        { "webhookEventsCsv", QStringLiteral("Événements (CSV)"), QStringLiteral("Events (CSV)") },
+        { "webhookRequiredFields", QStringLiteral("Nom, URL et au moins un événement sont obligatoires."),
+            QStringLiteral("Name, URL and at least one event are required.") },
+        { "commonCancel", QStringLiteral("Annuler"), QStringLiteral("Cancel") },
+        { "commonCreate", QStringLiteral("Créer"), QStringLiteral("Create") },
+        { "adminGroups", QStringLiteral("Groupes"), QStringLiteral("Groups") },
+        { "adminOrgStorage", QStringLiteral("Stockage de l'organisation"), QStringLiteral("Organization storage") },
+        { "adminOrgStorageSubtitle", QStringLiteral("Quota attribué par l'offre + répartition du stockage"),
+            QStringLiteral("Quota assigned by your plan + storage breakdown") },
+        { "adminSharingPolicies", QStringLiteral("Politiques de partage"), QStringLiteral("Sharing policies") },
+        { "adminSharingPoliciesSubtitle", QStringLiteral("Règles des liens publics et du repartage"),
+            QStringLiteral("Rules for public links and resharing") },
+        { "orgQuotaAssignedByPlan",
+            QStringLiteral(
+                "Le quota de stockage est attribué par votre offre. Il n'est pas modifiable depuis l'application."),
+            QStringLiteral("The storage quota is assigned by your plan. It cannot be changed from the application.") },
+        { "orgQuotaNoneConfigured", QStringLiteral("Aucun quota configuré"), QStringLiteral("No quota configured") },
+        { "orgQuotaNoneConfiguredHelp",
+            QStringLiteral("Aucun abonnement n'a encore attribué de quota — le quota est attribué par l'offre."),
+            QStringLiteral("No subscription has assigned a quota yet — the quota is assigned by the plan.") },
+        { "orgQuotaUnlimitedStorage", QStringLiteral("Stockage illimité"), QStringLiteral("Unlimited storage") },
+        { "orgQuotaUnlimitedStorageHelp",
+            QStringLiteral("Votre offre n'impose aucune limite de stockage à l'organisation."),
+            QStringLiteral("Your plan sets no storage limit for the organization.") },
+        { "orgQuotaNearLimit", QStringLiteral("L'organisation approche de son quota de stockage."),
+            QStringLiteral("The organization is approaching its storage quota.") },
+        { "groupQuotas", QStringLiteral("Quotas de groupe"), QStringLiteral("Group quotas") },
+        { "groupQuotasUnavailable", QStringLiteral("Quotas de groupe indisponibles."),
+            QStringLiteral("Group quotas unavailable.") },
+        { "groupQuotasNone", QStringLiteral("Aucun quota de groupe configuré."),
+            QStringLiteral("No group quota configured.") },
+        { "groupQuotasOrgUnlimited",
+            QStringLiteral("Quota d'organisation illimité : les quotas de groupe restent les seules limites."),
+            QStringLiteral("Unlimited organization quota: group quotas remain the only limits.") },
+        { "groupQuotasExceedOrg", QStringLiteral("La somme des quotas de groupe dépasse le quota de l'organisation."),
+            QStringLiteral("The sum of group quotas exceeds the organization quota.") },
+        { "storageBreakdownByCategory", QStringLiteral("Répartition par catégorie"),
+            QStringLiteral("Breakdown by category") },
+        { "storageBreakdownLoadFailed", QStringLiteral("Impossible de charger la répartition"),
+            QStringLiteral("Unable to load the breakdown") },
+        { "commonLoadMore", QStringLiteral("Charger plus"), QStringLiteral("Load more") },
+        { "commonEdit", QStringLiteral("Modifier"), QStringLiteral("Edit") },
+        { "webhookFilterAll", QStringLiteral("Tous"), QStringLiteral("All") },
+        { "webhookStatusPending", QStringLiteral("En attente"), QStringLiteral("Pending") },
+        { "webhookStatusDelivering", QStringLiteral("En cours"), QStringLiteral("Delivering") },
+        { "webhookStatusSuccess", QStringLiteral("Succès"), QStringLiteral("Success") },
+        { "webhookStatusFailed", QStringLiteral("Échec"), QStringLiteral("Failed") },
+        { "webhookStatusGivenUp", QStringLiteral("Abandonné"), QStringLiteral("Given up") },
+        { "webhookReplay", QStringLiteral("Rejouer"), QStringLiteral("Replay") },
+        { "webhookReplayScheduled", QStringLiteral("Rejeu programmé — vérifiez le journal."),
+            QStringLiteral("Replay scheduled — check the delivery log.") },
+        { "webhookReplayUnavailable", QStringLiteral("Rejeu non disponible sur ce serveur."),
+            QStringLiteral("Replay not available on this server.") },
+        { "notificationsMarkAllRead", QStringLiteral("Tout marquer comme lu"), QStringLiteral("Mark all as read") },
+        { "notificationsUnreadOnly", QStringLiteral("Non lues uniquement"), QStringLiteral("Unread only") },
+        { "notificationsToday", QStringLiteral("Aujourd'hui"), QStringLiteral("Today") },
+        { "notificationsEarlier", QStringLiteral("Plus ancien"), QStringLiteral("Earlier") },
+        { "notificationsNoUnread", QStringLiteral("Aucune notification non lue"),
+            QStringLiteral("No unread notifications") },
+        { "notificationsNone", QStringLiteral("Aucune notification"), QStringLiteral("No notifications") },
+        { "notificationsAllCaughtUp", QStringLiteral("Vous êtes à jour."), QStringLiteral("You are all caught up.") },
+        { "notificationsNewShare", QStringLiteral("Nouveau partage"), QStringLiteral("New share") },
+        { "notificationsShareRevoked", QStringLiteral("Partage révoqué"), QStringLiteral("Share revoked") },
+        { "notificationsQuotaAlert", QStringLiteral("Alerte quota"), QStringLiteral("Quota alert") },
+        { "notificationsItemUnavailable", QStringLiteral("Cet élément n'est pas disponible sur cet appareil."),
+            QStringLiteral("This item is not available on this device.") },
+        { "storageQuotaNotConfigured", QStringLiteral("Quota non configuré"), QStringLiteral("Quota not configured") },
+        { "storageQuotaNotConfiguredHelp",
+            QStringLiteral("Aucun quota d'organisation n'est configuré : le quota est attribué par l'offre de votre "
+                           "organisation."),
+            QStringLiteral("No organization quota is configured: the quota is assigned by your organization's plan.") },
+        { "storageUnlimited", QStringLiteral("Illimité"), QStringLiteral("Unlimited") },
+        { "trashDeleteForeverWarning",
+            QStringLiteral("Cette action est irréversible. Le fichier sera supprimé de MinIO et le quota décrémenté."),
+            QStringLiteral(
+                "This action is irreversible. The file will be deleted from MinIO and the quota decreased.") },
+        { "trashDeleteForever", QStringLiteral("Supprimer définitivement"), QStringLiteral("Delete forever") },
+        { "trashTitle", QStringLiteral("Corbeille"), QStringLiteral("Trash") },
+        { "trashEmptyTitle", QStringLiteral("Corbeille vide"), QStringLiteral("Trash is empty") },
+        { "trashEmptyHelp", QStringLiteral("Les éléments supprimés apparaissent ici pendant 30 jours."),
+            QStringLiteral("Deleted items appear here for 30 days.") },
+        { "trashDeletedOn", QStringLiteral("Supprimé le"), QStringLiteral("Deleted on") },
+        { "trashRetentionInfo",
+            QStringLiteral("Les éléments supprimés sont conservés 30 jours avant leur suppression définitive."),
+            QStringLiteral("Deleted items are kept for 30 days before they are permanently deleted.") },
+        { "trashItemRestored", QStringLiteral("Élément restauré."), QStringLiteral("Item restored.") },
+        { "trashEmptyAction", QStringLiteral("Vider la corbeille"), QStringLiteral("Empty trash") },
+        { "trashEmptyQuestion", QStringLiteral("Vider la corbeille ?"), QStringLiteral("Empty trash?") },
+        { "trashEmptyConfirm", QStringLiteral("Vider"), QStringLiteral("Empty") },
+        { "trashRestoreAll", QStringLiteral("Tout restaurer"), QStringLiteral("Restore all") },
+        { "trashRestoreAllQuestion", QStringLiteral("Tout restaurer ?"), QStringLiteral("Restore everything?") },
+        { "trashFolder", QStringLiteral("Dossier"), QStringLiteral("Folder") },
+        { "trashRestore", QStringLiteral("Restaurer"), QStringLiteral("Restore") },
+    };
+    return texts;
+}
+
+// The catalogue's accessors by key: only the keys come from the catalogue, never the texts.
+QHash<QString, TextAccessor> catalogueAccessors()
+{
+    QHash<QString, TextAccessor> accessors;
+#define KORVANE_L10N_ACCESSOR(key, fr, en) accessors.insert(QStringLiteral(#key), &AppL10n::key);
+    KORVANE_L10N_TEXTS(KORVANE_L10N_ACCESSOR)
+#undef KORVANE_L10N_ACCESSOR
+    return accessors;
+}
+
+} // namespace
 
 class AppL10nTest : public QObject {
     Q_OBJECT
@@ -44,19 +256,35 @@ private Q_SLOTS:
         QVERIFY(!AppL10nDelegate().shouldReload(AppL10nDelegate()));
     }
 
-    void everyTextExistsInBothLanguages()
+    void fixedTexts_data()
     {
-        const AppL10nFr fr;
-        const AppL10nEn en;
-#define KORVANE_CHECK_TEXT(key, frText, enText)                                                 \
-    QVERIFY2(!fr.key().isEmpty() && !en.key().isEmpty(), #key);                                 \
-    QCOMPARE(fr.key(), QStringLiteral(frText));                                                 \
-    QCOMPARE(en.key(), QStringLiteral(enText));
-        KORVANE_L10N_TEXTS(KORVANE_CHECK_TEXT)
-#undef KORVANE_CHECK_TEXT
-        QCOMPARE(fr.errorNotFound(), QStringLiteral("Élément introuvable."));
-        QCOMPARE(en.notificationsEarlier(), QStringLiteral("Earlier"));
-        QCOMPARE(en.trashDeleteForever(), QStringLiteral("Delete forever"));
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("french");
+        QTest::addColumn<QString>("english");
+        for (const CatalogueText& text : expectedTexts())
+            QTest::newRow(text.key) << QString::fromLatin1(text.key) << text.french << text.english;
+    }
+    void fixedTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, french);
+        QFETCH(QString, english);
+        const TextAccessor accessor = catalogueAccessors().value(key);
+        QVERIFY2(accessor, "the catalogue has no such text");
+        QCOMPARE((AppL10nFr().*accessor)(), french);
+        QCOMPARE((AppL10nEn().*accessor)(), english);
+        QCOMPARE((lookupAppL10n(QStringLiteral("fr")).*accessor)(), french);
+        QCOMPARE((lookupAppL10n(QStringLiteral("en")).*accessor)(), english);
+    }
+
+    // A text added to the catalogue is added to the table above too.
+    void everyCatalogueTextIsChecked()
+    {
+        QSet<QString> tableKeys;
+        for (const CatalogueText& text : expectedTexts())
+            tableKeys.insert(QString::fromLatin1(text.key));
+        const QList<QString> catalogueKeys = catalogueAccessors().keys();
+        QCOMPARE(tableKeys, QSet<QString>(catalogueKeys.begin(), catalogueKeys.end()));
     }
 
     void pluralForms_data()

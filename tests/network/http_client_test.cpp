@@ -20,6 +20,16 @@ HttpClientOptions optionsFor(const QUrl& base)
     return options;
 }
 
+// The Failure of a request that must end on its own, without the test releasing
+// anything first; none when it succeeded or is still running.
+std::optional<Failure> failureWithoutHelp(QCoro::Task<HttpResponse> task, bool* ended)
+{
+    *ended = test::waitUntil([&task] { return task.isReady(); });
+    if (!*ended)
+        return std::nullopt;
+    return test::failureOf(std::move(task));
+}
+
 } // namespace
 
 class HttpClientTest : public QObject {
@@ -124,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(lastSent, qint64(big.size()));
     }
 
+    // A line break in a header value would end the header and start one of the sender's
+    // choosing: such a request does not leave.
+    void headersCannotAddLines()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/x", FakeResponse::data(QJsonObject {}));
+        HttpClient client(optionsFor(service.baseUrl()));
+        RequestOptions options;
+        options.setHeader("Authorization", "Bearer at\r\nX-Injected: 1");
+        const auto failure = test::failureOf(client.get(QStringLiteral("/x"), {}, options));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("En-tete de requete invalide"));
+        QVERIFY(service.requests().isEmpty());
+    }
+
     void sendsMultipartForms()
     {
         FakeService service;
@@ -172,6 +198,96 @@ private Q_SLOTS:
         QCOMPARE(timedOut->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
     }
 
+    // Each phase's time-out restarts with every byte: the deadline bounds the whole.
+    void aTricklingAnswerMeetsTheDeadline()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        const QByteArray body = "{\"data\":\"" + QByteArray(200, 'x') + "\"}";
+        service.on("GET", "/trickle", FakeResponse::raw(200, body, "application/json").withChunks(1, 20));
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.receiveTimeout = std::chrono::milliseconds(500);
+        options.deadline = std::chrono::milliseconds(300);
+        HttpClient client(options);
+        bool ended = false;
+        const auto failure = failureWithoutHelp(client.get(QStringLiteral("/trickle")), &ended);
+        QVERIFY(ended);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Network);
+        QCOMPARE(failure->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
+    }
+
+    // A body kept in memory is refused as soon as it is known to be too big: from its
+    // announced length, else from what has arrived (the rest is held back by the server).
+    void oversizedAnswersFailEarly_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<bool>("streamed");
+        const QByteArray big = "{\"data\":\"" + QByteArray(8 * 1024, 'x') + "\"}";
+        QTest::newRow("announced length") << FakeResponse::raw(200, big, "application/json").holdAfter(0) << false;
+        QTest::newRow("counted as it arrives")
+            << FakeResponse::raw(200, big, "application/json").chunked(1024).holdAfter(4 * 1024) << false;
+        QTest::newRow("error body") << FakeResponse::raw(500, big, "application/json").holdAfter(0) << false;
+        QTest::newRow("streamed to a sink: no cap") << FakeResponse::raw(200, big, "application/json") << true;
+    }
+    void oversizedAnswersFailEarly()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(bool, streamed);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/big", response);
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.maxJsonBodyBytes = 2 * 1024;
+        HttpClient client(options);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions request;
+        if (streamed) {
+            request.responseType = ResponseType::Stream;
+            request.responseSink = &sink;
+        }
+        bool ended = false;
+        const auto failure = failureWithoutHelp(client.get(QStringLiteral("/big"), {}, request), &ended);
+        service.releaseHeld();
+        QVERIFY(ended);
+        if (streamed) {
+            QVERIFY(!failure);
+            QCOMPARE(sink.data(), response.body);
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Unknown);
+        QCOMPARE(failure->message(), QStringLiteral("Reponse du serveur trop volumineuse"));
+    }
+
+    // What is not JSON is not an answer of the API, whatever its status says.
+    void answersThatAreNotJsonAreErrors_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("captive portal page")
+            << FakeResponse::raw(200, "<html><body>Acceptez les conditions</body></html>", "text/html");
+        QTest::newRow("cut short") << FakeResponse::raw(200, R"({"data":[{"id":"a"},)", "application/json");
+        QTest::newRow("plain text") << FakeResponse::text(200, QStringLiteral("OK"));
+    }
+    void answersThatAreNotJsonAreErrors()
+    {
+        QFETCH(FakeResponse, response);
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/api/v1/drives", response);
+        HttpClient client(optionsFor(service.baseUrl()));
+        const auto failure = test::failureOf(client.get(QStringLiteral("/api/v1/drives")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Unknown);
+        QCOMPARE(failure->message(), QStringLiteral("Reponse illisible du serveur (JSON attendu)"));
+
+        // The same bytes asked for as bytes are fine.
+        RequestOptions raw;
+        raw.responseType = ResponseType::Bytes;
+        QCOMPARE(test::runTask(client.get(QStringLiteral("/api/v1/drives"), {}, raw)).body, response.body);
+    }
+
     void aRefusedConnectionIsANetworkFailure()
     {
         QUrl closed;
@@ -203,6 +319,45 @@ private Q_SLOTS:
         // Without credentials the redirect is followed.
         QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"))).status, 200);
         QCOMPARE(other.requests().size(), 1);
+    }
+
+    // Another name for the same address is another origin: the token goes to the name.
+    void credentialsDoNotFollowARedirectToAnotherNameOfTheSameAddress()
+    {
+        FakeService api(FakeService::Tls);
+        QVERIFY(api.start());
+        QUrl landing = api.url(QStringLiteral("/landing"));
+        landing.setHost(QStringLiteral("localhost"));
+        api.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        api.on("GET", "/moved", FakeResponse::withStatus(302).withHeader("Location", landing.toEncoded()));
+        HttpClientOptions options = optionsFor(api.baseUrl());
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        RequestOptions withToken;
+        withToken.setHeader("Authorization", "Bearer secret");
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
+        QVERIFY(api.requestsTo("GET", "/landing").isEmpty());
+    }
+
+    // Leaving TLS is refused even without credentials: the answer could be anyone's.
+    void noRedirectFromHttpsToHttp()
+    {
+        FakeService api(FakeService::Tls);
+        FakeService plain;
+        QVERIFY(api.start());
+        QVERIFY(plain.start());
+        plain.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        api.on("GET", "/moved",
+               FakeResponse::withStatus(302).withHeader("Location", plain.url(QStringLiteral("/landing")).toEncoded()));
+        HttpClientOptions options = optionsFor(api.baseUrl());
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved")));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
+        QVERIFY(plain.requests().isEmpty());
     }
 };
 

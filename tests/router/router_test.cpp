@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace korvane;
 
@@ -311,6 +312,75 @@ private Q_SLOTS:
         QCOMPARE(router.location(), QStringLiteral("/b"));
         QCOMPARE(changes.count(), 3); // /b, /forward, /b
         m_router = nullptr;
+    }
+
+    // A builder that throws, wherever it sits, is replaced by the failure view, which
+    // gets the error; the router keeps serving other locations.
+    void throwingBuildersShowTheFailureView_data()
+    {
+        QTest::addColumn<QString>("broken"); // the builder that throws
+        QTest::addColumn<QString>("location");
+        QTest::newRow("top-level page") << "settings"
+                                        << "/settings";
+        QTest::newRow("shell branch page") << "pinned"
+                                           << "/pinned";
+        QTest::newRow("shell layout") << "layout"
+                                      << "/recent";
+        QTest::newRow("error page") << "error"
+                                    << "/nowhere";
+    }
+    void throwingBuildersShowTheFailureView()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QString, location);
+        PageLog log;
+        ShellLayoutLog shellLog;
+        RouteTable table = tableWithShell(log, shellLog);
+        const auto breakBuilder = [&broken](auto& builder, const QString& name) {
+            if (name != broken)
+                return;
+            builder = [](auto&&...) -> QWidget* { throw std::runtime_error("page cassee"); };
+        };
+        for (Route& route : table.routes)
+            breakBuilder(route.build, route.pattern.mid(1));
+        for (ShellBranch& branch : table.shell->branches)
+            breakBuilder(branch.build, branch.path == "/shared-with-me" ? "shared" : branch.path.mid(1));
+        breakBuilder(table.shell->buildLayout, QStringLiteral("layout"));
+        breakBuilder(table.errorPage, QStringLiteral("error"));
+        QStringList reported;
+        table.failureView = [&reported](std::exception_ptr error) -> QWidget* {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                reported.append(QString::fromUtf8(e.what()));
+            }
+            auto* view = new QLabel(QStringLiteral("failure"));
+            view->setObjectName(QStringLiteral("failure"));
+            return view;
+        };
+        Router router(std::move(table), {}, QStringLiteral("/login"));
+
+        router.go(location);
+
+        QCOMPARE(router.location(), location);
+        QCOMPARE(shownPage(router), QStringLiteral("failure"));
+        QCOMPARE(reported, QStringList { QStringLiteral("page cassee") });
+        router.go(QStringLiteral("/"));
+        QCOMPARE(shownPage(router), broken == "layout" ? QStringLiteral("failure") : QStringLiteral("files"));
+        router.go(QStringLiteral("/login"));
+        QCOMPARE(shownPage(router), QStringLiteral("login"));
+    }
+
+    void throwingBuilderWithoutFailureViewShowsAnEmptyPage()
+    {
+        RouteTable table;
+        table.routes = { { "/a", [](const RouteMatch&) -> QWidget* { throw std::runtime_error("page cassee"); } },
+            { "/b", [](const RouteMatch&) { return new QLabel(QStringLiteral("b")); } } };
+        Router router(std::move(table), {}, QStringLiteral("/a"));
+        QCOMPARE(router.location(), QStringLiteral("/a"));
+        QVERIFY(qobject_cast<QStackedWidget*>(router.view())->currentWidget());
+        router.go(QStringLiteral("/b"));
+        QCOMPARE(router.location(), QStringLiteral("/b"));
     }
 
     void embeddedViewGoesWithTheRouter()

@@ -79,6 +79,32 @@ private Q_SLOTS:
         QCOMPARE(test::runTask(synchronizedSecureStore<int>([] { return answer(); })), 7);
     }
 
+    void aStoreThatDoesNotAnswerFailsWithinItsTimeLimit()
+    {
+        InMemorySecureStore store;
+        store.setValue(QStringLiteral("k"), QStringLiteral("old"));
+        store.setCallTimeLimit(std::chrono::milliseconds(20));
+        store.hold(); // the secrets service never answers
+        QTest::ignoreMessage(QtWarningMsg,
+                             ">>>>> [SECSTORE] write FAILED key=k error=write k: no answer from the credential store "
+                             "within 20 ms");
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailableError,
+                                 test::runTask(store.write(QStringLiteral("k"), QStringLiteral("new"))));
+
+        // While that call still hangs, the next ones fail at once, without queueing behind it.
+        store.clearOperations();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^>>>>> \\[SECSTORE\\] read FAILED key=k error=read k: "
+                                                               "an earlier call .* unanswered$")));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailableError, test::runTask(store.read(QStringLiteral("k"))));
+        QVERIFY(store.operations().isEmpty());
+
+        // Once the hanging call ends, the store serves again.
+        store.release();
+        QVERIFY(test::waitUntil([&] { return store.pendingCount() == 0; }));
+        QCOMPARE(test::runTask(store.read(QStringLiteral("k"))), QStringLiteral("new"));
+    }
+
     void errorsAreLoggedWithTheKeyOnly()
     {
         InMemorySecureStore store;

@@ -134,6 +134,32 @@ private Q_SLOTS:
         QCOMPARE(test::runTask(Storage(store).readAccessTokenExpiry()), std::nullopt);
     }
 
+    // The bearer-token step reads the token and its expiry before every request: neither
+    // may wait behind a write the store is slow to finish.
+    void readsDoNotWaitBehindAPendingWrite()
+    {
+        auto store = std::make_shared<InMemorySecureStore>();
+        Storage storage(store);
+        store->hold();
+        QCoro::Task<> saving = storage.saveAccessToken(QStringLiteral("at"), std::nullopt);
+        QCOMPARE(store->pendingCount(), 1);
+
+        QCoro::Task<std::optional<QString>> token = storage.readAccessToken();
+        QCoro::Task<std::optional<QDateTime>> tokenExpiry = storage.readAccessTokenExpiry();
+        const bool tokenAtOnce = token.isReady();
+        const bool expiryAtOnce = tokenExpiry.isReady();
+        const QStringList operations = store->operations();
+        store->release();
+        test::runTask(std::move(saving));
+
+        QVERIFY(tokenAtOnce);
+        QVERIFY(expiryAtOnce);
+        QCOMPARE(operations, QStringList { "write " + Storage::accessTokenKey });
+        QCOMPARE(test::runTask(std::move(token)), QStringLiteral("at"));
+        QCOMPARE(test::runTask(std::move(tokenExpiry)), std::nullopt);
+        QCOMPARE(store->value(Storage::accessTokenKey), QStringLiteral("at"));
+    }
+
     void aReadErrorIsNotRememberedAsNoToken()
     {
         auto store = std::make_shared<InMemorySecureStore>();

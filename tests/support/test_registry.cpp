@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -32,11 +33,21 @@ int runRegisteredTests(int argc, char** argv)
 {
     const QByteArray only = qgetenv("KORVANE_TEST_ONLY");
     int failures = 0;
+    int ran = 0;
     for (const Entry& entry : registry()) {
         if (!only.isEmpty() && only != entry.name)
             continue;
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), argc, argv);
+        ++ran;
+    }
+    // A misspelt name would otherwise run nothing and pass.
+    if (ran == 0) {
+        if (only.isEmpty())
+            std::fprintf(stderr, "no test class is registered in this executable\n");
+        else
+            std::fprintf(stderr, "KORVANE_TEST_ONLY=%s names no test class of this executable\n", only.constData());
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -21,6 +21,8 @@
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "data_engine/upload_task_store.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -52,6 +54,7 @@
 #include "features/security/data/device_integrity_service.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
 #include "platform_adapter/environment.h"
+#include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_adapter.h"
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
@@ -150,6 +153,12 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
         return std::make_shared<LocalDriveRepositoryImpl>(
             l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
     });
+    // The mirror engine stores the paths of this machine's file system.
+    locator.registerLazySingleton<LocalMirrorJournalStore>([](ServiceLocator& l) {
+        return std::make_shared<LocalMirrorJournalStore>(l.get<AppDatabase>(), l.get<Clock>(), PathRules::native());
+    });
+    locator.registerLazySingleton<UploadTaskStore>(
+        [](ServiceLocator& l) { return std::make_shared<UploadTaskStore>(l.get<AppDatabase>()); });
 }
 
 void registerFilesOnDemand(ServiceLocator& locator)

@@ -11,6 +11,8 @@
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
+#include "data_engine/app_database.h"
+#include "design_system/toast/app_snackbar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
@@ -105,6 +107,13 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         });
     }
 
+    if (m_deps.database) {
+        m_subscriptions << connect(m_deps.database, &AppDatabase::damagedFileReplaced, this,
+            &KorvaneApp::tellDamagedCacheReplaced);
+        // The file may have been checked before this view existed.
+        tellDamagedCacheReplaced();
+    }
+
     // The restore may already have ended while the subscriptions were made.
     onSessionChanged();
     onLockChanged();
@@ -118,6 +127,14 @@ KorvaneApp::~KorvaneApp()
         m_deps.tray->setPauseCallback({});
     // Pages go before the router that made them.
     m_router.reset();
+}
+
+// The service holds the truth, so nothing is lost; the user still learns why folders
+// load again from the network.
+void KorvaneApp::tellDamagedCacheReplaced()
+{
+    if (m_deps.database->takeDamageNotice())
+        AppSnackbar::warning(this, AppDatabase::damageNoticeText());
 }
 
 void KorvaneApp::resizeEvent(QResizeEvent* event)

@@ -43,6 +43,7 @@ private:
     void onUnauthenticated();
     void onLockChanged();
     void onThemeChanged();
+    void tellDamagedCacheReplaced();
     void toggleSyncPause();
     void surfaceWindowIfIntentPending();
     void enqueueSyncBind(std::function<QCoro::Task<>()> step);

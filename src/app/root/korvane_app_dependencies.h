@@ -7,6 +7,7 @@
 namespace korvane {
 
 class ActiveDriveCubit;
+class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class DesktopWindowController;
@@ -35,6 +36,8 @@ struct KorvaneAppDependencies {
     SyncAccountBinder* syncBinder = nullptr;
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
+    // The local cache: a file found damaged and recreated is told to the user once.
+    AppDatabase* database = nullptr;
     // What the file browser page on "/" works with; resolved when the page is first
     // built (the browser holder is made once and kept for the root view's life).
     std::function<FilesBrowserPageDependencies()> filesBrowser;

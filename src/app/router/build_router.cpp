@@ -4,7 +4,9 @@
 #include "app/router/app_routes.h"
 #include "app/router/cubit_listenable.h"
 #include "app/router/router_error_page.h"
+#include "app/view/friendly_error_widget.h"
 #include "auth_session/auth_cubit.h"
+#include "core/common/uncaught_error.h"
 #include "router/router.h"
 
 #include <QPointer>
@@ -14,6 +16,10 @@ namespace korvane {
 std::unique_ptr<Router> buildRouter(AuthCubit& authCubit, RouteTable pages, PendingInvitationToken& pending)
 {
     pages.errorPage = [](const RouteMatch&) -> QWidget* { return new RouterErrorPage; };
+    pages.failureView = [](std::exception_ptr error) -> QWidget* {
+        reportUncaughtError(error, u"construction d'une page");
+        return new FriendlyErrorWidget;
+    };
     QPointer<AuthCubit> session(&authCubit);
     Redirect redirect = [session, &pending](const QString& path) {
         // A session holder already gone counts as signed out.

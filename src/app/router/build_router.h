@@ -11,7 +11,8 @@ class AuthCubit;
 class Router;
 
 // The application's one router over the given pages: unknown paths show
-// RouterErrorPage, every navigation and every new session state run appRedirect over
+// RouterErrorPage, a page that fails to build shows FriendlyErrorWidget (the error is
+// reported through the global error hooks), every navigation and every new session state run appRedirect over
 // the session holder's current state, and it starts on "/splash".
 std::unique_ptr<Router> buildRouter(
     AuthCubit& authCubit, RouteTable pages, PendingInvitationToken& pending = PendingInvitationToken::processWide());

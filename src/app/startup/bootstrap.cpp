@@ -57,9 +57,9 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
 
     // 14. A build with a rejected configuration never builds the root view, so no
     // service is contacted with it.
-    const QStringList problems = AppConfig().deploymentProblems();
+    const QStringList problems = AppConfig(context->config).deploymentProblems();
     if (!problems.isEmpty())
-        startup::showApplicationView(context, std::make_unique<MisconfiguredApp>(problems));
+        startup::showApplicationView(context, std::make_unique<MisconfiguredApp>(problems, context->config));
     else
         startup::showApplicationView(context, startup::createRootView(context));
     co_return StartupOutcome::Running;

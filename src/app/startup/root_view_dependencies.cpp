@@ -8,6 +8,7 @@
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/drives/application/active_drive_cubit.h"
@@ -70,6 +71,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncBinder = registeredOrNull<SyncAccountBinder>(locator),
         .window = registeredOrNull<DesktopWindowController>(locator),
         .notifier = registeredOrNull<SystemNotifier>(locator),
+        .database = registeredOrNull<AppDatabase>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/config/app_config.h"
+#include "app/locator/setup_locator.h"
 #include "core/intents/shell_launch_intent.h"
 
 #include <QStringList>
@@ -25,6 +27,13 @@ class SystemNotifier;
 struct StartupContext {
     // The command line without the program path.
     QStringList args;
+    // The build-time configuration step 14 checks and the services use; the compiled one
+    // unless a test passes its own.
+    AppConfigValues config = AppConfig::compiledValues();
+    // What step 8 builds the services over; members left empty get the production
+    // defaults (the API base URL from config above). Tests put in-memory and loopback
+    // stand-ins here.
+    LocatorPlatform services;
     // Step 5: the window starts hidden for a silent or pop-up launch intent.
     bool startHidden = false;
     // Step 4: the loopback port of the single-instance channel; 0 means the user's own.

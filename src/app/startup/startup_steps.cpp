@@ -16,6 +16,7 @@
 #include "core/locator/service_locator.h"
 
 #include <QGuiApplication>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -94,7 +95,9 @@ QCoro::Task<> initializeNotifications(StartupContext* context)
 QCoro::Task<> setupServices(StartupContext* context)
 {
     context->locator = std::make_unique<ServiceLocator>();
-    LocatorPlatform platform;
+    LocatorPlatform platform = context->services;
+    if (!platform.http.baseUrl)
+        platform.http.baseUrl = QUrl(context->config.apiBaseUrl);
     platform.window = context->windowController.get();
     platform.notifier = context->notifier.get();
     platform.trayIcon = context->trayIcon.get();
@@ -148,11 +151,10 @@ std::unique_ptr<QWidget> createRootView(StartupContext* context)
 void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
 {
     QWidget& window = ensureWindow(context);
-    if (view) {
-        if (!view->windowTitle().isEmpty())
-            window.setWindowTitle(view->windowTitle());
+    // The view's own title names the application inside the toolkit; the window keeps
+    // the one the window controller gave it.
+    if (view)
         window.layout()->addWidget(view.release());
-    }
     // The window controller decided visibility in step 6; without one (tests that run
     // only this step) the window follows the start-hidden flag.
     if (!context->windowController && !context->startHidden)

@@ -114,9 +114,10 @@ QLabel* copyableBlock(const QString& text)
 
 } // namespace
 
-MisconfiguredApp::MisconfiguredApp(QStringList problems, QWidget* parent)
+MisconfiguredApp::MisconfiguredApp(QStringList problems, AppConfigValues values, QWidget* parent)
     : QWidget(parent)
     , m_problems(std::move(problems))
+    , m_values(std::move(values))
 {
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setPalette(lightPalette());
@@ -159,7 +160,7 @@ QWidget* MisconfiguredApp::buildPage()
     content->addSpacing(20);
     content->addWidget(textLabel(QStringLiteral("Rebuild attendu"), 16, QFont::Medium, scheme::onSurface));
     content->addSpacing(8);
-    content->addWidget(copyableBlock(rebuildInstructions(AppConfig::compiledValues())));
+    content->addWidget(copyableBlock(rebuildInstructions(m_values)));
 
     auto* centring = new QHBoxLayout;
     centring->addStretch(1);

@@ -13,8 +13,10 @@ class MisconfiguredApp : public QWidget {
     Q_OBJECT
 
 public:
-    // problems: at least one text, shown in order.
-    explicit MisconfiguredApp(QStringList problems, QWidget* parent = nullptr);
+    // problems: at least one text, shown in order; values: the configuration the build
+    // was checked with, shown in the rebuild instructions.
+    explicit MisconfiguredApp(
+        QStringList problems, AppConfigValues values = AppConfig::compiledValues(), QWidget* parent = nullptr);
 
     const QStringList& problems() const { return m_problems; }
 
@@ -25,6 +27,7 @@ private:
     QWidget* buildPage();
 
     QStringList m_problems;
+    AppConfigValues m_values;
 };
 
 } // namespace korvane

@@ -162,16 +162,23 @@ QJsonValue unwrapData(const QJsonValue& body)
     return body;
 }
 
-QJsonObject unwrapDataObject(const QJsonValue& body) { return unwrapData(body).toObject(); }
+QJsonObject unwrapDataObject(const QJsonValue& body)
+{
+    const QJsonValue payload = unwrapData(body);
+    if (!payload.isObject())
+        throw JsonFormatError(QStringLiteral("reponse : objet attendu"));
+    return payload.toObject();
+}
 
 QJsonArray unwrapDataList(const QJsonValue& body)
 {
     const QJsonValue payload = unwrapData(body);
     if (payload.isArray())
         return payload.toArray();
-    if (payload.isObject())
-        return payload.toObject().value(u"items").toArray();
-    return {};
+    const QJsonValue items = payload.toObject().value(u"items");
+    if (!items.isArray())
+        throw JsonFormatError(QStringLiteral("reponse : liste attendue"));
+    return items.toArray();
 }
 
 } // namespace korvane::json

@@ -50,10 +50,11 @@ QDateTime requireDate(const QJsonObject& o, QStringView key);
 // The response envelope: the payload under "data" when that key is present, else the
 // body itself.
 QJsonValue unwrapData(const QJsonValue& body);
-// The payload as an object (empty when it is not one).
+// The payload as an object; JsonFormatError when it is not one (an empty or foreign
+// answer must not read as an empty result).
 QJsonObject unwrapDataObject(const QJsonValue& body);
 // The payload as a list: the "data" list, or the "items" list inside "data", or the
-// body when it is itself a list.
+// body when it is itself a list; JsonFormatError otherwise.
 QJsonArray unwrapDataList(const QJsonValue& body);
 
 } // namespace korvane::json

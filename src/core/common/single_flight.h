@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QObject>
 
 #include <QCoroSignal>
@@ -38,6 +40,7 @@ public:
         }
         auto flight = std::make_shared<Flight>();
         m_current = flight;
+        const LifetimeGuard::Watch alive = m_guard.watch();
         try {
             T value = co_await start();
             flight->value.emplace(std::move(value));
@@ -45,7 +48,8 @@ public:
             flight->error = std::current_exception();
         }
         flight->landed = true;
-        if (m_current == flight)
+        // The owner may have gone meanwhile; the flight itself is ours.
+        if (alive && m_current == flight)
             m_current.reset();
         Q_EMIT flight->notifier.landed();
         if (flight->error)
@@ -75,6 +79,7 @@ private:
     }
 
     std::shared_ptr<Flight> m_current;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "core/desktop/forward_client.h"
 
+#include "core/desktop/desktop_log.h"
+#include "core/desktop/peer_credential_check.h"
 #include "core/desktop/single_instance.h"
 
 #include <QHostAddress>
@@ -11,10 +13,12 @@ namespace {
 constexpr qsizetype kMaxGreetingBytes = 1024;
 } // namespace
 
-ForwardClient::ForwardClient(QByteArray request, quint16 port, std::chrono::milliseconds ackWait, QObject* parent)
+ForwardClient::ForwardClient(QByteArray request, quint16 port, std::chrono::milliseconds ackWait,
+    std::shared_ptr<const PeerCredentialCheck> listenerCheck, QObject* parent)
     : QObject(parent)
     , m_request(std::move(request))
     , m_port(port)
+    , m_listenerCheck(std::move(listenerCheck))
 {
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(ackWait);
@@ -42,6 +46,14 @@ void ForwardClient::onReadyRead()
         return;
     }
     if (!*greetingOk) {
+        finish(false);
+        return;
+    }
+    // Checked once greeted, when the listener has accepted the connection as its own
+    // socket. The command line carries file paths: a stranger gets none of it.
+    if (!m_listenerCheck || !m_listenerCheck->isSameUser(m_socket)) {
+        qCWarning(lcSingleInstance) << "The single-instance port is held by a process of another user; not "
+                                       "forwarding the command line";
         finish(false);
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/desktop/forward_client.h"
 #include "core/desktop/proc_net_peer_credential_check.h"
 #include "core/desktop/single_instance_listener.h"
+#include "core/desktop/sock_diag_peer_credential_check.h"
 #include "core/intents/launch_flags.h"
 #include "platform_adapter/system_environment.h"
 
@@ -54,10 +55,13 @@ std::unique_ptr<QTcpServer> SingleInstance::tryBind(quint16 port)
     return server;
 }
 
-QCoro::Task<bool> SingleInstance::forward(QStringList args, quint16 port, std::chrono::milliseconds ackWait)
+QCoro::Task<bool> SingleInstance::forward(QStringList args, quint16 port, std::chrono::milliseconds ackWait,
+    std::shared_ptr<const PeerCredentialCheck> listenerCheck)
 {
+    if (!listenerCheck)
+        listenerCheck = platformPeerCheck();
     // Heap-allocated and released later: the coroutine resumes inside the client's signal.
-    auto* client = new Internal::ForwardClient(encodeRequest(args), port, ackWait);
+    auto* client = new Internal::ForwardClient(encodeRequest(args), port, ackWait, std::move(listenerCheck));
     client->start();
     if (!client->isDone())
         co_await qCoro(client, &Internal::ForwardClient::finished);
@@ -69,8 +73,15 @@ QCoro::Task<bool> SingleInstance::forward(QStringList args, quint16 port, std::c
 SingleInstanceListener* SingleInstance::listen(QTcpServer* server, Handler handler, ListenOptions options)
 {
     if (!options.peerCheck)
-        options.peerCheck = std::make_shared<ProcNetPeerCredentialCheck>();
+        options.peerCheck = platformPeerCheck();
     return new SingleInstanceListener(server, std::move(handler), std::move(options));
+}
+
+std::shared_ptr<const PeerCredentialCheck> SingleInstance::platformPeerCheck()
+{
+    // The kernel's socket table in /proc serves only where sock_diag is refused: reading
+    // it costs time in proportion to every socket on the machine.
+    return std::make_shared<SockDiagPeerCredentialCheck>(std::make_shared<ProcNetPeerCredentialCheck>());
 }
 
 bool SingleInstance::isQuitRequest(const QStringList& args)

@@ -23,6 +23,9 @@ struct SingleInstanceListenOptions {
     qsizetype maxRequestBytes = 64 * 1024;
     // Time a connection may take from acceptance to the end of its request.
     std::chrono::milliseconds readDeadline { 10'000 };
+    // Connections served at once, and peers checked per turn of the event loop; further
+    // connections wait in the queue, so a flood never holds up the UI thread.
+    int maxConcurrentConnections = 8;
 };
 
 // One running instance per user: the first launch binds a loopback port derived from the
@@ -52,13 +55,19 @@ public:
     static std::unique_ptr<QTcpServer> tryBind(quint16 port = SingleInstance::port());
 
     // True when the running instance greeted correctly and the request was written,
-    // flushed and the connection closed.
-    static QCoro::Task<bool> forward(
-        QStringList args, quint16 port = SingleInstance::port(), std::chrono::milliseconds ackWait = ackTimeout);
+    // flushed and the connection closed. The port is predictable, so a process of another
+    // user may hold it: the listener's owner is checked after the greeting and a stranger
+    // gets nothing (false). Without a check, the platform's own is used.
+    static QCoro::Task<bool> forward(QStringList args, quint16 port = SingleInstance::port(),
+        std::chrono::milliseconds ackWait = ackTimeout, std::shared_ptr<const PeerCredentialCheck> listenerCheck = {});
 
     // Starts accepting forwarded command lines on the server; the listener is a child of
     // the server. Without a peer check in the options, the platform's own is used.
     static SingleInstanceListener* listen(QTcpServer* server, Handler handler, ListenOptions options = {});
+
+    // Whether the other end of a loopback connection runs as this user, as this platform
+    // can tell.
+    static std::shared_ptr<const PeerCredentialCheck> platformPeerCheck();
 
     static bool isQuitRequest(const QStringList& args);
 

@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace korvane {
 
@@ -23,23 +24,58 @@ SingleInstanceListener::SingleInstanceListener(
 
 void SingleInstanceListener::acceptPending()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        auto* connection
-            = new Internal::ForwardedConnection(socket, m_options.maxRequestBytes, m_options.readDeadline, this);
-        connect(connection, &Internal::ForwardedConnection::finished, this,
-            [this, connection](ForwardedConnectionOutcome outcome) { onConnectionFinished(connection, outcome); });
-        if (m_options.peerCheck && m_options.peerCheck->isSameUser(*socket)) {
-            connection->start();
-        } else {
-            qCWarning(lcSingleInstance) << "Refused a forwarded command line from a process of another user";
-            connection->refuse(ForwardedConnectionOutcome::refusedPeer);
-        }
+    const int cap = std::max(1, m_options.maxConcurrentConnections);
+    while (m_active < cap && m_checkedThisTurn < cap && m_server->hasPendingConnections()) {
+        ++m_checkedThisTurn;
+        acceptOne();
     }
+    if (m_checkedThisTurn > 0)
+        scheduleNextTurn();
+}
+
+void SingleInstanceListener::acceptOne()
+{
+    QTcpSocket* socket = m_server->nextPendingConnection();
+    if (!socket)
+        return;
+    auto* connection
+        = new Internal::ForwardedConnection(socket, m_options.maxRequestBytes, m_options.readDeadline, this);
+    connect(connection, &Internal::ForwardedConnection::finished, this,
+        [this, connection](ForwardedConnectionOutcome outcome) { onConnectionFinished(connection, outcome); });
+    ++m_active;
+    if (m_options.peerCheck && m_options.peerCheck->isSameUser(*socket)) {
+        connection->start();
+    } else {
+        qCWarning(lcSingleInstance) << "Refused a forwarded command line from a process of another user";
+        connection->refuse(ForwardedConnectionOutcome::refusedPeer);
+    }
+}
+
+void SingleInstanceListener::scheduleNextTurn()
+{
+    if (m_nextTurnScheduled)
+        return;
+    m_nextTurnScheduled = true;
+    // Queued behind whatever the event loop already holds (input, paint), so the
+    // connections still waiting are taken on a later turn.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nextTurnScheduled = false;
+            m_checkedThisTurn = 0;
+            acceptPending();
+        },
+        Qt::QueuedConnection);
 }
 
 void SingleInstanceListener::onConnectionFinished(
     Internal::ForwardedConnection* connection, ForwardedConnectionOutcome outcome)
 {
+    --m_active;
+    // A free place: the next waiting connection is taken on a later turn. Decided before
+    // the handler runs, which may end the application and this listener with it.
+    if (m_server->hasPendingConnections())
+        scheduleNextTurn();
     const std::optional<QStringList> commandLine = connection->commandLine();
     connection->deleteLater();
     Q_EMIT connectionFinished(outcome);

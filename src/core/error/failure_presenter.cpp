@@ -2,6 +2,7 @@
 
 #include "l10n/app_l10n.h"
 #include "shared_models/failure.h"
+#include "shared_models/secure_store_unavailable_cause.h"
 
 #include <QStringList>
 
@@ -41,9 +42,12 @@ QString FailurePresenter::title(const Failure& failure) const
         return m_l10n.errorPayloadTooLarge();
     case FailureKind::RateLimit:
         return m_l10n.errorRateLimited();
+    case FailureKind::Unknown:
+        if (isSecureStoreUnavailable(failure))
+            return m_l10n.errorSecureStoreUnavailable();
+        break;
     case FailureKind::Server:
     case FailureKind::Validation:
-    case FailureKind::Unknown:
         break;
     }
     return m_l10n.errorGeneric();

@@ -125,6 +125,14 @@ void classifyAbort(AbortReason reason, HttpClientError& out)
         out.kind = HttpErrorKind::Unknown;
         out.message = QStringLiteral("Ecriture de la reponse impossible");
         break;
+    case AbortReason::DeadlineExceeded:
+        out.kind = HttpErrorKind::ReceiveTimeout;
+        out.message = QStringLiteral("Request deadline exceeded");
+        break;
+    case AbortReason::ResponseTooLarge:
+        out.kind = HttpErrorKind::Unknown;
+        out.message = QStringLiteral("Reponse du serveur trop volumineuse");
+        break;
     case AbortReason::None:
         break;
     }
@@ -155,6 +163,21 @@ QByteArray jsonBytes(const QJsonValue& value)
     // A bare value: serialise it inside an array and take the brackets off.
     const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+bool hasLineBreak(const QByteArray& text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+// An exchange with the API: nothing but JSON (or nothing) either way. Transfers of
+// content have no natural bound on their length, so the client's deadline skips them.
+bool isApiExchange(const HttpRequest& request)
+{
+    const auto& content = request.body.content();
+    const bool smallBody
+        = std::holds_alternative<RequestBody::Empty>(content) || std::holds_alternative<RequestBody::Json>(content);
+    return smallBody && request.options.responseType == ResponseType::Json;
 }
 
 HttpClientError errorFor(const HttpRequest& request)
@@ -352,8 +375,14 @@ QNetworkReply* HttpClient::start(const HttpRequest& request, QString* error)
         if (!multiPart)
             return nullptr;
     }
-    for (const auto& [name, value] : request.options.headers)
+    for (const auto& [name, value] : request.options.headers) {
+        // A line break would end the header and start one of the sender's choosing.
+        if (hasLineBreak(name) || hasLineBreak(value) || name.isEmpty()) {
+            *error = QStringLiteral("En-tete de requete invalide");
+            return nullptr;
+        }
         qrequest.setRawHeader(name, value);
+    }
 
     QNetworkReply* reply = nullptr;
     if (multiPart) {
@@ -392,7 +421,15 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.connectTimeout = options.connectTimeout.value_or(m_options.connectTimeout);
     settings.sendTimeout = options.sendTimeout.value_or(m_options.sendTimeout);
     settings.receiveTimeout = options.receiveTimeout.value_or(m_options.receiveTimeout);
+    settings.deadline
+        = options.deadline.value_or(isApiExchange(request) ? m_options.deadline : std::chrono::milliseconds(0));
+    if (options.maxResponseBytes)
+        settings.maxSuccessBodyBytes = options.maxResponseBytes;
+    else if (options.responseType == ResponseType::Json)
+        settings.maxSuccessBodyBytes = m_options.maxJsonBodyBytes;
+    settings.maxErrorBodyBytes = m_options.maxJsonBodyBytes;
     settings.hasBody = !request.body.isEmpty();
+    settings.expectsBody = request.method != "HEAD";
     settings.pins = m_pins;
     auto* monitor = new detail::ReplyMonitor(reply, options, std::move(settings));
 
@@ -442,15 +479,22 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     }
     if (!monitor->delivered())
         response.body = reply->readAll();
-    if (options.responseType == ResponseType::Json && !response.body.isEmpty()) {
+    if (options.responseType == ResponseType::Json && !response.body.trimmed().isEmpty()) {
         QJsonParseError parseError {};
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-        if (parseError.error == QJsonParseError::NoError) {
-            if (document.isObject())
-                response.data = document.object();
-            else if (document.isArray())
-                response.data = document.array();
+        // A page from a captive portal or a body cut short is not an answer of the API:
+        // taken as "no data", it would read as an empty list.
+        if (parseError.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray())) {
+            failure.kind = HttpErrorKind::Unknown;
+            failure.status = status;
+            failure.headers = response.headers;
+            failure.message = QStringLiteral("Reponse illisible du serveur (JSON attendu)");
+            throw failure;
         }
+        if (document.isObject())
+            response.data = document.object();
+        else
+            response.data = document.array();
     }
     response.request = std::move(request);
     co_return response;

@@ -25,6 +25,13 @@ struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout { 30'000 };
     std::chrono::milliseconds sendTimeout { 30'000 };
     std::chrono::milliseconds receiveTimeout { 30'000 };
+    // Each phase's time-out restarts with activity, so a server that sends a byte now and
+    // then would hold a request forever: this bounds the whole of it, for exchanges of JSON
+    // (or nothing) each way. Transfers of content set their own, if any: their length has
+    // no natural bound.
+    std::chrono::milliseconds deadline { 120'000 };
+    // The most a JSON answer (or an error body) may weigh; beyond it the request fails.
+    qint64 maxJsonBodyBytes = 32 * 1024 * 1024;
     QList<QPair<QByteArray, QByteArray>> defaultHeaders { { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };
     // TLS settings of every request (tests trust the loopback certificate with it).
     std::optional<QSslConfiguration> sslConfiguration;

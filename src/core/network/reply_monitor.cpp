@@ -24,6 +24,10 @@ ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, 
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ReplyMonitor::onTimeout);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { abortWith(AbortReason::DeadlineExceeded); });
+    if (m_settings.deadline.count() > 0)
+        m_deadline.start(m_settings.deadline);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyMonitor::onEncrypted);
     connect(reply, &QNetworkReply::redirected, this, &ReplyMonitor::onRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyMonitor::onMetaData);
@@ -57,6 +61,7 @@ void ReplyMonitor::abortWith(AbortReason reason)
         return;
     m_reason = reason;
     m_timer.stop();
+    m_deadline.stop();
     m_reply->abort();
 }
 
@@ -130,25 +135,45 @@ void ReplyMonitor::onRedirected(const QUrl& url)
 void ReplyMonitor::onMetaData()
 {
     enter(Phase::Receiving);
-    if (m_options.responseType != ResponseType::Stream || m_delivering)
-        return;
-    if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
+    if (m_delivering)
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() > 399)
-        return; // an error body stays in the reply for the failure's message
+    if (!status.isValid())
+        return;
+    const int code = status.toInt();
     const QVariant redirectTarget = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (redirectTarget.isValid() && status.toInt() >= 300)
+    if (redirectTarget.isValid() && code >= 300 && code <= 399)
         return; // followed: the final response comes later
+    if (code > 399)
+        m_bodyCap = m_settings.maxErrorBodyBytes; // an error body stays in the reply for the failure's message
+    else if (!beginDelivery(code))
+        m_bodyCap = m_settings.maxSuccessBodyBytes;
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && m_settings.expectsBody && code != 204 && code != 304)
+        checkBodySize(announced.toLongLong());
+}
+
+// Whether a success body goes to the caller's sink as it arrives.
+bool ReplyMonitor::beginDelivery(int status)
+{
+    if (m_options.responseType != ResponseType::Stream)
+        return false;
+    if (!m_options.responseSink && m_options.saveToFile.isEmpty() && !m_options.onChunk)
+        return false;
+    if (m_options.onStreamStart && !m_options.onStreamStart(status)) {
+        abortWith(AbortReason::SinkFailed);
+        return true;
+    }
     if (!m_options.responseSink && !m_options.saveToFile.isEmpty()) {
         m_file = std::make_unique<QFile>(m_options.saveToFile);
         if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             m_file.reset();
             abortWith(AbortReason::SinkFailed);
-            return;
+            return true;
         }
     }
     m_delivering = true;
+    return true;
 }
 
 void ReplyMonitor::onReadyRead()
@@ -156,6 +181,14 @@ void ReplyMonitor::onReadyRead()
     enter(Phase::Receiving);
     if (m_delivering)
         deliver(m_reply->readAll());
+    else
+        checkBodySize(m_reply->bytesAvailable());
+}
+
+void ReplyMonitor::checkBodySize(qint64 bytes)
+{
+    if (m_bodyCap && bytes > *m_bodyCap)
+        abortWith(AbortReason::ResponseTooLarge);
 }
 
 bool ReplyMonitor::deliver(const QByteArray& bytes)
@@ -179,6 +212,7 @@ bool ReplyMonitor::deliver(const QByteArray& bytes)
 bool ReplyMonitor::finishDelivery(bool success)
 {
     m_timer.stop();
+    m_deadline.stop();
     if (m_delivering && success && !m_sinkFailed)
         deliver(m_reply->readAll());
     if (m_file) {

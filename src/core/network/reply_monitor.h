@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 
@@ -25,20 +26,27 @@ enum class AbortReason {
     BadCertificate,
     RedirectRefused,
     SinkFailed,
+    DeadlineExceeded,
+    ResponseTooLarge,
 };
 
 struct MonitorSettings {
     std::chrono::milliseconds connectTimeout { 0 };
     std::chrono::milliseconds sendTimeout { 0 };
     std::chrono::milliseconds receiveTimeout { 0 };
+    std::chrono::milliseconds deadline { 0 }; // zero: none
+    std::optional<qint64> maxSuccessBodyBytes; // for a success body kept in memory
+    std::optional<qint64> maxErrorBodyBytes;
     bool hasBody = false;
+    bool expectsBody = true; // false for HEAD: its Content-Length announces nothing
     std::shared_ptr<const TlsPinningConfig> pins; // null or inactive: no pin check
 };
 
 // Watches one transfer for the client: time-outs by phase (connecting, sending,
-// receiving; each restarted by activity), cancellation, the pin check once the TLS
-// handshake has passed chain validation, redirects, progress, and the delivery of a
-// stream response. Child of its reply.
+// receiving; each restarted by activity) and for the whole transfer, cancellation, the
+// pin check once the TLS handshake has passed chain validation, redirects, progress,
+// the size of a body kept in memory (announced, then as it arrives), and the delivery of
+// a stream response. Child of its reply.
 class ReplyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -61,13 +69,17 @@ private:
     void onEncrypted();
     void onRedirected(const QUrl& url);
     void onMetaData();
+    bool beginDelivery(int status);
     void onReadyRead();
     bool deliver(const QByteArray& bytes);
+    void checkBodySize(qint64 bytes);
 
     QNetworkReply* m_reply;
     RequestOptions m_options;
     MonitorSettings m_settings;
     QTimer m_timer;
+    QTimer m_deadline;
+    std::optional<qint64> m_bodyCap; // set once the status of the final response is known
     Phase m_phase = Phase::Connecting;
     AbortReason m_reason = AbortReason::None;
     QUrl m_currentUrl;

@@ -44,6 +44,12 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // The whole request, from start to last byte; unset takes the client's, which bounds
+    // only exchanges of JSON (or nothing) each way; zero switches it off.
+    std::optional<std::chrono::milliseconds> deadline;
+    // The most a response body held in memory may weigh; unset takes the client's cap
+    // for JSON answers and none for the others. Error bodies always have the JSON cap.
+    std::optional<qint64> maxResponseBytes;
     QVariantMap extras;
     ProgressCallback onSendProgress;
     ProgressCallback onReceiveProgress;
@@ -56,6 +62,9 @@ struct RequestOptions {
     QString saveToFile;                // written anew; removed again when the request fails
     std::function<void(const QByteArray&)> onChunk;
     // (with none set, a stream response is kept in the body like Bytes)
+    // Called with the status just before a success body starts to flow to the sink, so
+    // that the caller can prepare it (open, truncate); false aborts the transfer.
+    std::function<bool(int)> onStreamStart;
 
     bool extra(const QString& key) const { return extras.value(key).toBool(); }
     std::optional<QByteArray> header(const QByteArray& name) const;

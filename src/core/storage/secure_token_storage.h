@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,7 +16,11 @@ class SecureStore;
 
 // Keeper of the session's tokens in the secure store, with an in-memory copy that always
 // holds the newest values: a session goes on for the life of the process even when the
-// store refuses to persist them. No operation throws.
+// store refuses to persist them, and reads never wait behind a pending write of a value
+// this process set. Saves and clear() never throw; a read of a value that is not in
+// memory throws SecureStoreUnavailableError when the store does not answer. An operation
+// still waiting on the store when the storage is destroyed ends without touching it (the
+// store itself is kept until then).
 class SecureTokenStorage {
 public:
     static inline const QString accessTokenKey = QStringLiteral("korvane.auth.access_token");
@@ -26,7 +32,8 @@ public:
 
     explicit SecureTokenStorage(std::shared_ptr<SecureStore> store);
 
-    // The cached value when there is one; none after clear(); else the stored value.
+    // The cached value when there is one; none after clear(); else the stored value. A
+    // stored token that could add lines to a request (see isPlainToken) reads as none.
     QCoro::Task<std::optional<QString>> readAccessToken();
     QCoro::Task<std::optional<QString>> readRefreshToken();
     QCoro::Task<std::optional<QString>> readAppToken();
@@ -48,7 +55,8 @@ public:
     bool isCleared() const { return m_cleared; }
 
 private:
-    QCoro::Task<std::optional<QString>> readCached(std::optional<QString>* cache, QString key);
+    // A stored token that is not a plain token (isPlainToken) reads as none.
+    QCoro::Task<std::optional<QString>> readCached(std::optional<QString>* cache, QString key, bool isToken);
     // Up to two attempts of write then read-back; true when one matched.
     QCoro::Task<bool> writeVerified(QString key, QString value);
     QCoro::Task<> writeExpiry(std::optional<QDateTime> expiresAt);
@@ -57,9 +65,14 @@ private:
     std::optional<QString> m_accessToken;
     std::optional<QString> m_refreshToken;
     std::optional<QDateTime> m_accessTokenExpiry;
+    // Whether m_accessTokenExpiry is the truth even when empty (set by this process, or
+    // read from the store), so that a token without expiry does not send every request
+    // to the store.
+    bool m_accessTokenExpiryKnown = false;
     std::optional<QString> m_appToken;
     std::optional<QString> m_appTokenId;
     bool m_cleared = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

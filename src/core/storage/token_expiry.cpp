@@ -12,7 +12,9 @@ std::optional<QDateTime> jwtExpiryClaim(const QString& accessToken)
     if (!claims)
         return std::nullopt;
     const QJsonValue exp = claims->value(QStringLiteral("exp"));
-    if (!exp.isDouble() || exp.toDouble() <= 0)
+    // Up to the last second of year 9999; converting a larger double would be undefined.
+    constexpr double latest = 253'402'300'799.0;
+    if (!exp.isDouble() || !(exp.toDouble() > 0) || exp.toDouble() > latest)
         return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC);
 }

@@ -6,6 +6,8 @@
 //   raw <port> <base64>              waits for the greeting, sends the bytes, closes
 //   flood <port>                     waits for the greeting, then sends without end;
 //                                    exit 0 once the other side cuts the connection
+//   greeter <port>                   a listener that greets everyone; prints "listening",
+//                                    then "received <bytes>" as each connection ends
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/forwarded_command_handler.h"
 #include "core/desktop/hide_to_tray_listener.h"
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace korvane;
@@ -63,6 +66,30 @@ int runFirst(quint16 port)
     std::printf("listening\n");
     std::fflush(stdout);
     return QApplication::exec();
+}
+
+int runGreeter(quint16 port)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress(QHostAddress::LocalHost), port))
+        return 4;
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            auto received = std::make_shared<qint64>(0);
+            QObject::connect(
+                socket, &QTcpSocket::readyRead, socket, [socket, received] { *received += socket->readAll().size(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, received] {
+                *received += socket->readAll().size();
+                std::printf("received %lld\n", static_cast<long long>(*received));
+                std::fflush(stdout);
+                socket->deleteLater();
+            });
+            socket->write(SingleInstance::greeting);
+        }
+    });
+    std::printf("listening\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
 }
 
 // Waits for the greeting, then runs `afterGreeting` on the connected socket.
@@ -107,6 +134,8 @@ int main(int argc, char** argv)
     }
     if (mode == QLatin1String("first"))
         return runFirst(port);
+    if (mode == QLatin1String("greeter"))
+        return runGreeter(port);
     if (mode == QLatin1String("raw") && args.size() >= 3) {
         const QByteArray bytes = QByteArray::fromBase64(args.at(2).toLatin1());
         return runClient(port, [bytes](QTcpSocket& socket) {

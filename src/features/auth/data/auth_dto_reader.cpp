@@ -2,6 +2,7 @@
 
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
+#include "core/common/token_checks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,14 +63,22 @@ std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
     return value.toString();
 }
 
-qint64 secondsOrZero(const QJsonObject& o, const QString& key)
+QString requiredToken(const QJsonObject& o, const QString& key)
+{
+    QString token = requiredText(o, key);
+    if (!isPlainToken(token))
+        wrongKind(key, "a plain token");
+    return token;
+}
+
+std::optional<qint64> lifetimeSeconds(const QJsonObject& o, const QString& key)
 {
     const QJsonValue value = o.value(key);
     if (absent(value))
         return 0;
     if (!value.isDouble())
         wrongKind(key, "a number");
-    return qint64(std::trunc(value.toDouble()));
+    return tokenLifetimeSeconds(value.toDouble());
 }
 
 void checkOptionalBool(const QJsonObject& o, const QString& key)

@@ -12,9 +12,13 @@
 namespace korvane::auth_dto {
 
 QString requiredText(const QJsonObject& o, const QString& key);
+// A required text that must also be a plain token (isPlainToken): a token that would
+// add lines to a request is refused here, where it enters the client.
+QString requiredToken(const QJsonObject& o, const QString& key);
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key);
-// Whole seconds, truncated; 0 when absent.
-qint64 secondsOrZero(const QJsonObject& o, const QString& key);
+// A lifetime in whole seconds (tokenLifetimeSeconds): 0 when absent; none when the
+// number is unusable (negative, not finite); clamped when it is too large.
+std::optional<qint64> lifetimeSeconds(const QJsonObject& o, const QString& key);
 void checkOptionalBool(const QJsonObject& o, const QString& key);
 // Every element in its text form; empty when absent.
 QStringList textList(const QJsonObject& o, const QString& key);

@@ -6,7 +6,9 @@
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
+#include "platform_adapter/secure_store_error.h"
 #include "shared_models/error_cause.h"
+#include "shared_models/secure_store_unavailable_cause.h"
 
 namespace korvane {
 
@@ -42,6 +44,14 @@ std::shared_ptr<const FailureCause> errorCauseOf(std::exception_ptr error)
 
 FailureDetails causedBy(std::exception_ptr error) { return FailureDetails{errorCauseOf(error), std::nullopt}; }
 
+// An operation that resumes after the repository has gone stops here, before touching
+// it; whoever awaited it is gone too in practice.
+void ensureAlive(const LifetimeGuard::Watch& alive)
+{
+    if (!alive)
+        throw UnknownFailure(QStringLiteral("Operation de session abandonnee : le service n'existe plus"));
+}
+
 } // namespace
 
 AuthRepositoryImpl::AuthRepositoryImpl(AuthRemoteDatasource& remote, SecureTokenStorage& storage,
@@ -66,9 +76,12 @@ QCoro::Task<AuthUser> AuthRepositoryImpl::login(QString email, QString password,
 
 QCoro::Task<AuthUser> AuthRepositoryImpl::doLogin(QString email, QString password, std::optional<QString> mfaCode)
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     LoginResponseDto answer = co_await m_remote.login(std::move(email), std::move(password), std::move(mfaCode));
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    ensureAlive(alive);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
+    ensureAlive(alive);
     co_await registerAppToken();
     co_return access_token::withTierFromToken(answer.user.toDomain(), answer.accessToken);
 }
@@ -77,26 +90,44 @@ QCoro::Task<void> AuthRepositoryImpl::registerAppToken()
 {
     // Best effort: without an app token the session lives on its refresh token.
     try {
+        const LifetimeGuard::Watch alive = m_guard.watch();
         const QString deviceName = m_deviceName();
         CreatedAppToken created = co_await m_appTokens.create(deviceName);
+        ensureAlive(alive);
         co_await m_storage.saveAppToken(created.id, created.token);
     } catch (...) {
     }
 }
 
+// A credential store that does not answer leaves the stored session unknown: that is a
+// failure to show, not "no session", which would send the user to sign in again.
 QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
 {
+    try {
+        std::optional<AuthUser> user = co_await doRestoreSession();
+        co_return user;
+    } catch (const SecureStoreUnavailableError& unavailable) {
+        throw secureStoreUnavailableFailure(unavailable.text());
+    }
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::doRestoreSession()
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::optional<QString> appToken = co_await m_storage.readAppToken();
+    ensureAlive(alive);
     if (nonEmpty(appToken)) {
         std::optional<AuthUser> viaAppToken = co_await restoreViaAppToken(*appToken);
         co_return viaAppToken;
     }
 
     std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+    ensureAlive(alive);
     if (!refreshToken)
         co_return std::nullopt;
 
     std::optional<QString> accessToken = co_await m_storage.readAccessToken();
+    ensureAlive(alive);
     if (nonEmpty(accessToken)) {
         try {
             AuthUserDto profile = co_await m_remote.me();
@@ -104,6 +135,7 @@ QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
         } catch (...) {
             // Any failure of the profile moves on to a refresh.
         }
+        ensureAlive(alive);
     }
 
     std::exception_ptr error;
@@ -114,6 +146,7 @@ QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
         error = std::current_exception();
     }
 
+    ensureAlive(alive);
     const std::optional<FailureKind> kind = failureKindOf(error);
     if (!kind)
         co_return std::nullopt; // keep the stored session: the error says nothing about it
@@ -129,6 +162,7 @@ QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreSession()
 
 QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreViaAppToken(QString appToken)
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::exception_ptr error;
     QString newToken;
     try {
@@ -136,6 +170,7 @@ QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreViaAppToken(QStr
     } catch (...) {
         error = std::current_exception();
     }
+    ensureAlive(alive);
 
     if (!error) {
         try {
@@ -161,7 +196,9 @@ QCoro::Task<std::optional<AuthUser>> AuthRepositoryImpl::restoreViaAppToken(QStr
 
 QCoro::Task<QString> AuthRepositoryImpl::refreshAccessToken()
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::optional<QString> appToken = co_await m_storage.readAppToken();
+    ensureAlive(alive);
     if (nonEmpty(appToken)) {
         QString exchanged = co_await exchangeShared(*appToken);
         co_return exchanged;
@@ -174,6 +211,7 @@ QCoro::Task<QString> AuthRepositoryImpl::refreshAccessToken()
     } catch (...) {
         error = std::current_exception();
     }
+    ensureAlive(alive);
     const std::optional<FailureKind> kind = failureKindOf(error);
     if (kind == FailureKind::Auth)
         co_await m_storage.clear();
@@ -184,21 +222,26 @@ QCoro::Task<QString> AuthRepositoryImpl::refreshAccessToken()
 
 QCoro::Task<void> AuthRepositoryImpl::logout()
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::exception_ptr error;
     try {
         std::optional<QString> appTokenId = co_await m_storage.readAppTokenId();
+        ensureAlive(alive);
         if (nonEmpty(appTokenId)) {
             try {
                 co_await m_appTokens.revoke(*appTokenId);
             } catch (...) {
                 // The service forgets unused device tokens on its own; sign-out goes on.
             }
+            ensureAlive(alive);
         }
         std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+        ensureAlive(alive);
         co_await m_remote.logout(refreshToken);
     } catch (...) {
         error = std::current_exception();
     }
+    ensureAlive(alive);
     co_await m_storage.clear();
     if (error)
         std::rethrow_exception(error);
@@ -206,6 +249,7 @@ QCoro::Task<void> AuthRepositoryImpl::logout()
 
 QCoro::Task<QString> AuthRepositoryImpl::doExchange(QString appToken)
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::exception_ptr error;
     WorkspaceAccessToken answer;
     try {
@@ -213,6 +257,7 @@ QCoro::Task<QString> AuthRepositoryImpl::doExchange(QString appToken)
     } catch (...) {
         error = std::current_exception();
     }
+    ensureAlive(alive);
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -237,13 +282,16 @@ QCoro::Task<QString> AuthRepositoryImpl::doExchange(QString appToken)
 
 QCoro::Task<LoginResponseDto> AuthRepositoryImpl::doRefresh()
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::optional<QString> refreshToken = co_await m_storage.readRefreshToken();
+    ensureAlive(alive);
     if (!refreshToken) {
         // An absent value can also mean an unreadable store: keep the session.
         throw NetworkFailure(QStringLiteral("Refresh token illisible depuis le stockage securise (absence non confirmee)"));
     }
     LoginResponseDto answer = co_await m_remote.refresh(*refreshToken);
-    const QDateTime expiry = answer.accessTokenExpiry(m_clock);
+    ensureAlive(alive);
+    const std::optional<QDateTime> expiry = answer.accessTokenExpiry(m_clock);
     co_await m_storage.save(answer.accessToken, expiry, answer.refreshToken);
     co_return answer;
 }

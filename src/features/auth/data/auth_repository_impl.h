@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/auth_repository.h"
+#include "core/common/lifetime_guard.h"
 #include "core/common/single_flight.h"
 #include "features/auth/data/device_name.h"
 #include "features/auth/data/login_response_dto.h"
@@ -15,7 +16,8 @@ class SecureTokenStorage;
 // The session over the token storage. While a device app token is stored, every new
 // access token comes from exchanging it; the refresh token serves only sessions whose
 // app-token registration failed, and sign-out. Exchange and refresh are single-flight:
-// concurrent callers share one request and its outcome.
+// concurrent callers share one request and its outcome. An operation that resumes after
+// the repository is gone ends with an error before touching it.
 class AuthRepositoryImpl final : public AuthRepository {
 public:
     AuthRepositoryImpl(AuthRemoteDatasource& remote, SecureTokenStorage& storage, AppTokenClient& appTokens,
@@ -29,6 +31,7 @@ public:
 private:
     QCoro::Task<AuthUser> doLogin(QString email, QString password, std::optional<QString> mfaCode);
     QCoro::Task<void> registerAppToken();
+    QCoro::Task<std::optional<AuthUser>> doRestoreSession();
     QCoro::Task<std::optional<AuthUser>> restoreViaAppToken(QString appToken);
     QCoro::Task<QString> doExchange(QString appToken);
     QCoro::Task<LoginResponseDto> doRefresh();
@@ -42,6 +45,7 @@ private:
     const Clock& m_clock;
     SingleFlight<QString> m_exchangeFlight;
     SingleFlight<LoginResponseDto> m_refreshFlight;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

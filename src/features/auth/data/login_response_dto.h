@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace korvane {
 
 class Clock;
@@ -12,13 +14,16 @@ class Clock;
 struct LoginResponseDto {
     QString accessToken;
     QString refreshToken;
-    qint64 expiresIn = 0; // whole seconds; 0 when the answer has none
+    // Whole seconds; 0 when the answer has none; none when its value is unusable.
+    std::optional<qint64> expiresIn = 0;
     AuthUserDto user;
 
     // Throws json::JsonFormatError when the answer is malformed.
     static LoginResponseDto fromJson(const QJsonObject& json);
-    // Now plus expiresIn, so an answer without expires_in expires at receipt.
-    QDateTime accessTokenExpiry(const Clock& clock) const;
+    // Now plus expiresIn, so an answer without expires_in expires at receipt. An unusable
+    // expires_in is ignored: the token's own "exp" claim then, if any, else no expiry
+    // (the session renews after a 401 rather than before every request).
+    std::optional<QDateTime> accessTokenExpiry(const Clock& clock) const;
 };
 
 } // namespace korvane

@@ -7,9 +7,9 @@ namespace korvane {
 WorkspaceAccessToken WorkspaceAccessToken::fromJson(const QJsonObject& json)
 {
     WorkspaceAccessToken answer;
-    answer.accessToken = auth_dto::requiredText(json, QStringLiteral("access_token"));
+    answer.accessToken = auth_dto::requiredToken(json, QStringLiteral("access_token"));
     auth_dto::optionalText(json, QStringLiteral("token_type"));
-    answer.expiresIn = auth_dto::secondsOrZero(json, QStringLiteral("expires_in"));
+    answer.expiresIn = auth_dto::lifetimeSeconds(json, QStringLiteral("expires_in")).value_or(0);
     return answer;
 }
 

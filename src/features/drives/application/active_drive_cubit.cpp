@@ -4,6 +4,7 @@
 #include "features/drives/domain/drive_repository.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
+#include "shared_models/failure.h"
 
 #include <QPointer>
 
@@ -30,47 +31,74 @@ void ActiveDriveCubit::publishFailure(const std::exception& error)
     publish(ActiveDriveError { failureFromError(error) });
 }
 
+namespace {
+
+// Failures that say nothing about the drive itself: the service may well answer for it
+// on the next launch.
+bool isTransient(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const Failure*>(&error);
+    if (!failure)
+        return false;
+    switch (failure->kind()) {
+    case FailureKind::Network:
+    case FailureKind::Server:
+    case FailureKind::RateLimit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> ActiveDriveCubit::bootstrap()
 {
     QPointer<ActiveDriveCubit> self(this);
     publish(ActiveDriveLoading {});
     const std::optional<QString> lastId = m_repository.readLastDriveId();
-    if (lastId) {
-        bool gone = false;
-        try {
-            const Drive drive = co_await m_repository.getDrive(*lastId);
-            if (!self || isClosed())
-                co_return;
-            m_repository.writeLastDriveId(drive.id);
-            co_await m_workspaceContext.alignToDrive(drive);
-            if (!self || isClosed())
-                co_return;
-            // The session resumes in the drive it left, so its history stays.
-            publish(ActiveDriveLoaded { drive });
-            co_return;
-        } catch (const NotFoundFailure&) {
-            gone = true;
-        } catch (const std::exception& error) {
-            if (!self || isClosed())
-                co_return;
-            publishFailure(error);
-            co_return;
-        }
+    if (!lastId) {
+        co_await loadPersonal(RememberPersonalDrive::yes);
+        co_return;
+    }
+    bool keepRemembered = false;
+    try {
+        const Drive drive = co_await m_repository.getDrive(*lastId);
         if (!self || isClosed())
             co_return;
-        if (gone) {
-            try {
-                m_repository.clearLastDriveId();
-            } catch (const std::exception& error) {
-                publishFailure(error);
-                co_return;
-            }
-        }
+        m_repository.writeLastDriveId(drive.id);
+        co_await m_workspaceContext.alignToDrive(drive);
+        if (!self || isClosed())
+            co_return;
+        // The session resumes in the drive it left, so its history stays.
+        publish(ActiveDriveLoaded { drive });
+        co_return;
+    } catch (const std::exception& error) {
+        keepRemembered = isTransient(error);
     }
-    co_await loadPersonalDrive();
+    if (!self || isClosed())
+        co_return;
+    if (keepRemembered) {
+        // Offline or the service failing: the user works in the personal drive for now
+        // and finds the remembered one again on the next launch.
+        co_await loadPersonal(RememberPersonalDrive::no);
+        co_return;
+    }
+    try {
+        m_repository.clearLastDriveId();
+    } catch (const std::exception& error) {
+        publishFailure(error);
+        co_return;
+    }
+    co_await loadPersonal(RememberPersonalDrive::yes);
 }
 
 QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
+{
+    return loadPersonal(RememberPersonalDrive::yes);
+}
+
+QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
 {
     QPointer<ActiveDriveCubit> self(this);
     publish(ActiveDriveLoading {});
@@ -78,7 +106,8 @@ QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
         const Drive drive = co_await m_repository.getMyDrive();
         if (!self || isClosed())
             co_return;
-        m_repository.writeLastDriveId(drive.id);
+        if (remember == RememberPersonalDrive::yes)
+            m_repository.writeLastDriveId(drive.id);
         co_await m_workspaceContext.alignToDrive(drive);
         if (!self || isClosed())
             co_return;

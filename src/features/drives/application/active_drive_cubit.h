@@ -13,9 +13,11 @@ class PermissionCacheService;
 class WorkspaceContextService;
 
 // The drive the whole application works in, remembered across launches.
-// The remembered drive is forgotten only when the service answers that it no longer
-// exists (404); any other failure (offline start, server error) keeps it and shows
-// the error, so a temporary outage never silently moves the user to another drive.
+// A remembered drive that can no longer be read is forgotten (gone, access lost, a
+// malformed answer) and the personal drive loads and becomes the remembered one. A
+// transient failure (offline start, server error, rate limit) keeps the remembered id
+// for the next launch and loads the personal drive for this session only, so a
+// temporary outage neither blocks the user nor moves them to another drive for good.
 // Each load aligns the token's workspace to the drive; a change of drive also drops
 // the file browser's cached permissions and history, which belong to the old drive.
 class ActiveDriveCubit : public StateHolder<ActiveDriveState> {
@@ -25,7 +27,8 @@ public:
         NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext,
         QObject* parent = nullptr);
 
-    // The remembered drive, else the personal drive.
+    // The remembered drive, else the personal drive; the error state only when the
+    // personal drive cannot be loaded either.
     QCoro::Task<> bootstrap();
     QCoro::Task<> loadPersonalDrive();
     // On failure the previously remembered drive stays remembered.
@@ -35,6 +38,9 @@ public:
     void reset();
 
 private:
+    enum class RememberPersonalDrive { no, yes };
+
+    QCoro::Task<> loadPersonal(RememberPersonalDrive remember);
     void publishFailure(const std::exception& error);
     void forgetDriveContext();
 

@@ -1,5 +1,6 @@
 #include "features/drives/data/drive_remote_datasource.h"
 
+#include "core/common/json_reader.h"
 #include "core/network/http_client.h"
 #include "core/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
@@ -53,12 +54,14 @@ QCoro::Task<DriveDto> DriveRemoteDatasource::getDrive(QString id)
 QCoro::Task<QList<DriveDto>> DriveRemoteDatasource::listMyDrives()
 {
     const HttpResponse response = co_await m_client.get(kDrivesPath);
-    QList<DriveDto> drives;
+    // Anything but the envelope with its list is an error: read as no drives, it would
+    // tell a user with drives that there are none.
     if (driveBodyEmpty(response))
-        co_return drives;
+        throw InvalidResponseError(QStringLiteral("Reponse vide"));
     const QJsonValue data = response.data.toObject().value(u"data");
     if (!data.isArray())
-        co_return drives;
+        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
+    QList<DriveDto> drives;
     const QJsonArray list = data.toArray();
     for (const QJsonValue& entry : list) {
         if (entry.isObject())

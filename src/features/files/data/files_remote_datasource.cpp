@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
+#include <exception>
 
 namespace korvane {
 
@@ -84,6 +85,8 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, Q
         list = data.toArray();
     else if (data.isObject() && data.toObject().value(u"items").isArray())
         list = data.toObject().value(u"items").toArray();
+    else // an answer without its list is not an empty folder
+        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
 
     ChildrenPage result;
     for (const QJsonValue& entry : list) {
@@ -172,25 +175,39 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
+// The body goes to the file as it arrives: a file is never held whole in memory.
 QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::itemContent(driveId, itemId);
     const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
+    QFile file(targetPath);
     RequestOptions options;
-    options.responseType = ResponseType::Bytes;
+    options.responseType = ResponseType::Stream;
+    options.responseSink = &file;
+    // Opened once the answer is known: a service that ignores the range answers the
+    // whole file with 200, which is written from the start rather than appended.
+    options.onStreamStart = [&file, have](int status) {
+        const bool append = have >= 1 && status == 206;
+        return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate);
+    };
     if (have >= 1)
         options.setHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
-    const HttpResponse response = co_await m_client.get(path, {}, options);
-    // A service that ignores the range answers the whole file with 200: write it from
-    // the start rather than append it after the bytes already there.
-    const bool append = have >= 1 && response.status == 206;
-    QFile file(targetPath);
-    if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Cannot write the local file: " + file.errorString().toStdString());
-    const bool written = file.write(response.body) == response.body.size();
+    std::exception_ptr error;
+    try {
+        const HttpResponse response = co_await m_client.get(path, {}, options);
+        Q_UNUSED(response);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Read before close(), which forgets an earlier write error once it closes cleanly.
+    QString localError = file.error() != QFileDevice::NoError ? file.errorString() : QString();
     file.close();
-    if (!written)
-        throw std::runtime_error("Cannot write the local file: " + file.errorString().toStdString());
+    if (localError.isEmpty() && file.error() != QFileDevice::NoError)
+        localError = file.errorString();
+    if (!localError.isEmpty())
+        throw std::runtime_error("Cannot write the local file: " + localError.toStdString());
+    if (error)
+        std::rethrow_exception(error);
     co_return targetPath;
 }
 

@@ -1,0 +1,107 @@
+#include "data_engine/upload_task_store.h"
+
+#include "data_engine/app_database.h"
+
+namespace korvane {
+
+namespace {
+const QString kUploadById = QStringLiteral("\"id\" = ?");
+// rowid follows insertion, and created_at holds whole seconds only.
+const QString kUploadNewestFirst = QStringLiteral("\"created_at\" DESC, rowid DESC");
+} // namespace
+
+UploadTaskStore::UploadTaskStore(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<> UploadTaskStore::enqueue(UploadQueueCompanion task)
+{
+    return m_database.run<void>([task = std::move(task)](DbConnection& db) { db.upsert<UploadQueueTable>(task); });
+}
+
+void UploadTaskStore::setStateOn(DbConnection& db, const QString& taskId, const QString& state,
+    const std::optional<QString>& error, const std::optional<QString>& sessionId)
+{
+    UploadQueueCompanion change;
+    change.state = state;
+    change.lastError = error;
+    if (sessionId)
+        change.sessionId = *sessionId;
+    db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
+}
+
+QCoro::Task<> UploadTaskStore::setState(
+    QString taskId, QString state, std::optional<QString> error, std::optional<QString> sessionId)
+{
+    return m_database.run<void>(
+        [taskId = std::move(taskId), state = std::move(state), error = std::move(error),
+            sessionId = std::move(sessionId)](DbConnection& db) { setStateOn(db, taskId, state, error, sessionId); });
+}
+
+QCoro::Task<> UploadTaskStore::updateProgress(QString taskId, qint64 transferredBytes)
+{
+    return m_database.run<void>([taskId = std::move(taskId), transferredBytes](DbConnection& db) {
+        UploadQueueCompanion change;
+        change.transferredBytes = transferredBytes;
+        db.update<UploadQueueTable>(change, { kUploadById, { taskId } });
+    });
+}
+
+std::optional<UploadTaskRow> UploadTaskStore::nextQueuedOn(DbConnection& db)
+{
+    return db.selectOne<UploadQueueTable>({ QStringLiteral("\"state\" = 'queued'"), {} },
+        QStringLiteral("\"priority\" DESC, \"created_at\" ASC, rowid ASC"));
+}
+
+QCoro::Task<std::optional<UploadTaskRow>> UploadTaskStore::nextQueued()
+{
+    return m_database.run<std::optional<UploadTaskRow>>([](DbConnection& db) { return nextQueuedOn(db); });
+}
+
+QCoro::Task<std::vector<UploadTaskRow>> UploadTaskStore::loadAll()
+{
+    return m_database.run<std::vector<UploadTaskRow>>(
+        [](DbConnection& db) { return db.select<UploadQueueTable>({}, kUploadNewestFirst); });
+}
+
+std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> UploadTaskStore::watchAll()
+{
+    return m_database.watch<std::vector<UploadTaskRow>>({ QString::fromLatin1(UploadTaskRow::schema().sqlName) },
+        [](DbConnection& db) { return db.select<UploadQueueTable>({}, kUploadNewestFirst); });
+}
+
+int UploadTaskStore::recoverOnStartupOn(DbConnection& db)
+{
+    UploadQueueCompanion change;
+    change.state = QStringLiteral("queued");
+    return db.update<UploadQueueTable>(change, { QStringLiteral("\"state\" = 'running'"), {} });
+}
+
+QCoro::Task<int> UploadTaskStore::recoverOnStartup()
+{
+    return m_database.run<int>([](DbConnection& db) { return recoverOnStartupOn(db); });
+}
+
+QCoro::Task<int> UploadTaskStore::deleteTask(QString taskId)
+{
+    return m_database.run<int>([taskId = std::move(taskId)](DbConnection& db) {
+        return db.deleteWhere<UploadQueueTable>({ kUploadById, { taskId } });
+    });
+}
+
+QCoro::Task<int> UploadTaskStore::clearTerminal()
+{
+    return m_database.run<int>([](DbConnection& db) {
+        return db.deleteWhere<UploadQueueTable>({ QStringLiteral("\"state\" IN ('done', 'canceled')"), {} });
+    });
+}
+
+QCoro::Task<int> UploadTaskStore::clearFailed()
+{
+    return m_database.run<int>([](DbConnection& db) {
+        return db.deleteWhere<UploadQueueTable>({ QStringLiteral("\"state\" = 'failed'"), {} });
+    });
+}
+
+} // namespace korvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data_engine/live_query.h"
+#include "data_engine/table_types.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvane {
+
+class AppDatabase;
+class DbConnection;
+
+// The upload queue's table: one row per file to send, read and written only here.
+// States: "queued", "running", "done", "failed", "canceled".
+class UploadTaskStore {
+public:
+    explicit UploadTaskStore(AppDatabase& database);
+
+    // Inserts the task, or sets its present columns when the id exists.
+    QCoro::Task<> enqueue(UploadQueueCompanion task);
+    // Sets state and last_error (NULL without an error), and session_id when given.
+    QCoro::Task<> setState(QString taskId, QString state, std::optional<QString> error = std::nullopt,
+        std::optional<QString> sessionId = std::nullopt);
+    QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
+    // The queued task to run next: highest priority, then oldest; tasks queued within
+    // the same second run in the order they were queued.
+    QCoro::Task<std::optional<UploadTaskRow>> nextQueued();
+    // Every task, newest first.
+    QCoro::Task<std::vector<UploadTaskRow>> loadAll();
+    std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> watchAll();
+    // Tasks a crash left "running" go back to "queued", nothing else changes; returns
+    // how many.
+    QCoro::Task<int> recoverOnStartup();
+    QCoro::Task<int> deleteTask(QString taskId);
+    // Deletes the tasks in "done" or "canceled".
+    QCoro::Task<int> clearTerminal();
+    QCoro::Task<int> clearFailed();
+
+    // The same statements, for use inside a job on the worker.
+    static void setStateOn(DbConnection& db, const QString& taskId, const QString& state,
+        const std::optional<QString>& error, const std::optional<QString>& sessionId);
+    static int recoverOnStartupOn(DbConnection& db);
+    static std::optional<UploadTaskRow> nextQueuedOn(DbConnection& db);
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace korvane
