@@ -10,20 +10,20 @@ namespace korvane {
 
 namespace {
 
-AppIconGlyph syncBadgeGlyph(SyncState state)
+AppIconGlyph syncBadgeGlyph(badge::SyncState state)
 {
     switch (state) {
-    case SyncState::synced:
+    case badge::SyncState::synced:
         return AppIconGlyph::Check;
-    case SyncState::syncing:
+    case badge::SyncState::syncing:
         return AppIconGlyph::Sync;
-    case SyncState::pending:
+    case badge::SyncState::pending:
         return AppIconGlyph::Schedule;
-    case SyncState::conflict:
+    case badge::SyncState::conflict:
         return AppIconGlyph::ErrorOutline;
-    case SyncState::onlineOnly:
+    case badge::SyncState::onlineOnly:
         return AppIconGlyph::Cloud;
-    case SyncState::failed:
+    case badge::SyncState::failed:
         return AppIconGlyph::Refresh;
     }
     return AppIconGlyph::None;
@@ -31,7 +31,7 @@ AppIconGlyph syncBadgeGlyph(SyncState state)
 
 } // namespace
 
-SyncBadge::SyncBadge(SyncState state, int diameter, QWidget* parent)
+SyncBadge::SyncBadge(badge::SyncState state, int diameter, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_diameter(diameter)
@@ -40,44 +40,44 @@ SyncBadge::SyncBadge(SyncState state, int diameter, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-QColor SyncBadge::color(SyncState state, const ColorScheme& scheme)
+QColor SyncBadge::color(badge::SyncState state, const ColorScheme& scheme)
 {
     switch (state) {
-    case SyncState::synced:
+    case badge::SyncState::synced:
         return QColor::fromRgba(0xFF1B873B);
-    case SyncState::syncing:
+    case badge::SyncState::syncing:
         return scheme.primary;
-    case SyncState::pending:
-    case SyncState::onlineOnly:
+    case badge::SyncState::pending:
+    case badge::SyncState::onlineOnly:
         return scheme.outline;
-    case SyncState::conflict:
+    case badge::SyncState::conflict:
         return QColor::fromRgba(0xFFE08600);
-    case SyncState::failed:
+    case badge::SyncState::failed:
         return QColor::fromRgba(0xFFC4221F);
     }
     return scheme.outline;
 }
 
-QString SyncBadge::tooltip(SyncState state)
+QString SyncBadge::tooltip(badge::SyncState state)
 {
     switch (state) {
-    case SyncState::synced:
+    case badge::SyncState::synced:
         return QStringLiteral("Synchronise");
-    case SyncState::syncing:
+    case badge::SyncState::syncing:
         return QStringLiteral("Synchronisation...");
-    case SyncState::pending:
+    case badge::SyncState::pending:
         return QStringLiteral("En attente");
-    case SyncState::conflict:
+    case badge::SyncState::conflict:
         return QStringLiteral("Conflit a resoudre");
-    case SyncState::onlineOnly:
+    case badge::SyncState::onlineOnly:
         return QStringLiteral("Disponible en ligne uniquement");
-    case SyncState::failed:
+    case badge::SyncState::failed:
         return QStringLiteral("Echec — cliquer pour reessayer");
     }
     return QString();
 }
 
-void SyncBadge::paint(QPainter& painter, const QRectF& rect, SyncState state, const ColorScheme& scheme)
+void SyncBadge::paint(QPainter& painter, const QRectF& rect, badge::SyncState state, const ColorScheme& scheme)
 {
     constexpr qreal ring = 1.5;
     const QColor stateColor = color(state, scheme);

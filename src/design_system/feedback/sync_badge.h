@@ -9,9 +9,11 @@ namespace korvane {
 
 struct ColorScheme;
 
-// The design system's synchronisation states of an item, in their declared order (not
-// the local database's sync state).
+// The design system's synchronisation states of an item, in their declared order. In a
+// namespace of their own: the local database's row type of the same name is another type.
+namespace badge {
 enum class SyncState { synced, syncing, pending, conflict, onlineOnly, failed };
+} // namespace badge
 
 // A small round marker of an item's sync state: a ring and an icon in the state's colour
 // on the surface, with the state's tooltip. Lists that draw thousands of rows paint it
@@ -19,21 +21,21 @@ enum class SyncState { synced, syncing, pending, conflict, onlineOnly, failed };
 class SyncBadge : public QWidget {
     Q_OBJECT
 public:
-    SyncBadge(SyncState state, int diameter, QWidget* parent = nullptr);
+    SyncBadge(badge::SyncState state, int diameter, QWidget* parent = nullptr);
 
-    static QColor color(SyncState state, const ColorScheme& scheme);
-    static QString tooltip(SyncState state);
+    static QColor color(badge::SyncState state, const ColorScheme& scheme);
+    static QString tooltip(badge::SyncState state);
     // Draws the badge into `rect` (a square; its side is the diameter).
-    static void paint(QPainter& painter, const QRectF& rect, SyncState state, const ColorScheme& scheme);
+    static void paint(QPainter& painter, const QRectF& rect, badge::SyncState state, const ColorScheme& scheme);
 
-    SyncState state() const { return m_state; }
+    badge::SyncState state() const { return m_state; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SyncState m_state;
+    badge::SyncState m_state;
     int m_diameter;
 };
 

@@ -34,7 +34,7 @@ struct BadgeSpec {
     QColor color;
     int size = 16;
     QString tooltip;
-    std::optional<SyncState> sync;
+    std::optional<badge::SyncState> sync;
 };
 
 QList<BadgeSpec> badgeSpecsOf(const DriveItem& item, bool pinned, bool compact, const ColorScheme& scheme)
@@ -58,7 +58,7 @@ QList<BadgeSpec> badgeSpecsOf(const DriveItem& item, bool pinned, bool compact, 
         else if (item.scanStatus == ScanStatus::Clean)
             specs.append({ AppIconGlyph::Verified, QColor(0x43, 0xA0, 0x47), 18, QStringLiteral("OK") });
     }
-    if (const std::optional<SyncState> sync = FileListTile::syncBadgeStateFor(item)) {
+    if (const std::optional<badge::SyncState> sync = FileListTile::syncBadgeStateFor(item)) {
         BadgeSpec badge;
         badge.size = compact ? 14 : 16;
         badge.tooltip = SyncBadge::tooltip(*sync);
@@ -97,21 +97,21 @@ FileListTile::FileListTile(const Clock& clock, QObject* parent)
 {
 }
 
-std::optional<SyncState> FileListTile::syncBadgeStateFor(const DriveItem& item)
+std::optional<badge::SyncState> FileListTile::syncBadgeStateFor(const DriveItem& item)
 {
     switch (item.syncStatus) {
     case ItemSyncStatus::Conflict:
-        return SyncState::conflict;
+        return badge::SyncState::conflict;
     case ItemSyncStatus::Error:
-        return SyncState::failed;
+        return badge::SyncState::failed;
     case ItemSyncStatus::Pending:
-        return SyncState::pending;
+        return badge::SyncState::pending;
     case ItemSyncStatus::Synced:
     case ItemSyncStatus::Unknown:
         break;
     }
     if (item.localDirty)
-        return SyncState::pending;
+        return badge::SyncState::pending;
     return std::nullopt;
 }
 

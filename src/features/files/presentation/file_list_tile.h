@@ -42,7 +42,7 @@ public:
     void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
 
     // What the row shows for an item (exposed for the owner and for tests of the rules).
-    static std::optional<SyncState> syncBadgeStateFor(const DriveItem& item);
+    static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
     static QString sizeText(const DriveItem& item);
     static QString ownerText(const DriveItem& item, const std::optional<QString>& ownerLabel);
 
