@@ -2,15 +2,13 @@
 // root` (the root listing), `folder` (a sub-folder with its path), `empty` (an empty
 // folder), `selection` (two rows selected), `loading` (the root never answers) or
 // `error` (the service fails and nothing is cached); `--width`, `--theme dark`.
-#include "design_system/theme/app_theme.h"
-#include "design_system/theme/theme_applier.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/selection_cubit.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 namespace {
 
@@ -51,21 +49,11 @@ void selectOnceListed(korvane::FilesBrowserBloc& browser, korvane::FilesBrowserP
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(
-        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption stepOption(QStringLiteral("step"),
-        QStringLiteral("root, folder, empty, selection, loading or error"), QStringLiteral("step"),
-        QStringLiteral("root"));
-    const QCommandLineOption widthOption(
-        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1400"));
-    parser.addOptions({ themeOption, stepOption, widthOption });
-    parser.addHelpOption();
-    parser.process(app);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
+        QStringLiteral("root, folder, empty, selection, loading or error"), QStringLiteral("root"), 1400);
+    commandLine.process(app);
 
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
-    const QString step = parser.value(stepOption);
+    const QString step = commandLine.scene();
 
     korvane::test::PageFixture fixture;
     if (!fixture.start())
@@ -83,7 +71,7 @@ int main(int argc, char** argv)
     else if (step == QLatin1String("empty"))
         openOnceListed(browser, &app, QStringLiteral("Archives vides"));
 
-    korvane::FilesBrowserPage& page = fixture.showPage(parser.value(widthOption).toInt(), 860);
+    korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), 860);
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);
     if (step == QLatin1String("selection"))
