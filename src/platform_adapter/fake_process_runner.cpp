@@ -25,7 +25,9 @@ QCoro::Task<ProcessResult> FakeProcessRunner::execute(ProcessCall call, int)
         co_return m_queue.takeFirst();
     if (m_script)
         co_return m_script(call);
-    co_return m_default;
+    // A copy: co_return of a member would move the default answer out of it.
+    const ProcessResult answer = m_default;
+    co_return answer;
 }
 
 } // namespace korvane

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "router/router.h"
+
 #include <QPointer>
 #include <QStackedWidget>
 
 namespace korvane {
-
-class Router;
 
 // The widget that shows the router's current page; pages find their router through it.
 class RouterView : public QStackedWidget {

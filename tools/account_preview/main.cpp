@@ -4,15 +4,13 @@
 // `--scene enabled` (second factor on, few codes left), `--scene error` (nothing loads).
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
-#include "design_system/theme/app_theme.h"
 #include "design_system/theme/plain_text_policy.h"
-#include "design_system/theme/theme_applier.h"
 #include "features/security/presentation/security_page.h"
 #include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
 #include "security/account_fixture.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -69,23 +67,15 @@ void clickWhenReady(QWidget* root, const QString& name, std::function<void()> th
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(
-        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("page, enrollment, codes, enabled or error"), QStringLiteral("scene"), QStringLiteral("page"));
-    const QCommandLineOption widthOption(
-        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1440"));
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
+        QStringLiteral("page, enrollment, codes, enabled or error"), QStringLiteral("page"), 1440);
     const QCommandLineOption scrollOption(
         QStringLiteral("scroll"), QStringLiteral("scroll down by pixels"), QStringLiteral("px"), QStringLiteral("0"));
-    parser.addOptions({ themeOption, sceneOption, widthOption, scrollOption });
-    parser.addHelpOption();
-    parser.process(app);
+    commandLine.addOption(scrollOption);
+    commandLine.process(app);
 
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
     korvane::PlainTextPolicy::install(app);
-    const QString scene = parser.value(sceneOption);
+    const QString scene = commandLine.scene();
 
     korvane::test::AccountFixture fixture;
     if (!fixture.start())
@@ -104,7 +94,7 @@ int main(int argc, char** argv)
 
     QWidget window;
     korvane::AppL10n::provide(&window, QStringLiteral("fr"));
-    window.setGeometry(0, 0, parser.value(widthOption).toInt(), 900);
+    window.setGeometry(0, 0, commandLine.width(), 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new korvane::SecurityPage(
@@ -132,7 +122,7 @@ int main(int argc, char** argv)
             });
         });
     }
-    const int scroll = parser.value(scrollOption).toInt();
+    const int scroll = commandLine.value(scrollOption).toInt();
     if (scroll > 0) {
         // The sections grow as their answers arrive, so the scroll follows the range.
         if (auto* area = page->findChild<QScrollArea*>(QStringLiteral("securityScroll"))) {

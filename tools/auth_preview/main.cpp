@@ -4,16 +4,14 @@
 #include "core/auth/auth_repository.h"
 #include "core/network/http_client.h"
 #include "design_system/controls/app_text_field.h"
-#include "design_system/theme/app_theme.h"
-#include "design_system/theme/theme_applier.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/splash_page.h"
 #include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,12 +20,15 @@ namespace {
 // Answers every sign-in with the failure the preview asks for.
 class ScriptedRepository : public korvane::AuthRepository {
 public:
-    explicit ScriptedRepository(QString code) : m_code(std::move(code)) {}
+    explicit ScriptedRepository(QString code)
+        : m_code(std::move(code))
+    {
+    }
 
     QCoro::Task<korvane::AuthUser> login(QString, QString, std::optional<QString>) override
     {
         throw korvane::AuthFailure(QStringLiteral("refus"), m_code);
-        co_return korvane::AuthUser{};
+        co_return korvane::AuthUser {};
     }
     QCoro::Task<std::optional<korvane::AuthUser>> restoreSession() override { co_return std::nullopt; }
     QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
@@ -42,34 +43,26 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"),
-                                         QStringLiteral("light"));
-    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("signin, mfa, error, forgot or splash"),
-                                        QStringLiteral("step"), QStringLiteral("signin"));
-    const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
-                                         QStringLiteral("1440"));
-    const QCommandLineOption localeOption(QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"),
-                                          QStringLiteral("fr"));
-    parser.addOptions({themeOption, stepOption, widthOption, localeOption});
-    parser.addHelpOption();
-    parser.process(app);
+    korvane::preview::PreviewCommandLine commandLine(
+        QStringLiteral("step"), QStringLiteral("signin, mfa, error, forgot or splash"), QStringLiteral("signin"), 1440);
+    const QCommandLineOption localeOption(
+        QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
+    commandLine.addOption(localeOption);
+    commandLine.process(app);
 
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
-    const QString step = parser.value(stepOption);
+    const QString step = commandLine.scene();
 
     korvane::HttpClientOptions options;
     options.baseUrl = QUrl(QStringLiteral("https://preview.invalid"));
     korvane::HttpClient client(options);
     korvane::AuthRemoteDatasource datasource(client);
-    ScriptedRepository repository(step == QLatin1String("error") ? QStringLiteral("bad_credentials")
-                                                                 : QStringLiteral("mfa_required"));
+    ScriptedRepository repository(
+        step == QLatin1String("error") ? QStringLiteral("bad_credentials") : QStringLiteral("mfa_required"));
     korvane::AuthCubit cubit(repository);
 
     QWidget window;
-    korvane::AppL10n::provide(&window, parser.value(localeOption));
-    window.setGeometry(0, 0, parser.value(widthOption).toInt(), 900);
+    korvane::AppL10n::provide(&window, commandLine.value(localeOption));
+    window.setGeometry(0, 0, commandLine.width(), 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     if (step == QLatin1String("splash")) {

@@ -4,8 +4,6 @@
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
 #include "core/common/fire_and_forget.h"
-#include "design_system/theme/app_theme.h"
-#include "design_system/theme/theme_applier.h"
 #include "drives/drives_fixture.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
@@ -14,9 +12,9 @@
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,21 +93,11 @@ void serveDrives(korvane::test::FakeService& service)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(
-        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("overview, previews-loading, empty, error or personal"), QStringLiteral("scene"),
-        QStringLiteral("overview"));
-    const QCommandLineOption widthOption(
-        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1440"));
-    parser.addOptions({ themeOption, sceneOption, widthOption });
-    parser.addHelpOption();
-    parser.process(app);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
+        QStringLiteral("overview, previews-loading, empty, error or personal"), QStringLiteral("overview"), 1440);
+    commandLine.process(app);
 
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
-    const QString scene = parser.value(sceneOption);
+    const QString scene = commandLine.scene();
 
     korvane::test::DrivesFixture fixture;
     if (!fixture.start())
@@ -135,7 +123,7 @@ int main(int argc, char** argv)
 
     QWidget window;
     korvane::AppL10n::provide(&window, QStringLiteral("fr"));
-    window.setGeometry(0, 0, parser.value(widthOption).toInt(), 900);
+    window.setGeometry(0, 0, commandLine.width(), 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     if (scene == QLatin1String("personal")) {

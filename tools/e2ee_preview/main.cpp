@@ -4,14 +4,12 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
-#include "design_system/theme/app_theme.h"
-#include "design_system/theme/theme_applier.h"
 #include "e2ee/e2ee_page_fixture.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/e2ee/presentation/e2ee_keys_body.h"
+#include "preview_support/preview_command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
 namespace {
@@ -39,21 +37,12 @@ void seedKeys(korvane::test::FakeE2eeKeys& registry)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(
-        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("keys, empty, busy, new-key-dialog, revoke-dialog, error or reserved"), QStringLiteral("scene"),
-        QStringLiteral("keys"));
-    const QCommandLineOption widthOption(
-        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1440"));
-    parser.addOptions({ themeOption, sceneOption, widthOption });
-    parser.addHelpOption();
-    parser.process(app);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
+        QStringLiteral("keys, empty, busy, new-key-dialog, revoke-dialog, error or reserved"), QStringLiteral("keys"),
+        1440);
+    commandLine.process(app);
 
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
-    const QString scene = parser.value(sceneOption);
+    const QString scene = commandLine.scene();
 
     korvane::test::E2eePageFixture fixture;
     const QString tier = scene == QLatin1String("reserved") ? QStringLiteral("PRO") : QStringLiteral("BUSINESS");
@@ -64,7 +53,7 @@ int main(int argc, char** argv)
     if (scene == QLatin1String("error"))
         fixture.keys.service.on("GET", korvane::test::FakeE2eeKeys::keysPath,
             korvane::test::FakeResponse::error(503, QStringLiteral("Service de cles indisponible")));
-    fixture.open(/*canGoBack=*/true, QSize(parser.value(widthOption).toInt(), 900));
+    fixture.open(/*canGoBack=*/true, QSize(commandLine.width(), 900));
     fixture.window->move(0, 0);
 
     // Once the list is in, the scene's action.

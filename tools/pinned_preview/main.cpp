@@ -6,16 +6,14 @@
 #include "data_engine/db_connection.h"
 #include "data_engine/download_enqueuer.h"
 #include "data_engine/pinned_item_store.h"
-#include "design_system/theme/app_theme.h"
-#include "design_system/theme/theme_applier.h"
 #include "features/pinning/application/folder_hydrator.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/local_copy_opener.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/sync/data/selective_sync_remote_datasource.h"
+#include "preview_support/preview_command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -97,24 +95,14 @@ QCoro::Task<> seedThenQuit(korvane::AppDatabase* database, korvane::ManualClock*
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption themeOption(
-        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light"));
-    const QCommandLineOption sceneOption(QStringLiteral("scene"), QStringLiteral("list, empty, loading or error"),
-        QStringLiteral("scene"), QStringLiteral("list"));
-    const QCommandLineOption widthOption(
-        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"), QStringLiteral("1100"));
-    parser.addOptions({ themeOption, sceneOption, widthOption });
-    parser.addHelpOption();
-    parser.process(app);
-
-    const bool dark = parser.value(themeOption) == QLatin1String("dark");
-    korvane::ThemeApplier::apply(app, dark ? korvane::AppTheme::dark() : korvane::AppTheme::light());
+    korvane::preview::PreviewCommandLine commandLine(
+        QStringLiteral("scene"), QStringLiteral("list, empty, loading or error"), QStringLiteral("list"), 1100);
+    commandLine.process(app);
 
     QTemporaryDir folder;
     korvane::ManualClock clock;
     korvane::AppDatabase database(folder.filePath(QStringLiteral("korvane_files.sqlite")));
-    const QString scene = parser.value(sceneOption);
+    const QString scene = commandLine.scene();
     if (scene == QLatin1String("list")) {
         QEventLoop loop;
         QCoro::Task<> seeding = seedThenQuit(&database, &clock, &loop);
@@ -139,7 +127,7 @@ int main(int argc, char** argv)
     korvane::LocalCopyOpener opener(downloads);
 
     QWidget window;
-    window.setGeometry(0, 0, parser.value(widthOption).toInt(), 700);
+    window.setGeometry(0, 0, commandLine.width(), 700);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new korvane::PinnedPage(pinning, opener, &window));

@@ -50,8 +50,13 @@
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 #include "features/e2ee/data/keypair_service.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
@@ -105,9 +110,8 @@ template <typename T> T* lookupIfRegistered(ServiceLocator& locator)
 void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
 {
     // One credential store for the process: the adapter's.
-    locator.registerLazySingleton<SecureTokenStorage>([](ServiceLocator& l) {
-        return std::make_shared<SecureTokenStorage>(l.get<PlatformAdapter>().secureStore());
-    });
+    locator.registerLazySingleton<SecureTokenStorage>(
+        [](ServiceLocator& l) { return std::make_shared<SecureTokenStorage>(l.get<PlatformAdapter>().secureStore()); });
     locator.registerLazySingleton<AuthRefreshInterceptor>(
         [](ServiceLocator&) { return std::make_shared<AuthRefreshInterceptor>(); });
     locator.registerLazySingleton<JwtInterceptor>([](ServiceLocator& l) {
@@ -201,7 +205,8 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
         return std::make_shared<AppDatabase>(databasePath);
     });
     locator.registerLazySingleton<LocalDriveRepository>([](ServiceLocator& l) {
-        return std::make_shared<LocalDriveRepositoryImpl>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+        return std::make_shared<LocalDriveRepositoryImpl>(
+            l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
     });
     // The mirror engine stores the paths of this machine's file system.
     locator.registerLazySingleton<LocalMirrorJournalStore>([](ServiceLocator& l) {
@@ -244,9 +249,8 @@ void registerDesignSystem(ServiceLocator& locator)
 
 void registerFileBrowser(ServiceLocator& locator)
 {
-    locator.registerLazySingleton<FilesRemoteDatasource>([](ServiceLocator& l) {
-        return std::make_shared<FilesRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
-    });
+    locator.registerLazySingleton<FilesRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<FilesRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerLazySingleton<DeletionBroadcaster>(
         [](ServiceLocator&) { return std::make_shared<DeletionBroadcaster>(); });
     locator.registerLazySingleton<FilesRepository>([](ServiceLocator& l) {
@@ -260,6 +264,19 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator&) { return std::make_shared<NavigationHistoryCubit>(); });
     locator.registerLazySingleton<PermissionCacheService>(
         [](ServiceLocator& l) { return std::make_shared<PermissionCacheService>(l.get<Clock>()); });
+    locator.registerLazySingleton<FilesSortCubit>(
+        [](ServiceLocator& l) { return std::make_shared<FilesSortCubit>(l.get<Preferences>()); });
+    locator.registerLazySingleton<ViewModeCubit>(
+        [](ServiceLocator& l) { return std::make_shared<ViewModeCubit>(l.get<Preferences>()); });
+    locator.registerLazySingleton<FileTypeFilterController>(
+        [](ServiceLocator&) { return std::make_shared<FileTypeFilterController>(); });
+    // A new browser holder per request: the root view keeps the one it shows.
+    locator.registerFactory<FilesBrowserBloc>([](ServiceLocator& l) {
+        return std::make_unique<FilesBrowserBloc>(l.get<FilesRepository>(), l.get<LocalDriveRepository>(),
+            l.get<NavigationHistoryCubit>(), l.get<DeletionBroadcaster>());
+    });
+    locator.registerFactory<SelectionCubit>(
+        [](ServiceLocator& l) { return std::make_unique<SelectionCubit>(l.get<DeletionBroadcaster>()); });
 }
 
 void registerEndToEndKeys(ServiceLocator& locator)

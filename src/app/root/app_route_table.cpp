@@ -7,6 +7,7 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/pinning/presentation/pinned_page.h"
@@ -50,7 +51,8 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     PasswordResetRequester* passwordReset = &dependencies.passwordReset;
     ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
     RouteTable table;
-    table.routes.push_back({ QString(AppRoutes::splash), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
+    table.routes.push_back(
+        { QString(AppRoutes::splash), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
     table.routes.push_back({ QString(AppRoutes::login),
         [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
@@ -70,6 +72,13 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         ShellRoute shell;
         shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
         table.shell = std::move(shell);
+    }
+    // Until the root layout exists, "/" shows the file browser alone.
+    if (dependencies.filesBrowser) {
+        table.routes.push_back(
+            { QString(AppRoutes::files), [filesBrowser = dependencies.filesBrowser](const RouteMatch&) -> QWidget* {
+                 return new FilesBrowserPage(filesBrowser());
+             } });
     }
     return table;
 }

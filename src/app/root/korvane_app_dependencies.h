@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/files/presentation/files_browser_page_dependencies.h"
+
 #include <functional>
 #include <memory>
 
@@ -57,6 +59,9 @@ struct KorvaneAppDependencies {
     DownloadManager* downloads = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
+    // What the file browser page on "/" works with; resolved when the page is first
+    // built (the browser holder is made once and kept for the root view's life).
+    std::function<FilesBrowserPageDependencies()> filesBrowser;
 };
 
 } // namespace korvane

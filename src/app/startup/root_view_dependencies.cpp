@@ -16,6 +16,13 @@
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
@@ -28,6 +35,30 @@ namespace {
 template <typename T> T* registeredOrNull(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// The file browser page's services, looked up when the page is first built. The one
+// browser holder lives as long as the copies of this function (the root view's).
+std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
+{
+    auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
+    ServiceLocator* l = &locator;
+    return [l, browser]() {
+        if (!*browser)
+            *browser = l->create<FilesBrowserBloc>();
+        return FilesBrowserPageDependencies {
+            .browser = **browser,
+            .activeDrive = l->get<ActiveDriveCubit>(),
+            .sort = l->get<FilesSortCubit>(),
+            .viewMode = l->get<ViewModeCubit>(),
+            .history = l->get<NavigationHistoryCubit>(),
+            .typeFilter = l->get<FileTypeFilterController>(),
+            .clock = l->get<Clock>(),
+            .makeSelection = [l] { return l->create<SelectionCubit>(); },
+            .makeDrivesList = [l] { return l->create<DrivesListCubit>(); },
+            .session = &l->get<AuthCubit>(),
+        };
+    };
 }
 
 } // namespace
@@ -54,6 +85,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .downloads = registeredOrNull<DownloadManager>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
+        .filesBrowser = filesBrowserPageDependencies(locator),
     };
 }
 

@@ -317,7 +317,9 @@ QNetworkReply* HttpClient::start(const HttpRequest& request, QString* error)
     QNetworkRequest qrequest(request.url);
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        request.options.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                        : QNetworkRequest::ManualRedirectPolicy);
     if (m_options.sslConfiguration)
         qrequest.setSslConfiguration(*m_options.sslConfiguration);
     if (request.options.onSendProgress) // otherwise Qt reports upload progress at most every 100 ms

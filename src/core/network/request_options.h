@@ -55,6 +55,9 @@ struct RequestOptions {
     ProgressCallback onSendProgress;
     ProgressCallback onReceiveProgress;
     std::optional<CancelToken> cancelToken;
+    // false: a redirect answer is the response itself (its status and "location"), not
+    // followed.
+    bool followRedirects = true;
     // Stream responses of a success status go, as they arrive, to the first that is set:
     QIODevice* responseSink = nullptr; // kept open by the caller
     QString saveToFile;                // written anew; removed again when the request fails

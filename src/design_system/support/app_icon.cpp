@@ -193,6 +193,38 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::KeyOff:
         return QStringLiteral(
             R"(<circle cx="7.5" cy="14.5" r="4"/><path d="M10.4 11.7L19.5 2.7M16.5 5.7l2.5 2.5M14 8.2l2 2"/><path d="M3.5 3.5l17 17"/>)");
+    case AppIconGlyph::Check:
+        return QStringLiteral(R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)");
+    case AppIconGlyph::CheckCircle:
+        return QStringLiteral(
+            R"(<path fill="#fff" stroke="none" fill-rule="evenodd" d="M12 2.5a9.5 9.5 0 1 1 0 19a9.5 9.5 0 1 1 0-19zM7.1 13l3.6 3.6 6.3-6.6-1.4-1.4-4.9 5.2-2.2-2.2z"/>)");
+    case AppIconGlyph::RadioUnchecked:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="8.5"/>)");
+    case AppIconGlyph::Sync:
+        return QStringLiteral(
+            R"(<path d="M5.5 12a6.5 6.5 0 0 1 11.3-4.4M18.5 12a6.5 6.5 0 0 1-11.3 4.4"/><path d="M17.2 4v3.8h-3.8M6.8 20v-3.8h3.8"/>)");
+    case AppIconGlyph::Block:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="8.5"/><path d="M6 6l12 12"/>)");
+    case AppIconGlyph::Verified:
+        return QStringLiteral(
+            R"(<path d="M12 3l2.3 1.7 2.8-.1.9 2.7 2.3 1.6-.9 2.7.9 2.7-2.3 1.6-.9 2.7-2.8-.1L12 21l-2.3-1.7-2.8.1-.9-2.7-2.3-1.6.9-2.7-.9-2.7 2.3-1.6.9-2.7 2.8.1z"/><path d="M8.8 12.2l2.2 2.2 4.2-4.4"/>)");
+    case AppIconGlyph::HourglassTop:
+        return QStringLiteral(
+            R"(<path d="M7 3.5h10M7 20.5h10M8 3.5v3.2l4 5.3-4 5.3v3.2M16 3.5v3.2L12 12l4 5.3v3.2"/><path d="M9.5 7h5L12 10.2z" fill="#fff"/>)");
+    case AppIconGlyph::ArrowForward:
+        return QStringLiteral(R"(<path d="M4.5 12h15M13.5 6l6 6-6 6"/>)");
+    case AppIconGlyph::ArrowDropUp:
+        return QStringLiteral(R"(<path d="M7 14.5l5-5 5 5z" fill="#fff"/>)");
+    case AppIconGlyph::ArrowDropDown:
+        return QStringLiteral(R"(<path d="M7 9.5l5 5 5-5z" fill="#fff"/>)");
+    case AppIconGlyph::UnfoldMore:
+        return QStringLiteral(R"(<path d="M8 9.5l4-4 4 4M8 14.5l4 4 4-4"/>)");
+    case AppIconGlyph::Business:
+        return QStringLiteral(
+            R"(<path d="M3.5 20.5h17M5 20.5V5.2c0-.7.5-1.2 1.2-1.2h6.6c.7 0 1.2.5 1.2 1.2v15.3M14 9.5h3.8c.7 0 1.2.5 1.2 1.2v9.8"/><path d="M8 8h3M8 11.5h3M8 15h3"/>)");
+    case AppIconGlyph::MoreHorizontal:
+        return QStringLiteral(
+            R"(<circle cx="5.5" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="12" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="18.5" cy="12" r="1.5" fill="#fff" stroke="none"/>)");
     }
     return {};
 }

@@ -79,6 +79,20 @@ enum class AppIconGlyph {
     KeyOff,
     // Kept on this device for offline use.
     OfflinePin,
+    // Item states and list controls.
+    Check,
+    CheckCircle,
+    RadioUnchecked,
+    Sync,
+    Block,
+    Verified,
+    HourglassTop,
+    ArrowForward,
+    ArrowDropUp,
+    ArrowDropDown,
+    UnfoldMore,
+    Business,
+    MoreHorizontal,
 };
 
 class AppIcon {

@@ -5,10 +5,13 @@
 #include "core/network/http_client.h"
 #include "core/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QStringList>
+#include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
 #include <exception>
@@ -236,7 +239,7 @@ QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(
 QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveId, QStringList itemIds)
 {
     const QString path = ApiRoutes::itemsBatchDelete(driveId);
-    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) } };
+    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchDeleteResult::fromJson(json::unwrapDataObject(response.data));
 }
@@ -245,7 +248,7 @@ QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
     const QString path = ApiRoutes::itemsBatchMove(driveId);
-    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) },
+    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
         { QStringLiteral("targetParentId"), targetParentId } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
@@ -255,7 +258,7 @@ QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
     const QString path = ApiRoutes::itemsBatchCopy(driveId);
-    const QJsonObject body { { QStringLiteral("itemIds"), idArray(itemIds) },
+    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
         { QStringLiteral("targetParentId"), targetParentId } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
@@ -269,6 +272,25 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(
         { QStringLiteral("type"), blankDocumentWireValue(type) } };
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
+}
+
+QCoro::Task<PermalinkTarget> FilesRemoteDatasource::resolvePermalink(QString token)
+{
+    const QString path = ApiRoutes::permalink(token);
+    RequestOptions options;
+    options.followRedirects = false;
+    const HttpResponse response = co_await m_client.get(path, {}, options);
+    if (response.status != 302) {
+        // Only the redirect answers the question; anything else is the service's error.
+        throw ServerFailure(QStringLiteral("Erreur HTTP %1").arg(response.status), response.status);
+    }
+    const QString location = response.header(u"location").value_or(QString());
+    const QStringList segments = QUrl(location).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype drives = segments.indexOf(QStringLiteral("drives"));
+    const qsizetype items = segments.indexOf(QStringLiteral("items"));
+    if (drives < 0 || items < 0 || drives + 1 >= segments.size() || items + 1 >= segments.size())
+        throw InvalidResponseError(QStringLiteral("Location de permalien illisible : ") + location);
+    co_return PermalinkTarget { segments.at(drives + 1), segments.at(items + 1) };
 }
 
 } // namespace korvane

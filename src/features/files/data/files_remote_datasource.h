@@ -2,6 +2,7 @@
 
 #include "features/files/data/children_page.h"
 #include "features/files/data/drive_item_dto.h"
+#include "features/files/data/permalink_target.h"
 #include "shared_models/batch_delete_result.h"
 #include "shared_models/batch_operation_result.h"
 #include "shared_models/blank_document_type.h"
@@ -51,6 +52,9 @@ public:
     QCoro::Task<BatchOperationResult> batchCopy(QString driveId, QStringList itemIds, QString targetParentId);
     QCoro::Task<DriveItemDto> createBlankDocument(
         QString driveId, QString name, QString parentId, BlankDocumentType type);
+    // The item a permalink token names, read from the service's redirect (not followed);
+    // a location without "/drives/<d>" and "/items/<i>" raises InvalidResponseError.
+    QCoro::Task<PermalinkTarget> resolvePermalink(QString token);
 
 private:
     HttpClient& m_client;

@@ -1,0 +1,394 @@
+#include "features/files/application/files_browser_bloc.h"
+
+#include "core/common/fire_and_forget.h"
+#include "data_engine/live_query.h"
+#include "data_engine/local_drive_repository.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/data/files_log.h"
+#include "shared_models/files_repository.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kRootCrumbFallback = QStringLiteral("Root");
+
+// Helpers below are free coroutines over the application-wide repositories, so a
+// handler's state holder may go away while one of them waits.
+
+QCoro::Task<QList<DriveItem>> cachedChildrenOf(LocalDriveRepository& local, QString driveId, QString folderId)
+{
+    try {
+        QList<DriveItem> children = co_await local.readFolder(std::move(driveId), std::move(folderId));
+        co_return children;
+    } catch (const std::exception& error) {
+        // The listing follows the database: a later change of the folder shows it.
+        qCWarning(lcFiles) << "Lecture du dossier en cache impossible:" << error.what();
+        co_return QList<DriveItem>();
+    }
+}
+
+QCoro::Task<std::optional<DriveItem>> cachedRootOf(LocalDriveRepository& local, QString driveId)
+{
+    try {
+        std::optional<DriveItem> root = co_await local.cachedRoot(std::move(driveId));
+        co_return root;
+    } catch (const std::exception& error) {
+        qCWarning(lcFiles) << "Lecture de la racine en cache impossible:" << error.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> storeQuietly(LocalDriveRepository& local, DriveItem item)
+{
+    try {
+        co_await local.upsertItem(std::move(item));
+    } catch (const std::exception& error) {
+        qCWarning(lcFiles) << "Ecriture de l'element en cache impossible:" << error.what();
+    }
+}
+
+Breadcrumb crumbWithFallback(const DriveItem& folder)
+{
+    return Breadcrumb { folder.id, folder.name.isEmpty() ? kRootCrumbFallback : folder.name };
+}
+
+// What the screen says when the root can be neither reached nor read from the cache:
+// the offline text only when the service was out of reach.
+Failure rootFailureShown(const std::optional<Failure>& failure)
+{
+    if (!failure || failure->kind() == FailureKind::Network)
+        return NetworkFailure(FilesBrowserError::kOfflineMessage);
+    return *failure;
+}
+
+} // namespace
+
+FilesBrowserBloc::FilesBrowserBloc(FilesRepository& files, LocalDriveRepository& local, NavigationHistoryCubit& history,
+    DeletionBroadcaster& deletions, QObject* parent)
+    : StateHolder(FilesBrowserInitial {}, parent)
+    , m_files(files)
+    , m_local(local)
+    , m_history(history)
+    , m_deletions(deletions)
+{
+}
+
+FilesBrowserBloc::~FilesBrowserBloc() = default;
+
+void FilesBrowserBloc::close()
+{
+    m_watch.reset();
+    m_queuedFolder.reset();
+    StateHolder::close();
+}
+
+void FilesBrowserBloc::start(QCoro::Task<> handler, const char* what)
+{
+    fireAndForget(std::move(handler), QString::fromLatin1(what));
+}
+
+void FilesBrowserBloc::add(const FilesBrowserEvent& event)
+{
+    if (isClosed())
+        return;
+    std::visit(
+        [this](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, OpenRoot>)
+                start(onOpenRoot(e), "ouverture de la racine");
+            else if constexpr (std::is_same_v<E, OpenFolder>)
+                start(onOpenFolder(e), "ouverture du dossier");
+            else if constexpr (std::is_same_v<E, NavigateUp>)
+                onNavigateUp();
+            else if constexpr (std::is_same_v<E, NavigateToBreadcrumb>)
+                start(onNavigateToBreadcrumb(e), "navigation dans le chemin");
+            else if constexpr (std::is_same_v<E, RefreshCurrent>)
+                start(onRefreshCurrent(), "actualisation du dossier");
+            else if constexpr (std::is_same_v<E, NavBackRequested>)
+                start(onHistoryStep(false), "retour dans l'historique");
+            else if constexpr (std::is_same_v<E, NavForwardRequested>)
+                start(onHistoryStep(true), "avance dans l'historique");
+            else if constexpr (std::is_same_v<E, LoadMoreRequested>)
+                return; // the whole folder is listed at once
+            else
+                onActionNotBuilt(typeid(E).name());
+        },
+        event);
+}
+
+// Creating, renaming, moving, copying and deleting items are not built yet: the request
+// is refused openly rather than dropped, so no screen can believe it happened.
+void FilesBrowserBloc::onActionNotBuilt(const char* what)
+{
+    qCWarning(lcFiles) << "Action sur les elements non disponible:" << what;
+    if (!is<FilesBrowserLoaded>())
+        return;
+    Q_EMIT actionErrors(UnknownFailure(QStringLiteral("Cette action n'est pas encore disponible.")));
+}
+
+QCoro::Task<> FilesBrowserBloc::onOpenRoot(OpenRoot event)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 ticket = beginNavigation();
+    const QString driveId = event.driveId;
+    m_requestedDriveId = driveId;
+    if (m_queuedFolder && !m_queuedFolder->driveId.isEmpty() && m_queuedFolder->driveId != driveId)
+        m_queuedFolder.reset();
+    publish(FilesBrowserLoading {});
+
+    ResolvedRoot resolved = co_await resolveRoot(driveId);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    if (!resolved.root) {
+        m_queuedFolder.reset();
+        publish(FilesBrowserError { rootFailureShown(resolved.failure) });
+        co_return;
+    }
+    const DriveItem root = *resolved.root;
+    QList<DriveItem> children = co_await cachedChildrenOf(m_local, driveId, root.id);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    publish(FilesBrowserLoaded { driveId, root, std::move(children), { crumbWithFallback(root) }, false });
+    follow(driveId, root.id);
+    refreshInBackground(driveId, root.id);
+    m_history.push(std::nullopt);
+    runQueuedFolder(driveId);
+}
+
+void FilesBrowserBloc::runQueuedFolder(const QString& loadedDriveId)
+{
+    if (!m_queuedFolder)
+        return;
+    DriveItem folder = *std::exchange(m_queuedFolder, std::nullopt);
+    if (!folder.driveId.isEmpty() && folder.driveId != loadedDriveId)
+        return;
+    start(onOpenFolder(OpenFolder { std::move(folder) }), "ouverture du dossier");
+}
+
+QCoro::Task<> FilesBrowserBloc::onOpenFolder(OpenFolder event)
+{
+    DriveItem folder = std::move(event.folder);
+    if (!folder.isFolder())
+        co_return;
+    if (is<FilesBrowserLoading>()) {
+        m_queuedFolder = std::move(folder);
+        co_return;
+    }
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    if (!folder.driveId.isEmpty() && folder.driveId != loaded->driveId) {
+        qCWarning(lcFiles) << "Dossier d'un autre drive ignore";
+        co_return;
+    }
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 ticket = beginNavigation();
+
+    co_await storeQuietly(m_local, folder);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    QList<DriveItem> children = co_await cachedChildrenOf(m_local, snapshot.driveId, folder.id);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    FilesBrowserLoaded next = snapshot;
+    next.current = folder;
+    next.items = std::move(children);
+    next.breadcrumbs.append(Breadcrumb { folder.id, folder.name });
+    publish(std::move(next));
+    follow(snapshot.driveId, folder.id);
+    refreshInBackground(snapshot.driveId, folder.id);
+    m_history.push(folder.id);
+}
+
+void FilesBrowserBloc::onNavigateUp()
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || loaded->breadcrumbs.size() < 2)
+        return;
+    start(onNavigateToBreadcrumb(NavigateToBreadcrumb { int(loaded->breadcrumbs.size()) - 2 }),
+        "navigation dans le chemin");
+}
+
+QCoro::Task<> FilesBrowserBloc::onNavigateToBreadcrumb(NavigateToBreadcrumb event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || event.index < 0 || event.index >= loaded->breadcrumbs.size())
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 ticket = beginNavigation();
+
+    std::optional<DriveItem> folder
+        = co_await resolveItem(snapshot.driveId, snapshot.breadcrumbs.at(event.index).itemId);
+    if (!alive || !isCurrent(ticket) || !folder)
+        co_return;
+    QList<DriveItem> children = co_await cachedChildrenOf(m_local, snapshot.driveId, folder->id);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    FilesBrowserLoaded next = snapshot;
+    next.current = *folder;
+    next.items = std::move(children);
+    next.breadcrumbs = snapshot.breadcrumbs.mid(0, event.index + 1);
+    publish(std::move(next));
+    follow(snapshot.driveId, folder->id);
+    refreshInBackground(snapshot.driveId, folder->id);
+    m_history.push(folder->id);
+}
+
+QCoro::Task<> FilesBrowserBloc::onRefreshCurrent()
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const QString driveId = loaded->driveId;
+    const QString folderId = loaded->current.id;
+    LocalDriveRepository& local = m_local;
+    co_await local.hydrateFolder(driveId, folderId);
+}
+
+QCoro::Task<> FilesBrowserBloc::onHistoryStep(bool forward)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const NavigationHistoryState& history = m_history.state();
+    if (forward ? !history.canGoForward() : !history.canGoBack())
+        co_return;
+    if (forward)
+        m_history.forward();
+    else
+        m_history.back();
+    const std::optional<QString> entry = m_history.state().entries.at(m_history.state().index);
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 ticket = beginNavigation();
+
+    std::optional<DriveItem> folder;
+    if (entry) {
+        folder = co_await resolveItem(snapshot.driveId, *entry);
+    } else {
+        ResolvedRoot resolved = co_await resolveRoot(snapshot.driveId);
+        folder = std::move(resolved.root);
+    }
+    if (!alive || !isCurrent(ticket) || !folder)
+        co_return;
+    QList<DriveItem> children = co_await cachedChildrenOf(m_local, snapshot.driveId, folder->id);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    QList<Breadcrumb> trail = co_await trailTo(snapshot.driveId, *folder, snapshot.breadcrumbs);
+    if (!alive || !isCurrent(ticket))
+        co_return;
+    FilesBrowserLoaded next = snapshot;
+    next.current = *folder;
+    next.items = std::move(children);
+    next.breadcrumbs = std::move(trail);
+    publish(std::move(next));
+    follow(snapshot.driveId, folder->id);
+    refreshInBackground(snapshot.driveId, folder->id);
+}
+
+void FilesBrowserBloc::onFolderItemsUpdated(const QList<DriveItem>& items)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        return;
+    FilesBrowserLoaded next = *loaded;
+    next.items = items;
+    next.actionPending = false;
+    publish(std::move(next));
+}
+
+QCoro::Task<FilesBrowserBloc::ResolvedRoot> FilesBrowserBloc::resolveRoot(QString driveId)
+{
+    // Only the repositories are used past the first wait: they outlive this holder.
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    ResolvedRoot resolved;
+    try {
+        DriveItem root = co_await files.getRoot(driveId);
+        co_await storeQuietly(local, root);
+        resolved.root = std::move(root);
+        co_return resolved;
+    } catch (const Failure& failure) {
+        resolved.failure = failure;
+    } catch (const std::exception& error) {
+        resolved.failure = UnknownFailure(QString::fromUtf8(error.what()));
+    }
+    qCInfo(lcFiles) << "Racine du drive injoignable, lecture du cache:"
+                    << resolved.failure->kindName(resolved.failure->kind());
+    resolved.root = co_await cachedRootOf(local, driveId);
+    co_return resolved;
+}
+
+// The path from the root to a folder reached through the history. A folder left behind
+// by going back is no longer among the crumbs: its path is rebuilt from its parents, so
+// going forward into a sub-folder does not present it as the drive's root (which would
+// hide the way up). When a parent cannot be resolved the trail is the folder alone.
+QCoro::Task<QList<Breadcrumb>> FilesBrowserBloc::trailTo(QString driveId, DriveItem folder, QList<Breadcrumb> known)
+{
+    const auto knownIndexOf = [&known](const QString& itemId) {
+        for (qsizetype i = 0; i < known.size(); ++i) {
+            if (known.at(i).itemId == itemId)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    // Deep enough for any real tree, and a guard against a parent cycle in bad data.
+    constexpr int kMaxDepth = 256;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    QList<Breadcrumb> path { crumbWithFallback(folder) };
+    std::optional<QString> parentId = folder.parentId;
+    if (const qsizetype index = knownIndexOf(folder.id); index >= 0)
+        co_return known.mid(0, index + 1);
+    for (int depth = 0; parentId && depth < kMaxDepth; ++depth) {
+        if (const qsizetype index = knownIndexOf(*parentId); index >= 0)
+            co_return known.mid(0, index + 1) + path;
+        const QString nextId = *parentId;
+        std::optional<DriveItem> parent = co_await resolveItem(driveId, nextId);
+        if (!alive || !parent)
+            co_return QList { crumbWithFallback(folder) };
+        path.prepend(crumbWithFallback(*parent));
+        parentId = parent->parentId;
+    }
+    if (parentId)
+        co_return QList { crumbWithFallback(folder) };
+    co_return path;
+}
+
+QCoro::Task<std::optional<DriveItem>> FilesBrowserBloc::resolveItem(QString driveId, QString itemId)
+{
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    try {
+        std::optional<DriveItem> cached = co_await local.cachedItem(itemId);
+        if (cached)
+            co_return cached;
+        DriveItem fetched = co_await files.getItem(driveId, itemId);
+        co_await storeQuietly(local, fetched);
+        co_return fetched;
+    } catch (const std::exception& error) {
+        qCInfo(lcFiles) << "Dossier introuvable pour la navigation:" << error.what();
+        co_return std::nullopt;
+    }
+}
+
+void FilesBrowserBloc::follow(const QString& driveId, const QString& folderId)
+{
+    // The previous watch goes first, so nothing of the folder left behind arrives.
+    m_watch.reset();
+    m_watch = m_local.watchFolder(driveId, folderId);
+    LiveQuery<QList<DriveItem>>* watch = m_watch.get();
+    connect(watch, &LiveQueryBase::updated, this, [this, watch] { onFolderItemsUpdated(watch->value()); });
+    connect(watch, &LiveQueryBase::failed, this,
+        [](const QString& message) { qCWarning(lcFiles) << "Suivi du dossier en echec:" << message; });
+}
+
+void FilesBrowserBloc::refreshInBackground(const QString& driveId, const QString& folderId)
+{
+    // Never fails: a page the service refuses ends the refresh and the cache stays.
+    start(m_local.hydrateFolder(driveId, folderId), "actualisation du dossier en arriere-plan");
+}
+
+} // namespace korvane

@@ -1,0 +1,400 @@
+#include "features/files/presentation/file_list_tile.h"
+
+#include "core/utils/format_bytes.h"
+#include "core/utils/french_short_date.h"
+#include "core/utils/table_date_fr.h"
+#include "design_system/color/color_scheme.h"
+#include "design_system/support/app_icon.h"
+#include "features/files/application/selection_state.h"
+#include "features/files/presentation/file_icons.h"
+#include "features/files/presentation/file_list_columns.h"
+#include "features/files/presentation/files_list_model.h"
+
+#include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QtMath>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kCompactSidePadding = 16;
+constexpr int kTableBadgeGap = 4;
+constexpr int kCompactBadgeGap = 6;
+const QString kNoValue = QStringLiteral("—");
+
+struct BadgeSpec {
+    AppIconGlyph glyph = AppIconGlyph::None;
+    QColor color;
+    int size = 16;
+    QString tooltip;
+    std::optional<badge::SyncState> sync;
+};
+
+QList<BadgeSpec> badgeSpecsOf(const DriveItem& item, bool pinned, bool compact, const ColorScheme& scheme)
+{
+    QList<BadgeSpec> specs;
+    if (pinned)
+        specs.append(
+            { AppIconGlyph::OfflinePin, scheme.primary, 16, QStringLiteral("Gardé sur cet appareil (hors ligne)") });
+    else
+        specs.append({ AppIconGlyph::Cloud, scheme.onSurfaceVariant, 16, QStringLiteral("En ligne uniquement") });
+    if (item.shared)
+        specs.append({ AppIconGlyph::Group, scheme.primary, 16, QStringLiteral("Partagé") });
+    // Folders are not scanned: their status says nothing.
+    if (!item.isFolder()) {
+        if (item.dlpStatus == DlpStatus::Blocked || item.scanStatus == ScanStatus::Infected)
+            specs.append({ AppIconGlyph::Block, scheme.error, 18, QStringLiteral("Bloque") });
+        else if (item.dlpStatus == DlpStatus::Flagged)
+            specs.append({ AppIconGlyph::WarningAmber, QColor(0xFF, 0x98, 0x00), 18, QStringLiteral("DLP") });
+        else if (item.scanStatus == ScanStatus::Pending || item.scanStatus == ScanStatus::Scanning)
+            specs.append({ AppIconGlyph::HourglassTop, scheme.outline, 18, QStringLiteral("Scan...") });
+        else if (item.scanStatus == ScanStatus::Clean)
+            specs.append({ AppIconGlyph::Verified, QColor(0x43, 0xA0, 0x47), 18, QStringLiteral("OK") });
+    }
+    if (const std::optional<badge::SyncState> sync = FileListTile::syncBadgeStateFor(item)) {
+        BadgeSpec badge;
+        badge.size = compact ? 14 : 16;
+        badge.tooltip = SyncBadge::tooltip(*sync);
+        badge.sync = sync;
+        specs.append(badge);
+    }
+    return specs;
+}
+
+QString plainTooltip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+void drawElided(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style, const QColor& color,
+    int flags = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    if (rect.width() <= 0)
+        return;
+    painter.setFont(style.font);
+    painter.setPen(color);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, flags | Qt::TextSingleLine, shown);
+}
+
+bool isElidedIn(const QFont& font, const QString& text, int width)
+{
+    return QFontMetrics(font).horizontalAdvance(text) > width;
+}
+
+} // namespace
+
+FileListTile::FileListTile(const Clock& clock, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_clock(clock)
+{
+}
+
+std::optional<badge::SyncState> FileListTile::syncBadgeStateFor(const DriveItem& item)
+{
+    switch (item.syncStatus) {
+    case ItemSyncStatus::Conflict:
+        return badge::SyncState::conflict;
+    case ItemSyncStatus::Error:
+        return badge::SyncState::failed;
+    case ItemSyncStatus::Pending:
+        return badge::SyncState::pending;
+    case ItemSyncStatus::Synced:
+    case ItemSyncStatus::Unknown:
+        break;
+    }
+    if (item.localDirty)
+        return badge::SyncState::pending;
+    return std::nullopt;
+}
+
+QString FileListTile::sizeText(const DriveItem& item)
+{
+    if (item.isFolder() && item.size < 1)
+        return kNoValue;
+    return formatBytes(item.size);
+}
+
+QString FileListTile::ownerText(const DriveItem& item, const std::optional<QString>& ownerLabel)
+{
+    if (ownerLabel)
+        return *ownerLabel;
+    return item.shared ? QStringLiteral("Partagé") : kNoValue;
+}
+
+bool FileListTile::isSelected(const DriveItem& item) const
+{
+    return m_selection && m_selection->contains(item.id);
+}
+
+bool FileListTile::selectionMode() const
+{
+    return m_selection && !m_selection->isEmpty();
+}
+
+bool FileListTile::showsSelectionMark(const DriveItem& item, bool hovered) const
+{
+    return selectionMode() || isSelected(item) || (!m_layout.table && hovered);
+}
+
+QRect FileListTile::contentRect(const QRect& row) const
+{
+    return m_layout.table ? row : row.adjusted(0, 0, 0, -kCompactRowGap);
+}
+
+QRect FileListTile::leadRect(const QRect& row) const
+{
+    const QRect content = contentRect(row);
+    const int left = content.left() + (m_layout.table ? FileListColumns::kPadding : kCompactSidePadding);
+    return QRect(left, content.center().y() - FileListColumns::kLeadSide / 2 + 1, FileListColumns::kLeadSide,
+        FileListColumns::kLeadSide);
+}
+
+QSize FileListTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const int height = m_layout.table ? kTableRowHeight : kCompactRowHeight + kCompactRowGap;
+    return QSize(option.rect.width(), height);
+}
+
+void FileListTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const FilesListModel*>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return;
+    const DriveItem& item = model->itemAt(index.row());
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_layout.table)
+        paintTableRow(*painter, item, option.rect, hovered, index.row() == 0);
+    else
+        paintCompactRow(*painter, item, option.rect, hovered);
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_theme.colors().primary, 1.5));
+        painter->drawRoundedRect(QRectF(contentRect(option.rect)).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    }
+    painter->restore();
+}
+
+void FileListTile::paintLead(QPainter& painter, const DriveItem& item, const QRect& lead, bool hovered) const
+{
+    const ColorScheme& scheme = m_theme.colors();
+    const QRectF mark(lead.center().x() - 11.5, lead.center().y() - 11.5, 24, 24);
+    if (showsSelectionMark(item, hovered)) {
+        if (isSelected(item))
+            AppIcon::paint(painter, AppIconGlyph::CheckCircle, mark, scheme.primary);
+        else
+            AppIcon::paint(painter, AppIconGlyph::RadioUnchecked, mark, scheme.outline);
+        return;
+    }
+    const QColor color = fileTypeColor(item, scheme);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(color, 0.1));
+    painter.drawRoundedRect(QRectF(lead), 8, 8);
+    AppIcon::paint(painter, fileIconFor(item), mark, color);
+}
+
+QList<FileListTile::Badge> FileListTile::badges(const DriveItem& item, const QRect& row, bool hovered) const
+{
+    QList<Badge> placed;
+    const bool compact = !m_layout.table;
+    if (!compact && !hovered && !isSelected(item))
+        return placed;
+    const QList<BadgeSpec> specs = badgeSpecsOf(item, m_pinned.contains(item.id), compact, m_theme.colors());
+    const QRect content = contentRect(row);
+    const int gap = compact ? kCompactBadgeGap : kTableBadgeGap;
+    qreal right = compact
+        ? content.right() + 1 - kCompactSidePadding
+        : FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).actionsLeft
+            + row.left() + FileListColumns::kActionsWidth;
+    for (qsizetype i = specs.size() - 1; i >= 0; --i) {
+        const BadgeSpec& spec = specs.at(i);
+        const QRectF rect(right - spec.size, content.center().y() - spec.size / 2.0 + 1, spec.size, spec.size);
+        placed.prepend(Badge { rect, spec.tooltip });
+        right = rect.left() - gap;
+    }
+    return placed;
+}
+
+void FileListTile::paintBadges(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const
+{
+    const QList<Badge> placed = badges(item, row, hovered);
+    if (placed.isEmpty())
+        return;
+    const QList<BadgeSpec> specs = badgeSpecsOf(item, m_pinned.contains(item.id), !m_layout.table, m_theme.colors());
+    for (qsizetype i = 0; i < placed.size() && i < specs.size(); ++i) {
+        const BadgeSpec& spec = specs.at(i);
+        if (spec.sync)
+            SyncBadge::paint(painter, placed.at(i).rect, *spec.sync, m_theme.colors());
+        else
+            AppIcon::paint(painter, spec.glyph, placed.at(i).rect, spec.color);
+    }
+}
+
+void FileListTile::paintTableRow(
+    QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, bool first) const
+{
+    const ColorScheme& scheme = m_theme.colors();
+    const TypeScale& text = m_theme.text();
+    const bool selected = isSelected(item);
+    if (selected || hovered) {
+        painter.fillRect(row, withAlpha(scheme.primaryContainer, selected ? 0.24 : 0.12));
+    }
+    if (!first) {
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.drawLine(QPointF(row.left(), row.top() + 0.5), QPointF(row.right() + 1, row.top() + 0.5));
+    }
+    paintLead(painter, item, leadRect(row), hovered);
+
+    const FileListColumns columns
+        = FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn);
+    const int top = row.top() + 12;
+    const int height = row.height() - 24;
+    const QRect name(row.left() + columns.nameLeft, top, columns.nameWidth, height);
+    const QString size = sizeText(item);
+    const bool sizeUnderName = !m_layout.showSizeColumn && !size.trimmed().isEmpty() && size != kNoValue;
+    if (sizeUnderName) {
+        const int nameHeight = QFontMetrics(text.bodyMedium.font).height();
+        const int sizeHeight = QFontMetrics(text.bodySmall.font).height();
+        const int y = row.top() + (row.height() - nameHeight - sizeHeight - 2) / 2;
+        drawElided(
+            painter, QRect(name.left(), y, name.width(), nameHeight), item.name, text.bodyMedium, scheme.onSurface);
+        drawElided(painter, QRect(name.left(), y + nameHeight + 2, name.width(), sizeHeight), size, text.bodySmall,
+            scheme.onSurfaceVariant);
+    } else {
+        drawElided(painter, name, item.name, text.bodyMedium, scheme.onSurface);
+    }
+    if (m_layout.showOwnerColumn) {
+        drawElided(painter, QRect(row.left() + columns.ownerLeft, top, columns.ownerWidth, height),
+            ownerText(item, m_layout.ownerLabel), text.bodyMedium, scheme.onSurfaceVariant);
+    }
+    drawElided(painter, QRect(row.left() + columns.dateLeft, top, columns.dateWidth, height),
+        formatTableDateFr(item.updatedAt, m_clock), text.bodyMedium, scheme.onSurfaceVariant);
+    if (m_layout.showSizeColumn) {
+        drawElided(painter, QRect(row.left() + columns.sizeLeft, top, columns.sizeWidth, height), size, text.bodyMedium,
+            scheme.onSurfaceVariant);
+    }
+    paintBadges(painter, item, row, hovered);
+}
+
+void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const
+{
+    const ColorScheme& scheme = m_theme.colors();
+    const TypeScale& text = m_theme.text();
+    const bool selected = isSelected(item);
+    const QRect content = contentRect(row);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(scheme.primaryContainer, selected ? 0.3 : (hovered ? 0.28 : 0.16)));
+    painter.drawRoundedRect(QRectF(content), 12, 12);
+    const QRect lead = leadRect(row);
+    paintLead(painter, item, lead, hovered);
+
+    const QList<Badge> placed = badges(item, row, hovered);
+    const int trailingLeft
+        = placed.isEmpty() ? content.right() - kCompactSidePadding : int(placed.first().rect.left()) - kCompactBadgeGap;
+    const int left = lead.right() + 1 + 16;
+    const int width = qMax(0, trailingLeft - left);
+    const int titleHeight = QFontMetrics(text.bodyLarge.font).height();
+    const int subtitleHeight = QFontMetrics(text.bodyMedium.font).height();
+    const int y = content.top() + (content.height() - titleHeight - subtitleHeight - 2) / 2;
+    drawElided(painter, QRect(left, y, width, titleHeight), item.name, text.bodyLarge, scheme.onSurface);
+
+    const QString facts = item.isFolder()
+        ? QStringLiteral("Dossier")
+        : formatBytes(item.size) + QStringLiteral(" • ") + formatShortDateFr(item.updatedAt);
+    // Rounded up: an advance rounded down elides the very text it was measured for.
+    const int factsAdvance = qCeil(QFontMetricsF(text.bodyMedium.font).horizontalAdvance(facts)) + 1;
+    const int factsWidth = qMin(width - 40, factsAdvance);
+    const QRect factsRect(left, y + titleHeight + 2, qMax(0, factsWidth), subtitleHeight);
+    drawElided(painter, factsRect, facts, text.bodyMedium, scheme.onSurfaceVariant);
+    // The owner is not known to the row: the badge shows its form for an unknown owner.
+    int x = factsRect.right() + 1 + 6;
+    drawElided(painter, QRect(x, factsRect.top(), 10, subtitleHeight), QStringLiteral("•"),
+        text.bodyMedium.withPixelSize(10), scheme.onSurfaceVariant, Qt::AlignCenter);
+    x += 10 + 6;
+    const QRectF owner(x, factsRect.center().y() - 6.5, 14, 14);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.surfaceContainerHighest);
+    painter.drawEllipse(owner);
+    const qreal glyph = 14 * 0.62;
+    AppIcon::paint(painter, AppIconGlyph::Person,
+        QRectF(owner.center().x() - glyph / 2, owner.center().y() - glyph / 2, glyph, glyph), scheme.onSurfaceVariant);
+    paintBadges(painter, item, row, hovered);
+}
+
+bool FileListTile::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    Q_UNUSED(model);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            Q_EMIT contextMenuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+        m_pressed = mouse->button() == Qt::LeftButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || m_pressed != index)
+            return false;
+        m_pressed = QPersistentModelIndex();
+        const auto* rows = qobject_cast<const FilesListModel*>(index.model());
+        if (!rows)
+            return false;
+        const DriveItem& item = rows->itemAt(index.row());
+        const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+        if (showsSelectionMark(item, hovered) && leadRect(option.rect).contains(mouse->position().toPoint()))
+            Q_EMIT selectionMarkTapped(index.row());
+        else
+            Q_EMIT tapped(index.row(), mouse->modifiers());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FileListTile::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto* rows = qobject_cast<const FilesListModel*>(index.model());
+    if (!rows || index.row() >= rows->rowCount())
+        return false;
+    const DriveItem& item = rows->itemAt(index.row());
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver) || option.rect.contains(event->pos());
+    for (const Badge& badge : badges(item, option.rect, hovered)) {
+        if (badge.rect.adjusted(-2, -2, 2, 2).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), plainTooltip(badge.tooltip), view->viewport());
+            return true;
+        }
+    }
+    // A name cut short is shown whole.
+    const QFont& font = m_layout.table ? m_theme.text().bodyMedium.font : m_theme.text().bodyLarge.font;
+    const int nameWidth = m_layout.table
+        ? FileListColumns::compute(option.rect.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).nameWidth
+        : option.rect.width() / 2;
+    if (isElidedIn(font, item.name, nameWidth)) {
+        QToolTip::showText(event->globalPos(), plainTooltip(item.name), view->viewport());
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
+} // namespace korvane

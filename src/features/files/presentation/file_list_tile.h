@@ -1,0 +1,87 @@
+#pragma once
+
+#include "design_system/feedback/sync_badge.h"
+#include "design_system/theme/app_theme.h"
+
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <optional>
+
+namespace korvane {
+
+class Clock;
+class SelectionState;
+struct DriveItem;
+
+// Draws one drive item as a row of the file list and reports the gestures on it; it
+// decides nothing itself. Two layouts: the table row (lead, name, owner, date, size and
+// the badges of the actions cell) and the compact two-line row of narrow windows. Rows
+// are painted, never made of widgets, so a folder of thousands of items costs only
+// the rows on screen. Names and every other text of the service are drawn as plain text.
+class FileListTile : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTableRowHeight = 64;
+    static constexpr int kCompactRowHeight = 64;
+    static constexpr int kCompactRowGap = 4;
+
+    struct Layout {
+        bool table = true;
+        bool showOwnerColumn = false;
+        bool showSizeColumn = false;
+        std::optional<QString> ownerLabel;
+    };
+
+    FileListTile(const Clock& clock, QObject* parent = nullptr);
+
+    void setLayout(const Layout& layout) { m_layout = layout; }
+    const Layout& layout() const { return m_layout; }
+    void setTheme(const AppTheme& theme) { m_theme = theme; }
+    // The selection the rows show; null shows none selected.
+    void setSelection(const SelectionState* selection) { m_selection = selection; }
+    void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
+
+    // What the row shows for an item (exposed for the owner and for tests of the rules).
+    static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
+    static QString sizeText(const DriveItem& item);
+    static QString ownerText(const DriveItem& item, const std::optional<QString>& ownerLabel);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+Q_SIGNALS:
+    // A press and release on the row, outside the selection mark.
+    void tapped(int row, Qt::KeyboardModifiers modifiers);
+    void selectionMarkTapped(int row);
+    void contextMenuRequested(int row, const QPoint& globalPosition);
+
+private:
+    struct Badge {
+        QRectF rect;
+        QString tooltip;
+    };
+
+    bool isSelected(const DriveItem& item) const;
+    bool selectionMode() const;
+    bool showsSelectionMark(const DriveItem& item, bool hovered) const;
+    QRect leadRect(const QRect& row) const;
+    QRect contentRect(const QRect& row) const;
+    QList<Badge> badges(const DriveItem& item, const QRect& row, bool hovered) const;
+    void paintBadges(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
+    void paintLead(QPainter& painter, const DriveItem& item, const QRect& lead, bool hovered) const;
+    void paintTableRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, bool first) const;
+    void paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
+
+    const Clock& m_clock;
+    Layout m_layout;
+    AppTheme m_theme = AppTheme::light();
+    const SelectionState* m_selection = nullptr;
+    QSet<QString> m_pinned;
+    QPersistentModelIndex m_pressed;
+};
+
+} // namespace korvane

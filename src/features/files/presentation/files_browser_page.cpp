@@ -1,0 +1,462 @@
+#include "features/files/presentation/files_browser_page.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/progress_ring.h"
+#include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_typography.h"
+#include "design_system/theme/text_style_binding.h"
+#include "design_system/toast/app_snackbar.h"
+#include "error_views/app_error_state_view.h"
+#include "error_views/show_error_snackbar.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/navigation_history_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/breadcrumbs_bar.h"
+#include "features/files/presentation/drive_selector.h"
+#include "features/files/presentation/drive_selector_card.h"
+#include "features/files/presentation/files_list_view.h"
+#include "features/files/presentation/header_user_avatar.h"
+#include "features/files/presentation/nav_history_buttons.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kAppBarHeight = 56;
+
+QLabel* pageLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(label, std::move(style));
+    return label;
+}
+
+// The top bar while items are selected, tinted with the primary container.
+class FilesSelectionBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+private:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::of(this).colors().primaryContainer);
+    }
+};
+
+QWidget* centredProgress()
+{
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->addWidget(new ProgressRing(36, area), 0, Qt::AlignCenter);
+    return area;
+}
+
+} // namespace
+
+FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps))
+    , m_selection(m_deps.makeSelection())
+{
+    setObjectName(QStringLiteral("filesBrowserPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    auto* bodyHost = new QWidget(this);
+    m_bodyStack = new QStackedLayout(bodyHost);
+    column->addWidget(bodyHost, 1);
+    installShortcuts();
+
+    connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderDrive);
+    connect(&m_deps.browser, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderBrowser);
+    connect(m_selection.get(), &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderAppBar);
+    connect(&m_deps.typeFilter, &FileTypeFilterController::valueChanged, this, &FilesBrowserPage::applyFilter);
+    connect(&m_deps.browser, &FilesBrowserBloc::actionErrors, this,
+        [this](const Failure& failure) { showErrorSnackbar(this, failure); });
+    if (m_deps.session)
+        connect(m_deps.session, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
+    renderDrive();
+}
+
+FilesBrowserPage::~FilesBrowserPage()
+{
+    disconnect(&m_deps.browser, nullptr, this, nullptr);
+    disconnect(&m_deps.activeDrive, nullptr, this, nullptr);
+    m_selection->close();
+}
+
+void FilesBrowserPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* FilesBrowserPage::buildAppBar()
+{
+    auto* host = new QWidget(this);
+    host->setFixedHeight(kAppBarHeight);
+    m_appBarStack = new QStackedLayout(host);
+
+    m_defaultBar = new QWidget(host);
+    m_defaultBar->setObjectName(QStringLiteral("defaultAppBar"));
+    auto* row = new QHBoxLayout(m_defaultBar);
+    row->setContentsMargins(8, 0, 16, 0);
+    row->setSpacing(8);
+    m_upButton = new AppIconButton(AppIconGlyph::ArrowBack, 22, m_defaultBar);
+    m_upButton->setObjectName(QStringLiteral("upButton"));
+    m_upButton->setToolTip(QStringLiteral("Retour"));
+    m_upButton->setAccessibleName(QStringLiteral("Retour"));
+    connect(m_upButton, &QAbstractButton::clicked, this, [this] { m_deps.browser.add(NavigateUp {}); });
+    row->addWidget(m_upButton);
+    m_driveTitle = pageLabel(
+        QString(), m_defaultBar, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); });
+    m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
+    row->addSpacing(4);
+    row->addWidget(m_driveTitle, 1);
+    m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_refreshButton->setToolTip(QStringLiteral("Actualiser (F5)"));
+    m_refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
+    connect(m_refreshButton, &QAbstractButton::clicked, this, [this] { m_deps.browser.add(RefreshCurrent {}); });
+    row->addWidget(m_refreshButton);
+    row->addWidget(new HeaderUserAvatar(m_deps.session, m_defaultBar));
+    row->addSpacing(4);
+    m_appBarStack->addWidget(m_defaultBar);
+
+    m_selectionBar = new FilesSelectionBar(host);
+    m_selectionBar->setObjectName(QStringLiteral("selectionAppBar"));
+    auto* selectionRow = new QHBoxLayout(m_selectionBar);
+    selectionRow->setContentsMargins(8, 0, 16, 0);
+    selectionRow->setSpacing(8);
+    auto* close = new AppIconButton(AppIconGlyph::Close, 22, m_selectionBar);
+    close->setObjectName(QStringLiteral("clearSelectionButton"));
+    close->setToolTip(QStringLiteral("Quitter la sélection (Esc)"));
+    close->setAccessibleName(QStringLiteral("Quitter la sélection"));
+    connect(close, &QAbstractButton::clicked, this, [this] { m_selection->clear(); });
+    selectionRow->addWidget(close);
+    m_selectionTitle = pageLabel(QString(), m_selectionBar, [](const AppTheme& theme) {
+        return theme.text().titleMedium.withWeight(600).withColor(theme.colors().onPrimaryContainer);
+    });
+    m_selectionTitle->setObjectName(QStringLiteral("selectionTitle"));
+    selectionRow->addWidget(m_selectionTitle, 1);
+    m_appBarStack->addWidget(m_selectionBar);
+    return host;
+}
+
+void FilesBrowserPage::installShortcuts()
+{
+    const auto bind = [this](const QList<QKeySequence>& keys, std::function<void()> action) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, action);
+        }
+    };
+    bind({ QKeySequence(Qt::Key_Escape) }, [this] { m_selection->clear(); });
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::META | Qt::Key_A) }, [this] { selectAllShown(); });
+    bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
+    bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
+    bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
+    bind({ QKeySequence(Qt::Key_Backspace) }, [this] { m_deps.browser.add(NavigateUp {}); });
+}
+
+// The selection covers what the list shows: items hidden by the type filter stay out,
+// so an action on the selection never reaches what the user cannot see.
+void FilesBrowserPage::selectAllShown()
+{
+    if (!m_deps.browser.is<FilesBrowserLoaded>() || !m_list)
+        return;
+    m_selection->selectAll(m_list->displayedItems());
+}
+
+void FilesBrowserPage::setBody(BodyKind kind, QWidget* body)
+{
+    if (m_body && m_body != m_browserBody) {
+        // The old body may hold the button whose press is running this very call.
+        m_bodyStack->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_bodyKind = kind;
+    m_body = body;
+    if (m_bodyStack->indexOf(body) < 0)
+        m_bodyStack->addWidget(body);
+    m_bodyStack->setCurrentWidget(body);
+}
+
+void FilesBrowserPage::renderDrive()
+{
+    const ActiveDriveState& state = m_deps.activeDrive.state();
+    if (const auto* error = std::get_if<ActiveDriveError>(&state)) {
+        auto* view = new AppErrorStateView(error->failure);
+        view->setObjectName(QStringLiteral("activeDriveError"));
+        view->setRetryOffered(true);
+        connect(view, &AppErrorStateView::retryRequested, this,
+            [this] { fireAndForget(m_deps.activeDrive.bootstrap(), QStringLiteral("espace actif")); });
+        setBody(BodyKind::DriveError, view);
+    } else if (std::holds_alternative<ActiveDriveMissing>(state)) {
+        if (m_bodyKind != BodyKind::DriveSelector) {
+            auto* selector = new DriveSelector(m_deps.makeDrivesList(), m_deps.session);
+            connect(selector, &DriveSelector::driveChosen, this, [this](const QString& driveId) {
+                fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
+            });
+            setBody(BodyKind::DriveSelector, selector);
+        }
+    } else if (const auto* loaded = std::get_if<ActiveDriveLoaded>(&state)) {
+        if (!m_browserBody)
+            m_browserBody = buildBrowserBody();
+        setBody(BodyKind::Browser, m_browserBody);
+        m_driveTitle->setText(DriveSelectorCard::titleFor(loaded->drive));
+        openRootWhenNeeded();
+        renderBrowser();
+    } else if (m_bodyKind != BodyKind::DriveLoading) {
+        auto* spinner = centredProgress();
+        spinner->setObjectName(QStringLiteral("activeDriveLoading"));
+        setBody(BodyKind::DriveLoading, spinner);
+    }
+    renderAppBar();
+}
+
+// The listing must belong to the active drive: the first time, after a drive switch,
+// and after another user signed in while the page was away.
+void FilesBrowserPage::openRootWhenNeeded()
+{
+    const auto* loaded = m_deps.activeDrive.as<ActiveDriveLoaded>();
+    if (!loaded || m_deps.browser.requestedDriveId() == loaded->drive.id || m_openRootPosted)
+        return;
+    m_openRootPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_openRootPosted = false;
+        const auto* active = m_deps.activeDrive.as<ActiveDriveLoaded>();
+        if (active && m_deps.browser.requestedDriveId() != active->drive.id)
+            m_deps.browser.add(OpenRoot { active->drive.id });
+    });
+}
+
+QWidget* FilesBrowserPage::buildBrowserBody()
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("browserBody"));
+    m_browserStack = new QStackedLayout(body);
+    m_loadedContent = buildLoadedContent();
+    m_browserStack->addWidget(m_loadedContent);
+    return body;
+}
+
+QWidget* FilesBrowserPage::buildLoadedContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("loadedFolder"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_folderHeader = new QWidget(content);
+    m_folderHeader->setObjectName(QStringLiteral("folderHeader"));
+    auto* folder = new QVBoxLayout(m_folderHeader);
+    folder->setContentsMargins(16, 8, 16, 0);
+    folder->setSpacing(4);
+    auto* navigation = new QHBoxLayout;
+    navigation->setSpacing(4);
+    m_parentButton = new AppButton(QStringLiteral("Retour"), AppButtonVariant::Text, m_folderHeader);
+    m_parentButton->setObjectName(QStringLiteral("parentFolderButton"));
+    m_parentButton->setLeadingIcon(AppIconGlyph::ArrowBack);
+    m_parentButton->setSize(AppButtonSize::Small);
+    connect(m_parentButton, &QAbstractButton::clicked, this, [this] {
+        if (const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>(); loaded && loaded->breadcrumbs.size() >= 2)
+            m_deps.browser.add(NavigateToBreadcrumb { int(loaded->breadcrumbs.size()) - 2 });
+    });
+    navigation->addWidget(m_parentButton);
+    m_folderHistory = new NavHistoryButtons(m_deps.history, m_folderHeader);
+    connect(
+        m_folderHistory, &NavHistoryButtons::backRequested, this, [this] { m_deps.browser.add(NavBackRequested {}); });
+    connect(m_folderHistory, &NavHistoryButtons::forwardRequested, this,
+        [this] { m_deps.browser.add(NavForwardRequested {}); });
+    navigation->addWidget(m_folderHistory);
+    navigation->addStretch(1);
+    folder->addLayout(navigation);
+    m_folderTitle = pageLabel(
+        QString(), m_folderHeader, [](const AppTheme& theme) { return theme.text().headlineSmall.withWeight(700); });
+    m_folderTitle->setObjectName(QStringLiteral("folderTitle"));
+    m_folderTitle->setMinimumWidth(1);
+    folder->addWidget(m_folderTitle);
+    m_breadcrumbs = new BreadcrumbsBar(m_folderHeader);
+    connect(m_breadcrumbs, &BreadcrumbsBar::crumbTapped, this,
+        [this](int index) { m_deps.browser.add(NavigateToBreadcrumb { index }); });
+    folder->addWidget(m_breadcrumbs);
+    column->addWidget(m_folderHeader);
+
+    m_rootHeader = new QWidget(content);
+    m_rootHeader->setObjectName(QStringLiteral("rootHeader"));
+    auto* root = new QHBoxLayout(m_rootHeader);
+    root->setContentsMargins(16, 12, 16, 0);
+    root->setSpacing(8);
+    m_rootHistory = new NavHistoryButtons(m_deps.history, m_rootHeader);
+    connect(
+        m_rootHistory, &NavHistoryButtons::backRequested, this, [this] { m_deps.browser.add(NavBackRequested {}); });
+    connect(m_rootHistory, &NavHistoryButtons::forwardRequested, this,
+        [this] { m_deps.browser.add(NavForwardRequested {}); });
+    root->addWidget(m_rootHistory);
+    auto* allFiles = pageLabel(QStringLiteral("Tous les fichiers"), m_rootHeader,
+        [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
+    allFiles->setObjectName(QStringLiteral("allFilesTitle"));
+    root->addWidget(allFiles);
+    root->addStretch(1);
+    column->addWidget(m_rootHeader);
+
+    m_emptyFolder = new EmptyState(AppIconGlyph::Folder, QStringLiteral("Dossier vide"),
+        QStringLiteral("Creez un dossier ou uploadez un fichier."));
+    m_emptyFolder->setObjectName(QStringLiteral("emptyFolder"));
+    column->addWidget(m_emptyFolder, 1);
+
+    m_list = new FilesListView(m_deps.sort, *m_selection, m_deps.clock, content);
+    m_list->setObjectName(QStringLiteral("filesListView"));
+    connect(m_list, &FilesListView::openRequested, this, &FilesBrowserPage::open);
+    column->addWidget(m_list, 1);
+    applyFilter();
+    return content;
+}
+
+void FilesBrowserPage::setBrowserBody(BrowserKind kind, QWidget* body)
+{
+    if (m_browserContent && m_browserContent != m_loadedContent) {
+        m_browserStack->removeWidget(m_browserContent);
+        m_browserContent->hide();
+        m_browserContent->deleteLater();
+    }
+    m_browserKind = kind;
+    m_browserContent = body;
+    if (m_browserStack->indexOf(body) < 0)
+        m_browserStack->addWidget(body);
+    m_browserStack->setCurrentWidget(body);
+}
+
+void FilesBrowserPage::renderBrowser()
+{
+    if (m_bodyKind != BodyKind::Browser) {
+        renderAppBar();
+        return;
+    }
+    openRootWhenNeeded();
+    const FilesBrowserState& state = m_deps.browser.state();
+    const auto* active = m_deps.activeDrive.as<ActiveDriveLoaded>();
+    // A listing of another drive is never shown, even for a moment.
+    const bool ours = active && m_deps.browser.requestedDriveId() == active->drive.id;
+    if (const auto* error = std::get_if<FilesBrowserError>(&state); error && ours) {
+        if (m_browserKind == BrowserKind::Error && m_shownError == error->failure) {
+            renderAppBar();
+            return;
+        }
+        m_shownError = error->failure;
+        auto* view = new AppErrorStateView(error->failure);
+        view->setObjectName(QStringLiteral("browserError"));
+        view->setRetryOffered(true);
+        connect(view, &AppErrorStateView::retryRequested, this, [this] {
+            if (const auto* drive = m_deps.activeDrive.as<ActiveDriveLoaded>())
+                m_deps.browser.add(OpenRoot { drive->drive.id });
+        });
+        setBrowserBody(BrowserKind::Error, view);
+        showErrorSnackbar(this, error->failure);
+    } else if (std::holds_alternative<FilesBrowserLoaded>(state) && ours) {
+        m_shownError.reset();
+        setBrowserBody(BrowserKind::Loaded, m_loadedContent);
+        renderLoaded();
+    } else if (m_browserKind != BrowserKind::Loading) {
+        m_shownError.reset();
+        auto* placeholder = new SkeletonFileList(8);
+        placeholder->setObjectName(QStringLiteral("browserLoading"));
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(placeholder);
+        layout->addStretch(1);
+        setBrowserBody(BrowserKind::Loading, holder);
+    }
+    renderAppBar();
+}
+
+void FilesBrowserPage::renderLoaded()
+{
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    if (!loaded || !m_loadedContent)
+        return;
+    const bool atRoot = loaded->isRoot();
+    m_folderHeader->setVisible(!atRoot);
+    m_rootHeader->setVisible(atRoot && !loaded->items.isEmpty());
+    m_folderTitle->setText(loaded->current.name);
+    m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
+    m_emptyFolder->setVisible(loaded->items.isEmpty());
+    m_list->setVisible(!loaded->items.isEmpty());
+    m_list->setOwnerLabel(ownerLabel());
+    m_list->setFolder(loaded->items, atRoot);
+}
+
+void FilesBrowserPage::renderAppBar()
+{
+    const qsizetype count = m_selection->count();
+    if (count > 0) {
+        m_selectionTitle->setText(
+            count == 1 ? QStringLiteral("1 sélectionné") : QStringLiteral("%1 sélectionnés").arg(count));
+        m_appBarStack->setCurrentWidget(m_selectionBar);
+        return;
+    }
+    m_appBarStack->setCurrentWidget(m_defaultBar);
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    const bool browsing = m_bodyKind == BodyKind::Browser && loaded;
+    m_upButton->setVisible(browsing && !loaded->isRoot());
+    m_refreshButton->setVisible(browsing);
+    m_driveTitle->setVisible(m_bodyKind == BodyKind::Browser);
+}
+
+void FilesBrowserPage::applyFilter()
+{
+    if (m_list)
+        m_list->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
+}
+
+std::optional<QString> FilesBrowserPage::ownerLabel() const
+{
+    const auto* authenticated = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
+    const auto* drive = m_deps.activeDrive.as<ActiveDriveLoaded>();
+    if (authenticated && drive && !authenticated->user.sub.isEmpty()
+        && drive->drive.ownerUserId == authenticated->user.sub)
+        return QStringLiteral("Moi");
+    return std::nullopt;
+}
+
+void FilesBrowserPage::open(const DriveItem& item)
+{
+    if (item.isFolder()) {
+        m_deps.browser.add(OpenFolder { item });
+        return;
+    }
+    // Opening files with their application comes with downloads: say so rather than
+    // pretend something happened.
+    AppSnackbar::info(this, QStringLiteral("L'ouverture des fichiers n'est pas encore disponible dans cette version."));
+}
+
+} // namespace korvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "features/files/presentation/files_browser_page_dependencies.h"
+#include "shared_models/failure.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace korvane {
+
+class AppButton;
+class AppIconButton;
+class BreadcrumbsBar;
+class FilesListView;
+class NavHistoryButtons;
+struct DriveItem;
+
+// The file browser: the open folder of the active drive with its header, path and
+// history buttons, the sortable list, the selection and the keyboard (Esc, Ctrl+A, F5,
+// Alt+Left, Alt+Right, Backspace). Without an active drive it shows the drive selector;
+// while the drive or the root loads, a placeholder; on failure, the failure.
+class FilesBrowserPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* parent = nullptr);
+    ~FilesBrowserPage() override;
+
+    SelectionCubit& selection() const { return *m_selection; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class BodyKind { None, DriveError, DriveSelector, DriveLoading, Browser };
+    enum class BrowserKind { None, Loading, Error, Loaded };
+
+    QWidget* buildAppBar();
+    QWidget* buildBrowserBody();
+    QWidget* buildLoadedContent();
+    void installShortcuts();
+    void renderDrive();
+    void renderBrowser();
+    void renderAppBar();
+    void renderLoaded();
+    void setBody(BodyKind kind, QWidget* body);
+    void setBrowserBody(BrowserKind kind, QWidget* body);
+    void openRootWhenNeeded();
+    void open(const DriveItem& item);
+    void selectAllShown();
+    void applyFilter();
+    std::optional<QString> ownerLabel() const;
+
+    FilesBrowserPageDependencies m_deps;
+    std::unique_ptr<SelectionCubit> m_selection;
+    QStackedLayout* m_appBarStack = nullptr;
+    QWidget* m_defaultBar = nullptr;
+    QWidget* m_selectionBar = nullptr;
+    AppIconButton* m_upButton = nullptr;
+    AppIconButton* m_refreshButton = nullptr;
+    QLabel* m_driveTitle = nullptr;
+    QLabel* m_selectionTitle = nullptr;
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_body = nullptr;
+    BodyKind m_bodyKind = BodyKind::None;
+    QWidget* m_browserBody = nullptr;
+    QStackedLayout* m_browserStack = nullptr;
+    QWidget* m_browserContent = nullptr;
+    BrowserKind m_browserKind = BrowserKind::None;
+    QWidget* m_loadedContent = nullptr;
+    QWidget* m_folderHeader = nullptr;
+    QWidget* m_rootHeader = nullptr;
+    AppButton* m_parentButton = nullptr;
+    NavHistoryButtons* m_folderHistory = nullptr;
+    NavHistoryButtons* m_rootHistory = nullptr;
+    QLabel* m_folderTitle = nullptr;
+    BreadcrumbsBar* m_breadcrumbs = nullptr;
+    QWidget* m_emptyFolder = nullptr;
+    FilesListView* m_list = nullptr;
+    bool m_openRootPosted = false;
+    // The failure on screen, so a repeated render does not announce it again.
+    std::optional<Failure> m_shownError;
+};
+
+} // namespace korvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace korvane {
+
+class ActiveDriveCubit;
+class AuthCubit;
+class Clock;
+class DrivesListCubit;
+class FileTypeFilterController;
+class FilesBrowserBloc;
+class FilesSortCubit;
+class NavigationHistoryCubit;
+class SelectionCubit;
+class ViewModeCubit;
+
+// What the file browser page works with, resolved where the application is composed.
+// The browser holder, the sort, view-mode, history and type-filter holders and the
+// active drive outlive the page; the page makes its own selection, and the drive
+// selector its own drives list.
+struct FilesBrowserPageDependencies {
+    FilesBrowserBloc& browser;
+    ActiveDriveCubit& activeDrive;
+    FilesSortCubit& sort;
+    ViewModeCubit& viewMode;
+    NavigationHistoryCubit& history;
+    FileTypeFilterController& typeFilter;
+    const Clock& clock;
+    std::function<std::unique_ptr<SelectionCubit>()> makeSelection;
+    std::function<std::unique_ptr<DrivesListCubit>()> makeDrivesList;
+    // The session whose user the avatar shows and whose drive is "Moi"; may be null.
+    AuthCubit* session = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,341 @@
+#include "features/files/presentation/files_list_view.h"
+
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
+#include "design_system/theme/drive_text_levels.h"
+#include "design_system/theme/drive_typography.h"
+#include "design_system/theme/text_style_binding.h"
+#include "features/files/application/displayed_items.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/presentation/file_list_columns.h"
+#include "features/files/presentation/file_list_tile.h"
+#include "features/files/presentation/files_list_model.h"
+#include "features/files/presentation/sortable_column_header.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kTableHeaderHeight = 40;
+constexpr int kTableRadius = 12;
+
+// The raised, outlined surface of the table, with the header's band along its top.
+class FilesTableSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setTable(bool table)
+    {
+        m_table = table;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_table)
+            return;
+        const ColorScheme scheme = AppTheme::of(this).colors();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath outline;
+        outline.addRoundedRect(box, kTableRadius, kTableRadius);
+        painter.fillPath(outline, DriveSurfaces::raised(scheme));
+        painter.save();
+        painter.setClipPath(outline);
+        painter.fillRect(QRectF(0, 0, width(), kTableHeaderHeight + 1), scheme.surfaceContainerLow);
+        painter.restore();
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
+
+private:
+    bool m_table = true;
+};
+
+} // namespace
+
+FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, const Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_sort(sort)
+    , m_selection(selection)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_section = new QLabel(QStringLiteral("Fichiers"), this);
+    m_section->setObjectName(QStringLiteral("filesSectionHeader"));
+    m_section->setTextFormat(Qt::PlainText);
+    m_section->setContentsMargins(16, 16, 16, 8);
+    TextStyleBinding::bind(m_section, [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
+    column->addWidget(m_section);
+
+    // The holder's margins inset the surface: wider for the table than for compact rows.
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("filesTableHolder"));
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setSpacing(0);
+    auto* surface = new FilesTableSurface(holder);
+    m_frame = surface;
+    m_frame->setObjectName(QStringLiteral("filesTable"));
+    m_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* inner = new QVBoxLayout(m_frame);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+
+    m_header = new QWidget(m_frame);
+    m_header->setObjectName(QStringLiteral("filesTableHeader"));
+    m_header->setFixedHeight(kTableHeaderHeight);
+    m_nameTitle = new SortableColumnHeader(QStringLiteral("Nom"), SortField::name, m_header);
+    m_nameTitle->setObjectName(QStringLiteral("sortByName"));
+    m_ownerTitle = new QLabel(QStringLiteral("Propriétaire"), m_header);
+    m_ownerTitle->setObjectName(QStringLiteral("ownerTitle"));
+    m_ownerTitle->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(m_ownerTitle, [](const AppTheme& theme) {
+        return theme.text().labelSmall.withLetterSpacing(0.5).withWeight(500).withColor(
+            DriveTextLevels::muted(theme.colors()));
+    });
+    m_dateTitle = new SortableColumnHeader(QStringLiteral("Dernière modif."), SortField::updatedAt, m_header);
+    m_dateTitle->setObjectName(QStringLiteral("sortByDate"));
+    m_sizeTitle = new SortableColumnHeader(QStringLiteral("Taille"), SortField::sizeBytes, m_header);
+    m_sizeTitle->setObjectName(QStringLiteral("sortBySize"));
+    for (SortableColumnHeader* title : { m_nameTitle, m_dateTitle, m_sizeTitle }) {
+        connect(title, &QAbstractButton::clicked, this, [this, title] { m_sort.setField(title->field()); });
+    }
+    inner->addWidget(m_header);
+
+    m_model = new FilesListModel(this);
+    m_tile = new FileListTile(clock, this);
+    m_tile->setSelection(&m_selection.state());
+    m_rows = new QListView(m_frame);
+    m_rows->setObjectName(QStringLiteral("filesRows"));
+    m_rows->setModel(m_model);
+    m_rows->setItemDelegate(m_tile);
+    m_rows->setUniformItemSizes(true);
+    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_rows->verticalScrollBar()->setSingleStep(24);
+    m_rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rows->setFrameShape(QFrame::NoFrame);
+    m_rows->setMouseTracking(true);
+    m_rows->viewport()->setCursor(Qt::PointingHandCursor);
+    m_rows->viewport()->setAutoFillBackground(false);
+    m_rows->installEventFilter(this);
+    m_rows->viewport()->installEventFilter(this);
+    inner->addWidget(m_rows);
+    holderLayout->addWidget(m_frame);
+    // The surface takes the height first, up to its rows' height; what is left stays
+    // empty below it.
+    column->addWidget(holder, 1);
+    column->addStretch(0);
+
+    connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
+    connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
+    connect(m_tile, &FileListTile::contextMenuRequested, this, [this](int row, const QPoint& position) {
+        if (row >= 0 && row < m_model->rowCount())
+            Q_EMIT contextMenuRequested(m_model->itemAt(row), position);
+    });
+    connect(&m_sort, &StateHolderBase::stateChanged, this, &FilesListView::rebuildRows);
+    connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
+        m_tile->setSelection(&m_selection.state());
+        m_rows->viewport()->update();
+    });
+    refreshTheme();
+    applyLayout();
+}
+
+void FilesListView::setFolder(const QList<DriveItem>& items, bool atRoot)
+{
+    if (atRoot != m_atRoot) {
+        m_atRoot = atRoot;
+        applyLayout();
+    }
+    if (items == m_items)
+        return;
+    m_items = items;
+    rebuildRows();
+}
+
+void FilesListView::setFilter(const FileFilterEngine& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuildRows();
+}
+
+void FilesListView::setOwnerLabel(const std::optional<QString>& label)
+{
+    FileListTile::Layout layout = m_tile->layout();
+    if (layout.ownerLabel == label)
+        return;
+    layout.ownerLabel = label;
+    m_tile->setLayout(layout);
+    m_rows->viewport()->update();
+}
+
+const QList<DriveItem>& FilesListView::displayedItems() const
+{
+    return m_model->items();
+}
+
+void FilesListView::rebuildRows()
+{
+    const FilesSortState sort = m_sort.state();
+    for (SortableColumnHeader* title : { m_nameTitle, m_dateTitle, m_sizeTitle })
+        title->setSortState(sort);
+    m_model->setItems(korvane::displayedItems(m_items, sort, m_filter));
+    // Nothing left after the filter: an empty area, without the table.
+    m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);
+    m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
+    fitHeights();
+}
+
+void FilesListView::applyLayout()
+{
+    const int available = width();
+    const bool table = available >= kTableMinWidth;
+    FileListTile::Layout layout = m_tile->layout();
+    layout.table = table;
+    // Compact rows show the size and date in their second line.
+    layout.showSizeColumn = !table || available >= kSizeColumnMinWidth;
+    layout.showOwnerColumn = table && available >= kOwnerColumnMinWidth;
+    const bool changed = table != m_table || layout.showSizeColumn != m_tile->layout().showSizeColumn
+        || layout.showOwnerColumn != m_tile->layout().showOwnerColumn;
+    m_table = table;
+    m_tile->setLayout(layout);
+    static_cast<FilesTableSurface*>(m_frame)->setTable(table);
+    m_header->setVisible(table);
+    if (table)
+        m_frame->parentWidget()->layout()->setContentsMargins(16, 8, 16, 16);
+    else
+        m_frame->parentWidget()->layout()->setContentsMargins(12, 8, 12, 8);
+    m_frame->layout()->setContentsMargins(table ? 1 : 0, table ? 1 : 0, table ? 1 : 0, table ? 1 : 0);
+    m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
+    m_ownerTitle->setVisible(layout.showOwnerColumn);
+    m_sizeTitle->setVisible(layout.showSizeColumn);
+    if (changed) {
+        // Row heights differ between the layouts.
+        m_rows->reset();
+        m_rows->doItemsLayout();
+    }
+    placeHeaderTitles();
+    fitHeights();
+    m_rows->viewport()->update();
+}
+
+void FilesListView::placeHeaderTitles()
+{
+    if (!m_table)
+        return;
+    const FileListTile::Layout& layout = m_tile->layout();
+    const FileListColumns columns
+        = FileListColumns::compute(m_rows->viewport()->width(), layout.showOwnerColumn, layout.showSizeColumn);
+    const auto place = [this](QWidget* title, int left, int width) {
+        const int w = qMin(width, title->sizeHint().width());
+        title->setGeometry(
+            left - 2, (kTableHeaderHeight - title->sizeHint().height()) / 2, qMax(0, w), title->sizeHint().height());
+    };
+    place(m_nameTitle, columns.nameLeft, columns.nameWidth);
+    if (layout.showOwnerColumn)
+        place(m_ownerTitle, columns.ownerLeft + 2, columns.ownerWidth);
+    place(m_dateTitle, columns.dateLeft, columns.dateWidth);
+    if (layout.showSizeColumn)
+        place(m_sizeTitle, columns.sizeLeft, columns.sizeWidth);
+}
+
+void FilesListView::fitHeights()
+{
+    // The surface is as tall as its rows, and scrolls once they outgrow the page.
+    const int rowHeight
+        = m_table ? FileListTile::kTableRowHeight : FileListTile::kCompactRowHeight + FileListTile::kCompactRowGap;
+    const qint64 content = qint64(m_model->rowCount()) * rowHeight + 2;
+    m_rows->setMaximumHeight(int(qMin<qint64>(content, QWIDGETSIZE_MAX)));
+    // Capped as well, so a short folder leaves the height below the surface empty instead
+    // of spreading it between the header and the rows.
+    const QMargins frame = m_frame->layout()->contentsMargins();
+    const QMargins holder = m_frame->parentWidget()->layout()->contentsMargins();
+    const qint64 surface = content + (m_table ? kTableHeaderHeight : 0) + frame.top() + frame.bottom();
+    m_frame->setMaximumHeight(int(qMin<qint64>(surface, QWIDGETSIZE_MAX)));
+    m_frame->parentWidget()->setMaximumHeight(
+        int(qMin<qint64>(surface + holder.top() + holder.bottom(), QWIDGETSIZE_MAX)));
+}
+
+void FilesListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void FilesListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshTheme();
+}
+
+void FilesListView::refreshTheme()
+{
+    m_tile->setTheme(AppTheme::of(this));
+    m_rows->viewport()->update();
+}
+
+bool FilesListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_rows->viewport() && event->type() == QEvent::Resize)
+        placeHeaderTitles();
+    if (watched == m_rows && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = m_rows->currentIndex();
+        if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            onTapped(current.row(), key->modifiers());
+            return true;
+        }
+        if (current.isValid() && key->key() == Qt::Key_Space) {
+            onSelectionMarkTapped(current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const DriveItem item = m_model->itemAt(row);
+    m_rows->setCurrentIndex(m_model->index(row));
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_model->items());
+        return;
+    }
+    m_anchor = item.id;
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0)
+        m_selection.toggle(item);
+    else
+        Q_EMIT openRequested(item);
+}
+
+void FilesListView::onSelectionMarkTapped(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_selection.toggle(m_model->itemAt(row));
+}
+
+} // namespace korvane

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/files/domain/file_filter_engine.h"
+#include "shared_models/drive_item.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QListView;
+
+namespace korvane {
+
+class Clock;
+class FileListTile;
+class FilesListModel;
+class FilesSortCubit;
+class SelectionCubit;
+class SortableColumnHeader;
+
+// The open folder's items as a list: a table with a sortable header from 600 px of
+// width (the owner column from 760, the size column from 640), a compact list below.
+// Items pass the type filter, are sorted by the application's sort order, folders
+// first. Clicks follow the desktop rules: Shift adds a range from the last clicked
+// item, Ctrl (or Cmd) or an existing selection toggles, a plain click opens.
+class FilesListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTableMinWidth = 600;
+    static constexpr int kSizeColumnMinWidth = 640;
+    static constexpr int kOwnerColumnMinWidth = 760;
+
+    FilesListView(FilesSortCubit& sort, SelectionCubit& selection, const Clock& clock, QWidget* parent = nullptr);
+
+    // The folder's items as loaded, and whether the folder is the drive's root.
+    void setFolder(const QList<DriveItem>& items, bool atRoot);
+    void setFilter(const FileFilterEngine& filter);
+    // "Moi" when the drive is the signed-in user's own, else none.
+    void setOwnerLabel(const std::optional<QString>& label);
+
+    // What the list shows, in display order (after the type filter).
+    const QList<DriveItem>& displayedItems() const;
+    bool isTable() const { return m_table; }
+
+Q_SIGNALS:
+    void openRequested(const korvane::DriveItem& item);
+    void contextMenuRequested(const korvane::DriveItem& item, const QPoint& globalPosition);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildRows();
+    void applyLayout();
+    void placeHeaderTitles();
+    void fitHeights();
+    void onTapped(int row, Qt::KeyboardModifiers modifiers);
+    void onSelectionMarkTapped(int row);
+    void refreshTheme();
+
+    FilesSortCubit& m_sort;
+    SelectionCubit& m_selection;
+    QList<DriveItem> m_items;
+    FileFilterEngine m_filter;
+    bool m_atRoot = true;
+    bool m_table = true;
+    std::optional<QString> m_anchor;
+    QLabel* m_section;
+    QWidget* m_frame;
+    QWidget* m_header;
+    SortableColumnHeader* m_nameTitle;
+    QLabel* m_ownerTitle;
+    SortableColumnHeader* m_dateTitle;
+    SortableColumnHeader* m_sizeTitle;
+    QListView* m_rows;
+    FilesListModel* m_model;
+    FileListTile* m_tile;
+};
+
+} // namespace korvane

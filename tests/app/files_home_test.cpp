@@ -1,0 +1,71 @@
+#include "app/root/korvane_app.h"
+#include "app/startup/root_view_dependencies.h"
+#include "auth_session/auth_cubit.h"
+#include "features/files/presentation/files_browser_page.h"
+#include "root_fixture.h"
+#include "router/router.h"
+#include "support/fake_drive_tree.h"
+#include "support/test_registry.h"
+
+#include <QAbstractItemModel>
+#include <QListView>
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+QCoro::Task<> signInAs(AuthCubit* session)
+{
+    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+}
+
+QStringList listedNames(const KorvaneApp& app)
+{
+    QStringList names;
+    auto* page = app.findChild<FilesBrowserPage*>();
+    auto* rows = page ? page->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+    if (!rows)
+        return names;
+    for (int row = 0; row < rows->model()->rowCount(); ++row)
+        names.append(rows->model()->index(row, 0).data().toString());
+    return names;
+}
+
+} // namespace
+
+class FilesHomeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The application as composed at start-up: after sign-in, "/" lists the personal
+    // drive's root folder from the service.
+    void signedInHomeListsTheRootFolder()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.addFolder(tree.rootId(), QStringLiteral("Documents"));
+        tree.addFile(tree.rootId(), QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 4800);
+        tree.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        runTask(signInAs(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
+
+        // A second page on "/" finds the same browser, already open.
+        app.router().go(QStringLiteral("/personal-drive"));
+        app.router().go(QStringLiteral("/"));
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
+        QCOMPARE(f.service.requestsTo("GET", tree.rootPath()).size(), 1);
+    }
+};
+
+KORVANE_TEST(FilesHomeTest)
+#include "files_home_test.moc"
+
+} // namespace korvane::test

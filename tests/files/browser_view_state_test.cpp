@@ -1,0 +1,263 @@
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/displayed_items.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/domain/file_filter_engine.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+DriveItem viewItem(const QString& name, ItemKind kind, qint64 size = 0, int day = 1, const QString& mime = {})
+{
+    DriveItem item;
+    item.id = QStringLiteral("id-") + name;
+    item.driveId = QStringLiteral("d1");
+    item.name = name;
+    item.kind = kind;
+    item.size = size;
+    item.updatedAt = QDateTime(QDate(2026, 2, day), QTime(10, 0), Qt::UTC);
+    if (!mime.isEmpty())
+        item.mimeType = mime;
+    return item;
+}
+
+// In the database's order: kind, then name.
+QList<DriveItem> sampleFolder()
+{
+    return { viewItem("A", ItemKind::File, 100, 3), viewItem("b", ItemKind::File, 300, 1),
+        viewItem("c", ItemKind::File, 200, 2), viewItem("Zeta", ItemKind::Folder, 0, 5),
+        viewItem("alpha", ItemKind::Folder, 0, 4) };
+}
+
+QStringList shownNames(const QList<DriveItem>& items)
+{
+    QStringList names;
+    for (const DriveItem& item : items)
+        names.append(item.name);
+    return names;
+}
+
+} // namespace
+
+class BrowserViewStateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sortOrders_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("name asc") << int(SortField::name) << int(SortDirection::asc)
+                                  << QStringList { "alpha", "Zeta", "A", "b", "c" };
+        QTest::newRow("name desc") << int(SortField::name) << int(SortDirection::desc)
+                                   << QStringList { "Zeta", "alpha", "c", "b", "A" };
+        QTest::newRow("date asc") << int(SortField::updatedAt) << int(SortDirection::asc)
+                                  << QStringList { "alpha", "Zeta", "b", "c", "A" };
+        QTest::newRow("date desc") << int(SortField::updatedAt) << int(SortDirection::desc)
+                                   << QStringList { "Zeta", "alpha", "A", "c", "b" };
+        QTest::newRow("size asc") << int(SortField::sizeBytes) << int(SortDirection::asc)
+                                  << QStringList { "Zeta", "alpha", "A", "c", "b" };
+        QTest::newRow("size desc") << int(SortField::sizeBytes) << int(SortDirection::desc)
+                                   << QStringList { "Zeta", "alpha", "b", "c", "A" };
+    }
+
+    // Folders first, then files, each in the sort order; the loaded list is not touched.
+    void sortOrders()
+    {
+        QFETCH(int, field);
+        QFETCH(int, direction);
+        QFETCH(QStringList, expected);
+        const QList<DriveItem> loaded = sampleFolder();
+        const FilesSortState sort { SortField(field), SortDirection(direction) };
+        QCOMPARE(shownNames(displayedItems(loaded, sort, FileFilterEngine())), expected);
+        QCOMPARE(shownNames(loaded), (QStringList { "A", "b", "c", "Zeta", "alpha" }));
+    }
+
+    void namesCompareWithoutCase()
+    {
+        const QList<DriveItem> items { viewItem("b", ItemKind::File), viewItem("A", ItemKind::File),
+            viewItem("a", ItemKind::File) };
+        const QStringList ascending = shownNames(displayedItems(items, {}, FileFilterEngine()));
+        QCOMPARE(ascending.last(), QStringLiteral("b"));
+        const QStringList descending
+            = shownNames(displayedItems(items, { SortField::name, SortDirection::desc }, FileFilterEngine()));
+        QCOMPARE(descending.first(), QStringLiteral("b"));
+    }
+
+    void typeFilterKeepsMatchingFilesOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("pdf by extension") << "Rapport.PDF"
+                                          << "" << int(FileTypeFilter::documents) << true;
+        QTest::newRow("no extension") << "archive"
+                                      << "" << int(FileTypeFilter::archives) << false;
+        QTest::newRow("sheet by mime") << "x.bin"
+                                       << "application/vnd.oasis.opendocument.spreadsheet"
+                                       << int(FileTypeFilter::documents) << true;
+        QTest::newRow("last extension wins") << "photo.jpg.zip"
+                                             << "" << int(FileTypeFilter::archives) << true;
+        QTest::newRow("not a photo") << "photo.jpg.zip"
+                                     << "" << int(FileTypeFilter::photos) << false;
+        QTest::newRow("video by mime") << "clip"
+                                       << "video/mp4" << int(FileTypeFilter::videos) << true;
+        QTest::newRow("audio by extension") << "chant.FLAC"
+                                            << "" << int(FileTypeFilter::audio) << true;
+    }
+
+    void typeFilterKeepsMatchingFilesOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(int, category);
+        QFETCH(bool, matches);
+        const FileFilterEngine engine({ FileTypeFilter(category) });
+        QCOMPARE(engine.matches(viewItem(name, ItemKind::File, 1, 1, mime)), matches);
+        // With any category chosen, folders disappear.
+        QVERIFY(!engine.matches(viewItem(name, ItemKind::Folder)));
+        QVERIFY(FileFilterEngine().matches(viewItem(name, ItemKind::Folder)));
+    }
+
+    void filterControllerNotifiesEveryChoice()
+    {
+        FileTypeFilterController controller;
+        QSignalSpy changes(&controller, &FileTypeFilterController::valueChanged);
+        controller.clear();
+        QCOMPARE(changes.count(), 0);
+        controller.selectOnly(FileTypeFilter::photos);
+        controller.selectOnly(FileTypeFilter::photos);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(controller.value(), QSet<FileTypeFilter> { FileTypeFilter::photos });
+        controller.clear();
+        controller.clear();
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void storedSortOrder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<int>("expectedField");
+        QTest::addColumn<int>("expectedDirection");
+        QTest::newRow("absent") << QString() << QString() << int(SortField::name) << int(SortDirection::asc);
+        QTest::newRow("date desc") << "updatedAt"
+                                   << "desc" << int(SortField::updatedAt) << int(SortDirection::desc);
+        QTest::newRow("size") << "sizeBytes"
+                              << "asc" << int(SortField::sizeBytes) << int(SortDirection::asc);
+        QTest::newRow("other case") << "SIZEBYTES"
+                                    << "DESC" << int(SortField::name) << int(SortDirection::asc);
+    }
+
+    void storedSortOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, direction);
+        QFETCH(int, expectedField);
+        QFETCH(int, expectedDirection);
+        InMemoryPreferences preferences;
+        if (!field.isNull())
+            preferences.setString(FilesSortCubit::kFieldKey, field);
+        if (!direction.isNull())
+            preferences.setString(FilesSortCubit::kDirectionKey, direction);
+        FilesSortCubit sort(preferences);
+        QCOMPARE(sort.state(), (FilesSortState { SortField(expectedField), SortDirection(expectedDirection) }));
+    }
+
+    void setFieldFlipsThenStarts()
+    {
+        InMemoryPreferences preferences;
+        FilesSortCubit sort(preferences);
+        sort.setField(SortField::name);
+        QCOMPARE(sort.state(), (FilesSortState { SortField::name, SortDirection::desc }));
+        sort.setField(SortField::name);
+        QCOMPARE(sort.state().direction, SortDirection::asc);
+        sort.setField(SortField::name);
+        sort.setField(SortField::sizeBytes);
+        QCOMPARE(sort.state(), (FilesSortState { SortField::sizeBytes, SortDirection::asc }));
+        QCOMPARE(preferences.getString(FilesSortCubit::kFieldKey), QStringLiteral("sizeBytes"));
+        QCOMPARE(preferences.getString(FilesSortCubit::kDirectionKey), QStringLiteral("asc"));
+        // A new holder reads the order back.
+        QCOMPARE(FilesSortCubit(preferences).state(), sort.state());
+    }
+
+    void viewModeIsKept()
+    {
+        InMemoryPreferences preferences;
+        preferences.setString(ViewModeCubit::kKey, QStringLiteral("grid"));
+        ViewModeCubit mode(preferences);
+        QCOMPARE(mode.state(), ViewMode::grid);
+        mode.toggle();
+        QCOMPARE(preferences.getString(ViewModeCubit::kKey), QStringLiteral("list"));
+        mode.toggle();
+        mode.toggle();
+        QCOMPARE(mode.state(), ViewMode::list);
+        QCOMPARE(preferences.getString(ViewModeCubit::kKey), QStringLiteral("list"));
+    }
+
+    void selectionToggleRangeAndAll()
+    {
+        DeletionBroadcaster deletions;
+        SelectionCubit selection(deletions);
+        const QList<DriveItem> list = sampleFolder();
+        selection.toggle(list.at(1));
+        selection.toggle(list.at(3));
+        selection.toggle(list.at(1));
+        QCOMPARE(shownNames(selection.state().items()), QStringList { "Zeta" });
+        QCOMPARE(selection.only()->name, QStringLiteral("Zeta"));
+
+        selection.clear();
+        selection.selectRange(QStringLiteral("id-A"), QStringLiteral("id-c"), list);
+        QCOMPARE(shownNames(selection.state().items()), (QStringList { "A", "b", "c" }));
+        selection.clear();
+        selection.selectRange(QStringLiteral("id-c"), QStringLiteral("id-A"), list);
+        QCOMPARE(selection.count(), 3);
+        QVERIFY(!selection.only());
+        // The range adds to what is selected; an unknown anchor selects the target alone.
+        selection.selectRange(QStringLiteral("gone"), QStringLiteral("id-alpha"), list);
+        QCOMPARE(selection.count(), 4);
+        selection.selectRange(QStringLiteral("id-A"), QStringLiteral("gone"), list);
+        QCOMPARE(selection.count(), 4);
+        QCOMPARE(selection.selectedSizeBytes(), 600);
+
+        selection.selectAll(list.mid(0, 2));
+        QCOMPARE(shownNames(selection.state().items()), (QStringList { "A", "b" }));
+    }
+
+    void deletionsLeaveTheSelection()
+    {
+        DeletionBroadcaster deletions;
+        SelectionCubit selection(deletions);
+        selection.selectAll(sampleFolder());
+        QSignalSpy changes(&selection, &StateHolderBase::stateChanged);
+        // Every listener of one event is called together: once the spy has an event,
+        // the selection has had it too.
+        QSignalSpy delivered(&deletions, &DeletionBroadcaster::events);
+        deletions.emitEvent({ "d1", { "id-A" }, DeletionOperation::Restored });
+        deletions.emitEvent({ "d1", { "not-selected" }, DeletionOperation::Trashed });
+        QVERIFY(waitUntil([&] { return delivered.count() == 2; }));
+        QCOMPARE(changes.count(), 0);
+        deletions.emitEvent({ "d1", { "id-b", "id-c" }, DeletionOperation::PermanentlyDeleted });
+        QVERIFY(waitUntil([&] { return delivered.count() == 3; }));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(shownNames(selection.state().items()), (QStringList { "A", "Zeta", "alpha" }));
+        selection.close();
+        deletions.emitEvent({ "d1", { "id-A" }, DeletionOperation::Trashed });
+        QVERIFY(waitUntil([&] { return delivered.count() == 4; }));
+        QCOMPARE(changes.count(), 1);
+    }
+};
+
+KORVANE_TEST(BrowserViewStateTest)
+#include "browser_view_state_test.moc"

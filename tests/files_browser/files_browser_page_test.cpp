@@ -1,0 +1,276 @@
+#include "design_system/controls/app_text_field.h"
+#include "error_views/app_error_state_view.h"
+#include "error_views/error_snackbar.h"
+#include "features/files/presentation/breadcrumbs_bar.h"
+#include "features/files/presentation/drive_selector.h"
+#include "features/files/presentation/files_list_view.h"
+#include "page_fixture.h"
+#include "support/test_registry.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+const QStringList kRootNames { "Archives vides", "Documents", "Photos de vacances", "Projets 2026", "<b>notes</b>.txt",
+    "Budget prévisionnel 2026.xlsx",
+    "Compte rendu de la réunion du comité de pilotage du 12 novembre avec les équipes.docx", "Contrat cadre signé.pdf",
+    "Plage.jpg", "Présentation client.pptx", "Rapport annuel.pdf", "sauvegarde.tar.gz", "Teaser.mp4" };
+
+void clickRow(QListView* rows, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rect.center() + QPoint(rect.width() / 4, 0));
+}
+
+int rowNamed(QListView* rows, const QString& name)
+{
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+        if (rows->model()->index(row, 0).data().toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class FilesBrowserPageTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PageFixture> f;
+
+    bool waitForRoot()
+    {
+        return waitUntil([&] { return f->shownNames() == kRootNames; });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<PageFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup() { f.reset(); }
+
+    // Folders first, then files by name; every name exactly as the service sent it.
+    void showsTheActiveDrivesRoot()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QCOMPARE(page.findChild<QLabel*>("driveTitle")->text(), QStringLiteral("Mon drive"));
+        QVERIFY(page.findChild<QWidget*>("rootHeader")->isVisible());
+        QVERIFY(!page.findChild<QWidget*>("folderHeader")->isVisible());
+        QCOMPARE(f->rows()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Dossier, Archives vides"));
+        QCOMPARE(f->rows()->model()->index(rowNamed(f->rows(), "Plage.jpg"), 0).data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Fichier, Plage.jpg"));
+    }
+
+    void opensFoldersWithHeaderAndCrumbs()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        clickRow(f->rows(), rowNamed(f->rows(), "Documents"));
+        QVERIFY(waitUntil([&] {
+            return f->shownNames() == QStringList { "Contrats", "Facture 2026-031.pdf", "Lettre de mission.docx" };
+        }));
+        QVERIFY(page.findChild<QWidget*>("folderHeader")->isVisible());
+        QCOMPARE(page.findChild<QLabel*>("folderTitle")->text(), QStringLiteral("Documents"));
+        QCOMPARE(page.findChild<QLabel*>("folderTitle")->textFormat(), Qt::PlainText);
+        QCOMPARE(page.findChild<BreadcrumbsBar*>()->crumbs().size(), 2);
+        QVERIFY(page.findChild<QWidget*>("filesSectionHeader")->isVisible());
+        QVERIFY(page.findChild<QWidget*>("historyBack")->isEnabled());
+        QVERIFY(!page.findChild<QWidget*>("historyForward")->isEnabled());
+
+        // Alt+Left goes back, Alt+Right forward, the crumb of the root goes home.
+        QTest::keyClick(&page, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitForRoot());
+        QTest::keyClick(&page, Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        QAbstractButton* home = nullptr;
+        QVERIFY(waitUntil([&] {
+            home = page.findChild<QAbstractButton*>("crumb0");
+            return home && home->isVisible();
+        }));
+        QTest::mouseClick(home, Qt::LeftButton);
+        QVERIFY(waitForRoot());
+    }
+
+    void emptyFolderSaysSo()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        clickRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>("emptyFolder")->isVisible(); }));
+        QVERIFY(!f->rows()->isVisible());
+    }
+
+    void layoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("size");
+        QTest::newRow("599") << 599 << false << false << false;
+        QTest::newRow("700") << 700 << true << false << true;
+        QTest::newRow("760") << 760 << true << true << true;
+        QTest::newRow("1400") << 1400 << true << true << true;
+    }
+
+    void layoutFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, table);
+        QFETCH(bool, owner);
+        QFETCH(bool, size);
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage(width);
+        QVERIFY(waitForRoot());
+        auto* list = page.findChild<FilesListView*>();
+        QCOMPARE(list->width(), width);
+        QCOMPARE(list->isTable(), table);
+        QCOMPARE(page.findChild<QWidget*>("filesTableHeader")->isVisible(), table);
+        QCOMPARE(page.findChild<QWidget*>("ownerTitle")->isVisible(), owner);
+        if (table)
+            QCOMPARE(page.findChild<QWidget*>("sortBySize")->isVisible(), size);
+        // Rows are painted, not built of widgets.
+        QVERIFY(f->rows()->viewport()->findChildren<QWidget*>().isEmpty());
+    }
+
+    void headersSortTheList()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        auto* bySize = page.findChild<QAbstractButton*>("sortBySize");
+        QTest::mouseClick(bySize, Qt::LeftButton);
+        QCOMPARE(f->sort.state(), (FilesSortState { SortField::sizeBytes, SortDirection::asc }));
+        QCOMPARE(f->shownNames().at(4), QStringLiteral("<b>notes</b>.txt"));
+        QTest::mouseClick(bySize, Qt::LeftButton);
+        QCOMPARE(f->shownNames().at(4), QStringLiteral("sauvegarde.tar.gz"));
+        QCOMPARE(f->preferences.getString(FilesSortCubit::kDirectionKey), QStringLiteral("desc"));
+    }
+
+    // Shift adds a range from the last clicked row, Ctrl toggles, and once something is
+    // selected a plain click toggles too; Esc leaves the selection.
+    void clicksSelect()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        const int notes = rowNamed(rows, "<b>notes</b>.txt");
+        clickRow(rows, notes + 1, Qt::ControlModifier);
+        QCOMPARE(page.selection().count(), 1);
+        clickRow(rows, notes + 3, Qt::ShiftModifier);
+        QCOMPARE(page.selection().count(), 3);
+        QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
+        QVERIFY(page.findChild<QWidget*>("selectionAppBar")->isVisible());
+        clickRow(rows, notes + 1);
+        QCOMPARE(page.selection().count(), 2);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(page.selection().count(), 0);
+        QVERIFY(page.findChild<QWidget*>("defaultAppBar")->isVisible());
+    }
+
+    // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an
+    // action on the selection can never reach them.
+    void selectAllTakesOnlyWhatIsShown()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        f->typeFilter.selectOnly(FileTypeFilter::photos);
+        QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
+        QTest::keyClick(&page, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(page.selection().count(), 1);
+        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Plage.jpg"));
+        f->typeFilter.selectOnly(FileTypeFilter::audio);
+        QVERIFY(!page.findChild<QWidget*>("filesTableHolder")->isVisible());
+        QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
+    }
+
+    void refreshKeyPullsTheFolder()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        f->tree->addFile(f->tree->rootId(), QStringLiteral("Arrivé.txt"), QStringLiteral("text/plain"), 3);
+        QTest::keyClick(&page, Qt::Key_F5);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Arrivé.txt")); }));
+    }
+
+    // Nothing cached and the service out of reach: the failure on screen and once as a
+    // snackbar; retry opens the root again.
+    void unreachableRootShowsTheFailure()
+    {
+        f->files->service.on("GET", f->tree->rootPath(), FakeResponse::error(403, "Acces refuse", "FORBIDDEN"));
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitUntil([&] { return page.findChild<AppErrorStateView*>("browserError") != nullptr; }));
+        QVERIFY(ErrorSnackbar::current(&page));
+        f->files->service.on("GET", f->tree->rootPath(), FakeResponse::data(f->tree->item(f->tree->rootId())));
+        Q_EMIT page.findChild<AppErrorStateView*>("browserError")->retryRequested();
+        QVERIFY(waitForRoot());
+    }
+
+    // A drive switch shows the new drive's root; the old listing never shows under it.
+    void driveSwitchOpensTheNewRoot()
+    {
+        FakeDriveTree second(QStringLiteral("d2"), QStringLiteral("Equipe"));
+        second.addFile(second.rootId(), QStringLiteral("Planning.xlsx"), QStringLiteral("application/vnd.ms-excel"), 9);
+        second.serve(f->files->service);
+        f->drives.service.on("GET", QStringLiteral("/api/v1/drives/d2"),
+            FakeResponse::data(driveJson(QStringLiteral("d2"), QStringLiteral("ORGANIZATION"))));
+        f->selectDrive();
+        f->showPage();
+        QVERIFY(waitForRoot());
+        runTask(f->drives.cubit->select(QStringLiteral("d2")));
+        QVERIFY(waitUntil([&] { return f->shownNames() == QStringList { "Planning.xlsx" }; }));
+        QCOMPARE(f->files->bloc->requestedDriveId(), QStringLiteral("d2"));
+    }
+
+    void withoutADriveTheSelectorLists()
+    {
+        f->drives.service.on("GET", QStringLiteral("/api/v1/drives"),
+            FakeResponse::data(QJsonArray { driveJson(QStringLiteral("d1"), QStringLiteral("PERSONAL")) }));
+        f->drives.cubit->reset();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(page.findChild<DriveSelector*>());
+        QVERIFY(waitUntil([&] { return page.findChild<QAbstractButton*>("driveCard0") != nullptr; }));
+        QTest::mouseClick(page.findChild<QAbstractButton*>("driveCard0"), Qt::LeftButton);
+        QVERIFY(waitForRoot());
+    }
+
+    void selectorFallsBackToManualEntry()
+    {
+        f->drives.service.on("GET", QStringLiteral("/api/v1/drives"), FakeResponse::data(QJsonArray {}));
+        f->drives.cubit->reset();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>("driveSelectorManual") != nullptr; }));
+        QCOMPARE(page.findChild<QLabel*>("driveSelectorMessage")->text(),
+            QStringLiteral("Aucun drive accessible. Saisissez un UUID manuellement."));
+        auto* field = page.findChild<AppTextField*>("driveIdField");
+        QCOMPARE(field->text(), QStringLiteral("org-42"));
+        auto* selector = page.findChild<DriveSelector*>();
+        QSignalSpy chosen(selector, &DriveSelector::driveChosen);
+        field->setText(QStringLiteral("   "));
+        QTest::mouseClick(page.findChild<QAbstractButton*>("driveSelectorOpen"), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 0);
+        field->setText(QStringLiteral("  d1 "));
+        QTest::mouseClick(page.findChild<QAbstractButton*>("driveSelectorOpen"), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("d1"));
+        QVERIFY(waitForRoot());
+    }
+};
+
+KORVANE_TEST(FilesBrowserPageTest)
+#include "files_browser_page_test.moc"

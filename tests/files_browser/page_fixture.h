@@ -1,0 +1,110 @@
+#pragma once
+
+#include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
+#include "drives/drives_fixture.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/files_browser_page.h"
+#include "files/browser_fixture.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "support/fake_drive_tree.h"
+
+#include <QListView>
+#include <memory>
+
+namespace korvane::test {
+
+// A session that is signed in from the start, for the avatar, "Moi" and the manual
+// drive entry.
+class SignedInSessionRepository final : public AuthRepository {
+public:
+    AuthUser user;
+    QCoro::Task<AuthUser> login(QString, QString, std::optional<QString>) override { co_return user; }
+    QCoro::Task<std::optional<AuthUser>> restoreSession() override { co_return user; }
+    QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
+    QCoro::Task<void> logout() override { co_return; }
+};
+
+// The browser page over real parts: the active-drive holder against one loopback
+// service, the browser holder, its SQLite file and the item data source against
+// another, which serves a sample tree for drive "d1".
+struct PageFixture {
+    DrivesFixture drives;
+    std::unique_ptr<BrowserFixture> files;
+    InMemoryPreferences preferences;
+    FilesSortCubit sort { preferences };
+    ViewModeCubit viewMode { preferences };
+    FileTypeFilterController typeFilter;
+    SignedInSessionRepository sessionRepository;
+    std::unique_ptr<AuthCubit> session;
+    std::unique_ptr<FakeDriveTree> tree;
+    std::unique_ptr<FilesBrowserPage> page;
+
+    bool start()
+    {
+        if (!drives.start())
+            return false;
+        files = std::make_unique<BrowserFixture>(&drives.history);
+        if (!files->start())
+            return false;
+        tree = std::make_unique<FakeDriveTree>(FakeDriveTree::sample(QStringLiteral("d1"), files->clock.nowUtc()));
+        tree->serve(files->service);
+        QJsonObject drive = driveJson(QStringLiteral("d1"), QStringLiteral("PERSONAL"));
+        drive.insert(QStringLiteral("name"), QStringLiteral("Mon drive"));
+        drives.service.on("GET", QStringLiteral("/api/v1/drives/d1"), FakeResponse::data(drive));
+        sessionRepository.user.sub = QStringLiteral("u1");
+        sessionRepository.user.name = QStringLiteral("Jeanne Martin");
+        sessionRepository.user.activeOrgId = QStringLiteral("org-42");
+        session = std::make_unique<AuthCubit>(sessionRepository);
+        runTask(session->bootstrap());
+        return true;
+    }
+
+    FilesBrowserPage& showPage(int width = 1200, int height = 800)
+    {
+        FilesBrowserPageDependencies deps {
+            .browser = *files->bloc,
+            .activeDrive = *drives.cubit,
+            .sort = sort,
+            .viewMode = viewMode,
+            .history = drives.history,
+            .typeFilter = typeFilter,
+            .clock = files->clock,
+            .makeSelection = [this] { return std::make_unique<SelectionCubit>(files->deletions); },
+            .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*drives.repository); },
+            .session = session.get(),
+        };
+        page = std::make_unique<FilesBrowserPage>(std::move(deps));
+        page->resize(width, height);
+        page->show();
+        return *page;
+    }
+
+    void selectDrive() { runTask(drives.cubit->select(QStringLiteral("d1"))); }
+
+    QListView* rows() const { return page->findChild<QListView*>(QStringLiteral("filesRows")); }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        QListView* list = rows();
+        if (!list || !list->isVisible())
+            return names;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names.append(list->model()->index(row, 0).data().toString());
+        return names;
+    }
+
+    ~PageFixture()
+    {
+        page.reset();
+        if (session)
+            session->close();
+    }
+};
+
+} // namespace korvane::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "support/fake_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One drive's folder tree served by the loopback fake service the way the real service
+// answers: its root, any item, and each folder's children page by page.
+//
+//   FakeDriveTree tree(QStringLiteral("d1"));
+//   const QString docs = tree.addFolder(tree.rootId(), QStringLiteral("Documents"));
+//   tree.addFile(docs, QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 48'000);
+//   tree.serve(service);
+//
+// Answers are built from the tree at request time, so a test may change the tree and
+// refresh. A test re-scripts one route after serve() to delay or fail it (routes are
+// tried newest first): service.on("GET", tree.rootPath(), FakeResponse::error(503, "x")).
+namespace korvane::test {
+
+class FakeDriveTree {
+public:
+    explicit FakeDriveTree(QString driveId, QString rootName = QStringLiteral("Mon drive"));
+
+    const QString& driveId() const { return m_driveId; }
+    QString rootId() const { return m_rootId; }
+
+    // The new item's id. Dates default to a fixed time in 2026; files are scanned clean.
+    QString addFolder(const QString& parentId, const QString& name, const QDateTime& updatedAt = {});
+    QString addFile(const QString& parentId, const QString& name, const QString& mimeType, qint64 size,
+        const QDateTime& updatedAt = {});
+    // Replaces members of an item's JSON form ("shared", "scanStatus", ...).
+    void patch(const QString& itemId, const QJsonObject& members);
+    void remove(const QString& itemId);
+
+    QJsonObject item(const QString& itemId) const;
+    QList<QJsonObject> children(const QString& parentId) const;
+
+    QString rootPath() const;
+    QString itemPath(const QString& itemId) const;
+    QString childrenPath(const QString& itemId) const;
+    // Routes "/api/v1/drives/<driveId>/root", ".../items/:id" and ".../items/:id/children".
+    void serve(FakeService& service) const;
+
+    // A small tree of folders and files of every kind, for screens and screenshots:
+    // folders first at the root (one shared, one empty), documents, images, an archive,
+    // a name with markup in it and a very long name.
+    static FakeDriveTree sample(const QString& driveId, const QDateTime& now);
+
+private:
+    QString nextId();
+
+    QString m_driveId;
+    QString m_rootId;
+    QHash<QString, QJsonObject> m_items;
+    QList<QString> m_order;
+    int m_next = 0;
+};
+
+} // namespace korvane::test

@@ -1,0 +1,80 @@
+// Shows the file browser page of drive "d1" over the loopback fake service: `--step
+// root` (the root listing), `folder` (a sub-folder with its path), `empty` (an empty
+// folder), `selection` (two rows selected), `loading` (the root never answers) or
+// `error` (the service fails and nothing is cached); `--width`, `--theme dark`.
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/selection_cubit.h"
+#include "files_browser/page_fixture.h"
+#include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
+
+#include <QApplication>
+
+namespace {
+
+using korvane::test::FakeResponse;
+
+// Opens the named folder of the root once the root is listed.
+void openOnceListed(korvane::FilesBrowserBloc& browser, QObject* context, const QString& name)
+{
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, context, [&browser, name] {
+        const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
+        if (!loaded || !loaded->isRoot())
+            return;
+        for (const korvane::DriveItem& item : loaded->items) {
+            if (item.name == name) {
+                browser.add(korvane::OpenFolder { item });
+                return;
+            }
+        }
+    });
+}
+
+// Selects two files once the root is listed.
+void selectOnceListed(korvane::FilesBrowserBloc& browser, korvane::FilesBrowserPage& page)
+{
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&browser, &page] {
+        const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
+        if (!loaded || page.selection().count() > 0)
+            return;
+        for (const korvane::DriveItem& item : loaded->items) {
+            if (item.name == QLatin1String("Plage.jpg") || item.name == QLatin1String("Rapport annuel.pdf"))
+                page.selection().toggle(item);
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
+        QStringLiteral("root, folder, empty, selection, loading or error"), QStringLiteral("root"), 1400);
+    commandLine.process(app);
+
+    const QString step = commandLine.scene();
+
+    korvane::test::PageFixture fixture;
+    if (!fixture.start())
+        qFatal("the loopback service could not start");
+    if (step == QLatin1String("loading"))
+        fixture.files->service.on("GET", fixture.tree->rootPath(), FakeResponse::data(QJsonObject {}).holdAfter(0));
+    else if (step == QLatin1String("error"))
+        fixture.files->service.on("GET", fixture.tree->rootPath(),
+            FakeResponse::error(503, QStringLiteral("Service indisponible"), QStringLiteral("UNAVAILABLE")));
+    fixture.selectDrive();
+
+    korvane::FilesBrowserBloc& browser = *fixture.files->bloc;
+    if (step == QLatin1String("folder"))
+        openOnceListed(browser, &app, QStringLiteral("Documents"));
+    else if (step == QLatin1String("empty"))
+        openOnceListed(browser, &app, QStringLiteral("Archives vides"));
+
+    korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), 860);
+    korvane::AppL10n::provide(&page, QStringLiteral("fr"));
+    page.move(0, 0);
+    if (step == QLatin1String("selection"))
+        selectOnceListed(browser, page);
+    return app.exec();
+}
