@@ -204,10 +204,12 @@ private Q_SLOTS:
         f.answerSignIn("u-1");
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         auto binder = std::make_shared<RecordingBinder>();
-        f.locator->registerEager<SyncAccountBinder>(binder);
         f.locator->get<KorvaTrayService>().initialize();
 
-        KorvaneApp app(rootViewDependencies(*f.locator));
+        // In place of the mirror's own binder, which the locator already holds.
+        KorvaneAppDependencies dependencies = rootViewDependencies(*f.locator);
+        dependencies.syncBinder = binder.get();
+        KorvaneApp app(dependencies);
         QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
         QVERIFY(waitUntil([&] { return bindChainOf(app).isIdle(); }));
         QCOMPARE(binder->calls, QStringList { "unbind" });

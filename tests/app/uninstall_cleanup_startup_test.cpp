@@ -78,8 +78,8 @@ class UninstallCleanupStartupTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The services as start-up builds them, over the loopback fake service: the session
-    // is signed out there and every secret goes. No sync engine is built yet, so no sync
-    // folder is known, and the result says so.
+    // is signed out there and every secret goes. The sync folder service is registered,
+    // so the sync folders are known; with --keep-files none is deleted.
     void uninstallCleanupThroughTheServices()
     {
         RootFixture f;
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QCOMPARE(result.purgedRows, 1);
         QCOMPARE(driveItemCount(l.get<AppDatabase>()), 0);
         QVERIFY(!f.preferences->contains(LocalDataPurgeService::lastDriveIdKey));
-        QVERIFY(!result.syncFoldersKnown);
-        QVERIFY(result.deleted.isEmpty() && result.skipped.isEmpty());
+        QVERIFY(result.syncFoldersKnown);
+        QVERIFY(result.deleted.isEmpty());
     }
 
     // The whole start-up sequence with the uninstall arguments, over the loopback fake

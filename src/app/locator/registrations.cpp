@@ -1,9 +1,11 @@
 #include "app/locator/registrations.h"
 
+#include "app/root/local_sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
 #include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
 #include "core/cleanup/local_data_purge_service.h"
 #include "core/desktop/desktop_window_controller.h"
@@ -73,6 +75,10 @@
 #include "features/security/data/security_remote_datasource.h"
 #include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/data/shell_share_resolver.h"
 #include "features/upload/application/folder_upload_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/data/block_upload_datasource.h"
@@ -325,6 +331,60 @@ void registerExplorerIntegration(ServiceLocator& locator)
         SyncStatusSource* source = l.isRegistered<SyncStatusSource>() ? &l.get<SyncStatusSource>() : nullptr;
         return std::make_shared<ShellStatusService>(std::move(publisher), source);
     });
+}
+
+void registerLocalMirror(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<LocalFolderService>([](ServiceLocator& l) {
+        return std::make_shared<LocalFolderService>(LocalFolderService::Services {
+            .preferences = l.get<Preferences>(),
+            .paths = l.get<PlatformPaths>(),
+            .environment = l.get<Environment>(),
+            .processes = l.get<ProcessRunner>(),
+            .shellNamespace = l.get<WindowsShellNamespaceService>(),
+            .contextMenu = l.get<WindowsContextMenuService>(),
+            .rules = PathRules::native(),
+        });
+    });
+    locator.registerLazySingleton<ShellShareResolver>([](ServiceLocator& l) {
+        LocalFolderService* folders = &l.get<LocalFolderService>();
+        return std::make_shared<ShellShareResolver>(PathRules::native(),
+            [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
+    });
+    locator.registerLazySingleton<RealLocalSyncEngine>([](ServiceLocator& l) {
+        const QString mappingDir = l.get<PlatformPaths>().applicationSupportDir();
+        RealLocalSyncEngine::MappingStoreFactory stores
+            = [mappingDir](const QString& driveId) { return std::make_unique<MappingStore>(mappingDir, driveId); };
+        auto engine = std::make_shared<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
+            .folders = l.get<LocalFolderService>(),
+            .activeDrive = l.get<ActiveDriveCubit>(),
+            .remote = l.get<FilesRemoteDatasource>(),
+            .journal = l.get<LocalMirrorJournalStore>(),
+            .cache = l.get<LocalDriveRepository>(),
+            .mappingStores = std::move(stores),
+            .rules = PathRules::native(),
+            .clock = l.get<Clock>(),
+        });
+        // Uploads finished anywhere in the application reach the mirror; it ignores them
+        // while stopped.
+        RealLocalSyncEngine* mirror = engine.get();
+        QObject::connect(&l.get<UploadQueueCubit>(), &UploadQueueCubit::completed, mirror,
+            [mirror](const UploadCompletion& completion) {
+                fireAndForget(mirror->handleUploadCompletion(
+                                  completion.driveId, completion.parentId, completion.localPath, completion.itemId),
+                    QStringLiteral("envoi termine pour le miroir"));
+            });
+        return engine;
+    });
+    locator.registerLazySingleton<SyncAccountBinder>([](ServiceLocator& l) {
+        return std::make_shared<LocalSyncAccountBinder>(
+            l.get<LocalFolderService>(), l.get<RealLocalSyncEngine>(), l.get<FilesOnDemandService>());
+    });
+    // The same objects under the narrow interfaces the maintenance services look up.
+    locator.registerLazySingleton<LocalSyncEngine>(
+        [](ServiceLocator& l) -> std::shared_ptr<LocalSyncEngine> { return l.shared<RealLocalSyncEngine>(); });
+    locator.registerLazySingleton<SyncFolderLocations>(
+        [](ServiceLocator& l) -> std::shared_ptr<SyncFolderLocations> { return l.shared<LocalFolderService>(); });
 }
 
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion)

@@ -33,6 +33,9 @@ void registerUploads(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);
+// The local mirror: the sync folder, the share resolver, the engine and its binding to
+// the signed-in account.
+void registerLocalMirror(ServiceLocator& locator);
 // The update check against the release manifest, the local data purge and the uninstall
 // cleanup, which finds the sync engine and the sync folders when they are registered.
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);

@@ -93,6 +93,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerDownloadsAndPinning(locator);
     locator::registerUploads(locator);
     locator::registerExplorerIntegration(locator);
+    locator::registerLocalMirror(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 
     // 4.

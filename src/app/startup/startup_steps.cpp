@@ -18,6 +18,8 @@
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
 #include "features/files_on_demand/platform/virtual_files_windows.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -154,9 +156,13 @@ QCoro::Task<> initializeTray(StartupContext* context)
     co_return;
 }
 
-QCoro::Task<> startLocalSync(StartupContext* /*context*/)
+QCoro::Task<> startLocalSync(StartupContext* context)
 {
-    co_return;
+    // No account is bound yet, so both do nothing; the sign-in binding starts the mirror.
+    if (!context->locator->isRegistered<RealLocalSyncEngine>())
+        co_return;
+    co_await context->locator->get<LocalFolderService>().ensureExists();
+    co_await context->locator->get<RealLocalSyncEngine>().start();
 }
 
 QCoro::Task<> startShellStatus(StartupContext* context)

@@ -1,0 +1,71 @@
+#include "features/sync/application/mirror_downloader.h"
+
+#include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/content_hash_mismatch.h"
+#include "features/sync/application/file_sha256.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace korvane {
+
+MirrorDownloader::MirrorDownloader(FilesRemoteDatasource& remote)
+    : m_remote(remote)
+{
+}
+
+QString MirrorDownloader::partialPathFor(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + partialSuffix);
+}
+
+bool MirrorDownloader::isPartialName(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(partialSuffix);
+}
+
+QCoro::Task<> MirrorDownloader::download(
+    QString driveId, QString itemId, QString finalPath, std::optional<QString> contentHash)
+{
+    const QString partial = partialPathFor(finalPath);
+    // A leftover of an earlier run may belong to another version; the data source
+    // would resume onto it.
+    QFile::remove(partial);
+    try {
+        const QString written = co_await m_remote.downloadContent(partial, driveId, itemId);
+        Q_UNUSED(written);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    if (!QFileInfo::exists(partial)) {
+        // An empty body opens no file; an empty file is still the item's content.
+        QFile empty(partial);
+        if (!empty.open(QIODevice::WriteOnly))
+            throw std::runtime_error("Cannot create the local file");
+    }
+    if (contentHash && !contentHash->isEmpty()) {
+        const std::optional<QString> actual = FileSha256::of(partial);
+        if (!actual || !FileSha256::matches(*actual, *contentHash)) {
+            QFile::remove(partial);
+            throw ContentHashMismatch("Downloaded content does not match its content hash");
+        }
+    }
+    if (m_observer)
+        m_observer(Stage::temporaryWritten, finalPath);
+    // rename() replaces an existing file in one step: readers see the old or the new
+    // content, never a mix.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        QFile::remove(partial);
+        throw std::runtime_error("Cannot move the downloaded file into place");
+    }
+    if (m_observer)
+        m_observer(Stage::renamed, finalPath);
+}
+
+} // namespace korvane

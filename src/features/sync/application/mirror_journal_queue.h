@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <deque>
+#include <optional>
+
+namespace korvane {
+
+class LocalMirrorJournalStore;
+
+// The mirror journal's writes, one at a time in the order asked. A failing write is
+// logged and the next one runs.
+class MirrorJournalQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit MirrorJournalQueue(LocalMirrorJournalStore& store, QObject* parent = nullptr);
+    ~MirrorJournalQueue() override;
+
+    // Records what the disk holds at path when the write runs; nothing when the path is
+    // gone by then.
+    void upsert(const QString& driveId, const QString& path, const QString& itemId,
+        std::optional<QString> contentHash = std::nullopt, bool folder = false);
+    void forget(const QString& driveId, const QString& path);
+    void rekey(const QString& driveId, const QString& oldPath, const QString& newPath);
+    void removePath(const QString& driveId, const QString& path);
+
+    bool isIdle() const { return m_steps.empty() && !m_running; }
+
+Q_SIGNALS:
+    void drained();
+
+private:
+    enum class Kind { upsert, forget, rekey, removePath };
+    struct Step {
+        Kind kind;
+        QString driveId;
+        QString path;
+        QString newPath;
+        QString itemId;
+        std::optional<QString> contentHash;
+        bool folder = false;
+    };
+
+    void enqueue(Step step);
+    static QCoro::Task<> drain(QPointer<MirrorJournalQueue> queue);
+    static QCoro::Task<> run(LocalMirrorJournalStore& store, Step step);
+
+    LocalMirrorJournalStore& m_store;
+    std::deque<Step> m_steps;
+    bool m_running = false;
+};
+
+} // namespace korvane

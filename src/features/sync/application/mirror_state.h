@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/sync/application/echo_set.h"
+#include "features/sync/domain/path_item_map.h"
+#include "features/sync/domain/unmaterializable_reason.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace korvane {
+
+// What the mirror knows in memory of the sync folder; owned by the engine, shared with
+// the pull that runs for it.
+struct MirrorState {
+    explicit MirrorState(const Clock& clock)
+        : echo(clock)
+    {
+    }
+
+    // Local path to item id, in insertion order.
+    PathItemMap mapping;
+    // The server content hash of the version this process last wrote at a path.
+    QHash<QString, std::optional<QString>> contentHashes;
+    EchoSet echo;
+    // Items the service answered gone or not found for, with the hash then asked for.
+    QHash<QString, std::optional<QString>> failedDownloads;
+    QHash<QString, UnmaterializableReason> unmaterializable;
+    QHash<QString, QString> refusedDeletions;
+
+    void clear()
+    {
+        mapping.clear();
+        contentHashes.clear();
+        echo.clear();
+        failedDownloads.clear();
+        unmaterializable.clear();
+        refusedDeletions.clear();
+    }
+};
+
+} // namespace korvane

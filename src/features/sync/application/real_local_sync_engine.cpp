@@ -1,0 +1,314 @@
+#include "features/sync/application/real_local_sync_engine.h"
+
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
+#include "core/common/state_holder.h"
+#include "data_engine/local_drive_repository.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/application/snapshot_pull.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+
+#include <QFileInfo>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+
+RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_state(m_deps.clock)
+    , m_journalQueue(m_deps.journal)
+    , m_downloader(m_deps.remote)
+{
+    m_pollTimer.setInterval(pollPeriod);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_running && !m_paused)
+            fireAndForget(runPull(QPointer<RealLocalSyncEngine>(this)), QStringLiteral("pull periodique"));
+    });
+}
+
+RealLocalSyncEngine::~RealLocalSyncEngine()
+{
+    QObject::disconnect(m_driveSubscription);
+    disposeMappingStore();
+}
+
+bool RealLocalSyncEngine::isInsideSyncFolder(const QString& path) const
+{
+    const PathRules& rules = m_deps.rules;
+    return !m_syncRoot.isEmpty() && !path.isEmpty()
+        && (rules.equals(path, m_syncRoot) || rules.isInside(path, m_syncRoot));
+}
+
+QCoro::Task<> RealLocalSyncEngine::start()
+{
+    if (m_running)
+        co_return;
+    m_running = true;
+    m_paused = false;
+    m_syncRoot = m_deps.folders.currentPath();
+    if (m_syncRoot.isEmpty()) {
+        m_running = false;
+        co_return;
+    }
+    m_driveSubscription = connect(
+        &m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RealLocalSyncEngine::onActiveDriveChanged);
+    onActiveDriveChanged();
+    Q_EMIT statusChanged(LocalSyncStatus::synced);
+}
+
+QCoro::Task<> RealLocalSyncEngine::stop()
+{
+    if (!m_running)
+        co_return;
+    ++m_generation;
+    stopPolling();
+    QObject::disconnect(m_driveSubscription);
+    m_state.clear();
+    m_driveId.reset();
+    m_rootItemId.reset();
+    m_running = false;
+    m_paused = false;
+}
+
+QCoro::Task<> RealLocalSyncEngine::pause()
+{
+    if (!m_running || m_paused)
+        co_return;
+    stopPolling();
+    m_paused = true;
+}
+
+QCoro::Task<> RealLocalSyncEngine::resume()
+{
+    if (!m_running || !m_paused)
+        co_return;
+    m_paused = false;
+    startPolling();
+}
+
+QCoro::Task<> RealLocalSyncEngine::rescanAll()
+{
+    if (!m_running)
+        co_return;
+    co_await snapshotPull();
+}
+
+void RealLocalSyncEngine::onActiveDriveChanged()
+{
+    ++m_generation;
+    if (const auto* loaded = std::get_if<ActiveDriveLoaded>(&m_deps.activeDrive.state())) {
+        // The previous drive's store writes what it still holds before it goes.
+        disposeMappingStore();
+        m_state.clear();
+        m_driveId = loaded->drive.id;
+        m_rootItemId = loaded->drive.rootItemId;
+        fireAndForget(loadMappingThenPull(m_generation), QStringLiteral("chargement du miroir"));
+        startPolling();
+        return;
+    }
+    m_driveId.reset();
+    m_rootItemId.reset();
+    stopPolling();
+    disposeMappingStore();
+}
+
+void RealLocalSyncEngine::startPolling()
+{
+    if (m_driveId)
+        m_pollTimer.start();
+}
+
+void RealLocalSyncEngine::stopPolling()
+{
+    m_pollTimer.stop();
+}
+
+void RealLocalSyncEngine::disposeMappingStore()
+{
+    if (!m_mappingStore)
+        return;
+    m_mappingStore->dispose();
+    m_mappingStore.reset();
+}
+
+void RealLocalSyncEngine::saveMapping()
+{
+    if (m_mappingStore)
+        m_mappingStore->scheduleSave(m_state.mapping);
+}
+
+QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(quint64 generation)
+{
+    QPointer<RealLocalSyncEngine> self(this);
+    co_await loadMappingFile();
+    if (!self || m_generation != generation)
+        co_return;
+    co_await fillMappingFromJournal();
+    if (!self || m_generation != generation)
+        co_return;
+    co_await snapshotPull();
+}
+
+QCoro::Task<> RealLocalSyncEngine::loadMappingFile()
+{
+    if (!m_driveId)
+        co_return;
+    const QString driveId = *m_driveId;
+    std::vector<std::pair<QString, QString>> legacy;
+    try {
+        m_mappingStore = m_deps.mappingStores(driveId);
+        const PathItemMap loaded = m_mappingStore->load();
+        PathItemMap kept;
+        QStringList outside;
+        for (const auto& [path, itemId] : loaded.entries()) {
+            if (isInsideSyncFolder(path))
+                kept.set(path, itemId);
+            else
+                outside.append(path);
+        }
+        m_state.mapping = kept;
+        if (!outside.isEmpty()) {
+            saveMapping();
+            for (const QString& path : outside)
+                m_journalQueue.removePath(driveId, path);
+        }
+        for (const auto& entry : kept.entries())
+            legacy.push_back(entry);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "chargement du fichier de mapping en echec:" << error.what();
+    }
+    if (legacy.empty())
+        co_return;
+    LocalPathProber probe = [](const QString& path) -> std::optional<LocalPathProbe> {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return std::nullopt;
+        return LocalPathProbe { info.isDir(), info.lastModified().toMSecsSinceEpoch(), info.isDir() ? 0 : info.size() };
+    };
+    try {
+        const int imported = co_await m_deps.journal.importLegacyMappings(driveId, std::move(legacy), std::move(probe));
+        Q_UNUSED(imported);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "import des mappings dans le journal en echec:" << error.what();
+    }
+}
+
+QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
+{
+    if (!m_driveId)
+        co_return;
+    const QString driveId = *m_driveId;
+    const quint64 generation = m_generation;
+    QPointer<RealLocalSyncEngine> self(this);
+    try {
+        const QHash<QString, QString> rows = co_await m_deps.journal.pathToItemId(driveId);
+        if (!self || m_generation != generation)
+            co_return;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (!isInsideSyncFolder(it.key()))
+                m_journalQueue.removePath(driveId, it.key());
+            else if (!m_state.mapping.contains(it.key()))
+                m_state.mapping.set(it.key(), it.value());
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
+    }
+}
+
+QCoro::Task<> RealLocalSyncEngine::runPull(QPointer<RealLocalSyncEngine> engine)
+{
+    if (engine)
+        co_await engine->snapshotPull();
+}
+
+QCoro::Task<> RealLocalSyncEngine::snapshotPull()
+{
+    if (!m_running || m_paused || !m_driveId || !m_rootItemId || m_pulling)
+        co_return;
+    m_pulling = true;
+    Q_EMIT statusChanged(LocalSyncStatus::downloading);
+    QPointer<RealLocalSyncEngine> self(this);
+    const quint64 generation = m_generation;
+    const MirrorPathGuard guard(m_deps.rules, m_syncRoot);
+    SnapshotPull pull({
+        .state = m_state,
+        .remote = m_deps.remote,
+        .cache = m_deps.cache,
+        .journal = m_journalQueue,
+        .downloader = m_downloader,
+        .guard = guard,
+        .rules = m_deps.rules,
+        .clock = m_deps.clock,
+        .driveId = *m_driveId,
+        .rootItemId = *m_rootItemId,
+        .stillWanted = [self, generation] { return self && self->m_generation == generation; },
+        .saveMapping = [this] { saveMapping(); },
+    });
+    try {
+        const SnapshotPull::Counts counts = co_await pull.run();
+        Q_UNUSED(counts);
+    } catch (const PullAbandoned&) {
+        qCInfo(lcLocalSync) << "pull abandonne";
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "pull en echec:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_pulling = false;
+    Q_EMIT statusChanged(LocalSyncStatus::synced);
+}
+
+std::optional<LocalFileMapping> RealLocalSyncEngine::mappingForItem(const QString& itemId) const
+{
+    for (const auto& [path, mapped] : m_state.mapping.entries()) {
+        if (mapped == itemId && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            return LocalFileMapping { path };
+    }
+    return std::nullopt;
+}
+
+QHash<QString, QString> RealLocalSyncEngine::refusedDeletions() const
+{
+    return m_state.refusedDeletions;
+}
+
+QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializableItems() const
+{
+    return m_state.unmaterializable;
+}
+
+QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
+    QString driveId, QString parentId, QString localPath, std::optional<QString> itemId)
+{
+    if (!m_running)
+        co_return;
+    QPointer<RealLocalSyncEngine> self(this);
+    bool pullFollows = false;
+    if (itemId && !itemId->isEmpty()) {
+        if (isInsideSyncFolder(localPath)) {
+            m_state.mapping.set(localPath, *itemId);
+            if (m_driveId)
+                m_journalQueue.upsert(*m_driveId, localPath, *itemId);
+            saveMapping();
+        } else {
+            pullFollows = true;
+        }
+    }
+    try {
+        co_await m_deps.cache.hydrateFolder(driveId, parentId);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "rafraichissement du dossier televerse en echec:" << error.what();
+    }
+    if (!self || !pullFollows)
+        co_return;
+    co_await snapshotPull();
+}
+
+} // namespace korvane

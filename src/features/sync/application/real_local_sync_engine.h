@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/local_sync/local_sync_engine.h"
+#include "features/drives/application/active_drive_state.h"
+#include "features/sync/application/mirror_downloader.h"
+#include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_state.h"
+#include "features/sync/domain/local_file_mapping.h"
+#include "features/sync/domain/local_sync_status.h"
+#include "features/sync/domain/unmaterializable_reason.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class Clock;
+class FilesRemoteDatasource;
+class LocalDriveRepository;
+class LocalFolderService;
+class LocalMirrorJournalStore;
+class MappingStore;
+class PathRules;
+template <typename State> class StateHolder;
+
+// The local mirror: follows the active drive into the account's sync folder, pulls the
+// server tree on loading a drive, on every poll and on demand, and keeps the mapping
+// file and the mirror journal in step with what it wrote. Registered as the
+// LocalSyncEngine that the maintenance services hold still or stop.
+class RealLocalSyncEngine final : public QObject, public LocalSyncEngine {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds pollPeriod { 300 };
+    using MappingStoreFactory = std::function<std::unique_ptr<MappingStore>(const QString& driveId)>;
+
+    struct Dependencies {
+        LocalFolderService& folders;
+        StateHolder<ActiveDriveState>& activeDrive;
+        FilesRemoteDatasource& remote;
+        LocalMirrorJournalStore& journal;
+        LocalDriveRepository& cache;
+        MappingStoreFactory mappingStores;
+        const PathRules& rules;
+        const Clock& clock;
+    };
+
+    explicit RealLocalSyncEngine(Dependencies dependencies, QObject* parent = nullptr);
+    ~RealLocalSyncEngine() override;
+
+    // Does nothing while no account is bound (the sync folder path is empty).
+    QCoro::Task<> start();
+    QCoro::Task<> stop() override;
+    // Stops the watcher and the poll; work under way goes on.
+    QCoro::Task<> pause() override;
+    // Restarts the poll without pulling at once.
+    QCoro::Task<> resume() override;
+    bool isPaused() const override { return m_paused; }
+    // Completes when the pull it starts has ended; does nothing unless running.
+    QCoro::Task<> rescanAll();
+    // The first mapped path of the item that is an existing regular file.
+    std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const;
+    // Copies: item id to file name, item id to reason.
+    QHash<QString, QString> refusedDeletions() const;
+    QHash<QString, UnmaterializableReason> unmaterializableItems() const;
+
+    // A finished upload, as the upload queue announces it: a file of the sync folder
+    // gets its mapping; a file uploaded from elsewhere is pulled into the folder.
+    QCoro::Task<> handleUploadCompletion(
+        QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
+
+    bool isRunning() const { return m_running; }
+    const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
+    MirrorDownloader& downloader() { return m_downloader; }
+
+Q_SIGNALS:
+    void statusChanged(korvane::LocalSyncStatus status);
+
+private:
+    void onActiveDriveChanged();
+    void startPolling();
+    void stopPolling();
+    void disposeMappingStore();
+    void saveMapping();
+    bool isInsideSyncFolder(const QString& path) const;
+    QCoro::Task<> loadMappingThenPull(quint64 generation);
+    QCoro::Task<> loadMappingFile();
+    QCoro::Task<> fillMappingFromJournal();
+    QCoro::Task<> snapshotPull();
+    static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
+
+    Dependencies m_deps;
+    MirrorState m_state;
+    MirrorJournalQueue m_journalQueue;
+    MirrorDownloader m_downloader;
+    std::unique_ptr<MappingStore> m_mappingStore;
+    QTimer m_pollTimer;
+    QMetaObject::Connection m_driveSubscription;
+    QString m_syncRoot;
+    std::optional<QString> m_driveId;
+    std::optional<QString> m_rootItemId;
+    bool m_running = false;
+    bool m_paused = false;
+    bool m_pulling = false;
+    // Raised by stop and by each drive change, so that work started before leaves the
+    // new state alone.
+    quint64 m_generation = 0;
+};
+
+} // namespace korvane

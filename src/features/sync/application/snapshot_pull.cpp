@@ -1,0 +1,389 @@
+#include "features/sync/application/snapshot_pull.h"
+
+#include "core/common/clock.h"
+#include "data_engine/local_drive_repository.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/file_sha256.h"
+#include "features/sync/application/mirror_downloader.h"
+#include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/application/mirror_state.h"
+#include "features/sync/domain/conflict_copy_name.h"
+#include "features/sync/domain/local_name_safety.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+#include "shared_models/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+namespace korvane {
+
+namespace {
+
+bool isFolderItem(const DriveItemDto& item)
+{
+    return item.type.toUpper() == QLatin1String("FOLDER");
+}
+
+bool sameHash(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return a.value_or(QString()) == b.value_or(QString());
+}
+
+} // namespace
+
+SnapshotPull::SnapshotPull(Context context)
+    : m_context(std::move(context))
+{
+}
+
+QString SnapshotPull::folded(const QString& path) const
+{
+    return path.toLower();
+}
+
+void SnapshotPull::checkWanted() const
+{
+    if (m_context.stillWanted && !m_context.stillWanted())
+        throw PullAbandoned();
+}
+
+QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
+{
+    // When two mapped paths differ only by case, the later entry wins.
+    for (const auto& [path, itemId] : m_context.state.mapping.entries()) {
+        m_foldedMapping.insert(folded(path), itemId);
+        m_pathsByItem[itemId].append(path);
+    }
+    const QString root = m_context.guard.syncRoot();
+    const QString rootId = m_context.rootItemId;
+    const Counts counts = co_await walk(root, rootId);
+    checkWanted();
+    m_context.saveMapping();
+    qCInfo(lcLocalSync) << "pull termine:" << counts.folders << "dossiers," << counts.files << "fichiers,"
+                        << counts.downloads << "telecharges";
+    co_return counts;
+}
+
+QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
+{
+    QList<DriveItemDto> items;
+    const QString driveId = m_context.driveId;
+    for (int page = 1;; ++page) {
+        const ChildrenPage listed = co_await m_context.remote.listChildren(driveId, parentId, page, pageSize);
+        checkWanted();
+        items.append(listed.items);
+        if (!listed.hasMore)
+            break;
+    }
+    co_return items;
+}
+
+QCoro::Task<> SnapshotPull::refreshCache(const QList<DriveItemDto>& children)
+{
+    for (const DriveItemDto& child : children) {
+        try {
+            const bool edited = co_await m_context.cache.hasUnsyncedLocalEdits(child.id);
+            if (!edited) {
+                const DriveItem item = child.toDomain(m_context.clock);
+                co_await m_context.cache.upsertItem(item);
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "cache de l'element non rafraichi:" << child.id << error.what();
+        }
+        checkWanted();
+    }
+}
+
+QHash<QString, QString> SnapshotPull::chooseWinners(
+    const QString& folderPath, const QList<DriveItemDto>& children) const
+{
+    QHash<QString, QList<QString>> groups; // folded path -> ids in listing order
+    for (const DriveItemDto& child : children) {
+        if (!LocalNameSafety::isIllegalName(child.name))
+            groups[folded(m_context.rules.join(folderPath, child.name))].append(child.id);
+    }
+    QHash<QString, QString> winners;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        const QString mapped = m_foldedMapping.value(it.key());
+        winners.insert(it.key(), it.value().contains(mapped) ? mapped : it.value().first());
+    }
+    return winners;
+}
+
+void SnapshotPull::clearPartialFiles(const QString& folderPath) const
+{
+    const QDir folder(folderPath);
+    const QStringList leftovers = folder.entryList({ QStringLiteral(".*") + MirrorDownloader::partialSuffix },
+        QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : leftovers) {
+        if (MirrorDownloader::isPartialName(name))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+QCoro::Task<SnapshotPull::Counts> SnapshotPull::walk(QString folderPath, QString parentId)
+{
+    Counts counts;
+    if (!m_context.guard.allows(folderPath)) {
+        qCWarning(lcLocalSync) << "dossier hors du dossier de synchronisation ignore:" << folderPath;
+        co_return counts;
+    }
+    clearPartialFiles(folderPath);
+    const QList<DriveItemDto> children = co_await listAll(parentId);
+    co_await refreshCache(children);
+    const QHash<QString, QString> winners = chooseWinners(folderPath, children);
+    MirrorState& state = m_context.state;
+    for (const DriveItemDto& child : children) {
+        m_seen.insert(child.id);
+        if (LocalNameSafety::isIllegalName(child.name)) {
+            state.unmaterializable.insert(child.id, UnmaterializableReason::illegalName);
+            continue;
+        }
+        const QString path = m_context.rules.join(folderPath, child.name);
+        const QString key = folded(path);
+        const auto winner = winners.constFind(key);
+        const auto claimed = m_claimed.constFind(key);
+        if ((winner != winners.constEnd() && winner.value() != child.id)
+            || (claimed != m_claimed.constEnd() && claimed.value() != child.id)) {
+            qCInfo(lcLocalSync) << "collision de casse, element non ecrit:" << child.id;
+            state.unmaterializable.insert(child.id, UnmaterializableReason::caseCollision);
+            continue;
+        }
+        m_claimed.insert(key, child.id);
+        state.unmaterializable.remove(child.id);
+        if (!m_context.guard.allows(path)) {
+            qCWarning(lcLocalSync) << "chemin hors du dossier de synchronisation ignore:" << path;
+            continue;
+        }
+        relocateIfMoved(child, path);
+        if (isFolderItem(child)) {
+            if (!ensureLocalFolder(path, child.id))
+                continue;
+            const Counts below = co_await walk(path, child.id);
+            counts.folders += below.folders + 1;
+            counts.files += below.files;
+            counts.downloads += below.downloads;
+        } else {
+            const bool downloaded = co_await ensureLocalCopy(child, path);
+            checkWanted();
+            counts.files += 1;
+            counts.downloads += downloaded ? 1 : 0;
+        }
+    }
+    co_return counts;
+}
+
+void SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
+{
+    MirrorState& state = m_context.state;
+    const PathRules& rules = m_context.rules;
+    QString oldPath;
+    for (const QString& candidate : m_pathsByItem.value(item.id)) {
+        if (state.mapping.itemAt(candidate) == item.id && !rules.equals(candidate, target)) {
+            oldPath = candidate;
+            break;
+        }
+    }
+    if (oldPath.isEmpty())
+        return;
+    const bool folder = isFolderItem(item);
+    const QFileInfo old(oldPath);
+    if (folder ? !old.isDir() : !old.isFile()) {
+        state.mapping.remove(oldPath);
+        state.contentHashes.remove(oldPath);
+        return;
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || !m_context.guard.allows(oldPath))
+        return;
+    state.echo.hold(oldPath);
+    state.echo.hold(target);
+    QDir().mkpath(rules.parent(target));
+    if (!QDir().rename(oldPath, target)) {
+        qCWarning(lcLocalSync) << "deplacement local en echec:" << oldPath << "->" << target;
+        state.echo.remove(oldPath);
+        state.echo.remove(target);
+        return;
+    }
+    state.mapping.remove(oldPath);
+    state.mapping.set(target, item.id);
+    m_context.journal.rekey(m_context.driveId, oldPath, target);
+    if (state.contentHashes.contains(oldPath))
+        state.contentHashes.insert(target, state.contentHashes.take(oldPath));
+    if (folder) {
+        const QString oldPrefix = oldPath + rules.separator();
+        const QString newPrefix = target + rules.separator();
+        for (const auto& [path, itemId] : state.mapping.entries()) {
+            if (path.startsWith(oldPrefix)) {
+                const QString moved = newPrefix + path.mid(oldPrefix.size());
+                state.mapping.remove(path);
+                state.mapping.set(moved, itemId);
+                // Items below are walked next and must find their new place.
+                m_pathsByItem[itemId].append(moved);
+            }
+        }
+        for (const QString& path : state.contentHashes.keys()) {
+            if (path.startsWith(oldPrefix))
+                state.contentHashes.insert(newPrefix + path.mid(oldPrefix.size()), state.contentHashes.take(path));
+        }
+    }
+    m_context.saveMapping();
+    state.echo.release(oldPath);
+    state.echo.release(target);
+}
+
+bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
+{
+    MirrorState& state = m_context.state;
+    const QFileInfo info(path);
+    if (!info.isDir()) {
+        if (info.exists() || info.isSymLink()) {
+            qCWarning(lcLocalSync) << "un fichier occupe la place d'un dossier, conserve:" << path;
+            return false;
+        }
+        state.echo.release(path);
+        if (!QDir().mkpath(path)) {
+            qCWarning(lcLocalSync) << "creation du dossier en echec:" << path;
+            return false;
+        }
+    }
+    state.mapping.set(path, itemId);
+    m_context.journal.upsert(m_context.driveId, path, itemId, std::nullopt, true);
+    return true;
+}
+
+QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(const DriveItemDto& item, const QString& path)
+{
+    MirrorState& state = m_context.state;
+    bool edited = false;
+    try {
+        edited = co_await m_context.cache.hasUnsyncedLocalEdits(item.id);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "etat des modifications locales illisible:" << item.id << error.what();
+    }
+    checkWanted();
+    const auto known = state.contentHashes.constFind(path);
+    if (edited) {
+        if (item.contentHash && known != state.contentHashes.constEnd() && !sameHash(known.value(), item.contentHash))
+            co_await writeConflictCopy(item, path);
+        co_return true;
+    }
+    const qint64 length = QFileInfo(path).size();
+    if (!item.contentHash && length == item.sizeBytes)
+        co_return true;
+    if (known == state.contentHashes.constEnd() && length == item.sizeBytes)
+        co_return true;
+    co_return known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash);
+}
+
+bool SnapshotPull::setAsideUnmappedFile(const DriveItemDto& item, const QString& path)
+{
+    MirrorState& state = m_context.state;
+    const std::optional<QString> localHash = FileSha256::of(path);
+    if (!localHash) {
+        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+        return false;
+    }
+    // The server's own version already lies there (written before a crash, or copied
+    // by the user): take it for the item's copy.
+    if (item.contentHash && FileSha256::matches(*localHash, *item.contentHash)) {
+        state.mapping.set(path, item.id);
+        state.contentHashes.insert(path, item.contentHash);
+        m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
+        return false;
+    }
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *localHash);
+    if (!aside || QFileInfo::exists(*aside) || !m_context.guard.allows(*aside)) {
+        qCWarning(lcLocalSync) << "fichier local non mappe conserve, element non ecrit:" << path;
+        return false;
+    }
+    state.echo.hold(path);
+    state.echo.hold(*aside);
+    const bool moved = QFile::rename(path, *aside);
+    state.echo.release(path);
+    state.echo.release(*aside);
+    if (!moved)
+        qCWarning(lcLocalSync) << "fichier local non mappe non deplace, conserve:" << path;
+    return moved;
+}
+
+QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path)
+{
+    MirrorState& state = m_context.state;
+    const QFileInfo info(path);
+    if (info.isDir() || info.isSymLink()) {
+        qCWarning(lcLocalSync) << "un dossier ou un lien occupe la place du fichier, conserve:" << path;
+        co_return false;
+    }
+    if (info.isFile()) {
+        if (state.mapping.itemAt(path) == item.id) {
+            const bool current = co_await isCurrentMappedCopy(item, path);
+            if (current)
+                co_return false;
+        } else if (!setAsideUnmappedFile(item, path)) {
+            co_return false;
+        }
+    }
+    const auto failed = state.failedDownloads.constFind(item.id);
+    if (failed != state.failedDownloads.constEnd() && sameHash(failed.value(), item.contentHash))
+        co_return false;
+    const bool downloaded = co_await download(item, path);
+    co_return downloaded;
+}
+
+QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path)
+{
+    MirrorState& state = m_context.state;
+    state.echo.hold(path);
+    try {
+        co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash);
+    } catch (const Failure& failure) {
+        checkWanted();
+        if (failure.kind() == FailureKind::Gone || failure.kind() == FailureKind::NotFound)
+            state.failedDownloads.insert(item.id, item.contentHash);
+        qCWarning(lcLocalSync) << "telechargement en echec:" << item.id << failure.message();
+        state.echo.release(path);
+        co_return false;
+    } catch (const std::exception& error) {
+        checkWanted();
+        qCWarning(lcLocalSync) << "telechargement en echec:" << item.id << error.what();
+        state.echo.release(path);
+        co_return false;
+    }
+    checkWanted();
+    state.mapping.set(path, item.id);
+    state.contentHashes.insert(path, item.contentHash);
+    m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
+    state.failedDownloads.remove(item.id);
+    state.echo.release(path);
+    co_return true;
+}
+
+QCoro::Task<> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)
+{
+    if (!item.contentHash)
+        co_return;
+    const std::optional<QString> copy = ConflictCopyName::forPath(m_context.rules, path, *item.contentHash);
+    if (!copy) {
+        qCWarning(lcLocalSync) << "empreinte de contenu invalide, pas de copie de conflit:" << item.id;
+        co_return;
+    }
+    if (QFileInfo::exists(*copy) || !m_context.guard.allows(*copy))
+        co_return;
+    MirrorState& state = m_context.state;
+    state.echo.hold(*copy);
+    try {
+        co_await m_context.downloader.download(m_context.driveId, item.id, *copy, item.contentHash);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "copie de conflit en echec:" << item.id << error.what();
+    }
+    checkWanted();
+    state.echo.release(*copy);
+}
+
+} // namespace korvane

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/files/data/drive_item_dto.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace korvane {
+
+class Clock;
+class FilesRemoteDatasource;
+class LocalDriveRepository;
+class MirrorDownloader;
+class MirrorJournalQueue;
+class MirrorPathGuard;
+class PathRules;
+struct MirrorState;
+
+// The engine was stopped or moved to another drive while a pull ran.
+class PullAbandoned : public std::runtime_error {
+public:
+    PullAbandoned()
+        : std::runtime_error("pull abandoned")
+    {
+    }
+};
+
+// One walk of the drive's server tree that makes the sync folder hold it: folders
+// created, moved items moved, missing or outdated files downloaded, a conflict copy
+// beside a locally edited file, and names that cannot exist here left out.
+class SnapshotPull {
+public:
+    static constexpr int pageSize = 100;
+
+    struct Context {
+        MirrorState& state;
+        FilesRemoteDatasource& remote;
+        LocalDriveRepository& cache;
+        MirrorJournalQueue& journal;
+        MirrorDownloader& downloader;
+        const MirrorPathGuard& guard;
+        const PathRules& rules;
+        const Clock& clock;
+        QString driveId;
+        QString rootItemId;
+        // False once the engine no longer wants this pull's results.
+        std::function<bool()> stillWanted;
+        std::function<void()> saveMapping;
+    };
+
+    struct Counts {
+        int folders = 0;
+        int files = 0;
+        int downloads = 0;
+    };
+
+    explicit SnapshotPull(Context context);
+
+    // Throws when a listing fails (nothing is saved then) or the pull is abandoned.
+    QCoro::Task<Counts> run();
+
+private:
+    QCoro::Task<Counts> walk(QString folderPath, QString parentId);
+    QCoro::Task<QList<DriveItemDto>> listAll(QString parentId);
+    QCoro::Task<> refreshCache(const QList<DriveItemDto>& children);
+    QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
+    void relocateIfMoved(const DriveItemDto& item, const QString& target);
+    bool ensureLocalFolder(const QString& path, const QString& itemId);
+    QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path);
+    QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path);
+    bool setAsideUnmappedFile(const DriveItemDto& item, const QString& path);
+    QCoro::Task<bool> download(DriveItemDto item, QString path);
+    QCoro::Task<> writeConflictCopy(DriveItemDto item, QString path);
+    void clearPartialFiles(const QString& folderPath) const;
+    void checkWanted() const;
+    QString folded(const QString& path) const;
+
+    Context m_context;
+    QSet<QString> m_seen;
+    QHash<QString, QString> m_claimed; // folded path -> item id
+    QHash<QString, QString> m_foldedMapping; // folded path -> item id
+    QHash<QString, QStringList> m_pathsByItem; // item id -> mapped paths, as the pull began
+};
+
+} // namespace korvane

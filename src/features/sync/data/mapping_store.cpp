@@ -1,0 +1,135 @@
+#include "features/sync/data/mapping_store.h"
+
+#include "features/sync/domain/local_name_safety.h"
+#include "features/sync/domain/sync_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+QByteArray encodeMappingFile(const QString& driveId, const PathItemMap& entries)
+{
+    nlohmann::ordered_json mappings = nlohmann::ordered_json::object();
+    for (const auto& [path, itemId] : entries.entries())
+        mappings[path.toStdString()] = itemId.toStdString();
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    document["version"] = 1;
+    document["driveId"] = driveId.toStdString();
+    document["mappings"] = std::move(mappings);
+    return QByteArray::fromStdString(document.dump());
+}
+
+} // namespace
+
+MappingStore::MappingStore(QString directory, QString driveId, std::chrono::milliseconds saveDelay, QObject* parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+    , m_driveId(std::move(driveId))
+    // The drive id comes from the service and becomes part of a file name.
+    , m_usable(!LocalNameSafety::isIllegalName(m_driveId))
+{
+    if (!m_usable)
+        qCWarning(lcLocalSync) << "identifiant de drive inutilisable comme nom de fichier, mapping desactive";
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &MappingStore::write);
+}
+
+MappingStore::~MappingStore() = default;
+
+QString MappingStore::filePath() const
+{
+    return QDir(m_directory).filePath(filePrefix + m_driveId + fileSuffix);
+}
+
+PathItemMap MappingStore::load() const
+{
+    PathItemMap entries;
+    if (!m_usable)
+        return entries;
+    QFile file(filePath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return entries;
+    const QByteArray bytes = file.readAll();
+    try {
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(bytes.toStdString());
+        if (!document.is_object())
+            return entries;
+        const auto driveId = document.find("driveId");
+        if (driveId == document.end() || !driveId->is_string()
+            || QString::fromStdString(driveId->get<std::string>()) != m_driveId) {
+            qCInfo(lcLocalSync) << "fichier de mapping d'un autre drive ignore:" << filePath();
+            return entries;
+        }
+        const auto mappings = document.find("mappings");
+        if (mappings == document.end() || !mappings->is_object())
+            return entries;
+        for (const auto& [path, itemId] : mappings->items()) {
+            if (itemId.is_string())
+                entries.set(QString::fromStdString(path), QString::fromStdString(itemId.get<std::string>()));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "fichier de mapping illisible:" << error.what();
+        return {};
+    }
+    return entries;
+}
+
+void MappingStore::scheduleSave(const PathItemMap& entries)
+{
+    if (m_disposed)
+        return;
+    m_pending = entries;
+    m_saveTimer.start();
+}
+
+void MappingStore::flush()
+{
+    m_saveTimer.stop();
+    write();
+}
+
+void MappingStore::dispose()
+{
+    if (m_disposed)
+        return;
+    flush();
+    m_disposed = true;
+}
+
+void MappingStore::write()
+{
+    if (m_disposed || !m_pending)
+        return;
+    const PathItemMap entries = std::move(*m_pending);
+    m_pending.reset();
+    if (!m_usable)
+        return;
+    if (!QDir().mkpath(m_directory)) {
+        qCWarning(lcLocalSync) << "dossier des mappings non cree:" << m_directory;
+        return;
+    }
+    const QString target = filePath();
+    const QString temporary = target + QStringLiteral(".tmp");
+    QFile file(temporary);
+    const QByteArray bytes = encodeMappingFile(m_driveId, entries);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    // rename() replaces the target in one step, so a crash leaves the old or the new file.
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        qCWarning(lcLocalSync) << "ecriture du fichier de mapping en echec:" << target;
+        QFile::remove(temporary);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,78 @@
+#include "features/sync/data/shell_share_resolver.h"
+
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace korvane {
+
+ShellShareResolver::ShellShareResolver(const PathRules& rules, SyncRootSource syncRoot, QString applicationSupportDir)
+    : m_rules(rules)
+    , m_syncRoot(std::move(syncRoot))
+    , m_applicationSupportDir(std::move(applicationSupportDir))
+{
+}
+
+QString ShellShareResolver::normalized(const QString& path) const
+{
+    return m_rules.normalize(path.normalized(QString::NormalizationForm_C)).toLower();
+}
+
+std::optional<ShellShareTarget> ShellShareResolver::resolve(const QString& localPath) const
+{
+    const QString target = normalized(localPath);
+    const QString syncRoot = m_syncRoot ? m_syncRoot() : QString();
+    if (syncRoot.trimmed().isEmpty())
+        return std::nullopt;
+    const QString root = normalized(syncRoot);
+    const QString rootPrefix = root.endsWith(m_rules.separator()) ? root : root + m_rules.separator();
+    if (target != root && !target.startsWith(rootPrefix)) {
+        qCInfo(lcLocalSync) << "chemin hors du dossier de synchronisation refuse";
+        return std::nullopt;
+    }
+    const QDir directory(m_applicationSupportDir);
+    if (m_applicationSupportDir.isEmpty() || !directory.exists())
+        return std::nullopt;
+    const QStringList files = directory.entryList(
+        { MappingStore::filePrefix + QLatin1Char('*') + MappingStore::fileSuffix }, QDir::Files, QDir::Unsorted);
+    for (const QString& name : files) {
+        std::optional<ShellShareTarget> found = scan(directory.filePath(name), target, localPath);
+        if (found)
+            return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShellShareTarget> ShellShareResolver::scan(
+    const QString& file, const QString& normalizedPath, const QString& callerPath) const
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(input.readAll().toStdString());
+        if (!document.is_object())
+            return std::nullopt;
+        const auto driveId = document.find("driveId");
+        const auto mappings = document.find("mappings");
+        if (driveId == document.end() || !driveId->is_string() || mappings == document.end() || !mappings->is_object())
+            return std::nullopt;
+        for (const auto& [path, itemId] : mappings->items()) {
+            if (!itemId.is_string() || normalized(QString::fromStdString(path)) != normalizedPath)
+                continue;
+            return ShellShareTarget { QString::fromStdString(driveId->get<std::string>()),
+                QString::fromStdString(itemId.get<std::string>()), m_rules.fileName(callerPath) };
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "fichier de mapping illisible:" << file << error.what();
+    }
+    return std::nullopt;
+}
+
+} // namespace korvane

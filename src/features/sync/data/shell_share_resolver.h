@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/sync/domain/shell_share_target.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+class PathRules;
+
+// Finds the drive and item behind a path of the sync folder that Explorer handed over,
+// in the mapping files the mirror writes, so it also works for a drive that is not the
+// active one. Each call reads the files anew.
+class ShellShareResolver {
+public:
+    using SyncRootSource = std::function<QString()>;
+
+    ShellShareResolver(const PathRules& rules, SyncRootSource syncRoot, QString applicationSupportDir);
+
+    std::optional<ShellShareTarget> resolve(const QString& localPath) const;
+
+private:
+    QString normalized(const QString& path) const;
+    std::optional<ShellShareTarget> scan(
+        const QString& file, const QString& normalizedPath, const QString& callerPath) const;
+
+    const PathRules& m_rules;
+    SyncRootSource m_syncRoot;
+    QString m_applicationSupportDir;
+};
+
+} // namespace korvane

@@ -1,0 +1,3 @@
+#include "features/sync/domain/sync_log.h"
+
+Q_LOGGING_CATEGORY(lcLocalSync, "korvane.sync")

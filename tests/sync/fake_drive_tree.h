@@ -1,0 +1,125 @@
+#pragma once
+
+#include "support/fake_service.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace korvane::test {
+
+// A drive's server tree served by the fake service: the children listing, paged as the
+// service pages it, and each file's content. Tests change the tree between pulls.
+//   FakeDriveTree tree(service, "d1", "root");
+//   tree.addFolder("f1", "root", "Docs");
+//   tree.addFile("a", "f1", "a.txt", "hello");
+class FakeDriveTree {
+public:
+    struct Node {
+        QString id;
+        QString parentId;
+        QString name;
+        bool folder = false;
+        QByteArray content;
+        // Absent: the SHA-256 of the content; an empty text: no hash sent.
+        std::optional<QString> hashOverride;
+        int contentStatus = 200;
+    };
+
+    FakeDriveTree(FakeService& service, QString driveId, QString rootId)
+        : m_driveId(std::move(driveId))
+        , m_rootId(std::move(rootId))
+    {
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
+            [this](const RecordedRequest& request) { return children(request); });
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [this](const RecordedRequest& request) { return content(request); });
+    }
+
+    const QString& driveId() const { return m_driveId; }
+    const QString& rootId() const { return m_rootId; }
+
+    void addFolder(const QString& id, const QString& parentId, const QString& name)
+    {
+        m_children[parentId].append(id);
+        m_nodes.insert(id, Node { id, parentId, name, true, {}, std::nullopt, 200 });
+    }
+    void addFile(const QString& id, const QString& parentId, const QString& name, const QByteArray& content)
+    {
+        m_children[parentId].append(id);
+        m_nodes.insert(id, Node { id, parentId, name, false, content, std::nullopt, 200 });
+    }
+    // Content, hash and status may be changed in place; moves go through move().
+    Node& node(const QString& id) { return m_nodes[id]; }
+    void move(const QString& id, const QString& newParentId, const QString& newName)
+    {
+        Node& moved = m_nodes[id];
+        m_children[moved.parentId].removeAll(id);
+        m_children[newParentId].append(id);
+        moved.parentId = newParentId;
+        moved.name = newName;
+    }
+    void remove(const QString& id)
+    {
+        m_children[m_nodes.value(id).parentId].removeAll(id);
+        m_nodes.remove(id);
+    }
+
+    static QString sha256(const QByteArray& bytes)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+
+    QJsonObject itemJson(const Node& node) const
+    {
+        QJsonObject json { { QStringLiteral("id"), node.id }, { QStringLiteral("driveId"), m_driveId },
+            { QStringLiteral("name"), node.name },
+            { QStringLiteral("type"), node.folder ? QStringLiteral("FOLDER") : QStringLiteral("FILE") },
+            { QStringLiteral("parentId"), node.parentId },
+            { QStringLiteral("sizeBytes"), node.folder ? 0 : qint64(node.content.size()) },
+            { QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z") },
+            { QStringLiteral("updatedAt"), QStringLiteral("2024-01-02T00:00:00Z") } };
+        if (!node.folder) {
+            const QString hash = node.hashOverride.value_or(sha256(node.content));
+            if (!hash.isEmpty())
+                json.insert(QStringLiteral("contentHash"), hash);
+        }
+        return json;
+    }
+
+private:
+    FakeResponse children(const RecordedRequest& request) const
+    {
+        const QString parent = request.params.value(QStringLiteral("itemId"));
+        const int page = qMax(1, request.queryItem(QStringLiteral("page")).toInt());
+        const int size = qMax(1, request.queryItem(QStringLiteral("size")).toInt());
+        QList<const Node*> listed;
+        for (const QString& id : m_children.value(parent))
+            listed.append(&*m_nodes.constFind(id));
+        QJsonArray items;
+        for (qsizetype i = qsizetype(page - 1) * size; i < listed.size() && i < qsizetype(page) * size; ++i)
+            items.append(itemJson(*listed[i]));
+        return FakeResponse::page(items, page, size, listed.size());
+    }
+
+    FakeResponse content(const RecordedRequest& request) const
+    {
+        const auto it = m_nodes.constFind(request.params.value(QStringLiteral("itemId")));
+        if (it == m_nodes.constEnd() || it->folder)
+            return FakeResponse::error(404, QStringLiteral("introuvable"));
+        if (it->contentStatus != 200)
+            return FakeResponse::error(it->contentStatus, QStringLiteral("indisponible"));
+        return FakeResponse::raw(200, it->content, "application/octet-stream");
+    }
+
+    QString m_driveId;
+    QString m_rootId;
+    QHash<QString, QList<QString>> m_children; // in listing order
+    QHash<QString, Node> m_nodes;
+};
+
+} // namespace korvane::test

@@ -1,0 +1,312 @@
+#include "data_engine/local_drive_repository_impl.h"
+#include "features/sync/application/mirror_downloader.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "sync/mirror_fixture.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+const QString kDrive = QStringLiteral("d1");
+const QString kRoot = QStringLiteral("root");
+
+QStringList journalPaths(LocalMirrorJournalStore& journal, const QString& root)
+{
+    const QHash<QString, QString> rows = runTask(journal.pathToItemId(kDrive));
+    QStringList paths;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        paths.append(QDir(root).relativeFilePath(it.key()) + QLatin1Char('=') + it.value());
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class LocalSyncEngineTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MirrorFixture> m_fx;
+    std::unique_ptr<FakeDriveTree> m_tree;
+
+    int contentRequests() const
+    {
+        return int(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content")).size());
+    }
+    int listingRequests() const
+    {
+        return int(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/children")).size());
+    }
+    void pullAgain()
+    {
+        runTask(m_fx->engine->rescanAll(), 60000);
+        QVERIFY(m_fx->settle());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_fx = std::make_unique<MirrorFixture>(m_dir->path());
+        QVERIFY(m_fx->start());
+        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kDrive, kRoot);
+    }
+    void cleanup()
+    {
+        if (m_fx->engine)
+            runTask(m_fx->engine->stop());
+        m_fx.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    // The tree appears on disk, the mapping file and the journal name every entry, and
+    // a folder of 250 children is read in three pages.
+    void firstPullMaterializesTheTree()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFolder(QStringLiteral("f2"), QStringLiteral("f1"), QStringLiteral("Sub"));
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f2"), QStringLiteral("b.bin"), QByteArray(70000, 'b'));
+        m_tree->addFile(QStringLiteral("e"), kRoot, QStringLiteral("empty.txt"), QByteArray());
+        m_tree->addFolder(QStringLiteral("big"), kRoot, QStringLiteral("Big"));
+        for (int i = 0; i < 250; ++i)
+            m_tree->addFile(QStringLiteral("n%1").arg(i), QStringLiteral("big"), QStringLiteral("n%1").arg(i), "x");
+        QSignalSpy statuses(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged);
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/a.txt")), QByteArray("alpha"));
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/Sub/b.bin")), QByteArray(70000, 'b'));
+        QVERIFY(QFileInfo(m_fx->local(QStringLiteral("empty.txt"))).isFile());
+        QCOMPARE(QDir(m_fx->local(QStringLiteral("Big"))).entryList(QDir::Files | QDir::Hidden).size(), 250);
+        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/big/children")).size(), 3);
+        QCOMPARE(statuses.first().first().value<LocalSyncStatus>(), LocalSyncStatus::synced);
+        QCOMPARE(statuses.last().first().value<LocalSyncStatus>(), LocalSyncStatus::synced);
+
+        const QStringList journal = journalPaths(*m_fx->journal, m_fx->syncRoot());
+        QVERIFY(journal.contains(QStringLiteral("Docs/Sub/b.bin=b")));
+        QVERIFY(journal.contains(QStringLiteral("Docs=f1")));
+        QCOMPARE(journal.size(), 256);
+
+        QFile mappingFile(QDir(m_fx->paths.applicationSupportDir()).filePath(QStringLiteral("sync_mappings_d1.json")));
+        QVERIFY(waitUntil([&] { return mappingFile.exists(); }));
+        QVERIFY(mappingFile.open(QIODevice::ReadOnly));
+        const QJsonObject document = QJsonDocument::fromJson(mappingFile.readAll()).object();
+        QCOMPARE(document.value(QStringLiteral("driveId")).toString(), kDrive);
+        QCOMPARE(document.value(QStringLiteral("mappings")).toObject().size(), 256);
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("Docs/a.txt")));
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("f1")));
+
+        // Nothing changed: the second pull downloads nothing.
+        const int downloads = contentRequests();
+        pullAgain();
+        QCOMPARE(contentRequests(), downloads);
+    }
+
+    // A server rename and a folder move are done on disk without downloading again; a
+    // changed hash is downloaded again within the same run.
+    void serverMovesAreRelocated()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFolder(QStringLiteral("f2"), kRoot, QStringLiteral("Archive"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("c"), QStringLiteral("f1"), QStringLiteral("c.txt"), "gamma");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const int downloads = contentRequests();
+
+        m_tree->move(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("renamed.txt"));
+        m_tree->move(QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("Docs 2024"));
+        pullAgain();
+
+        QCOMPARE(m_fx->listing().join(QLatin1Char('|')),
+            QStringLiteral("Archive/|Archive/Docs 2024/|Archive/Docs 2024/c.txt|Archive/Docs 2024/renamed.txt"));
+        QCOMPARE(contentRequests(), downloads);
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath,
+            m_fx->local(QStringLiteral("Archive/Docs 2024/renamed.txt")));
+        QVERIFY(journalPaths(*m_fx->journal, m_fx->syncRoot()).contains(QStringLiteral("Archive/Docs 2024/c.txt=c")));
+
+        m_tree->node(QStringLiteral("c")).content = "gamma v2";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("Archive/Docs 2024/c.txt")), QByteArray("gamma v2"));
+    }
+
+    // A locally edited file keeps its bytes and gets the server version beside it; a
+    // file lying at a path without a mapping is set aside, never overwritten; one that
+    // already holds the server version is taken as it is.
+    void conflictCopiesKeepLocalBytes()
+    {
+        m_tree->addFile(QStringLiteral("r"), kRoot, QStringLiteral("Rapport.docx"), "server v1");
+        m_tree->addFile(QStringLiteral("u"), kRoot, QStringLiteral("notes.txt"), "server notes");
+        m_tree->addFile(QStringLiteral("s"), kRoot, QStringLiteral("same.txt"), "same bytes");
+        m_fx->write(QStringLiteral("notes.txt"), "my own notes");
+        m_fx->write(QStringLiteral("same.txt"), "same bytes");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        const QString localHash = FakeDriveTree::sha256("my own notes").left(12);
+        QCOMPARE(m_fx->read(QStringLiteral("notes.txt")), QByteArray("server notes"));
+        QCOMPARE(m_fx->read(QStringLiteral("notes (conflit %1).txt").arg(localHash)), QByteArray("my own notes"));
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("s"))->localPath, m_fx->local(QStringLiteral("same.txt")));
+        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/s/content")).size(), 0);
+
+        // The user edits the file; the edit is recorded but not yet pushed.
+        m_fx->write(QStringLiteral("Rapport.docx"), "my edit");
+        const std::optional<DriveItem> cached = runTask(m_fx->cache->cachedItem(QStringLiteral("r")));
+        QVERIFY(cached);
+        runTask(m_fx->cache->markDirty(*cached, QStringLiteral("update_content"), QJsonObject {}));
+        m_tree->node(QStringLiteral("r")).content = "server v2";
+        pullAgain();
+
+        const QString serverHash = FakeDriveTree::sha256("server v2").left(12);
+        QCOMPARE(m_fx->read(QStringLiteral("Rapport.docx")), QByteArray("my edit"));
+        QCOMPARE(m_fx->read(QStringLiteral("Rapport (conflit %1).docx").arg(serverHash)), QByteArray("server v2"));
+    }
+
+    void hostileNamesStayInside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("dot-dot folder") << QStringLiteral("..") << true;
+        QTest::newRow("dot file") << QStringLiteral(".") << false;
+        QTest::newRow("slash") << QStringLiteral("../../escape.txt") << false;
+        QTest::newRow("backslash") << QStringLiteral("..\\escape.txt") << false;
+        QTest::newRow("device") << QStringLiteral("CON") << false;
+        QTest::newRow("device with extension") << QStringLiteral("nul.txt") << false;
+        QTest::newRow("trailing dot") << QStringLiteral("report.") << false;
+        QTest::newRow("trailing space") << QStringLiteral("report ") << true;
+        QTest::newRow("colon") << QStringLiteral("a:b") << false;
+        QTest::newRow("control character") << QStringLiteral("bell\u0007.txt") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    // Illegal names are reported and never written, and still count as on the server.
+    void hostileNamesStayInside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        if (folder) {
+            m_tree->addFolder(QStringLiteral("h"), kRoot, name);
+            m_tree->addFile(QStringLiteral("below"), QStringLiteral("h"), QStringLiteral("escape.txt"), "x");
+        } else {
+            m_tree->addFile(QStringLiteral("h"), kRoot, name, "x");
+        }
+        m_tree->addFile(QStringLiteral("ok"), kRoot, QStringLiteral("ok.txt"), "fine");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("ok.txt") });
+        QDirIterator everything(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (everything.hasNext())
+            QVERIFY2(!everything.next().contains(QStringLiteral("escape")), qPrintable(everything.filePath()));
+        QCOMPARE(m_fx->engine->unmaterializableItems().value(QStringLiteral("h")), UnmaterializableReason::illegalName);
+
+        // Given a legal name, the item is written and leaves the report.
+        m_tree->move(QStringLiteral("h"), kRoot, QStringLiteral("renamed"));
+        pullAgain();
+        QVERIFY(!m_fx->engine->unmaterializableItems().contains(QStringLiteral("h")));
+        QVERIFY(QFileInfo::exists(m_fx->local(QStringLiteral("renamed"))));
+    }
+
+    // Two names that differ by case: the first listed is written, the other reported;
+    // a symbolic link in the folder cannot lead the mirror outside; a hash that is not
+    // hexadecimal names no conflict copy; content that fails its hash is not kept.
+    void collisionsLinksAndBadHashes()
+    {
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path(), m_fx->local(QStringLiteral("Linked"))));
+        m_tree->addFolder(QStringLiteral("l"), kRoot, QStringLiteral("Linked"));
+        m_tree->addFile(QStringLiteral("in-link"), QStringLiteral("l"), QStringLiteral("x.txt"), "x");
+        m_tree->addFile(QStringLiteral("upper"), kRoot, QStringLiteral("Report.txt"), "upper");
+        m_tree->addFile(QStringLiteral("lower"), kRoot, QStringLiteral("report.txt"), "lower");
+        m_tree->addFile(QStringLiteral("bad"), kRoot, QStringLiteral("bad.txt"), "real");
+        m_tree->node(QStringLiteral("bad")).hashOverride = FakeDriveTree::sha256("other");
+        m_tree->addFile(QStringLiteral("odd"), kRoot, QStringLiteral("odd.txt"), "v1");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(m_fx->read(QStringLiteral("Report.txt")), QByteArray("upper"));
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("report.txt"))));
+        QCOMPARE(m_fx->engine->unmaterializableItems().value(QStringLiteral("lower")),
+            UnmaterializableReason::caseCollision);
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("bad.txt"))));
+
+        m_fx->write(QStringLiteral("odd.txt"), "edited");
+        const std::optional<DriveItem> cached = runTask(m_fx->cache->cachedItem(QStringLiteral("odd")));
+        runTask(m_fx->cache->markDirty(*cached, QStringLiteral("update_content"), QJsonObject {}));
+        m_tree->node(QStringLiteral("odd")).content = "v2";
+        m_tree->node(QStringLiteral("odd")).hashOverride = QStringLiteral("../../../etc");
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("odd.txt")), QByteArray("edited"));
+        const QStringList listing = m_fx->listing();
+        QVERIFY2(!listing.join(QLatin1Char(',')).contains(QStringLiteral("conflit")), qPrintable(listing.join(',')));
+    }
+
+    // Gone or not found is not asked again while the hash stays; a new hash is.
+    void goneContentIsNotRetried()
+    {
+        m_tree->addFile(QStringLiteral("g"), kRoot, QStringLiteral("gone.txt"), "x");
+        m_tree->node(QStringLiteral("g")).contentStatus = 410;
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        pullAgain();
+        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/g/content")).size(), 1);
+        m_tree->node(QStringLiteral("g")).contentStatus = 200;
+        m_tree->node(QStringLiteral("g")).content = "y";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("gone.txt")), QByteArray("y"));
+    }
+
+    // Without an account nothing starts; the engine follows the active drive, saves the
+    // mapping when the drive goes, and pauses and resumes without pulling at once.
+    void lifecycleFollowsAccountDriveAndPause()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_fx->folders->setAccountKey(std::nullopt);
+        runTask(m_fx->engine->start());
+        QVERIFY(!m_fx->engine->isRunning());
+        m_fx->folders->setAccountKey(QStringLiteral("user-1"));
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(m_fx->engine->isRunning());
+
+        runTask(m_fx->engine->pause());
+        const int listings = listingRequests();
+        runTask(m_fx->engine->rescanAll());
+        QCOMPARE(listingRequests(), listings);
+        runTask(m_fx->engine->resume());
+        QCOMPARE(listingRequests(), listings);
+        pullAgain();
+        QVERIFY(listingRequests() > listings);
+
+        // The drive goes away: the mapping is written at once.
+        const QString mappingPath
+            = QDir(m_fx->paths.applicationSupportDir()).filePath(QStringLiteral("sync_mappings_d1.json"));
+        QFile::remove(mappingPath);
+        runTask(m_fx->engine->handleUploadCompletion(
+            kDrive, kRoot, m_fx->local(QStringLiteral("up.txt")), QStringLiteral("up")));
+        m_fx->activeDrive.set(ActiveDriveMissing {});
+        QVERIFY(QFile::exists(mappingPath));
+        const int withoutDrive = listingRequests();
+        runTask(m_fx->engine->rescanAll());
+        QCOMPARE(listingRequests(), withoutDrive);
+
+        runTask(m_fx->engine->stop());
+        QVERIFY(!m_fx->engine->isRunning());
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("a")));
+        // Start after stop builds the mirror again from the mapping file and the journal.
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("a.txt")));
+    }
+};
+
+KORVANE_TEST(LocalSyncEngineTest)
+#include "local_sync_engine_test.moc"

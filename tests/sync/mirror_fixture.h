@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/common/clock.h"
+#include "core/common/state_holder.h"
+#include "core/explorer/windows_context_menu_service.h"
+#include "core/explorer/windows_shell_namespace_service.h"
+#include "core/network/http_client.h"
+#include "data_engine/app_database.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "features/drives/application/active_drive_state.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "platform_adapter/fake_environment.h"
+#include "platform_adapter/fake_platform_paths.h"
+#include "platform_adapter/fake_process_runner.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "platform_adapter/path_rules.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "sync/fake_drive_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace korvane::test {
+
+// The active drive as the engine sees it, set by the test.
+class TestActiveDrive final : public StateHolder<ActiveDriveState> {
+public:
+    TestActiveDrive()
+        : StateHolder<ActiveDriveState>(ActiveDriveInitial {})
+    {
+    }
+    void set(ActiveDriveState state) { publish(std::move(state)); }
+    void load(const QString& driveId, const QString& rootId)
+    {
+        Drive drive;
+        drive.id = driveId;
+        drive.name = QStringLiteral("Perso");
+        drive.rootItemId = rootId;
+        set(ActiveDriveLoaded { drive });
+    }
+};
+
+// The engine on real parts: a temporary home holding the sync folder, a real database
+// file, and the real data sources against the fake service serving one drive tree.
+struct MirrorFixture {
+    explicit MirrorFixture(const QString& rootDir)
+        : paths(rootDir)
+        , database(QDir(rootDir).filePath(QStringLiteral("korvane.db")))
+    {
+        paths.setUserProfileDir(QDir(rootDir).filePath(QStringLiteral("home")));
+    }
+
+    bool start()
+    {
+        if (!service.start())
+            return false;
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        client = std::make_unique<HttpClient>(options);
+        remote = std::make_unique<FilesRemoteDatasource>(*client, clock);
+        files = std::make_unique<FilesRepositoryImpl>(*remote, clock, &database);
+        cache = std::make_unique<LocalDriveRepositoryImpl>(database, *files, clock);
+        journal = std::make_unique<LocalMirrorJournalStore>(database, clock, PathRules::native());
+        folders = std::make_unique<LocalFolderService>(LocalFolderService::Services {
+            .preferences = preferences,
+            .paths = paths,
+            .environment = environment,
+            .processes = processes,
+            .shellNamespace = shellNamespace,
+            .contextMenu = contextMenu,
+            .rules = PathRules::native(),
+        });
+        folders->setAccountKey(QStringLiteral("user-1"));
+        QDir().mkpath(folders->currentPath());
+        makeEngine();
+        return true;
+    }
+
+    // A new engine over the same folder, files and database: a restart of the process.
+    void makeEngine()
+    {
+        const QString mappingDir = paths.applicationSupportDir();
+        RealLocalSyncEngine::MappingStoreFactory stores = [mappingDir](const QString& driveId) {
+            return std::make_unique<MappingStore>(mappingDir, driveId, std::chrono::milliseconds(20));
+        };
+        engine.reset();
+        engine = std::make_unique<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
+            .folders = *folders,
+            .activeDrive = activeDrive,
+            .remote = *remote,
+            .journal = *journal,
+            .cache = *cache,
+            .mappingStores = std::move(stores),
+            .rules = PathRules::native(),
+            .clock = clock,
+        });
+    }
+
+    QString syncRoot() const { return folders->currentPath(); }
+    QString local(const QString& relative) const { return QDir(syncRoot()).filePath(relative); }
+    QByteArray read(const QString& relative) const
+    {
+        QFile file(local(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void write(const QString& relative, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(local(relative)).absolutePath());
+        QFile file(local(relative));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+    // Every file and folder below the sync folder, relative, sorted; hidden ones too.
+    QStringList listing() const
+    {
+        QStringList entries;
+        const QDir root(syncRoot());
+        std::function<void(const QString&)> visit = [&](const QString& dir) {
+            const QFileInfoList infos
+                = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo& info : infos) {
+                entries.append(
+                    root.relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString()));
+                if (info.isDir() && !info.isSymLink())
+                    visit(info.filePath());
+            }
+        };
+        visit(syncRoot());
+        entries.sort();
+        return entries;
+    }
+
+    // Starts the engine on the drive and waits for the first pull and its journal writes.
+    bool startAndPull(FakeDriveTree& tree, int timeoutMs = 60000)
+    {
+        runTask(engine->start());
+        int ends = 0;
+        const QMetaObject::Connection counting = QObject::connect(engine.get(), &RealLocalSyncEngine::statusChanged,
+            engine.get(), [&ends](LocalSyncStatus status) { ends += status == LocalSyncStatus::synced ? 1 : 0; });
+        activeDrive.load(tree.driveId(), tree.rootId());
+        const bool pulled = waitUntil([&] { return ends >= 1; }, timeoutMs);
+        QObject::disconnect(counting);
+        return pulled && settle(timeoutMs);
+    }
+    bool settle(int timeoutMs = 60000)
+    {
+        return waitUntil([&] { return engine->journalQueue().isIdle(); }, timeoutMs);
+    }
+
+    FakeService service;
+    ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
+    FakePlatformPaths paths;
+    InMemoryPreferences preferences;
+    FakeEnvironment environment;
+    FakeProcessRunner processes;
+    WindowsShellNamespaceService shellNamespace { processes };
+    WindowsContextMenuService contextMenu { processes };
+    AppDatabase database;
+    TestActiveDrive activeDrive;
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<FilesRemoteDatasource> remote;
+    std::unique_ptr<FilesRepositoryImpl> files;
+    std::unique_ptr<LocalDriveRepositoryImpl> cache;
+    std::unique_ptr<LocalMirrorJournalStore> journal;
+    std::unique_ptr<LocalFolderService> folders;
+    std::unique_ptr<RealLocalSyncEngine> engine;
+};
+
+} // namespace korvane::test

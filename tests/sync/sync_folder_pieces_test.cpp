@@ -1,0 +1,226 @@
+#include "core/explorer/windows_context_menu_service.h"
+#include "core/explorer/windows_shell_namespace_service.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/data/shell_share_resolver.h"
+#include "features/sync/domain/conflict_copy_name.h"
+#include "features/sync/domain/local_name_safety.h"
+#include "platform_adapter/fake_environment.h"
+#include "platform_adapter/fake_platform_paths.h"
+#include "platform_adapter/fake_process_runner.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "platform_adapter/path_rules.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SyncFolderPiecesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameSafety_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("illegal");
+        for (const char* name : { "", ".", "..", "a:b", "end.", "end ", "NUL", "nul.txt", "LPT9.doc", "con.txt",
+                 "Com3.log", "a/b", "a\\b", "tab\t", "q?", "x*", "<", "|", "\"" })
+            QTest::newRow(name[0] ? name : "empty") << QString::fromUtf8(name) << true;
+        for (const char* name : { "nullable", "COM10", "COM0", "LPT10", "CONSOLE", "a.b.c", ".hidden", "été.txt" })
+            QTest::newRow(name) << QString::fromUtf8(name) << false;
+    }
+    void nameSafety()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, illegal);
+        QCOMPARE(LocalNameSafety::isIllegalName(name), illegal);
+    }
+
+    void conflictCopyName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension") << "Rapport.docx"
+                                   << "0123456789abcdef"
+                                   << "Rapport (conflit 0123456789ab).docx";
+        QTest::newRow("short hash") << "a.tar.gz"
+                                    << "beef"
+                                    << "a.tar (conflit beef).gz";
+        QTest::newRow("no extension") << "Makefile"
+                                      << "ABCDEF0123456789"
+                                      << "Makefile (conflit ABCDEF012345)";
+        QTest::newRow("leading dot") << ".bashrc"
+                                     << "00ff"
+                                     << ".bashrc (conflit 00ff)";
+        QTest::newRow("not hexadecimal") << "a.txt"
+                                         << "../../etc/x"
+                                         << "";
+        QTest::newRow("empty hash") << "a.txt"
+                                    << ""
+                                    << "";
+    }
+    void conflictCopyName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, hash);
+        QFETCH(QString, expected);
+        QCOMPARE(ConflictCopyName::forName(name, hash).value_or(QString()), expected);
+    }
+
+    // Files of another drive, broken files and non-text values load as nothing (or
+    // without those values); the file keeps the insertion order.
+    void mappingStoreLoads()
+    {
+        QTemporaryDir dir;
+        MappingStore store(dir.path(), QStringLiteral("d1"));
+        QCOMPARE(store.load().size(), 0);
+        writeText(store.filePath(), R"({"version":1,"driveId":"d1","mappings":{"/s/z":"1","/s/a":2,"/s/m":"3"}})");
+        QCOMPARE(store.load().entries(),
+            (QList<PathItemMap::Entry> {
+                { QStringLiteral("/s/z"), QStringLiteral("1") }, { QStringLiteral("/s/m"), QStringLiteral("3") } }));
+        writeText(store.filePath(), R"({"version":1,"driveId":"d2","mappings":{"/s/z":"1"}})");
+        QCOMPARE(store.load().size(), 0);
+        writeText(store.filePath(), R"({"driveId":"d1","mappings":[]})");
+        QCOMPARE(store.load().size(), 0);
+        writeText(store.filePath(), "{not json");
+        QCOMPARE(store.load().size(), 0);
+
+        // A drive id that would name a path elsewhere disables the store.
+        MappingStore hostile(dir.path(), QStringLiteral("../../x"));
+        PathItemMap entries;
+        entries.set(QStringLiteral("/s/a"), QStringLiteral("1"));
+        hostile.scheduleSave(entries);
+        hostile.flush();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("sync_mappings_d1.json") });
+    }
+
+    // Ten requests close together give one write of the last entries; after dispose
+    // nothing is written.
+    void mappingStoreDebouncesAndDisposes()
+    {
+        QTemporaryDir dir;
+        MappingStore store(dir.path(), QStringLiteral("d1"), std::chrono::milliseconds(200));
+        PathItemMap entries;
+        for (int i = 0; i < 10; ++i) {
+            entries.set(QStringLiteral("/s/%1").arg(9 - i), QString::number(i));
+            store.scheduleSave(entries);
+        }
+        QVERIFY(!QFile::exists(store.filePath()));
+        QVERIFY(waitUntil([&] { return QFile::exists(store.filePath()); }));
+        QCOMPARE(store.load(), entries);
+        QCOMPARE(readText(store.filePath()).left(40), QByteArray(R"({"version":1,"driveId":"d1","mappings":{)"));
+        QVERIFY(!QFile::exists(store.filePath() + QStringLiteral(".tmp")));
+
+        entries.set(QStringLiteral("/s/pending"), QStringLiteral("p"));
+        store.scheduleSave(entries);
+        store.dispose();
+        QCOMPARE(store.load(), entries);
+        PathItemMap later;
+        store.scheduleSave(later);
+        store.flush();
+        QCOMPARE(store.load(), entries);
+    }
+
+    void folderService()
+    {
+        QTemporaryDir dir;
+        FakePlatformPaths paths(dir.path());
+        InMemoryPreferences preferences;
+        FakeEnvironment environment;
+        FakeProcessRunner processes;
+        WindowsShellNamespaceService shellNamespace(processes);
+        WindowsContextMenuService contextMenu(processes);
+        LocalFolderService folders(
+            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
+
+        QCOMPARE(folders.currentPath(), QString());
+        runTask(folders.ensureExists());
+        QVERIFY(processes.calls().isEmpty());
+        QVERIFY(!runTask(folders.openInExplorer()));
+
+        folders.setAccountKey(QStringLiteral("u1"));
+        const QString fallback = QDir(paths.userProfileDir()).filePath(QStringLiteral("Korvane"));
+        QCOMPARE(folders.currentPath(), fallback);
+        preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), QString());
+        QCOMPARE(folders.currentPath(), fallback);
+        const QString chosen = QDir(dir.path()).filePath(QStringLiteral("Chosen"));
+        preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), chosen);
+        preferences.setString(QStringLiteral("korvane.local_sync_path.u2"), QStringLiteral("   "));
+        preferences.setString(QStringLiteral("korvane.local_sync_path"), chosen);
+        preferences.setString(QStringLiteral("korvane.theme.mode"), QStringLiteral("dark"));
+        QCOMPARE(folders.currentPath(), chosen);
+        QCOMPARE(folders.allStoredSyncPaths(), QStringList { chosen });
+
+        runTask(folders.ensureExists());
+        QVERIFY(QDir(chosen).exists());
+        QVERIFY(!processes.calls().isEmpty());
+        QCOMPARE(processes.calls().first().program, QStringLiteral("reg.exe"));
+        QCOMPARE(LocalFolderService::revealCommandFor(QStringLiteral("/x/a.txt")),
+            (RevealCommand { QStringLiteral("explorer"), { QStringLiteral("/select,/x/a.txt") } }));
+        QVERIFY(!runTask(folders.revealInExplorer(QString())));
+
+        runTask(folders.clearStoredPathForActiveAccount());
+        QVERIFY(!preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
+        runTask(folders.clearAllStoredPaths());
+        QCOMPARE(preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
+    }
+
+    // Paths differing in case or Unicode composition resolve; paths outside the sync
+    // folder and any path without an account resolve to nothing.
+    void shareResolver()
+    {
+        QTemporaryDir dir;
+        const QString root = QDir(dir.path()).filePath(QStringLiteral("Korvane"));
+        const QString support = QDir(dir.path()).filePath(QStringLiteral("support"));
+        QDir().mkpath(support);
+        const QString composed = root + QStringLiteral("/Docs/\u00e9t\u00e9.txt");
+        const QByteArray file
+            = QStringLiteral(R"({"version":1,"driveId":"d7","mappings":{"%1":"item-1","%2":"folder-1","%3":"x"}})")
+                  .arg(composed, root + QStringLiteral("/Docs"), dir.path() + QStringLiteral("/out.txt"))
+                  .toUtf8();
+        writeText(QDir(support).filePath(QStringLiteral("sync_mappings_d7.json")), file);
+        writeText(QDir(support).filePath(QStringLiteral("other.json")), "{}");
+        QString syncRoot = root;
+        ShellShareResolver resolver(
+            PathRules::native(), [&syncRoot] { return syncRoot; }, support);
+
+        const QString decomposed = root + QStringLiteral("/DOCS/e\u0301te\u0301.txt");
+        QCOMPARE(resolver.resolve(decomposed).value_or(ShellShareTarget {}),
+            (ShellShareTarget {
+                QStringLiteral("d7"), QStringLiteral("item-1"), QStringLiteral("e\u0301te\u0301.txt") }));
+        QCOMPARE(resolver.resolve(root + QStringLiteral("/Docs/")).value_or(ShellShareTarget {}).itemId,
+            QStringLiteral("folder-1"));
+        QVERIFY(!resolver.resolve(root + QStringLiteral("/Docs/../../out.txt")));
+        QVERIFY(!resolver.resolve(dir.path() + QStringLiteral("/out.txt")));
+        QVERIFY(!resolver.resolve(root + QStringLiteral("/missing.txt")));
+        syncRoot.clear();
+        QVERIFY(!resolver.resolve(composed));
+    }
+};
+
+KORVANE_TEST(SyncFolderPiecesTest)
+#include "sync_folder_pieces_test.moc"
