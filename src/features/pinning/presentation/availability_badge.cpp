@@ -19,7 +19,7 @@ AvailabilityBadge::AvailabilityBadge(bool pinned, int size, QWidget* parent)
 
 void AvailabilityBadge::paintEvent(QPaintEvent*)
 {
-    const ColorScheme& colors = AppTheme::of(this).colors();
+    const ColorScheme colors = AppTheme::of(this).colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     AppIcon::paint(painter, m_pinned ? AppIconGlyph::OfflinePin : AppIconGlyph::Cloud, QRectF(rect()),

@@ -30,7 +30,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme& colors = AppTheme::of(this).colors();
+        const ColorScheme colors = AppTheme::of(this).colors();
         painter.setPen(QPen(colors.outlineVariant, 1));
         painter.setBrush(colors.surfaceContainerLow);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

@@ -29,7 +29,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme& colors = AppTheme::of(this).colors();
+        const ColorScheme colors = AppTheme::of(this).colors();
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.primaryContainer);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
