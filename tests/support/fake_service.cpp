@@ -420,6 +420,10 @@ public:
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
         connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::sendFileSlice);
+        // Over TLS the plain bytes leave the write buffer as soon as they are encrypted:
+        // what waits for the peer is counted, and awaited, on the encrypted side.
+        if (auto* tls = qobject_cast<QSslSocket*>(m_socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, &Connection::sendFileSlice);
         QTimer::singleShot(0, this, &Connection::onReadyRead); // bytes that came with the handshake
     }
 
@@ -641,7 +645,11 @@ private:
         constexpr qint64 kBuffered = 4 * kBlock;
         if (!m_file || !isOpen())
             return;
-        while (m_fileLeft > 0 && m_socket->bytesToWrite() < kBuffered) {
+        const auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        const auto pending = [this, tls] {
+            return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        while (m_fileLeft > 0 && pending() < kBuffered) {
             const QByteArray block = m_file->read(std::min(kBlock, m_fileLeft));
             if (block.isEmpty()) {
                 m_socket->abort();
