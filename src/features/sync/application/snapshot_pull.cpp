@@ -72,12 +72,17 @@ QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
 {
     QList<DriveItemDto> items;
     const QString driveId = m_context.driveId;
-    for (int page = 1;; ++page) {
-        const ChildrenPage listed = co_await m_context.remote.listChildren(driveId, parentId, page, pageSize);
+    int page = 1;
+    bool more = true;
+    while (more) {
+        // A named task, awaited outside the loop header: the optimised build lost this
+        // frame's locals when the awaited call was a temporary inside the for statement.
+        QCoro::Task<ChildrenPage> request = m_context.remote.listChildren(driveId, parentId, page, pageSize);
+        ChildrenPage listed = co_await std::move(request);
         checkWanted();
         items.append(listed.items);
-        if (!listed.hasMore)
-            break;
+        more = listed.hasMore;
+        ++page;
     }
     co_return items;
 }
