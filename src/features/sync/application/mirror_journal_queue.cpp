@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -51,9 +53,14 @@ void MirrorJournalQueue::enqueue(Step step)
 QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
 {
     while (queue && !queue->m_steps.empty()) {
+        LocalMirrorJournalStore& store = queue->m_store;
+        if (queue->m_steps.front().kind == Kind::upsert) {
+            std::vector<Step> upserts = queue->takeUpserts();
+            co_await runUpserts(store, std::move(upserts));
+            continue;
+        }
         Step step = std::move(queue->m_steps.front());
         queue->m_steps.pop_front();
-        LocalMirrorJournalStore& store = queue->m_store;
         co_await run(store, std::move(step));
     }
     if (!queue)
@@ -62,20 +69,81 @@ QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
     Q_EMIT queue->drained();
 }
 
+std::vector<MirrorJournalQueue::Step> MirrorJournalQueue::takeUpserts()
+{
+    std::vector<Step> upserts;
+    while (!m_steps.empty() && m_steps.front().kind == Kind::upsert && upserts.size() < maxBatch) {
+        upserts.push_back(std::move(m_steps.front()));
+        m_steps.pop_front();
+    }
+    return upserts;
+}
+
+namespace {
+
+// What the disk holds at the step's path now; nothing when the path is gone.
+std::optional<LocalMirrorRecord> journalRecordOf(const QString& driveId, const QString& path, const QString& itemId,
+    const std::optional<QString>& contentHash, bool folderItem)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const bool folder = folderItem || info.isDir();
+    return LocalMirrorRecord {
+        .driveId = driveId,
+        .localPath = path,
+        .itemId = itemId,
+        .itemType = folder ? QStringLiteral("folder") : QStringLiteral("file"),
+        .localSize = folder ? 0 : info.size(),
+        .localMtimeMs = info.lastModified().toMSecsSinceEpoch(),
+        .serverContentHash = contentHash.value_or(QString()),
+    };
+}
+
+} // namespace
+
+QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps)
+{
+    if (steps.size() == 1) {
+        co_await run(store, std::move(steps.front()));
+        co_return;
+    }
+    std::vector<LocalMirrorRecord> records;
+    records.reserve(steps.size());
+    for (const Step& step : steps) {
+        std::optional<LocalMirrorRecord> record
+            = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+        if (record)
+            records.push_back(std::move(*record));
+    }
+    if (records.empty())
+        co_return;
+    bool failed = false;
+    try {
+        co_await store.recordAll(std::move(records));
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "ecriture groupee du journal du miroir en echec, ecriture une a une:" << error.what();
+        failed = true;
+    }
+    if (!failed)
+        co_return;
+    // The batch was rolled back whole: each write is tried alone, so one bad entry
+    // costs only itself.
+    for (Step& step : steps)
+        co_await run(store, std::move(step));
+}
+
 QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
 {
     try {
         switch (step.kind) {
         case Kind::upsert: {
-            const QFileInfo info(step.path);
-            if (!info.exists())
+            const std::optional<LocalMirrorRecord> record
+                = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+            if (!record)
                 co_return;
-            const bool folder = step.folder || info.isDir();
-            const qint64 mtimeMs = info.lastModified().toMSecsSinceEpoch();
-            const QString type = folder ? QStringLiteral("folder") : QStringLiteral("file");
-            const qint64 size = folder ? 0 : info.size();
-            const QString hash = step.contentHash.value_or(QString());
-            co_await store.record(step.driveId, step.path, step.itemId, type, size, mtimeMs, hash);
+            co_await store.record(record->driveId, record->localPath, record->itemId, record->itemType,
+                record->localSize, record->localMtimeMs, record->serverContentHash);
             break;
         }
         case Kind::forget: {

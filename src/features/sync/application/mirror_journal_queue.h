@@ -4,15 +4,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace korvane {
 
 class LocalMirrorJournalStore;
 
-// The mirror journal's writes, one at a time in the order asked. A failing write is
-// logged and the next one runs.
+// The mirror journal's writes, one at a time in the order asked. Upserts waiting next
+// to each other go together in one transaction, so a pull that materializes many
+// files does not pay one commit per file. A failing write is logged and the next one
+// runs.
 class MirrorJournalQueue : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +50,12 @@ private:
 
     void enqueue(Step step);
     static QCoro::Task<> drain(QPointer<MirrorJournalQueue> queue);
+    // Consecutive upserts at most per transaction.
+    static constexpr std::size_t maxBatch = 500;
+
     static QCoro::Task<> run(LocalMirrorJournalStore& store, Step step);
+    static QCoro::Task<> runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps);
+    std::vector<Step> takeUpserts();
 
     LocalMirrorJournalStore& m_store;
     std::deque<Step> m_steps;
