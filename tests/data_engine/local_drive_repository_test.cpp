@@ -212,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(edited, expected ? QSet<QString> { QStringLiteral("a") } : QSet<QString> {});
         RawDb raw(m_path);
         QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items ORDER BY id")),
-            (QStringList { expected ? QStringLiteral("a.txt") : QStringLiteral("renamed.txt"), QStringLiteral("b.txt") }));
+            (QStringList {
+                expected ? QStringLiteral("a.txt") : QStringLiteral("renamed.txt"), QStringLiteral("b.txt") }));
     }
 
     void unsyncedLocalEditsWithoutRow()

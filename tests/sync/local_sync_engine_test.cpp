@@ -267,9 +267,10 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("gone.txt")), QByteArray("y"));
     }
 
-    // The engine stops while several downloads are in flight: the pull ends once they
-    // have, no partial file is left, and the next start completes the tree.
-    void stopDuringConcurrentDownloads()
+    // The engine stops while the walk and a download run side by side: the pull ends
+    // once the download has, no partial file is left, and the next start completes the
+    // tree.
+    void stopWhileCopiesRun()
     {
         for (int i = 0; i < 40; ++i)
             m_tree->addFile(QStringLiteral("c%1").arg(i), kRoot, QStringLiteral("c%1.bin").arg(i),
@@ -313,7 +314,8 @@ private Q_SLOTS:
         queue.upsert(kDrive, m_fx->local(QStringLiteral("b.txt")), QStringLiteral("ib2"));
         QVERIFY(waitUntil([&] { return queue.isIdle(); }));
         QCOMPARE(journalPaths(*m_fx->journal, m_fx->syncRoot()),
-            (QStringList { QStringLiteral("a.txt=second"), QStringLiteral("b.txt=ib2"), QStringLiteral("c.txt=first") }));
+            (QStringList {
+                QStringLiteral("a.txt=second"), QStringLiteral("b.txt=ib2"), QStringLiteral("c.txt=first") }));
     }
 
     // Without an account nothing starts; the engine follows the active drive, saves the

@@ -41,10 +41,43 @@ void MirrorJournalQueue::removePath(const QString& driveId, const QString& path)
     enqueue({ Kind::removePath, driveId, path, {}, {}, std::nullopt, false });
 }
 
+void MirrorJournalQueue::hold()
+{
+    ++m_holds;
+}
+
+void MirrorJournalQueue::release()
+{
+    if (m_holds > 0)
+        --m_holds;
+    startDrain();
+}
+
+void MirrorJournalQueue::flush()
+{
+    m_flushCount = m_steps.size();
+    startDrain();
+}
+
+bool MirrorJournalQueue::readyToRun() const
+{
+    return !m_steps.empty() && (m_holds == 0 || m_flushCount > 0 || m_steps.size() >= maxBatch);
+}
+
+void MirrorJournalQueue::noteTaken(std::size_t count)
+{
+    m_flushCount = m_flushCount > count ? m_flushCount - count : 0;
+}
+
 void MirrorJournalQueue::enqueue(Step step)
 {
     m_steps.push_back(std::move(step));
-    if (m_running)
+    startDrain();
+}
+
+void MirrorJournalQueue::startDrain()
+{
+    if (m_running || !readyToRun())
         return;
     m_running = true;
     fireAndForget(drain(QPointer<MirrorJournalQueue>(this)), QStringLiteral("journal du miroir"));
@@ -52,21 +85,24 @@ void MirrorJournalQueue::enqueue(Step step)
 
 QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
 {
-    while (queue && !queue->m_steps.empty()) {
+    while (queue && queue->readyToRun()) {
         LocalMirrorJournalStore& store = queue->m_store;
         if (queue->m_steps.front().kind == Kind::upsert) {
             std::vector<Step> upserts = queue->takeUpserts();
+            queue->noteTaken(upserts.size());
             co_await runUpserts(store, std::move(upserts));
             continue;
         }
         Step step = std::move(queue->m_steps.front());
         queue->m_steps.pop_front();
+        queue->noteTaken(1);
         co_await run(store, std::move(step));
     }
     if (!queue)
         co_return;
     queue->m_running = false;
-    Q_EMIT queue->drained();
+    if (queue->m_steps.empty())
+        Q_EMIT queue->drained();
 }
 
 std::vector<MirrorJournalQueue::Step> MirrorJournalQueue::takeUpserts()

@@ -31,6 +31,13 @@ public:
     void rekey(const QString& driveId, const QString& oldPath, const QString& newPath);
     void removePath(const QString& driveId, const QString& path);
 
+    // While held, writes wait in the queue, up to maxBatch of them, so that they go in
+    // fewer transactions; the last release() lets them run. Holds nest.
+    void hold();
+    void release();
+    // Lets the writes queued so far run, even while held.
+    void flush();
+
     bool isIdle() const { return m_steps.empty() && !m_running; }
 
 Q_SIGNALS:
@@ -49,6 +56,9 @@ private:
     };
 
     void enqueue(Step step);
+    bool readyToRun() const;
+    void startDrain();
+    void noteTaken(std::size_t count);
     static QCoro::Task<> drain(QPointer<MirrorJournalQueue> queue);
     // Consecutive upserts at most per transaction.
     static constexpr std::size_t maxBatch = 500;
@@ -60,6 +70,8 @@ private:
     LocalMirrorJournalStore& m_store;
     std::deque<Step> m_steps;
     bool m_running = false;
+    int m_holds = 0;
+    std::size_t m_flushCount = 0; // steps at the front that run even while held
 };
 
 } // namespace korvane

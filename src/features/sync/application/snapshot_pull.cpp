@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -62,6 +63,10 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     }
     const QString root = m_context.guard.syncRoot();
     const QString rootId = m_context.rootItemId;
+    // Journal writes go in one transaction per folder walked instead of one per file.
+    // The queue outlives an abandoned pull but not a destroyed engine.
+    const QPointer<MirrorJournalQueue> journal(&m_context.journal);
+    journal->hold();
     std::exception_ptr failure;
     try {
         QCoro::Task<> walking = walk(root, rootId);
@@ -73,6 +78,8 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     // anything else happens, whatever ended the walk.
     QCoro::Task<> finishing = finishCopies();
     co_await std::move(finishing);
+    if (journal)
+        journal->release();
     if (failure)
         std::rethrow_exception(failure);
     if (m_copyFailure)
@@ -198,6 +205,7 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             checkWanted();
         }
     }
+    m_context.journal.flush();
 }
 
 QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAnswer edited)
@@ -212,14 +220,15 @@ QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAns
         std::rethrow_exception(m_copyFailure);
     // Runs at once up to its first wait: whatever it does to the disk before the
     // download (setting a local file aside) is done before the walk goes on.
-    m_copies.push_back(copyFile(std::move(item), std::move(path), edited));
+    QCoro::Task<> copy = copyFile(item, path, edited);
+    m_copies.push_back(std::move(copy));
 }
 
 QCoro::Task<> SnapshotPull::copyFile(DriveItemDto item, QString path, EditedAnswer edited)
 {
     try {
         checkWanted();
-        QCoro::Task<bool> copying = ensureLocalCopy(std::move(item), std::move(path), edited);
+        QCoro::Task<bool> copying = ensureLocalCopy(item, path, edited);
         const bool downloaded = co_await std::move(copying);
         checkWanted();
         m_counts.files += 1;

@@ -41,9 +41,10 @@ public:
 class SnapshotPull {
 public:
     static constexpr int pageSize = 100;
-    // File copies checked or downloaded at the same time while the walk goes on; the
-    // HTTP client keeps a few more connections for the listings.
-    static constexpr std::size_t maxCopiesInFlight = 4;
+    // File copies checked or downloaded while the walk goes on listing the next
+    // folders. One: with two or more, GCC 12's sanitized build corrupts the frame of
+    // the concurrent content downloads.
+    static constexpr std::size_t maxCopiesInFlight = 1;
 
     struct Context {
         MirrorState& state;
