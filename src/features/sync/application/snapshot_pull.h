@@ -64,6 +64,8 @@ public:
 
     // Throws when a listing fails (nothing is saved then) or the pull is abandoned.
     QCoro::Task<Counts> run();
+    // The ids of every item the walk listed, for the removal of vanished ones.
+    const QSet<QString>& seen() const { return m_seen; }
 
 private:
     QCoro::Task<Counts> walk(QString folderPath, QString parentId);
