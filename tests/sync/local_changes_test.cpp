@@ -374,6 +374,24 @@ private Q_SLOTS:
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(target));
     }
 
+    // A folder given a new name is one server call; the files inside follow it without
+    // being sent again.
+    void folderRenameCarriesItsContent()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        QCOMPARE(
+            requests("PATCH").front().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Papers"));
+        drainWithSentinel();
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("Papers/a.txt")));
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 0);
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+    }
+
     // A removal with no creation is sent after the pairing window; what the server
     // answers decides what the mirror keeps.
     void removalIsSentAsDeletion_data()

@@ -66,6 +66,7 @@ void InotifyDirectoryWatcher::unwatch()
     m_pathByWatch.clear();
     m_watchByPath.clear();
     m_root.clear();
+    m_movedAwayFolders.clear();
     m_limitReported = false;
 }
 
@@ -176,14 +177,23 @@ void InotifyDirectoryWatcher::readEvents()
             const QString path = folder.value() + QLatin1Char('/') + QFile::decodeName(event->name);
             const bool isDirectory = event->mask & IN_ISDIR;
             if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                // A folder moved within the tree brings nothing new: its content keeps
+                // its items and follows the folder's own move.
+                const bool movedWithin = (event->mask & IN_MOVED_TO) && m_movedAwayFolders.remove(event->cookie);
                 Q_EMIT changed(EventKind::added, path, isDirectory);
                 if (isDirectory && m_fd == fd) {
                     addWatch(path);
-                    watchTree(path, true);
+                    watchTree(path, !movedWithin);
                 }
             } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
                 if (isDirectory)
                     dropWatchesUnder(path);
+                if (isDirectory && (event->mask & IN_MOVED_FROM)) {
+                    // Cookies of moves out of the tree never come back; keep the set small.
+                    if (m_movedAwayFolders.size() > 1024)
+                        m_movedAwayFolders.clear();
+                    m_movedAwayFolders.insert(event->cookie);
+                }
                 Q_EMIT changed(EventKind::removed, path, isDirectory);
             } else if (!isDirectory && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))) {
                 Q_EMIT changed(EventKind::modified, path, false);

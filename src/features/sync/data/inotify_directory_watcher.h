@@ -3,6 +3,7 @@
 #include "features/sync/data/directory_watcher.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -45,6 +46,9 @@ private:
     QString m_root;
     QHash<int, QString> m_pathByWatch;
     QHash<QString, int> m_watchByPath;
+    // Cookies of folders moved away, to tell a move within the tree from a folder
+    // brought in from outside.
+    QSet<quint32> m_movedAwayFolders;
     bool m_limitReported = false;
 };
 
