@@ -109,10 +109,8 @@ void InotifyDirectoryWatcher::reportLimit()
 void InotifyDirectoryWatcher::watchTree(const QString& folder, bool reportContent)
 {
     if (!reportContent) {
-        LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, [this](const LocalTreeEntry& entry) {
-            if (entry.isDirectory)
-                addWatch(entry.path);
-        });
+        LocalTreeScanner::scan(
+            folder, LocalTreeScanner::Detail::folders, [this](const LocalTreeEntry& entry) { addWatch(entry.path); });
         return;
     }
     // Listed first, reported after: a slot may stop the watcher.

@@ -44,7 +44,7 @@ void scanFolder(
                 continue;
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
         }
-        if (type != DT_DIR && type != DT_REG)
+        if (type != DT_DIR && (type != DT_REG || detail == LocalTreeScanner::Detail::folders))
             continue;
         const QByteArray path = prefix + '/' + name;
         LocalTreeEntry found;

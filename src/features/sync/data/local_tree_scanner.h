@@ -23,6 +23,8 @@ struct LocalTreeEntry {
 class LocalTreeScanner {
 public:
     enum class Detail {
+        // Folders only: what a watcher needs to cover a tree.
+        folders,
         // Kinds only, from the directory entries where the file system gives them.
         kinds,
         // Sizes and modification times too (one stat per entry).
