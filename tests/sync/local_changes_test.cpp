@@ -265,6 +265,16 @@ class LocalChangesTest : public QObject {
         }
         m_fx->makeEngine();
         QVERIFY(m_fx->startAndPull(*m_tree));
+        // The pull's own writes may still be on their way out of the watcher: an empty
+        // file (never uploaded) written after them comes out after them.
+        const QString marker = m_fx->local(QStringLiteral("ready"));
+        bool markerSeen = false;
+        const QMetaObject::Connection watching = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this,
+            [&](const LocalChange& change) { markerSeen = markerSeen || change.path == marker; });
+        writeFile(marker, "");
+        QTRY_VERIFY_WITH_TIMEOUT(markerSeen, 10000);
+        disconnect(watching);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
         passEchoGrace();
     }
     void pullAgain()
