@@ -73,6 +73,8 @@ public:
     // Throws when a listing fails (nothing is saved then) or the pull is abandoned.
     // Returns or throws only once every file copy it started has ended.
     QCoro::Task<Counts> run();
+    // The ids of every item the walk listed, for the removal of vanished ones.
+    const QSet<QString>& seen() const { return m_seen; }
 
 private:
     // Whether the item holds local edits not yet synced; unknown when the cache could
