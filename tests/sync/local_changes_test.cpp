@@ -29,8 +29,8 @@ Q_DECLARE_METATYPE(korvane::ReconcileAction)
 
 namespace {
 
-const QString kDrive = QStringLiteral("d1");
-const QString kRoot = QStringLiteral("root");
+const QString kChangesDrive = QStringLiteral("d1");
+const QString kChangesRoot = QStringLiteral("root");
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -289,7 +289,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
-        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kDrive, kRoot);
+        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
         m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
     }
     void cleanup()
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const QList<RecordedRequest> folders = requests("POST");
         QCOMPARE(folders.size(), 2);
         QCOMPARE(folders[0].jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("A"));
-        QCOMPARE(folders[0].params.value(QStringLiteral("itemId")), kRoot);
+        QCOMPARE(folders[0].params.value(QStringLiteral("itemId")), kChangesRoot);
         QCOMPARE(folders[1].jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("B"));
         QCOMPARE(folders[1].params.value(QStringLiteral("itemId")), QStringLiteral("new-1"));
         const RecordingUploadQueue::Upload upload = m_fx->uploads.uploads.front();
@@ -368,8 +368,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, newName);
         QFETCH(QString, newParent);
-        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
 
         QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(target)));
@@ -388,7 +388,7 @@ private Q_SLOTS:
     // being sent again.
     void folderRenameCarriesItsContent()
     {
-        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
         m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
         startWatching();
         QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
@@ -416,7 +416,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, refused);
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         m_edits->deleteStatus.insert(QStringLiteral("a"), status);
         startWatching();
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
@@ -438,7 +438,7 @@ private Q_SLOTS:
     // one deletion conflict.
     void deletingAFileWithWaitingEditsSendsNothing()
     {
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
         markEdited(QStringLiteral("a"));
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
@@ -452,9 +452,9 @@ private Q_SLOTS:
     // update.
     void ownWritesAreNotSentBack()
     {
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
-        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
         m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta");
         m_tree->node(QStringLiteral("a")).content = "alpha, from the server";
         pullAgain();
@@ -506,7 +506,7 @@ class MirrorReconciliationTest : public QObject {
     }
     std::optional<LocalMirrorRow> row(const QString& relative)
     {
-        return runTask(m_fx->journal->byPath(kDrive, m_fx->local(relative)));
+        return runTask(m_fx->journal->byPath(kChangesDrive, m_fx->local(relative)));
     }
     int contentUpdates(const QString& itemId)
     {
@@ -519,7 +519,7 @@ class MirrorReconciliationTest : public QObject {
     void addFiles(int count, const QString& prefix)
     {
         for (int i = 0; i < count; ++i)
-            m_tree->addFile(prefix + QString::number(i), kRoot, prefix + QString::number(i) + ".txt", "x");
+            m_tree->addFile(prefix + QString::number(i), kChangesRoot, prefix + QString::number(i) + ".txt", "x");
     }
     void removeFiles(int count, const QString& prefix)
     {
@@ -540,7 +540,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
-        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kDrive, kRoot);
+        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
         m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
     }
     void cleanup()
@@ -557,8 +557,8 @@ private Q_SLOTS:
     // both sides leaves the journal.
     void journalPassSendsOfflineEditsAndDropsStaleRows()
     {
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
-        m_tree->addFile(QStringLiteral("g"), kRoot, QStringLiteral("gone.txt"), "gone");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("g"), kChangesRoot, QStringLiteral("gone.txt"), "gone");
         QVERIFY(m_fx->startAndPull(*m_tree));
         runTask(m_fx->engine->stop());
 
@@ -579,7 +579,7 @@ private Q_SLOTS:
     // version stays beside the server's as a conflict copy.
     void editedBothSidesKeepsTheLocalVersion()
     {
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         QVERIFY(m_fx->startAndPull(*m_tree));
         runTask(m_fx->engine->stop());
         writeFile(m_fx->local(QStringLiteral("a.txt")), "mine");
@@ -603,9 +603,9 @@ private Q_SLOTS:
     // any transfer.
     void unverifiedBaselineIsAdopted()
     {
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha");
-        runTask(m_fx->journal->importLegacyMappings(kDrive, { { m_fx->local(QStringLiteral("a.txt")), "a" } },
+        runTask(m_fx->journal->importLegacyMappings(kChangesDrive, { { m_fx->local(QStringLiteral("a.txt")), "a" } },
             [](const QString& path) -> std::optional<LocalPathProbe> {
                 const QFileInfo info(path);
                 return LocalPathProbe { false, info.lastModified().toMSecsSinceEpoch(), info.size() };
@@ -614,9 +614,9 @@ private Q_SLOTS:
         // The item is cached, as a first pull of another session left it.
         DriveItem item;
         item.id = QStringLiteral("a");
-        item.driveId = kDrive;
+        item.driveId = kChangesDrive;
         item.name = QStringLiteral("a.txt");
-        item.parentId = kRoot;
+        item.parentId = kChangesRoot;
         item.size = 5;
         item.contentHash = FakeDriveTree::sha256("alpha");
         item.updatedAt = m_fx->clock.nowUtc();
@@ -634,8 +634,8 @@ private Q_SLOTS:
     // A file moved while the engine was off, unchanged, becomes a server move.
     void offlineMoveBecomesServerMove()
     {
-        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         QVERIFY(m_fx->startAndPull(*m_tree));
         runTask(m_fx->engine->stop());
         QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(QStringLiteral("Docs/a.txt"))));
@@ -666,7 +666,7 @@ private Q_SLOTS:
         QFETCH(int, vanishing);
         QFETCH(int, pullsBeforeDeletion);
         addFiles(vanishing, QStringLiteral("v"));
-        m_tree->addFile(QStringLiteral("keep"), kRoot, QStringLiteral("keep.txt"), "k");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
         QVERIFY(m_fx->startAndPull(*m_tree));
         removeFiles(vanishing, QStringLiteral("v"));
         for (int pull = 1; pull < pullsBeforeDeletion; ++pull) {
@@ -684,7 +684,7 @@ private Q_SLOTS:
     {
         addFiles(22, QStringLiteral("v"));
         QVERIFY(m_fx->startAndPull(*m_tree));
-        m_tree->addFile(QStringLiteral("keep"), kRoot, QStringLiteral("keep.txt"), "k");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
         removeFiles(21, QStringLiteral("v"));
         pullAgain();
         pullAgain();
@@ -710,11 +710,11 @@ private Q_SLOTS:
     // is recorded however many pulls follow; unedited files of the folder go.
     void vanishedItemsWithWaitingEditsAreKept()
     {
-        m_tree->addFolder(QStringLiteral("f1"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
         m_tree->addFile(QStringLiteral("e"), QStringLiteral("f1"), QStringLiteral("edited.txt"), "e");
         m_tree->addFile(QStringLiteral("p"), QStringLiteral("f1"), QStringLiteral("plain.txt"), "p");
-        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("alone.txt"), "a");
-        m_tree->addFile(QStringLiteral("keep"), kRoot, QStringLiteral("keep.txt"), "k");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("alone.txt"), "a");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
         QVERIFY(m_fx->startAndPull(*m_tree));
         for (const QString& id : { QStringLiteral("e"), QStringLiteral("a") }) {
             const std::optional<DriveItem> item = runTask(m_fx->cache->cachedItem(id));
