@@ -21,6 +21,12 @@ QStringList namesOfItems(const QList<DriveItem>& items)
     return names;
 }
 
+// Failure has no empty state, so it cannot be taken out of a QVariant by value.
+Failure failureAt(const QSignalSpy& spy, int index)
+{
+    return *static_cast<const Failure*>(spy.at(index).at(0).constData());
+}
+
 DriveItem shownItem(BrowserFixture& f, const QString& name)
 {
     for (const DriveItem& item : f.loaded()->items) {
@@ -110,7 +116,7 @@ private Q_SLOTS:
         QSignalSpy undos(f->bloc.get(), &FilesBrowserBloc::undoableActions);
         f->bloc->add(RenameRequested { shownItem(*f, "budget.xlsx"), "Documents" });
         QVERIFY(errors.wait());
-        QCOMPARE(errors.first().at(0).value<Failure>().kind(), FailureKind::Conflict);
+        QCOMPARE(failureAt(errors, 0).kind(), FailureKind::Conflict);
         QVERIFY(!f->loaded()->actionPending);
         QCOMPARE(undos.size(), 0);
     }
@@ -245,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(sent.at(0).jsonObject().value("ids").toArray().size(), 100);
         QCOMPARE(sent.at(1).jsonObject().value("ids").toArray().first().toString(), doomed.at(100).id);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().at(0).value<Failure>().kind(), FailureKind::Server);
+        QCOMPARE(failureAt(errors, 0).kind(), FailureKind::Server);
         QCOMPARE(undos.size(), 1);
         QCOMPARE(undos.first().at(0).value<QList<DriveItem>>(), doomed.mid(0, 100));
         QVERIFY(!broadcast.isEmpty() || broadcast.wait());
@@ -253,7 +259,13 @@ private Q_SLOTS:
         QCOMPARE(broadcast.first().at(0).value<DeletionEvent>().itemIds.size(), 100);
         const QList<DriveItem> shown = f->loaded()->items;
         QCOMPARE(shown.size(), 153);
-        QCOMPARE(shown.mid(3), doomed.mid(100));
+        // Put back at the end, or already in the database's order when the listing's
+        // watch spoke first: either way exactly the 150 that were not deleted.
+        QSet<QString> shownIds;
+        for (const DriveItem& item : shown)
+            shownIds.insert(item.id);
+        for (qsizetype i = 0; i < doomed.size(); ++i)
+            QCOMPARE(shownIds.contains(doomed.at(i).id), i >= 100);
     }
 
     void batchDeleteFailedEntriesRestoreOnlyThose_data()
@@ -281,7 +293,7 @@ private Q_SLOTS:
         QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
         f->bloc->add(DeleteManyRequested { { budget, archive } });
         QVERIFY(errors.wait());
-        const Failure failure = errors.first().at(0).value<Failure>();
+        const Failure failure = failureAt(errors, 0);
         QCOMPARE(failure.kind(), FailureKind::Validation);
         QCOMPARE(failure.message(), reported);
         QStringList names = namesOfItems(f->loaded()->items);
@@ -329,7 +341,7 @@ private Q_SLOTS:
         QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
         f->bloc->add(MoveManyRequested { { budget, ghost }, archives });
         QVERIFY(errors.wait());
-        QCOMPARE(errors.first().at(0).value<Failure>().message(), QStringLiteral("Introuvable"));
+        QCOMPARE(failureAt(errors, 0).message(), QStringLiteral("Introuvable"));
         QVERIFY(f->waitForFolder(tree->rootId(), { "Archives", "Documents" }));
     }
 
@@ -341,7 +353,7 @@ private Q_SLOTS:
         QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
         f->bloc->add(CopyManyRequested { { shownItem(*f, "budget.xlsx"), ghost }, archives });
         QVERIFY(errors.wait());
-        QCOMPARE(errors.first().at(0).value<Failure>().kind(), FailureKind::Validation);
+        QCOMPARE(failureAt(errors, 0).kind(), FailureKind::Validation);
         QVERIFY(!f->loaded()->actionPending);
         QCOMPARE(tree->children(archives).size(), 1);
     }

@@ -41,7 +41,7 @@ QStringList menuLabels(QWidget* window)
     return labels;
 }
 
-QWidget* rowNamed(QWidget* tree, const QString& folderName)
+QWidget* folderRowNamed(QWidget* tree, const QString& folderName)
 {
     for (QWidget* row : tree->findChildren<QWidget*>(QStringLiteral("moveFolderRow"))) {
         if (row->accessibleName() == folderName && !row->isHidden())
@@ -295,31 +295,31 @@ private Q_SLOTS:
         MoveFolderTree view(files, MoveDestinationRequest { "d9", here, { a, b } });
         view.resize(420, 380);
         view.show();
-        QVERIFY(waitUntil([&] { return rowNamed(&view, QStringLiteral("Apres cent")); }));
+        QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("Apres cent")); }));
         for (const QString& name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Ici") }) {
-            QWidget* row = rowNamed(&view, name);
+            QWidget* row = folderRowNamed(&view, name);
             QVERIFY2(row->property("disabledRow").toBool(), qPrintable(name));
             QVERIFY(!row->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand")));
             QTest::mouseClick(row, Qt::LeftButton);
             QVERIFY(!view.selectedId());
         }
-        QVERIFY(!rowNamed(&view, QStringLiteral("Sous A")));
+        QVERIFY(!folderRowNamed(&view, QStringLiteral("Sous A")));
 
         // Tapping C selects it; again clears it.
         QSignalSpy selections(&view, &MoveFolderTree::selectionChanged);
-        QTest::mouseClick(rowNamed(&view, QStringLiteral("C")), Qt::LeftButton);
+        QTest::mouseClick(folderRowNamed(&view, QStringLiteral("C")), Qt::LeftButton);
         QCOMPARE(view.selectedId(), std::optional<QString>(c));
-        QTest::mouseClick(rowNamed(&view, QStringLiteral("C")), Qt::LeftButton);
+        QTest::mouseClick(folderRowNamed(&view, QStringLiteral("C")), Qt::LeftButton);
         QVERIFY(!view.selectedId());
         QCOMPARE(selections.size(), 2);
 
         // Three levels at most: C2 shows, without an expand button.
-        rowNamed(&view, QStringLiteral("C"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
-        QVERIFY(waitUntil([&] { return rowNamed(&view, QStringLiteral("C1")); }));
-        rowNamed(&view, QStringLiteral("C1"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
-        QVERIFY(waitUntil([&] { return rowNamed(&view, QStringLiteral("C2")); }));
+        folderRowNamed(&view, QStringLiteral("C"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
+        QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C1")); }));
+        folderRowNamed(&view, QStringLiteral("C1"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand"))->click();
+        QVERIFY(waitUntil([&] { return folderRowNamed(&view, QStringLiteral("C2")); }));
         QVERIFY(
-            !rowNamed(&view, QStringLiteral("C2"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand")));
+            !folderRowNamed(&view, QStringLiteral("C2"))->findChild<QAbstractButton*>(QStringLiteral("moveFolderExpand")));
     }
 
     void moveDialogShowsWhyTheRootFailed()

@@ -33,6 +33,9 @@ QCoro::Task<> ItemPermissionCubit::resolve(QString driveId, QString itemId)
         cache.put(itemId, loaded);
     } catch (const HttpClientError& httpError) {
         error = ItemPermissionError { mapDioExceptionToFailure(httpError), httpError.status == 403 };
+    } catch (const Failure& failure) {
+        // The client's interceptors already turned the answer into a failure.
+        error = ItemPermissionError { failure, failure.kind() == FailureKind::Forbidden };
     } catch (const std::exception& other) {
         qCWarning(lcFiles) << "Permission illisible pour l'element:" << other.what();
         error = ItemPermissionError { UnknownFailure(QString::fromUtf8(other.what())), false };

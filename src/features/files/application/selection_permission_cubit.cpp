@@ -5,6 +5,7 @@
 #include "features/files/application/resolved_permission_reader.h"
 #include "features/files/data/files_log.h"
 #include "features/files/domain/permission_rules.h"
+#include "shared_models/failure.h"
 
 namespace korvane {
 
@@ -43,6 +44,9 @@ QCoro::Task<> SelectionPermissionCubit::resolveAll(QString driveId, QList<DriveI
                 held = loaded.permission;
             } catch (const HttpClientError& error) {
                 forbidden = error.status == 403;
+                failed = !forbidden;
+            } catch (const Failure& failure) {
+                forbidden = failure.kind() == FailureKind::Forbidden;
                 failed = !forbidden;
             } catch (const std::exception& error) {
                 qCWarning(lcFiles) << "Permission illisible dans la selection:" << error.what();

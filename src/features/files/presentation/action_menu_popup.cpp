@@ -224,6 +224,7 @@ void ActionMenuPopup::showEntries(const std::optional<SharePermission>& granted,
         row->setObjectName(QStringLiteral("menuEntry"));
         connect(row, &QAbstractButton::clicked, this, [this, entry] { choose(entry); });
         m_bodyLayout->addWidget(row);
+        row->show();
         ++m_shownCount;
     }
     m_bodyLayout->addStretch(1);

@@ -312,6 +312,8 @@ void MoveFolderTree::addRows(const QList<int>& keys)
         }
         row->row()->addStretch(1);
         m_rows->addWidget(row);
+        // At once, not at the next turn of the event loop: a tap may follow right away.
+        row->show();
         if (node.expanded && node.children)
             addRows(*node.children);
     }
