@@ -172,6 +172,9 @@ ActionMenuPopup::ActionMenuPopup(QWidget* window, QPoint pointer, Kind kind, QLi
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // The card paints the background; the application's scroll area style would not
+    // match it.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -236,10 +239,13 @@ void ActionMenuPopup::place()
     setGeometry(m_window->rect());
     const std::optional<int> count = m_loading ? std::nullopt : std::optional<int>(m_shownCount);
     QRect card = placeCard(m_kind, m_pointer, m_window->size(), count);
-    // The card is as wide as its longest entry within its bounds.
+    // The item card is as wide as its longest entry within its bounds; the selection
+    // card's labels carry counts and are never cut, so it takes its full width.
     const CardMetrics metrics = metricsOf(m_kind);
-    const int wanted = std::clamp(m_body->sizeHint().width(), metrics.minWidth, metrics.maxWidth);
-    card.setWidth(std::min(card.width(), wanted));
+    if (m_kind == Kind::Item) {
+        const int wanted = std::clamp(m_body->sizeHint().width() + 24, metrics.minWidth, metrics.maxWidth);
+        card.setWidth(std::min(card.width(), wanted));
+    }
     m_card->setGeometry(card);
     update();
 }

@@ -34,6 +34,7 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
         m_message, [](const AppTheme& theme) { return theme.text().labelSmall.withColor(theme.colors().error); });
     m_message->hide();
     column->addWidget(m_message);
+    column->addStretch(1);
     setFocusProxy(m_edit);
     QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
