@@ -3,12 +3,12 @@
 #include "app/root/local_sync_account_binder.h"
 #include "app/root/upload_queue_mirror_sink.h"
 #include "auth_session/auth_cubit.h"
-#include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
-#include "core/common/clock.h"
-#include "core/common/fire_and_forget.h"
+#include "core/capabilities/capabilities_service.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
 #include "core/cleanup/local_data_purge_service.h"
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
@@ -53,10 +53,13 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
@@ -278,6 +281,16 @@ void registerFileBrowser(ServiceLocator& locator)
     });
     locator.registerFactory<SelectionCubit>(
         [](ServiceLocator& l) { return std::make_unique<SelectionCubit>(l.get<DeletionBroadcaster>()); });
+    locator.registerLazySingleton<FilesClipboard>([](ServiceLocator&) { return std::make_shared<FilesClipboard>(); });
+    // One permission holder per menu, on the one cache.
+    locator.registerFactory<ItemPermissionCubit>([](ServiceLocator& l) {
+        return std::make_unique<ItemPermissionCubit>(
+            l.get<HttpClient>(), l.get<PermissionCacheService>(), l.get<Clock>());
+    });
+    locator.registerFactory<SelectionPermissionCubit>([](ServiceLocator& l) {
+        return std::make_unique<SelectionPermissionCubit>(
+            l.get<HttpClient>(), l.get<PermissionCacheService>(), l.get<Clock>());
+    });
 }
 
 void registerEndToEndKeys(ServiceLocator& locator)
@@ -349,8 +362,9 @@ void registerLocalMirror(ServiceLocator& locator)
     });
     locator.registerLazySingleton<ShellShareResolver>([](ServiceLocator& l) {
         LocalFolderService* folders = &l.get<LocalFolderService>();
-        return std::make_shared<ShellShareResolver>(PathRules::native(),
-            [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
+        return std::make_shared<ShellShareResolver>(
+            PathRules::native(), [folders] { return folders->currentPath(); },
+            l.get<PlatformPaths>().applicationSupportDir());
     });
     locator.registerLazySingleton<UploadQueueMirrorSink>(
         [](ServiceLocator& l) { return std::make_shared<UploadQueueMirrorSink>(l.get<UploadQueueCubit>()); });

@@ -13,20 +13,24 @@
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "features/e2ee/application/e2ee_keys_cubit.h"
-#include "features/pinning/application/pinning_service.h"
-#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
 #include "features/upload/application/upload_queue_cubit.h"
+#include "shared_models/files_repository.h"
 
 namespace korvane {
 
@@ -57,6 +61,10 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSelection = [l] { return l->create<SelectionCubit>(); },
             .makeDrivesList = [l] { return l->create<DrivesListCubit>(); },
             .session = &l->get<AuthCubit>(),
+            .files = &l->get<FilesRepository>(),
+            .clipboard = &l->get<FilesClipboard>(),
+            .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
+            .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
         };
     };
 }
