@@ -1,3 +1,4 @@
+#include "files_metatypes.h"
 #include "browser_fixture.h"
 #include "features/files/domain/deletion_event.h"
 #include "support/test_registry.h"
@@ -7,9 +8,6 @@
 
 using namespace korvane;
 using namespace korvane::test;
-
-Q_DECLARE_METATYPE(korvane::Failure)
-Q_DECLARE_METATYPE(korvane::DeletionEvent)
 
 namespace {
 

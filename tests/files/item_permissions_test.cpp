@@ -14,10 +14,10 @@ using namespace korvane;
 using namespace korvane::test;
 
 using Permission = std::optional<SharePermission>;
-using SelectionState = korvane::SelectionPermissionState;
+using WeakestRight = korvane::SelectionPermissionState;
 using FakeResponses = QList<korvane::test::FakeResponse>;
 Q_DECLARE_METATYPE(Permission)
-Q_DECLARE_METATYPE(SelectionState)
+Q_DECLARE_METATYPE(WeakestRight)
 Q_DECLARE_METATYPE(korvane::DriveItem)
 
 namespace {
@@ -221,26 +221,26 @@ private Q_SLOTS:
     void selectionKeepsTheWeakest_data()
     {
         QTest::addColumn<FakeResponses>("answers");
-        QTest::addColumn<SelectionState>("expected");
+        QTest::addColumn<WeakestRight>("expected");
         QTest::addColumn<int>("requests");
         const auto with = [](const char* name) {
             return FakeResponse::data(QJsonObject { { "effectivePermission", name } });
         };
         QTest::newRow("manage, comment, edit")
             << FakeResponses { with("MANAGE"), with("COMMENT"), with("EDIT") }
-            << SelectionState(SelectionPermissionLoaded { SharePermission::comment }) << 3;
+            << WeakestRight(SelectionPermissionLoaded { SharePermission::comment }) << 3;
         QTest::newRow("403 second stops the walk")
             << FakeResponses { with("EDIT"), FakeResponse::error(403, "Interdit"), with("EDIT") }
-            << SelectionState(SelectionPermissionLoaded {}) << 2;
+            << WeakestRight(SelectionPermissionLoaded {}) << 2;
         QTest::newRow("500 first") << FakeResponses { FakeResponse::error(500, "Panne"), with("EDIT") }
-                                   << SelectionState(SelectionPermissionError {}) << 1;
+                                   << WeakestRight(SelectionPermissionError {}) << 1;
         QTest::newRow("unknown name grants nothing") << FakeResponses { with("EDIT"), with("ROOT"), with("EDIT") }
-                                                     << SelectionState(SelectionPermissionLoaded {}) << 2;
+                                                     << WeakestRight(SelectionPermissionLoaded {}) << 2;
     }
     void selectionKeepsTheWeakest()
     {
         QFETCH(FakeResponses, answers);
-        QFETCH(SelectionState, expected);
+        QFETCH(WeakestRight, expected);
         QFETCH(int, requests);
         f->service.onSequence("GET", kResolved, answers);
         SelectionPermissionCubit cubit(*f->client, *cache, f->clock);
