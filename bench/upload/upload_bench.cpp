@@ -32,6 +32,8 @@ const QByteArray& source()
 
 double sha256Seconds = 0;
 double preparationSeconds = 0;
+double sha256CpuSeconds = 0;
+double preparationCpuSeconds = 0;
 
 void BM_Sha256Only(benchmark::State& state)
 {
@@ -73,10 +75,14 @@ public:
     {
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e9; // nanoseconds per iteration
-            if (run.benchmark_name().find("Sha256Only") != std::string::npos)
+            const double cpuSeconds = run.GetAdjustedCPUTime() / 1e9;
+            if (run.benchmark_name().find("Sha256Only") != std::string::npos) {
                 sha256Seconds = seconds;
-            else if (run.benchmark_name().find("BlockPreparation") != std::string::npos)
+                sha256CpuSeconds = cpuSeconds;
+            } else if (run.benchmark_name().find("BlockPreparation") != std::string::npos) {
                 preparationSeconds = seconds;
+                preparationCpuSeconds = cpuSeconds;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -92,7 +98,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (sha256Seconds > 0 && preparationSeconds > 0)
-        std::printf("preparation throughput / sha256 throughput: %.2f\n", sha256Seconds / preparationSeconds);
+    // On a loaded machine the wall times also count the time the core was lent to others:
+    // the CPU times are the steadier figure then.
+    if (sha256Seconds > 0 && preparationSeconds > 0 && preparationCpuSeconds > 0)
+        std::printf("preparation throughput / sha256 throughput: %.2f (wall), %.2f (CPU)\n",
+            sha256Seconds / preparationSeconds, sha256CpuSeconds / preparationCpuSeconds);
     return 0;
 }
