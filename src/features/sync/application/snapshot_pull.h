@@ -74,7 +74,7 @@ private:
     bool ensureLocalFolder(const QString& path, const QString& itemId);
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path);
-    bool setAsideUnmappedFile(const DriveItemDto& item, const QString& path);
+    QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     QCoro::Task<bool> download(DriveItemDto item, QString path);
     QCoro::Task<> writeConflictCopy(DriveItemDto item, QString path);
     void clearPartialFiles(const QString& folderPath) const;
