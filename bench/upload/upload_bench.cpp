@@ -1,7 +1,7 @@
 // Block preparation (content-defined cutting and SHA-256 of each block, through the
 // scanner the upload uses) against OpenSSL's SHA-256 alone over the same bytes, in the
 // same run on one core; prints the throughput ratio. The data is 1 GiB: 256 MiB of
-// random bytes handed over four times, in 1 MiB reads as from a file.
+// random bytes handed over four times, in reads of the scanner's size as from a file.
 #include "features/upload/data/block_scanner.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 kSourceBytes = qint64(256) << 20;
 constexpr int kRounds = 4; // 1 GiB in all
-constexpr qint64 kReadBytes = qint64(1) << 20;
+constexpr qint64 kReadBytes = qint64(BlockScanner::kReadSize);
 
 const QByteArray& source()
 {

@@ -26,7 +26,9 @@ struct PreparedBlock {
 // one worker thread.
 class BlockScanner {
 public:
-    static constexpr std::size_t kReadSize = std::size_t(1) << 20;
+    // Small enough that a read is still in the processor's cache when it is cut and
+    // hashed; a quarter of a MiB read from the disk at once costs nothing more.
+    static constexpr std::size_t kReadSize = std::size_t(256) << 10;
 
     BlockScanner();
     ~BlockScanner();
