@@ -974,6 +974,8 @@ FakeResponse FakeService::answer(RecordedRequest& request)
         }
     }
     m_requests.append(request);
+    if (!m_bodiesLogged)
+        m_requests.last().body.clear();
     Q_EMIT requestReceived(request);
     // The route is held by a shared pointer: a handler may re-script the service.
     return matched ? matched->respond(request) : m_fallback(request);

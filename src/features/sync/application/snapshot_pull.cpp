@@ -1,9 +1,9 @@
 #include "features/sync/application/snapshot_pull.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
-#include "features/sync/application/file_sha256.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_path_guard.h"
@@ -354,26 +354,28 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
     co_return known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash);
 }
 
-bool SnapshotPull::setAsideUnmappedFile(const DriveItemDto& item, const QString& path)
+QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
 {
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
     MirrorState& state = m_context.state;
-    const std::optional<QString> localHash = FileSha256::of(path);
-    if (!localHash) {
+    if (!digest.sha256) {
         qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
-        return false;
+        co_return false;
     }
+    const QString& localHash = *digest.sha256;
     // The server's own version already lies there (written before a crash, or copied
     // by the user): take it for the item's copy.
-    if (item.contentHash && FileSha256::matches(*localHash, *item.contentHash)) {
+    if (item.contentHash && FileHasher::sameSha256(localHash, *item.contentHash)) {
         state.mapping.set(path, item.id);
         state.contentHashes.insert(path, item.contentHash);
         m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
-        return false;
+        co_return false;
     }
-    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *localHash);
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, localHash);
     if (!aside || QFileInfo::exists(*aside) || !m_context.guard.allows(*aside)) {
         qCWarning(lcLocalSync) << "fichier local non mappe conserve, element non ecrit:" << path;
-        return false;
+        co_return false;
     }
     state.echo.hold(path);
     state.echo.hold(*aside);
@@ -382,7 +384,7 @@ bool SnapshotPull::setAsideUnmappedFile(const DriveItemDto& item, const QString&
     state.echo.release(*aside);
     if (!moved)
         qCWarning(lcLocalSync) << "fichier local non mappe non deplace, conserve:" << path;
-    return moved;
+    co_return moved;
 }
 
 QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited)
@@ -399,8 +401,11 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
             const bool current = co_await std::move(checking);
             if (current)
                 co_return false;
-        } else if (!setAsideUnmappedFile(item, path)) {
-            co_return false;
+        } else {
+            QCoro::Task<bool> settingAside = setAsideUnmappedFile(item, path);
+            const bool setAside = co_await std::move(settingAside);
+            if (!setAside)
+                co_return false;
         }
     }
     const auto failed = state.failedDownloads.constFind(item.id);

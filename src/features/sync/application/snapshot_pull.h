@@ -92,7 +92,7 @@ private:
     QCoro::Task<> finishCopies();
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
-    bool setAsideUnmappedFile(const DriveItemDto& item, const QString& path);
+    QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     QCoro::Task<bool> download(DriveItemDto item, QString path);
     QCoro::Task<> writeConflictCopy(DriveItemDto item, QString path);
     void clearPartialFiles(const QString& folderPath) const;
