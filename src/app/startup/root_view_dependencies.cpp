@@ -16,6 +16,7 @@
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/sync/data/conflict_detector.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -85,6 +86,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .downloads = registeredOrNull<DownloadManager>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
+        .conflicts = registeredOrNull<ConflictDetector>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
     };
 }
