@@ -33,7 +33,7 @@ private Q_SLOTS:
                 { "contentHash", "h1" }, { "currentVersion", 3 } });
         const DeltaSyncResult first = f->runSync();
         QCOMPARE(first, (DeltaSyncResult { 0, 2 }));
-        QCOMPARE(f->requestsTo(f->journal.snapshotPath()), 1);
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 1);
         const SyncState afterSnapshot = f->state();
         QVERIFY(afterSnapshot.snapshotComplete);
         QCOMPARE(afterSnapshot.deltaCursor, 2);
@@ -51,7 +51,7 @@ private Q_SLOTS:
         f->clock.advanceSecs(60);
         const DeltaSyncResult second = f->runSync();
         QCOMPARE(second, (DeltaSyncResult { 2, 4 }));
-        QCOMPARE(f->requestsTo(f->journal.snapshotPath()), 1);
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 1);
         // The folder went with everything below it.
         QVERIFY(!f->row(QStringLiteral("docs")));
         QVERIFY(!f->row(QStringLiteral("cv")));

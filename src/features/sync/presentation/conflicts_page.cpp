@@ -111,7 +111,11 @@ ConflictsPage::ConflictsPage(
     m_rows = new QVBoxLayout(rowsHost);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    centring->addWidget(rowsHost, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // The tiles take the width up to a readable maximum, centred beyond it.
+    rowsHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(0);
+    centring->addWidget(rowsHost, 1);
+    centring->addStretch(0);
     scroll->setWidget(content);
     listColumn->addWidget(scroll, 1);
 
