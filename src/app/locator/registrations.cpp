@@ -1,6 +1,7 @@
 #include "app/locator/registrations.h"
 
 #include "app/root/local_sync_account_binder.h"
+#include "app/root/upload_queue_mirror_sink.h"
 #include "auth_session/auth_cubit.h"
 #include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
@@ -351,6 +352,8 @@ void registerLocalMirror(ServiceLocator& locator)
         return std::make_shared<ShellShareResolver>(PathRules::native(),
             [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
     });
+    locator.registerLazySingleton<UploadQueueMirrorSink>(
+        [](ServiceLocator& l) { return std::make_shared<UploadQueueMirrorSink>(l.get<UploadQueueCubit>()); });
     locator.registerLazySingleton<RealLocalSyncEngine>([](ServiceLocator& l) {
         const QString mappingDir = l.get<PlatformPaths>().applicationSupportDir();
         RealLocalSyncEngine::MappingStoreFactory stores
@@ -364,6 +367,7 @@ void registerLocalMirror(ServiceLocator& locator)
             .mappingStores = std::move(stores),
             .rules = PathRules::native(),
             .clock = l.get<Clock>(),
+            .uploads = &l.get<UploadQueueMirrorSink>(),
         });
         // Uploads finished anywhere in the application reach the mirror; it ignores them
         // while stopped.
