@@ -11,6 +11,7 @@
 #include "features/security/presentation/security_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/pinning/presentation/pinned_page.h"
+#include "features/sync/presentation/conflicts_page.h"
 
 namespace korvane {
 
@@ -63,6 +64,13 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),
             [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            } });
+    }
+    if (dependencies.conflicts && dependencies.database) {
+        // The router keeps no history: the page has nothing to go back to.
+        table.routes.push_back({ QString(AppRoutes::conflicts),
+            [detector = dependencies.conflicts, database = dependencies.database](const RouteMatch&) -> QWidget* {
+                return new ConflictsPage(*detector, *database);
             } });
     }
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",

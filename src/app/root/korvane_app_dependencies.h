@@ -12,6 +12,7 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class Clock;
+class ConflictDetector;
 class CachedCopyOpener;
 class DownloadManager;
 class DesktopWindowController;
@@ -59,6 +60,8 @@ struct KorvaneAppDependencies {
     DownloadManager* downloads = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
+    // The conflicts screen lists and resolves through it (with the database above).
+    ConflictDetector* conflicts = nullptr;
     // What the file browser page on "/" works with; resolved when the page is first
     // built (the browser holder is made once and kept for the root view's life).
     std::function<FilesBrowserPageDependencies()> filesBrowser;

@@ -29,6 +29,7 @@
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
+#include "features/sync/data/conflict_detector.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -93,6 +94,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .downloads = registeredOrNull<DownloadManager>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
+        .conflicts = registeredOrNull<ConflictDetector>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
     };
 }
