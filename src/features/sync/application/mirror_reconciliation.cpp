@@ -1,8 +1,8 @@
 #include "features/sync/application/mirror_reconciliation.h"
 
+#include "core/common/file_hasher.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
-#include "features/sync/application/file_sha256.h"
 #include "features/sync/application/local_change_pipeline.h"
 #include "features/sync/application/mass_deletion_guard.h"
 #include "features/sync/application/mirror_downloader.h"
@@ -97,8 +97,13 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         }
         case ReconcileAction::conflict:
             qCInfo(lcLocalSync) << decision.toString() << row.localPath;
-            keepLocalVersion(row.localPath);
-            break;
+            {
+                QCoro::Task<> keeping = keepLocalVersion(row.localPath);
+                co_await std::move(keeping);
+                if (!m_context.running())
+                    co_return acted;
+                break;
+            }
         case ReconcileAction::downloadRemote:
         case ReconcileAction::deleteLocalCopy:
         case ReconcileAction::propagateLocalDelete:
@@ -109,15 +114,16 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     co_return acted;
 }
 
-void MirrorReconciliation::keepLocalVersion(const QString& path)
+QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
 {
-    const std::optional<QString> hash = FileSha256::of(path);
-    if (!hash)
-        return;
+    const FileDigest digest = co_await m_context.hasher.sha256(path);
+    if (!digest.sha256 || !m_context.running())
+        co_return;
+    const std::optional<QString> hash = digest.sha256;
     const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *hash);
     if (!aside || QFileInfo::exists(*aside) || QFileInfo(*aside).isSymLink()) {
         qCWarning(lcLocalSync) << "copie de conflit locale impossible:" << path;
-        return;
+        co_return;
     }
     MirrorState& state = m_context.state;
     state.echo.hold(path);

@@ -10,6 +10,7 @@
 
 namespace korvane {
 
+class FileHasher;
 class LocalChangePipeline;
 class LocalDriveRepository;
 class LocalMirrorJournalStore;
@@ -32,6 +33,7 @@ public:
         LocalChangePipeline& pipeline;
         MassDeletionGuard& deleteGuard;
         const PathRules& rules;
+        FileHasher& hasher;
         QString driveId;
         QString syncRoot;
         std::function<bool()> running;
@@ -50,7 +52,7 @@ private:
     QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
     // Moves the local version aside under a conflict name, so that neither the walk
     // nor the removal pass can take it away.
-    void keepLocalVersion(const QString& path);
+    QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
 
     Context m_context;

@@ -296,6 +296,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .pipeline = m_pipeline,
         .deleteGuard = m_deleteGuard,
         .rules = m_deps.rules,
+        .hasher = m_downloader.hasher(),
         .driveId = *m_driveId,
         .syncRoot = m_syncRoot,
         .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
