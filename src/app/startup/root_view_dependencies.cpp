@@ -2,6 +2,7 @@
 
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
@@ -13,19 +14,23 @@
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "features/e2ee/application/e2ee_keys_cubit.h"
-#include "features/pinning/application/pinning_service.h"
-#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/pinning/application/pinning_service.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
+#include "features/shell/application/conflict_count_source.h"
+#include "features/shell/application/context_rail_controller.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 
 namespace korvane {
@@ -61,6 +66,48 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
     };
 }
 
+QCoro::Task<bool> openSyncFolder(LocalFolderService* folders)
+{
+    const bool opened = co_await folders->openInExplorer();
+    co_return opened;
+}
+
+QCoro::Task<> rescanMirror(RealLocalSyncEngine* mirror)
+{
+    co_await mirror->rescanAll();
+}
+
+QCoro::Task<std::optional<QString>> tokenWorkspaceType(JwtActiveContext* context)
+{
+    const std::optional<QString> type = co_await context->currentWorkspaceType();
+    co_return type;
+}
+
+// The services behind these actions are made on first use, not with the root view.
+std::function<QCoro::Task<bool>()> openLocalFolderAction(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<LocalFolderService>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return openSyncFolder(&l->get<LocalFolderService>()); };
+}
+
+std::function<QCoro::Task<>()> rescanAction(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<RealLocalSyncEngine>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return rescanMirror(&l->get<RealLocalSyncEngine>()); };
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> workspaceTypeReader(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<JwtActiveContext>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return tokenWorkspaceType(&l->get<JwtActiveContext>()); };
+}
+
 } // namespace
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
@@ -86,6 +133,11 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
+        .rail = registeredOrNull<ContextRailController>(locator),
+        .conflicts = registeredOrNull<ConflictCountSource>(locator),
+        .openLocalFolder = openLocalFolderAction(locator),
+        .rescanAll = rescanAction(locator),
+        .workspaceType = workspaceTypeReader(locator),
     };
 }
 

@@ -73,6 +73,11 @@ private:
     void onNavigateUp();
     void onFolderItemsUpdated(const QList<DriveItem>& items);
     void onActionNotBuilt(const char* what);
+    QCoro::Task<> onCreateFolder(CreateFolderRequested event);
+    QCoro::Task<> onCreateDocument(CreateDocumentRequested event);
+    // Publishes the open folder with actionPending set; the snapshot the action works on.
+    std::optional<FilesBrowserLoaded> beginAction();
+    void failAction(const Failure& failure);
 
     QCoro::Task<ResolvedRoot> resolveRoot(QString driveId);
     QCoro::Task<std::optional<DriveItem>> resolveItem(QString driveId, QString itemId);
