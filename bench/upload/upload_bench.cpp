@@ -1,7 +1,7 @@
 // Block preparation (content-defined cutting and SHA-256 of each block, through the
 // scanner the upload uses) against OpenSSL's SHA-256 alone over the same bytes, in the
 // same run on one core; prints the throughput ratio. The data is 1 GiB: 256 MiB of
-// random bytes handed over four times, in 1 MiB reads as from a file.
+// random bytes handed over four times, in reads of the scanner's size as from a file.
 #include "features/upload/data/block_scanner.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 kSourceBytes = qint64(256) << 20;
 constexpr int kRounds = 4; // 1 GiB in all
-constexpr qint64 kReadBytes = qint64(1) << 20;
+constexpr qint64 kReadBytes = qint64(BlockScanner::kReadSize);
 
 const QByteArray& source()
 {
@@ -32,6 +32,8 @@ const QByteArray& source()
 
 double sha256Seconds = 0;
 double preparationSeconds = 0;
+double sha256CpuSeconds = 0;
+double preparationCpuSeconds = 0;
 
 void BM_Sha256Only(benchmark::State& state)
 {
@@ -73,10 +75,14 @@ public:
     {
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e9; // nanoseconds per iteration
-            if (run.benchmark_name().find("Sha256Only") != std::string::npos)
+            const double cpuSeconds = run.GetAdjustedCPUTime() / 1e9;
+            if (run.benchmark_name().find("Sha256Only") != std::string::npos) {
                 sha256Seconds = seconds;
-            else if (run.benchmark_name().find("BlockPreparation") != std::string::npos)
+                sha256CpuSeconds = cpuSeconds;
+            } else if (run.benchmark_name().find("BlockPreparation") != std::string::npos) {
                 preparationSeconds = seconds;
+                preparationCpuSeconds = cpuSeconds;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -92,7 +98,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (sha256Seconds > 0 && preparationSeconds > 0)
-        std::printf("preparation throughput / sha256 throughput: %.2f\n", sha256Seconds / preparationSeconds);
+    // On a loaded machine the wall times also count the time the core was lent to others:
+    // the CPU times are the steadier figure then.
+    if (sha256Seconds > 0 && preparationSeconds > 0 && preparationCpuSeconds > 0)
+        std::printf("preparation throughput / sha256 throughput: %.2f (wall), %.2f (CPU)\n",
+            sha256Seconds / preparationSeconds, sha256CpuSeconds / preparationCpuSeconds);
     return 0;
 }

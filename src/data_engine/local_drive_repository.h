@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     // both or neither.
     virtual QCoro::Task<> markDirty(DriveItem item, QString operationType, QJsonObject payload) = 0;
     virtual QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) = 0;
+    // Upserts each item as upsertItem does, except those with unsynced local edits,
+    // whose cached rows stay as they are; answers the ids of those. A failure for one
+    // item is logged and the others are still written. This default asks item by item;
+    // a real store does it all in one round trip.
+    virtual QCoro::Task<QSet<QString>> refreshUnlessEdited(QList<DriveItem> items);
     // Records one pending "update_delete" conflict unless one is already pending.
     // Never fails.
     virtual QCoro::Task<> recordDeleteConflict(QString itemId) = 0;

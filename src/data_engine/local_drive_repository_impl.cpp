@@ -9,6 +9,9 @@
 
 #include <QJsonDocument>
 #include <QUuid>
+#include <exception>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -39,6 +42,14 @@ std::optional<qint64> newestOpenJournalSeq(DbConnection& db, const QString& item
     if (!entry)
         return std::nullopt;
     return entry->seq;
+}
+
+bool hasEditsOn(DbConnection& db, const QString& itemId)
+{
+    const auto row = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
+    if (row && row->localDirty)
+        return true;
+    return newestOpenJournalSeq(db, itemId).has_value();
 }
 
 } // namespace
@@ -112,11 +123,30 @@ QCoro::Task<> LocalDriveRepositoryImpl::markDirty(DriveItem item, QString operat
 
 QCoro::Task<bool> LocalDriveRepositoryImpl::hasUnsyncedLocalEdits(QString itemId)
 {
-    return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) {
-        const auto row = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
-        if (row && row->localDirty)
-            return true;
-        return newestOpenJournalSeq(db, itemId).has_value();
+    return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) { return hasEditsOn(db, itemId); });
+}
+
+QCoro::Task<QSet<QString>> LocalDriveRepositoryImpl::refreshUnlessEdited(QList<DriveItem> items)
+{
+    std::vector<std::pair<QString, DriveItemsCompanion>> rows;
+    rows.reserve(std::size_t(items.size()));
+    for (const DriveItem& item : items)
+        rows.emplace_back(item.id, DriveItemCompanionMapper::toCompanion(item));
+    // The check and the write of every item in one transaction: no local edit can slip
+    // in between, and the batch costs one commit instead of one per item.
+    return m_database.transaction<QSet<QString>>([rows = std::move(rows)](DbConnection& db) {
+        QSet<QString> edited;
+        for (const auto& [id, row] : rows) {
+            try {
+                if (hasEditsOn(db, id))
+                    edited.insert(id);
+                else
+                    AppDatabase::upsertItemOn(db, row);
+            } catch (const std::exception& error) {
+                qCWarning(lcDatabase) << "Element du cache non rafraichi:" << id << error.what();
+            }
+        }
+        return edited;
     });
 }
 

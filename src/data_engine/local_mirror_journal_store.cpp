@@ -46,19 +46,45 @@ std::vector<LocalMirrorRow> LocalMirrorJournalStore::subtreeOn(
 QCoro::Task<> LocalMirrorJournalStore::record(QString driveId, QString localPath, QString itemId, QString itemType,
     qint64 localSize, qint64 localMtimeMs, QString serverContentHash)
 {
-    LocalMirrorJournalCompanion entry = LocalMirrorJournalCompanion::insert({
+    LocalMirrorJournalCompanion entry = verifiedEntry({
         .driveId = std::move(driveId),
         .localPath = std::move(localPath),
         .itemId = std::move(itemId),
-        .lastSyncAt = m_clock.nowUtc(),
+        .itemType = std::move(itemType),
+        .localSize = localSize,
+        .localMtimeMs = localMtimeMs,
+        .serverContentHash = std::move(serverContentHash),
     });
-    entry.itemType = std::move(itemType);
-    entry.localSize = localSize;
-    entry.localMtimeMs = localMtimeMs;
-    entry.serverContentHash = storedHash(serverContentHash);
-    entry.baselineVerified = true;
     return m_database.run<void>(
         [entry = std::move(entry)](DbConnection& db) { db.upsert<LocalMirrorJournalTable>(entry); });
+}
+
+QCoro::Task<> LocalMirrorJournalStore::recordAll(std::vector<LocalMirrorRecord> records)
+{
+    std::vector<LocalMirrorJournalCompanion> entries;
+    entries.reserve(records.size());
+    for (LocalMirrorRecord& record : records)
+        entries.push_back(verifiedEntry(std::move(record)));
+    return m_database.transaction<void>([entries = std::move(entries)](DbConnection& db) {
+        for (const LocalMirrorJournalCompanion& entry : entries)
+            db.upsert<LocalMirrorJournalTable>(entry);
+    });
+}
+
+LocalMirrorJournalCompanion LocalMirrorJournalStore::verifiedEntry(LocalMirrorRecord record) const
+{
+    LocalMirrorJournalCompanion entry = LocalMirrorJournalCompanion::insert({
+        .driveId = std::move(record.driveId),
+        .localPath = std::move(record.localPath),
+        .itemId = std::move(record.itemId),
+        .lastSyncAt = m_clock.nowUtc(),
+    });
+    entry.itemType = std::move(record.itemType);
+    entry.localSize = record.localSize;
+    entry.localMtimeMs = record.localMtimeMs;
+    entry.serverContentHash = storedHash(record.serverContentHash);
+    entry.baselineVerified = true;
+    return entry;
 }
 
 QCoro::Task<std::optional<LocalMirrorRow>> LocalMirrorJournalStore::byPath(QString driveId, QString localPath)

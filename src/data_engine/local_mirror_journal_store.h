@@ -26,6 +26,17 @@ struct LocalPathProbe {
 // Nothing for a path that does not exist.
 using LocalPathProber = std::function<std::optional<LocalPathProbe>(const QString& path)>;
 
+// One entry for LocalMirrorJournalStore::recordAll, as record() takes it.
+struct LocalMirrorRecord {
+    QString driveId;
+    QString localPath;
+    QString itemId;
+    QString itemType;
+    qint64 localSize = 0;
+    qint64 localMtimeMs = 0;
+    QString serverContentHash;
+};
+
 // The local mirror journal: per drive, each local path matched with a drive item and
 // the baseline at which the two last agreed. All writes to the table go through here.
 // Paths are stored as given; subtrees are told apart by the separator of the path
@@ -38,6 +49,9 @@ public:
     // stored as NULL.
     QCoro::Task<> record(QString driveId, QString localPath, QString itemId, QString itemType, qint64 localSize,
         qint64 localMtimeMs, QString serverContentHash);
+    // Records each entry as record() does, in order and in one transaction: all or
+    // nothing.
+    QCoro::Task<> recordAll(std::vector<LocalMirrorRecord> records);
     QCoro::Task<std::optional<LocalMirrorRow>> byPath(QString driveId, QString localPath);
     QCoro::Task<std::vector<LocalMirrorRow>> allForDrive(QString driveId);
     QCoro::Task<QHash<QString, QString>> pathToItemId(QString driveId);
@@ -63,6 +77,8 @@ public:
         DbConnection& db, const PathRules& rules, const QString& driveId, const QString& path);
 
 private:
+    LocalMirrorJournalCompanion verifiedEntry(LocalMirrorRecord record) const;
+
     AppDatabase& m_database;
     const Clock& m_clock;
     const PathRules& m_rules;

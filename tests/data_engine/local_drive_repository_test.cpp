@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -199,7 +200,20 @@ private Q_SLOTS:
             RawDb(m_path).exec(QStringLiteral("UPDATE drive_items SET local_dirty = 1"));
         for (const QString& state : journalStates)
             journal(QStringLiteral("a"), state);
-        QTEST(test::runTask(m_repo->hasUnsyncedLocalEdits(QStringLiteral("a"))), "expected");
+        QFETCH(bool, expected);
+        QCOMPARE(test::runTask(m_repo->hasUnsyncedLocalEdits(QStringLiteral("a"))), expected);
+
+        // The batch refresh gives the same answer and leaves an edited row as it was,
+        // while the other items of the batch are still written.
+        DriveItem renamed = makeItem(QStringLiteral("a"));
+        renamed.name = QStringLiteral("renamed.txt");
+        const QSet<QString> edited
+            = test::runTask(m_repo->refreshUnlessEdited({ renamed, makeItem(QStringLiteral("b")) }));
+        QCOMPARE(edited, expected ? QSet<QString> { QStringLiteral("a") } : QSet<QString> {});
+        RawDb raw(m_path);
+        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items ORDER BY id")),
+            (QStringList {
+                expected ? QStringLiteral("a.txt") : QStringLiteral("renamed.txt"), QStringLiteral("b.txt") }));
     }
 
     void unsyncedLocalEditsWithoutRow()

@@ -1,3 +1,4 @@
+#include "files_metatypes.h"
 #include "browser_fixture.h"
 #include "support/test_registry.h"
 
@@ -6,8 +7,6 @@
 
 using namespace korvane;
 using namespace korvane::test;
-
-Q_DECLARE_METATYPE(korvane::Failure)
 
 namespace {
 

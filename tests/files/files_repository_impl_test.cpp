@@ -1,3 +1,4 @@
+#include "files_metatypes.h"
 #include "data_engine/app_database.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -14,8 +15,6 @@
 
 using namespace korvane;
 using namespace korvane::test;
-
-Q_DECLARE_METATYPE(korvane::DeletionEvent)
 
 namespace {
 const QString kChildren = QStringLiteral("/api/v1/drives/:d/items/:i/children");

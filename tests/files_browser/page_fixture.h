@@ -5,8 +5,12 @@
 #include "drives/drives_fixture.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
+#include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "files/browser_fixture.h"
@@ -42,6 +46,8 @@ struct PageFixture {
     SignedInSessionRepository sessionRepository;
     std::unique_ptr<AuthCubit> session;
     std::unique_ptr<FakeDriveTree> tree;
+    std::unique_ptr<PermissionCacheService> permissions;
+    FilesClipboard clipboard;
     std::unique_ptr<FilesBrowserPage> page;
 
     bool start()
@@ -53,6 +59,11 @@ struct PageFixture {
             return false;
         tree = std::make_unique<FakeDriveTree>(FakeDriveTree::sample(QStringLiteral("d1"), files->clock.nowUtc()));
         tree->serve(files->service);
+        tree->serveOperations(files->service);
+        // Full rights unless a test says otherwise.
+        files->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/:id/shares/resolved"),
+            FakeResponse::data(QJsonObject { { "effectivePermission", "MANAGE" } }));
+        permissions = std::make_unique<PermissionCacheService>(files->clock);
         QJsonObject drive = driveJson(QStringLiteral("d1"), QStringLiteral("PERSONAL"));
         drive.insert(QStringLiteral("name"), QStringLiteral("Mon drive"));
         drives.service.on("GET", QStringLiteral("/api/v1/drives/d1"), FakeResponse::data(drive));
@@ -77,6 +88,12 @@ struct PageFixture {
             .makeSelection = [this] { return std::make_unique<SelectionCubit>(files->deletions); },
             .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*drives.repository); },
             .session = session.get(),
+            .files = files->files.get(),
+            .clipboard = &clipboard,
+            .makeItemPermission
+            = [this] { return std::make_unique<ItemPermissionCubit>(*files->client, *permissions, files->clock); },
+            .makeSelectionPermission
+            = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

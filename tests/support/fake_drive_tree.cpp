@@ -129,6 +129,85 @@ void FakeDriveTree::serve(FakeService& service) const
         });
 }
 
+QString FakeDriveTree::copyOf(const QString& itemId, const QString& parentId, const QString& name)
+{
+    const QString id = nextId();
+    QJsonObject json = m_items.value(itemId);
+    json.insert("id", id);
+    json.insert("parentId", parentId);
+    json.insert("name", name);
+    m_items.insert(id, json);
+    m_order.append(id);
+    return id;
+}
+
+void FakeDriveTree::serveOperations(FakeService& service)
+{
+    FakeDriveTree* tree = this;
+    const QString items = QStringLiteral("/api/v1/drives/%1/items").arg(m_driveId);
+    const auto notFound
+        = [] { return FakeResponse::error(404, QStringLiteral("Element introuvable"), QStringLiteral("NOT_FOUND")); };
+    service.on("PATCH", items + QStringLiteral("/:itemId"), [tree, notFound](const RecordedRequest& r) {
+        const QString id = r.params.value(QStringLiteral("itemId"));
+        if (!tree->m_items.contains(id))
+            return notFound();
+        QJsonObject members;
+        const QJsonObject body = r.jsonObject();
+        for (const char* key : { "name", "parentId" }) {
+            if (body.contains(QLatin1String(key)))
+                members.insert(QLatin1String(key), body.value(QLatin1String(key)));
+        }
+        tree->patch(id, members);
+        return FakeResponse::data(tree->item(id));
+    });
+    service.on("DELETE", items + QStringLiteral("/:itemId"), [tree, notFound](const RecordedRequest& r) {
+        const QString id = r.params.value(QStringLiteral("itemId"));
+        if (!tree->m_items.contains(id))
+            return notFound();
+        tree->remove(id);
+        return FakeResponse::noContent();
+    });
+    service.on("POST", items + QStringLiteral("/:itemId/copy"), [tree, notFound](const RecordedRequest& r) {
+        const QString id = r.params.value(QStringLiteral("itemId"));
+        if (!tree->m_items.contains(id))
+            return notFound();
+        const QJsonObject body = r.jsonObject();
+        const QString name = body.value("newName").toString(tree->item(id).value("name").toString());
+        return FakeResponse::data(tree->item(tree->copyOf(id, body.value("parentId").toString(), name)), 201);
+    });
+    const auto batch = [tree](const RecordedRequest& r, bool deleting, bool copying) {
+        const QJsonObject body = r.jsonObject();
+        const QString target = body.value("targetParentId").toString();
+        QJsonArray done;
+        QJsonArray failed;
+        for (const QJsonValue& value : body.value("ids").toArray()) {
+            const QString id = value.toString();
+            if (!tree->m_items.contains(id)) {
+                failed.append(QJsonObject { { "id", id }, { "errorCode", "NOT_FOUND" }, { "message", "Introuvable" } });
+                continue;
+            }
+            if (deleting) {
+                tree->remove(id);
+                done.append(id);
+            } else if (copying) {
+                done.append(tree->item(tree->copyOf(id, target, tree->item(id).value("name").toString())));
+            } else {
+                tree->patch(id, { { "parentId", target } });
+                done.append(tree->item(id));
+            }
+        }
+        if (deleting)
+            return FakeResponse::data(QJsonObject { { "deleted", done }, { "failed", failed } });
+        return FakeResponse::data(QJsonObject { { "succeeded", done }, { "failed", failed } });
+    };
+    service.on("POST", items + QStringLiteral(":batchDelete"),
+        [batch](const RecordedRequest& r) { return batch(r, true, false); });
+    service.on("POST", items + QStringLiteral(":batchMove"),
+        [batch](const RecordedRequest& r) { return batch(r, false, false); });
+    service.on("POST", items + QStringLiteral(":batchCopy"),
+        [batch](const RecordedRequest& r) { return batch(r, false, true); });
+}
+
 FakeDriveTree FakeDriveTree::sample(const QString& driveId, const QDateTime& now)
 {
     FakeDriveTree tree(driveId);

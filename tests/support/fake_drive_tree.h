@@ -44,6 +44,10 @@ public:
     QString childrenPath(const QString& itemId) const;
     // Routes "/api/v1/drives/<driveId>/root", ".../items/:id" and ".../items/:id/children".
     void serve(FakeService& service) const;
+    // The item operations, applied to the tree: rename and move (PATCH), delete (to
+    // nowhere: the tree has no trash), copy, and the three batches. Ids the tree does
+    // not hold fail with NOT_FOUND, one by one in the batches.
+    void serveOperations(FakeService& service);
 
     // A small tree of folders and files of every kind, for screens and screenshots:
     // folders first at the root (one shared, one empty), documents, images, an archive,
@@ -52,6 +56,7 @@ public:
 
 private:
     QString nextId();
+    QString copyOf(const QString& itemId, const QString& parentId, const QString& name);
 
     QString m_driveId;
     QString m_rootId;

@@ -417,6 +417,10 @@ public:
         , m_id(id)
     {
         m_socket->setParent(this);
+        // A response leaves in several writes (head, then body); with Nagle's delay on,
+        // each write after the first waits for the peer's delayed acknowledgement, some
+        // 40 ms per request, which no real server makes its clients wait.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
         connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::sendFileSlice);
@@ -970,6 +974,8 @@ FakeResponse FakeService::answer(RecordedRequest& request)
         }
     }
     m_requests.append(request);
+    if (!m_bodiesLogged)
+        m_requests.last().body.clear();
     Q_EMIT requestReceived(request);
     // The route is held by a shared pointer: a handler may re-script the service.
     return matched ? matched->respond(request) : m_fallback(request);

@@ -151,6 +151,9 @@ public:
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& pattern) const;
     RecordedRequest lastRequest() const; // empty when none
     void clearLog();
+    // With false, the log keeps requests without their bodies (handlers still get them),
+    // so that benchmarks sending gigabytes do not measure the log.
+    void setBodiesLogged(bool logged) { m_bodiesLogged = logged; }
 
     // Connections accepted so far (a keep-alive connection counts once; a TLS one once its
     // handshake succeeded) and still open.
@@ -198,6 +201,7 @@ private:
     QList<std::shared_ptr<Route>> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
+    bool m_bodiesLogged = true;
     QList<Connection*> m_connections;
     int m_connectionCount = 0;
     std::function<void(int)> m_connectionHook;

@@ -1,5 +1,6 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "features/sync/application/mirror_downloader.h"
+#include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -263,6 +265,57 @@ private Q_SLOTS:
         m_tree->node(QStringLiteral("g")).content = "y";
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("gone.txt")), QByteArray("y"));
+    }
+
+    // The engine stops while the walk and a download run side by side: the pull ends
+    // once the download has, no partial file is left, and the next start completes the
+    // tree.
+    void stopWhileCopiesRun()
+    {
+        for (int i = 0; i < 40; ++i)
+            m_tree->addFile(QStringLiteral("c%1").arg(i), kRoot, QStringLiteral("c%1.bin").arg(i),
+                QByteArray(30000 + i, char('a' + i % 26)));
+        int renamed = 0;
+        m_fx->engine->downloader().setStageObserver([&](MirrorDownloader::Stage stage, const QString&) {
+            if (stage == MirrorDownloader::Stage::renamed && ++renamed == 5)
+                QTimer::singleShot(0, m_fx->engine.get(), [this] { runTask(m_fx->engine->stop()); });
+        });
+        int synced = 0;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&synced](LocalSyncStatus status) { synced += status == LocalSyncStatus::synced ? 1 : 0; });
+        runTask(m_fx->engine->start());
+        m_fx->activeDrive.load(kDrive, kRoot);
+        QVERIFY(waitUntil([&] { return synced >= 2 && !m_fx->engine->isRunning(); }, 60000));
+        QVERIFY(m_fx->settle());
+        QVERIFY(contentRequests() < 40);
+        for (const QString& entry : m_fx->listing())
+            QVERIFY2(!entry.endsWith(QStringLiteral(".korvane-part")), qPrintable(entry));
+
+        m_fx->engine->downloader().setStageObserver({});
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(m_fx->read(QStringLiteral("c%1.bin").arg(i)), QByteArray(30000 + i, char('a' + i % 26)));
+        QCOMPARE(journalPaths(*m_fx->journal, m_fx->syncRoot()).size(), 40);
+    }
+
+    // Journal writes queued together go in one transaction, yet keep their order with
+    // the other kinds of write; a path gone by the time of its write is left out.
+    void journalQueueKeepsOrderAcrossBatches()
+    {
+        m_fx->write(QStringLiteral("a.txt"), "a");
+        m_fx->write(QStringLiteral("b.txt"), "b");
+        const QString a = m_fx->local(QStringLiteral("a.txt"));
+        MirrorJournalQueue queue(*m_fx->journal);
+        queue.upsert(kDrive, a, QStringLiteral("first"));
+        queue.upsert(kDrive, m_fx->local(QStringLiteral("b.txt")), QStringLiteral("ib"), QStringLiteral("hb"));
+        queue.upsert(kDrive, m_fx->local(QStringLiteral("gone.txt")), QStringLiteral("ig"));
+        queue.rekey(kDrive, a, m_fx->local(QStringLiteral("c.txt")));
+        queue.upsert(kDrive, a, QStringLiteral("second"));
+        queue.upsert(kDrive, m_fx->local(QStringLiteral("b.txt")), QStringLiteral("ib2"));
+        QVERIFY(waitUntil([&] { return queue.isIdle(); }));
+        QCOMPARE(journalPaths(*m_fx->journal, m_fx->syncRoot()),
+            (QStringList {
+                QStringLiteral("a.txt=second"), QStringLiteral("b.txt=ib2"), QStringLiteral("c.txt=first") }));
     }
 
     // Without an account nothing starts; the engine follows the active drive, saves the

@@ -22,6 +22,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "sync/fake_drive_tree.h"
+#include "sync/recording_upload_queue.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,18 @@
 #include <memory>
 
 namespace korvane::test {
+
+// A watcher that reports nothing.
+class SilentDirectoryWatcher final : public DirectoryWatcher {
+public:
+    bool watch(const QString&) override { return true; }
+    void unwatch() override { }
+};
+
+inline PackageFileWatcher::WatcherFactory silentWatchers()
+{
+    return [] { return std::unique_ptr<DirectoryWatcher>(new SilentDirectoryWatcher()); };
+}
 
 // The active drive as the engine sees it, set by the test.
 class TestActiveDrive final : public StateHolder<ActiveDriveState> {
@@ -103,6 +116,10 @@ struct MirrorFixture {
             .mappingStores = std::move(stores),
             .rules = PathRules::native(),
             .clock = clock,
+            .uploads = &uploads,
+            .watchers = watchLocalChanges ? watchers : silentWatchers(),
+            .debounce = debounce,
+            .pipelineTimings = pipelineTimings,
         });
     }
 
@@ -174,6 +191,13 @@ struct MirrorFixture {
     std::unique_ptr<LocalMirrorJournalStore> journal;
     std::unique_ptr<LocalFolderService> folders;
     std::unique_ptr<RealLocalSyncEngine> engine;
+    // Local changes, read by makeEngine(). Off by default, so that tests of the pull see
+    // only the pull's work; on, the watcher is inotify unless watchers says otherwise.
+    bool watchLocalChanges = false;
+    RecordingUploadQueue uploads;
+    PackageFileWatcher::WatcherFactory watchers;
+    std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
+    LocalChangePipeline::Timings pipelineTimings;
 };
 
 } // namespace korvane::test

@@ -93,8 +93,8 @@ private Q_SLOTS:
             const QJsonObject reference = value.toObject();
             const QByteArray name = reference.value(QStringLiteral("name")).toString().toUtf8();
             QTest::addRow("%s, 4 KiB reads", name.constData()) << reference << qint64(4096);
-            QTest::addRow("%s, 1 MiB reads", name.constData()) << reference << qint64(1 << 20);
-            QTest::addRow("%s, odd reads", name.constData()) << reference << qint64(777'777);
+            QTest::addRow("%s, full reads", name.constData()) << reference << qint64(BlockScanner::kReadSize);
+            QTest::addRow("%s, odd reads", name.constData()) << reference << qint64(77'777);
         }
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         const std::atomic<bool> cancelled { false };
         const PreparedFile prepared = prepareFileBlocks(path, cancelled);
         QCOMPARE(prepared.fingerprint.size, data.size());
-        QCOMPARE(prepared.blocks, scanInPieces(data, 1 << 20));
+        QCOMPARE(prepared.blocks, scanInPieces(data, 4096));
 
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.close();

@@ -1,14 +1,20 @@
 // Shows the file browser page of drive "d1" over the loopback fake service: `--step
 // root` (the root listing), `folder` (a sub-folder with its path), `empty` (an empty
 // folder), `selection` (two rows selected), `loading` (the root never answers) or
-// `error` (the service fails and nothing is cached); `--width`, `--theme dark`.
+// `error` (the service fails and nothing is cached), `item-menu` (the menu of a file),
+// `selection-menu` (the menu of two selected items), `rename` (a name edited in place)
+// or `move` (the destination picker of a folder); `--width`, `--theme dark`.
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_list_view.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -44,13 +50,53 @@ void selectOnceListed(korvane::FilesBrowserBloc& browser, korvane::FilesBrowserP
     });
 }
 
+korvane::DriveItem listedItem(const korvane::FilesBrowserLoaded& loaded, const QString& name)
+{
+    for (const korvane::DriveItem& item : loaded.items) {
+        if (item.name == name)
+            return item;
+    }
+    return {};
+}
+
+// Runs one item action of the page once the root is listed and laid out.
+void actOnceListed(korvane::FilesBrowserBloc& browser, korvane::FilesBrowserPage& page, const QString& step)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&browser, &page, step, done] {
+        const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
+        if (*done || !loaded || loaded->items.size() < 5)
+            return;
+        *done = true;
+        QTimer::singleShot(500, &page, [&browser, &page, step] {
+            const auto* listed = browser.as<korvane::FilesBrowserLoaded>();
+            if (!listed)
+                return;
+            korvane::FilesBrowserActions& actions = page.actions();
+            const korvane::DriveItem report = listedItem(*listed, QStringLiteral("Rapport annuel.pdf"));
+            if (step == QLatin1String("item-menu")) {
+                actions.showItemOrSelectionMenu(report, page.mapToGlobal(QPoint(420, 560)));
+            } else if (step == QLatin1String("selection-menu")) {
+                page.selection().toggle(report);
+                page.selection().toggle(listedItem(*listed, QStringLiteral("Plage.jpg")));
+                actions.showItemOrSelectionMenu(report, page.mapToGlobal(QPoint(420, 560)));
+            } else if (step == QLatin1String("rename")) {
+                actions.onItemAction(report, korvane::ItemAction::rename);
+            } else if (step == QLatin1String("move")) {
+                actions.onItemAction(listedItem(*listed, QStringLiteral("Projets 2026")), korvane::ItemAction::move);
+            }
+        });
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
-        QStringLiteral("root, folder, empty, selection, loading or error"), QStringLiteral("root"), 1400);
+        QStringLiteral("root, folder, empty, selection, loading, error, item-menu, selection-menu, rename or move"),
+        QStringLiteral("root"), 1400);
     commandLine.process(app);
 
     const QString step = commandLine.scene();
@@ -76,5 +122,7 @@ int main(int argc, char** argv)
     page.move(0, 0);
     if (step == QLatin1String("selection"))
         selectOnceListed(browser, page);
+    else if (step.contains(QLatin1String("menu")) || step == QLatin1String("rename") || step == QLatin1String("move"))
+        actOnceListed(browser, page, step);
     return app.exec();
 }

@@ -1,13 +1,14 @@
 #include "app/locator/registrations.h"
 
 #include "app/root/local_sync_account_binder.h"
+#include "app/root/upload_queue_mirror_sink.h"
 #include "auth_session/auth_cubit.h"
-#include "core/capabilities/capabilities_service.h"
 #include "core/auth/jwt_active_context.h"
-#include "core/common/clock.h"
-#include "core/common/fire_and_forget.h"
+#include "core/capabilities/capabilities_service.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
 #include "core/cleanup/local_data_purge_service.h"
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
@@ -52,10 +53,13 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
@@ -280,6 +284,16 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_unique<SelectionCubit>(l.get<DeletionBroadcaster>()); });
     locator.registerLazySingleton<ContextRailController>(
         [](ServiceLocator& l) { return std::make_shared<ContextRailController>(l.get<Preferences>()); });
+    locator.registerLazySingleton<FilesClipboard>([](ServiceLocator&) { return std::make_shared<FilesClipboard>(); });
+    // One permission holder per menu, on the one cache.
+    locator.registerFactory<ItemPermissionCubit>([](ServiceLocator& l) {
+        return std::make_unique<ItemPermissionCubit>(
+            l.get<HttpClient>(), l.get<PermissionCacheService>(), l.get<Clock>());
+    });
+    locator.registerFactory<SelectionPermissionCubit>([](ServiceLocator& l) {
+        return std::make_unique<SelectionPermissionCubit>(
+            l.get<HttpClient>(), l.get<PermissionCacheService>(), l.get<Clock>());
+    });
 }
 
 void registerEndToEndKeys(ServiceLocator& locator)
@@ -351,9 +365,12 @@ void registerLocalMirror(ServiceLocator& locator)
     });
     locator.registerLazySingleton<ShellShareResolver>([](ServiceLocator& l) {
         LocalFolderService* folders = &l.get<LocalFolderService>();
-        return std::make_shared<ShellShareResolver>(PathRules::native(),
-            [folders] { return folders->currentPath(); }, l.get<PlatformPaths>().applicationSupportDir());
+        return std::make_shared<ShellShareResolver>(
+            PathRules::native(), [folders] { return folders->currentPath(); },
+            l.get<PlatformPaths>().applicationSupportDir());
     });
+    locator.registerLazySingleton<UploadQueueMirrorSink>(
+        [](ServiceLocator& l) { return std::make_shared<UploadQueueMirrorSink>(l.get<UploadQueueCubit>()); });
     locator.registerLazySingleton<RealLocalSyncEngine>([](ServiceLocator& l) {
         const QString mappingDir = l.get<PlatformPaths>().applicationSupportDir();
         RealLocalSyncEngine::MappingStoreFactory stores
@@ -367,6 +384,7 @@ void registerLocalMirror(ServiceLocator& locator)
             .mappingStores = std::move(stores),
             .rules = PathRules::native(),
             .clock = l.get<Clock>(),
+            .uploads = &l.get<UploadQueueMirrorSink>(),
         });
         // Uploads finished anywhere in the application reach the mirror; it ignores them
         // while stopped.

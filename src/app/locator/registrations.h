@@ -36,6 +36,9 @@ void registerExplorerIntegration(ServiceLocator& locator);
 // The local mirror: the sync folder, the share resolver, the engine and its binding to
 // the signed-in account.
 void registerLocalMirror(ServiceLocator& locator);
+// The server side of sync: the delta data source and service, the conflict detector,
+// the remote snapshot store and the live conflict count.
+void registerServerSync(ServiceLocator& locator);
 // The update check against the release manifest, the local data purge and the uninstall
 // cleanup, which finds the sync engine and the sync folders when they are registered.
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);

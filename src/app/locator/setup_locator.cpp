@@ -94,6 +94,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerUploads(locator);
     locator::registerExplorerIntegration(locator);
     locator::registerLocalMirror(locator);
+    locator::registerServerSync(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 
     // 4.

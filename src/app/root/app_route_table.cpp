@@ -12,6 +12,7 @@
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
 
 #include <QPointer>
@@ -97,7 +98,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .openLocalFolder = dependencies.openLocalFolder,
                 .rescanAll = dependencies.rescanAll,
                 .workspaceType = dependencies.workspaceType,
-                .conflicts = dependencies.conflicts,
+                .conflicts = dependencies.conflictCount,
                 .notifier = dependencies.notifier,
             });
     };
@@ -123,6 +124,13 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),
             [session, makeKeys = dependencies.makeE2eeKeys](const RouteMatch&) -> QWidget* {
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            } });
+    }
+    if (dependencies.conflicts && dependencies.database) {
+        // The router keeps no history: the page has nothing to go back to.
+        table.routes.push_back({ QString(AppRoutes::conflicts),
+            [detector = dependencies.conflicts, database = dependencies.database](const RouteMatch&) -> QWidget* {
+                return new ConflictsPage(*detector, *database);
             } });
     }
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",

@@ -15,6 +15,7 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class Clock;
+class ConflictDetector;
 class CachedCopyOpener;
 class ConflictCountSource;
 class ContextRailController;
@@ -64,6 +65,8 @@ struct KorvaneAppDependencies {
     DownloadManager* downloads = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
+    // The conflicts screen lists and resolves through it (with the database above).
+    ConflictDetector* conflicts = nullptr;
     // What the file browser page on "/" works with; resolved when the page is first
     // built (the browser holder is made once and kept for the root view's life).
     std::function<FilesBrowserPageDependencies()> filesBrowser;
@@ -71,7 +74,7 @@ struct KorvaneAppDependencies {
     // pages show alone.
     ContextRailController* rail = nullptr;
     // Provided by the conflicts subsystem; without it the rail has no conflicts entry.
-    ConflictCountSource* conflicts = nullptr;
+    ConflictCountSource* conflictCount = nullptr;
     // The sync folder in the file manager, a full pass of the mirror, and the workspace
     // type of the stored token; each may be absent.
     std::function<QCoro::Task<bool>()> openLocalFolder;

@@ -18,9 +18,12 @@
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
@@ -31,7 +34,9 @@
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/conflict_detector.h"
 #include "features/upload/application/upload_queue_cubit.h"
+#include "shared_models/files_repository.h"
 
 namespace korvane {
 
@@ -62,6 +67,10 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSelection = [l] { return l->create<SelectionCubit>(); },
             .makeDrivesList = [l] { return l->create<DrivesListCubit>(); },
             .session = &l->get<AuthCubit>(),
+            .files = &l->get<FilesRepository>(),
+            .clipboard = &l->get<FilesClipboard>(),
+            .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
+            .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
         };
     };
 }
@@ -132,9 +141,10 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .downloads = registeredOrNull<DownloadManager>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
+        .conflicts = registeredOrNull<ConflictDetector>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
         .rail = registeredOrNull<ContextRailController>(locator),
-        .conflicts = registeredOrNull<ConflictCountSource>(locator),
+        .conflictCount = registeredOrNull<ConflictCountSource>(locator),
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),

@@ -19,11 +19,14 @@
 #include "core/locator/service_locator.h"
 #include "features/files_on_demand/platform/virtual_files_windows.h"
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
 
 #include <QGuiApplication>
+#include <QObject>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace korvane {
 
@@ -161,8 +164,21 @@ QCoro::Task<> startLocalSync(StartupContext* context)
     // No account is bound yet, so both do nothing; the sign-in binding starts the mirror.
     if (!context->locator->isRegistered<RealLocalSyncEngine>())
         co_return;
+    RealLocalSyncEngine& engine = context->locator->get<RealLocalSyncEngine>();
+    // Changes that escaped the watcher are found again by a rescan; the user is told, as
+    // the folder was not followed in real time meanwhile.
+    if (context->locator->isRegistered<SystemNotifier>()) {
+        SystemNotifier* notifier = &context->locator->get<SystemNotifier>();
+        QObject::connect(&engine, &RealLocalSyncEngine::watchTroubleChanged, &engine,
+            [notifier](std::optional<DirectoryWatcher::Trouble> trouble) {
+                if (trouble)
+                    notifier->notify(SystemNotifier::applicationName,
+                        QStringLiteral("Le dossier de synchronisation n'est plus suivi en temps reel : "
+                                       "il est examine a nouveau en entier."));
+            });
+    }
     co_await context->locator->get<LocalFolderService>().ensureExists();
-    co_await context->locator->get<RealLocalSyncEngine>().start();
+    co_await engine.start();
 }
 
 QCoro::Task<> startShellStatus(StartupContext* context)

@@ -1,13 +1,13 @@
 #include "features/download/application/download_manager.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
 #include "core/network/http_error.h"
 #include "data_engine/app_database.h"
 #include "data_engine/cached_file_store.h"
 #include "features/download/application/backoff_delay.h"
 #include "features/download/application/download_log.h"
-#include "features/download/application/file_hasher.h"
 #include "features/download/application/partial_file_sink.h"
 #include "features/download/domain/cache_file_names.h"
 #include "features/download/domain/download_errors.h"
@@ -349,10 +349,13 @@ QCoro::Task<std::optional<QString>> DownloadManager::verifyContentHash(QString i
     if (!alive || !item || !item->contentHash || item->contentHash->isEmpty())
         co_return std::nullopt;
     const QString expected = *item->contentHash;
-    const QString computed = co_await m_hasher->sha256Hex(partialPath);
+    const FileDigest digest = co_await m_hasher->sha256(partialPath);
     if (!alive)
         co_return std::nullopt;
-    if (computed.compare(expected, Qt::CaseInsensitive) != 0) {
+    if (!digest.sha256)
+        throw DownloadFileError("Lecture impossible du fichier telecharge: " + digest.error.toStdString());
+    const QString computed = *digest.sha256;
+    if (!FileHasher::sameSha256(computed, expected)) {
         co_await forgetPartial(itemId, partialPath);
         throw DownloadStateError(
             QStringLiteral("Integrite SHA-256 invalide (attendu=%1, obtenu=%2)").arg(expected, computed));

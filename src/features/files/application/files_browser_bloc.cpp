@@ -3,9 +3,14 @@
 #include "core/common/fire_and_forget.h"
 #include "data_engine/live_query.h"
 #include "data_engine/local_drive_repository.h"
+#include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/data/files_log.h"
+#include "features/files/domain/deletion_event.h"
 #include "shared_models/files_repository.h"
+
+#include <QSet>
+#include <algorithm>
 
 namespace korvane {
 
@@ -46,6 +51,68 @@ QCoro::Task<> storeQuietly(LocalDriveRepository& local, DriveItem item)
     } catch (const std::exception& error) {
         qCWarning(lcFiles) << "Ecriture de l'element en cache impossible:" << error.what();
     }
+}
+
+QCoro::Task<> refreshQuietly(LocalDriveRepository& local, QString driveId, QString folderId)
+{
+    try {
+        co_await local.hydrateFolder(std::move(driveId), std::move(folderId));
+    } catch (const std::exception& error) {
+        qCInfo(lcFiles) << "Actualisation du dossier interrompue:" << error.what();
+    }
+}
+
+QCoro::Task<> forgetQuietly(LocalDriveRepository& local, QStringList itemIds)
+{
+    // The first failure stops: the next refresh of the folder reconciles the rest.
+    try {
+        for (const QString& itemId : itemIds)
+            co_await local.deleteItem(itemId);
+    } catch (const std::exception& error) {
+        qCWarning(lcFiles) << "Suppression des elements en cache interrompue:" << error.what();
+    }
+}
+
+// Items the service moved learn their new parent at once, so the listing, which follows
+// the database, does not show them again at the next refresh of the folder they left.
+QCoro::Task<> reparentQuietly(LocalDriveRepository& local, QList<DriveItem> items, QString parentId)
+{
+    for (DriveItem item : items) {
+        item.parentId = parentId;
+        co_await storeQuietly(local, std::move(item));
+    }
+}
+
+Failure failureOf(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error))
+        return *failure;
+    return UnknownFailure(QString::fromUtf8(error.what()));
+}
+
+Failure failureFromBatch(const BatchDeleteFailure& entry)
+{
+    return ValidationFailure(entry.message.isEmpty() ? entry.errorCode : entry.message, entry.errorCode);
+}
+
+QList<DriveItem> withoutIds(const QList<DriveItem>& items, const QSet<QString>& ids)
+{
+    QList<DriveItem> kept;
+    kept.reserve(items.size());
+    for (const DriveItem& item : items) {
+        if (!ids.contains(item.id))
+            kept.append(item);
+    }
+    return kept;
+}
+
+QStringList idsOf(const QList<DriveItem>& items)
+{
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const DriveItem& item : items)
+        ids.append(item.id);
+    return ids;
 }
 
 Breadcrumb crumbWithFallback(const DriveItem& folder)
@@ -115,14 +182,30 @@ void FilesBrowserBloc::add(const FilesBrowserEvent& event)
                 start(onCreateDocument(e), "creation d'un document");
             else if constexpr (std::is_same_v<E, LoadMoreRequested>)
                 return; // the whole folder is listed at once
+            else if constexpr (std::is_same_v<E, RenameRequested>)
+                start(onRename(e), "renommage");
+            else if constexpr (std::is_same_v<E, DeleteRequested>)
+                start(onDelete(e), "suppression");
+            else if constexpr (std::is_same_v<E, DeleteManyRequested>)
+                start(onDeleteMany(e), "suppression groupee");
+            else if constexpr (std::is_same_v<E, MoveRequested>)
+                start(onMove(e), "deplacement");
+            else if constexpr (std::is_same_v<E, MoveManyRequested>)
+                start(onMoveMany(e), "deplacement groupe");
+            else if constexpr (std::is_same_v<E, DuplicateRequested>)
+                start(onDuplicate(e), "duplication");
+            else if constexpr (std::is_same_v<E, CopyToRequested>)
+                start(onCopyTo(e), "copie");
+            else if constexpr (std::is_same_v<E, CopyManyRequested>)
+                start(onCopyMany(e), "copie groupee");
             else
                 onActionNotBuilt(typeid(E).name());
         },
         event);
 }
 
-// Renaming, moving, copying and deleting items are not built yet: the request
-// is refused openly rather than dropped, so no screen can believe it happened.
+// An event without a handler is refused openly rather than dropped, so no screen can
+// believe it happened.
 void FilesBrowserBloc::onActionNotBuilt(const char* what)
 {
     qCWarning(lcFiles) << "Action sur les elements non disponible:" << what;
@@ -140,18 +223,6 @@ std::optional<FilesBrowserLoaded> FilesBrowserBloc::beginAction()
     pending.actionPending = true;
     publish(pending);
     return pending;
-}
-
-void FilesBrowserBloc::failAction(const Failure& failure)
-{
-    if (isClosed())
-        return;
-    if (const auto* loaded = as<FilesBrowserLoaded>(); loaded && loaded->actionPending) {
-        FilesBrowserLoaded next = *loaded;
-        next.actionPending = false;
-        publish(std::move(next));
-    }
-    Q_EMIT actionErrors(failure);
 }
 
 // The new item is stored at once, so the listing shows it before the folder's refresh
@@ -473,6 +544,402 @@ void FilesBrowserBloc::refreshInBackground(const QString& driveId, const QString
 {
     // Never fails: a page the service refuses ends the refresh and the cache stays.
     start(m_local.hydrateFolder(driveId, folderId), "actualisation du dossier en arriere-plan");
+}
+
+QString FilesBrowserBloc::duplicateName(const DriveItem& item)
+{
+    const qsizetype dot = item.name.lastIndexOf(QLatin1Char('.'));
+    if (item.isFolder() || dot < 1)
+        return item.name + kCopySuffix;
+    return item.name.left(dot) + kCopySuffix + item.name.mid(dot);
+}
+
+bool FilesBrowserBloc::publishPending(const FilesBrowserLoaded& snapshot)
+{
+    FilesBrowserLoaded next = snapshot;
+    next.actionPending = true;
+    return publish(std::move(next));
+}
+
+void FilesBrowserBloc::failAction(const Failure& failure)
+{
+    if (isClosed())
+        return;
+    if (const auto* loaded = as<FilesBrowserLoaded>(); loaded && loaded->actionPending) {
+        FilesBrowserLoaded next = *loaded;
+        next.actionPending = false;
+        publish(std::move(next));
+    }
+    Q_EMIT actionErrors(failure);
+}
+
+void FilesBrowserBloc::restoreItems(const QList<DriveItem>& items, std::optional<qsizetype> position)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || items.isEmpty())
+        return;
+    FilesBrowserLoaded next = *loaded;
+    QSet<QString> shown;
+    for (const DriveItem& item : next.items)
+        shown.insert(item.id);
+    for (const DriveItem& item : items) {
+        if (shown.contains(item.id))
+            continue;
+        if (position) {
+            const qsizetype at = std::clamp<qsizetype>(*position, 0, next.items.size());
+            next.items.insert(at, item);
+            *position = at + 1;
+        } else {
+            next.items.append(item);
+        }
+        shown.insert(item.id);
+    }
+    publish(std::move(next));
+}
+
+QCoro::Task<> FilesBrowserBloc::onRename(RenameRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    publishPending(snapshot);
+
+    std::optional<Failure> failure;
+    DriveItem renamed;
+    try {
+        renamed = co_await files.renameItem(snapshot.driveId, event.item.id, event.newName);
+        co_await storeQuietly(local, renamed);
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure) {
+        failAction(*failure);
+        co_return;
+    }
+    if (event.item.name == event.newName)
+        co_return;
+    Q_EMIT undoableActions(UndoableAction {
+        QStringLiteral("« %1 » renommé en « %2 »").arg(event.item.name, event.newName),
+        RenameRequested { renamed, event.item.name },
+    });
+}
+
+QCoro::Task<> FilesBrowserBloc::onMove(MoveRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    publishPending(snapshot);
+
+    std::optional<Failure> failure;
+    DriveItem moved;
+    try {
+        moved = co_await files.moveItem(snapshot.driveId, event.item.id, event.targetParentId);
+        co_await storeQuietly(local, moved);
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure) {
+        failAction(*failure);
+        co_return;
+    }
+    if (!event.item.parentId || *event.item.parentId == event.targetParentId)
+        co_return;
+    Q_EMIT undoableActions(UndoableAction {
+        QStringLiteral("« %1 » déplacé").arg(event.item.name),
+        MoveRequested { moved, *event.item.parentId },
+    });
+}
+
+QCoro::Task<> FilesBrowserBloc::onDuplicate(DuplicateRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    publishPending(snapshot);
+
+    std::optional<Failure> failure;
+    try {
+        // The copy lands in the folder on screen, wherever the original lies.
+        const std::optional<QString> name = duplicateName(event.item);
+        DriveItem copy = co_await files.copyItem(snapshot.driveId, event.item.id, name, snapshot.current.id);
+        co_await storeQuietly(local, std::move(copy));
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure)
+        failAction(*failure);
+}
+
+QCoro::Task<> FilesBrowserBloc::onCopyTo(CopyToRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    publishPending(snapshot);
+
+    std::optional<Failure> failure;
+    try {
+        const std::optional<QString> keepName;
+        DriveItem copy = co_await files.copyItem(snapshot.driveId, event.item.id, keepName, event.targetParentId);
+        co_await storeQuietly(local, std::move(copy));
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure) {
+        failAction(*failure);
+        co_return;
+    }
+    // The copy went elsewhere: the folder on screen may not change at all.
+    if (const auto* current = as<FilesBrowserLoaded>(); current && current->actionPending) {
+        FilesBrowserLoaded next = *current;
+        next.actionPending = false;
+        publish(std::move(next));
+    }
+}
+
+QCoro::Task<> FilesBrowserBloc::onDelete(DeleteRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < snapshot.items.size(); ++i) {
+        if (snapshot.items.at(i).id == event.item.id) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        co_return;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    DeletionBroadcaster& deletions = m_deletions;
+    FilesBrowserLoaded hidden = snapshot;
+    hidden.items.removeAt(position);
+    hidden.actionPending = false;
+    publish(std::move(hidden));
+
+    std::optional<Failure> failure;
+    try {
+        co_await files.deleteItem(snapshot.driveId, event.item.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (!alive || isClosed())
+            co_return;
+        restoreItems({ event.item }, position);
+        Q_EMIT actionErrors(*failure);
+        co_return;
+    }
+    // The service trashed it: the cache and the other screens learn it even when this
+    // holder has gone meanwhile.
+    const QStringList trashedIds { event.item.id };
+    co_await forgetQuietly(local, trashedIds);
+    deletions.emitEvent(DeletionEvent { snapshot.driveId, { event.item.id }, DeletionOperation::Trashed });
+    if (!alive || isClosed())
+        co_return;
+    Q_EMIT undoableDeletions({ event.item });
+    co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+}
+
+QCoro::Task<> FilesBrowserBloc::onDeleteMany(DeleteManyRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || event.items.isEmpty())
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    DeletionBroadcaster& deletions = m_deletions;
+    const QStringList requested = idsOf(event.items);
+    const QSet<QString> requestedSet(requested.cbegin(), requested.cend());
+    FilesBrowserLoaded hidden = snapshot;
+    hidden.items = withoutIds(snapshot.items, requestedSet);
+    hidden.actionPending = false;
+    publish(std::move(hidden));
+
+    QSet<QString> deleted;
+    QList<BatchDeleteFailure> failed;
+    std::optional<Failure> held;
+    for (qsizetype from = 0; from < requested.size() && !held; from += kDeleteChunkSize) {
+        const QStringList chunk = requested.mid(from, kDeleteChunkSize);
+        try {
+            BatchDeleteResult result = co_await files.batchDelete(snapshot.driveId, chunk);
+            for (const QString& id : result.deleted) {
+                // Only what was asked: an id the service adds on its own is not ours.
+                if (requestedSet.contains(id))
+                    deleted.insert(id);
+            }
+            failed.append(result.failed);
+        } catch (const std::exception& error) {
+            held = failureOf(error);
+        }
+    }
+
+    QList<DriveItem> trashed;
+    QList<DriveItem> toRestore;
+    QSet<QString> failedIds;
+    for (const BatchDeleteFailure& entry : failed)
+        failedIds.insert(entry.id);
+    for (const DriveItem& item : event.items) {
+        if (deleted.contains(item.id))
+            trashed.append(item);
+        else if (held || failedIds.contains(item.id))
+            toRestore.append(item);
+    }
+    if (!trashed.isEmpty()) {
+        const QStringList trashedIds = idsOf(trashed);
+        co_await forgetQuietly(local, trashedIds);
+        deletions.emitEvent(DeletionEvent { snapshot.driveId, deleted, DeletionOperation::Trashed });
+        if (alive && !isClosed())
+            Q_EMIT undoableDeletions(trashed);
+    }
+    if (!alive || isClosed())
+        co_return;
+    restoreItems(toRestore);
+    if (held) {
+        Q_EMIT actionErrors(*held);
+    } else if (!failed.isEmpty()) {
+        Q_EMIT actionErrors(failureFromBatch(failed.first()));
+    } else {
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    }
+}
+
+QCoro::Task<> FilesBrowserBloc::onMoveMany(MoveManyRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || event.items.isEmpty())
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    const QStringList requested = idsOf(event.items);
+    const QSet<QString> requestedSet(requested.cbegin(), requested.cend());
+    // Only items of the listing are hidden and put back: a selection may also hold
+    // items of a sub-folder, which never belonged to this listing.
+    QList<DriveItem> hiddenItems;
+    for (const DriveItem& item : snapshot.items) {
+        if (requestedSet.contains(item.id))
+            hiddenItems.append(item);
+    }
+    FilesBrowserLoaded hidden = snapshot;
+    hidden.items = withoutIds(snapshot.items, requestedSet);
+    hidden.actionPending = false;
+    publish(std::move(hidden));
+
+    std::optional<Failure> failure;
+    BatchOperationResult result;
+    try {
+        result = co_await files.batchMove(snapshot.driveId, requested, event.targetParentId);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (!alive || isClosed())
+            co_return;
+        restoreItems(hiddenItems);
+        Q_EMIT actionErrors(*failure);
+        co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+        co_return;
+    }
+    QSet<QString> failedIds;
+    for (const BatchDeleteFailure& entry : result.failed)
+        failedIds.insert(entry.id);
+    QList<DriveItem> moved;
+    QList<DriveItem> stayed;
+    for (const DriveItem& item : event.items) {
+        if (failedIds.contains(item.id))
+            stayed.append(item);
+        else
+            moved.append(item);
+    }
+    co_await reparentQuietly(local, moved, event.targetParentId);
+    if (!alive || isClosed())
+        co_return;
+    if (!result.failed.isEmpty()) {
+        QList<DriveItem> back;
+        for (const DriveItem& item : hiddenItems) {
+            if (failedIds.contains(item.id))
+                back.append(item);
+        }
+        restoreItems(back);
+        Q_EMIT actionErrors(failureFromBatch(result.failed.first()));
+    }
+    co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+}
+
+QCoro::Task<> FilesBrowserBloc::onCopyMany(CopyManyRequested event)
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || event.items.isEmpty())
+        co_return;
+    const FilesBrowserLoaded snapshot = *loaded;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    publishPending(snapshot);
+
+    std::optional<Failure> failure;
+    BatchOperationResult result;
+    try {
+        const QStringList ids = idsOf(event.items);
+        result = co_await files.batchCopy(snapshot.driveId, ids, event.targetParentId);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure) {
+        failAction(*failure);
+        co_return;
+    }
+    co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
+    if (!alive || isClosed())
+        co_return;
+    if (!result.failed.isEmpty()) {
+        failAction(failureFromBatch(result.failed.first()));
+        co_return;
+    }
+    if (const auto* current = as<FilesBrowserLoaded>(); current && current->actionPending) {
+        FilesBrowserLoaded next = *current;
+        next.actionPending = false;
+        publish(std::move(next));
+    }
 }
 
 } // namespace korvane

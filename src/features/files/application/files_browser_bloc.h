@@ -36,6 +36,14 @@ class FilesBrowserBloc : public StateHolder<FilesBrowserState> {
 public:
     // How many children one background page asks the service for.
     static constexpr int kRefreshPageSize = 200;
+    // How many ids one batch delete request carries.
+    static constexpr int kDeleteChunkSize = 100;
+    // Appended to the name of a duplicate, before the extension.
+    static inline const QString kCopySuffix = QStringLiteral(" (copie)");
+
+    // "budget.xlsx" gives "budget (copie).xlsx"; a folder, a name without an extension
+    // or with a leading dot only gets the suffix at the end.
+    static QString duplicateName(const DriveItem& item);
 
     FilesBrowserBloc(FilesRepository& files, LocalDriveRepository& local, NavigationHistoryCubit& history,
         DeletionBroadcaster& deletions, QObject* parent = nullptr);
@@ -77,7 +85,21 @@ private:
     QCoro::Task<> onCreateDocument(CreateDocumentRequested event);
     // Publishes the open folder with actionPending set; the snapshot the action works on.
     std::optional<FilesBrowserLoaded> beginAction();
+
+    QCoro::Task<> onRename(RenameRequested event);
+    QCoro::Task<> onMove(MoveRequested event);
+    QCoro::Task<> onDuplicate(DuplicateRequested event);
+    QCoro::Task<> onCopyTo(CopyToRequested event);
+    QCoro::Task<> onDelete(DeleteRequested event);
+    QCoro::Task<> onDeleteMany(DeleteManyRequested event);
+    QCoro::Task<> onMoveMany(MoveManyRequested event);
+    QCoro::Task<> onCopyMany(CopyManyRequested event);
+    // Clears the pending flag of the state current now and reports the failure.
     void failAction(const Failure& failure);
+    // Puts items back into the listing current now, after the ones it shows; items the
+    // listing already holds again are not doubled.
+    void restoreItems(const QList<DriveItem>& items, std::optional<qsizetype> position = std::nullopt);
+    bool publishPending(const FilesBrowserLoaded& snapshot);
 
     QCoro::Task<ResolvedRoot> resolveRoot(QString driveId);
     QCoro::Task<std::optional<DriveItem>> resolveItem(QString driveId, QString itemId);

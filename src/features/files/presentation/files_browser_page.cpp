@@ -21,9 +21,11 @@
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/drive_selector.h"
 #include "features/files/presentation/drive_selector_card.h"
+#include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
@@ -34,6 +36,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
@@ -82,6 +85,17 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     , m_selection(m_deps.makeSelection())
 {
     setObjectName(QStringLiteral("filesBrowserPage"));
+    m_actions = new FilesBrowserActions(
+        FilesBrowserActionsDependencies {
+            .browser = m_deps.browser,
+            .selection = *m_selection,
+            .activeDrive = m_deps.activeDrive,
+            .files = m_deps.files,
+            .clipboard = m_deps.clipboard,
+            .makeItemPermission = m_deps.makeItemPermission,
+            .makeSelectionPermission = m_deps.makeSelectionPermission,
+        },
+        this);
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +111,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     m_bodyStack = new QStackedLayout(bodyHost);
     column->addWidget(bodyHost, 1);
     installShortcuts();
+    m_actions->installShortcuts();
 
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderDrive);
     connect(&m_deps.browser, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderBrowser);
@@ -171,6 +186,27 @@ QWidget* FilesBrowserPage::buildAppBar()
     });
     m_selectionTitle->setObjectName(QStringLiteral("selectionTitle"));
     selectionRow->addWidget(m_selectionTitle, 1);
+    const auto selectionAction = [this](AppIconGlyph glyph, const QString& name, const QString& tip) {
+        auto* button = new AppIconButton(glyph, 20, m_selectionBar);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        return button;
+    };
+    m_moveSelectionButton = selectionAction(
+        AppIconGlyph::ArrowForward, QStringLiteral("moveSelectionButton"), QStringLiteral("Déplacer vers..."));
+    connect(m_moveSelectionButton, &QAbstractButton::clicked, m_actions, &FilesBrowserActions::moveSelected);
+    m_moveSelectionButton->setVisible(m_deps.files != nullptr);
+    selectionRow->addWidget(m_moveSelectionButton);
+    m_deleteSelectionButton
+        = selectionAction(AppIconGlyph::Delete, QStringLiteral("deleteSelectionButton"), QStringLiteral("Supprimer"));
+    connect(m_deleteSelectionButton, &QAbstractButton::clicked, m_actions, &FilesBrowserActions::deleteSelected);
+    selectionRow->addWidget(m_deleteSelectionButton);
+    m_moreSelectionButton = selectionAction(
+        AppIconGlyph::MoreVertical, QStringLiteral("moreSelectionButton"), QStringLiteral("Plus d'actions"));
+    connect(m_moreSelectionButton, &QAbstractButton::clicked, this,
+        [this] { showSelectionMoreMenu(m_moreSelectionButton); });
+    selectionRow->addWidget(m_moreSelectionButton);
     m_appBarStack->addWidget(m_selectionBar);
     return host;
 }
@@ -344,6 +380,10 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_list = new FilesListView(m_deps.sort, *m_selection, m_deps.clock, content);
     m_list->setObjectName(QStringLiteral("filesListView"));
     connect(m_list, &FilesListView::openRequested, this, &FilesBrowserPage::open);
+    connect(m_list, &FilesListView::contextMenuRequested, m_actions, &FilesBrowserActions::showItemOrSelectionMenu);
+    connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
+    connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
+    connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);
     column->addWidget(m_list, 1);
     applyFilter();
     return content;
@@ -438,6 +478,30 @@ void FilesBrowserPage::renderAppBar()
     m_upButton->setVisible(browsing && !loaded->isRoot());
     m_refreshButton->setVisible(browsing);
     m_driveTitle->setVisible(m_bodyKind == BodyKind::Browser);
+}
+
+// The selection bar's pop-up: rename with exactly one item selected, and the copy.
+void FilesBrowserPage::showSelectionMoreMenu(QWidget* anchor)
+{
+    QList<PermissionMenuItem> entries;
+    QPointer<FilesBrowserActions> actions(m_actions);
+    if (m_selection->count() == 1) {
+        entries.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), std::nullopt, [actions] {
+                            if (actions)
+                                actions->renameSelected();
+                        } });
+    }
+    if (m_deps.files) {
+        entries.append({ AppIconGlyph::Copy, QStringLiteral("Copier vers..."), std::nullopt, [actions] {
+                            if (actions)
+                                actions->copySelected();
+                        } });
+    }
+    if (entries.isEmpty())
+        return;
+    auto* popup = ActionMenuPopup::open(
+        this, anchor->mapToGlobal(QPoint(0, anchor->height())), ActionMenuPopup::Kind::Selection, entries);
+    popup->showEntries(std::nullopt, false);
 }
 
 void FilesBrowserPage::applyFilter()

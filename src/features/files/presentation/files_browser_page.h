@@ -15,6 +15,7 @@ namespace korvane {
 class AppButton;
 class AppIconButton;
 class BreadcrumbsBar;
+class FilesBrowserActions;
 class FilesListView;
 class NavHistoryButtons;
 struct DriveItem;
@@ -30,6 +31,7 @@ public:
     ~FilesBrowserPage() override;
 
     SelectionCubit& selection() const { return *m_selection; }
+    FilesBrowserActions& actions() const { return *m_actions; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +55,7 @@ private:
     void selectAllShown();
     void applyFilter();
     std::optional<QString> ownerLabel() const;
+    void showSelectionMoreMenu(QWidget* anchor);
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -63,6 +66,10 @@ private:
     AppIconButton* m_refreshButton = nullptr;
     QLabel* m_driveTitle = nullptr;
     QLabel* m_selectionTitle = nullptr;
+    FilesBrowserActions* m_actions = nullptr;
+    AppIconButton* m_moveSelectionButton = nullptr;
+    AppIconButton* m_deleteSelectionButton = nullptr;
+    AppIconButton* m_moreSelectionButton = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_body = nullptr;
     BodyKind m_bodyKind = BodyKind::None;

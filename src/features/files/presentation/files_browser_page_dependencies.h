@@ -11,6 +11,10 @@ class Clock;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
+class FilesClipboard;
+class FilesRepository;
+class ItemPermissionCubit;
+class SelectionPermissionCubit;
 class FilesSortCubit;
 class NavigationHistoryCubit;
 class SelectionCubit;
@@ -32,6 +36,13 @@ struct FilesBrowserPageDependencies {
     std::function<std::unique_ptr<DrivesListCubit>()> makeDrivesList;
     // The session whose user the avatar shows and whose drive is "Moi"; may be null.
     AuthCubit* session = nullptr;
+    // Item and selection actions. Without the permission factories there are no menus;
+    // without the repository, no destination picker (move, copy); without the
+    // clipboard, no Ctrl+C and Ctrl+V.
+    FilesRepository* files = nullptr;
+    FilesClipboard* clipboard = nullptr;
+    std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
+    std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
 };
 
 } // namespace korvane

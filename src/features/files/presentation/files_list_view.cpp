@@ -11,6 +11,7 @@
 #include "features/files/presentation/file_list_columns.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_list_model.h"
+#include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/sortable_column_header.h"
 
 #include <QEvent>
@@ -150,6 +151,7 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
         if (row >= 0 && row < m_model->rowCount())
             Q_EMIT contextMenuRequested(m_model->itemAt(row), position);
     });
+    connect(m_rows->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesListView::placeRenameField);
     connect(&m_sort, &StateHolderBase::stateChanged, this, &FilesListView::rebuildRows);
     connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
         m_tile->setSelection(&m_selection.state());
@@ -204,6 +206,69 @@ void FilesListView::rebuildRows()
     m_frame->parentWidget()->setVisible(m_model->rowCount() > 0);
     m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
     fitHeights();
+    placeRenameField();
+}
+
+InlineRenameField* FilesListView::renameField() const
+{
+    return m_renameField;
+}
+
+void FilesListView::setRenamingItemId(const std::optional<QString>& itemId)
+{
+    if (itemId == m_renamingId)
+        return;
+    m_renamingId = itemId;
+    if (m_renameField) {
+        m_renameField->hide();
+        m_renameField->deleteLater();
+        m_renameField = nullptr;
+    }
+    placeRenameField();
+}
+
+// The field covers the name of its row and follows it through scrolling and sorting;
+// while the row is not listed (filtered out, or gone) there is no field.
+void FilesListView::placeRenameField()
+{
+    if (!m_renamingId)
+        return;
+    int row = -1;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->itemAt(i).id == *m_renamingId) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0) {
+        if (m_renameField)
+            m_renameField->hide();
+        return;
+    }
+    const DriveItem item = m_model->itemAt(row);
+    if (!m_renameField) {
+        m_renameField = new InlineRenameField(item.name, m_rows->viewport());
+        connect(m_renameField, &InlineRenameField::submitted, this,
+            [this, item](const QString& name) { Q_EMIT renameSubmitted(item, name); });
+        connect(m_renameField, &InlineRenameField::cancelled, this, [this] { Q_EMIT renameCancelled(); });
+    }
+    const QRect rowRect = m_rows->visualRect(m_model->index(row));
+    int left = 0;
+    int width = 0;
+    if (m_table) {
+        const FileListTile::Layout& layout = m_tile->layout();
+        const FileListColumns columns
+            = FileListColumns::compute(rowRect.width(), layout.showOwnerColumn, layout.showSizeColumn);
+        left = rowRect.left() + columns.nameLeft;
+        width = columns.nameWidth;
+    } else {
+        left = rowRect.left() + 16 + FileListColumns::kLeadSide + FileListColumns::kNameGap;
+        width = rowRect.width() - (left - rowRect.left()) - 16;
+    }
+    const int height = m_renameField->sizeHint().height() + 16;
+    m_renameField->setGeometry(left, rowRect.center().y() - 15, qMax(80, width), height);
+    m_renameField->show();
+    m_renameField->raise();
 }
 
 void FilesListView::applyLayout()
@@ -297,8 +362,10 @@ void FilesListView::refreshTheme()
 
 bool FilesListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_rows->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_rows->viewport() && event->type() == QEvent::Resize) {
         placeHeaderTitles();
+        placeRenameField();
+    }
     if (watched == m_rows && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_rows->currentIndex();

@@ -4,6 +4,7 @@
 #include "shared_models/drive_item.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -14,6 +15,7 @@ namespace korvane {
 
 class Clock;
 class FileListTile;
+class InlineRenameField;
 class FilesListModel;
 class FilesSortCubit;
 class SelectionCubit;
@@ -41,11 +43,16 @@ public:
 
     // What the list shows, in display order (after the type filter).
     const QList<DriveItem>& displayedItems() const;
+    // The item whose name is edited in place; none closes the field.
+    void setRenamingItemId(const std::optional<QString>& itemId);
+    InlineRenameField* renameField() const;
     bool isTable() const { return m_table; }
 
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);
     void contextMenuRequested(const korvane::DriveItem& item, const QPoint& globalPosition);
+    void renameSubmitted(const korvane::DriveItem& item, const QString& newName);
+    void renameCancelled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +67,7 @@ private:
     void onTapped(int row, Qt::KeyboardModifiers modifiers);
     void onSelectionMarkTapped(int row);
     void refreshTheme();
+    void placeRenameField();
 
     FilesSortCubit& m_sort;
     SelectionCubit& m_selection;
@@ -78,6 +86,8 @@ private:
     QListView* m_rows;
     FilesListModel* m_model;
     FileListTile* m_tile;
+    std::optional<QString> m_renamingId;
+    QPointer<InlineRenameField> m_renameField;
 };
 
 } // namespace korvane

@@ -2,7 +2,6 @@
 
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/content_hash_mismatch.h"
-#include "features/sync/application/file_sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +49,8 @@ QCoro::Task<> MirrorDownloader::download(
             throw std::runtime_error("Cannot create the local file");
     }
     if (contentHash && !contentHash->isEmpty()) {
-        const std::optional<QString> actual = FileSha256::of(partial);
-        if (!actual || !FileSha256::matches(*actual, *contentHash)) {
+        const FileDigest actual = co_await m_hasher.sha256(partial);
+        if (!actual.sha256 || !FileHasher::sameSha256(*actual.sha256, *contentHash)) {
             QFile::remove(partial);
             throw ContentHashMismatch("Downloaded content does not match its content hash");
         }

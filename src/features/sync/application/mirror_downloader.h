@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/file_hasher.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -24,6 +26,8 @@ public:
     explicit MirrorDownloader(FilesRemoteDatasource& remote);
 
     void setStageObserver(StageObserver observer) { m_observer = std::move(observer); }
+    // Hashes downloaded files off the caller's thread; the pull checks local files with it.
+    FileHasher& hasher() { return m_hasher; }
 
     static QString partialPathFor(const QString& finalPath);
     static bool isPartialName(const QString& fileName);
@@ -35,6 +39,7 @@ public:
 private:
     FilesRemoteDatasource& m_remote;
     StageObserver m_observer;
+    FileHasher m_hasher;
 };
 
 } // namespace korvane

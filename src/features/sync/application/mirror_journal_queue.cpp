@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -39,10 +41,43 @@ void MirrorJournalQueue::removePath(const QString& driveId, const QString& path)
     enqueue({ Kind::removePath, driveId, path, {}, {}, std::nullopt, false });
 }
 
+void MirrorJournalQueue::hold()
+{
+    ++m_holds;
+}
+
+void MirrorJournalQueue::release()
+{
+    if (m_holds > 0)
+        --m_holds;
+    startDrain();
+}
+
+void MirrorJournalQueue::flush()
+{
+    m_flushCount = m_steps.size();
+    startDrain();
+}
+
+bool MirrorJournalQueue::readyToRun() const
+{
+    return !m_steps.empty() && (m_holds == 0 || m_flushCount > 0 || m_steps.size() >= maxBatch);
+}
+
+void MirrorJournalQueue::noteTaken(std::size_t count)
+{
+    m_flushCount = m_flushCount > count ? m_flushCount - count : 0;
+}
+
 void MirrorJournalQueue::enqueue(Step step)
 {
     m_steps.push_back(std::move(step));
-    if (m_running)
+    startDrain();
+}
+
+void MirrorJournalQueue::startDrain()
+{
+    if (m_running || !readyToRun())
         return;
     m_running = true;
     fireAndForget(drain(QPointer<MirrorJournalQueue>(this)), QStringLiteral("journal du miroir"));
@@ -50,16 +85,88 @@ void MirrorJournalQueue::enqueue(Step step)
 
 QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
 {
-    while (queue && !queue->m_steps.empty()) {
+    while (queue && queue->readyToRun()) {
+        LocalMirrorJournalStore& store = queue->m_store;
+        if (queue->m_steps.front().kind == Kind::upsert) {
+            std::vector<Step> upserts = queue->takeUpserts();
+            queue->noteTaken(upserts.size());
+            co_await runUpserts(store, std::move(upserts));
+            continue;
+        }
         Step step = std::move(queue->m_steps.front());
         queue->m_steps.pop_front();
-        LocalMirrorJournalStore& store = queue->m_store;
+        queue->noteTaken(1);
         co_await run(store, std::move(step));
     }
     if (!queue)
         co_return;
     queue->m_running = false;
-    Q_EMIT queue->drained();
+    if (queue->m_steps.empty())
+        Q_EMIT queue->drained();
+}
+
+std::vector<MirrorJournalQueue::Step> MirrorJournalQueue::takeUpserts()
+{
+    std::vector<Step> upserts;
+    while (!m_steps.empty() && m_steps.front().kind == Kind::upsert && upserts.size() < maxBatch) {
+        upserts.push_back(std::move(m_steps.front()));
+        m_steps.pop_front();
+    }
+    return upserts;
+}
+
+namespace {
+
+// What the disk holds at the step's path now; nothing when the path is gone.
+std::optional<LocalMirrorRecord> journalRecordOf(const QString& driveId, const QString& path, const QString& itemId,
+    const std::optional<QString>& contentHash, bool folderItem)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const bool folder = folderItem || info.isDir();
+    return LocalMirrorRecord {
+        .driveId = driveId,
+        .localPath = path,
+        .itemId = itemId,
+        .itemType = folder ? QStringLiteral("folder") : QStringLiteral("file"),
+        .localSize = folder ? 0 : info.size(),
+        .localMtimeMs = info.lastModified().toMSecsSinceEpoch(),
+        .serverContentHash = contentHash.value_or(QString()),
+    };
+}
+
+} // namespace
+
+QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps)
+{
+    if (steps.size() == 1) {
+        co_await run(store, std::move(steps.front()));
+        co_return;
+    }
+    std::vector<LocalMirrorRecord> records;
+    records.reserve(steps.size());
+    for (const Step& step : steps) {
+        std::optional<LocalMirrorRecord> record
+            = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+        if (record)
+            records.push_back(std::move(*record));
+    }
+    if (records.empty())
+        co_return;
+    bool failed = false;
+    try {
+        co_await store.recordAll(std::move(records));
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "ecriture groupee du journal du miroir en echec, ecriture une a une:" << error.what();
+        failed = true;
+    }
+    if (!failed)
+        co_return;
+    // The batch was rolled back whole: each write is tried alone, so one bad entry
+    // costs only itself.
+    for (Step& step : steps)
+        co_await run(store, std::move(step));
 }
 
 QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
@@ -67,15 +174,12 @@ QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
     try {
         switch (step.kind) {
         case Kind::upsert: {
-            const QFileInfo info(step.path);
-            if (!info.exists())
+            const std::optional<LocalMirrorRecord> record
+                = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+            if (!record)
                 co_return;
-            const bool folder = step.folder || info.isDir();
-            const qint64 mtimeMs = info.lastModified().toMSecsSinceEpoch();
-            const QString type = folder ? QStringLiteral("folder") : QStringLiteral("file");
-            const qint64 size = folder ? 0 : info.size();
-            const QString hash = step.contentHash.value_or(QString());
-            co_await store.record(step.driveId, step.path, step.itemId, type, size, mtimeMs, hash);
+            co_await store.record(record->driveId, record->localPath, record->itemId, record->itemType,
+                record->localSize, record->localMtimeMs, record->serverContentHash);
             break;
         }
         case Kind::forget: {

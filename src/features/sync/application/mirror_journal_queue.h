@@ -4,15 +4,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace korvane {
 
 class LocalMirrorJournalStore;
 
-// The mirror journal's writes, one at a time in the order asked. A failing write is
-// logged and the next one runs.
+// The mirror journal's writes, one at a time in the order asked. Upserts waiting next
+// to each other go together in one transaction, so a pull that materializes many
+// files does not pay one commit per file. A failing write is logged and the next one
+// runs.
 class MirrorJournalQueue : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,13 @@ public:
     void forget(const QString& driveId, const QString& path);
     void rekey(const QString& driveId, const QString& oldPath, const QString& newPath);
     void removePath(const QString& driveId, const QString& path);
+
+    // While held, writes wait in the queue, up to maxBatch of them, so that they go in
+    // fewer transactions; the last release() lets them run. Holds nest.
+    void hold();
+    void release();
+    // Lets the writes queued so far run, even while held.
+    void flush();
 
     bool isIdle() const { return m_steps.empty() && !m_running; }
 
@@ -45,12 +56,22 @@ private:
     };
 
     void enqueue(Step step);
+    bool readyToRun() const;
+    void startDrain();
+    void noteTaken(std::size_t count);
     static QCoro::Task<> drain(QPointer<MirrorJournalQueue> queue);
+    // Consecutive upserts at most per transaction.
+    static constexpr std::size_t maxBatch = 500;
+
     static QCoro::Task<> run(LocalMirrorJournalStore& store, Step step);
+    static QCoro::Task<> runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps);
+    std::vector<Step> takeUpserts();
 
     LocalMirrorJournalStore& m_store;
     std::deque<Step> m_steps;
     bool m_running = false;
+    int m_holds = 0;
+    std::size_t m_flushCount = 0; // steps at the front that run even while held
 };
 
 } // namespace korvane

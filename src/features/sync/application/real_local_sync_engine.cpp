@@ -6,13 +6,17 @@
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
+#include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -25,7 +29,29 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     , m_state(m_deps.clock)
     , m_journalQueue(m_deps.journal)
     , m_downloader(m_deps.remote)
+    , m_watcher(
+          m_deps.watchers ? m_deps.watchers
+                          : [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); },
+          m_deps.debounce)
+    , m_pipeline(LocalChangePipeline::Context {
+                     .state = m_state,
+                     .journal = m_journalQueue,
+                     .remote = m_deps.remote,
+                     .cache = m_deps.cache,
+                     .uploads = m_deps.uploads,
+                     .rules = m_deps.rules,
+                     .clock = m_deps.clock,
+                     .syncRoot = [this] { return m_syncRoot; },
+                     .driveId = [this] { return m_driveId; },
+                     .rootItemId = [this] { return m_rootItemId; },
+                     .saveMapping = [this] { saveMapping(); },
+                     .publishStatus = [this](LocalSyncStatus status) { Q_EMIT statusChanged(status); },
+                     .runningAndNotPaused = [this] { return m_running && !m_paused; },
+                 },
+          m_deps.pipelineTimings)
 {
+    connect(&m_watcher, &PackageFileWatcher::events, &m_pipeline, &LocalChangePipeline::handle);
+    connect(&m_watcher, &PackageFileWatcher::rescanNeeded, this, &RealLocalSyncEngine::onWatchTrouble);
     m_pollTimer.setInterval(pollPeriod);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_running && !m_paused)
@@ -57,6 +83,7 @@ QCoro::Task<> RealLocalSyncEngine::start()
         m_running = false;
         co_return;
     }
+    startWatching();
     m_driveSubscription = connect(
         &m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RealLocalSyncEngine::onActiveDriveChanged);
     onActiveDriveChanged();
@@ -70,6 +97,8 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     ++m_generation;
     stopPolling();
     QObject::disconnect(m_driveSubscription);
+    stopWatching();
+    m_pipeline.clear();
     m_state.clear();
     m_driveId.reset();
     m_rootItemId.reset();
@@ -82,6 +111,7 @@ QCoro::Task<> RealLocalSyncEngine::pause()
     if (!m_running || m_paused)
         co_return;
     stopPolling();
+    stopWatching();
     m_paused = true;
 }
 
@@ -89,6 +119,9 @@ QCoro::Task<> RealLocalSyncEngine::resume()
 {
     if (!m_running || !m_paused)
         co_return;
+    m_syncRoot = m_deps.folders.currentPath();
+    if (!m_syncRoot.isEmpty())
+        startWatching();
     m_paused = false;
     startPolling();
 }
@@ -154,6 +187,10 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(quint64 generation)
     if (!self || m_generation != generation)
         co_return;
     co_await snapshotPull();
+    if (!self || m_generation != generation || !m_localRescanPending)
+        co_return;
+    m_localRescanPending = false;
+    co_await rescanLocal();
 }
 
 QCoro::Task<> RealLocalSyncEngine::loadMappingFile()
@@ -251,9 +288,31 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .stillWanted = [self, generation] { return self && self->m_generation == generation; },
         .saveMapping = [this] { saveMapping(); },
     });
+    MirrorReconciliation reconciliation({
+        .state = m_state,
+        .journal = m_journalQueue,
+        .journalStore = m_deps.journal,
+        .cache = m_deps.cache,
+        .pipeline = m_pipeline,
+        .deleteGuard = m_deleteGuard,
+        .rules = m_deps.rules,
+        .driveId = *m_driveId,
+        .syncRoot = m_syncRoot,
+        .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
+        .saveMapping = [this] { saveMapping(); },
+    });
     try {
+        const int reconciled = co_await reconciliation.journalPass();
+        Q_UNUSED(reconciled);
+        if (!self || m_generation != generation)
+            throw PullAbandoned();
+        const QList<QString> mappedPaths = m_state.mapping.paths();
+        QSet<QString> mappedAtStart(mappedPaths.cbegin(), mappedPaths.cend());
         const SnapshotPull::Counts counts = co_await pull.run();
         Q_UNUSED(counts);
+        QCoro::Task<int> removal = reconciliation.removalPass(pull.seen(), std::move(mappedAtStart));
+        const int removed = co_await std::move(removal);
+        Q_UNUSED(removed);
     } catch (const PullAbandoned&) {
         qCInfo(lcLocalSync) << "pull abandonne";
     } catch (const std::exception& error) {
@@ -297,6 +356,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
             if (m_driveId)
                 m_journalQueue.upsert(*m_driveId, localPath, *itemId);
             saveMapping();
+            m_pipeline.uploadFinished(localPath);
         } else {
             pullFollows = true;
         }
@@ -309,6 +369,73 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
     if (!self || !pullFollows)
         co_return;
     co_await snapshotPull();
+}
+
+// Local changes ------------------------------------------------------------------
+
+void RealLocalSyncEngine::startWatching()
+{
+    m_watcher.start(m_syncRoot);
+}
+
+void RealLocalSyncEngine::stopWatching()
+{
+    m_watcher.stop();
+    if (m_watchTrouble) {
+        m_watchTrouble.reset();
+        Q_EMIT watchTroubleChanged(m_watchTrouble);
+    }
+}
+
+void RealLocalSyncEngine::onWatchTrouble(DirectoryWatcher::Trouble trouble)
+{
+    if (m_watchTrouble != trouble) {
+        m_watchTrouble = trouble;
+        Q_EMIT watchTroubleChanged(m_watchTrouble);
+    }
+    if (m_localRescanRunning) {
+        m_localRescanAgain = true;
+        return;
+    }
+    fireAndForget(runLocalRescan(QPointer<RealLocalSyncEngine>(this)), QStringLiteral("nouvel examen du dossier"));
+}
+
+QCoro::Task<> RealLocalSyncEngine::runLocalRescan(QPointer<RealLocalSyncEngine> engine)
+{
+    if (engine)
+        co_await engine->rescanLocal();
+}
+
+QCoro::Task<> RealLocalSyncEngine::rescanLocal()
+{
+    if (!m_running || m_paused)
+        co_return;
+    if (!m_driveId) {
+        // New items need a drive: the first pull of the next drive does it.
+        m_localRescanPending = true;
+        co_return;
+    }
+    QPointer<RealLocalSyncEngine> self(this);
+    m_localRescanRunning = true;
+    do {
+        m_localRescanAgain = false;
+        const quint64 generation = m_generation;
+        co_await snapshotPull();
+        if (!self)
+            co_return;
+        if (m_generation != generation || !m_running || m_paused)
+            break;
+        const QString root = m_syncRoot;
+        LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [this, &root](const LocalTreeEntry& entry) {
+            const std::optional<QString> relative = m_deps.rules.relativePath(entry.path, root);
+            if (m_state.mapping.contains(entry.path) || m_state.echo.contains(entry.path)
+                || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+                || MirrorDownloader::isPartialName(m_deps.rules.fileName(entry.path)))
+                return;
+            m_pipeline.handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
+        });
+    } while (m_localRescanAgain);
+    m_localRescanRunning = false;
 }
 
 } // namespace korvane

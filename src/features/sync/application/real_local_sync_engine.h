@@ -2,9 +2,13 @@
 
 #include "core/local_sync/local_sync_engine.h"
 #include "features/drives/application/active_drive_state.h"
+#include "features/sync/application/local_change_pipeline.h"
+#include "features/sync/application/mass_deletion_guard.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
+#include "features/sync/application/package_file_watcher.h"
+#include "features/sync/data/directory_watcher.h"
 #include "features/sync/domain/local_file_mapping.h"
 #include "features/sync/domain/local_sync_status.h"
 #include "features/sync/domain/unmaterializable_reason.h"
@@ -28,6 +32,7 @@ class LocalDriveRepository;
 class LocalFolderService;
 class LocalMirrorJournalStore;
 class MappingStore;
+class MirrorUploadQueue;
 class PathRules;
 template <typename State> class StateHolder;
 
@@ -50,6 +55,12 @@ public:
         MappingStoreFactory mappingStores;
         const PathRules& rules;
         const Clock& clock;
+        // Local changes: where new files are uploaded (none: they are not), the
+        // recursive watcher (none: inotify) and the pipeline's delays.
+        MirrorUploadQueue* uploads = nullptr;
+        PackageFileWatcher::WatcherFactory watchers = {};
+        std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
+        LocalChangePipeline::Timings pipelineTimings = {};
     };
 
     explicit RealLocalSyncEngine(Dependencies dependencies, QObject* parent = nullptr);
@@ -79,9 +90,19 @@ public:
     bool isRunning() const { return m_running; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
+    const LocalChangePipeline& pipeline() const { return m_pipeline; }
+    const PackageFileWatcher& watcher() const { return m_watcher; }
+    const MassDeletionGuard& deleteGuard() const { return m_deleteGuard; }
+    // Why changes may have escaped the watcher since it started, for the warning shown
+    // to the user; none while every change is seen.
+    std::optional<DirectoryWatcher::Trouble> watchTrouble() const { return m_watchTrouble; }
+    // Looks at the whole sync folder again: a pull (edits and moves made unseen), then
+    // every file and folder that no item stands for goes through the change pipeline.
+    QCoro::Task<> rescanLocal();
 
 Q_SIGNALS:
     void statusChanged(korvane::LocalSyncStatus status);
+    void watchTroubleChanged(std::optional<korvane::DirectoryWatcher::Trouble> trouble);
 
 private:
     void onActiveDriveChanged();
@@ -95,11 +116,23 @@ private:
     QCoro::Task<> fillMappingFromJournal();
     QCoro::Task<> snapshotPull();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
+    // Local changes: the watcher and the pipeline behind it.
+    void startWatching();
+    void stopWatching();
+    void onWatchTrouble(DirectoryWatcher::Trouble trouble);
+    static QCoro::Task<> runLocalRescan(QPointer<RealLocalSyncEngine> engine);
 
     Dependencies m_deps;
     MirrorState m_state;
     MirrorJournalQueue m_journalQueue;
     MirrorDownloader m_downloader;
+    PackageFileWatcher m_watcher;
+    LocalChangePipeline m_pipeline;
+    MassDeletionGuard m_deleteGuard;
+    std::optional<DirectoryWatcher::Trouble> m_watchTrouble;
+    bool m_localRescanRunning = false;
+    bool m_localRescanAgain = false;
+    bool m_localRescanPending = false;
     std::unique_ptr<MappingStore> m_mappingStore;
     QTimer m_pollTimer;
     QMetaObject::Connection m_driveSubscription;

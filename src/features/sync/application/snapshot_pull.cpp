@@ -1,9 +1,9 @@
 #include "features/sync/application/snapshot_pull.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
-#include "features/sync/application/file_sha256.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_path_guard.h"
@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace korvane {
 
@@ -60,12 +63,32 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     }
     const QString root = m_context.guard.syncRoot();
     const QString rootId = m_context.rootItemId;
-    const Counts counts = co_await walk(root, rootId);
+    // Journal writes go in one transaction per folder walked instead of one per file.
+    // The queue outlives an abandoned pull but not a destroyed engine.
+    const QPointer<MirrorJournalQueue> journal(&m_context.journal);
+    journal->hold();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> walking = walk(root, rootId);
+        co_await std::move(walking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The copies still running use this pull and the engine's state: they end before
+    // anything else happens, whatever ended the walk.
+    QCoro::Task<> finishing = finishCopies();
+    co_await std::move(finishing);
+    if (journal)
+        journal->release();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (m_copyFailure)
+        std::rethrow_exception(m_copyFailure);
     checkWanted();
     m_context.saveMapping();
-    qCInfo(lcLocalSync) << "pull termine:" << counts.folders << "dossiers," << counts.files << "fichiers,"
-                        << counts.downloads << "telecharges";
-    co_return counts;
+    qCInfo(lcLocalSync) << "pull termine:" << m_counts.folders << "dossiers," << m_counts.files << "fichiers,"
+                        << m_counts.downloads << "telecharges";
+    co_return m_counts;
 }
 
 QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
@@ -87,20 +110,21 @@ QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
     co_return items;
 }
 
-QCoro::Task<> SnapshotPull::refreshCache(const QList<DriveItemDto>& children)
+QCoro::Task<std::optional<QSet<QString>>> SnapshotPull::refreshCache(QList<DriveItemDto> children)
 {
-    for (const DriveItemDto& child : children) {
-        try {
-            const bool edited = co_await m_context.cache.hasUnsyncedLocalEdits(child.id);
-            if (!edited) {
-                const DriveItem item = child.toDomain(m_context.clock);
-                co_await m_context.cache.upsertItem(item);
-            }
-        } catch (const std::exception& error) {
-            qCWarning(lcLocalSync) << "cache de l'element non rafraichi:" << child.id << error.what();
-        }
-        checkWanted();
+    std::optional<QSet<QString>> edited;
+    try {
+        QList<DriveItem> items;
+        items.reserve(children.size());
+        for (const DriveItemDto& child : children)
+            items.append(child.toDomain(m_context.clock));
+        QCoro::Task<QSet<QString>> refreshing = m_context.cache.refreshUnlessEdited(std::move(items));
+        edited = co_await std::move(refreshing);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "cache du dossier non rafraichi:" << error.what();
     }
+    checkWanted();
+    co_return edited;
 }
 
 QHash<QString, QString> SnapshotPull::chooseWinners(
@@ -132,16 +156,17 @@ void SnapshotPull::clearPartialFiles(const QString& folderPath) const
     }
 }
 
-QCoro::Task<SnapshotPull::Counts> SnapshotPull::walk(QString folderPath, QString parentId)
+QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
 {
-    Counts counts;
     if (!m_context.guard.allows(folderPath)) {
         qCWarning(lcLocalSync) << "dossier hors du dossier de synchronisation ignore:" << folderPath;
-        co_return counts;
+        co_return;
     }
     clearPartialFiles(folderPath);
-    const QList<DriveItemDto> children = co_await listAll(parentId);
-    co_await refreshCache(children);
+    QCoro::Task<QList<DriveItemDto>> listing = listAll(parentId);
+    const QList<DriveItemDto> children = co_await std::move(listing);
+    QCoro::Task<std::optional<QSet<QString>>> refreshing = refreshCache(children);
+    const std::optional<QSet<QString>> edited = co_await std::move(refreshing);
     const QHash<QString, QString> winners = chooseWinners(folderPath, children);
     MirrorState& state = m_context.state;
     for (const DriveItemDto& child : children) {
@@ -170,18 +195,57 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::walk(QString folderPath, QString
         if (isFolderItem(child)) {
             if (!ensureLocalFolder(path, child.id))
                 continue;
-            const Counts below = co_await walk(path, child.id);
-            counts.folders += below.folders + 1;
-            counts.files += below.files;
-            counts.downloads += below.downloads;
+            QCoro::Task<> below = walk(path, child.id);
+            co_await std::move(below);
+            m_counts.folders += 1;
         } else {
-            const bool downloaded = co_await ensureLocalCopy(child, path);
+            const EditedAnswer answer = edited ? EditedAnswer(edited->contains(child.id)) : std::nullopt;
+            QCoro::Task<> starting = startCopy(child, path, answer);
+            co_await std::move(starting);
             checkWanted();
-            counts.files += 1;
-            counts.downloads += downloaded ? 1 : 0;
         }
     }
-    co_return counts;
+    m_context.journal.flush();
+}
+
+QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAnswer edited)
+{
+    std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
+    while (m_copies.size() >= maxCopiesInFlight) {
+        QCoro::Task<> oldest = std::move(m_copies.front());
+        m_copies.pop_front();
+        co_await std::move(oldest);
+    }
+    if (m_copyFailure)
+        std::rethrow_exception(m_copyFailure);
+    // Runs at once up to its first wait: whatever it does to the disk before the
+    // download (setting a local file aside) is done before the walk goes on.
+    QCoro::Task<> copy = copyFile(item, path, edited);
+    m_copies.push_back(std::move(copy));
+}
+
+QCoro::Task<> SnapshotPull::copyFile(DriveItemDto item, QString path, EditedAnswer edited)
+{
+    try {
+        checkWanted();
+        QCoro::Task<bool> copying = ensureLocalCopy(item, path, edited);
+        const bool downloaded = co_await std::move(copying);
+        checkWanted();
+        m_counts.files += 1;
+        m_counts.downloads += downloaded ? 1 : 0;
+    } catch (...) {
+        if (!m_copyFailure)
+            m_copyFailure = std::current_exception();
+    }
+}
+
+QCoro::Task<> SnapshotPull::finishCopies()
+{
+    while (!m_copies.empty()) {
+        QCoro::Task<> oldest = std::move(m_copies.front());
+        m_copies.pop_front();
+        co_await std::move(oldest);
+    }
 }
 
 void SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
@@ -262,16 +326,20 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
     return true;
 }
 
-QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(const DriveItemDto& item, const QString& path)
+QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
+    const DriveItemDto& item, const QString& path, EditedAnswer editedAnswer)
 {
     MirrorState& state = m_context.state;
-    bool edited = false;
-    try {
-        edited = co_await m_context.cache.hasUnsyncedLocalEdits(item.id);
-    } catch (const std::exception& error) {
-        qCWarning(lcLocalSync) << "etat des modifications locales illisible:" << item.id << error.what();
+    bool edited = editedAnswer.value_or(false);
+    if (!editedAnswer) {
+        try {
+            QCoro::Task<bool> question = m_context.cache.hasUnsyncedLocalEdits(item.id);
+            edited = co_await std::move(question);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "etat des modifications locales illisible:" << item.id << error.what();
+        }
+        checkWanted();
     }
-    checkWanted();
     const auto known = state.contentHashes.constFind(path);
     if (edited) {
         if (item.contentHash && known != state.contentHashes.constEnd() && !sameHash(known.value(), item.contentHash))
@@ -286,26 +354,28 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(const DriveItemDto& item, co
     co_return known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash);
 }
 
-bool SnapshotPull::setAsideUnmappedFile(const DriveItemDto& item, const QString& path)
+QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
 {
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
     MirrorState& state = m_context.state;
-    const std::optional<QString> localHash = FileSha256::of(path);
-    if (!localHash) {
+    if (!digest.sha256) {
         qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
-        return false;
+        co_return false;
     }
+    const QString& localHash = *digest.sha256;
     // The server's own version already lies there (written before a crash, or copied
     // by the user): take it for the item's copy.
-    if (item.contentHash && FileSha256::matches(*localHash, *item.contentHash)) {
+    if (item.contentHash && FileHasher::sameSha256(localHash, *item.contentHash)) {
         state.mapping.set(path, item.id);
         state.contentHashes.insert(path, item.contentHash);
         m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
-        return false;
+        co_return false;
     }
-    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *localHash);
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, localHash);
     if (!aside || QFileInfo::exists(*aside) || !m_context.guard.allows(*aside)) {
         qCWarning(lcLocalSync) << "fichier local non mappe conserve, element non ecrit:" << path;
-        return false;
+        co_return false;
     }
     state.echo.hold(path);
     state.echo.hold(*aside);
@@ -314,10 +384,10 @@ bool SnapshotPull::setAsideUnmappedFile(const DriveItemDto& item, const QString&
     state.echo.release(*aside);
     if (!moved)
         qCWarning(lcLocalSync) << "fichier local non mappe non deplace, conserve:" << path;
-    return moved;
+    co_return moved;
 }
 
-QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path)
+QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited)
 {
     MirrorState& state = m_context.state;
     const QFileInfo info(path);
@@ -327,11 +397,15 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path)
     }
     if (info.isFile()) {
         if (state.mapping.itemAt(path) == item.id) {
-            const bool current = co_await isCurrentMappedCopy(item, path);
+            QCoro::Task<bool> checking = isCurrentMappedCopy(item, path, edited);
+            const bool current = co_await std::move(checking);
             if (current)
                 co_return false;
-        } else if (!setAsideUnmappedFile(item, path)) {
-            co_return false;
+        } else {
+            QCoro::Task<bool> settingAside = setAsideUnmappedFile(item, path);
+            const bool setAside = co_await std::move(settingAside);
+            if (!setAside)
+                co_return false;
         }
     }
     const auto failed = state.failedDownloads.constFind(item.id);

@@ -8,7 +8,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane {
@@ -37,6 +41,10 @@ public:
 class SnapshotPull {
 public:
     static constexpr int pageSize = 100;
+    // File copies checked or downloaded while the walk goes on listing the next
+    // folders. One: with two or more, GCC 12's sanitized build corrupts the frame of
+    // the concurrent content downloads.
+    static constexpr std::size_t maxCopiesInFlight = 1;
 
     struct Context {
         MirrorState& state;
@@ -63,18 +71,28 @@ public:
     explicit SnapshotPull(Context context);
 
     // Throws when a listing fails (nothing is saved then) or the pull is abandoned.
+    // Returns or throws only once every file copy it started has ended.
     QCoro::Task<Counts> run();
+    // The ids of every item the walk listed, for the removal of vanished ones.
+    const QSet<QString>& seen() const { return m_seen; }
 
 private:
-    QCoro::Task<Counts> walk(QString folderPath, QString parentId);
+    // Whether the item holds local edits not yet synced; unknown when the cache could
+    // not say for the whole folder, and then asked again for the one file.
+    using EditedAnswer = std::optional<bool>;
+
+    QCoro::Task<> walk(QString folderPath, QString parentId);
     QCoro::Task<QList<DriveItemDto>> listAll(QString parentId);
-    QCoro::Task<> refreshCache(const QList<DriveItemDto>& children);
+    QCoro::Task<std::optional<QSet<QString>>> refreshCache(QList<DriveItemDto> children);
     QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
     void relocateIfMoved(const DriveItemDto& item, const QString& target);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
-    QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path);
-    QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path);
-    bool setAsideUnmappedFile(const DriveItemDto& item, const QString& path);
+    QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
+    QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
+    QCoro::Task<> finishCopies();
+    QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
+    QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
+    QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     QCoro::Task<bool> download(DriveItemDto item, QString path);
     QCoro::Task<> writeConflictCopy(DriveItemDto item, QString path);
     void clearPartialFiles(const QString& folderPath) const;
@@ -82,10 +100,13 @@ private:
     QString folded(const QString& path) const;
 
     Context m_context;
+    Counts m_counts;
     QSet<QString> m_seen;
     QHash<QString, QString> m_claimed; // folded path -> item id
     QHash<QString, QString> m_foldedMapping; // folded path -> item id
     QHash<QString, QStringList> m_pathsByItem; // item id -> mapped paths, as the pull began
+    std::deque<QCoro::Task<>> m_copies; // started, oldest first
+    std::exception_ptr m_copyFailure; // the first a copy could not handle itself
 };
 
 } // namespace korvane

@@ -1,6 +1,5 @@
 #include "features/upload/data/block_scanner.h"
 
-#include "features/upload/data/sha256_hex.h"
 #include "features/upload/domain/fast_cdc.h"
 
 #include <algorithm>
@@ -11,14 +10,15 @@ namespace korvane {
 
 namespace {
 
-// Room for a full view of 8 MiB, one read, and slack so that the unread tail is moved
-// to the front only every couple of blocks rather than after each.
-constexpr std::size_t kScanBufferSize = 3 * FastCdc::kMaxSize;
+// Kept before each read: the cut points of its first bytes look this far back.
+constexpr std::size_t kScanHistory = 64;
+static_assert(kScanHistory >= FastCdc::kHashWindow);
+constexpr std::size_t kScanStretch = std::size_t(64) << 10;
 
 } // namespace
 
 BlockScanner::BlockScanner()
-    : m_buffer(new char[kScanBufferSize])
+    : m_buffer(new char[kScanHistory + kReadSize])
 {
 }
 
@@ -26,35 +26,51 @@ BlockScanner::~BlockScanner() = default;
 
 char* BlockScanner::room()
 {
-    if (kScanBufferSize - m_end < kReadSize) {
-        const std::size_t buffered = m_end - m_start;
-        std::memmove(m_buffer.get(), m_buffer.get() + m_start, buffered);
-        m_start = 0;
-        m_end = buffered;
-    }
-    return m_buffer.get() + m_end;
+    return m_buffer.get() + kScanHistory;
 }
 
 void BlockScanner::commit(std::size_t n)
 {
-    m_end += std::min(n, kReadSize);
-    while (m_end - m_start >= FastCdc::kMaxSize)
-        cut();
+    n = std::min(n, kReadSize);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(room());
+    std::size_t done = 0;
+    while (done < n) {
+        // Cut and hash a stretch small enough to stay in the processor's cache between the
+        // two passes.
+        const std::size_t stretch = std::min(n - done, kScanStretch);
+        const auto position = std::size_t(m_offset + qint64(done) - m_blockStart);
+        const std::size_t length = FastCdc::blockEnd(data + done, stretch, position);
+        if (length == FastCdc::kBlockGoesOn) {
+            m_sha256.update(data + done, stretch);
+            done += stretch;
+            continue;
+        }
+        m_sha256.update(data + done, length);
+        done += length;
+        endBlock(m_offset + qint64(done));
+    }
+    keepHistory(n);
+    m_offset += qint64(n);
 }
 
 void BlockScanner::finish()
 {
-    while (m_end > m_start)
-        cut();
+    if (m_offset > m_blockStart)
+        endBlock(m_offset);
 }
 
-void BlockScanner::cut()
+void BlockScanner::endBlock(qint64 end)
 {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(m_buffer.get() + m_start);
-    const std::size_t length = FastCdc::nextCut(data, m_end - m_start);
-    m_blocks.push_back(PreparedBlock { m_offset, qint64(length), sha256Hex(data, length) });
-    m_start += length;
-    m_offset += qint64(length);
+    m_blocks.push_back(PreparedBlock { m_blockStart, end - m_blockStart, m_sha256.finishHex() });
+    m_blockStart = end;
+}
+
+void BlockScanner::keepHistory(std::size_t n)
+{
+    // The history and the read lie end to end: their last bytes become the history.
+    const std::size_t kept = std::min(kScanHistory, m_history + n);
+    std::memmove(room() - kept, room() + n - kept, kept);
+    m_history = kept;
 }
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/sha256_stream.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <memory>
@@ -16,14 +18,17 @@ struct PreparedBlock {
     bool operator==(const PreparedBlock&) const = default;
 };
 
-// Cuts a file into blocks (FastCdc) and hashes each one as its bytes are read, from one
-// buffer: the caller reads the file into room() and reports how much with commit(). A
-// cut is taken only with 8 MiB buffered or at the end, so the blocks do not depend on
-// the sizes of the reads. Holds a little more than 8 MiB plus one read; not thread-safe,
-// meant for one worker thread.
+// Cuts a file into blocks (FastCdc) and hashes each one as its bytes are read, in one
+// pass over one buffer: the caller reads the file into room() and reports how much with
+// commit(). A cut depends only on the bytes before it, so the blocks do not depend on
+// the sizes of the reads, and nothing of a block is kept once it has gone by: the
+// scanner holds one read and a few bytes of the one before. Not thread-safe, meant for
+// one worker thread.
 class BlockScanner {
 public:
-    static constexpr std::size_t kReadSize = std::size_t(1) << 20;
+    // Small enough that a read is still in the processor's cache when it is cut and
+    // hashed; a quarter of a MiB read from the disk at once costs nothing more.
+    static constexpr std::size_t kReadSize = std::size_t(256) << 10;
 
     BlockScanner();
     ~BlockScanner();
@@ -32,22 +37,24 @@ public:
 
     // Where the next read goes: kReadSize bytes.
     char* room();
-    // Takes n bytes read into room() (at most kReadSize) and cuts while enough is buffered.
+    // Takes n bytes read into room() (at most kReadSize), cutting and hashing them.
     void commit(std::size_t n);
-    // The file is read: cuts what remains.
+    // The file is read: what remains is its last block.
     void finish();
 
-    qint64 bytesSeen() const { return m_offset + qint64(m_end - m_start); }
+    qint64 bytesSeen() const { return m_offset; }
     const std::vector<PreparedBlock>& blocks() const { return m_blocks; }
     std::vector<PreparedBlock> takeBlocks() { return std::move(m_blocks); }
 
 private:
-    void cut();
+    void endBlock(qint64 end);
+    void keepHistory(std::size_t n);
 
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_start = 0; // first buffered byte
-    std::size_t m_end = 0; // one past the last buffered byte
-    qint64 m_offset = 0; // file offset of m_start
+    std::unique_ptr<char[]> m_buffer; // history, then room() for one read
+    std::size_t m_history = 0; // bytes of earlier reads kept just before room()
+    qint64 m_offset = 0; // file offset of the next byte read
+    qint64 m_blockStart = 0; // file offset of the current block
+    Sha256Stream m_sha256; // of the current block's bytes so far
     std::vector<PreparedBlock> m_blocks;
 };
 

@@ -9,7 +9,8 @@ namespace korvane {
 // Content-defined cut points (FastCDC with normalized chunking): a gear rolling hash
 // over the bytes after the first MiB of a block, a stricter mask before the average
 // size and a looser one after it, so that an edit in one place of a large file moves
-// only the cuts around it.
+// only the cuts around it. A cut depends on the bytes before it alone, so a file is cut
+// as it is read, whatever the sizes of its reads.
 class FastCdc {
 public:
     static constexpr std::size_t kMinSize = std::size_t(1) << 20; // 1 MiB
@@ -24,11 +25,19 @@ public:
     // (the seed itself is not an entry). Built once, on first use.
     static const std::array<std::uint64_t, 256>& gear();
 
-    // The length of the next block of data[0, n): n itself when n is 1 MiB or less,
-    // else just after the first byte at which the masked hash is zero, else
-    // min(n, 8 MiB). A block is cut only with 8 MiB in view or the whole rest of the
-    // file, so that the cuts never depend on how the file was read.
-    static std::size_t nextCut(const std::uint8_t* data, std::size_t n);
+    // Returned by blockEnd while the block goes on past the bytes it was given.
+    static constexpr std::size_t kBlockGoesOn = std::size_t(-1);
+    // Bytes before data that blockEnd may read: the hash at a byte depends on the bytes
+    // of its block up to this many back, no further.
+    static constexpr std::size_t kHashWindow = 23;
+
+    // Cuts as the bytes of a file stream by: data[0, n) are the next bytes of the current
+    // block, the first of them at position blockPosition of that block. Gives the length
+    // of the prefix of data that ends the block (just after the first byte at which the
+    // masked hash is zero, not before the first MiB, else at 8 MiB), or kBlockGoesOn. The
+    // end of the file ends its last block. min(blockPosition, kHashWindow) bytes before
+    // data must be readable: they are the block's.
+    static std::size_t blockEnd(const std::uint8_t* data, std::size_t n, std::size_t blockPosition);
 };
 
 } // namespace korvane

@@ -1,0 +1,21 @@
+#include "app/root/upload_queue_mirror_sink.h"
+
+#include "features/upload/application/upload_queue_cubit.h"
+
+#include <optional>
+
+namespace korvane {
+
+UploadQueueMirrorSink::UploadQueueMirrorSink(UploadQueueCubit& queue)
+    : m_queue(queue)
+{
+}
+
+QCoro::Task<> UploadQueueMirrorSink::enqueue(
+    QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict)
+{
+    co_await m_queue.enqueue(std::move(driveId), std::move(localPath), std::move(parentId),
+        std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
+}
+
+} // namespace korvane

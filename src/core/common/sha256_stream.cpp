@@ -1,0 +1,57 @@
+#include "core/common/sha256_stream.h"
+
+#include <memory>
+#include <openssl/evp.h>
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+// Fetched once: an implicit fetch at every restart would look the algorithm up again.
+const EVP_MD* sha256StreamAlgorithm()
+{
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(
+        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
+    return algorithm.get();
+}
+
+} // namespace
+
+Sha256Stream::Sha256Stream()
+    : m_context(EVP_MD_CTX_new())
+{
+    if (!m_context)
+        throw std::runtime_error("SHA-256 indisponible");
+    restart();
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256Stream::restart()
+{
+    const EVP_MD* algorithm = sha256StreamAlgorithm();
+    if (!algorithm || EVP_DigestInit_ex2(m_context, algorithm, nullptr) != 1)
+        throw std::runtime_error("SHA-256 indisponible");
+}
+
+void Sha256Stream::update(const void* data, std::size_t size)
+{
+    if (size > 0 && EVP_DigestUpdate(m_context, data, size) != 1)
+        throw std::runtime_error("SHA-256 en echec");
+}
+
+QByteArray Sha256Stream::finishHex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+        throw std::runtime_error("SHA-256 en echec");
+    restart();
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+} // namespace korvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/files/domain/share_permission.h"
+
+#include <QString>
+#include <optional>
+
+namespace korvane {
+
+// The rank of a held right: none 0, view 1, comment 2, edit 3, manage 4.
+int permissionRank(const std::optional<SharePermission>& permission);
+
+// True when nothing is required, else when the held right ranks at least as high. No
+// right held satisfies only the absence of a requirement.
+bool permissionSatisfies(const std::optional<SharePermission>& held, const std::optional<SharePermission>& required);
+
+// The service's name of a right, trimmed and in any case. A name this client does not
+// know grants nothing: reading it as a right would offer actions the user may not hold.
+std::optional<SharePermission> sharePermissionFromServer(const QString& name);
+
+} // namespace korvane

@@ -1,0 +1,433 @@
+#include "features/files/presentation/files_browser_actions.h"
+
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_clipboard.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/selection_permission_cubit.h"
+#include "features/files/application/undoable_action.h"
+#include "features/files/presentation/keyboard_shortcuts_help_dialog.h"
+#include "features/files/presentation/move_item_dialog.h"
+#include "features/files/presentation/permission_aware_menu.h"
+#include "features/files/presentation/undo_snackbar.h"
+
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
+#include <QWidget>
+
+namespace korvane {
+
+namespace {
+
+const QString kDeleteConsequences = QStringLiteral(
+    "\n\nLes partages et liens publics actifs seront immediatement revoques (les destinataires perdent l'acces). "
+    "Une restauration depuis la corbeille reactive les partages cascade-revoques, mais PAS ceux revoques "
+    "manuellement avant la suppression.");
+
+AppIconGlyph glyphOf(ItemAction action)
+{
+    switch (action) {
+    case ItemAction::open:
+        return AppIconGlyph::OpenInNew;
+    case ItemAction::select:
+        return AppIconGlyph::CheckCircle;
+    case ItemAction::rename:
+        return AppIconGlyph::Text;
+    case ItemAction::remove:
+        return AppIconGlyph::Delete;
+    case ItemAction::versions:
+    case ItemAction::showActivity:
+        return AppIconGlyph::Schedule;
+    case ItemAction::share:
+        return AppIconGlyph::Share;
+    case ItemAction::publicLink:
+        return AppIconGlyph::Globe;
+    case ItemAction::editDocs:
+        return AppIconGlyph::Document;
+    case ItemAction::pin:
+        return AppIconGlyph::OfflinePin;
+    case ItemAction::unpin:
+        return AppIconGlyph::Cloud;
+    case ItemAction::transferOwnership:
+        return AppIconGlyph::Person;
+    case ItemAction::move:
+        return AppIconGlyph::ArrowForward;
+    case ItemAction::duplicate:
+    case ItemAction::copyTo:
+        return AppIconGlyph::Copy;
+    case ItemAction::star:
+        return AppIconGlyph::Star;
+    case ItemAction::revealInFolder:
+        return AppIconGlyph::Folder;
+    case ItemAction::showDetails:
+        return AppIconGlyph::InfoOutline;
+    case ItemAction::createShortcut:
+        return AppIconGlyph::OpenInNew;
+    }
+    return AppIconGlyph::None;
+}
+
+AppIconGlyph glyphOf(SelectionAction action)
+{
+    switch (action) {
+    case SelectionAction::showDetails:
+        return AppIconGlyph::InfoOutline;
+    case SelectionAction::move:
+        return AppIconGlyph::ArrowForward;
+    case SelectionAction::copyTo:
+    case SelectionAction::copyToClipboard:
+        return AppIconGlyph::Copy;
+    case SelectionAction::downloadZip:
+        return AppIconGlyph::Download;
+    case SelectionAction::remove:
+        return AppIconGlyph::Delete;
+    case SelectionAction::clearSelection:
+        return AppIconGlyph::Close;
+    }
+    return AppIconGlyph::None;
+}
+
+} // namespace
+
+FilesBrowserActions::FilesBrowserActions(FilesBrowserActionsDependencies deps, QWidget* page)
+    : QObject(page)
+    , m_deps(std::move(deps))
+    , m_page(page)
+{
+    connect(&m_deps.browser, &FilesBrowserBloc::undoableActions, this, &FilesBrowserActions::onUndoableAction);
+    connect(&m_deps.browser, &FilesBrowserBloc::undoableDeletions, this, &FilesBrowserActions::onUndoableDeletions);
+    // A folder left behind takes its rename field with it.
+    connect(&m_deps.browser, &StateHolderBase::stateChanged, this, [this] {
+        const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+        if (!m_renamingId || !loaded)
+            return;
+        for (const DriveItem& item : loaded->items) {
+            if (item.id == *m_renamingId)
+                return;
+        }
+        setRenaming(std::nullopt);
+    });
+}
+
+FilesBrowserActions::~FilesBrowserActions() = default;
+
+QSet<ItemAction> FilesBrowserActions::availableItemActions() const
+{
+    QSet<ItemAction> actions { ItemAction::open, ItemAction::select, ItemAction::rename, ItemAction::remove,
+        ItemAction::duplicate };
+    if (m_deps.files)
+        actions.unite({ ItemAction::move, ItemAction::copyTo });
+    return actions;
+}
+
+void FilesBrowserActions::installShortcuts()
+{
+    const auto bind = [this](const QList<QKeySequence>& keys, void (FilesBrowserActions::*action)()) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, m_page);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, action);
+        }
+    };
+    bind({ QKeySequence(Qt::Key_Delete) }, &FilesBrowserActions::deleteSelected);
+    bind({ QKeySequence(Qt::Key_F2) }, &FilesBrowserActions::renameSelected);
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::META | Qt::Key_C) },
+        &FilesBrowserActions::copySelectionToClipboard);
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V) },
+        &FilesBrowserActions::pasteIntoCurrentFolder);
+    // Ctrl+? is typed with Shift on most layouts.
+    bind({ QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
+             QKeySequence(Qt::META | Qt::Key_Question) },
+        &FilesBrowserActions::showHelp);
+}
+
+void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint globalPosition)
+{
+    const QList<DriveItem> selected = m_deps.selection.state().items();
+    QPointer<FilesBrowserActions> self(this);
+    if (selected.size() > 1 && m_deps.selection.contains(item.id)) {
+        if (!m_deps.makeSelectionPermission)
+            return;
+        QList<PermissionMenuItem> entries;
+        for (const SelectionMenuEntry& entry : selectionMenuEntriesFor(selected.size())) {
+            std::function<void()> run;
+            switch (entry.action) {
+            case SelectionAction::move:
+                if (m_deps.files)
+                    run = [self] {
+                        if (self)
+                            self->moveSelected();
+                    };
+                break;
+            case SelectionAction::copyTo:
+                if (m_deps.files)
+                    run = [self] {
+                        if (self)
+                            self->copySelected();
+                    };
+                break;
+            case SelectionAction::copyToClipboard:
+                if (m_deps.clipboard) {
+                    // The items selected when the menu opened.
+                    run = [self, selected] {
+                        const auto* loaded = self ? self->m_deps.browser.as<FilesBrowserLoaded>() : nullptr;
+                        if (self && loaded)
+                            AppSnackbar::info(self->m_page, self->m_deps.clipboard->copy(loaded->driveId, selected));
+                    };
+                }
+                break;
+            case SelectionAction::remove:
+                run = [self] {
+                    if (self)
+                        self->deleteSelected();
+                };
+                break;
+            case SelectionAction::clearSelection:
+                run = [self] {
+                    if (self)
+                        self->m_deps.selection.clear();
+                };
+                break;
+            case SelectionAction::showDetails:
+            case SelectionAction::downloadZip:
+                break;
+            }
+            if (run)
+                entries.append({ glyphOf(entry.action), entry.label, entry.required, run, entry.destructive });
+        }
+        PermissionAwareMenu::showForSelection(
+            m_page, globalPosition, selected, std::move(entries), m_deps.makeSelectionPermission());
+        return;
+    }
+    if (!m_deps.makeItemPermission)
+        return;
+    const QSet<ItemAction> available = availableItemActions();
+    QList<PermissionMenuItem> entries;
+    for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, false)) {
+        if (!available.contains(entry.action) || (entry.action == ItemAction::open && !item.isFolder()))
+            continue;
+        const ItemAction action = entry.action;
+        entries.append({ glyphOf(action), entry.label, requiredPermissionFor(action),
+            [self, item, action] {
+                if (self)
+                    self->onItemAction(item, action);
+            },
+            entry.destructive });
+    }
+    PermissionAwareMenu::show(m_page, globalPosition, item, std::move(entries), m_deps.makeItemPermission());
+}
+
+void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
+{
+    switch (action) {
+    case ItemAction::open:
+        if (item.isFolder())
+            m_deps.browser.add(OpenFolder { item });
+        return;
+    case ItemAction::select:
+        if (!m_deps.selection.contains(item.id))
+            m_deps.selection.toggle(item);
+        return;
+    case ItemAction::rename:
+        startInlineRename(item);
+        return;
+    case ItemAction::remove:
+        fireAndForget(confirmAndDelete(item), QStringLiteral("suppression"));
+        return;
+    case ItemAction::move:
+        fireAndForget(pickAndTransfer({ item }, Transfer::Move, true), QStringLiteral("deplacement"));
+        return;
+    case ItemAction::copyTo:
+        fireAndForget(pickAndTransfer({ item }, Transfer::Copy, true), QStringLiteral("copie"));
+        return;
+    case ItemAction::duplicate:
+        m_deps.browser.add(DuplicateRequested { item });
+        AppSnackbar::info(m_page, QStringLiteral("Duplication de « %1 » en cours…").arg(item.name));
+        return;
+    default:
+        // Offered only once their feature is present (availableItemActions).
+        return;
+    }
+}
+
+QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QString title = QStringLiteral("Supprimer \"%1\"?").arg(item.name);
+    const QString message
+        = QStringLiteral("L'element sera deplace vers la corbeille et purge automatiquement apres 30 jours.")
+        + kDeleteConsequences;
+    const QString confirm = QStringLiteral("Supprimer");
+    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(m_page, title, message, confirm);
+    if (!alive || confirmed != true)
+        co_return;
+    m_deps.browser.add(DeleteRequested { item });
+}
+
+void FilesBrowserActions::deleteSelected()
+{
+    const QList<DriveItem> items = m_deps.selection.state().items();
+    if (items.isEmpty())
+        return;
+    fireAndForget(confirmAndDeleteMany(items), QStringLiteral("suppression de la selection"));
+}
+
+QCoro::Task<> FilesBrowserActions::confirmAndDeleteMany(QList<DriveItem> items)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QString title = items.size() == 1 ? QStringLiteral("Supprimer \"%1\"?").arg(items.first().name)
+                                            : QStringLiteral("Supprimer %1 elements?").arg(items.size());
+    const QString message
+        = QStringLiteral("Les elements seront deplaces vers la corbeille et purges automatiquement apres 30 jours.")
+        + kDeleteConsequences;
+    const QString confirm = QStringLiteral("Supprimer");
+    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(m_page, title, message, confirm);
+    if (!alive || confirmed != true)
+        co_return;
+    m_deps.browser.add(DeleteManyRequested { items });
+    m_deps.selection.clear();
+}
+
+void FilesBrowserActions::moveSelected()
+{
+    const QList<DriveItem> items = m_deps.selection.state().items();
+    if (!items.isEmpty())
+        fireAndForget(pickAndTransfer(items, Transfer::Move, false), QStringLiteral("deplacement de la selection"));
+}
+
+void FilesBrowserActions::copySelected()
+{
+    const QList<DriveItem> items = m_deps.selection.state().items();
+    if (!items.isEmpty())
+        fireAndForget(pickAndTransfer(items, Transfer::Copy, false), QStringLiteral("copie de la selection"));
+}
+
+QCoro::Task<> FilesBrowserActions::pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single)
+{
+    if (!m_deps.files || items.isEmpty())
+        co_return;
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    MoveDestinationRequest request;
+    if (single) {
+        if (!loaded)
+            co_return;
+        request.driveId = loaded->driveId;
+        request.currentFolderId = loaded->current.id;
+    } else {
+        const auto* drive = m_deps.activeDrive.as<ActiveDriveLoaded>();
+        if (!drive)
+            co_return;
+        request.driveId = drive->drive.id;
+        request.currentFolderId = loaded ? loaded->current.id : QString();
+    }
+    for (const DriveItem& item : items) {
+        if (item.isFolder())
+            request.movingFolderIds.insert(item.id);
+    }
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const std::optional<QString> target = co_await MoveItemDialog::show(m_page, *m_deps.files, request);
+    if (!alive || !target)
+        co_return;
+    if (single) {
+        const DriveItem& item = items.first();
+        if (transfer == Transfer::Move) {
+            m_deps.browser.add(MoveRequested { item, *target });
+        } else {
+            m_deps.browser.add(CopyToRequested { item, *target });
+            AppSnackbar::info(m_page, QStringLiteral("Copie de « %1 » en cours…").arg(item.name));
+        }
+        co_return;
+    }
+    if (transfer == Transfer::Move)
+        m_deps.browser.add(MoveManyRequested { items, *target });
+    else
+        m_deps.browser.add(CopyManyRequested { items, *target });
+    m_deps.selection.clear();
+}
+
+void FilesBrowserActions::renameSelected()
+{
+    if (const std::optional<DriveItem> only = m_deps.selection.only())
+        startInlineRename(*only);
+}
+
+void FilesBrowserActions::copySelectionToClipboard()
+{
+    if (!m_deps.clipboard)
+        return;
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    const QString driveId = loaded ? loaded->driveId : QString();
+    AppSnackbar::info(m_page, m_deps.clipboard->copy(driveId, m_deps.selection.state().items()));
+}
+
+void FilesBrowserActions::pasteIntoCurrentFolder()
+{
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    if (!m_deps.clipboard || !loaded)
+        return;
+    FilesClipboard::Paste paste = m_deps.clipboard->paste(loaded->driveId, loaded->current.id);
+    if (paste.request)
+        m_deps.browser.add(*paste.request);
+    AppSnackbar::info(m_page, paste.message);
+}
+
+void FilesBrowserActions::showHelp()
+{
+    KeyboardShortcutsHelpDialog::show(m_page);
+}
+
+void FilesBrowserActions::startInlineRename(const DriveItem& item)
+{
+    setRenaming(item.id);
+}
+
+void FilesBrowserActions::submitInlineRename(const DriveItem& item, const QString& newName)
+{
+    setRenaming(std::nullopt);
+    if (newName == item.name)
+        return;
+    m_deps.browser.add(RenameRequested { item, newName });
+    m_deps.selection.clear();
+}
+
+void FilesBrowserActions::cancelInlineRename()
+{
+    setRenaming(std::nullopt);
+}
+
+void FilesBrowserActions::setRenaming(const std::optional<QString>& itemId)
+{
+    if (itemId == m_renamingId)
+        return;
+    m_renamingId = itemId;
+    Q_EMIT renamingItemChanged(m_renamingId);
+}
+
+void FilesBrowserActions::onUndoableAction(const UndoableAction& action)
+{
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    const FilesBrowserEvent inverse = action.inverse;
+    UndoSnackbar::show(m_page, action.label, [browser, inverse] {
+        if (browser)
+            browser->add(inverse);
+    });
+}
+
+// Restoring from the trash comes with the trash screen: until then the snackbar says
+// what happened and offers no undo it could not keep.
+void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    const QString text = items.size() == 1 ? QStringLiteral("\"%1\" déplacé dans la corbeille").arg(items.first().name)
+                                           : QStringLiteral("%1 éléments déplacés dans la corbeille").arg(items.size());
+    UndoSnackbar::show(m_page, text);
+}
+
+} // namespace korvane

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/common/lifetime_guard.h"
+#include "features/files/application/item_action.h"
+#include "shared_models/drive_item.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPoint>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+class ActiveDriveCubit;
+class FilesBrowserBloc;
+class FilesClipboard;
+class FilesRepository;
+class ItemPermissionCubit;
+class SelectionCubit;
+class SelectionPermissionCubit;
+struct UndoableAction;
+
+// What the item and selection actions of the browser page work with. Menus need the
+// two permission factories; moves and copies need the repository for the destination
+// picker; Ctrl+C and Ctrl+V need the clipboard. What is missing is not offered.
+struct FilesBrowserActionsDependencies {
+    FilesBrowserBloc& browser;
+    SelectionCubit& selection;
+    ActiveDriveCubit& activeDrive;
+    FilesRepository* files = nullptr;
+    FilesClipboard* clipboard = nullptr;
+    std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
+    std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+};
+
+// The item actions and selection actions of the file browser page: the menus, the
+// confirmations and pickers, in-place renaming, the in-app clipboard, the keys that
+// act on the selection, and the snackbars of the browser's undo and error streams.
+class FilesBrowserActions : public QObject {
+    Q_OBJECT
+public:
+    FilesBrowserActions(FilesBrowserActionsDependencies deps, QWidget* page);
+    ~FilesBrowserActions() override;
+
+    // The actions the item menu offers here: those whose feature is present.
+    QSet<ItemAction> availableItemActions() const;
+
+    // The selection menu when the item belongs to a selection of two or more, else the
+    // item menu of the item alone.
+    void showItemOrSelectionMenu(const DriveItem& item, QPoint globalPosition);
+    void onItemAction(const DriveItem& item, ItemAction action);
+
+    void deleteSelected();
+    void moveSelected();
+    void copySelected();
+    void renameSelected();
+    void copySelectionToClipboard();
+    void pasteIntoCurrentFolder();
+    void showHelp();
+
+    const std::optional<QString>& renamingItemId() const { return m_renamingId; }
+    void startInlineRename(const DriveItem& item);
+    void submitInlineRename(const DriveItem& item, const QString& newName);
+    void cancelInlineRename();
+
+    // Delete, Ctrl+C, Ctrl+V, F2 and the help keys, on the page and its children.
+    void installShortcuts();
+
+Q_SIGNALS:
+    void renamingItemChanged(const std::optional<QString>& itemId);
+
+private:
+    enum class Transfer { Move, Copy };
+
+    QCoro::Task<> confirmAndDelete(DriveItem item);
+    QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);
+    QCoro::Task<> pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single);
+    void onUndoableAction(const UndoableAction& action);
+    void onUndoableDeletions(const QList<DriveItem>& items);
+    void setRenaming(const std::optional<QString>& itemId);
+
+    FilesBrowserActionsDependencies m_deps;
+    QWidget* m_page;
+    std::optional<QString> m_renamingId;
+    LifetimeGuard m_guard;
+};
+
+} // namespace korvane

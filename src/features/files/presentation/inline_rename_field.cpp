@@ -1,0 +1,107 @@
+#include "features/files/presentation/inline_rename_field.h"
+
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "features/files/domain/file_name_validator.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
+    : QWidget(parent)
+    , m_currentName(std::move(currentName))
+    , m_edit(new QLineEdit(m_currentName, this))
+    , m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("inlineRenameField"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_edit->setObjectName(QStringLiteral("inlineRenameEdit"));
+    m_edit->setAccessibleName(QStringLiteral("Nouveau nom"));
+    m_edit->setSelection(0, initialSelectionLength(m_currentName));
+    m_edit->installEventFilter(this);
+    column->addWidget(m_edit);
+    m_message->setObjectName(QStringLiteral("inlineRenameMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(
+        m_message, [](const AppTheme& theme) { return theme.text().labelSmall.withColor(theme.colors().error); });
+    m_message->hide();
+    column->addWidget(m_message);
+    column->addStretch(1);
+    setFocusProxy(m_edit);
+    QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(Qt::OtherFocusReason); });
+}
+
+int InlineRenameField::initialSelectionLength(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return int(dot >= 1 ? dot : name.size());
+}
+
+QString InlineRenameField::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void InlineRenameField::submit()
+{
+    if (m_finished)
+        return;
+    const QString name = m_edit->text().trimmed();
+    std::optional<QString> refusal = FileNameValidator::validate(name);
+    if (!refusal && name == m_currentName)
+        refusal = QString::fromUtf8(kUnchangedMessage);
+    if (refusal) {
+        m_message->setText(*refusal);
+        m_message->show();
+        return;
+    }
+    m_finished = true;
+    Q_EMIT submitted(name);
+}
+
+void InlineRenameField::cancel()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    Q_EMIT cancelled();
+}
+
+bool InlineRenameField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The page binds Escape and Enter too; while renaming they belong to the field.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                key->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                submit();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                cancel();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && isVisible()) {
+            // A pop-up of the field itself (its context menu) keeps the edit going.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                cancel();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace korvane

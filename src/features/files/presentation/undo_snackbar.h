@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace korvane {
+
+// The snackbar of an action the user may take back: its text and "Annuler", at the
+// bottom of the window. It stays until "Annuler" is pressed, it is closed, or the next
+// one replaces it; one per window.
+class UndoSnackbar : public QWidget {
+    Q_OBJECT
+public:
+    // Without an undo, the snackbar shows its text and a close button only.
+    static UndoSnackbar* show(QWidget* context, const QString& text, std::function<void()> undo = {});
+    // The one shown on the context's window, if any.
+    static UndoSnackbar* current(QWidget* context);
+
+    QString text() const;
+    void close();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    UndoSnackbar(QWidget* window, const QString& text, std::function<void()> undo);
+    void place();
+
+    QWidget* m_window;
+    QLabel* m_text;
+};
+
+} // namespace korvane

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "features/sync/domain/local_change.h"
+#include "features/sync/domain/local_sync_status.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class Clock;
+class FilesRemoteDatasource;
+class LocalDriveRepository;
+class MirrorJournalQueue;
+class MirrorUploadQueue;
+class PathRules;
+struct LocalTreeEntry;
+struct MirrorState;
+
+// Turns the sync folder's changes into server operations: folders created, files
+// queued for upload or marked for a content update, deletions sent, and a removal and
+// a creation close together sent as one move or rename. Operations run one at a time
+// in the order their changes became due, so that a folder is created once even when
+// its files arrive with it.
+class LocalChangePipeline final : public QObject {
+    Q_OBJECT
+public:
+    struct Timings {
+        // How long a removal waits for its creation (and the reverse) to form a move.
+        std::chrono::milliseconds pairingWindow { 1000 };
+        // A file whose size or time changed within this delay is still being written.
+        std::chrono::milliseconds stabilityDelay { 1000 };
+        std::chrono::milliseconds statusReturn { 1500 };
+    };
+
+    struct Context {
+        MirrorState& state;
+        MirrorJournalQueue& journal;
+        FilesRemoteDatasource& remote;
+        LocalDriveRepository& cache;
+        MirrorUploadQueue* uploads = nullptr;
+        const PathRules& rules;
+        const Clock& clock;
+        std::function<QString()> syncRoot;
+        std::function<std::optional<QString>()> driveId;
+        std::function<std::optional<QString>()> rootItemId;
+        std::function<void()> saveMapping;
+        std::function<void(LocalSyncStatus)> publishStatus;
+        std::function<bool()> runningAndNotPaused;
+    };
+
+    LocalChangePipeline(Context context, Timings timings, QObject* parent = nullptr);
+    ~LocalChangePipeline() override;
+
+    void handle(const LocalChange& change);
+    // Drops pending removes, creates and queued operations unprocessed; an operation
+    // under way stops at its next step.
+    void clear();
+    bool isIdle() const;
+
+    // The content update of a mapped file (also used by the journal pass).
+    QCoro::Task<> updateInPlace(LocalChange change, QString itemId);
+    // One server move or rename of itemId to the created path; falls back to a deletion
+    // and an upload when the server refuses it.
+    QCoro::Task<> rename(QString itemId, LocalChange created, QString oldPath);
+    // The upload queue finished a file of the sync folder, now mapped.
+    void uploadFinished(const QString& localPath);
+
+    // The content type sent with a content update, by extension; null otherwise.
+    static std::optional<QString> contentTypeFor(const QString& path);
+
+Q_SIGNALS:
+    void idle();
+
+private:
+    struct PendingRemove {
+        LocalChange change;
+        QString itemId;
+        std::shared_ptr<QTimer> timer;
+    };
+    struct PendingCreate {
+        LocalChange change;
+        std::optional<qint64> size;
+        std::optional<qint64> mtimeMs;
+        std::shared_ptr<QTimer> timer;
+    };
+    using Operation = std::function<QCoro::Task<>()>;
+
+    void enqueue(Operation operation);
+    static QCoro::Task<> drain(QPointer<LocalChangePipeline> pipeline);
+    void scheduleStatusReturn();
+
+    QCoro::Task<> handleChange(LocalChange change);
+    QCoro::Task<> handleCreated(LocalChange change);
+    QCoro::Task<> handleModified(LocalChange change);
+    QCoro::Task<> handleRemoved(LocalChange change);
+    QCoro::Task<bool> pairWithPendingRemove(LocalChange created);
+    void bufferPendingCreate(const LocalChange& change);
+    void onPendingCreateDue(const QString& path);
+    void bufferPendingRemove(const LocalChange& change, const QString& itemId);
+    void onPendingRemoveDue(const QString& path);
+    void settleThenUpdate(const LocalChange& change);
+    QCoro::Task<bool> isPlausibleMove(LocalChange created, LocalChange removed, QString itemId);
+    QCoro::Task<> upload(LocalChange change);
+    QCoro::Task<> uploadWhenMapped(LocalChange change);
+    QCoro::Task<> deletion(LocalChange change);
+    QCoro::Task<std::optional<QString>> parentChain(QString folder);
+    void remapSubtree(const QString& oldPath, const QString& newPath);
+    bool stillCurrent(quint64 generation) const { return m_generation == generation; }
+
+    Context m_context;
+    Timings m_timings;
+    std::deque<Operation> m_operations;
+    bool m_draining = false;
+    quint64 m_generation = 0;
+    QList<PendingRemove> m_pendingRemoves; // in the order added
+    QList<PendingCreate> m_pendingCreates;
+    // Files modified but not yet stable: the size and time seen when the wait began.
+    QHash<QString, PendingCreate> m_settling;
+    // Files handed to the upload queue and not yet mapped; a later edit is sent once
+    // the first upload is done, instead of as a second new file.
+    QSet<QString> m_uploading;
+    QSet<QString> m_editedWhileUploading;
+};
+
+} // namespace korvane

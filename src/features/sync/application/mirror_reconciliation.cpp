@@ -1,0 +1,277 @@
+#include "features/sync/application/mirror_reconciliation.h"
+
+#include "data_engine/local_drive_repository.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "features/sync/application/file_sha256.h"
+#include "features/sync/application/local_change_pipeline.h"
+#include "features/sync/application/mass_deletion_guard.h"
+#include "features/sync/application/mirror_downloader.h"
+#include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_state.h"
+#include "features/sync/application/package_file_watcher.h"
+#include "features/sync/application/unsynced_edits_guard.h"
+#include "features/sync/data/local_tree_scanner.h"
+#include "features/sync/domain/conflict_copy_name.h"
+#include "features/sync/domain/mirror_reconciler.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <exception>
+
+namespace korvane {
+
+MirrorReconciliation::MirrorReconciliation(Context context)
+    : m_context(std::move(context))
+{
+}
+
+QCoro::Task<int> MirrorReconciliation::journalPass()
+{
+    const QString driveId = m_context.driveId;
+    std::vector<LocalMirrorRow> rows;
+    try {
+        rows = co_await m_context.journalStore.allForDrive(driveId);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
+        co_return 0;
+    }
+    if (rows.empty())
+        co_return 0;
+    const int renames = co_await detectOfflineRenames(rows);
+    if (renames > 0) {
+        try {
+            rows = co_await m_context.journalStore.allForDrive(driveId);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "relecture du journal du miroir en echec:" << error.what();
+            co_return renames;
+        }
+    }
+    int acted = 0;
+    MirrorState& state = m_context.state;
+    for (const LocalMirrorRow& row : rows) {
+        if (!m_context.running())
+            break;
+        if (state.echo.contains(row.localPath) || row.itemType == QLatin1String("folder"))
+            continue;
+        const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(row.localPath);
+        std::optional<DriveItem> cached;
+        try {
+            cached = co_await m_context.cache.cachedItem(row.itemId);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "element en cache illisible:" << row.itemId << error.what();
+            continue;
+        }
+        std::optional<LocalFileState> local;
+        if (file)
+            local = LocalFileState { file->size, file->mtimeMs };
+        std::optional<RemoteItemState> remote;
+        if (cached)
+            remote = RemoteItemState { cached->contentHash };
+        const JournalBaseline baseline { row.localSize, row.localMtimeMs, row.serverContentHash, row.baselineVerified };
+        const ReconcileDecision decision = MirrorReconciler::decide(local, baseline, remote);
+        switch (decision.action) {
+        case ReconcileAction::none:
+            break;
+        case ReconcileAction::uploadLocalChange: {
+            qCInfo(lcLocalSync) << decision.toString() << row.localPath;
+            const LocalChange edited { LocalChangeType::modified, row.localPath, false };
+            co_await m_context.pipeline.updateInPlace(edited, row.itemId);
+            m_context.journal.upsert(driveId, row.localPath, row.itemId, row.serverContentHash);
+            ++acted;
+            break;
+        }
+        case ReconcileAction::dropStaleJournal:
+            m_context.journal.forget(driveId, row.localPath);
+            ++acted;
+            break;
+        case ReconcileAction::adoptBaseline: {
+            const std::optional<QString> hash
+                = cached && cached->contentHash ? cached->contentHash : row.serverContentHash;
+            m_context.journal.upsert(driveId, row.localPath, row.itemId, hash);
+            ++acted;
+            break;
+        }
+        case ReconcileAction::conflict:
+            qCInfo(lcLocalSync) << decision.toString() << row.localPath;
+            keepLocalVersion(row.localPath);
+            break;
+        case ReconcileAction::downloadRemote:
+        case ReconcileAction::deleteLocalCopy:
+        case ReconcileAction::propagateLocalDelete:
+            qCInfo(lcLocalSync) << decision.toString() << row.localPath;
+            break;
+        }
+    }
+    co_return acted;
+}
+
+void MirrorReconciliation::keepLocalVersion(const QString& path)
+{
+    const std::optional<QString> hash = FileSha256::of(path);
+    if (!hash)
+        return;
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *hash);
+    if (!aside || QFileInfo::exists(*aside) || QFileInfo(*aside).isSymLink()) {
+        qCWarning(lcLocalSync) << "copie de conflit locale impossible:" << path;
+        return;
+    }
+    MirrorState& state = m_context.state;
+    state.echo.hold(path);
+    state.echo.hold(*aside);
+    if (!QFile::rename(path, *aside))
+        qCWarning(lcLocalSync) << "version locale non mise a cote:" << path;
+    state.echo.release(path);
+    state.echo.release(*aside);
+}
+
+QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
+{
+    const QString root = m_context.syncRoot;
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        co_return 0;
+    QSet<QString> journalPaths;
+    for (const LocalMirrorRow& row : rows)
+        journalPaths.insert(row.localPath);
+    QStringList candidates;
+    const bool listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
+        if (entry.isDirectory || journalPaths.contains(entry.path))
+            return;
+        const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
+        if (PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+            || MirrorDownloader::isPartialName(m_context.rules.fileName(entry.path)))
+            return;
+        candidates.append(entry.path);
+    });
+    if (!listed) {
+        qCWarning(lcLocalSync) << "dossier de synchronisation illisible:" << root;
+        co_return 0;
+    }
+    int renames = 0;
+    for (const QString& candidate : candidates) {
+        if (!m_context.running())
+            co_return renames;
+        const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(candidate);
+        if (m_context.state.echo.contains(candidate) || !file)
+            continue;
+        std::vector<LocalMirrorRow> matches;
+        try {
+            matches = co_await m_context.journalStore.findByFingerprint(m_context.driveId, file->size, file->mtimeMs);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "recherche par empreinte en echec:" << candidate << error.what();
+            continue;
+        }
+        std::vector<LocalMirrorRow> kept;
+        for (const LocalMirrorRow& row : matches) {
+            if (MirrorReconciler::confirmRename(
+                    candidate, row.localPath, row.itemType, LocalTreeScanner::statFile(row.localPath).has_value()))
+                kept.push_back(row);
+        }
+        if (kept.size() != 1)
+            continue;
+        qCInfo(lcLocalSync) << "deplacement hors ligne:" << kept.front().localPath << "->" << candidate;
+        try {
+            const LocalChange created { LocalChangeType::created, candidate, false };
+            const LocalMirrorRow moved = kept.front();
+            co_await m_context.pipeline.rename(moved.itemId, created, moved.localPath);
+            ++renames;
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "deplacement hors ligne en echec:" << candidate << error.what();
+        }
+    }
+    co_return renames;
+}
+
+QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QString> mappedAtStart)
+{
+    MirrorState& state = m_context.state;
+    QList<std::pair<QString, QString>> vanished;
+    QStringList vanishedIds;
+    for (const auto& [path, itemId] : state.mapping.entries()) {
+        if (!seen.contains(itemId) && mappedAtStart.contains(path)) {
+            vanished.append({ path, itemId });
+            vanishedIds.append(itemId);
+        }
+    }
+    if (!m_context.deleteGuard.admit(vanishedIds, seen.isEmpty()))
+        co_return 0;
+    int deleted = 0;
+    for (const std::pair<QString, QString>& entry : vanished) {
+        const QString path = entry.first;
+        const QString itemId = entry.second;
+        if (!m_context.running())
+            break;
+        const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, itemId, path);
+        if (kept)
+            continue;
+        const QFileInfo info(path);
+        bool removed = false;
+        if (info.isDir() && !info.isSymLink()) {
+            removed = co_await removeVanishedFolder(path);
+        } else if (info.exists() || info.isSymLink()) {
+            state.echo.hold(path);
+            removed = QFile::remove(path);
+            if (!removed)
+                qCWarning(lcLocalSync) << "copie locale non supprimee:" << path;
+        }
+        deleted += removed ? 1 : 0;
+        try {
+            co_await m_context.cache.deleteItem(itemId);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "element en cache non supprime:" << itemId << error.what();
+        }
+        state.mapping.remove(path);
+        m_context.journal.forget(m_context.driveId, path);
+        state.echo.release(path);
+    }
+    m_context.saveMapping();
+    co_return deleted;
+}
+
+QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
+{
+    MirrorState& state = m_context.state;
+    // Files the service does not hold yet (new ones, or edits waiting) keep the folder.
+    QStringList deletable;
+    QStringList keptFiles;
+    const std::vector<LocalTreeEntry> entries = LocalTreeScanner::list(path, LocalTreeScanner::Detail::kinds);
+    for (const LocalTreeEntry& entry : entries) {
+        if (entry.isDirectory)
+            continue;
+        const std::optional<QString> itemId = state.mapping.itemAt(entry.path);
+        bool keep = !itemId;
+        if (itemId) {
+            const bool guarded = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, entry.path);
+            keep = guarded;
+        }
+        (keep ? keptFiles : deletable).append(entry.path);
+    }
+    state.echo.hold(path);
+    if (keptFiles.isEmpty()) {
+        const bool removed = QDir(path).removeRecursively();
+        if (!removed)
+            qCWarning(lcLocalSync) << "dossier local non supprime:" << path;
+        const QString prefix = path + m_context.rules.separator();
+        for (const QString& mapped : state.mapping.paths()) {
+            if (mapped.startsWith(prefix))
+                state.mapping.remove(mapped);
+        }
+        co_return removed;
+    }
+    qCWarning(lcLocalSync) << "dossier disparu du serveur conserve, il contient des fichiers non synchronises:" << path
+                           << keptFiles.size();
+    for (const QString& file : deletable) {
+        state.echo.hold(file);
+        if (QFile::remove(file)) {
+            state.mapping.remove(file);
+            m_context.journal.forget(m_context.driveId, file);
+        }
+        state.echo.release(file);
+    }
+    co_return false;
+}
+
+} // namespace korvane

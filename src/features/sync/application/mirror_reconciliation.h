@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data_engine/table_types.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace korvane {
+
+class LocalChangePipeline;
+class LocalDriveRepository;
+class LocalMirrorJournalStore;
+class MassDeletionGuard;
+class MirrorJournalQueue;
+class PathRules;
+struct MirrorState;
+
+// The two passes of a pull around the walk of the server tree. Before it, the journal
+// pass settles what changed on disk while the engine was away (edits, files moved,
+// unverified baselines); after it, the removal pass deletes the local copies of items
+// the server no longer lists, behind the mass-deletion guard.
+class MirrorReconciliation {
+public:
+    struct Context {
+        MirrorState& state;
+        MirrorJournalQueue& journal;
+        LocalMirrorJournalStore& journalStore;
+        LocalDriveRepository& cache;
+        LocalChangePipeline& pipeline;
+        MassDeletionGuard& deleteGuard;
+        const PathRules& rules;
+        QString driveId;
+        QString syncRoot;
+        std::function<bool()> running;
+        std::function<void()> saveMapping;
+    };
+
+    explicit MirrorReconciliation(Context context);
+
+    // The number of journal rows acted on.
+    QCoro::Task<int> journalPass();
+    // The number of local entries deleted. Only paths mapped when the walk began are
+    // candidates: a folder the change pipeline created meanwhile is not in the listing.
+    QCoro::Task<int> removalPass(QSet<QString> seen, QSet<QString> mappedAtStart);
+
+private:
+    QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
+    // Moves the local version aside under a conflict name, so that neither the walk
+    // nor the removal pass can take it away.
+    void keepLocalVersion(const QString& path);
+    QCoro::Task<bool> removeVanishedFolder(QString path);
+
+    Context m_context;
+};
+
+} // namespace korvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace korvane {
+
+class LocalDriveRepository;
+
+// Keeps a local file whose item still has edits waiting for the service, whatever
+// asked for its deletion; a deletion conflict is recorded for the user instead.
+class UnsyncedEditsGuard {
+public:
+    // True when the file must stay. A failure to ask counts as no edits.
+    static QCoro::Task<bool> keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path);
+};
+
+} // namespace korvane

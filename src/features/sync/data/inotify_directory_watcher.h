@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/sync/data/directory_watcher.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace korvane {
+
+// DirectoryWatcher on Linux's inotify: one watch per folder, folders created or moved
+// in are watched and their content reported as added.
+class InotifyDirectoryWatcher final : public DirectoryWatcher {
+    Q_OBJECT
+public:
+    struct Options {
+        // Watches beyond this count are refused as the system refuses them when its
+        // limit is reached; 0 leaves only the system's limit.
+        int maxWatches = 0;
+    };
+
+    explicit InotifyDirectoryWatcher(Options options, QObject* parent = nullptr);
+    explicit InotifyDirectoryWatcher(QObject* parent = nullptr);
+    ~InotifyDirectoryWatcher() override;
+
+    bool watch(const QString& root) override;
+    void unwatch() override;
+
+    int watchCount() const { return int(m_pathByWatch.size()); }
+
+private:
+    void readEvents();
+    // Watches folder and every folder below it; with reportContent, every entry found
+    // below folder is reported as added (it appeared before its folder was watched).
+    void watchTree(const QString& folder, bool reportContent);
+    bool addWatch(const QString& folder);
+    void dropWatchesUnder(const QString& folder);
+    void reportLimit();
+
+    Options m_options;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QString m_root;
+    QHash<int, QString> m_pathByWatch;
+    QHash<QString, int> m_watchByPath;
+    // Cookies of folders moved away, to tell a move within the tree from a folder
+    // brought in from outside.
+    QSet<quint32> m_movedAwayFolders;
+    bool m_limitReported = false;
+};
+
+} // namespace korvane

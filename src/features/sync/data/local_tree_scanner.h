@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korvane {
+
+struct LocalTreeEntry {
+    QString path;
+    bool isDirectory = false;
+    qint64 size = 0; // 0 for a folder
+    qint64 mtimeMs = 0; // milliseconds since the epoch, rounded down
+
+    bool operator==(const LocalTreeEntry&) const = default;
+};
+
+// Lists a folder tree with the system's directory calls rather than QDirIterator: a
+// sync folder may hold hundreds of thousands of files, and the mirror scans it on start
+// and after every lost event. Links are reported neither as files nor as folders and
+// never followed.
+class LocalTreeScanner {
+public:
+    enum class Detail {
+        // Folders only: what a watcher needs to cover a tree.
+        folders,
+        // Kinds only, from the directory entries where the file system gives them.
+        kinds,
+        // Sizes and modification times too (one stat per entry).
+        stat,
+    };
+    using Visitor = std::function<void(const LocalTreeEntry& entry)>;
+
+    // Every entry below root (not root itself), a folder before its content. Answers
+    // false when root cannot be read; unreadable folders below it are passed over.
+    static bool scan(const QString& root, Detail detail, const Visitor& visit);
+    static std::vector<LocalTreeEntry> list(const QString& root, Detail detail = Detail::stat);
+    // Size and time of a regular file, absent for anything else.
+    static std::optional<LocalTreeEntry> statFile(const QString& path);
+};
+
+} // namespace korvane

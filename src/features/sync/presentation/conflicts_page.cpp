@@ -1,0 +1,248 @@
+#include "features/sync/presentation/conflicts_page.h"
+
+#include "core/common/fire_and_forget.h"
+#include "core/error/failure_presenter.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/progress_ring.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "features/sync/application/conflicts_cubit.h"
+#include "features/sync/presentation/conflict_tile.h"
+#include "l10n/app_l10n.h"
+#include "shared_models/failure.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kConflictsTopBarHeight = 64;
+constexpr int kConflictsSideMargin = 24;
+constexpr int kConflictsListMaxWidth = 760;
+
+class ConflictsDivider : public QWidget {
+public:
+    explicit ConflictsDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
+    }
+};
+
+class ConflictsErrorIcon : public QWidget {
+public:
+    explicit ConflictsErrorIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(48, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        AppIcon::paint(painter, AppIconGlyph::ErrorOutline, QRectF(rect()), AppTheme::of(this).colors().error);
+    }
+};
+
+} // namespace
+
+ConflictsPage::ConflictsPage(
+    ConflictDetector& detector, AppDatabase& database, std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent)
+    , m_cubit(std::make_unique<ConflictsCubit>(detector, database))
+{
+    setObjectName(QStringLiteral("conflictsPage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildTopBar(onBack));
+
+    auto* bodyHost = new QWidget(this);
+    m_body = new QStackedLayout(bodyHost);
+    m_loading = new QWidget(bodyHost);
+    m_loading->setObjectName(QStringLiteral("conflictsLoading"));
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new ProgressRing(36, m_loading), 0, Qt::AlignCenter);
+    m_empty = new EmptyState(AppIconGlyph::CheckCircleOutline, kEmptyTitle, kEmptyText, nullptr, bodyHost);
+    m_empty->setObjectName(QStringLiteral("conflictsEmpty"));
+    m_error = buildErrorView(bodyHost);
+
+    m_list = new QWidget(bodyHost);
+    m_list->setObjectName(QStringLiteral("conflictsList"));
+    auto* listColumn = new QVBoxLayout(m_list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    m_resolutionError = new QLabel(m_list);
+    m_resolutionError->setObjectName(QStringLiteral("conflictsResolutionError"));
+    m_resolutionError->setTextFormat(Qt::PlainText);
+    m_resolutionError->setWordWrap(true);
+    m_resolutionError->setContentsMargins(kConflictsSideMargin, 8, kConflictsSideMargin, 8);
+    TextStyleBinding::bind(m_resolutionError,
+        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().error); });
+    m_resolutionError->hide();
+    listColumn->addWidget(m_resolutionError);
+    auto* scroll = new QScrollArea(m_list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(kConflictsSideMargin - 16, 0, kConflictsSideMargin - 16, 8);
+    auto* rowsHost = new QWidget(content);
+    rowsHost->setMaximumWidth(kConflictsListMaxWidth);
+    m_rows = new QVBoxLayout(rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    // The tiles take the width up to a readable maximum, centred beyond it.
+    rowsHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(0);
+    centring->addWidget(rowsHost, 1);
+    centring->addStretch(0);
+    scroll->setWidget(content);
+    listColumn->addWidget(scroll, 1);
+
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_error);
+    m_body->addWidget(m_list);
+    root->addWidget(bodyHost, 1);
+
+    connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &ConflictsPage::render);
+    render();
+    load();
+}
+
+ConflictsPage::~ConflictsPage()
+{
+    disconnect(m_cubit.get(), nullptr, this, nullptr);
+    m_cubit->close();
+}
+
+QWidget* ConflictsPage::buildTopBar(const std::function<void()>& onBack)
+{
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(kConflictsTopBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(kConflictsSideMargin, 0, kConflictsSideMargin, 0);
+    row->setSpacing(8);
+    if (onBack) {
+        AppIconButton* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), bar);
+        back->setObjectName(QStringLiteral("conflictsBack"));
+        connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
+        row->addWidget(back);
+    }
+    auto* title = new QLabel(kTitle, bar);
+    title->setObjectName(QStringLiteral("conflictsTitle"));
+    title->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });
+    row->addWidget(title);
+    row->addStretch(1);
+    AppIconButton* refresh = AppButton::iconButton(AppIconGlyph::Refresh, kRefreshTooltip, bar);
+    refresh->setObjectName(QStringLiteral("conflictsRefresh"));
+    connect(refresh, &QAbstractButton::clicked, this, &ConflictsPage::load);
+    row->addWidget(refresh);
+    return bar;
+}
+
+QWidget* ConflictsPage::buildErrorView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("conflictsError"));
+    auto* column = new QVBoxLayout(view);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(new ConflictsErrorIcon(view), 0, Qt::AlignHCenter);
+    auto* headline = new QLabel(kLoadFailed, view);
+    headline->setTextFormat(Qt::PlainText);
+    headline->setAlignment(Qt::AlignCenter);
+    TextStyleBinding::bind(headline, [](const AppTheme& theme) { return theme.text().titleMedium; });
+    column->addWidget(headline);
+    m_errorDetail = new QLabel(view);
+    m_errorDetail->setObjectName(QStringLiteral("conflictsErrorDetail"));
+    m_errorDetail->setTextFormat(Qt::PlainText);
+    m_errorDetail->setAlignment(Qt::AlignCenter);
+    m_errorDetail->setWordWrap(true);
+    TextStyleBinding::bind(m_errorDetail,
+        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); });
+    column->addWidget(m_errorDetail);
+    auto* retry = new AppButton(kRetry, AppButtonVariant::Primary, view);
+    retry->setObjectName(QStringLiteral("conflictsRetry"));
+    connect(retry, &QAbstractButton::clicked, this, &ConflictsPage::load);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+void ConflictsPage::load()
+{
+    fireAndForget(m_cubit->load(), QStringLiteral("chargement des conflits"));
+}
+
+void ConflictsPage::render()
+{
+    if (const auto* error = m_cubit->as<ConflictsError>()) {
+        m_errorDetail->setText(FailurePresenter(AppL10n::of(this)).title(UnknownFailure(error->message)));
+        m_body->setCurrentWidget(m_error);
+        return;
+    }
+    const auto* loaded = m_cubit->as<ConflictsLoaded>();
+    if (!loaded) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (loaded->conflicts.empty() && !loaded->resolutionError) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    m_resolutionError->setVisible(loaded->resolutionError.has_value());
+    m_resolutionError->setText(loaded->resolutionError ? kResolutionFailed + *loaded->resolutionError : QString());
+    showConflicts(loaded->conflicts);
+    m_body->setCurrentWidget(m_list);
+}
+
+void ConflictsPage::showConflicts(const std::vector<ConflictView>& conflicts)
+{
+    while (QLayoutItem* old = m_rows->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete old;
+    }
+    QWidget* host = m_rows->parentWidget();
+    for (std::size_t i = 0; i < conflicts.size(); ++i) {
+        if (i > 0)
+            m_rows->addWidget(new ConflictsDivider(host));
+        auto* tile = new ConflictTile(conflicts[i], host);
+        const qint64 id = conflicts[i].id;
+        ConflictsCubit* cubit = m_cubit.get();
+        connect(tile, &ConflictTile::keepLocalRequested, this,
+            [cubit, id] { fireAndForget(cubit->keepLocal(id), QStringLiteral("résolution d'un conflit")); });
+        connect(tile, &ConflictTile::keepRemoteRequested, this,
+            [cubit, id] { fireAndForget(cubit->keepRemote(id), QStringLiteral("résolution d'un conflit")); });
+        connect(tile, &ConflictTile::keepBothRequested, this,
+            [cubit, id] { fireAndForget(cubit->keepBoth(id), QStringLiteral("résolution d'un conflit")); });
+        m_rows->addWidget(tile);
+    }
+    m_rows->addStretch(1);
+}
+
+} // namespace korvane

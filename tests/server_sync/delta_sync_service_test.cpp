@@ -1,0 +1,306 @@
+#include "core/common/json_reader.h"
+#include "server_sync_fixture.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QtTest/QTest>
+#include <stdexcept>
+
+using namespace korvane;
+using namespace korvane::test;
+
+// The delta sync against the fake service's journal, on a real database file.
+class DeltaSyncServiceTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ServerSyncFixture> f;
+
+    int requestsTo(const QString& path) const { return int(f->service.requestsTo("GET", path).size()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ServerSyncFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup() { f.reset(); }
+
+    void snapshotThenDelta()
+    {
+        f->journal.put(
+            QStringLiteral("docs"), { { "name", "Documents" }, { "parentId", "root" }, { "itemType", "FOLDER" } });
+        f->journal.put(QStringLiteral("cv"),
+            { { "name", "cv.pdf" }, { "parentId", "docs" }, { "mimeType", "application/pdf" }, { "sizeBytes", 1200 },
+                { "contentHash", "h1" }, { "currentVersion", 3 } });
+        const DeltaSyncResult first = f->runSync();
+        QCOMPARE(first, (DeltaSyncResult { 0, 2 }));
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 1);
+        const SyncState afterSnapshot = f->state();
+        QVERIFY(afterSnapshot.snapshotComplete);
+        QCOMPARE(afterSnapshot.deltaCursor, 2);
+        QCOMPARE(afterSnapshot.phase, QStringLiteral("idle"));
+        const DriveItemRow cv = *f->row(QStringLiteral("cv"));
+        QCOMPARE(cv.kind, QStringLiteral("file"));
+        QCOMPARE(cv.parentId, std::optional<QString>(QStringLiteral("docs")));
+        QCOMPARE(cv.sizeBytes, 1200);
+        QCOMPARE(cv.currentVersion, 3);
+        QCOMPARE(cv.remoteSeq, std::optional<qint64>(2));
+        QCOMPARE(f->row(QStringLiteral("docs"))->kind, QStringLiteral("folder"));
+
+        f->journal.put(QStringLiteral("cv"), { { "newName", "cv-2026.pdf" } });
+        f->journal.remove(QStringLiteral("docs"));
+        f->clock.advanceSecs(60);
+        const DeltaSyncResult second = f->runSync();
+        QCOMPARE(second, (DeltaSyncResult { 2, 4 }));
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 1);
+        // The folder went with everything below it.
+        QVERIFY(!f->row(QStringLiteral("docs")));
+        QVERIFY(!f->row(QStringLiteral("cv")));
+        QCOMPARE(f->state().lastSyncAt, std::optional<QDateTime>(f->clock.nowUtc()));
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM remote_snapshots")), 2);
+    }
+
+    // One change applied to one cached row (or none), with the user "user-7" signed in.
+    void applyRules_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::addColumn<QString>("expected"); // "gone" or name|kind|parent|trashed|status|seq
+
+        QTest::newRow("create file") << false << false << "ITEM_CREATED"
+                                     << QJsonObject { { "name", "a.txt" }, { "mimeType", "text/plain" } }
+                                     << "a.txt|file||0|synced|10";
+        QTest::newRow("create without name")
+            << false << false << "ITEM_UPDATED" << QJsonObject { { "sizeBytes", 3 } } << "gone";
+        QTest::newRow("create without kind is a folder")
+            << false << false << "ITEM_UPDATED" << QJsonObject { { "name", "x" }, { "mimeType", "" } }
+            << "x|folder||0|synced|10";
+        QTest::newRow("update keeps name and kind")
+            << true << false << "ITEM_UPDATED" << QJsonObject { { "newParentId", "p2" } }
+            << "old.txt|file|p2|0|synced|10";
+        QTest::newRow("shortcut is a file")
+            << true << false << "ITEM_MOVED" << QJsonObject { { "itemType", "shortcut" }, { "newName", "s" } }
+            << "s|file|root|0|synced|10";
+        QTest::newRow("dirty keeps its status")
+            << true << true << "ITEM_UPDATED" << QJsonObject { { "name", "n" } } << "n|file|root|0|pending|10";
+        QTest::newRow("trashed") << true << false << "ITEM_TRASHED" << QJsonObject {} << "old.txt|file|root|1|synced|5";
+        QTest::newRow("restored") << true << false << "ITEM_RESTORED" << QJsonObject { { "name", "back.txt" } }
+                                  << "back.txt|file|root|0|synced|10";
+        QTest::newRow("deleted") << true << false << "ITEM_PERMANENTLY_DELETED" << QJsonObject {} << "gone";
+        QTest::newRow("revoked for me") << true << false << "ACCESS_REVOKED"
+                                        << QJsonObject { { "principalType", "USER" }, { "principalId", "user-7" } }
+                                        << "gone";
+        QTest::newRow("revoked for another")
+            << true << false << "ACCESS_REVOKED" << QJsonObject { { "principalType", "USER" }, { "principalId", "u9" } }
+            << "old.txt|file|root|0|synced|5";
+        QTest::newRow("revoked for a group")
+            << true << false << "ACCESS_REVOKED"
+            << QJsonObject { { "principalType", "GROUP" }, { "principalId", "user-7" } }
+            << "old.txt|file|root|0|synced|5";
+        QTest::newRow("permissions") << true << false << "PERMISSIONS_CHANGED" << QJsonObject { { "name", "z" } }
+                                     << "old.txt|file|root|0|synced|5";
+        QTest::newRow("remote fork") << true << false << "CONFLICT" << QJsonObject { { "forkName", "f" } }
+                                     << "old.txt|file|root|0|synced|10";
+    }
+    void applyRules()
+    {
+        QFETCH(bool, cached);
+        QFETCH(bool, dirty);
+        QFETCH(QString, type);
+        QFETCH(QJsonObject, payload);
+        QFETCH(QString, expected);
+        f->runSync(); // the empty snapshot
+        if (cached)
+            f->addItem(QStringLiteral("i1"), QStringLiteral("old.txt"), QStringLiteral("root"), dirty, 5);
+        for (int i = 1; i < 10; ++i)
+            f->journal.append(QStringLiteral("DRIVE_QUOTA_CHANGED"), std::nullopt);
+        f->journal.append(type, QStringLiteral("i1"), payload);
+        QCOMPARE(f->runSync().applied, 10);
+
+        const std::optional<DriveItemRow> row = f->row(QStringLiteral("i1"));
+        if (expected == QLatin1String("gone")) {
+            QVERIFY(!row);
+            return;
+        }
+        QVERIFY(row);
+        const QString actual = QStringList { row->name, row->kind, row->parentId.value_or(QString()),
+            QString::number(row->isTrashed), row->syncStatus, QString::number(row->remoteSeq.value_or(-1)) }
+                                   .join(QLatin1Char('|'));
+        QCOMPARE(actual, expected);
+        QCOMPARE(row->localDirty, dirty);
+    }
+
+    void appliedChangesAreSkippedButCounted()
+    {
+        f->runSync();
+        f->addItem(QStringLiteral("i1"), QStringLiteral("kept"), QStringLiteral("root"), false, 50);
+        f->journal.put(QStringLiteral("i1"), { { "name", "older" } });
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 1, 1 }));
+        QCOMPARE(f->row(QStringLiteral("i1"))->name, QStringLiteral("kept"));
+    }
+
+    void remoteForkOfAnUncachedItemSetsNoRow()
+    {
+        f->runSync();
+        f->journal.append(QStringLiteral("CONFLICT"), QStringLiteral("ghost"), { { "forkItemId", "f1" } });
+        f->runSync();
+        QVERIFY(!f->row(QStringLiteral("ghost")));
+        const std::vector<ConflictRow> conflicts = f->conflicts();
+        QCOMPARE(conflicts.size(), 1u);
+        QCOMPARE(conflicts[0].kind, QStringLiteral("remote_fork"));
+        QCOMPARE(conflicts[0].remoteSeq, std::optional<qint64>(1));
+        QCOMPARE(conflicts[0].localJournalSeq, std::nullopt);
+    }
+
+    // The server's journal outlived the cursor: one snapshot, one more delta; a second
+    // expiry reaches the caller.
+    void cursorExpiry()
+    {
+        f->journal.put(QStringLiteral("a"), { { "name", "a" } });
+        f->runSync();
+        f->journal.put(QStringLiteral("b"), { { "name", "b" } });
+        f->journal.put(QStringLiteral("c"), { { "name", "c" } });
+        f->journal.expireCursorsBelow(2);
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 0, 3 }));
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 2);
+        QCOMPARE(requestsTo(f->journal.deltaPath()), 3);
+        QVERIFY(f->row(QStringLiteral("c")));
+        QCOMPARE(f->state().phase, QStringLiteral("idle"));
+
+        f->journal.expireCursorsBelow(1000);
+        QVERIFY_THROWS_EXCEPTION(GoneFailure, f->runSync());
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), 3);
+        const SyncState state = f->state();
+        QVERIFY(state.snapshotComplete);
+        QCOMPARE(state.deltaCursor, 3);
+    }
+
+    // A complete snapshot drops what the service no longer has, but never local work.
+    void completeResnapshotRemovesVanishedRows()
+    {
+        f->journal.put(QStringLiteral("keep"), { { "name", "keep" }, { "parentId", "root" } });
+        f->journal.put(QStringLiteral("vanish"), { { "name", "vanish" }, { "parentId", "root" } });
+        f->runSync();
+        f->journal.dropSilently(QStringLiteral("vanish"));
+        f->addItem(QStringLiteral("local-edit"), QStringLiteral("draft"), QStringLiteral("root"), true);
+        f->addItem(QStringLiteral("queued"), QStringLiteral("queued"));
+        f->addOutboxEntry(QStringLiteral("queued"), QStringLiteral("pending"));
+        f->addItem(QStringLiteral("drive-root"), QStringLiteral("Mon drive"), std::nullopt);
+        f->journal.expireCursorsBelow(f->journal.head() + 1);
+        f->journal.put(QStringLiteral("keep"), { { "name", "kept" } });
+
+        f->runSync();
+        QVERIFY(!f->row(QStringLiteral("vanish")));
+        QCOMPARE(f->row(QStringLiteral("keep"))->name, QStringLiteral("kept"));
+        QVERIFY(f->row(QStringLiteral("local-edit")));
+        QVERIFY(f->row(QStringLiteral("queued")));
+        QVERIFY(f->row(QStringLiteral("drive-root")));
+    }
+
+    // A snapshot longer than one pass is not marked complete: deltas from it would start
+    // on a tree missing its end. The next pass goes on where this one stopped.
+    void snapshotPageLimitContinuesNextPass()
+    {
+        f->journal.setSnapshotPageSize(1);
+        for (int i = 0; i < 250; ++i)
+            f->journal.put(QStringLiteral("i%1").arg(i), { { "name", QStringLiteral("n%1").arg(i) } });
+        f->addItem(QStringLiteral("stale"), QStringLiteral("stale"));
+
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 0, 0 }));
+        QCOMPARE(requestsTo(f->journal.snapshotPath()), DeltaSyncService::kMaxPagesPerPass);
+        QCOMPARE(requestsTo(f->journal.deltaPath()), 0);
+        QVERIFY(f->row(QStringLiteral("i199")));
+        QVERIFY(!f->row(QStringLiteral("i200")));
+        QVERIFY(f->row(QStringLiteral("stale")));
+        QVERIFY(!f->state().snapshotComplete);
+
+        f->runSync();
+        const QList<RecordedRequest> pages = f->service.requestsTo("GET", f->journal.snapshotPath());
+        QCOMPARE(pages.size(), 250);
+        QCOMPARE(pages.at(200).queryItem(QStringLiteral("page")), QStringLiteral("200"));
+        QCOMPARE(pages.at(200).queryItem(QStringLiteral("cursor")), QStringLiteral("250"));
+        QVERIFY(f->row(QStringLiteral("i249")));
+        QVERIFY(f->row(QStringLiteral("i0")));
+        QVERIFY(!f->row(QStringLiteral("stale")));
+        QVERIFY(f->state().snapshotComplete);
+        QCOMPARE(f->state().deltaCursor, 250);
+    }
+
+    // A failure inside a page rolls back its changes and its cursor together.
+    void failedPageKeepsPreviousCursorAndRows()
+    {
+        f->runSync();
+        f->journal.put(QStringLiteral("a"), { { "name", "a" } });
+        f->runSync();
+        f->journal.put(QStringLiteral("a"), { { "name", "a2" } });
+        f->journal.put(QStringLiteral("b"), { { "name", "b" } });
+        f->sync->setAfterChangeHook([](const DeltaChangeDto& change) {
+            if (change.itemId == QLatin1String("b"))
+                throw std::runtime_error("disk gone");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::exception, f->runSync());
+        QCOMPARE(f->state().deltaCursor, 1);
+        QCOMPARE(f->row(QStringLiteral("a"))->name, QStringLiteral("a"));
+        QVERIFY(!f->row(QStringLiteral("b")));
+
+        f->sync->setAfterChangeHook({});
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 2, 3 }));
+        QCOMPARE(f->row(QStringLiteral("a"))->name, QStringLiteral("a2"));
+    }
+
+    // Pages that would move the cursor wrongly are not followed.
+    void cursorGuards()
+    {
+        f->runSync();
+        f->journal.put(QStringLiteral("a"), { { "name", "a" } });
+        f->runSync();
+        const QString route = QStringLiteral("/api/v1/drives/d1/delta");
+        // A cursor given as text: the page is refused whole, the stored cursor stays.
+        f->service.on("GET", route,
+            FakeResponse::data(QJsonObject { { "nextCursor", "9" },
+                { "changes",
+                    QJsonArray { QJsonObject { { "itemId", "x" }, { "sequenceNumber", 9 },
+                        { "payload", QJsonObject { { "name", "x" } } } } } } }));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, f->runSync());
+        QCOMPARE(f->state().deltaCursor, 1);
+        QVERIFY(!f->row(QStringLiteral("x")));
+        // A cursor behind the stored one: ignored, the pass ends normally.
+        f->service.on("GET", route,
+            FakeResponse::data(QJsonObject { { "nextCursor", 0 },
+                { "changes",
+                    QJsonArray { QJsonObject { { "itemId", "x" }, { "sequenceNumber", 9 },
+                        { "payload", QJsonObject { { "name", "x" } } } } } } }));
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 0, 1 }));
+        QVERIFY(!f->row(QStringLiteral("x")));
+        // "More" without progress: applied once, then the pass stops.
+        f->clock.advanceSecs(30);
+        f->service.on("GET", route,
+            FakeResponse::data(QJsonObject { { "nextCursor", 1 }, { "hasMore", true },
+                { "changes",
+                    QJsonArray { QJsonObject { { "itemId", "x" }, { "sequenceNumber", 9 },
+                        { "payload", QJsonObject { { "name", "x" } } } } } } }));
+        const int before = requestsTo(route);
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 1, 1 }));
+        QCOMPARE(requestsTo(route), before + 1);
+        QVERIFY(f->row(QStringLiteral("x")));
+        QCOMPARE(f->state().lastSyncAt, std::optional<QDateTime>(f->clock.nowUtc()));
+    }
+
+    void instanceWithoutCollaboratorsRecordsNothing()
+    {
+        DeltaSyncService bare(*f->remote, *f->database, f->clock);
+        runTask(bare.sync(f->kDrive));
+        f->addItem(QStringLiteral("i1"), QStringLiteral("mine"), QStringLiteral("root"), true);
+        f->journal.put(QStringLiteral("i1"), { { "name", "theirs" } });
+        f->journal.append(QStringLiteral("ACCESS_REVOKED"), QStringLiteral("i1"),
+            { { "principalType", "USER" }, { "principalId", "user-7" } });
+        runTask(bare.sync(f->kDrive));
+        QCOMPARE(f->row(QStringLiteral("i1"))->name, QStringLiteral("theirs"));
+        QVERIFY(f->conflicts().empty());
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM remote_snapshots")), 0);
+    }
+};
+
+KORVANE_TEST(DeltaSyncServiceTest)
+#include "delta_sync_service_test.moc"

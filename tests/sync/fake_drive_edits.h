@@ -1,0 +1,57 @@
+#pragma once
+
+#include "support/fake_service.h"
+#include "sync/fake_drive_tree.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+namespace korvane::test {
+
+// The item edits the mirror sends (folder creation, move or rename, deletion), applied
+// to a FakeDriveTree so that the next pull lists what the service would. Ids of new
+// folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item.
+class FakeDriveEdits {
+public:
+    FakeDriveEdits(FakeService& service, FakeDriveTree& tree)
+        : m_tree(tree)
+    {
+        service.on("POST", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
+            [this](const RecordedRequest& request) {
+                const QString id = QStringLiteral("new-%1").arg(++m_created);
+                m_tree.addFolder(id, request.params.value(QStringLiteral("itemId")),
+                    request.jsonObject().value(QStringLiteral("name")).toString());
+                return FakeResponse::data(m_tree.itemJson(m_tree.node(id)), 201);
+            });
+        service.on(
+            "PATCH", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"), [this](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                if (patchStatus != 200)
+                    return FakeResponse::error(patchStatus, QStringLiteral("refuse"));
+                const FakeDriveTree::Node node = m_tree.node(id);
+                const QJsonObject body = request.jsonObject();
+                m_tree.move(id, body.value(QStringLiteral("parentId")).toString(node.parentId),
+                    body.value(QStringLiteral("name")).toString(node.name));
+                return FakeResponse::data(m_tree.itemJson(m_tree.node(id)));
+            });
+        service.on(
+            "DELETE", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"), [this](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const int status = deleteStatus.value(id, 204);
+                if (status >= 400)
+                    return FakeResponse::error(status, QStringLiteral("refuse"));
+                m_tree.remove(id);
+                return FakeResponse::withStatus(204);
+            });
+    }
+
+    int patchStatus = 200;
+    QHash<QString, int> deleteStatus;
+
+private:
+    FakeDriveTree& m_tree;
+    int m_created = 0;
+};
+
+} // namespace korvane::test

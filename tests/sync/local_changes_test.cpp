@@ -1,0 +1,742 @@
+#include "data_engine/app_database.h"
+#include "data_engine/db_connection.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/tables.h"
+#include "features/sync/application/package_file_watcher.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/inotify_directory_watcher.h"
+#include "features/sync/domain/mirror_reconciler.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "sync/fake_drive_edits.h"
+#include "sync/mirror_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <memory>
+#include <utime.h>
+
+using namespace korvane;
+using namespace korvane::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(korvane::ReconcileAction)
+
+namespace {
+
+const QString kChangesDrive = QStringLiteral("d1");
+const QString kChangesRoot = QStringLiteral("root");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Sets a file's modification time, so that a test can give a file the fingerprint of
+// another one.
+void setMtime(const QString& path, qint64 seconds)
+{
+    struct utimbuf times {
+        seconds, seconds
+    };
+    QCOMPARE(utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+} // namespace
+
+// The decision table of the journal pass: one row per line of the table, plus the rows
+// whose order matters.
+class MirrorReconcilerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decide_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("fileChanged");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("serverChanged");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<ReconcileAction>("action");
+        QTest::addColumn<QString>("text");
+        using A = ReconcileAction;
+        QTest::newRow("1 gone both sides") << false << false << false << false << true << A::dropStaleJournal
+                                           << "dropStaleJournal (disparu des deux cotes : entree de journal obsolete)";
+        QTest::newRow("2 deleted locally") << false << false << true << true << true << A::propagateLocalDelete
+                                           << "propagateLocalDelete (supprime du disque, toujours present au serveur)";
+        QTest::newRow("3 deleted remotely, edited") << true << true << false << false << true << A::conflict
+                                                    << "conflict (supprime au serveur mais modifie localement)";
+        QTest::newRow("4 deleted remotely") << true << false << false << false << false << A::deleteLocalCopy
+                                            << "deleteLocalCopy (supprime au serveur, copie locale intacte)";
+        QTest::newRow("5 unverified, server diverged")
+            << true << false << true << true << false << A::conflict
+            << "conflict (base non verifiee et serveur diverge : version serveur mise a cote)";
+        QTest::newRow("6 unverified, file changed") << true << true << true << false << false << A::adoptBaseline
+                                                    << "adoptBaseline (base non verifiee : etat disque adopte comme "
+                                                       "reference)";
+        QTest::newRow("7 both changed") << true << true << true << true << true << A::conflict
+                                        << "conflict (modifie des deux cotes)";
+        QTest::newRow("8 edited offline") << true << true << true << false << true << A::uploadLocalChange
+                                          << "uploadLocalChange (modifie hors ligne, serveur inchange)";
+        QTest::newRow("9 server changed") << true << false << true << true << true << A::downloadRemote
+                                          << "downloadRemote (serveur modifie, copie locale intacte)";
+        QTest::newRow("10 up to date") << true << false << true << false << true << A::none
+                                       << "none (a jour des deux cotes)";
+    }
+    void decide()
+    {
+        QFETCH(bool, fileThere);
+        QFETCH(bool, fileChanged);
+        QFETCH(bool, cached);
+        QFETCH(bool, serverChanged);
+        QFETCH(bool, verified);
+        QFETCH(ReconcileAction, action);
+        QFETCH(QString, text);
+        const JournalBaseline baseline { 10, 1000, QStringLiteral("h1"), verified };
+        std::optional<LocalFileState> local;
+        if (fileThere)
+            local = LocalFileState { 10, fileChanged ? 2000 : 1000 };
+        std::optional<RemoteItemState> remote;
+        if (cached)
+            remote = RemoteItemState { serverChanged ? QStringLiteral("h2") : QStringLiteral("h1") };
+        const ReconcileDecision decision = MirrorReconciler::decide(local, baseline, remote);
+        QCOMPARE(decision.action, action);
+        QCOMPARE(decision.toString(), text);
+    }
+
+    // A missing hash on either side is no evidence that the server changed.
+    void absentHashIsNoServerChange()
+    {
+        const JournalBaseline baseline { 10, 1000, std::nullopt, true };
+        const auto decision
+            = MirrorReconciler::decide(LocalFileState { 10, 1000 }, baseline, RemoteItemState { QStringLiteral("h") });
+        QCOMPARE(decision.action, ReconcileAction::none);
+    }
+};
+
+// The watcher on a real folder with real inotify.
+class PackageFileWatcherTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void exclusions_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("excluded");
+        QTest::newRow("lock file") << "/s/~$Rapport.docx" << true;
+        QTest::newRow("tmp any case") << "/s/a.TMP" << true;
+        QTest::newRow("partial download") << "/s/film.crdownload" << true;
+        QTest::newRow("inside .git") << "/s/.git/objects/ab" << true;
+        QTest::newRow("node_modules folder") << "/s/app/node_modules" << true;
+        QTest::newRow("vim swap") << "/s/.notes.md.swp" << true;
+        QTest::newRow("document") << "/s/Rapport.docx" << false;
+        QTest::newRow("name containing tmp") << "/s/tmp.txt" << false;
+        QTest::newRow("gitignore is not .git") << "/s/.gitignore" << false;
+    }
+    void exclusions()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, excluded);
+        QCOMPARE(PackageFileWatcher::isExcludedPath(path), excluded);
+    }
+
+    // A folder made after the start is watched and its content reported; a burst on
+    // one path gives one change; editor litter gives none.
+    void followsNewFoldersAndFoldsBursts()
+    {
+        PackageFileWatcher watcher(
+            [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); }, 50ms);
+        QList<LocalChange> changes;
+        connect(
+            &watcher, &PackageFileWatcher::events, this, [&](const LocalChange& change) { changes.append(change); });
+        const QString root = m_dir->path();
+        watcher.start(root);
+        QVERIFY(watcher.watchedPath().has_value());
+
+        writeFile(root + QStringLiteral("/A/B/doc.txt"), "v1");
+        for (int i = 0; i < 20; ++i)
+            writeFile(root + QStringLiteral("/A/B/doc.txt"), "v" + QByteArray::number(i));
+        writeFile(root + QStringLiteral("/A/B/~$doc.txt"), "lock");
+        writeFile(root + QStringLiteral("/A/B/doc.txt.tmp"), "tmp");
+        QTRY_VERIFY(std::any_of(changes.cbegin(), changes.cend(),
+            [&](const LocalChange& c) { return c.path == root + QStringLiteral("/A/B/doc.txt"); }));
+        // Written into the folder once it is watched.
+        writeFile(root + QStringLiteral("/A/B/later.txt"), "x");
+        QTRY_VERIFY(std::any_of(changes.cbegin(), changes.cend(),
+            [&](const LocalChange& c) { return c.path == root + QStringLiteral("/A/B/later.txt"); }));
+
+        int docChanges = 0;
+        for (const LocalChange& change : changes) {
+            QVERIFY2(!PackageFileWatcher::isExcludedPath(change.path), qPrintable(change.toString()));
+            docChanges += change.path.endsWith(QStringLiteral("/doc.txt")) ? 1 : 0;
+        }
+        QCOMPARE(docChanges, 1);
+        QVERIFY(changes.contains(LocalChange { LocalChangeType::created, root + QStringLiteral("/A"), true }));
+
+        QVERIFY(QFile::remove(root + QStringLiteral("/A/B/later.txt")));
+        QTRY_VERIFY(
+            changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/A/B/later.txt"), false }));
+    }
+
+    // Folders beyond the watch limit are not silently skipped: a rescan is asked for.
+    void watchLimitAsksForRescan()
+    {
+        const QString root = m_dir->path();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/one/two")));
+        InotifyDirectoryWatcher watcher(InotifyDirectoryWatcher::Options { .maxWatches = 2 });
+        QSignalSpy troubles(&watcher, &DirectoryWatcher::rescanNeeded);
+        QVERIFY(watcher.watch(root));
+        QCOMPARE(troubles.size(), 1);
+        QCOMPARE(troubles.front().front().value<DirectoryWatcher::Trouble>(), DirectoryWatcher::Trouble::watchLimit);
+        QCOMPARE(watcher.watchCount(), 2);
+    }
+};
+
+// The engine with its watcher on a real sync folder, against the fake service.
+class LocalChangesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MirrorFixture> m_fx;
+    std::unique_ptr<FakeDriveTree> m_tree;
+    std::unique_ptr<FakeDriveEdits> m_edits;
+
+    QList<RecordedRequest> requests(const QByteArray& method) const
+    {
+        QList<RecordedRequest> matching;
+        for (const RecordedRequest& request : m_fx->service.requests()) {
+            if (request.method == method && !request.path.endsWith(QStringLiteral("/content")))
+                matching.append(request);
+        }
+        return matching;
+    }
+    int contentUpdates(const QString& itemId)
+    {
+        return runTask(m_fx->database.run<int>([itemId](DbConnection& db) {
+            return int(db.select<SyncJournalTable>(
+                             { QStringLiteral("\"item_id\" = ? AND \"op_type\" = 'update_content'"), { itemId } })
+                           .size());
+        }));
+    }
+    int deleteConflicts(const QString& itemId)
+    {
+        return runTask(m_fx->database.run<int>([itemId](DbConnection& db) {
+            return int(db.select<ConflictRecordsTable>(
+                             { QStringLiteral("\"item_id\" = ? AND \"kind\" = 'update_delete'"), { itemId } })
+                           .size());
+        }));
+    }
+    void markEdited(const QString& itemId)
+    {
+        const std::optional<DriveItem> item = runTask(m_fx->cache->cachedItem(itemId));
+        QVERIFY(item);
+        runTask(m_fx->cache->markDirty(*item, QStringLiteral("update_content"), QJsonObject {}));
+    }
+    // Lets the engine's own writes leave the echo set.
+    void passEchoGrace() { m_fx->clock.advanceMsecs(EchoSet::graceMs + 1); }
+    // Every change made before is handled once a file written after it has been
+    // uploaded: changes leave the watcher in the order they became quiet.
+    void drainWithSentinel(const QString& name = QStringLiteral("sentinel.txt"))
+    {
+        writeFile(m_fx->local(name), "s");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(name), 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+    }
+    void startWatching(int maxWatches = 0)
+    {
+        m_fx->watchLocalChanges = true;
+        m_fx->debounce = 60ms;
+        m_fx->pipelineTimings = LocalChangePipeline::Timings { 400ms, 150ms, 20ms };
+        if (maxWatches > 0) {
+            m_fx->watchers = [maxWatches] {
+                return std::unique_ptr<DirectoryWatcher>(
+                    new InotifyDirectoryWatcher(InotifyDirectoryWatcher::Options { .maxWatches = maxWatches }));
+            };
+        }
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        // The pull's own writes may still be on their way out of the watcher: an empty
+        // file (never uploaded) written after them comes out after them.
+        const QString marker = m_fx->local(QStringLiteral("ready"));
+        bool markerSeen = false;
+        const QMetaObject::Connection watching = connect(&m_fx->engine->watcher(), &PackageFileWatcher::events, this,
+            [&](const LocalChange& change) { markerSeen = markerSeen || change.path == marker; });
+        writeFile(marker, "");
+        QTRY_VERIFY_WITH_TIMEOUT(markerSeen, 10000);
+        disconnect(watching);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        passEchoGrace();
+    }
+    void pullAgain()
+    {
+        runTask(m_fx->engine->rescanAll(), 60000);
+        QVERIFY(m_fx->settle());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_fx = std::make_unique<MirrorFixture>(m_dir->path());
+        QVERIFY(m_fx->start());
+        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
+        m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
+    }
+    void cleanup()
+    {
+        if (m_fx->engine)
+            runTask(m_fx->engine->stop());
+        m_fx.reset();
+        m_edits.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    // The missing parents are made on the server from the top down, then the file is
+    // queued under the deepest one; an empty file waits for content.
+    void newFileInNewFoldersCreatesParentsFirst()
+    {
+        startWatching();
+        writeFile(m_fx->local(QStringLiteral("A/B/empty.txt")), "");
+        writeFile(m_fx->local(QStringLiteral("A/B/f.txt")), "hello");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("f.txt")), 10000);
+
+        const QList<RecordedRequest> folders = requests("POST");
+        QCOMPARE(folders.size(), 2);
+        QCOMPARE(folders[0].jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("A"));
+        QCOMPARE(folders[0].params.value(QStringLiteral("itemId")), kChangesRoot);
+        QCOMPARE(folders[1].jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("B"));
+        QCOMPARE(folders[1].params.value(QStringLiteral("itemId")), QStringLiteral("new-1"));
+        const RecordingUploadQueue::Upload upload = m_fx->uploads.uploads.front();
+        QCOMPARE(upload.parentId, QStringLiteral("new-2"));
+        QCOMPARE(upload.onConflict, QStringLiteral("rename"));
+        QCOMPARE(upload.localPath, m_fx->local(QStringLiteral("A/B/f.txt")));
+
+        drainWithSentinel();
+        QVERIFY(!m_fx->uploads.names().contains(QStringLiteral("empty.txt")));
+        writeFile(m_fx->local(QStringLiteral("A/B/empty.txt")), "now with content");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("empty.txt")), 10000);
+        QCOMPARE(requests("POST").size(), 2);
+    }
+
+    // Written slowly, a file is queued only once it holds still, complete.
+    void fileBeingWrittenIsQueuedWhenStable()
+    {
+        startWatching();
+        const QString path = m_fx->local(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        int chunks = 0;
+        QTimer writer;
+        connect(&writer, &QTimer::timeout, this, [&] {
+            file.write(QByteArray(1024, 'x'));
+            file.flush();
+            if (++chunks == 40) {
+                writer.stop();
+                file.close();
+            }
+        });
+        // Slower than the debounce, faster than the stability delay.
+        writer.start(70);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("big.bin")), 20000);
+        QCOMPARE(chunks, 40);
+        QCOMPARE(m_fx->uploads.uploads.front().sizeWhenQueued, qint64(40 * 1024));
+    }
+
+    // A move or a rename of a mapped file is one server call; the mapping follows it.
+    void moveOrRenameIsOneServerCall_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("newParent");
+        QTest::newRow("move to another folder") << "Docs/a.txt" << QString() << "f1";
+        QTest::newRow("rename in place") << "b.txt"
+                                         << "b.txt" << QString();
+    }
+    void moveOrRenameIsOneServerCall()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, newName);
+        QFETCH(QString, newParent);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+
+        QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(target)));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        const QJsonObject body = requests("PATCH").front().jsonObject();
+        QCOMPARE(body.value(QStringLiteral("name")).toString(), newName);
+        QCOMPARE(body.value(QStringLiteral("parentId")).toString(), newParent);
+        drainWithSentinel();
+        QCOMPARE(requests("PATCH").size(), 1);
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(target));
+    }
+
+    // A folder given a new name is one server call; the files inside follow it without
+    // being sent again.
+    void folderRenameCarriesItsContent()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        QCOMPARE(
+            requests("PATCH").front().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Papers"));
+        drainWithSentinel();
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("Papers/a.txt")));
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 0);
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+    }
+
+    // A removal with no creation is sent after the pairing window; what the server
+    // answers decides what the mirror keeps.
+    void removalIsSentAsDeletion_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("deleted") << 204 << false;
+        QTest::newRow("already gone") << 404 << false;
+        QTest::newRow("refused") << 403 << true;
+    }
+    void removalIsSentAsDeletion()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, refused);
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        m_edits->deleteStatus.insert(QStringLiteral("a"), status);
+        startWatching();
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
+        QCOMPARE(requests("DELETE").front().params.value(QStringLiteral("itemId")), QStringLiteral("a"));
+        drainWithSentinel();
+        QCOMPARE(m_fx->engine->refusedDeletions().contains(QStringLiteral("a")), refused);
+        if (refused) {
+            QCOMPARE(m_fx->engine->refusedDeletions().value(QStringLiteral("a")), QStringLiteral("a.txt"));
+            // Still mapped: the next pull brings the file back.
+            pullAgain();
+            QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha"));
+        } else {
+            QVERIFY(!runTask(m_fx->cache->cachedItem(QStringLiteral("a"))));
+        }
+    }
+
+    // Deleting a file whose edits still wait for the server sends nothing and records
+    // one deletion conflict.
+    void deletingAFileWithWaitingEditsSendsNothing()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        markEdited(QStringLiteral("a"));
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(deleteConflicts(QStringLiteral("a")) == 1, 10000);
+        drainWithSentinel();
+        QVERIFY(requests("DELETE").isEmpty());
+    }
+
+    // The engine's own downloads, conflict copies and folder creations come back from
+    // the watcher and are ignored; a user's edit of a mapped file becomes a content
+    // update.
+    void ownWritesAreNotSentBack()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta");
+        m_tree->node(QStringLiteral("a")).content = "alpha, from the server";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/b.txt")), QByteArray("beta"));
+        drainWithSentinel();
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        QVERIFY(requests("POST").isEmpty());
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 0);
+        QCOMPARE(contentUpdates(QStringLiteral("b")), 0);
+
+        passEchoGrace();
+        writeFile(m_fx->local(QStringLiteral("Docs/b.txt")), "beta, edited here");
+        QTRY_VERIFY_WITH_TIMEOUT(contentUpdates(QStringLiteral("b")) == 1, 10000);
+    }
+
+    // Folders beyond the watch limit: the warning is raised and a rescan finds the
+    // files that no event announced.
+    void watchLimitRescansTheFolder()
+    {
+        writeFile(m_fx->local(QStringLiteral("Local/Deep/unseen.txt")), "made before the start");
+        startWatching(1);
+        QCOMPARE(m_fx->engine->watchTrouble(), std::optional(DirectoryWatcher::Trouble::watchLimit));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("unseen.txt")), 10000);
+        const QList<RecordedRequest> folders = requests("POST");
+        QCOMPARE(folders.size(), 2);
+        QCOMPARE(m_fx->uploads.uploads.front().parentId, QStringLiteral("new-2"));
+    }
+};
+
+// The passes around the walk: the journal against the disk, offline moves, the removal
+// of vanished items and its guard.
+class MirrorReconciliationTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MirrorFixture> m_fx;
+    std::unique_ptr<FakeDriveTree> m_tree;
+    std::unique_ptr<FakeDriveEdits> m_edits;
+
+    void pullAgain()
+    {
+        runTask(m_fx->engine->rescanAll(), 60000);
+        QVERIFY(m_fx->settle());
+    }
+    void restart()
+    {
+        runTask(m_fx->engine->stop());
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+    }
+    std::optional<LocalMirrorRow> row(const QString& relative)
+    {
+        return runTask(m_fx->journal->byPath(kChangesDrive, m_fx->local(relative)));
+    }
+    int contentUpdates(const QString& itemId)
+    {
+        return runTask(m_fx->database.run<int>([itemId](DbConnection& db) {
+            return int(db.select<SyncJournalTable>(
+                             { QStringLiteral("\"item_id\" = ? AND \"op_type\" = 'update_content'"), { itemId } })
+                           .size());
+        }));
+    }
+    void addFiles(int count, const QString& prefix)
+    {
+        for (int i = 0; i < count; ++i)
+            m_tree->addFile(prefix + QString::number(i), kChangesRoot, prefix + QString::number(i) + ".txt", "x");
+    }
+    void removeFiles(int count, const QString& prefix)
+    {
+        for (int i = 0; i < count; ++i)
+            m_tree->remove(prefix + QString::number(i));
+    }
+    int filesLeft(int count, const QString& prefix) const
+    {
+        int left = 0;
+        for (int i = 0; i < count; ++i)
+            left += QFileInfo::exists(m_fx->local(prefix + QString::number(i) + ".txt")) ? 1 : 0;
+        return left;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_fx = std::make_unique<MirrorFixture>(m_dir->path());
+        QVERIFY(m_fx->start());
+        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
+        m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
+    }
+    void cleanup()
+    {
+        if (m_fx->engine)
+            runTask(m_fx->engine->stop());
+        m_fx.reset();
+        m_edits.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    // A file edited while the engine was away becomes a content update; one deleted
+    // both sides leaves the journal.
+    void journalPassSendsOfflineEditsAndDropsStaleRows()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("g"), kChangesRoot, QStringLiteral("gone.txt"), "gone");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, edited offline");
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("gone.txt"))));
+        m_tree->remove(QStringLiteral("g"));
+        runTask(m_fx->cache->deleteItem(QStringLiteral("g")));
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 1);
+        // The edit is kept, not replaced by the server's version.
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, edited offline"));
+        QVERIFY(!row(QStringLiteral("gone.txt")));
+    }
+
+    // A file edited here while its server version changed too is not lost: the local
+    // version stays beside the server's as a conflict copy.
+    void editedBothSidesKeepsTheLocalVersion()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "mine");
+        m_tree->node(QStringLiteral("a")).content = "theirs, longer";
+        // The cache learns the server's new hash, as a listing elsewhere would.
+        std::optional<DriveItem> cached = runTask(m_fx->cache->cachedItem(QStringLiteral("a")));
+        QVERIFY(cached);
+        cached->contentHash = FakeDriveTree::sha256("theirs, longer");
+        runTask(m_fx->cache->upsertItem(*cached));
+
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("theirs, longer"));
+        const QStringList listing = m_fx->listing();
+        const QString hash = FakeDriveTree::sha256("mine").left(12);
+        QVERIFY2(listing.contains(QStringLiteral("a (conflit %1).txt").arg(hash)), qPrintable(listing.join(", ")));
+        QCOMPARE(m_fx->read(QStringLiteral("a (conflit %1).txt").arg(hash)), QByteArray("mine"));
+    }
+
+    // Rows imported from a mapping file start unverified and become verified without
+    // any transfer.
+    void unverifiedBaselineIsAdopted()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha");
+        runTask(m_fx->journal->importLegacyMappings(kChangesDrive, { { m_fx->local(QStringLiteral("a.txt")), "a" } },
+            [](const QString& path) -> std::optional<LocalPathProbe> {
+                const QFileInfo info(path);
+                return LocalPathProbe { false, info.lastModified().toMSecsSinceEpoch(), info.size() };
+            }));
+        QVERIFY(!row(QStringLiteral("a.txt"))->baselineVerified);
+        // The item is cached, as a first pull of another session left it.
+        DriveItem item;
+        item.id = QStringLiteral("a");
+        item.driveId = kChangesDrive;
+        item.name = QStringLiteral("a.txt");
+        item.parentId = kChangesRoot;
+        item.size = 5;
+        item.contentHash = FakeDriveTree::sha256("alpha");
+        item.updatedAt = m_fx->clock.nowUtc();
+        try {
+            runTask(m_fx->cache->upsertItem(item));
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(row(QStringLiteral("a.txt"))->baselineVerified);
+        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content")).size(), 0);
+    }
+
+    // A file moved while the engine was off, unchanged, becomes a server move.
+    void offlineMoveBecomesServerMove()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+        QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(QStringLiteral("Docs/a.txt"))));
+
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QList<RecordedRequest> patches
+            = m_fx->service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/:d/items/:i"));
+        QCOMPARE(patches.size(), 1);
+        QCOMPARE(patches.front().jsonObject().value(QStringLiteral("parentId")).toString(), QStringLiteral("f1"));
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QVERIFY(m_fx->service.requestsTo("DELETE", QStringLiteral("/api/v1/drives/:d/items/:i")).isEmpty());
+        QCOMPARE(m_fx->listing(), (QStringList { QStringLiteral("Docs/"), QStringLiteral("Docs/a.txt") }));
+        QVERIFY(row(QStringLiteral("Docs/a.txt")));
+    }
+
+    // More than 20 disappearances wait for three identical pulls; 20 go at once; a
+    // different batch starts the count again.
+    void massDeletionWaitsForThreePulls_data()
+    {
+        QTest::addColumn<int>("vanishing");
+        QTest::addColumn<int>("pullsBeforeDeletion");
+        QTest::newRow("20 at once") << 20 << 1;
+        QTest::newRow("21 on the third pull") << 21 << 3;
+    }
+    void massDeletionWaitsForThreePulls()
+    {
+        QFETCH(int, vanishing);
+        QFETCH(int, pullsBeforeDeletion);
+        addFiles(vanishing, QStringLiteral("v"));
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        removeFiles(vanishing, QStringLiteral("v"));
+        for (int pull = 1; pull < pullsBeforeDeletion; ++pull) {
+            pullAgain();
+            QCOMPARE(filesLeft(vanishing, QStringLiteral("v")), vanishing);
+            QCOMPARE(m_fx->engine->deleteGuard().count(), pull);
+        }
+        pullAgain();
+        QCOMPARE(filesLeft(vanishing, QStringLiteral("v")), 0);
+        QCOMPARE(m_fx->engine->deleteGuard().count(), 0);
+        QCOMPARE(m_fx->read(QStringLiteral("keep.txt")), QByteArray("k"));
+    }
+
+    void changedBatchRestartsTheCount()
+    {
+        addFiles(22, QStringLiteral("v"));
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
+        removeFiles(21, QStringLiteral("v"));
+        pullAgain();
+        pullAgain();
+        QCOMPARE(m_fx->engine->deleteGuard().count(), 2);
+        m_tree->remove(QStringLiteral("v21"));
+        pullAgain();
+        QCOMPARE(m_fx->engine->deleteGuard().count(), 1);
+        QCOMPARE(filesLeft(22, QStringLiteral("v")), 22);
+    }
+
+    // An empty server listing deletes nothing, however often it repeats.
+    void emptyServerTreeNeverDeletes()
+    {
+        addFiles(50, QStringLiteral("v"));
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        removeFiles(50, QStringLiteral("v"));
+        for (int pull = 0; pull < 4; ++pull)
+            pullAgain();
+        QCOMPARE(filesLeft(50, QStringLiteral("v")), 50);
+    }
+
+    // Items whose edits still wait keep their files, folder included, and one conflict
+    // is recorded however many pulls follow; unedited files of the folder go.
+    void vanishedItemsWithWaitingEditsAreKept()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("e"), QStringLiteral("f1"), QStringLiteral("edited.txt"), "e");
+        m_tree->addFile(QStringLiteral("p"), QStringLiteral("f1"), QStringLiteral("plain.txt"), "p");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("alone.txt"), "a");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        for (const QString& id : { QStringLiteral("e"), QStringLiteral("a") }) {
+            const std::optional<DriveItem> item = runTask(m_fx->cache->cachedItem(id));
+            QVERIFY(item);
+            runTask(m_fx->cache->markDirty(*item, QStringLiteral("update_content"), QJsonObject {}));
+        }
+        m_tree->remove(QStringLiteral("f1"));
+        m_tree->remove(QStringLiteral("a"));
+        pullAgain();
+        pullAgain();
+        QCOMPARE(m_fx->listing(),
+            (QStringList { QStringLiteral("Docs/"), QStringLiteral("Docs/edited.txt"), QStringLiteral("alone.txt"),
+                QStringLiteral("keep.txt") }));
+        const int conflicts = runTask(m_fx->database.run<int>([](DbConnection& db) {
+            return int(db.select<ConflictRecordsTable>({ QStringLiteral("\"kind\" = 'update_delete'"), {} }).size());
+        }));
+        QCOMPARE(conflicts, 2);
+    }
+};
+
+KORVANE_TEST(MirrorReconcilerTest)
+KORVANE_TEST(PackageFileWatcherTest)
+KORVANE_TEST(LocalChangesTest)
+KORVANE_TEST(MirrorReconciliationTest)
+#include "local_changes_test.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/sync/application/mirror_upload_queue.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+
+namespace korvane::test {
+
+// Takes the mirror's uploads and records them with the file's size at that moment, so
+// a test can tell a file sent half written from one sent once complete.
+class RecordingUploadQueue final : public MirrorUploadQueue {
+public:
+    struct Upload {
+        QString driveId;
+        QString localPath;
+        QString parentId;
+        QString overrideName;
+        QString onConflict;
+        qint64 sizeWhenQueued = 0;
+    };
+
+    QCoro::Task<> enqueue(
+        QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict) override
+    {
+        const qint64 size = QFileInfo(localPath).size();
+        uploads.append({ driveId, localPath, parentId, overrideName, onConflict, size });
+        co_return;
+    }
+
+    QStringList names() const
+    {
+        QStringList all;
+        for (const Upload& upload : uploads)
+            all.append(upload.overrideName);
+        return all;
+    }
+
+    QList<Upload> uploads;
+};
+
+} // namespace korvane::test
