@@ -35,6 +35,15 @@ QWidget* ShellNavigation::branchPage(int index) const
     return m_pages[static_cast<size_t>(index)];
 }
 
+int ShellNavigation::branchIndex(const QString& path) const
+{
+    for (size_t i = 0; i < m_branches.size(); ++i) {
+        if (m_branches[i].path == path)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void ShellNavigation::goBranch(int index)
 {
     if (index < 0 || index >= branchCount()) {

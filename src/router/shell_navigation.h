@@ -27,6 +27,8 @@ public:
     QWidget* branchStack() const;
     // The page of a branch, or nullptr while the branch was never visited.
     QWidget* branchPage(int index) const;
+    // The index of the branch with this path, or -1 when the shell has none.
+    int branchIndex(const QString& path) const;
     // Navigates to the branch's path; the router's redirect applies as to any location.
     void goBranch(int index);
 

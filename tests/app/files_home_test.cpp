@@ -2,6 +2,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
@@ -56,6 +57,11 @@ private Q_SLOTS:
         runTask(signInAs(&f.locator->get<AuthCubit>()));
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
+        // The listing sits in the signed-in frame, with the sidebar and the rail.
+        auto* frame = app.findChild<RootScaffold*>();
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(frame->findChild<QWidget*>(QStringLiteral("workspaceSidebar")));
+        QVERIFY(frame->findChild<QWidget*>(QStringLiteral("context-rail-expanded")));
 
         // A second page on "/" finds the same browser, already open.
         app.router().go(QStringLiteral("/personal-drive"));

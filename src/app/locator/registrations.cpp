@@ -79,6 +79,7 @@
 #include "features/security/data/security_remote_datasource.h"
 #include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
@@ -281,6 +282,8 @@ void registerFileBrowser(ServiceLocator& locator)
     });
     locator.registerFactory<SelectionCubit>(
         [](ServiceLocator& l) { return std::make_unique<SelectionCubit>(l.get<DeletionBroadcaster>()); });
+    locator.registerLazySingleton<ContextRailController>(
+        [](ServiceLocator& l) { return std::make_shared<ContextRailController>(l.get<Preferences>()); });
     locator.registerLazySingleton<FilesClipboard>([](ServiceLocator&) { return std::make_shared<FilesClipboard>(); });
     // One permission holder per menu, on the one cache.
     locator.registerFactory<ItemPermissionCubit>([](ServiceLocator& l) {

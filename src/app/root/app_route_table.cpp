@@ -7,11 +7,15 @@
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
-#include "features/files/presentation/files_browser_page.h"
-#include "features/security/presentation/security_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/pinning/presentation/pinned_page.h"
+#include "features/security/presentation/security_page.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "features/sync/presentation/conflicts_page.h"
+#include "router/shell_navigation.h"
+
+#include <QPointer>
 
 namespace korvane {
 
@@ -44,6 +48,62 @@ ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies
         [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
 }
 
+QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const KorvaneAppDependencies& dependencies)
+{
+    QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
+    if (dependencies.accountSecurity && dependencies.clock) {
+        SecurityRepository* repository = dependencies.accountSecurity;
+        const Clock* clock = dependencies.clock;
+        pages.insert(QStringLiteral("settings"), [repository, clock](RootScaffold& scaffold) -> QWidget* {
+            QPointer<RootScaffold> frame(&scaffold);
+            return new SecurityPage(SecurityPageDependencies {
+                .repository = *repository,
+                .clock = *clock,
+                .onBack =
+                    [frame] {
+                        if (frame)
+                            frame->selectSidebarEntry(QStringLiteral("home"));
+                    },
+            });
+        });
+    }
+    if (dependencies.makeE2eeKeys) {
+        AuthCubit* session = &dependencies.session;
+        pages.insert(
+            QStringLiteral("e2ee"), [session, makeKeys = dependencies.makeE2eeKeys](RootScaffold&) -> QWidget* {
+                return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
+            });
+    }
+    return pages;
+}
+
+// The signed-in frame around the branches, with the application-wide holders the file
+// browser page works with.
+std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
+    const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
+{
+    return [dependencies, go](ShellNavigation& shell) -> QWidget* {
+        const FilesBrowserPageDependencies files = dependencies.filesBrowser();
+        std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
+        return new RootScaffold(shell,
+            RootScaffoldDependencies {
+                .session = dependencies.session,
+                .activeDrive = dependencies.activeDrive,
+                .typeFilter = files.typeFilter,
+                .rail = *dependencies.rail,
+                .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
+                .makeDrivesList = files.makeDrivesList,
+                .go = go,
+                .inlinePages = inlinePages(dependencies),
+                .openLocalFolder = dependencies.openLocalFolder,
+                .rescanAll = dependencies.rescanAll,
+                .workspaceType = dependencies.workspaceType,
+                .conflicts = dependencies.conflictCount,
+                .notifier = dependencies.notifier,
+            });
+    };
+}
+
 } // namespace
 
 RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::function<void(const QString&)> go)
@@ -74,20 +134,20 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
             } });
     }
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
-    // "/"), are added as their pages land; until the layout exists, the branch page shows
-    // alone.
-    if (dependencies.pinning && dependencies.cachedCopies) {
-        ShellRoute shell;
+    // "/"); those whose pages do not exist yet are left out.
+    ShellRoute shell;
+    if (dependencies.pinning && dependencies.cachedCopies)
         shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
-        table.shell = std::move(shell);
-    }
-    // Until the root layout exists, "/" shows the file browser alone.
     if (dependencies.filesBrowser) {
-        table.routes.push_back(
-            { QString(AppRoutes::files), [filesBrowser = dependencies.filesBrowser](const RouteMatch&) -> QWidget* {
-                 return new FilesBrowserPage(filesBrowser());
-             } });
+        shell.branches.push_back(ShellBranch {
+            QString(AppRoutes::files), [filesBrowser = dependencies.filesBrowser](const RouteMatch&) -> QWidget* {
+                return new FilesBrowserPage(filesBrowser());
+            } });
     }
+    if (dependencies.rail && dependencies.filesBrowser)
+        shell.buildLayout = rootLayoutBuilder(dependencies, go);
+    if (!shell.branches.empty())
+        table.shell = std::move(shell);
     return table;
 }
 

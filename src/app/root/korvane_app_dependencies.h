@@ -2,8 +2,11 @@
 
 #include "features/files/presentation/files_browser_page_dependencies.h"
 
+#include <QCoroTask>
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -14,6 +17,8 @@ class AuthCubit;
 class Clock;
 class ConflictDetector;
 class CachedCopyOpener;
+class ConflictCountSource;
+class ContextRailController;
 class DownloadManager;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
@@ -65,6 +70,16 @@ struct KorvaneAppDependencies {
     // What the file browser page on "/" works with; resolved when the page is first
     // built (the browser holder is made once and kept for the root view's life).
     std::function<FilesBrowserPageDependencies()> filesBrowser;
+    // The signed-in frame around the branches; without the rail controller the branch
+    // pages show alone.
+    ContextRailController* rail = nullptr;
+    // Provided by the conflicts subsystem; without it the rail has no conflicts entry.
+    ConflictCountSource* conflictCount = nullptr;
+    // The sync folder in the file manager, a full pass of the mirror, and the workspace
+    // type of the stored token; each may be absent.
+    std::function<QCoro::Task<bool>()> openLocalFolder;
+    std::function<QCoro::Task<>()> rescanAll;
+    std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
+#include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
@@ -29,6 +30,10 @@
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
+#include "features/shell/application/conflict_count_source.h"
+#include "features/shell/application/context_rail_controller.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
@@ -70,6 +75,48 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
     };
 }
 
+QCoro::Task<bool> openSyncFolder(LocalFolderService* folders)
+{
+    const bool opened = co_await folders->openInExplorer();
+    co_return opened;
+}
+
+QCoro::Task<> rescanMirror(RealLocalSyncEngine* mirror)
+{
+    co_await mirror->rescanAll();
+}
+
+QCoro::Task<std::optional<QString>> tokenWorkspaceType(JwtActiveContext* context)
+{
+    const std::optional<QString> type = co_await context->currentWorkspaceType();
+    co_return type;
+}
+
+// The services behind these actions are made on first use, not with the root view.
+std::function<QCoro::Task<bool>()> openLocalFolderAction(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<LocalFolderService>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return openSyncFolder(&l->get<LocalFolderService>()); };
+}
+
+std::function<QCoro::Task<>()> rescanAction(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<RealLocalSyncEngine>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return rescanMirror(&l->get<RealLocalSyncEngine>()); };
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> workspaceTypeReader(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<JwtActiveContext>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return tokenWorkspaceType(&l->get<JwtActiveContext>()); };
+}
+
 } // namespace
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
@@ -96,6 +143,11 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .conflicts = registeredOrNull<ConflictDetector>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
+        .rail = registeredOrNull<ContextRailController>(locator),
+        .conflictCount = registeredOrNull<ConflictCountSource>(locator),
+        .openLocalFolder = openLocalFolderAction(locator),
+        .rescanAll = rescanAction(locator),
+        .workspaceType = workspaceTypeReader(locator),
     };
 }
 

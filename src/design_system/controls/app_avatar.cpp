@@ -1,5 +1,6 @@
 #include "design_system/controls/app_avatar.h"
 
+#include "core/utils/first_grapheme.h"
 #include "design_system/color/color_math.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -10,7 +11,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace korvane {
@@ -18,13 +18,6 @@ namespace korvane {
 namespace {
 const QList<QRgb> kPalette { 0xFF0C60F7, 0xFF26A69A, 0xFF0288D1, 0xFF2E7D32, 0xFFEF6C00, 0xFF6A1B9A, 0xFFAD1457,
     0xFF4527A0 };
-
-QString firstGrapheme(const QString& word)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-    const qsizetype end = finder.toNextBoundary();
-    return word.left(end > 0 ? end : 1);
-}
 
 void loadLocalImage(const QString& address, QObject*, std::function<void(QImage)> done)
 {

@@ -176,6 +176,10 @@ void FilesBrowserBloc::add(const FilesBrowserEvent& event)
                 start(onHistoryStep(false), "retour dans l'historique");
             else if constexpr (std::is_same_v<E, NavForwardRequested>)
                 start(onHistoryStep(true), "avance dans l'historique");
+            else if constexpr (std::is_same_v<E, CreateFolderRequested>)
+                start(onCreateFolder(e), "creation d'un dossier");
+            else if constexpr (std::is_same_v<E, CreateDocumentRequested>)
+                start(onCreateDocument(e), "creation d'un document");
             else if constexpr (std::is_same_v<E, LoadMoreRequested>)
                 return; // the whole folder is listed at once
             else if constexpr (std::is_same_v<E, RenameRequested>)
@@ -200,14 +204,82 @@ void FilesBrowserBloc::add(const FilesBrowserEvent& event)
         event);
 }
 
-// Creating folders and documents is not built yet: the request
-// is refused openly rather than dropped, so no screen can believe it happened.
+// An event without a handler is refused openly rather than dropped, so no screen can
+// believe it happened.
 void FilesBrowserBloc::onActionNotBuilt(const char* what)
 {
     qCWarning(lcFiles) << "Action sur les elements non disponible:" << what;
     if (!is<FilesBrowserLoaded>())
         return;
     Q_EMIT actionErrors(UnknownFailure(QStringLiteral("Cette action n'est pas encore disponible.")));
+}
+
+std::optional<FilesBrowserLoaded> FilesBrowserBloc::beginAction()
+{
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded)
+        return std::nullopt;
+    FilesBrowserLoaded pending = *loaded;
+    pending.actionPending = true;
+    publish(pending);
+    return pending;
+}
+
+// The new item is stored at once, so the listing shows it before the folder's refresh
+// comes back; actionPending is cleared by that listing update.
+QCoro::Task<> FilesBrowserBloc::onCreateFolder(CreateFolderRequested event)
+{
+    const std::optional<FilesBrowserLoaded> snapshot = beginAction();
+    if (!snapshot)
+        co_return;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    const QString driveId = snapshot->driveId;
+    const QString parentId = snapshot->current.id;
+    std::optional<Failure> failure;
+    try {
+        DriveItem folder = co_await files.createFolder(driveId, event.name, parentId);
+        co_await local.upsertItem(folder);
+        co_await local.hydrateFolder(driveId, parentId);
+    } catch (const Failure& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        // Reported all the same: a creation that did not happen never looks done.
+        failure = UnknownFailure(QString::fromUtf8(error.what()));
+    }
+    if (alive && failure)
+        failAction(*failure);
+}
+
+QCoro::Task<> FilesBrowserBloc::onCreateDocument(CreateDocumentRequested event)
+{
+    const std::optional<FilesBrowserLoaded> snapshot = beginAction();
+    if (!snapshot)
+        co_return;
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository& files = m_files;
+    LocalDriveRepository& local = m_local;
+    const QString driveId = snapshot->driveId;
+    const QString parentId = snapshot->current.id;
+    std::optional<Failure> failure;
+    std::optional<DriveItem> created;
+    try {
+        DriveItem document = co_await files.createBlankDocument(driveId, event.name, parentId, event.type);
+        co_await local.upsertItem(document);
+        co_await local.hydrateFolder(driveId, parentId);
+        created = std::move(document);
+    } catch (const Failure& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        failure = UnknownFailure(QString::fromUtf8(error.what()));
+    }
+    if (!alive || isClosed())
+        co_return;
+    if (failure)
+        failAction(*failure);
+    else if (created)
+        Q_EMIT documentCreated(*created);
 }
 
 QCoro::Task<> FilesBrowserBloc::onOpenRoot(OpenRoot event)

@@ -81,6 +81,10 @@ private:
     void onNavigateUp();
     void onFolderItemsUpdated(const QList<DriveItem>& items);
     void onActionNotBuilt(const char* what);
+    QCoro::Task<> onCreateFolder(CreateFolderRequested event);
+    QCoro::Task<> onCreateDocument(CreateDocumentRequested event);
+    // Publishes the open folder with actionPending set; the snapshot the action works on.
+    std::optional<FilesBrowserLoaded> beginAction();
 
     QCoro::Task<> onRename(RenameRequested event);
     QCoro::Task<> onMove(MoveRequested event);

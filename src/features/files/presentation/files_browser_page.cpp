@@ -29,6 +29,8 @@
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
+#include "features/files/presentation/workspace_banner.h"
+#include "router/router.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -99,6 +101,12 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
+    auto* banner = new WorkspaceBanner(m_deps.activeDrive, this);
+    connect(banner, &WorkspaceBanner::personalDriveRequested, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/personal-drive"));
+    });
+    column->addWidget(banner);
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
     column->addWidget(bodyHost, 1);

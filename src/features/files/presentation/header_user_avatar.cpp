@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "design_system/controls/app_avatar.h"
+#include "router/router.h"
 
 #include <QHBoxLayout>
 
@@ -15,7 +16,13 @@ HeaderUserAvatar::HeaderUserAvatar(AuthCubit* session, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_avatar = new AppAvatar(QString(), AppAvatarSize::Sm, this);
+    m_avatar->setInteractive(true);
     row->addWidget(m_avatar);
+    // The settings page opens over the frame; its back action returns to the files.
+    connect(m_avatar, &AppAvatar::clicked, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/settings"));
+    });
     if (m_session)
         connect(m_session, &StateHolderBase::stateChanged, this, &HeaderUserAvatar::refresh);
     refresh();

@@ -1,0 +1,207 @@
+#include "features/shell/presentation/app_drawer.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/utils/first_grapheme.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
+#include "features/shell/presentation/shell_nav_row.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QString kDrawerBrand = QStringLiteral("Korvane");
+
+QFrame* drawerDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
+}
+
+void setDrawerLabelLook(QLabel* label, int pixelSize, QFont::Weight weight, const QColor& colour)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+AppDrawer::AppDrawer(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("appDrawer"));
+    hide();
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("appDrawerPanel"));
+    m_panel->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(2);
+
+    auto* header = new QWidget(m_panel);
+    header->setObjectName(QStringLiteral("drawerHeader"));
+    header->setAutoFillBackground(true);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 24, 16, 16);
+    headerColumn->setSpacing(6);
+    m_initial = new QLabel(header);
+    m_initial->setObjectName(QStringLiteral("drawerInitial"));
+    m_initial->setTextFormat(Qt::PlainText);
+    m_initial->setFixedSize(56, 56);
+    m_initial->setAlignment(Qt::AlignCenter);
+    m_name = new QLabel(header);
+    m_name->setObjectName(QStringLiteral("drawerName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_email = new QLabel(header);
+    m_email->setObjectName(QStringLiteral("drawerEmail"));
+    m_email->setTextFormat(Qt::PlainText);
+    headerColumn->addWidget(m_initial);
+    headerColumn->addWidget(m_name);
+    headerColumn->addWidget(m_email);
+    column->addWidget(header);
+
+    auto* entries = new QVBoxLayout;
+    entries->setContentsMargins(8, 8, 8, 0);
+    entries->setSpacing(2);
+    addRoute(entries, QStringLiteral("Recents"), int(AppIconGlyph::Schedule), QStringLiteral("/recent"));
+    addRoute(
+        entries, QStringLiteral("Disponibles hors ligne"), int(AppIconGlyph::OfflinePin), QStringLiteral("/pinned"));
+    addRoute(entries, QStringLiteral("Favoris"), int(AppIconGlyph::Star), QStringLiteral("/favorites"));
+    if (m_deps.openLocalFolder) {
+        auto* row = new ShellNavRow(AppIconGlyph::Folder, QStringLiteral("Ouvrir le dossier local"), m_panel);
+        connect(row, &QAbstractButton::clicked, this, [this] {
+            close();
+            m_deps.openLocalFolder();
+        });
+        entries->addWidget(row);
+        m_rows.append(row);
+    }
+    addRoute(entries, QStringLiteral("Corbeille"), int(AppIconGlyph::Delete), QStringLiteral("/trash"));
+    entries->addWidget(drawerDivider(m_panel));
+    addRoute(entries, QStringLiteral("Notifications"), int(AppIconGlyph::Inbox), QStringLiteral("/notifications"));
+    addRoute(entries, QStringLiteral("Recherche"), int(AppIconGlyph::Search), QStringLiteral("/search"));
+    addRoute(entries, QStringLiteral("Conflits"), int(AppIconGlyph::WarningAmber), QStringLiteral("/conflicts"));
+    entries->addWidget(drawerDivider(m_panel));
+    addRoute(entries, QStringLiteral("Réglages"), int(AppIconGlyph::Tune), QStringLiteral("/settings"));
+    addRoute(entries, QStringLiteral("Espace utilise"), int(AppIconGlyph::Cloud), QStringLiteral("/settings"));
+    column->addLayout(entries);
+    column->addStretch(1);
+
+    if (m_deps.session)
+        connect(m_deps.session, &StateHolderBase::stateChanged, this, &AppDrawer::refreshHeader);
+    refreshHeader();
+    restyle();
+}
+
+void AppDrawer::addRoute(QVBoxLayout* column, const QString& label, int glyph, const QString& location)
+{
+    if (!m_deps.hasLocation || !m_deps.hasLocation(location))
+        return;
+    auto* row = new ShellNavRow(AppIconGlyph(glyph), label, m_panel);
+    connect(row, &QAbstractButton::clicked, this, [this, location] {
+        close();
+        if (m_deps.navigate)
+            m_deps.navigate(location);
+    });
+    column->addWidget(row);
+    m_rows.append(row);
+}
+
+ShellNavRow* AppDrawer::entry(const QString& label) const
+{
+    for (ShellNavRow* row : m_rows) {
+        if (row->text() == label)
+            return row;
+    }
+    return nullptr;
+}
+
+QString AppDrawer::headerInitial() const
+{
+    return m_initial->text();
+}
+
+void AppDrawer::refreshHeader()
+{
+    const auto* signedIn = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
+    const QString shown = signedIn ? signedIn->user.name : kDrawerBrand;
+    const QString email = signedIn ? signedIn->user.email : QString();
+    const QString initialOf = shown.isEmpty() ? kDrawerBrand : shown;
+    m_initial->setText(firstGrapheme(initialOf).toUpper());
+    m_name->setText(shown);
+    m_email->setText(email);
+    m_email->setVisible(!email.isEmpty());
+}
+
+void AppDrawer::restyle()
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    QPalette panelPalette = m_panel->palette();
+    panelPalette.setColor(QPalette::Window, DriveSurfaces::raised(scheme));
+    m_panel->setPalette(panelPalette);
+    if (auto* header = m_panel->findChild<QWidget*>(QStringLiteral("drawerHeader"))) {
+        QPalette palette = header->palette();
+        palette.setColor(QPalette::Window, scheme.primaryContainer);
+        header->setPalette(palette);
+    }
+    setDrawerLabelLook(m_initial, 22, QFont::Bold, scheme.onPrimary);
+    m_initial->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 28px;").arg(scheme.primary.name()));
+    setDrawerLabelLook(m_name, 16, QFont::DemiBold, scheme.onPrimaryContainer);
+    QColor emailColour = scheme.onPrimaryContainer;
+    emailColour.setAlpha(180);
+    setDrawerLabelLook(m_email, 12, QFont::Normal, emailColour);
+}
+
+void AppDrawer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void AppDrawer::open()
+{
+    if (QWidget* host = parentWidget())
+        setGeometry(host->rect());
+    m_panel->setGeometry(0, 0, qMin(kWidth, width()), height());
+    show();
+    raise();
+}
+
+void AppDrawer::close()
+{
+    hide();
+}
+
+void AppDrawer::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the scrim beside the panel closes the drawer.
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void AppDrawer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor scrim = AppTheme::of(this).colors().scrim;
+    scrim.setAlphaF(0.32);
+    painter.fillRect(rect(), scrim);
+}
+
+} // namespace korvane

@@ -1,0 +1,240 @@
+#include "features/shell/presentation/context_rail.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_avatar.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_surfaces.h"
+#include "design_system/theme/drive_text_levels.h"
+#include "features/shell/application/conflict_count_source.h"
+#include "features/shell/application/rail_badge.h"
+#include "features/shell/presentation/shell_nav_row.h"
+#include "features/shell/presentation/shell_section_header.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QString kSignOutLabel = QStringLiteral("Se déconnecter");
+const QString kSigningOutLabel = QStringLiteral("Déconnexion en cours…");
+
+QLabel* plainLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setLabelLook(QLabel* label, int pixelSize, QFont::Weight weight, const QColor& colour)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+ContextRail::ContextRail(Dependencies dependencies, QList<Action> available, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+    , m_available(std::move(available))
+{
+    setObjectName(QStringLiteral("contextRail"));
+    setFixedWidth(kWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 8, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 0, 8, 0);
+    top->addStretch(1);
+    auto* collapse = new AppIconButton(AppIconGlyph::ChevronRight, 20, this);
+    collapse->setObjectName(QStringLiteral("railCollapse"));
+    collapse->setButtonSize(32);
+    collapse->setToolTip(QStringLiteral("Masquer le panneau"));
+    collapse->setAccessibleName(QStringLiteral("Masquer le panneau"));
+    connect(collapse, &QAbstractButton::clicked, this, &ContextRail::collapseRequested);
+    top->addWidget(collapse);
+    outer->addLayout(top);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget(scroll);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(12, 16, 12, 16);
+    column->setSpacing(2);
+    column->addWidget(new ShellSectionHeader(QStringLiteral("Actions rapides"), false, list));
+    addEntry(column, Action::NewFolder, QStringLiteral("Nouveau dossier"), AppIconGlyph::Folder);
+    addEntry(column, Action::NewWordDocument, QStringLiteral("Document texte"), AppIconGlyph::Document);
+    addEntry(column, Action::NewSpreadsheet, QStringLiteral("Feuille de calcul"), AppIconGlyph::Spreadsheet);
+    addEntry(column, Action::NewPresentation, QStringLiteral("Présentation"), AppIconGlyph::Presentation);
+    addEntry(column, Action::Refresh, QStringLiteral("Actualiser"), AppIconGlyph::Refresh);
+    addEntry(column, Action::Transfers, QStringLiteral("Transferts"), AppIconGlyph::Sync);
+    addEntry(column, Action::SyncNow, QStringLiteral("Synchroniser maintenant"), AppIconGlyph::Cloud, true);
+    column->addSpacing(16);
+    const bool anyTool = m_available.contains(Action::Activity) || m_available.contains(Action::Conflicts)
+        || m_available.contains(Action::E2eeKeys) || m_available.contains(Action::OfflineFiles);
+    if (anyTool)
+        column->addWidget(new ShellSectionHeader(QStringLiteral("Sécurité & outils"), false, list));
+    addEntry(column, Action::Activity, QStringLiteral("Activité"), AppIconGlyph::Schedule);
+    addEntry(column, Action::Conflicts, QStringLiteral("Conflits"), AppIconGlyph::WarningAmber);
+    addEntry(column, Action::E2eeKeys, QStringLiteral("Clés E2EE"), AppIconGlyph::Key);
+    addEntry(column, Action::OfflineFiles, QStringLiteral("Fichiers hors-ligne"), AppIconGlyph::CloudOff);
+    column->addSpacing(16);
+    column->addWidget(buildUserCard());
+    column->addStretch(1);
+    scroll->setWidget(list);
+    outer->addWidget(scroll, 1);
+
+    if (m_deps.conflicts)
+        connect(m_deps.conflicts, &ConflictCountSource::conflictCountChanged, this, &ContextRail::refreshConflicts);
+    if (m_deps.session)
+        connect(m_deps.session, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
+    refreshConflicts();
+    refreshUserCard();
+    restyle();
+}
+
+void ContextRail::addEntry(
+    QVBoxLayout* column, Action action, const QString& label, AppIconGlyph glyph, bool emphasised)
+{
+    if (!m_available.contains(action))
+        return;
+    auto* row = new ShellNavRow(glyph, label, this);
+    row->setObjectName(
+        QStringLiteral("rail.") + QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(action))));
+    row->setEmphasised(emphasised);
+    row->setMaxLines(2);
+    connect(row, &QAbstractButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
+    column->addWidget(row);
+    m_entries.insert(action, row);
+}
+
+ShellNavRow* ContextRail::entry(Action action) const
+{
+    return m_entries.value(action);
+}
+
+QWidget* ContextRail::buildUserCard()
+{
+    auto* card = new AppCard(AppCardVariant::Filled, this);
+    card->setObjectName(QStringLiteral("railUserCard"));
+    card->setPadding(QMargins(12, 12, 12, 12));
+    auto* body = new QWidget(card);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* who = new QHBoxLayout;
+    who->setSpacing(10);
+    m_avatar = new AppAvatar(QString(), AppAvatarSize::Md, body);
+    who->addWidget(m_avatar);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_name = plainLabel(QStringLiteral("railUserName"), body);
+    m_role = plainLabel(QStringLiteral("railUserRole"), body);
+    texts->addWidget(m_name);
+    texts->addWidget(m_role);
+    who->addLayout(texts, 1);
+    column->addLayout(who);
+    m_signOutLink = new ShellNavRow(AppIconGlyph::Logout, kSignOutLabel, body);
+    m_signOutLink->setObjectName(QStringLiteral("railSignOut"));
+    m_signOutLink->setAlert(true);
+    connect(m_signOutLink, &QAbstractButton::clicked, this, [this] {
+        if (!m_signingOut)
+            fireAndForget(signOut(), QStringLiteral("deconnexion"));
+    });
+    column->addWidget(m_signOutLink);
+    card->setChild(body);
+    m_card = card;
+    return card;
+}
+
+void ContextRail::refreshConflicts()
+{
+    ShellNavRow* row = entry(Action::Conflicts);
+    if (!row)
+        return;
+    const int count = m_deps.conflicts ? m_deps.conflicts->conflictCount() : 0;
+    row->setAlert(count > 0);
+    row->setBadge(railBadgeText(count));
+}
+
+void ContextRail::refreshUserCard()
+{
+    const auto* signedIn = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
+    m_card->setVisible(signedIn != nullptr);
+    if (!signedIn)
+        return;
+    const AuthUser& user = signedIn->user;
+    const QString shown = user.name.isEmpty() ? user.email : user.name;
+    m_avatar->setName(shown);
+    m_name->setText(shown);
+    m_role->setText(user.isTenantAdmin() ? QStringLiteral("Administrateur") : QStringLiteral("Membre"));
+}
+
+void ContextRail::restyle()
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    setLabelLook(m_name, 14, QFont::DemiBold, scheme.onSurface);
+    setLabelLook(m_role, 12, QFont::Normal, DriveTextLevels::muted(scheme));
+    update();
+}
+
+void ContextRail::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void ContextRail::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DriveSurfaces::raised(AppTheme::of(this).colors()));
+}
+
+void ContextRail::setSigningOut(bool busy)
+{
+    m_signingOut = busy;
+    m_signOutLink->setText(busy ? kSigningOutLabel : kSignOutLabel);
+    m_signOutLink->setGlyph(busy ? AppIconGlyph::HourglassTop : AppIconGlyph::Logout);
+    m_signOutLink->setEnabled(!busy);
+}
+
+QCoro::Task<> ContextRail::signOut()
+{
+    if (!m_deps.signOut)
+        co_return;
+    QPointer<ContextRail> self(this);
+    setSigningOut(true);
+    std::function<QCoro::Task<>()> run = m_deps.signOut;
+    try {
+        co_await run();
+    } catch (...) {
+        if (self)
+            self->setSigningOut(false);
+        throw;
+    }
+    if (self)
+        self->setSigningOut(false);
+}
+
+} // namespace korvane

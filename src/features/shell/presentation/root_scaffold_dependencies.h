@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+class ActiveDriveCubit;
+class AuthCubit;
+class ConflictCountSource;
+class ContextRailController;
+class DrivesListCubit;
+class FileTypeFilterController;
+class FilesBrowserBloc;
+class RootScaffold;
+class SystemNotifier;
+
+// What the signed-in frame works with. The holders outlive the frame; the optional
+// services may be absent, and the entries that need them are then left out.
+struct RootScaffoldDependencies {
+    AuthCubit& session;
+    ActiveDriveCubit& activeDrive;
+    FileTypeFilterController& typeFilter;
+    ContextRailController& rail;
+    // The application-wide file browser, made on first use.
+    std::function<FilesBrowserBloc&()> browser;
+    // A new drives list for the sidebar; it goes with the sidebar.
+    std::function<std::unique_ptr<DrivesListCubit>()> makeDrivesList;
+    // Goes to a location outside the shell (the settings page, the personal drive).
+    std::function<void(const QString&)> go;
+    // Pages shown in the content area in place of the branch, by sidebar or rail key
+    // ("workspaces", "settings", "e2ee", "conflicts", ...). A sidebar entry whose key
+    // has no page, and whose screen does not exist otherwise, is not listed.
+    QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages;
+    // The sync folder in the file manager; answers false when it could not be opened.
+    std::function<QCoro::Task<bool>()> openLocalFolder;
+    // A full pass of the local mirror; without it there is no "Synchroniser maintenant".
+    std::function<QCoro::Task<>()> rescanAll;
+    // The workspace type of the stored access token ("PERSONAL", ...).
+    std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    ConflictCountSource* conflicts = nullptr;
+    SystemNotifier* notifier = nullptr;
+    // How long the folder and document actions wait for the browser to open a folder.
+    std::chrono::milliseconds browserReadyTimeout { 10000 };
+};
+
+} // namespace korvane

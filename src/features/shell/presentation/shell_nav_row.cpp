@@ -1,0 +1,186 @@
+#include "features/shell/presentation/shell_nav_row.h"
+
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_text_levels.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kRowIconSize = 20;
+constexpr int kRowPaddingH = 12;
+constexpr int kRowGap = 12;
+constexpr qreal kRowRadius = 10;
+
+QFont rowFont(const QWidget* row, bool strong)
+{
+    QFont font = row->font();
+    font.setPixelSize(14);
+    font.setWeight(strong ? QFont::Medium : QFont::Normal);
+    return font;
+}
+
+QFont badgeFont(const QWidget* row)
+{
+    QFont font = row->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShellNavRow::setGlyph(AppIconGlyph glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void ShellNavRow::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void ShellNavRow::setEmphasised(bool emphasised)
+{
+    m_emphasised = emphasised;
+    update();
+}
+
+void ShellNavRow::setAlert(bool alert)
+{
+    if (m_alert == alert)
+        return;
+    m_alert = alert;
+    update();
+}
+
+void ShellNavRow::setBadge(const std::optional<QString>& badge)
+{
+    if (m_badge == badge)
+        return;
+    m_badge = badge;
+    updateGeometry();
+    update();
+}
+
+void ShellNavRow::setMaxLines(int lines)
+{
+    m_maxLines = qMax(1, lines);
+    updateGeometry();
+}
+
+QColor ShellNavRow::foregroundColor() const
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    if (m_alert)
+        return scheme.error;
+    if (m_selected || m_emphasised)
+        return scheme.primary;
+    return scheme.onSurface;
+}
+
+QSize ShellNavRow::sizeHint() const
+{
+    const QFontMetrics metrics(rowFont(this, m_selected || m_emphasised));
+    const int lines = m_maxLines > 1 && metrics.horizontalAdvance(text()) > 150 ? 2 : 1;
+    return QSize(200, qMax(40, lines * metrics.lineSpacing() + 20));
+}
+
+QSize ShellNavRow::minimumSizeHint() const
+{
+    return QSize(kRowIconSize + 2 * kRowPaddingH, sizeHint().height());
+}
+
+void ShellNavRow::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ShellNavRow::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ShellNavRow::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, kRowRadius, kRowRadius);
+    if (m_emphasised) {
+        painter.fillPath(shape, scheme.primaryContainer);
+        QColor border = scheme.primary;
+        border.setAlphaF(0.35);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(shape);
+    } else if (m_selected) {
+        painter.fillPath(shape, scheme.surfaceContainerHighest);
+    } else if (m_hovered || hasFocus()) {
+        QColor hover = scheme.onSurface;
+        hover.setAlphaF(0.06);
+        painter.fillPath(shape, hover);
+    }
+
+    const bool strong = m_selected || m_emphasised;
+    const QColor foreground = foregroundColor();
+    const QColor iconColor = (m_selected || m_emphasised || m_alert) ? foreground : DriveTextLevels::muted(scheme);
+    const QRectF icon(kRowPaddingH, (height() - kRowIconSize) / 2.0, kRowIconSize, kRowIconSize);
+    AppIcon::paint(painter, m_glyph, icon, iconColor);
+
+    int right = width() - kRowPaddingH;
+    if (m_badge) {
+        const QFont font = badgeFont(this);
+        const QFontMetrics metrics(font);
+        const int badgeWidth = qMax(20, metrics.horizontalAdvance(*m_badge) + 12);
+        const QRectF badge(right - badgeWidth, (height() - 20) / 2.0, badgeWidth, 20);
+        QPainterPath pill;
+        pill.addRoundedRect(badge, 10, 10);
+        painter.fillPath(pill, m_alert ? scheme.error : scheme.secondaryContainer);
+        painter.setFont(font);
+        painter.setPen(m_alert ? scheme.onError : scheme.onSecondaryContainer);
+        painter.drawText(badge, Qt::AlignCenter, *m_badge);
+        right -= badgeWidth + 8;
+    }
+
+    const int left = kRowPaddingH + kRowIconSize + kRowGap;
+    const QFont font = rowFont(this, strong);
+    painter.setFont(font);
+    painter.setPen(foreground);
+    const QFontMetrics metrics(font);
+    const int available = qMax(0, right - left);
+    QString shown = text();
+    if (m_maxLines > 1 && metrics.horizontalAdvance(shown) > available) {
+        const QRectF area(left, 0, available, height());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, shown);
+        return;
+    }
+    shown = metrics.elidedText(shown, Qt::ElideRight, available);
+    painter.drawText(QRectF(left, 0, available, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+} // namespace korvane

@@ -1,0 +1,228 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
+#include "features/shell/presentation/context_rail.h"
+#include "features/shell/presentation/shell_nav_row.h"
+#include "features/shell/presentation/workspace_sidebar.h"
+#include "shell_fixture.h"
+#include "support/test_registry.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+QStringList toastTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (ToastView* toast : KorvaToast::of(root->window())->active())
+        texts.append(toast->spec().message);
+    return texts;
+}
+
+bool toastShows(const QWidget* root, const QString& text)
+{
+    return waitUntil([&] { return toastTexts(root).contains(text); });
+}
+
+} // namespace
+
+class RootScaffoldTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("bottomBar");
+        QTest::addColumn<bool>("sidebar");
+        QTest::addColumn<bool>("narrowHandle");
+        QTest::addColumn<bool>("inlineRail");
+        QTest::newRow("719: bottom bar") << 719 << true << false << false << false;
+        QTest::newRow("720: sidebar, narrow") << 720 << false << true << true << false;
+        QTest::newRow("1099: still narrow") << 1099 << false << true << true << false;
+        QTest::newRow("1100: rail inline") << 1100 << false << true << false << true;
+    }
+    void layoutFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, bottomBar);
+        QFETCH(bool, sidebar);
+        QFETCH(bool, narrowHandle);
+        QFETCH(bool, inlineRail);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.show(width);
+        QCOMPARE(f.visibleChild(QStringLiteral("bottomNavigationBar")) != nullptr, bottomBar);
+        QCOMPARE(f.visibleChild(QStringLiteral("workspaceSidebar")) != nullptr, sidebar);
+        QCOMPARE(f.visibleChild(QStringLiteral("context-rail-handle-narrow")) != nullptr, narrowHandle);
+        QCOMPARE(f.visibleChild(QStringLiteral("context-rail-expanded")) != nullptr, inlineRail);
+        // The browser's page is the content in every layout.
+        QVERIFY(f.visibleChild(QStringLiteral("filesBrowserPage")));
+    }
+
+    // The narrow layout's handle opens the rail over the content; a press beside it
+    // closes it again, and an open document viewer hides both.
+    void narrowRailOpensOverTheContent()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.show(900);
+        QTest::mouseClick(
+            f.visibleChild<QAbstractButton>(QStringLiteral("context-rail-handle-narrow")), Qt::LeftButton);
+        QVERIFY(f.visibleChild(QStringLiteral("context-rail-overlay")));
+        f.rail->pushDocument();
+        QVERIFY(!f.visibleChild(QStringLiteral("context-rail-overlay")));
+        QVERIFY(!f.visibleChild(QStringLiteral("context-rail-handle-narrow")));
+        f.rail->popDocument();
+        QWidget* catcher = f.visibleChild(QStringLiteral("context-rail-catcher"));
+        QVERIFY(catcher);
+        QTest::mouseClick(catcher, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!f.visibleChild(QStringLiteral("context-rail-overlay")));
+        QVERIFY(!f.scaffold()->isNarrowRailOpen());
+    }
+
+    void wideRailCollapsesToItsHandle()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.show(1300);
+        QTest::mouseClick(f.visibleChild<QAbstractButton>(QStringLiteral("railCollapse")), Qt::LeftButton);
+        QVERIFY(f.visibleChild(QStringLiteral("context-rail-handle")));
+        QVERIFY(!f.visibleChild(QStringLiteral("context-rail-expanded")));
+        QTest::mouseClick(
+            f.visibleChild(QStringLiteral("context-rail-handle"))->findChild<QAbstractButton*>(), Qt::LeftButton);
+        QVERIFY(f.visibleChild(QStringLiteral("context-rail-expanded")));
+    }
+
+    // A category replaces any earlier choice; any other entry clears it.
+    void sidebarCategoriesDriveTheTypeFilter()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.show(1300);
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        f.page.typeFilter.setValue({ FileTypeFilter::documents, FileTypeFilter::audio });
+        QTest::mouseClick(sidebar->entryRow(QStringLiteral("cat.photos")), Qt::LeftButton);
+        QCOMPARE(f.page.typeFilter.value(), QSet<FileTypeFilter> { FileTypeFilter::photos });
+        QVERIFY(sidebar->entryRow(QStringLiteral("cat.photos"))->isSelected());
+        QTest::mouseClick(sidebar->entryRow(QStringLiteral("home")), Qt::LeftButton);
+        QVERIFY(f.page.typeFilter.value().isEmpty());
+        // Screens this application does not have are not offered.
+        QVERIFY(!sidebar->entryRow(QStringLiteral("trash")));
+        QVERIFY(!sidebar->entryRow(QStringLiteral("search")));
+    }
+
+    void conflictBadgeFollowsTheCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("250") << 250 << "99+";
+    }
+    void conflictBadgeFollowsTheCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, badge);
+        SettableConflictCount conflicts;
+        ContextRail rail(ContextRail::Dependencies { .conflicts = &conflicts }, { ContextRail::Action::Conflicts });
+        conflicts.set(count);
+        ShellNavRow* entry = rail.entry(ContextRail::Action::Conflicts);
+        QCOMPARE(entry->badge().value_or(QString()), badge);
+        QCOMPARE(entry->isAlert(), count > 0);
+    }
+
+    // "Nouveau dossier" from the rail: the name dialog, then the folder on the service;
+    // a name already taken there is reported, and nothing is listed.
+    void newFolderFromTheRailCreatesItOrSaysWhyNot()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        const QString children = f.page.tree->childrenPath(f.page.tree->rootId());
+        f.page.files->service.on("POST", children, [&f](const RecordedRequest& request) {
+            const QString name = request.jsonObject().value(QStringLiteral("name")).toString();
+            if (name == QLatin1String("Documents"))
+                return FakeResponse::error(
+                    409, QStringLiteral("Un élément porte déjà ce nom"), QStringLiteral("NAME_CONFLICT"));
+            const QString id = f.page.tree->addFolder(f.page.tree->rootId(), name);
+            return FakeResponse::json(201, f.page.tree->item(id));
+        });
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+
+        const auto createFolder = [&](const QString& name) {
+            ContextRail* rail = f.visibleChild<ContextRail>(QStringLiteral("contextRail"));
+            QTest::mouseClick(rail->entry(ContextRail::Action::NewFolder), Qt::LeftButton);
+            AppTextField* field = nullptr;
+            if (!waitUntil([&] {
+                    return (field = scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
+                }))
+                return false;
+            QTest::keyClicks(field->lineEdit(), name);
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            return true;
+        };
+
+        QList<FailureKind> refused;
+        QObject::connect(f.page.files->bloc.get(), &FilesBrowserBloc::actionErrors, &scaffold,
+            [&refused](const Failure& failure) { refused.append(failure.kind()); });
+        QVERIFY(createFolder(QStringLiteral("Documents")));
+        QVERIFY(waitUntil([&] { return refused.size() == 1; }));
+        QCOMPARE(refused.first(), FailureKind::Conflict);
+        QVERIFY(waitUntil([&] { return scaffold.window()->findChild<ErrorSnackbar*>() != nullptr; }));
+        QVERIFY(!f.page.files->loaded()->actionPending);
+
+        QVERIFY(createFolder(QStringLiteral("Projets 2026")));
+        QVERIFY(waitUntil([&] {
+            const auto* rows = f.router->view()->findChild<QListView*>(QStringLiteral("filesRows"));
+            const QAbstractItemModel* model = rows ? rows->model() : nullptr;
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                if (model->index(row, 0).data().toString() == QLatin1String("Projets 2026"))
+                    return true;
+            }
+            return false;
+        }));
+    }
+
+    // The folder actions never end in silence: a browser on its error screen, or one
+    // that opens no folder in time, is told to the user.
+    void folderActionsTellWhenTheBrowserIsNotReady_data()
+    {
+        QTest::addColumn<bool>("serviceFails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("browser failed") << true << RootScaffold::kBrowserFailed;
+        QTest::newRow("no folder in time") << false << RootScaffold::kBrowserTimedOut;
+    }
+    void folderActionsTellWhenTheBrowserIsNotReady()
+    {
+        QFETCH(bool, serviceFails);
+        QFETCH(QString, message);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.readyTimeout = std::chrono::milliseconds(200);
+        if (serviceFails) {
+            f.page.files->service.on("GET", f.page.tree->rootPath(),
+                FakeResponse::error(503, QStringLiteral("Service indisponible"), QStringLiteral("UNAVAILABLE")));
+            f.page.selectDrive();
+        }
+        RootScaffold& scaffold = f.show(1300);
+        if (serviceFails)
+            QVERIFY(waitUntil([&] { return f.page.files->bloc->is<FilesBrowserError>(); }));
+        scaffold.newFolder();
+        QVERIFY(toastShows(&scaffold, message));
+        QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
+    }
+};
+
+KORVANE_TEST(RootScaffoldTest)
+#include "root_scaffold_test.moc"
+
+} // namespace korvane::test

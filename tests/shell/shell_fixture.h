@@ -1,0 +1,111 @@
+#pragma once
+
+#include "features/files/presentation/files_browser_page.h"
+#include "features/shell/application/conflict_count_source.h"
+#include "features/shell/application/context_rail_controller.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "files_browser/page_fixture.h"
+#include "router/router.h"
+#include "router/shell_navigation.h"
+
+#include <QLabel>
+#include <memory>
+
+namespace korvane::test {
+
+// A conflict count the test sets by hand.
+class SettableConflictCount final : public ConflictCountSource {
+public:
+    int count = 0;
+    int conflictCount() const override { return count; }
+    void set(int value)
+    {
+        count = value;
+        Q_EMIT conflictCountChanged(value);
+    }
+};
+
+// The signed-in frame over real parts: a router whose shell has the pinned branch (a
+// stand-in page) and the file browser page of drive "d1" from the page fixture, laid
+// out by the root layout.
+struct ShellFixture {
+    PageFixture page;
+    std::unique_ptr<ContextRailController> rail;
+    SettableConflictCount conflicts;
+    std::unique_ptr<Router> router;
+    QStringList visited;
+    std::chrono::milliseconds readyTimeout { 10000 };
+
+    bool start()
+    {
+        if (!page.start())
+            return false;
+        rail = std::make_unique<ContextRailController>(page.preferences);
+        return true;
+    }
+
+    FilesBrowserPageDependencies browserDependencies()
+    {
+        return FilesBrowserPageDependencies {
+            .browser = *page.files->bloc,
+            .activeDrive = *page.drives.cubit,
+            .sort = page.sort,
+            .viewMode = page.viewMode,
+            .history = page.drives.history,
+            .typeFilter = page.typeFilter,
+            .clock = page.files->clock,
+            .makeSelection = [this] { return std::make_unique<SelectionCubit>(page.files->deletions); },
+            .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
+            .session = page.session.get(),
+        };
+    }
+
+    RootScaffold& show(int width, int height = 760)
+    {
+        RouteTable table;
+        ShellRoute shell;
+        shell.branches.push_back(ShellBranch { QStringLiteral("/pinned"),
+            [](const RouteMatch&) -> QWidget* { return new QLabel(QStringLiteral("Épinglés")); } });
+        shell.branches.push_back(ShellBranch { QStringLiteral("/"),
+            [this](const RouteMatch&) -> QWidget* { return new FilesBrowserPage(browserDependencies()); } });
+        shell.buildLayout = [this](ShellNavigation& navigation) -> QWidget* {
+            return new RootScaffold(navigation,
+                RootScaffoldDependencies {
+                    .session = *page.session,
+                    .activeDrive = *page.drives.cubit,
+                    .typeFilter = page.typeFilter,
+                    .rail = *rail,
+                    .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
+                    .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
+                    .go = [this](const QString& location) { visited.append(location); },
+                    // A stand-in for the conflicts screen, so the rail offers its entry.
+                    .inlinePages = { { QStringLiteral("conflicts"),
+                        [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } } },
+                    .conflicts = &conflicts,
+                    .browserReadyTimeout = readyTimeout,
+                });
+        };
+        table.shell = std::move(shell);
+        router = std::make_unique<Router>(
+            std::move(table), [](const QString&) { return std::nullopt; }, QStringLiteral("/"));
+        router->view()->resize(width, height);
+        router->view()->show();
+        return *scaffold();
+    }
+
+    RootScaffold* scaffold() const { return router->view()->findChild<RootScaffold*>(); }
+
+    // A visible widget of that name; one the frame has just let go may linger hidden.
+    template <typename T = QWidget> T* visibleChild(const QString& name) const
+    {
+        for (T* child : router->view()->findChildren<T*>(name)) {
+            if (child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
+
+    ~ShellFixture() { router.reset(); }
+};
+
+} // namespace korvane::test
