@@ -238,16 +238,13 @@ private Q_SLOTS:
         QCOMPARE(f->history.state().entries, (QList<std::optional<QString>> { std::nullopt, documents }));
     }
 
-    // The notification streams replay nothing, and a closed holder publishes nothing.
-    void actionsNotBuiltAreRefusedOpenlyAndCloseStopsEverything()
+    // The notification streams replay nothing, and a closed holder publishes nothing
+    // and sends nothing.
+    void closeStopsEverything()
     {
         f->bloc->add(OpenRoot { "d1" });
         QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents" }));
         QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
-        f->bloc->add(CreateFolderRequested { QStringLiteral("Nouveau") });
-        QCOMPARE(errors.count(), 1);
-        QVERIFY(f->service.requestsTo("POST", "/api/v1/drives/d1/items/:i/children").isEmpty());
-
         QSignalSpy changes(f->bloc.get(), &StateHolderBase::stateChanged);
         f->bloc->close();
         f->bloc->add(OpenFolder { *cachedItem(*f, documents) });
@@ -257,7 +254,8 @@ private Q_SLOTS:
         // have delivered by now.
         runTask(f->realLocal->readFolder("d1", tree->rootId()));
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(f->service.requestsTo("POST", "/api/v1/drives/d1/items/:i/children").isEmpty());
     }
 };
 

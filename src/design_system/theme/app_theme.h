@@ -26,8 +26,12 @@ public:
     // application's, else the default light theme. A copy, so it stays valid.
     static AppTheme of(const QWidget* context);
 
-    const ColorScheme& colors() const { return m_colors; }
-    const TypeScale& text() const { return m_text; }
+    // On a temporary (`AppTheme::of(this).colors()`) the parts come back by value: a
+    // reference would dangle once the full expression ends.
+    const ColorScheme& colors() const& { return m_colors; }
+    ColorScheme colors() && { return m_colors; }
+    const TypeScale& text() const& { return m_text; }
+    TypeScale text() && { return m_text; }
     Brightness brightness() const { return m_colors.brightness; }
     bool isDark() const { return m_colors.isDark(); }
     QColor windowBackground() const { return m_windowBackground; }

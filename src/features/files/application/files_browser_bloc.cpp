@@ -199,19 +199,9 @@ void FilesBrowserBloc::add(const FilesBrowserEvent& event)
             else if constexpr (std::is_same_v<E, CopyManyRequested>)
                 start(onCopyMany(e), "copie groupee");
             else
-                onActionNotBuilt(typeid(E).name());
+                static_assert(sizeof(E) == 0, "every browser event has its handler");
         },
         event);
-}
-
-// An event without a handler is refused openly rather than dropped, so no screen can
-// believe it happened.
-void FilesBrowserBloc::onActionNotBuilt(const char* what)
-{
-    qCWarning(lcFiles) << "Action sur les elements non disponible:" << what;
-    if (!is<FilesBrowserLoaded>())
-        return;
-    Q_EMIT actionErrors(UnknownFailure(QStringLiteral("Cette action n'est pas encore disponible.")));
 }
 
 std::optional<FilesBrowserLoaded> FilesBrowserBloc::beginAction()

@@ -80,7 +80,6 @@ private:
     QCoro::Task<> onHistoryStep(bool forward);
     void onNavigateUp();
     void onFolderItemsUpdated(const QList<DriveItem>& items);
-    void onActionNotBuilt(const char* what);
     QCoro::Task<> onCreateFolder(CreateFolderRequested event);
     QCoro::Task<> onCreateDocument(CreateDocumentRequested event);
     // Publishes the open folder with actionPending set; the snapshot the action works on.
