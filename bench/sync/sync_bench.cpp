@@ -3,7 +3,7 @@
 // measured in the same run; prints the ratio.
 #include "data_engine/local_drive_repository_impl.h"
 #include "support/run_task.h"
-#include "sync/fake_drive_tree.h"
+#include "sync/fake_mirror_tree.h"
 #include "sync/mirror_fixture.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ void BM_MaterializeTree(benchmark::State& state)
             state.SkipWithError("fake service did not start");
             return;
         }
-        FakeDriveTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
+        FakeMirrorTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
         const QByteArray content(kFileSize, 'x');
         for (int folder = 0; folder < kFolders; ++folder) {
             const QString folderId = QStringLiteral("f%1").arg(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -44,3 +45,7 @@ struct DriveItem {
 };
 
 } // namespace korvane
+
+// Declared with the type: a test or a queued signal that names it first would otherwise
+// fix its metatype before a later declaration could.
+Q_DECLARE_METATYPE(korvane::DriveItem)

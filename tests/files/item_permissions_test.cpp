@@ -18,7 +18,6 @@ using WeakestRight = korvane::SelectionPermissionState;
 using FakeResponses = QList<korvane::test::FakeResponse>;
 Q_DECLARE_METATYPE(Permission)
 Q_DECLARE_METATYPE(WeakestRight)
-Q_DECLARE_METATYPE(korvane::DriveItem)
 
 namespace {
 

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     MirrorFixture fixture(root);
     if (!fixture.start())
         return 3;
-    FakeDriveTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
+    FakeMirrorTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
     buildCrashTree(tree);
     int written = 0;
     fixture.engine->downloader().setStageObserver([&](MirrorDownloader::Stage reached, const QString&) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "sync/fake_drive_tree.h"
+#include "sync/fake_mirror_tree.h"
 
 namespace korvane::test {
 
 // The tree the mirror crash helper and the crash test both serve: three folders of ten
 // files and one file whose path the user already holds with other bytes.
-inline void buildCrashTree(FakeDriveTree& tree)
+inline void buildCrashTree(FakeMirrorTree& tree)
 {
     for (int folder = 0; folder < 3; ++folder) {
         const QString folderId = QStringLiteral("f%1").arg(folder);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/fake_service.h"
-#include "sync/fake_drive_tree.h"
+#include "sync/fake_mirror_tree.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -10,11 +10,11 @@
 namespace korvane::test {
 
 // The item edits the mirror sends (folder creation, move or rename, deletion), applied
-// to a FakeDriveTree so that the next pull lists what the service would. Ids of new
+// to a FakeMirrorTree so that the next pull lists what the service would. Ids of new
 // folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item.
 class FakeDriveEdits {
 public:
-    FakeDriveEdits(FakeService& service, FakeDriveTree& tree)
+    FakeDriveEdits(FakeService& service, FakeMirrorTree& tree)
         : m_tree(tree)
     {
         service.on("POST", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
@@ -29,7 +29,7 @@ public:
                 const QString id = request.params.value(QStringLiteral("itemId"));
                 if (patchStatus != 200)
                     return FakeResponse::error(patchStatus, QStringLiteral("refuse"));
-                const FakeDriveTree::Node node = m_tree.node(id);
+                const FakeMirrorTree::Node node = m_tree.node(id);
                 const QJsonObject body = request.jsonObject();
                 m_tree.move(id, body.value(QStringLiteral("parentId")).toString(node.parentId),
                     body.value(QStringLiteral("name")).toString(node.name));
@@ -50,7 +50,7 @@ public:
     QHash<QString, int> deleteStatus;
 
 private:
-    FakeDriveTree& m_tree;
+    FakeMirrorTree& m_tree;
     int m_created = 0;
 };
 

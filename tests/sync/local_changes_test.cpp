@@ -208,7 +208,7 @@ class LocalChangesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MirrorFixture> m_fx;
-    std::unique_ptr<FakeDriveTree> m_tree;
+    std::unique_ptr<FakeMirrorTree> m_tree;
     std::unique_ptr<FakeDriveEdits> m_edits;
 
     QList<RecordedRequest> requests(const QByteArray& method) const
@@ -289,7 +289,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
-        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
+        m_tree = std::make_unique<FakeMirrorTree>(m_fx->service, kChangesDrive, kChangesRoot);
         m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
     }
     void cleanup()
@@ -490,7 +490,7 @@ class MirrorReconciliationTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MirrorFixture> m_fx;
-    std::unique_ptr<FakeDriveTree> m_tree;
+    std::unique_ptr<FakeMirrorTree> m_tree;
     std::unique_ptr<FakeDriveEdits> m_edits;
 
     void pullAgain()
@@ -540,7 +540,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
-        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kChangesDrive, kChangesRoot);
+        m_tree = std::make_unique<FakeMirrorTree>(m_fx->service, kChangesDrive, kChangesRoot);
         m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
     }
     void cleanup()
@@ -587,14 +587,14 @@ private Q_SLOTS:
         // The cache learns the server's new hash, as a listing elsewhere would.
         std::optional<DriveItem> cached = runTask(m_fx->cache->cachedItem(QStringLiteral("a")));
         QVERIFY(cached);
-        cached->contentHash = FakeDriveTree::sha256("theirs, longer");
+        cached->contentHash = FakeMirrorTree::sha256("theirs, longer");
         runTask(m_fx->cache->upsertItem(*cached));
 
         m_fx->makeEngine();
         QVERIFY(m_fx->startAndPull(*m_tree));
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("theirs, longer"));
         const QStringList listing = m_fx->listing();
-        const QString hash = FakeDriveTree::sha256("mine").left(12);
+        const QString hash = FakeMirrorTree::sha256("mine").left(12);
         QVERIFY2(listing.contains(QStringLiteral("a (conflit %1).txt").arg(hash)), qPrintable(listing.join(", ")));
         QCOMPARE(m_fx->read(QStringLiteral("a (conflit %1).txt").arg(hash)), QByteArray("mine"));
     }
@@ -618,7 +618,7 @@ private Q_SLOTS:
         item.name = QStringLiteral("a.txt");
         item.parentId = kChangesRoot;
         item.size = 5;
-        item.contentHash = FakeDriveTree::sha256("alpha");
+        item.contentHash = FakeMirrorTree::sha256("alpha");
         item.updatedAt = m_fx->clock.nowUtc();
         try {
             runTask(m_fx->cache->upsertItem(item));

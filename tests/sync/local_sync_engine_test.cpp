@@ -40,7 +40,7 @@ class LocalSyncEngineTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MirrorFixture> m_fx;
-    std::unique_ptr<FakeDriveTree> m_tree;
+    std::unique_ptr<FakeMirrorTree> m_tree;
 
     int contentRequests() const
     {
@@ -62,7 +62,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
-        m_tree = std::make_unique<FakeDriveTree>(m_fx->service, kDrive, kRoot);
+        m_tree = std::make_unique<FakeMirrorTree>(m_fx->service, kDrive, kRoot);
     }
     void cleanup()
     {
@@ -157,7 +157,7 @@ private Q_SLOTS:
         m_fx->write(QStringLiteral("same.txt"), "same bytes");
         QVERIFY(m_fx->startAndPull(*m_tree));
 
-        const QString localHash = FakeDriveTree::sha256("my own notes").left(12);
+        const QString localHash = FakeMirrorTree::sha256("my own notes").left(12);
         QCOMPARE(m_fx->read(QStringLiteral("notes.txt")), QByteArray("server notes"));
         QCOMPARE(m_fx->read(QStringLiteral("notes (conflit %1).txt").arg(localHash)), QByteArray("my own notes"));
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("s"))->localPath, m_fx->local(QStringLiteral("same.txt")));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         m_tree->node(QStringLiteral("r")).content = "server v2";
         pullAgain();
 
-        const QString serverHash = FakeDriveTree::sha256("server v2").left(12);
+        const QString serverHash = FakeMirrorTree::sha256("server v2").left(12);
         QCOMPARE(m_fx->read(QStringLiteral("Rapport.docx")), QByteArray("my edit"));
         QCOMPARE(m_fx->read(QStringLiteral("Rapport (conflit %1).docx").arg(serverHash)), QByteArray("server v2"));
     }
@@ -231,7 +231,7 @@ private Q_SLOTS:
         m_tree->addFile(QStringLiteral("upper"), kRoot, QStringLiteral("Report.txt"), "upper");
         m_tree->addFile(QStringLiteral("lower"), kRoot, QStringLiteral("report.txt"), "lower");
         m_tree->addFile(QStringLiteral("bad"), kRoot, QStringLiteral("bad.txt"), "real");
-        m_tree->node(QStringLiteral("bad")).hashOverride = FakeDriveTree::sha256("other");
+        m_tree->node(QStringLiteral("bad")).hashOverride = FakeMirrorTree::sha256("other");
         m_tree->addFile(QStringLiteral("odd"), kRoot, QStringLiteral("odd.txt"), "v1");
         QVERIFY(m_fx->startAndPull(*m_tree));
 

@@ -66,7 +66,7 @@ private Q_SLOTS:
 
         MirrorFixture fixture(dir.path());
         QVERIFY(fixture.start());
-        FakeDriveTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
+        FakeMirrorTree tree(fixture.service, QStringLiteral("d1"), QStringLiteral("root"));
         buildCrashTree(tree);
         QVERIFY(fixture.startAndPull(tree));
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         }
         QCOMPARE(fixture.read(QStringLiteral("keep.txt")), QByteArray("only here"));
         QCOMPARE(fixture.read(QStringLiteral("mine.txt")), QByteArray("server version"));
-        const QString aside = QStringLiteral("mine (conflit %1).txt").arg(FakeDriveTree::sha256("user bytes").left(12));
+        const QString aside = QStringLiteral("mine (conflit %1).txt").arg(FakeMirrorTree::sha256("user bytes").left(12));
         QCOMPARE(fixture.read(aside), QByteArray("user bytes"));
 
         // The journal holds exactly the mirrored files and folders, each as on disk.

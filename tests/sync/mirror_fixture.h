@@ -21,7 +21,7 @@
 #include "platform_adapter/path_rules.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
-#include "sync/fake_drive_tree.h"
+#include "sync/fake_mirror_tree.h"
 #include "sync/recording_upload_queue.h"
 
 #include <QDir>
@@ -158,7 +158,7 @@ struct MirrorFixture {
     }
 
     // Starts the engine on the drive and waits for the first pull and its journal writes.
-    bool startAndPull(FakeDriveTree& tree, int timeoutMs = 60000)
+    bool startAndPull(FakeMirrorTree& tree, int timeoutMs = 60000)
     {
         runTask(engine->start());
         int ends = 0;

@@ -1,4 +1,5 @@
 #include "app/locator/registrations.h"
+#include "app/root/conflicts_count_badge.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
@@ -28,6 +29,9 @@ void registerServerSync(ServiceLocator& locator)
     // Follows the count from its creation for the rest of the process.
     locator.registerLazySingleton<ConflictsCountCubit>(
         [](ServiceLocator& l) { return std::make_shared<ConflictsCountCubit>(l.get<ConflictDetector>()); });
+    locator.registerLazySingleton<ConflictCountSource>([](ServiceLocator& l) -> std::shared_ptr<ConflictCountSource> {
+        return std::make_shared<ConflictsCountBadge>(l.get<ConflictsCountCubit>());
+    });
 }
 
 } // namespace korvane::locator

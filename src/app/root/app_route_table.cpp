@@ -74,6 +74,17 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
             });
     }
+    if (dependencies.conflicts && dependencies.database) {
+        ConflictDetector* detector = dependencies.conflicts;
+        AppDatabase* database = dependencies.database;
+        pages.insert(QStringLiteral("conflicts"), [detector, database](RootScaffold& scaffold) -> QWidget* {
+            QPointer<RootScaffold> frame(&scaffold);
+            return new ConflictsPage(*detector, *database, [frame] {
+                if (frame)
+                    frame->selectSidebarEntry(QStringLiteral("home"));
+            });
+        });
+    }
     return pages;
 }
 
@@ -129,9 +140,8 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     if (dependencies.conflicts && dependencies.database) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::conflicts),
-            [detector = dependencies.conflicts, database = dependencies.database](const RouteMatch&) -> QWidget* {
-                return new ConflictsPage(*detector, *database);
-            } });
+            [detector = dependencies.conflicts, database = dependencies.database](
+                const RouteMatch&) -> QWidget* { return new ConflictsPage(*detector, *database); } });
     }
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
     // "/"); those whose pages do not exist yet are left out.

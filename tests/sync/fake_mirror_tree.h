@@ -12,12 +12,13 @@
 
 namespace korvane::test {
 
-// A drive's server tree served by the fake service: the children listing, paged as the
+// A drive's server tree served by the fake service (the mirror's own, apart from the
+// browser tests' FakeDriveTree): the children listing, paged as the
 // service pages it, and each file's content. Tests change the tree between pulls.
-//   FakeDriveTree tree(service, "d1", "root");
+//   FakeMirrorTree tree(service, "d1", "root");
 //   tree.addFolder("f1", "root", "Docs");
 //   tree.addFile("a", "f1", "a.txt", "hello");
-class FakeDriveTree {
+class FakeMirrorTree {
 public:
     struct Node {
         QString id;
@@ -30,7 +31,7 @@ public:
         int contentStatus = 200;
     };
 
-    FakeDriveTree(FakeService& service, QString driveId, QString rootId)
+    FakeMirrorTree(FakeService& service, QString driveId, QString rootId)
         : m_driveId(std::move(driveId))
         , m_rootId(std::move(rootId))
     {
