@@ -8,8 +8,8 @@ namespace korvane {
 
 namespace {
 
-// Fetched once: an implicit fetch at every restart would look the algorithm up again.
-const EVP_MD* sha256StreamAlgorithm()
+// Fetched once: an implicit fetch at every digest would look the algorithm up again.
+const EVP_MD* sha256Algorithm()
 {
     static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(
         EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
@@ -17,6 +17,16 @@ const EVP_MD* sha256StreamAlgorithm()
 }
 
 } // namespace
+
+QByteArray sha256Hex(const void* data, std::size_t size)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const EVP_MD* algorithm = sha256Algorithm();
+    if (!algorithm || EVP_Digest(data, size, digest, &length, algorithm, nullptr) != 1)
+        throw std::runtime_error("SHA-256 indisponible");
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
 
 Sha256Stream::Sha256Stream()
     : m_context(EVP_MD_CTX_new())
@@ -33,7 +43,7 @@ Sha256Stream::~Sha256Stream()
 
 void Sha256Stream::restart()
 {
-    const EVP_MD* algorithm = sha256StreamAlgorithm();
+    const EVP_MD* algorithm = sha256Algorithm();
     if (!algorithm || EVP_DigestInit_ex2(m_context, algorithm, nullptr) != 1)
         throw std::runtime_error("SHA-256 indisponible");
 }

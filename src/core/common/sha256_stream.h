@@ -7,6 +7,10 @@ struct evp_md_ctx_st;
 
 namespace korvane {
 
+// SHA-256 through OpenSSL of bytes held at once, as 64 lower-case hexadecimal
+// characters. Thread-safe.
+QByteArray sha256Hex(const void* data, std::size_t size);
+
 // SHA-256 through OpenSSL over bytes handed in pieces, given as 64 lower-case
 // hexadecimal characters. Reusable: finishing starts a new digest. Not thread-safe; one
 // object per thread.

@@ -1,6 +1,6 @@
 #include "features/upload/data/block_preparation.h"
 
-#include "features/upload/data/sha256_hex.h"
+#include "core/common/sha256_stream.h"
 #include "features/upload/domain/file_changed_error.h"
 #include "features/upload/domain/local_file_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
