@@ -42,9 +42,10 @@ class SnapshotPull {
 public:
     static constexpr int pageSize = 100;
     // File copies checked or downloaded while the walk goes on listing the next
-    // folders. One: with two or more, GCC 12's sanitized build corrupts the frame of
-    // the concurrent content downloads.
-    static constexpr std::size_t maxCopiesInFlight = 1;
+    // folders; the HTTP client keeps a few more connections for the listings. Each copy
+    // starts as a named task from copies of its arguments, never from moved ones or a
+    // temporary task: a sanitized build once found a frame corrupted that way.
+    static constexpr std::size_t maxCopiesInFlight = 4;
 
     struct Context {
         MirrorState& state;
