@@ -86,7 +86,8 @@ private:
     QCoro::Task<QList<DriveItemDto>> listAll(QString parentId);
     QCoro::Task<std::optional<QSet<QString>>> refreshCache(QList<DriveItemDto> children);
     QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
-    void relocateIfMoved(const DriveItemDto& item, const QString& target);
+    // False when the item had to move and could not: it is left out of this pull.
+    bool relocateIfMoved(const DriveItemDto& item, const QString& target);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
     QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
