@@ -141,7 +141,7 @@ public:
         return true;
     }
 
-    // Whether the run had as many calls of its kind as its target.
+    // Whether the target-th call came, and failed.
     bool faultFired() const { return m_fired; }
     int calls() const { return m_calls; }
     const MirrorOutcome& outcome() const { return m_outcome; }
