@@ -1,7 +1,7 @@
 #include "data_engine/app_database.h"
 
-#include "data_engine/data_engine_log.h"
 #include "data_engine/connection/open_executor_native.h"
+#include "data_engine/data_engine_log.h"
 
 #include <QDeadlineTimer>
 #include <QSet>
@@ -120,6 +120,14 @@ void AppDatabase::setBusyObserver(std::function<void()> observer)
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, observer] { worker->connection().setBusyObserver(observer); },
         Qt::QueuedConnection);
+}
+
+void AppDatabase::setJobObserver(std::function<void()> observer)
+{
+    if (!m_worker)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, observer] { worker->setJobObserver(observer); }, Qt::QueuedConnection);
 }
 
 void AppDatabase::unwatch(quint64 id)

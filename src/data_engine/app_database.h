@@ -106,6 +106,9 @@ public:
     // the first statement), each wait for a lock.
     void setMigrationObserver(std::function<void(const QString&)> observer);
     void setBusyObserver(std::function<void()> observer);
+    // Test hook, called on the worker before each job runs; a job whose call throws fails
+    // with that error as if its statements had, so tests can fail the n-th database call.
+    void setJobObserver(std::function<void()> observer);
 
 Q_SIGNALS:
     // The file was damaged: it now lies at movedTo and a new, empty database replaces it.

@@ -25,6 +25,8 @@ void DatabaseWorker::runJob(const std::shared_ptr<detail::DatabaseJob>& job)
         if (m_shutDown || m_abandoned)
             throw DatabaseClosedError();
         m_connection.ensureOpen();
+        if (m_jobObserver)
+            m_jobObserver();
         job->run(m_connection);
     } catch (const std::exception& error) {
         if (m_stopping)

@@ -47,6 +47,8 @@ public:
     void abandonPendingJobs();
 
     DbConnection& connection() { return m_connection; }
+    // On the worker's thread.
+    void setJobObserver(std::function<void()> observer) { m_jobObserver = std::move(observer); }
 
 private:
     struct Watch {
@@ -59,6 +61,7 @@ private:
 
     DbConnection m_connection;
     std::map<quint64, Watch> m_watches;
+    std::function<void()> m_jobObserver;
     bool m_shutDown = false;
     std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_abandoned { false };

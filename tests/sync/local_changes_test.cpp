@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/fake_drive_edits.h"
+#include "sync/manual_timers.h"
 #include "sync/mirror_fixture.h"
 
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace korvane;
@@ -252,11 +255,15 @@ class LocalChangesTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(name), 10000);
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
     }
+    ManualTimers m_timers;
+    std::chrono::milliseconds m_statusReturn = 20ms;
+    std::function<void(std::chrono::milliseconds, QObject*, std::function<void()>)> m_statusTimer;
+
     void startWatching(int maxWatches = 0)
     {
         m_fx->watchLocalChanges = true;
         m_fx->debounce = 60ms;
-        m_fx->pipelineTimings = LocalChangePipeline::Timings { 400ms, 150ms, 20ms };
+        m_fx->pipelineTimings = LocalChangePipeline::Timings { 400ms, 150ms, m_statusReturn, m_statusTimer };
         if (maxWatches > 0) {
             m_fx->watchers = [maxWatches] {
                 return std::unique_ptr<DirectoryWatcher>(
@@ -286,6 +293,9 @@ class LocalChangesTest : public QObject {
 private Q_SLOTS:
     void init()
     {
+        m_timers = ManualTimers {};
+        m_statusReturn = 20ms;
+        m_statusTimer = {};
         m_dir = std::make_unique<QTemporaryDir>();
         m_fx = std::make_unique<MirrorFixture>(m_dir->path());
         QVERIFY(m_fx->start());
@@ -468,6 +478,69 @@ private Q_SLOTS:
         passEchoGrace();
         writeFile(m_fx->local(QStringLiteral("Docs/b.txt")), "beta, edited here");
         QTRY_VERIFY_WITH_TIMEOUT(contentUpdates(QStringLiteral("b")) == 1, 10000);
+    }
+
+    // "synced" comes back 1.5 s after a change was handled, not before; a pause in
+    // between keeps it away.
+    void syncedReturnsAfterTheChangeIsHandled()
+    {
+        ManualTimers& timers = m_timers;
+        m_statusReturn = LocalChangePipeline::Timings {}.statusReturn;
+        m_statusTimer = timers.source();
+        startWatching();
+        timers.advance(m_statusReturn); // the start-up marker's own return
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+
+        writeFile(m_fx->local(QStringLiteral("doc.txt")), "hello");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("doc.txt")), 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QCOMPARE(statuses, QList { LocalSyncStatus::uploading });
+        timers.advance(m_statusReturn - 1ms);
+        QCOMPARE(statuses, QList { LocalSyncStatus::uploading });
+        timers.advance(1ms);
+        QCOMPARE(statuses, (QList { LocalSyncStatus::uploading, LocalSyncStatus::synced }));
+
+        writeFile(m_fx->local(QStringLiteral("other.txt")), "more");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("other.txt")), 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        runTask(m_fx->engine->pause());
+        timers.advance(m_statusReturn);
+        QCOMPARE(statuses.last(), LocalSyncStatus::uploading);
+    }
+
+    // A burst far beyond the system's event queue overflows it for real: the warning is
+    // raised and the rescan that follows finds every file the lost events announced.
+    void queueOverflowRescansTheFolder()
+    {
+        QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+        if (!limitFile.open(QIODevice::ReadOnly))
+            QSKIP("the size of the inotify queue is unknown here");
+        const int limit = limitFile.readAll().trimmed().toInt();
+        if (limit <= 0 || limit > 1'000'000)
+            QSKIP("the inotify queue is too large to overflow in a test");
+        startWatching();
+        // The watcher reads nothing until the event loop runs again: the queue fills with
+        // the churn of an excluded file (three events a turn), then loses the rest.
+        const QByteArray churn = QFile::encodeName(m_fx->local(QStringLiteral("churn.tmp")));
+        for (int turn = 0; turn < limit / 3 + 100; ++turn) {
+            const int fd = ::open(churn.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+            QCOMPARE(::unlink(churn.constData()), 0);
+        }
+        QStringList made;
+        for (int i = 0; i < 40; ++i) {
+            made.append(QStringLiteral("burst-%1.txt").arg(i));
+            writeFile(m_fx->local(QStringLiteral("Burst/") + made.last()), "content");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_fx->engine->watchTrouble(), std::optional(DirectoryWatcher::Trouble::overflow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(made.cbegin(), made.cend(),
+                                     [this](const QString& name) { return m_fx->uploads.names().contains(name); }),
+            30000);
+        QCOMPARE(m_fx->uploads.names().count(made.first()), 1);
     }
 
     // Folders beyond the watch limit: the warning is raised and a rescan finds the

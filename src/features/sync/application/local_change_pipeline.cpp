@@ -132,10 +132,14 @@ QCoro::Task<> LocalChangePipeline::drain(QPointer<LocalChangePipeline> pipeline)
 
 void LocalChangePipeline::scheduleStatusReturn()
 {
-    QTimer::singleShot(m_timings.statusReturn, this, [this] {
+    auto publishSynced = [this] {
         if (m_context.runningAndNotPaused())
             m_context.publishStatus(LocalSyncStatus::synced);
-    });
+    };
+    if (m_timings.statusTimer)
+        m_timings.statusTimer(m_timings.statusReturn, this, std::move(publishSynced));
+    else
+        QTimer::singleShot(m_timings.statusReturn, this, std::move(publishSynced));
 }
 
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)

@@ -41,7 +41,11 @@ public:
         std::chrono::milliseconds pairingWindow { 1000 };
         // A file whose size or time changed within this delay is still being written.
         std::chrono::milliseconds stabilityDelay { 1000 };
+        // After a change was handled, how long "synced" waits to come back.
         std::chrono::milliseconds statusReturn { 1500 };
+        // Runs fire after the delay unless context is gone; unset, a Qt timer does. Tests
+        // move their own clock instead of waiting.
+        std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)> statusTimer;
     };
 
     struct Context {

@@ -35,6 +35,8 @@ QCoro::Task<> MirrorDownloader::download(
     // A leftover of an earlier run may belong to another version; the data source
     // would resume onto it.
     QFile::remove(partial);
+    if (fileStepFails(partial))
+        throw std::runtime_error("Cannot write the local file");
     try {
         const QString written = co_await m_remote.downloadContent(partial, driveId, itemId);
         Q_UNUSED(written);
@@ -59,7 +61,8 @@ QCoro::Task<> MirrorDownloader::download(
         m_observer(Stage::temporaryWritten, finalPath);
     // rename() replaces an existing file in one step: readers see the old or the new
     // content, never a mix.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    if (fileStepFails(finalPath)
+        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0) {
         QFile::remove(partial);
         throw std::runtime_error("Cannot move the downloaded file into place");
     }

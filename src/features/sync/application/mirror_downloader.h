@@ -23,9 +23,16 @@ public:
     // Told of each stage reached, with the final path; the crash tests stop there.
     using StageObserver = std::function<void(Stage stage, const QString& path)>;
 
+    // Asked before each step of the mirror that writes to the disk, with the path it
+    // writes; true makes that step fail as a full or broken disk would. Tests use it to
+    // fail the n-th step of a pull; unset, it costs one test of an empty function.
+    using FileFault = std::function<bool(const QString& path)>;
+
     explicit MirrorDownloader(FilesRemoteDatasource& remote);
 
     void setStageObserver(StageObserver observer) { m_observer = std::move(observer); }
+    void setFileFault(FileFault fault) { m_fileFault = std::move(fault); }
+    bool fileStepFails(const QString& path) const { return m_fileFault && m_fileFault(path); }
     // Hashes downloaded files off the caller's thread; the pull checks local files with it.
     FileHasher& hasher() { return m_hasher; }
 
@@ -39,6 +46,7 @@ public:
 private:
     FilesRemoteDatasource& m_remote;
     StageObserver m_observer;
+    FileFault m_fileFault;
     FileHasher m_hasher;
 };
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <exception>
 
@@ -41,6 +42,7 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     }
     if (rows.empty())
         co_return 0;
+    followMappedMoves(rows);
     const int renames = co_await detectOfflineRenames(rows);
     if (renames > 0) {
         try {
@@ -112,6 +114,35 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         }
     }
     co_return acted;
+}
+
+void MirrorReconciliation::followMappedMoves(std::vector<LocalMirrorRow>& rows)
+{
+    const PathItemMap& mapping = m_context.state.mapping;
+    QSet<QString> rowPaths;
+    QSet<QString> strayItems;
+    for (const LocalMirrorRow& row : rows) {
+        rowPaths.insert(row.localPath);
+        if (!mapping.contains(row.localPath))
+            strayItems.insert(row.itemId);
+    }
+    if (strayItems.isEmpty())
+        return;
+    QHash<QString, QStringList> unjournaledPaths; // item id -> mapped paths without a row
+    for (const auto& [path, itemId] : mapping.entries()) {
+        if (strayItems.contains(itemId) && !rowPaths.contains(path) && QFileInfo::exists(path))
+            unjournaledPaths[itemId].append(path);
+    }
+    for (LocalMirrorRow& row : rows) {
+        const QStringList candidates = unjournaledPaths.value(row.itemId);
+        if (mapping.contains(row.localPath) || candidates.size() != 1)
+            continue;
+        qCInfo(lcLocalSync) << "entree de journal deplacee comme sa correspondance:" << row.localPath << "->"
+                            << candidates.first();
+        m_context.journal.rekey(m_context.driveId, row.localPath, candidates.first());
+        row.localPath = candidates.first();
+        unjournaledPaths.remove(row.itemId);
+    }
 }
 
 QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
@@ -204,6 +235,8 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
     }
     if (!m_context.deleteGuard.admit(vanishedIds, seen.isEmpty()))
         co_return 0;
+    QCoro::Task<> retrying = retryCacheDeletions(seen);
+    co_await std::move(retrying);
     int deleted = 0;
     for (const std::pair<QString, QString>& entry : vanished) {
         const QString path = entry.first;
@@ -228,6 +261,7 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
             co_await m_context.cache.deleteItem(itemId);
         } catch (const std::exception& error) {
             qCWarning(lcLocalSync) << "element en cache non supprime:" << itemId << error.what();
+            state.cacheDeletionsLeft.insert(itemId);
         }
         state.mapping.remove(path);
         m_context.journal.forget(m_context.driveId, path);
@@ -235,6 +269,25 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
     }
     m_context.saveMapping();
     co_return deleted;
+}
+
+QCoro::Task<> MirrorReconciliation::retryCacheDeletions(QSet<QString> seen)
+{
+    MirrorState& state = m_context.state;
+    const QSet<QString> left = state.cacheDeletionsLeft;
+    for (const QString& itemId : left) {
+        if (seen.contains(itemId)) {
+            state.cacheDeletionsLeft.remove(itemId); // back on the server
+            continue;
+        }
+        try {
+            QCoro::Task<> deleting = m_context.cache.deleteItem(itemId);
+            co_await std::move(deleting);
+            state.cacheDeletionsLeft.remove(itemId);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "element en cache toujours non supprime:" << itemId << error.what();
+        }
+    }
 }
 
 QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)

@@ -49,11 +49,17 @@ public:
     QCoro::Task<int> removalPass(QSet<QString> seen, QSet<QString> mappedAtStart);
 
 private:
+    // A journal write lost to a failure (a rekey after a server move) leaves a row at a
+    // path the mapping left behind, while the walk trusts the mapping and writes nothing
+    // for the copy it finds current: such a row follows its item to the one mapped path
+    // that has no row.
+    void followMappedMoves(std::vector<LocalMirrorRow>& rows);
     QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
     // Moves the local version aside under a conflict name, so that neither the walk
     // nor the removal pass can take it away.
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
+    QCoro::Task<> retryCacheDeletions(QSet<QString> seen);
 
     Context m_context;
 };

@@ -5,6 +5,7 @@
 #include "features/sync/domain/unmaterializable_reason.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,9 @@ struct MirrorState {
     QHash<QString, std::optional<QString>> failedDownloads;
     QHash<QString, UnmaterializableReason> unmaterializable;
     QHash<QString, QString> refusedDeletions;
+    // Vanished items whose cached row could not be deleted; the next removal pass
+    // tries again, as their paths have left the mapping by then.
+    QSet<QString> cacheDeletionsLeft;
 
     void clear()
     {
@@ -36,6 +40,7 @@ struct MirrorState {
         failedDownloads.clear();
         unmaterializable.clear();
         refusedDeletions.clear();
+        cacheDeletionsLeft.clear();
     }
 };
 

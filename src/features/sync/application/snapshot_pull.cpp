@@ -191,7 +191,12 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             qCWarning(lcLocalSync) << "chemin hors du dossier de synchronisation ignore:" << path;
             continue;
         }
-        relocateIfMoved(child, path);
+        if (!relocateIfMoved(child, path)) {
+            // A second copy at the new place would leave the old one behind for good:
+            // the item waits at its old place for the next pull to move it.
+            qCWarning(lcLocalSync) << "element laisse a son ancien emplacement jusqu'au prochain passage:" << child.id;
+            continue;
+        }
         if (isFolderItem(child)) {
             if (!ensureLocalFolder(path, child.id))
                 continue;
@@ -248,7 +253,7 @@ QCoro::Task<> SnapshotPull::finishCopies()
     }
 }
 
-void SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
+bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& target)
 {
     MirrorState& state = m_context.state;
     const PathRules& rules = m_context.rules;
@@ -260,24 +265,24 @@ void SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
         }
     }
     if (oldPath.isEmpty())
-        return;
+        return true;
     const bool folder = isFolderItem(item);
     const QFileInfo old(oldPath);
     if (folder ? !old.isDir() : !old.isFile()) {
         state.mapping.remove(oldPath);
         state.contentHashes.remove(oldPath);
-        return;
+        return true;
     }
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || !m_context.guard.allows(oldPath))
-        return;
+        return true;
     state.echo.hold(oldPath);
     state.echo.hold(target);
     QDir().mkpath(rules.parent(target));
-    if (!QDir().rename(oldPath, target)) {
+    if (m_context.downloader.fileStepFails(target) || !QDir().rename(oldPath, target)) {
         qCWarning(lcLocalSync) << "deplacement local en echec:" << oldPath << "->" << target;
         state.echo.remove(oldPath);
         state.echo.remove(target);
-        return;
+        return false;
     }
     state.mapping.remove(oldPath);
     state.mapping.set(target, item.id);
@@ -304,6 +309,7 @@ void SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
     m_context.saveMapping();
     state.echo.release(oldPath);
     state.echo.release(target);
+    return true;
 }
 
 bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
@@ -316,7 +322,7 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             return false;
         }
         state.echo.release(path);
-        if (!QDir().mkpath(path)) {
+        if (m_context.downloader.fileStepFails(path) || !QDir().mkpath(path)) {
             qCWarning(lcLocalSync) << "creation du dossier en echec:" << path;
             return false;
         }
@@ -379,7 +385,7 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
     }
     state.echo.hold(path);
     state.echo.hold(*aside);
-    const bool moved = QFile::rename(path, *aside);
+    const bool moved = !m_context.downloader.fileStepFails(*aside) && QFile::rename(path, *aside);
     state.echo.release(path);
     state.echo.release(*aside);
     if (!moved)

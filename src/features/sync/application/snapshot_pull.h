@@ -42,9 +42,10 @@ class SnapshotPull {
 public:
     static constexpr int pageSize = 100;
     // File copies checked or downloaded while the walk goes on listing the next
-    // folders. One: with two or more, GCC 12's sanitized build corrupts the frame of
-    // the concurrent content downloads.
-    static constexpr std::size_t maxCopiesInFlight = 1;
+    // folders; the HTTP client keeps a few more connections for the listings. Each copy
+    // starts as a named task from copies of its arguments, never from moved ones or a
+    // temporary task: a sanitized build once found a frame corrupted that way.
+    static constexpr std::size_t maxCopiesInFlight = 4;
 
     struct Context {
         MirrorState& state;
@@ -85,7 +86,8 @@ private:
     QCoro::Task<QList<DriveItemDto>> listAll(QString parentId);
     QCoro::Task<std::optional<QSet<QString>>> refreshCache(QList<DriveItemDto> children);
     QHash<QString, QString> chooseWinners(const QString& folderPath, const QList<DriveItemDto>& children) const;
-    void relocateIfMoved(const DriveItemDto& item, const QString& target);
+    // False when the item had to move and could not: it is left out of this pull.
+    bool relocateIfMoved(const DriveItemDto& item, const QString& target);
     bool ensureLocalFolder(const QString& path, const QString& itemId);
     QCoro::Task<> startCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<> copyFile(DriveItemDto item, QString path, EditedAnswer edited);
