@@ -191,6 +191,17 @@ void FilesListView::setOwnerLabel(const std::optional<QString>& label)
     m_rows->viewport()->update();
 }
 
+std::optional<DriveItem> FilesListView::itemAtGlobalPosition(const QPoint& globalPosition) const
+{
+    const QPoint local = m_rows->viewport()->mapFromGlobal(globalPosition);
+    if (!m_rows->isVisible() || !m_rows->viewport()->rect().contains(local))
+        return std::nullopt;
+    const QModelIndex index = m_rows->indexAt(local);
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->itemAt(index.row());
+}
+
 const QList<DriveItem>& FilesListView::displayedItems() const
 {
     return m_model->items();
