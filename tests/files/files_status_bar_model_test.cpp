@@ -114,10 +114,12 @@ private Q_SLOTS:
     {
         QFETCH(Inputs, inputs);
         QFETCH(int, index);
+        QFETCH(bool, leading);
+        QFETCH(Segment, expected);
         const FilesStatusBarModel model = FilesStatusBarModel::build(inputs);
-        const QList<Segment>& side = QFETCH(bool, leading) ? model.leading : model.trailing;
+        const QList<Segment>& side = leading ? model.leading : model.trailing;
         QVERIFY(index < side.size());
-        QCOMPARE(side.at(index), QFETCH(Segment, expected));
+        QCOMPARE(side.at(index), expected);
     }
 };
 

@@ -77,8 +77,9 @@ private Q_SLOTS:
     void texts()
     {
         QFETCH(int, remaining);
+        QFETCH(QString, message);
         AppDialog* dialog = DuplicateConflictDialog::open(page.get(), QStringLiteral("a.txt"), remaining);
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("duplicateMessage"))->text(), QFETCH(QString, message));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("duplicateMessage"))->text(), message);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("duplicateHint"))->text(),
             QStringLiteral("Voulez-vous conserver les deux ? Le nouveau fichier sera renommé automatiquement "
                            "(par ex. \"a.txt\" -> \"a.txt (1)\")."));
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void answersDecideTheQueue()
     {
         QFETCH(QString, answer);
+        QFETCH(QStringList, queued);
+        QFETCH(QString, modeOfA);
         QCoro::Task<ConflictAwareEnqueueResult> running = ConflictAwareEnqueue::run(
             batch({ QStringLiteral("a.txt"), QStringLiteral("b.txt") }, { QStringLiteral("a.txt") }),
             DuplicateConflictDialog::askOver(page.get()), ConflictAwareEnqueue::into(*f->queue));
@@ -114,13 +117,12 @@ private Q_SLOTS:
             QTest::keyClick(dialog, Qt::Key_Escape);
         const ConflictAwareEnqueueResult result = runTask(std::move(running));
 
-        QFETCH(QStringList, queued);
         QCOMPARE(result.queued, queued.size());
         const QMap<QString, QString> modes = queuedModes(*f);
         QCOMPARE(modes.keys(), queued);
         QCOMPARE(modes.value(QStringLiteral("b.txt"), QStringLiteral("absent")), QString());
         if (modes.contains(QStringLiteral("a.txt")))
-            QCOMPARE(modes.value(QStringLiteral("a.txt")), QFETCH(QString, modeOfA));
+            QCOMPARE(modes.value(QStringLiteral("a.txt")), modeOfA);
     }
 
     void pageClosedDuringTheQuestionsQueuesNothing()

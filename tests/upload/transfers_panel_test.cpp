@@ -3,7 +3,7 @@
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfers_card.h"
-#include "features/upload/presentation/upload_task_row.h"
+#include "features/upload/presentation/upload_task_tile.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "upload_fixture.h"
@@ -88,21 +88,25 @@ private Q_SLOTS:
     void summaryAndFirstRow()
     {
         QFETCH(QList<UploadTask>, tasks);
+        QFETCH(QString, summary);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, actions);
+        QFETCH(bool, failedActions);
+        QFETCH(bool, progressBar);
         TransfersCard card;
         card.resize(FloatingUploadPanel::kMaxWidth, FloatingUploadPanel::kMaxHeight);
         card.setTasks(tasks);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
 
-        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), QFETCH(QString, summary));
-        const QList<UploadTaskRow*> rows = card.findChildren<UploadTaskRow*>();
+        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), summary);
+        const QList<UploadTaskTile*> rows = card.findChildren<UploadTaskTile*>();
         QCOMPARE(rows.size(), tasks.size());
-        const UploadTaskRow* first = rows.first();
+        const UploadTaskTile* first = rows.first();
         QCOMPARE(first->task().id, tasks.first().id);
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->text(), QFETCH(QString, subtitle));
-        QCOMPARE(actionTooltips(first), QFETCH(QStringList, actions));
-        QCOMPARE(first->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, QFETCH(bool, progressBar));
-        const bool failedActions = QFETCH(bool, failedActions);
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->text(), subtitle);
+        QCOMPARE(actionTooltips(first), actions);
+        QCOMPARE(first->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
         QCOMPARE(card.findChild<AppButton*>(QStringLiteral("retryAllButton"))->isVisible(), failedActions);
         QCOMPARE(card.findChild<AppIconButton*>(QStringLiteral("clearFailedButton"))->isVisible(), failedActions);
     }

@@ -5,7 +5,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/upload/application/transfers_summary.h"
-#include "features/upload/presentation/upload_task_row.h"
+#include "features/upload/presentation/upload_task_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,10 +130,10 @@ void TransfersCard::setTasks(const QList<UploadTask>& tasks)
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (i > 0)
             m_rows->addWidget(new TransfersDivider(m_rowsHost));
-        auto* row = new UploadTaskRow(tasks.at(i), m_rowsHost);
-        connect(row, &UploadTaskRow::cancelRequested, this, &TransfersCard::cancelRequested);
-        connect(row, &UploadTaskRow::retryRequested, this, &TransfersCard::retryRequested);
-        connect(row, &UploadTaskRow::removeRequested, this, &TransfersCard::removeRequested);
+        auto* row = new UploadTaskTile(tasks.at(i), m_rowsHost);
+        connect(row, &UploadTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
+        connect(row, &UploadTaskTile::retryRequested, this, &TransfersCard::retryRequested);
+        connect(row, &UploadTaskTile::removeRequested, this, &TransfersCard::removeRequested);
         m_rows->addWidget(row);
         anyFailed = anyFailed || tasks.at(i).status == UploadStatus::failed;
     }

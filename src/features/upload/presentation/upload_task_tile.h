@@ -9,13 +9,13 @@ namespace korvane {
 // One task of the transfers panel: its status icon, its name, a thin progress bar while
 // it uploads, the subtitle, and the actions its status allows. The name and the
 // subtitle are plain text.
-class UploadTaskRow : public QWidget {
+class UploadTaskTile : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStatusIconSize = 22;
     static constexpr int kActionWidth = 32;
 
-    explicit UploadTaskRow(const UploadTask& task, QWidget* parent = nullptr);
+    explicit UploadTaskTile(const UploadTask& task, QWidget* parent = nullptr);
 
     const UploadTask& task() const { return m_task; }
 

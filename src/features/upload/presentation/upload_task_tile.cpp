@@ -1,4 +1,4 @@
-#include "features/upload/presentation/upload_task_row.h"
+#include "features/upload/presentation/upload_task_tile.h"
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/progress_ring.h"
@@ -69,9 +69,9 @@ public:
         , m_progress(task.progress())
     {
         setObjectName(QStringLiteral("taskStatusIcon"));
-        setFixedSize(UploadTaskRow::kStatusIconSize, UploadTaskRow::kStatusIconSize);
+        setFixedSize(UploadTaskTile::kStatusIconSize, UploadTaskTile::kStatusIconSize);
         if (m_status == UploadStatus::uploading && m_progress <= 0) {
-            auto* ring = new ProgressRing(UploadTaskRow::kStatusIconSize, kRingStroke, this);
+            auto* ring = new ProgressRing(UploadTaskTile::kStatusIconSize, kRingStroke, this);
             ring->setObjectName(QStringLiteral("taskSpinner"));
             ring->move(0, 0);
         }
@@ -177,17 +177,17 @@ AppIconButton* rowAction(AppIconGlyph glyph, const QString& name, const QString&
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setButtonSize(UploadTaskRow::kActionWidth);
+    button->setButtonSize(UploadTaskTile::kActionWidth);
     return button;
 }
 
 } // namespace
 
-UploadTaskRow::UploadTaskRow(const UploadTask& task, QWidget* parent)
+UploadTaskTile::UploadTaskTile(const UploadTask& task, QWidget* parent)
     : QWidget(parent)
     , m_task(task)
 {
-    setObjectName(QStringLiteral("uploadTaskRow"));
+    setObjectName(QStringLiteral("uploadTaskTile"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(12);
@@ -212,7 +212,7 @@ UploadTaskRow::UploadTaskRow(const UploadTask& task, QWidget* parent)
     row->addWidget(buildActions(), 0, Qt::AlignVCenter);
 }
 
-QWidget* UploadTaskRow::buildActions()
+QWidget* UploadTaskTile::buildActions()
 {
     auto* actions = new QWidget(this);
     auto* row = new QHBoxLayout(actions);
