@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "upload/upload_fixture.h"
 
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -47,7 +48,10 @@ class BrowserUploadsTest : public QObject {
         QVERIFY(zone);
         QMimeData data;
         data.setUrls(urls);
-        QDropEvent event(zone->mapFromGlobal(QPointF(globalPosition)), Qt::CopyAction, &data, Qt::LeftButton, {});
+        const QPointF at = zone->mapFromGlobal(QPointF(globalPosition));
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(zone, &enter);
+        QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(zone, &event);
     }
 
@@ -72,8 +76,8 @@ private Q_SLOTS:
         f->uploads = &u->startQueue();
         // Folder creation, which the sample tree does not serve.
         FakeDriveTree* tree = f->tree.get();
-        f->files->service.on("POST", QStringLiteral("/api/v1/drives/d1/items/:id/children"),
-            [tree](const RecordedRequest& r) {
+        f->files->service.on(
+            "POST", QStringLiteral("/api/v1/drives/d1/items/:id/children"), [tree](const RecordedRequest& r) {
                 const QString id = tree->addFolder(
                     r.params.value(QStringLiteral("id")), r.jsonObject().value(QStringLiteral("name")).toString());
                 return FakeResponse::data(tree->item(id), 201);
@@ -92,8 +96,8 @@ private Q_SLOTS:
     void dropOnAFolderRow()
     {
         QList<QUrl> urls;
-        for (const QString& name : { QStringLiteral("Lettre de mission.docx"), QStringLiteral("b.txt"),
-                 QStringLiteral("c.txt") })
+        for (const QString& name :
+            { QStringLiteral("Lettre de mission.docx"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
             urls.append(QUrl::fromLocalFile(u->writeFile(name, "abc")));
         drop(urls, rowCentre(QStringLiteral("Documents")));
         QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « Documents »…")));
@@ -130,7 +134,8 @@ private Q_SLOTS:
             byName.insert(row.fileName, row);
         QCOMPARE(byName.keys(), (QStringList { QStringLiteral("Plage.jpg"), QStringLiteral("photo.png") }));
         QCOMPARE(byName.value(QStringLiteral("Plage.jpg")).parentId, rootId);
-        QCOMPARE(byName.value(QStringLiteral("Plage.jpg")).onConflict, std::optional<QString>(QStringLiteral("rename")));
+        QCOMPARE(
+            byName.value(QStringLiteral("Plage.jpg")).onConflict, std::optional<QString>(QStringLiteral("rename")));
         QVERIFY(byName.value(QStringLiteral("photo.png")).parentId != rootId);
     }
 };

@@ -104,7 +104,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), tasks.size());
         const UploadTaskTile* first = rows.first();
         QCOMPARE(first->task().id, tasks.first().id);
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->text(), subtitle);
+        // The whole line, which the row may end with an ellipsis, is its tooltip.
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->toolTip(), subtitle);
         QCOMPARE(actionTooltips(first), actions);
         QCOMPARE(first->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
         QCOMPARE(card.findChild<AppButton*>(QStringLiteral("retryAllButton"))->isVisible(), failedActions);

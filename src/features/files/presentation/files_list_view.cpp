@@ -193,11 +193,11 @@ void FilesListView::setOwnerLabel(const std::optional<QString>& label)
 
 std::optional<DriveItem> FilesListView::itemAtGlobalPosition(const QPoint& globalPosition) const
 {
-    const QPoint local = m_rows->viewport()->mapFromGlobal(globalPosition);
-    if (!m_rows->isVisible() || !m_rows->viewport()->rect().contains(local))
+    if (!m_rows->isVisible())
         return std::nullopt;
+    const QPoint local = m_rows->viewport()->mapFromGlobal(globalPosition);
     const QModelIndex index = m_rows->indexAt(local);
-    if (!index.isValid() || index.row() >= m_model->rowCount())
+    if (!index.isValid() || index.row() >= m_model->rowCount() || !m_rows->visualRect(index).contains(local))
         return std::nullopt;
     return m_model->itemAt(index.row());
 }
