@@ -77,23 +77,24 @@ TransfersCard::TransfersCard(QWidget* parent)
 QWidget* TransfersCard::buildHeader()
 {
     m_header = new QWidget(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(16, 12, 8, 12);
+    auto* column = new QVBoxLayout(m_header);
+    column->setContentsMargins(16, 8, 8, 12);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Transferts"), m_header);
     title->setObjectName(QStringLiteral("transfersTitle"));
     title->setTextFormat(Qt::PlainText);
     TextStyleBinding::bind(title, [](const AppTheme& t) { return t.text().titleSmall.withWeight(600); });
-    titles->addWidget(title);
+    row->addWidget(title, 1);
+    column->addLayout(row);
+    // On a line of its own: the counts must not be cut by the actions beside the title.
     m_summary = new QLabel(m_header);
     m_summary->setObjectName(QStringLiteral("transfersSummary"));
     m_summary->setTextFormat(Qt::PlainText);
     TextStyleBinding::bind(
         m_summary, [](const AppTheme& t) { return t.text().bodySmall.withColor(t.colors().onSurfaceVariant); });
-    titles->addWidget(m_summary);
-    row->addLayout(titles, 1);
+    column->addWidget(m_summary);
 
     m_retryAll = new AppButton(QStringLiteral("Tout réessayer"), AppButtonVariant::Text, m_header);
     m_retryAll->setObjectName(QStringLiteral("retryAllButton"));
