@@ -13,6 +13,7 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "files/browser_fixture.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "support/fake_drive_tree.h"
@@ -49,6 +50,8 @@ struct PageFixture {
     std::unique_ptr<PermissionCacheService> permissions;
     FilesClipboard clipboard;
     std::unique_ptr<FilesBrowserPage> page;
+    // Set before showPage() for Ctrl+U, folder import and drops.
+    UploadQueueCubit* uploads = nullptr;
 
     bool start()
     {
@@ -94,6 +97,7 @@ struct PageFixture {
             = [this] { return std::make_unique<ItemPermissionCubit>(*files->client, *permissions, files->clock); },
             .makeSelectionPermission
             = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
+            .uploads = uploads,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

@@ -85,6 +85,7 @@
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/upload/application/folder_upload_service.h"
+#include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/data/block_upload_datasource.h"
 #include "features/upload/data/block_upload_strategy.h"
@@ -324,6 +325,9 @@ void registerUploads(ServiceLocator& locator)
         return std::make_shared<UploadQueueCubit>(l.get<UploadRepository>(), l.get<UploadTaskStore>(),
             l.get<CapabilitiesService>(), l.get<FileLimitsService>(), l.get<Clock>());
     });
+    // The transfers panel's open flag, for the whole application.
+    locator.registerLazySingleton<TransfersPanelController>(
+        [](ServiceLocator&) { return std::make_shared<TransfersPanelController>(); });
     // One per folder the user picks.
     locator.registerFactory<FolderUploadService>([](ServiceLocator& l) {
         return std::make_unique<FolderUploadService>(FolderUploadService::createFolderWith(l.get<FilesRepository>()),

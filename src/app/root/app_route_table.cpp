@@ -111,6 +111,8 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .workspaceType = dependencies.workspaceType,
                 .conflicts = dependencies.conflictCount,
                 .notifier = dependencies.notifier,
+                .uploads = files.uploads,
+                .transfers = files.transfers,
             });
     };
 }

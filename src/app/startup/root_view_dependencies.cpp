@@ -35,6 +35,7 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/conflict_detector.h"
+#include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -71,6 +72,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
+            .uploads = registeredOrNull<UploadQueueCubit>(*l),
+            .transfers = registeredOrNull<TransfersPanelController>(*l),
         };
     };
 }

@@ -275,7 +275,8 @@ void AppDialog::paintEvent(QPaintEvent*)
 void AppDialog::mousePressEvent(QMouseEvent* event)
 {
     if (!m_card->geometry().contains(event->position().toPoint())) {
-        dismiss();
+        if (m_scrimDismisses)
+            dismiss();
         event->accept();
         return;
     }

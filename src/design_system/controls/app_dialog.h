@@ -39,6 +39,8 @@ public:
 
     void done(const QVariant& result);
     void dismiss();
+    // Whether a click on the dimmed background closes the dialog (it does by default).
+    void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
 
     AppDialogVariant variant() const { return m_variant; }
     QList<QWidget*> actions() const { return m_actions; }
@@ -70,6 +72,7 @@ private:
     QList<QWidget*> m_actions;
     QPointer<QWidget> m_previousFocus;
     bool m_finished = false;
+    bool m_scrimDismisses = true;
 };
 
 } // namespace korvane

@@ -225,6 +225,30 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::MoreHorizontal:
         return QStringLiteral(
             R"(<circle cx="5.5" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="12" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="18.5" cy="12" r="1.5" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::PauseCircle:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M10 8.5v7M14 8.5v7"/>)");
+    case AppIconGlyph::CancelOutline:
+        return QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M9 9l6 6M15 9l-6 6"/>)");
+    case AppIconGlyph::ClearAll:
+        return QStringLiteral(R"(<path d="M5 7.5h14M7 12h12M9 16.5h10"/>)");
+    case AppIconGlyph::Sweep:
+        return QStringLiteral(
+            R"(<path d="M15.5 3.5l-4 7"/><path d="M8.5 10.5h7l1.5 3H7z"/><path d="M7.2 13.5l-1.7 7h13l-1.7-7M10 20.5l.6-3.5M14 20.5l-.6-3.5"/>)");
+    case AppIconGlyph::CloudUpload:
+        return QStringLiteral(
+            R"(<path d="M8 18.5H6.8a4.3 4.3 0 0 1-.4-8.6 6 6 0 0 1 11.4-1.6 4.6 4.6 0 0 1-.3 10.2H16"/><path d="M12 19.5v-7M9.2 15.2L12 12.4l2.8 2.8"/>)");
+    case AppIconGlyph::CloudDone:
+        return QStringLiteral(
+            R"(<path d="M6.8 18.5a4.3 4.3 0 0 1-.4-8.6 6 6 0 0 1 11.4-1.6 4.6 4.6 0 0 1-.3 10.2z"/><path d="M9.2 13.6l2 2 3.8-3.9"/>)");
+    case AppIconGlyph::SyncProblem:
+        return QStringLiteral(
+            R"(<path d="M4.5 12a7 7 0 0 1 11.5-5.4M19.5 12A7 7 0 0 1 8 17.4"/><path d="M16.5 3.5v3.4h-3.4M7.5 20.5v-3.4h3.4"/><path d="M12 8.8v3.6"/><circle cx="12" cy="15.2" r="1" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::Storage:
+        return QStringLiteral(
+            R"(<rect x="3.5" y="4.5" width="17" height="6" rx="1.5"/><rect x="3.5" y="13.5" width="17" height="6" rx="1.5"/><circle cx="7" cy="7.5" r=".9" fill="#fff" stroke="none"/><circle cx="7" cy="16.5" r=".9" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::CheckBox:
+        return QStringLiteral(
+            R"(<rect x="4" y="4" width="16" height="16" rx="2.5"/><path d="M8 12.2l2.8 2.8L16.2 9.5"/>)");
     }
     return {};
 }

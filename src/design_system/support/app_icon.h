@@ -93,6 +93,16 @@ enum class AppIconGlyph {
     UnfoldMore,
     Business,
     MoreHorizontal,
+    // Transfers and the status bar.
+    PauseCircle,
+    CancelOutline,
+    ClearAll,
+    Sweep,
+    CloudUpload,
+    CloudDone,
+    SyncProblem,
+    Storage,
+    CheckBox,
 };
 
 class AppIcon {

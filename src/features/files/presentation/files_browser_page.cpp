@@ -4,6 +4,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/desktop/drop_zone.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton_file_list.h"
@@ -26,10 +27,13 @@
 #include "features/files/presentation/drive_selector.h"
 #include "features/files/presentation/drive_selector_card.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_browser_uploads.h"
+#include "features/files/presentation/files_desktop_status_bar.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
 #include "features/files/presentation/workspace_banner.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
 
 #include <QHBoxLayout>
@@ -96,6 +100,18 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .makeSelectionPermission = m_deps.makeSelectionPermission,
         },
         this);
+    if (m_deps.uploads) {
+        m_uploads = new FilesBrowserUploads(
+            FilesBrowserUploads::Dependencies { m_deps.browser, m_deps.activeDrive, *m_deps.uploads, m_deps.files },
+            this, [this](const QPoint& globalPosition) -> std::optional<DriveItem> {
+                if (m_browserKind != BrowserKind::Loaded || !m_list)
+                    return std::nullopt;
+                return m_list->itemAtGlobalPosition(globalPosition);
+            });
+        m_uploads->setObjectName(QStringLiteral("browserUploads"));
+        connect(m_deps.uploads, &UploadQueueCubit::completed, this,
+            [this](const UploadCompletion& completion) { refreshAfterUpload(completion.parentId); });
+    }
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +125,9 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     column->addWidget(banner);
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
-    column->addWidget(bodyHost, 1);
+    column->addWidget(wrapForDrops(bodyHost), 1);
+    column->addWidget(new FilesDesktopStatusBar(
+        FilesDesktopStatusBar::Sources { m_deps.activeDrive, *m_selection, m_deps.uploads, m_deps.transfers }, this));
     installShortcuts();
     m_actions->installShortcuts();
 
@@ -166,6 +184,15 @@ QWidget* FilesBrowserPage::buildAppBar()
     m_refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
     connect(m_refreshButton, &QAbstractButton::clicked, this, [this] { m_deps.browser.add(RefreshCurrent {}); });
     row->addWidget(m_refreshButton);
+    m_importFolderButton = new AppIconButton(AppIconGlyph::Upload, 20, m_defaultBar);
+    m_importFolderButton->setObjectName(QStringLiteral("importFolderButton"));
+    m_importFolderButton->setToolTip(QStringLiteral("Importer un dossier"));
+    m_importFolderButton->setAccessibleName(QStringLiteral("Importer un dossier"));
+    connect(m_importFolderButton, &QAbstractButton::clicked, this, [this] {
+        if (m_uploads)
+            m_uploads->uploadFolder();
+    });
+    row->addWidget(m_importFolderButton);
     row->addWidget(new HeaderUserAvatar(m_deps.session, m_defaultBar));
     row->addSpacing(4);
     m_appBarStack->addWidget(m_defaultBar);
@@ -226,6 +253,10 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
     bind({ QKeySequence(Qt::Key_Backspace) }, [this] { m_deps.browser.add(NavigateUp {}); });
+    bind({ QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::META | Qt::Key_U) }, [this] {
+        if (m_uploads)
+            m_uploads->uploadFiles();
+    });
 }
 
 // The selection covers what the list shows: items hidden by the type filter stay out,
@@ -477,6 +508,7 @@ void FilesBrowserPage::renderAppBar()
     const bool browsing = m_bodyKind == BodyKind::Browser && loaded;
     m_upButton->setVisible(browsing && !loaded->isRoot());
     m_refreshButton->setVisible(browsing);
+    m_importFolderButton->setVisible(browsing && m_uploads && m_deps.files);
     m_driveTitle->setVisible(m_bodyKind == BodyKind::Browser);
 }
 
@@ -502,6 +534,27 @@ void FilesBrowserPage::showSelectionMoreMenu(QWidget* anchor)
     auto* popup = ActionMenuPopup::open(
         this, anchor->mapToGlobal(QPoint(0, anchor->height())), ActionMenuPopup::Kind::Selection, entries);
     popup->showEntries(std::nullopt, false);
+}
+
+// Files and folders dragged from the desktop onto the page, or onto a folder row.
+QWidget* FilesBrowserPage::wrapForDrops(QWidget* body)
+{
+    if (!m_uploads)
+        return body;
+    auto* zone = new DropZone(body, this);
+    zone->setObjectName(QStringLiteral("browserDropZone"));
+    connect(zone, &DropZone::filesDropped, this, [this](const QStringList& paths, const QPoint& globalPosition) {
+        m_uploads->enqueueDropped(paths, globalPosition);
+    });
+    return zone;
+}
+
+// A file that lands in the open folder shows up without a manual refresh.
+void FilesBrowserPage::refreshAfterUpload(const QString& parentId)
+{
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    if (loaded && loaded->current.id == parentId)
+        m_deps.browser.add(RefreshCurrent {});
 }
 
 void FilesBrowserPage::applyFilter()

@@ -16,6 +16,7 @@ class AppButton;
 class AppIconButton;
 class BreadcrumbsBar;
 class FilesBrowserActions;
+class FilesBrowserUploads;
 class FilesListView;
 class NavHistoryButtons;
 struct DriveItem;
@@ -56,6 +57,8 @@ private:
     void applyFilter();
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
+    QWidget* wrapForDrops(QWidget* body);
+    void refreshAfterUpload(const QString& parentId);
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -64,6 +67,8 @@ private:
     QWidget* m_selectionBar = nullptr;
     AppIconButton* m_upButton = nullptr;
     AppIconButton* m_refreshButton = nullptr;
+    AppIconButton* m_importFolderButton = nullptr;
+    FilesBrowserUploads* m_uploads = nullptr;
     QLabel* m_driveTitle = nullptr;
     QLabel* m_selectionTitle = nullptr;
     FilesBrowserActions* m_actions = nullptr;

@@ -15,6 +15,8 @@ class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
 class SelectionPermissionCubit;
+class TransfersPanelController;
+class UploadQueueCubit;
 class FilesSortCubit;
 class NavigationHistoryCubit;
 class SelectionCubit;
@@ -43,6 +45,10 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // Without the queue there is no Ctrl+U, folder import or drop; without the panel
+    // controller the status bar's uploads segment opens nothing.
+    UploadQueueCubit* uploads = nullptr;
+    TransfersPanelController* transfers = nullptr;
 };
 
 } // namespace korvane

@@ -191,6 +191,17 @@ void FilesListView::setOwnerLabel(const std::optional<QString>& label)
     m_rows->viewport()->update();
 }
 
+std::optional<DriveItem> FilesListView::itemAtGlobalPosition(const QPoint& globalPosition) const
+{
+    if (!m_rows->isVisible())
+        return std::nullopt;
+    const QPoint local = m_rows->viewport()->mapFromGlobal(globalPosition);
+    const QModelIndex index = m_rows->indexAt(local);
+    if (!index.isValid() || index.row() >= m_model->rowCount() || !m_rows->visualRect(index).contains(local))
+        return std::nullopt;
+    return m_model->itemAt(index.row());
+}
+
 const QList<DriveItem>& FilesListView::displayedItems() const
 {
     return m_model->items();

@@ -46,6 +46,8 @@ public:
     // The item whose name is edited in place; none closes the field.
     void setRenamingItemId(const std::optional<QString>& itemId);
     InlineRenameField* renameField() const;
+    // The row under a global position (a drop's), if any.
+    std::optional<DriveItem> itemAtGlobalPosition(const QPoint& globalPosition) const;
     bool isTable() const { return m_table; }
 
 Q_SIGNALS:

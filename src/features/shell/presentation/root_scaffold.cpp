@@ -17,6 +17,8 @@
 #include "features/shell/presentation/bottom_navigation_bar.h"
 #include "features/shell/presentation/rail_reopen_handle.h"
 #include "features/shell/presentation/workspace_sidebar.h"
+#include "features/upload/application/transfers_panel_controller.h"
+#include "features/upload/presentation/floating_upload_panel.h"
 #include "router/shell_navigation.h"
 
 #include <QEvent>
@@ -182,6 +184,8 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         },
         this);
     m_edgeStrip = new DrawerEdgeStrip(this, [this] { openDrawer(); });
+    if (m_deps.uploads && m_deps.transfers)
+        new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this);
 
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshSidebarActiveDrive);
@@ -317,6 +321,8 @@ QList<ContextRail::Action> RootScaffold::availableRailActions() const
 {
     QList<ContextRail::Action> actions { ContextRail::Action::NewFolder, ContextRail::Action::NewWordDocument,
         ContextRail::Action::NewSpreadsheet, ContextRail::Action::NewPresentation, ContextRail::Action::Refresh };
+    if (m_deps.uploads && m_deps.transfers)
+        actions.append(ContextRail::Action::Transfers);
     if (m_deps.rescanAll)
         actions.append(ContextRail::Action::SyncNow);
     if (m_deps.inlinePages.contains(QStringLiteral("activity")))
@@ -473,6 +479,8 @@ void RootScaffold::onRailAction(ContextRail::Action action)
         selectSidebarEntry(QStringLiteral("offline"));
         return;
     case ContextRail::Action::Transfers:
+        if (m_deps.transfers)
+            m_deps.transfers->toggle();
         return;
     }
 }

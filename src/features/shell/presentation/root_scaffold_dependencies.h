@@ -21,6 +21,8 @@ class FileTypeFilterController;
 class FilesBrowserBloc;
 class RootScaffold;
 class SystemNotifier;
+class TransfersPanelController;
+class UploadQueueCubit;
 
 // What the signed-in frame works with. The holders outlive the frame; the optional
 // services may be absent, and the entries that need them are then left out.
@@ -47,6 +49,9 @@ struct RootScaffoldDependencies {
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
     ConflictCountSource* conflicts = nullptr;
     SystemNotifier* notifier = nullptr;
+    // With both, the floating transfers panel over the frame and the rail's entry.
+    UploadQueueCubit* uploads = nullptr;
+    TransfersPanelController* transfers = nullptr;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };

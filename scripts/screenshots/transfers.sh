@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# transfers.sh [build-dir]
+# Screenshots under Xvfb into screenshots/out/: the transfers card with running, queued,
+# failed, done and canceled rows above the browser's status bar, and the duplicate-name
+# dialog, light and dark.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/transfers_preview/korvane_transfers_preview"
+if [[ ! -x $preview ]]; then
+  echo "preview not built: cmake --build $build --target korvane_transfers_preview" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+shot() { "$root/scripts/screenshot" "$out/$1.png" 5 "$preview" "${@:2}"; }
+for theme in light dark; do
+  for scene in panel duplicate; do
+    shot "transfers-$scene-$theme" --scene "$scene" --width 1280 --theme "$theme"
+  done
+done
+ls -l "$out"/transfers-{panel,duplicate}-*.png

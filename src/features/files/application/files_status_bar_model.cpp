@@ -1,0 +1,105 @@
+#include "features/files/application/files_status_bar_model.h"
+
+#include "core/utils/format_bytes.h"
+
+namespace korvane {
+
+namespace {
+
+using Segment = FilesStatusSegment;
+
+QString plural(qsizetype count)
+{
+    return count >= 2 ? QStringLiteral("s") : QString();
+}
+
+Segment driveSegment(const std::optional<FilesStatusBarInputs::DriveSummary>& drive)
+{
+    if (!drive)
+        return { Segment::Icon::folder, QStringLiteral("Aucun drive"), QStringLiteral("Aucun drive sélectionné") };
+    if (drive->personal)
+        return { Segment::Icon::person, QStringLiteral("Drive personnel"), QStringLiteral("Drive actif") };
+    const QString name = drive->name.isEmpty() ? QStringLiteral("Drive organisation") : drive->name;
+    return { Segment::Icon::business, name, QStringLiteral("Drive actif") };
+}
+
+Segment quotaSegment(const std::optional<FilesQuotaSummary>& quota)
+{
+    if (!quota)
+        return { Segment::Icon::storage, QStringLiteral("Quota : —"), QStringLiteral("Quota non disponible") };
+    if (!quota->configured) {
+        return { Segment::Icon::storage, QStringLiteral("Quota : —"),
+            QStringLiteral("Aucun quota d'organisation configure") };
+    }
+    if (!quota->allowedBytes) {
+        return { Segment::Icon::storage, formatBytes(quota->usedBytes) + QStringLiteral(" / Illimite"),
+            QStringLiteral("Stockage illimite") };
+    }
+    const qint64 allowed = *quota->allowedBytes;
+    const double ratio = allowed > 0 ? double(quota->usedBytes) / double(allowed) : 1.0;
+    Segment segment { Segment::Icon::storage,
+        formatBytes(quota->usedBytes) + QStringLiteral(" / ") + formatBytes(allowed) + QStringLiteral(" (")
+            + QString::number(ratio * 100.0, 'f', 0) + QStringLiteral("%)"),
+        QStringLiteral("Quota utilise") };
+    // Full wins over a warning threshold set above it.
+    if (ratio >= FilesStatusBarModel::kFullRatio)
+        segment.tone = Segment::Tone::error;
+    else if (ratio >= quota->warningRatio)
+        segment.tone = Segment::Tone::warning;
+    return segment;
+}
+
+Segment selectionSegment(qsizetype count, qint64 bytes)
+{
+    QString label = QString::number(count) + QStringLiteral(" element") + plural(count) + QStringLiteral(" selectionne")
+        + plural(count);
+    if (bytes > 0)
+        label += QStringLiteral(" — ") + formatBytes(bytes);
+    return { Segment::Icon::checkBox, label, QStringLiteral("Éléments sélectionnés") };
+}
+
+Segment syncSegment(const FilesStatusBarInputs& inputs)
+{
+    switch (inputs.sync) {
+    case FilesStatusBarInputs::Sync::offline:
+        return { Segment::Icon::cloudOff, QStringLiteral("Hors ligne"),
+            QStringLiteral("Vous verrez la dernière version connue") };
+    case FilesStatusBarInputs::Sync::error:
+        return { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
+            inputs.syncErrorTitle.value_or(QStringLiteral("Cliquer pour reessayer")), Segment::Tone::error,
+            Segment::Action::syncNow };
+    case FilesStatusBarInputs::Sync::idle:
+    case FilesStatusBarInputs::Sync::syncing:
+        break;
+    }
+    if (inputs.sync == FilesStatusBarInputs::Sync::idle && inputs.activeUploads == 0) {
+        return { Segment::Icon::cloudDone, QStringLiteral("Vos fichiers sont à jour"),
+            QStringLiteral("Tout est synchronisé") };
+    }
+    const QString label = inputs.activeUploads == 0
+        ? QStringLiteral("Synchronisation…")
+        : QStringLiteral("Synchronisation de ") + QString::number(inputs.activeUploads) + QStringLiteral(" element")
+            + plural(inputs.activeUploads) + QStringLiteral("…");
+    return { Segment::Icon::sync, label, QStringLiteral("Voir le panneau de transferts"), Segment::Tone::normal,
+        Segment::Action::openTransfers };
+}
+
+} // namespace
+
+FilesStatusBarModel FilesStatusBarModel::build(const FilesStatusBarInputs& inputs)
+{
+    FilesStatusBarModel model;
+    model.leading.append(driveSegment(inputs.drive));
+    model.leading.append(quotaSegment(inputs.quota));
+    if (inputs.pinnedCount > 0) {
+        model.leading.append(
+            { Segment::Icon::offlinePin, QString::number(inputs.pinnedCount) + QStringLiteral(" hors ligne"),
+                QStringLiteral("Elements gardes sur cet appareil (disponibles hors ligne)") });
+    }
+    if (inputs.selectedCount > 0)
+        model.trailing.append(selectionSegment(inputs.selectedCount, inputs.selectedBytes));
+    model.trailing.append(syncSegment(inputs));
+    return model;
+}
+
+} // namespace korvane

@@ -1,0 +1,162 @@
+#include "features/upload/presentation/transfers_card.h"
+
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "features/upload/application/transfers_summary.h"
+#include "features/upload/presentation/upload_task_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kCardRadius = 12;
+
+// A 1-pixel line in the outline variant of the theme in force.
+class TransfersDivider : public QWidget {
+public:
+    explicit TransfersDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
+    }
+};
+
+AppIconButton* headerIcon(AppIconGlyph glyph, const QString& name, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new AppIconButton(glyph, 18, parent);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setButtonSize(32);
+    return button;
+}
+
+} // namespace
+
+TransfersCard::TransfersCard(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("transfersCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(new TransfersDivider(this));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("transfersList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_rowsHost = new QWidget;
+    m_rowsHost->setAutoFillBackground(false);
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_scroll->setWidget(m_rowsHost);
+    column->addWidget(m_scroll, 1);
+    setTasks({});
+}
+
+QWidget* TransfersCard::buildHeader()
+{
+    m_header = new QWidget(this);
+    auto* column = new QVBoxLayout(m_header);
+    column->setContentsMargins(16, 8, 8, 12);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Transferts"), m_header);
+    title->setObjectName(QStringLiteral("transfersTitle"));
+    title->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(title, [](const AppTheme& t) { return t.text().titleSmall.withWeight(600); });
+    row->addWidget(title, 1);
+    column->addLayout(row);
+    // On a line of its own: the counts must not be cut by the actions beside the title.
+    m_summary = new QLabel(m_header);
+    m_summary->setObjectName(QStringLiteral("transfersSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(
+        m_summary, [](const AppTheme& t) { return t.text().bodySmall.withColor(t.colors().onSurfaceVariant); });
+    column->addWidget(m_summary);
+
+    m_retryAll = new AppButton(QStringLiteral("Tout réessayer"), AppButtonVariant::Text, m_header);
+    m_retryAll->setObjectName(QStringLiteral("retryAllButton"));
+    m_retryAll->setLeadingIcon(AppIconGlyph::Refresh);
+    m_retryAll->setSize(AppButtonSize::Small);
+    connect(m_retryAll, &QAbstractButton::clicked, this, &TransfersCard::retryAllRequested);
+    row->addWidget(m_retryAll);
+    m_clearFailed = headerIcon(
+        AppIconGlyph::Sweep, QStringLiteral("clearFailedButton"), QStringLiteral("Effacer les échecs"), m_header);
+    connect(m_clearFailed, &QAbstractButton::clicked, this, &TransfersCard::clearFailedRequested);
+    row->addWidget(m_clearFailed);
+    auto* clearCompleted = headerIcon(
+        AppIconGlyph::ClearAll, QStringLiteral("clearCompletedButton"), QStringLiteral("Effacer terminés"), m_header);
+    connect(clearCompleted, &QAbstractButton::clicked, this, &TransfersCard::clearCompletedRequested);
+    row->addWidget(clearCompleted);
+    auto* close
+        = headerIcon(AppIconGlyph::Close, QStringLiteral("closeTransfersButton"), QStringLiteral("Fermer"), m_header);
+    connect(close, &QAbstractButton::clicked, this, &TransfersCard::closeRequested);
+    row->addWidget(close);
+    return m_header;
+}
+
+void TransfersCard::setTasks(const QList<UploadTask>& tasks)
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // The row may hold the button whose press is running this very call.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    bool anyFailed = false;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (i > 0)
+            m_rows->addWidget(new TransfersDivider(m_rowsHost));
+        auto* row = new UploadTaskTile(tasks.at(i), m_rowsHost);
+        connect(row, &UploadTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
+        connect(row, &UploadTaskTile::retryRequested, this, &TransfersCard::retryRequested);
+        connect(row, &UploadTaskTile::removeRequested, this, &TransfersCard::removeRequested);
+        m_rows->addWidget(row);
+        anyFailed = anyFailed || tasks.at(i).status == UploadStatus::failed;
+    }
+    m_rows->addStretch(1);
+    m_summary->setText(transfersSummary(tasks));
+    m_retryAll->setVisible(anyFailed);
+    m_clearFailed->setVisible(anyFailed);
+}
+
+int TransfersCard::fullHeight() const
+{
+    return m_header->sizeHint().height() + 1 + m_rowsHost->sizeHint().height();
+}
+
+void TransfersCard::paintEvent(QPaintEvent*)
+{
+    const ColorScheme colors = AppTheme::of(this).colors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors.outlineVariant, 1));
+    painter.setBrush(colors.surfaceContainerLow);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+}
+
+} // namespace korvane

@@ -1,0 +1,144 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/desktop/drop_zone.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "page_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "upload/upload_fixture.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+// Files dropped on the browser page reach the real upload queue.
+class BrowserUploadsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PageFixture> f;
+    std::unique_ptr<UploadFixture> u;
+
+    QStringList toasts() const
+    {
+        QStringList texts;
+        for (ToastView* toast : KorvaToast::of(f->page->window())->active())
+            texts.append(toast->spec().message);
+        return texts;
+    }
+
+    QPoint rowCentre(const QString& name) const
+    {
+        QListView* rows = f->rows();
+        for (int row = 0; row < rows->model()->rowCount(); ++row) {
+            const QModelIndex index = rows->model()->index(row, 0);
+            if (index.data().toString() == name)
+                return rows->viewport()->mapToGlobal(rows->visualRect(index).center());
+        }
+        return {};
+    }
+
+    void drop(const QList<QUrl>& urls, const QPoint& globalPosition)
+    {
+        auto* zone = f->page->findChild<DropZone*>(QStringLiteral("browserDropZone"));
+        QVERIFY(zone);
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at = zone->mapFromGlobal(QPointF(globalPosition));
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(zone, &enter);
+        QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(zone, &event);
+    }
+
+    std::vector<UploadTaskRow> queued() { return runTask(u->store->loadAll()); }
+
+    QString idOf(const QString& name) const
+    {
+        for (const QJsonObject& child : f->tree->children(f->tree->rootId())) {
+            if (child.value(QStringLiteral("name")).toString() == name)
+                return child.value(QStringLiteral("id")).toString();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<PageFixture>();
+        QVERIFY(f->start());
+        u = std::make_unique<UploadFixture>();
+        QVERIFY(u->start());
+        f->uploads = &u->startQueue();
+        // Folder creation, which the sample tree does not serve.
+        FakeDriveTree* tree = f->tree.get();
+        f->files->service.on(
+            "POST", QStringLiteral("/api/v1/drives/d1/items/:id/children"), [tree](const RecordedRequest& r) {
+                const QString id = tree->addFolder(
+                    r.params.value(QStringLiteral("id")), r.jsonObject().value(QStringLiteral("name")).toString());
+                return FakeResponse::data(tree->item(id), 201);
+            });
+        f->showPage();
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Documents")); }));
+    }
+    void cleanup()
+    {
+        f.reset();
+        u.reset();
+    }
+
+    // Onto a folder row: into that folder, no question (its content is not known here).
+    void dropOnAFolderRow()
+    {
+        QList<QUrl> urls;
+        for (const QString& name :
+            { QStringLiteral("Lettre de mission.docx"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
+            urls.append(QUrl::fromLocalFile(u->writeFile(name, "abc")));
+        drop(urls, rowCentre(QStringLiteral("Documents")));
+        QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « Documents »…")));
+        QVERIFY(waitUntil([&] { return queued().size() == 3; }));
+        const QString documentsId = idOf(QStringLiteral("Documents"));
+        for (const UploadTaskRow& row : queued()) {
+            QCOMPARE(row.parentId, documentsId);
+            QVERIFY(!row.onConflict);
+        }
+        QVERIFY(!f->page->window()->findChild<AppDialog*>());
+    }
+
+    // Onto empty space: into the open folder, asking about a name it already lists. A
+    // folder goes to the folder upload and a web link is no file at all.
+    void dropOnTheListing()
+    {
+        const QString existing = u->writeFile(QStringLiteral("Plage.jpg"), "jpg");
+        QVERIFY(QDir().mkpath(u->dir.filePath(QStringLiteral("Album"))));
+        u->writeFile(QStringLiteral("Album/photo.png"), "png");
+        const QString rootId = f->tree->rootId();
+        drop({ QUrl::fromLocalFile(existing), QUrl::fromLocalFile(u->dir.filePath(QStringLiteral("Album"))),
+                 QUrl(QStringLiteral("https://example.org/evil.exe")) },
+            f->page->mapToGlobal(QPoint(f->page->width() / 2, f->page->height() - 40)));
+        QVERIFY(toasts().contains(QStringLiteral("Import de « Album » en cours…")));
+        AppDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = f->page->window()->findChild<AppDialog*>(QStringLiteral("duplicateConflictDialog"));
+            return dialog != nullptr;
+        }));
+        dialog->findChild<AppButton*>(QStringLiteral("duplicateKeepBoth"))->click();
+        QVERIFY(waitUntil([&] { return queued().size() == 2; }));
+        QMap<QString, UploadTaskRow> byName;
+        for (const UploadTaskRow& row : queued())
+            byName.insert(row.fileName, row);
+        QCOMPARE(byName.keys(), (QStringList { QStringLiteral("Plage.jpg"), QStringLiteral("photo.png") }));
+        QCOMPARE(byName.value(QStringLiteral("Plage.jpg")).parentId, rootId);
+        QCOMPARE(
+            byName.value(QStringLiteral("Plage.jpg")).onConflict, std::optional<QString>(QStringLiteral("rename")));
+        QVERIFY(byName.value(QStringLiteral("photo.png")).parentId != rootId);
+    }
+};
+
+KORVANE_TEST(BrowserUploadsTest)
+#include "browser_uploads_test.moc"

@@ -1,0 +1,177 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "features/upload/application/transfers_panel_controller.h"
+#include "features/upload/presentation/floating_upload_panel.h"
+#include "features/upload/presentation/transfers_card.h"
+#include "features/upload/presentation/upload_task_tile.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "upload_fixture.h"
+
+#include <QLabel>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+Q_DECLARE_METATYPE(QList<korvane::UploadTask>)
+
+namespace {
+
+UploadTask uploadTask(const QString& id, UploadStatus status, qint64 uploaded, qint64 total,
+    std::optional<QString> error = std::nullopt, QString name = QString())
+{
+    UploadTask task;
+    task.id = id;
+    task.fileName = name.isEmpty() ? id + QStringLiteral(".bin") : name;
+    task.status = status;
+    task.uploadedBytes = uploaded;
+    task.totalBytes = total;
+    task.error = std::move(error);
+    return task;
+}
+
+QStringList actionTooltips(const QWidget* row)
+{
+    QStringList tips;
+    for (const AppIconButton* button : row->findChildren<AppIconButton*>())
+        tips.append(button->toolTip());
+    return tips;
+}
+
+} // namespace
+
+// The card over fixed task lists, and the floating panel over the real queue.
+class TransfersPanelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void summaryAndFirstRow_data()
+    {
+        QTest::addColumn<QList<UploadTask>>("tasks");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<bool>("failedActions");
+        QTest::addColumn<bool>("progressBar");
+
+        const qint64 mb = 1024 * 1024;
+        const QStringList cancel { QStringLiteral("Annuler") };
+        const QStringList retryRemove { QStringLiteral("Réessayer"), QStringLiteral("Supprimer de la file") };
+        QTest::newRow("one completed") << QList { uploadTask("a", UploadStatus::completed, 2048, 2048) } << "1 termine"
+                                       << "2.0 KB • Termine" << QStringList() << false << false;
+        QTest::newRow("two completed") << QList { uploadTask("a", UploadStatus::completed, 1, 1),
+            uploadTask("b", UploadStatus::completed, 1, 1) }
+                                       << "2 termines"
+                                       << "1 B • Termine" << QStringList() << false << false;
+        QTest::newRow("queued, completed, failed") << QList { uploadTask("a", UploadStatus::queued, 0, mb),
+            uploadTask("b", UploadStatus::completed, 1, 1), uploadTask("c", UploadStatus::failed, 0, 1) }
+                                                   << "1 en cours • 1 termine • 1 en echec"
+                                                   << "0 B / 1.0 MB • 0 %" << cancel << true << false;
+        QTest::newRow("only canceled") << QList { uploadTask("a", UploadStatus::canceled, 0, 1) } << "Aucun transfert"
+                                       << "Annule" << retryRemove << false << false;
+        QTest::newRow("uploading half") << QList { uploadTask("a", UploadStatus::uploading, 512 * 1024, mb) }
+                                        << "1 en cours"
+                                        << "512.0 KB / 1.0 MB • 50 %" << cancel << false << true;
+        QTest::newRow("paused") << QList { uploadTask("a", UploadStatus::paused, 1024, 2048) } << "Aucun transfert"
+                                << "1.0 KB / 2.0 KB • 50 %" << QStringList() << false << false;
+        QTest::newRow("failed without text") << QList { uploadTask("a", UploadStatus::failed, 0, 1) } << "1 en echec"
+                                             << "Echec" << retryRemove << true << false;
+        // The service's own words (here a size refusal) never reach the row.
+        QTest::newRow("failed with a service text")
+            << QList { uploadTask(
+                   "a", UploadStatus::failed, 0, 1, QStringLiteral("<b>Fichier trop volumineux</b> : limite 10 MB")) }
+            << "1 en echec"
+            << "Une erreur est survenue. Réessayez dans quelques instants." << retryRemove << true << false;
+    }
+
+    void summaryAndFirstRow()
+    {
+        QFETCH(QList<UploadTask>, tasks);
+        QFETCH(QString, summary);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, actions);
+        QFETCH(bool, failedActions);
+        QFETCH(bool, progressBar);
+        TransfersCard card;
+        card.resize(FloatingUploadPanel::kMaxWidth, FloatingUploadPanel::kMaxHeight);
+        card.setTasks(tasks);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), summary);
+        const QList<UploadTaskTile*> rows = card.findChildren<UploadTaskTile*>();
+        QCOMPARE(rows.size(), tasks.size());
+        const UploadTaskTile* first = rows.first();
+        QCOMPARE(first->task().id, tasks.first().id);
+        // The whole line, which the row may end with an ellipsis, is its tooltip.
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->toolTip(), subtitle);
+        QCOMPARE(actionTooltips(first), actions);
+        QCOMPARE(first->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
+        QCOMPARE(card.findChild<AppButton*>(QStringLiteral("retryAllButton"))->isVisible(), failedActions);
+        QCOMPARE(card.findChild<AppIconButton*>(QStringLiteral("clearFailedButton"))->isVisible(), failedActions);
+    }
+
+    void namesArePlainText()
+    {
+        TransfersCard card;
+        card.resize(FloatingUploadPanel::kMaxWidth, 200);
+        const QString name = QStringLiteral("<img src=x>rapport.pdf");
+        card.setTasks({ uploadTask("a", UploadStatus::queued, 0, 1, std::nullopt, name) });
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const auto* label = card.findChild<QLabel*>(QStringLiteral("taskName"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), name);
+    }
+
+    // Opens with the first task; closed by the user it stays closed while tasks remain,
+    // and opens again for the first task after the list was emptied.
+    void opensItselfOncePerNonEmptyQueue()
+    {
+        UploadFixture f;
+        QVERIFY(f.start());
+        const auto insertDone = [&f](const QString& id) {
+            UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
+                .driveId = QStringLiteral("d1"),
+                .parentId = QStringLiteral("p1"),
+                .fileName = id + QStringLiteral(".txt"),
+                .localPath = f.dir.filePath(id),
+                .createdAt = f.clock.nowUtc() });
+            row.totalBytes = 3;
+            row.transferredBytes = 3;
+            row.state = upload_state::done;
+            runTask(f.store->enqueue(std::move(row)));
+        };
+        UploadQueueCubit& queue = f.startQueue();
+        TransfersPanelController controller;
+        QWidget host;
+        host.resize(1000, 700);
+        auto* panel = new FloatingUploadPanel(queue, controller, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!panel->isVisible());
+
+        insertDone(QStringLiteral("t1"));
+        QVERIFY(waitUntil([&] { return controller.isOpen() && panel->isVisible(); }));
+        QCOMPARE(panel->geometry().right(), host.width() - FloatingUploadPanel::kMargin - 1);
+        QVERIFY(panel->width() <= FloatingUploadPanel::kMaxWidth);
+
+        panel->findChild<AppIconButton*>(QStringLiteral("closeTransfersButton"))->click();
+        QVERIFY(!controller.isOpen());
+        QVERIFY(!panel->isVisible());
+        insertDone(QStringLiteral("t2"));
+        QVERIFY(waitUntil([&] { return queue.state().size() == 2; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!controller.isOpen());
+
+        // "Effacer terminés" through the real queue empties the list.
+        panel->findChild<AppIconButton*>(QStringLiteral("clearCompletedButton"))->click();
+        QVERIFY(waitUntil([&] { return queue.state().isEmpty(); }));
+        insertDone(QStringLiteral("t3"));
+        QVERIFY(waitUntil([&] { return controller.isOpen() && panel->isVisible(); }));
+    }
+};
+
+KORVANE_TEST(TransfersPanelTest)
+#include "transfers_panel_test.moc"
