@@ -48,6 +48,8 @@ struct PageFixture {
     std::unique_ptr<FakeDriveTree> tree;
     std::unique_ptr<PermissionCacheService> permissions;
     FilesClipboard clipboard;
+    // Thumbnails of the grid and the details; none unless a test or a tool sets one.
+    ThumbnailLoader* thumbnails = nullptr;
     std::unique_ptr<FilesBrowserPage> page;
 
     bool start()
@@ -94,6 +96,7 @@ struct PageFixture {
             = [this] { return std::make_unique<ItemPermissionCubit>(*files->client, *permissions, files->clock); },
             .makeSelectionPermission
             = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
+            .thumbnails = thumbnails,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

@@ -93,6 +93,12 @@ enum class AppIconGlyph {
     UnfoldMore,
     Business,
     MoreHorizontal,
+    // Browser views and the details of an item.
+    ViewList,
+    GridView,
+    Checklist,
+    History,
+    Event,
 };
 
 class AppIcon {

@@ -16,7 +16,10 @@ class AppButton;
 class AppIconButton;
 class BreadcrumbsBar;
 class FilesBrowserActions;
+class FilesDetailSidePanel;
+class FilesGridView;
 class FilesListView;
+class SectionViewToggle;
 class NavHistoryButtons;
 struct DriveItem;
 
@@ -33,8 +36,12 @@ public:
     SelectionCubit& selection() const { return *m_selection; }
     FilesBrowserActions& actions() const { return *m_actions; }
 
+    // The content area's width from which the summary panel shows at the right.
+    static constexpr int kSidePanelMinWidth = 1400;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class BodyKind { None, DriveError, DriveSelector, DriveLoading, Browser };
@@ -56,6 +63,8 @@ private:
     void applyFilter();
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
+    void moveByDrop(const DriveItem& item, const DriveItem& folder);
+    void placeSidePanel();
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -87,6 +96,10 @@ private:
     BreadcrumbsBar* m_breadcrumbs = nullptr;
     QWidget* m_emptyFolder = nullptr;
     FilesListView* m_list = nullptr;
+    FilesGridView* m_grid = nullptr;
+    FilesDetailSidePanel* m_sidePanel = nullptr;
+    SectionViewToggle* m_rootToggle = nullptr;
+    SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;
     // The failure on screen, so a repeated render does not announce it again.
     std::optional<Failure> m_shownError;

@@ -18,6 +18,7 @@ class SelectionPermissionCubit;
 class FilesSortCubit;
 class NavigationHistoryCubit;
 class SelectionCubit;
+class ThumbnailLoader;
 class ViewModeCubit;
 
 // What the file browser page works with, resolved where the application is composed.
@@ -43,6 +44,8 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // The grid's and the details' thumbnails; without it they show the type icons.
+    ThumbnailLoader* thumbnails = nullptr;
 };
 
 } // namespace korvane
