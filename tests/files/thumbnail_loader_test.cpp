@@ -246,20 +246,24 @@ private Q_SLOTS:
 
     // A preview still generated is asked for again after 2, 4, 8, 16 and 32 s; then an
     // image takes the file itself and a video keeps its icon.
+    // The fallback to the whole file is capped: a huge picture keeps its icon.
     void retriesThenFallsBack_data()
     {
         QTest::addColumn<QString>("mime");
+        QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("contentFallback");
-        QTest::newRow("image") << "image/jpeg" << true;
-        QTest::newRow("video") << "video/mp4" << false;
+        QTest::newRow("image") << "image/jpeg" << qint64(1000) << true;
+        QTest::newRow("video") << "video/mp4" << qint64(1000) << false;
+        QTest::newRow("image above the cap") << "image/jpeg" << thumbnail_rules::kMaxImageFallbackBytes + 1 << false;
     }
     void retriesThenFallsBack()
     {
         QFETCH(QString, mime);
+        QFETCH(qint64, size);
         QFETCH(bool, contentFallback);
         previews.items.insert(QStringLiteral("g"), { 202, {}, QByteArray("whole file"), {} });
         const std::unique_ptr<ThumbnailRequest> shown
-            = loader->request(fileItem(QStringLiteral("g"), QStringLiteral("g"), mime), 120);
+            = loader->request(fileItem(QStringLiteral("g"), QStringLiteral("g"), mime, size), 120);
         for (int attempt = 1; attempt <= 5; ++attempt) {
             QVERIFY(waitUntil([&] { return timer.pending.size() == 1; }));
             QCOMPARE(previewRequests(), attempt);
