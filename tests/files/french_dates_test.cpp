@@ -1,5 +1,6 @@
 #include "core/common/clock.h"
 #include "core/utils/french_short_date.h"
+#include "core/utils/modified_relative_fr.h"
 #include "core/utils/table_date_fr.h"
 #include "support/test_registry.h"
 
@@ -82,6 +83,36 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const ManualClock clock(now.toUTC());
         QCOMPARE(formatTableDateFr(time.toUTC(), clock), expected);
+    }
+
+    void modifiedPhrase_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("expected");
+        const QDateTime noon = paris(2026, 3, 4, 12, 0);
+        QTest::newRow("59 s") << noon << noon.addSecs(-59) << QStringLiteral("Modifié à l'instant");
+        QTest::newRow("future") << noon << noon.addSecs(600) << QStringLiteral("Modifié à l'instant");
+        QTest::newRow("59 min") << noon << noon.addSecs(-59 * 60) << QStringLiteral("Modifié il y a 59 min");
+        QTest::newRow("61 min, same day") << noon << noon.addSecs(-61 * 60) << QStringLiteral("Modifié il y a 1h");
+        QTest::newRow("23:59 read after midnight")
+            << paris(2026, 3, 4, 0, 1) << paris(2026, 3, 3, 23, 59) << QStringLiteral("Modifié hier");
+        QTest::newRow("six days") << noon << paris(2026, 2, 26, 18, 0) << QStringLiteral("Modifié il y a 6j");
+        QTest::newRow("a week") << noon << noon.addDays(-7) << QStringLiteral("Modifié le 25 févr. 2026");
+        // 47 hours across the spring clock change are still two calendar days.
+        QTest::newRow("across the clock change")
+            << paris(2026, 3, 30, 11, 0) << paris(2026, 3, 28, 12, 0) << QStringLiteral("Modifié il y a 2j");
+        // And 24 hours across the autumn one, from 00:30, are one calendar day.
+        QTest::newRow("autumn, one day") << paris(2026, 10, 26, 0, 30) << paris(2026, 10, 25, 1, 30)
+                                         << QStringLiteral("Modifié hier");
+    }
+    void modifiedPhrase()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, expected);
+        const ManualClock clock(now.toUTC());
+        QCOMPARE(formatModifiedRelativeFr(time.toUTC(), clock), expected);
     }
 };
 

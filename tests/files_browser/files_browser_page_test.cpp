@@ -134,7 +134,8 @@ private Q_SLOTS:
         FilesBrowserPage& page = f->showPage(width);
         QVERIFY(waitForRoot());
         auto* list = page.findChild<FilesListView*>();
-        QCOMPARE(list->width(), width);
+        // From 1400 px the selection's summary panel stands at the right of the list.
+        QCOMPARE(list->width(), width >= FilesBrowserPage::kSidePanelMinWidth ? width - 320 : width);
         QCOMPARE(list->isTable(), table);
         QCOMPARE(page.findChild<QWidget*>("filesTableHeader")->isVisible(), table);
         QCOMPARE(page.findChild<QWidget*>("ownerTitle")->isVisible(), owner);

@@ -195,15 +195,15 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("manage") << FakeResponse::data(QJsonObject { { "effectivePermission", "MANAGE" } }).withDelay(30)
-                                << QStringList { "Ouvrir", "Sélectionner", "Renommer", "Deplacer vers...", "Dupliquer",
-                                       "Copier vers...", "Supprimer" };
+                                << QStringList { "Ouvrir", "Sélectionner", "Afficher les détails", "Activité",
+                                       "Renommer", "Deplacer vers...", "Dupliquer", "Copier vers...", "Supprimer" };
         QTest::newRow("comment")
             << FakeResponse::data(QJsonObject { { "effectivePermission", "COMMENT" } }).withDelay(30)
-            << QStringList { "Ouvrir", "Sélectionner" };
+            << QStringList { "Ouvrir", "Sélectionner", "Afficher les détails", "Activité" };
         QTest::newRow("403") << FakeResponse::error(403, "Interdit").withDelay(30)
-                             << QStringList { "Ouvrir", "Sélectionner" };
+                             << QStringList { "Ouvrir", "Sélectionner", "Afficher les détails", "Activité" };
         QTest::newRow("unreadable") << FakeResponse::data(QJsonObject { { "effectivePermission", true } }).withDelay(30)
-                                    << QStringList { "Ouvrir", "Sélectionner" };
+                                    << QStringList { "Ouvrir", "Sélectionner", "Afficher les détails", "Activité" };
     }
     void itemMenuFollowsTheRight()
     {
@@ -239,8 +239,8 @@ private Q_SLOTS:
             itemNamed(QStringLiteral("Documents")), f->page->mapToGlobal(QPoint(40, 40)));
         QVERIFY(waitUntil([&] { return !menuLabels(f->page->window()).isEmpty(); }));
         QCOMPARE(menuLabels(f->page->window()),
-            (QStringList { "Déplacer 2 éléments vers…", "Copier vers...", "Copier (Ctrl+C)", "Supprimer 2 éléments",
-                "Quitter la sélection" }));
+            (QStringList { "Afficher les détails", "Déplacer 2 éléments vers…", "Copier vers...", "Copier (Ctrl+C)",
+                "Supprimer 2 éléments", "Quitter la sélection" }));
         QCOMPARE(selection.count(), 2);
     }
 

@@ -49,6 +49,8 @@ struct PageFixture {
     std::unique_ptr<FakeDriveTree> tree;
     std::unique_ptr<PermissionCacheService> permissions;
     FilesClipboard clipboard;
+    // Thumbnails of the grid and the details; none unless a test or a tool sets one.
+    ThumbnailLoader* thumbnails = nullptr;
     std::unique_ptr<FilesBrowserPage> page;
     // Set before showPage() for Ctrl+U, folder import and drops.
     UploadQueueCubit* uploads = nullptr;
@@ -98,6 +100,7 @@ struct PageFixture {
             .makeSelectionPermission
             = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
             .uploads = uploads,
+            .thumbnails = thumbnails,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

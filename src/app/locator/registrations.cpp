@@ -60,9 +60,11 @@
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
+#include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
+#include "features/files/data/preview_remote_datasource.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
 #include "features/files_on_demand/application/hydration_controller.h"
 #include "features/files_on_demand/application/on_demand_hydration_service.h"
@@ -286,6 +288,10 @@ void registerFileBrowser(ServiceLocator& locator)
     locator.registerLazySingleton<ContextRailController>(
         [](ServiceLocator& l) { return std::make_shared<ContextRailController>(l.get<Preferences>()); });
     locator.registerLazySingleton<FilesClipboard>([](ServiceLocator&) { return std::make_shared<FilesClipboard>(); });
+    locator.registerLazySingleton<PreviewRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<ThumbnailLoader>(
+        [](ServiceLocator& l) { return std::make_shared<ThumbnailLoader>(l.get<PreviewRemoteDatasource>()); });
     // One permission holder per menu, on the one cache.
     locator.registerFactory<ItemPermissionCubit>([](ServiceLocator& l) {
         return std::make_unique<ItemPermissionCubit>(

@@ -12,12 +12,13 @@
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
 #include "data_engine/app_database.h"
-#include "design_system/toast/app_snackbar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
+#include "design_system/toast/app_snackbar.h"
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/thumbnail_loader.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
@@ -44,7 +45,8 @@ bool platformPaletteIsDark()
 
 AppTheme themeFor(const ThemePreferences& preferences, bool systemPrefersDark)
 {
-    const bool dark = preferences.mode == ThemeMode::Dark || (preferences.mode == ThemeMode::System && systemPrefersDark);
+    const bool dark
+        = preferences.mode == ThemeMode::Dark || (preferences.mode == ThemeMode::System && systemPrefersDark);
     return dark ? AppTheme::dark(preferences.seed) : AppTheme::light(preferences.seed);
 }
 
@@ -109,8 +111,8 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     }
 
     if (m_deps.database) {
-        m_subscriptions << connect(m_deps.database, &AppDatabase::damagedFileReplaced, this,
-            &KorvaneApp::tellDamagedCacheReplaced);
+        m_subscriptions << connect(
+            m_deps.database, &AppDatabase::damagedFileReplaced, this, &KorvaneApp::tellDamagedCacheReplaced);
         // The file may have been checked before this view existed.
         tellDamagedCacheReplaced();
     }
@@ -174,6 +176,9 @@ void KorvaneApp::onUnauthenticated()
         // The holder already shows no drive; only forgetting it on disk failed.
         qCWarning(lcRootView) << "remembered drive not forgotten:" << error.what();
     }
+    // No picture of the previous user's files outlives the session.
+    if (m_deps.thumbnails)
+        m_deps.thumbnails->clearThumbnailCache();
     unbindSyncFromAccount();
 }
 

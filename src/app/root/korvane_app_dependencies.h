@@ -31,6 +31,7 @@ class ShellLaunchIntents;
 class SyncAccountBinder;
 class SystemNotifier;
 class ThemeCubit;
+class ThumbnailLoader;
 class UploadQueueCubit;
 
 // What the root view works with, resolved once where the application is composed, so
@@ -65,6 +66,8 @@ struct KorvaneAppDependencies {
     DownloadManager* downloads = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
+    // The thumbnails' caches, emptied at sign-out.
+    ThumbnailLoader* thumbnails = nullptr;
     // The conflicts screen lists and resolves through it (with the database above).
     ConflictDetector* conflicts = nullptr;
     // What the file browser page on "/" works with; resolved when the page is first

@@ -24,6 +24,7 @@
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
+#include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
@@ -33,9 +34,9 @@
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/upload/application/transfers_panel_controller.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -74,6 +75,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
+            .thumbnails = &l->get<ThumbnailLoader>(),
         };
     };
 }
@@ -144,6 +146,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .downloads = registeredOrNull<DownloadManager>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
+        .thumbnails = registeredOrNull<ThumbnailLoader>(locator),
         .conflicts = registeredOrNull<ConflictDetector>(locator),
         .filesBrowser = filesBrowserPageDependencies(locator),
         .rail = registeredOrNull<ContextRailController>(locator),

@@ -249,6 +249,21 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::CheckBox:
         return QStringLiteral(
             R"(<rect x="4" y="4" width="16" height="16" rx="2.5"/><path d="M8 12.2l2.8 2.8L16.2 9.5"/>)");
+    case AppIconGlyph::ViewList:
+        return QStringLiteral(
+            R"(<path d="M8.5 6.5h12M8.5 12h12M8.5 17.5h12"/><path d="M3.5 6.5h1.5M3.5 12h1.5M3.5 17.5h1.5"/>)");
+    case AppIconGlyph::GridView:
+        return QStringLiteral(
+            R"(<rect x="4" y="4" width="6.5" height="6.5" rx="1.2"/><rect x="13.5" y="4" width="6.5" height="6.5" rx="1.2"/><rect x="4" y="13.5" width="6.5" height="6.5" rx="1.2"/><rect x="13.5" y="13.5" width="6.5" height="6.5" rx="1.2"/>)");
+    case AppIconGlyph::Checklist:
+        return QStringLiteral(
+            R"(<path d="M3.5 7l1.8 1.8 3.2-3.6M3.5 15l1.8 1.8 3.2-3.6"/><path d="M11.5 7.5h9M11.5 15.5h9"/>)");
+    case AppIconGlyph::History:
+        return QStringLiteral(
+            R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3L4.5 9"/><path d="M4.5 4.5V9H9M12 8v4.5l3 2"/>)");
+    case AppIconGlyph::Event:
+        return QStringLiteral(
+            R"(<rect x="4" y="5.5" width="16" height="14.5" rx="2"/><path d="M4 10h16M8.5 3.5v3.5M15.5 3.5v3.5"/><path d="M13.5 14h3v3h-3z"/>)");
     }
     return {};
 }

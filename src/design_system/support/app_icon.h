@@ -103,6 +103,12 @@ enum class AppIconGlyph {
     SyncProblem,
     Storage,
     CheckBox,
+    // Browser views and the details of an item.
+    ViewList,
+    GridView,
+    Checklist,
+    History,
+    Event,
 };
 
 class AppIcon {

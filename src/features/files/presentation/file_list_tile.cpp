@@ -181,6 +181,14 @@ void FileListTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->setPen(QPen(m_theme.colors().primary, 1.5));
         painter->drawRoundedRect(QRectF(contentRect(option.rect)).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
     }
+    if (m_dropTargetId == item.id) {
+        QPainterPath target;
+        target.addRoundedRect(QRectF(contentRect(option.rect)).adjusted(1, 1, -1, -1), 8, 8);
+        painter->fillPath(target, withAlpha(m_theme.colors().primary, 0.08));
+        painter->setPen(QPen(m_theme.colors().primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(target);
+    }
     painter->restore();
 }
 

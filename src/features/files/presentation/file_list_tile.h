@@ -40,6 +40,8 @@ public:
     // The selection the rows show; null shows none selected.
     void setSelection(const SelectionState* selection) { m_selection = selection; }
     void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
+    // The folder a dragged item hovers over, outlined; none outlines nothing.
+    void setDropTargetId(std::optional<QString> id) { m_dropTargetId = std::move(id); }
 
     // What the row shows for an item (exposed for the owner and for tests of the rules).
     static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
@@ -81,6 +83,7 @@ private:
     AppTheme m_theme = AppTheme::light();
     const SelectionState* m_selection = nullptr;
     QSet<QString> m_pinned;
+    std::optional<QString> m_dropTargetId;
     QPersistentModelIndex m_pressed;
 };
 

@@ -4,12 +4,14 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/details_panel_rules.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/undoable_action.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/keyboard_shortcuts_help_dialog.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
@@ -119,7 +121,7 @@ FilesBrowserActions::~FilesBrowserActions() = default;
 QSet<ItemAction> FilesBrowserActions::availableItemActions() const
 {
     QSet<ItemAction> actions { ItemAction::open, ItemAction::select, ItemAction::rename, ItemAction::remove,
-        ItemAction::duplicate };
+        ItemAction::duplicate, ItemAction::showDetails, ItemAction::showActivity };
     if (m_deps.files)
         actions.unite({ ItemAction::move, ItemAction::copyTo });
     return actions;
@@ -195,6 +197,11 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
                 };
                 break;
             case SelectionAction::showDetails:
+                run = [self] {
+                    if (self)
+                        self->showDetails(std::nullopt, details_panel::info);
+                };
+                break;
             case SelectionAction::downloadZip:
                 break;
             }
@@ -238,7 +245,13 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         startInlineRename(item);
         return;
     case ItemAction::remove:
-        fireAndForget(confirmAndDelete(item), QStringLiteral("suppression"));
+        fireAndForget(confirmAndDelete(item, false), QStringLiteral("suppression"));
+        return;
+    case ItemAction::showDetails:
+        showDetails(item, details_panel::info);
+        return;
+    case ItemAction::showActivity:
+        showDetails(item, details_panel::activity);
         return;
     case ItemAction::move:
         fireAndForget(pickAndTransfer({ item }, Transfer::Move, true), QStringLiteral("deplacement"));
@@ -256,7 +269,23 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     }
 }
 
-QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item)
+void FilesBrowserActions::deleteAndClearSelection(const DriveItem& item)
+{
+    fireAndForget(confirmAndDelete(item, true), QStringLiteral("suppression"));
+}
+
+void FilesBrowserActions::showDetails(const std::optional<DriveItem>& item, int tabIndex)
+{
+    DetailsDialogContext context;
+    context.browser = &m_deps.browser;
+    context.thumbnails = m_deps.thumbnails;
+    if (m_deps.ownerLabel)
+        context.ownerLabel = m_deps.ownerLabel();
+    const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();
+    openDetailsDialog(m_page, context, item, tabIndex, selected);
+}
+
+QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSelection)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString title = QStringLiteral("Supprimer \"%1\"?").arg(item.name);
@@ -268,6 +297,8 @@ QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item)
     if (!alive || confirmed != true)
         co_return;
     m_deps.browser.add(DeleteRequested { item });
+    if (clearSelection)
+        m_deps.selection.clear();
 }
 
 void FilesBrowserActions::deleteSelected()

@@ -23,6 +23,7 @@ class FilesRepository;
 class ItemPermissionCubit;
 class SelectionCubit;
 class SelectionPermissionCubit;
+class ThumbnailLoader;
 struct UndoableAction;
 
 // What the item and selection actions of the browser page work with. Menus need the
@@ -36,6 +37,9 @@ struct FilesBrowserActionsDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // The details dialog's previews and its owner row ("Moi"); both may be absent.
+    ThumbnailLoader* thumbnails = nullptr;
+    std::function<std::optional<QString>()> ownerLabel;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -56,6 +60,10 @@ public:
     void onItemAction(const DriveItem& item, ItemAction action);
 
     void deleteSelected();
+    // Asks for confirmation, then deletes the item and clears the selection.
+    void deleteAndClearSelection(const DriveItem& item);
+    // The details dialog of an item at a tab, or of the current selection without item.
+    void showDetails(const std::optional<DriveItem>& item, int tabIndex);
     void moveSelected();
     void copySelected();
     void renameSelected();
@@ -77,7 +85,7 @@ Q_SIGNALS:
 private:
     enum class Transfer { Move, Copy };
 
-    QCoro::Task<> confirmAndDelete(DriveItem item);
+    QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);
     QCoro::Task<> pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single);
     void onUndoableAction(const UndoableAction& action);

@@ -29,9 +29,12 @@
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_browser_uploads.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
+#include "features/files/presentation/files_detail_side_panel.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
+#include "features/files/presentation/section_view_toggle.h"
 #include "features/files/presentation/workspace_banner.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
@@ -98,6 +101,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .clipboard = m_deps.clipboard,
             .makeItemPermission = m_deps.makeItemPermission,
             .makeSelectionPermission = m_deps.makeSelectionPermission,
+            .thumbnails = m_deps.thumbnails,
+            .ownerLabel = [this] { return ownerLabel(); },
         },
         this);
     if (m_deps.uploads) {
@@ -135,6 +140,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     connect(&m_deps.browser, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderBrowser);
     connect(m_selection.get(), &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderAppBar);
     connect(&m_deps.typeFilter, &FileTypeFilterController::valueChanged, this, &FilesBrowserPage::applyFilter);
+    connect(&m_deps.viewMode, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     connect(&m_deps.browser, &FilesBrowserBloc::actionErrors, this,
         [this](const Failure& failure) { showErrorSnackbar(this, failure); });
     if (m_deps.session)
@@ -147,6 +153,18 @@ FilesBrowserPage::~FilesBrowserPage()
     disconnect(&m_deps.browser, nullptr, this, nullptr);
     disconnect(&m_deps.activeDrive, nullptr, this, nullptr);
     m_selection->close();
+}
+
+void FilesBrowserPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSidePanel();
+}
+
+void FilesBrowserPage::placeSidePanel()
+{
+    if (m_sidePanel)
+        m_sidePanel->setVisible(width() >= kSidePanelMinWidth && m_deps.browser.is<FilesBrowserLoaded>());
 }
 
 void FilesBrowserPage::showEvent(QShowEvent* event)
@@ -265,7 +283,8 @@ void FilesBrowserPage::selectAllShown()
 {
     if (!m_deps.browser.is<FilesBrowserLoaded>() || !m_list)
         return;
-    m_selection->selectAll(m_list->displayedItems());
+    const bool grid = m_deps.viewMode.state() == ViewMode::grid;
+    m_selection->selectAll(grid ? m_grid->displayedItems() : m_list->displayedItems());
 }
 
 void FilesBrowserPage::setBody(BodyKind kind, QWidget* body)
@@ -373,6 +392,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         [this] { m_deps.browser.add(NavForwardRequested {}); });
     navigation->addWidget(m_folderHistory);
     navigation->addStretch(1);
+    m_folderToggle = new SectionViewToggle(m_deps.viewMode, m_folderHeader);
+    navigation->addWidget(m_folderToggle);
     folder->addLayout(navigation);
     m_folderTitle = pageLabel(
         QString(), m_folderHeader, [](const AppTheme& theme) { return theme.text().headlineSmall.withWeight(700); });
@@ -401,6 +422,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     allFiles->setObjectName(QStringLiteral("allFilesTitle"));
     root->addWidget(allFiles);
     root->addStretch(1);
+    m_rootToggle = new SectionViewToggle(m_deps.viewMode, m_rootHeader);
+    root->addWidget(m_rootToggle);
     column->addWidget(m_rootHeader);
 
     m_emptyFolder = new EmptyState(AppIconGlyph::Folder, QStringLiteral("Dossier vide"),
@@ -415,9 +438,33 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);
+    connect(m_list, &FilesListView::moveRequested, this, &FilesBrowserPage::moveByDrop);
     column->addWidget(m_list, 1);
+
+    m_grid = new FilesGridView(*m_selection, m_deps.viewMode, m_deps.thumbnails, content);
+    connect(m_grid, &FilesGridView::openRequested, this, &FilesBrowserPage::open);
+    connect(m_grid, &FilesGridView::contextMenuRequested, m_actions, &FilesBrowserActions::showItemOrSelectionMenu);
+    connect(m_grid, &FilesGridView::shareRequested, this,
+        [this](const DriveItem& item) { m_actions->onItemAction(item, ItemAction::share); });
+    connect(m_grid, &FilesGridView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
+    connect(m_grid, &FilesGridView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
+    connect(m_grid, &FilesGridView::moveRequested, this, &FilesBrowserPage::moveByDrop);
+    connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
+    m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
+    column->addWidget(m_grid, 1);
     applyFilter();
-    return content;
+
+    // The listing and, on wide pages, the summary of the selection at its right.
+    auto* framed = new QWidget;
+    framed->setObjectName(QStringLiteral("loadedFolderFrame"));
+    auto* row = new QHBoxLayout(framed);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(content, 1);
+    m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, framed);
+    row->addWidget(m_sidePanel);
+    placeSidePanel();
+    return framed;
 }
 
 void FilesBrowserPage::setBrowserBody(BrowserKind kind, QWidget* body)
@@ -489,9 +536,24 @@ void FilesBrowserPage::renderLoaded()
     m_folderTitle->setText(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
-    m_list->setVisible(!loaded->items.isEmpty());
+    const bool grid = m_deps.viewMode.state() == ViewMode::grid;
+    m_list->setVisible(!loaded->items.isEmpty() && !grid);
+    m_grid->setVisible(!loaded->items.isEmpty() && grid);
     m_list->setOwnerLabel(ownerLabel());
     m_list->setFolder(loaded->items, atRoot);
+    m_grid->setFolder(loaded->items, atRoot);
+    // Below the root the grid's "Fichiers" header carries the toggle itself.
+    const bool gridHasToggle = grid && !atRoot && m_grid->sectionTitles().contains(QStringLiteral("Fichiers"));
+    m_folderToggle->setVisible(!gridHasToggle);
+    placeSidePanel();
+}
+
+void FilesBrowserPage::moveByDrop(const DriveItem& item, const DriveItem& folder)
+{
+    m_deps.browser.add(MoveRequested { item, folder.id });
+    AppSnackbar::info(this,
+        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folder.name
+            + QStringLiteral(" »…"));
 }
 
 void FilesBrowserPage::renderAppBar()
@@ -561,6 +623,8 @@ void FilesBrowserPage::applyFilter()
 {
     if (m_list)
         m_list->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
+    if (m_grid)
+        m_grid->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
 }
 
 std::optional<QString> FilesBrowserPage::ownerLabel() const

@@ -17,7 +17,10 @@ class AppIconButton;
 class BreadcrumbsBar;
 class FilesBrowserActions;
 class FilesBrowserUploads;
+class FilesDetailSidePanel;
+class FilesGridView;
 class FilesListView;
+class SectionViewToggle;
 class NavHistoryButtons;
 struct DriveItem;
 
@@ -34,8 +37,12 @@ public:
     SelectionCubit& selection() const { return *m_selection; }
     FilesBrowserActions& actions() const { return *m_actions; }
 
+    // The content area's width from which the summary panel shows at the right.
+    static constexpr int kSidePanelMinWidth = 1400;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class BodyKind { None, DriveError, DriveSelector, DriveLoading, Browser };
@@ -59,6 +66,8 @@ private:
     void showSelectionMoreMenu(QWidget* anchor);
     QWidget* wrapForDrops(QWidget* body);
     void refreshAfterUpload(const QString& parentId);
+    void moveByDrop(const DriveItem& item, const DriveItem& folder);
+    void placeSidePanel();
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -92,6 +101,10 @@ private:
     BreadcrumbsBar* m_breadcrumbs = nullptr;
     QWidget* m_emptyFolder = nullptr;
     FilesListView* m_list = nullptr;
+    FilesGridView* m_grid = nullptr;
+    FilesDetailSidePanel* m_sidePanel = nullptr;
+    SectionViewToggle* m_rootToggle = nullptr;
+    SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;
     // The failure on screen, so a repeated render does not announce it again.
     std::optional<Failure> m_shownError;

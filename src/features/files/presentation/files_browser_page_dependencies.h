@@ -20,6 +20,7 @@ class UploadQueueCubit;
 class FilesSortCubit;
 class NavigationHistoryCubit;
 class SelectionCubit;
+class ThumbnailLoader;
 class ViewModeCubit;
 
 // What the file browser page works with, resolved where the application is composed.
@@ -49,6 +50,8 @@ struct FilesBrowserPageDependencies {
     // controller the status bar's uploads segment opens nothing.
     UploadQueueCubit* uploads = nullptr;
     TransfersPanelController* transfers = nullptr;
+    // The grid's and the details' thumbnails; without it they show the type icons.
+    ThumbnailLoader* thumbnails = nullptr;
 };
 
 } // namespace korvane

@@ -12,16 +12,22 @@
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/inline_rename_field.h"
+#include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/sortable_column_header.h"
 
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -136,6 +142,7 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     m_rows->setMouseTracking(true);
     m_rows->viewport()->setCursor(Qt::PointingHandCursor);
     m_rows->viewport()->setAutoFillBackground(false);
+    m_rows->viewport()->setAcceptDrops(true);
     m_rows->installEventFilter(this);
     m_rows->viewport()->installEventFilter(this);
     inner->addWidget(m_rows);
@@ -373,6 +380,8 @@ void FilesListView::refreshTheme()
 
 bool FilesListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_rows->viewport() && handleDrag(event))
+        return true;
     if (watched == m_rows->viewport() && event->type() == QEvent::Resize) {
         placeHeaderTitles();
         placeRenameField();
@@ -407,6 +416,88 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         m_selection.toggle(item);
     else
         Q_EMIT openRequested(item);
+}
+
+void FilesListView::setDropTarget(const std::optional<QString>& folderId)
+{
+    if (folderId == m_dropTarget)
+        return;
+    m_dropTarget = folderId;
+    m_tile->setDropTargetId(folderId);
+    m_rows->viewport()->update();
+}
+
+// Rows can be dragged onto the folders of the list, except while a selection is in
+// progress. Drags that carry no item (files from the desktop) are left to the page.
+bool FilesListView::handleDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_pressRow = mouse->button() == Qt::LeftButton ? m_rows->indexAt(mouse->position().toPoint()).row() : -1;
+        m_pressPosition = mouse->position().toPoint();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressRow < 0 || !(mouse->buttons() & Qt::LeftButton)
+            || (mouse->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        const int row = m_pressRow;
+        m_pressRow = -1;
+        if (m_selection.count() > 0 || row >= m_model->rowCount())
+            return false;
+        const QRect rowRect = m_rows->visualRect(m_model->index(row));
+        QPointer<FilesListView> self(this);
+        item_drag::start(this, m_model->itemAt(row), m_pressPosition - rowRect.topLeft());
+        if (self)
+            setDropTarget(std::nullopt);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const std::optional<QString> dragged = item_drag::draggedId(drag->mimeData());
+        if (!dragged)
+            return false;
+        const QModelIndex index = m_rows->indexAt(drag->position().toPoint());
+        if (index.isValid() && item_drag::accepts(m_model->itemAt(index.row()), *dragged)) {
+            setDropTarget(m_model->itemAt(index.row()).id);
+            drag->acceptProposedAction();
+        } else {
+            setDropTarget(std::nullopt);
+            // Entering is accepted so that moves over the rows keep coming.
+            if (event->type() == QEvent::DragEnter)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        setDropTarget(std::nullopt);
+        return false;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QString> dragged = item_drag::draggedId(drop->mimeData());
+        if (!dragged)
+            return false;
+        setDropTarget(std::nullopt);
+        const QModelIndex index = m_rows->indexAt(drop->position().toPoint());
+        const QList<DriveItem>& items = m_model->items();
+        const auto item = std::find_if(
+            items.cbegin(), items.cend(), [&dragged](const DriveItem& candidate) { return candidate.id == *dragged; });
+        if (!index.isValid() || item == items.cend() || !item_drag::accepts(m_model->itemAt(index.row()), *dragged)) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        Q_EMIT moveRequested(*item, m_model->itemAt(index.row()));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void FilesListView::onSelectionMarkTapped(int row)

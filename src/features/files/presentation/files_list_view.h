@@ -55,6 +55,8 @@ Q_SIGNALS:
     void contextMenuRequested(const korvane::DriveItem& item, const QPoint& globalPosition);
     void renameSubmitted(const korvane::DriveItem& item, const QString& newName);
     void renameCancelled();
+    // An item was dropped on a folder of the list.
+    void moveRequested(const korvane::DriveItem& item, const korvane::DriveItem& folder);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +72,8 @@ private:
     void onSelectionMarkTapped(int row);
     void refreshTheme();
     void placeRenameField();
+    bool handleDrag(QEvent* event);
+    void setDropTarget(const std::optional<QString>& folderId);
 
     FilesSortCubit& m_sort;
     SelectionCubit& m_selection;
@@ -90,6 +94,10 @@ private:
     FileListTile* m_tile;
     std::optional<QString> m_renamingId;
     QPointer<InlineRenameField> m_renameField;
+    // The row a left press started on, for dragging it.
+    int m_pressRow = -1;
+    QPoint m_pressPosition;
+    std::optional<QString> m_dropTarget;
 };
 
 } // namespace korvane

@@ -1,0 +1,159 @@
+// The browser's grid of a folder of 5,000 pictures, scrolled from top to bottom a page
+// at a time against the loopback fake service, whose previews are real JPEG files. At
+// each page the thumbnails on screen are waited for. Reports the most preview fetches
+// that ran at once, the largest memory the picture cache held (and its entries), the
+// requests made, and the longest single paint of the grid (decoding runs on workers).
+#include "core/network/http_client.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/data/preview_remote_datasource.h"
+#include "features/files/presentation/files_grid_view.h"
+#include "platform_adapter/in_memory_preferences.h"
+#include "support/fake_previews.h"
+#include "support/fake_service.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+constexpr int kItems = 5'000;
+const QSize kWindow(1400, 860);
+
+QByteArray jpeg(int seed)
+{
+    QImage image(QSize(256, 192), QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 37 % 360, 120, 220));
+    QPainter painter(&image);
+    painter.setBrush(QColor::fromHsv(seed * 53 % 360, 200, 160));
+    painter.drawEllipse(QRect(40 + seed % 80, 30, 120, 120));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+struct Figures {
+    int peakInFlight = 0;
+    qint64 peakCacheBytes = 0;
+    qsizetype peakCacheEntries = 0;
+    qsizetype previewRequests = 0;
+    qsizetype batchRequests = 0;
+    qint64 longestPaintUs = 0;
+    qsizetype peakLiveThumbnails = 0;
+};
+
+Figures scrollGrid()
+{
+    FakeService service;
+    if (!service.start())
+        qFatal("the loopback service could not start");
+    service.setBodiesLogged(false);
+    FakePreviews previews;
+    QList<DriveItem> items;
+    items.reserve(kItems);
+    QList<QByteArray> pictures;
+    for (int i = 0; i < 64; ++i)
+        pictures.append(jpeg(i));
+    for (int i = 0; i < kItems; ++i) {
+        DriveItem item;
+        item.id = QStringLiteral("p%1").arg(i);
+        item.driveId = QStringLiteral("d1");
+        item.name = QStringLiteral("Photo %1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        item.mimeType = QStringLiteral("image/jpeg");
+        item.size = 3'000'000;
+        item.scanStatus = ScanStatus::Clean;
+        item.dlpStatus = DlpStatus::Clean;
+        item.contentHash = QStringLiteral("h%1").arg(i);
+        items.append(item);
+        // Each preview its own copy, so the cache holds real bytes.
+        QByteArray bytes = pictures.at(i % pictures.size());
+        bytes.detach();
+        previews.items.insert(item.id, { 200, bytes, {}, QStringLiteral("READY") });
+    }
+    previews.serve(service);
+    HttpClientOptions options;
+    options.baseUrl = service.baseUrl();
+    HttpClient client(options);
+    PreviewRemoteDatasource remote(client);
+    ThumbnailLoader loader(remote);
+    InMemoryPreferences preferences;
+    ViewModeCubit viewMode(preferences);
+    DeletionBroadcaster deletions;
+    SelectionCubit selection(deletions);
+    FilesGridView grid(selection, viewMode, &loader);
+    grid.resize(kWindow);
+    grid.show();
+    grid.setFolder(items, false);
+
+    Figures figures;
+    const auto sample = [&] {
+        figures.peakInFlight = std::max(figures.peakInFlight, loader.runningFetches());
+        figures.peakCacheBytes = std::max(figures.peakCacheBytes, loader.cachedPictureBytes());
+        figures.peakCacheEntries = std::max(figures.peakCacheEntries, loader.cachedPictures());
+        figures.peakLiveThumbnails = std::max(figures.peakLiveThumbnails, grid.liveThumbnails());
+    };
+    QScrollBar* bar = grid.verticalScrollBar();
+    while (true) {
+        QElapsedTimer paint;
+        paint.start();
+        grid.viewport()->repaint();
+        figures.longestPaintUs = std::max(figures.longestPaintUs, paint.nsecsElapsed() / 1000);
+        // The page's thumbnails: wait while fetches run (bounded, never a fixed sleep).
+        QElapsedTimer wait;
+        wait.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            sample();
+        } while ((loader.runningFetches() > 0) && wait.elapsed() < 5000);
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + grid.viewport()->height());
+    }
+    figures.previewRequests = service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview")).size();
+    figures.batchRequests
+        = service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status")).size();
+    selection.close();
+    return figures;
+}
+
+void BM_GridOf5000Pictures(benchmark::State& state)
+{
+    Figures figures;
+    for (auto _ : state)
+        figures = scrollGrid();
+    state.counters["peak_fetches_in_flight"] = figures.peakInFlight;
+    state.counters["peak_cache_MiB"] = double(figures.peakCacheBytes) / (1024.0 * 1024.0);
+    state.counters["peak_cache_entries"] = double(figures.peakCacheEntries);
+    state.counters["peak_live_thumbnails"] = double(figures.peakLiveThumbnails);
+    state.counters["preview_requests"] = double(figures.previewRequests);
+    state.counters["batch_requests"] = double(figures.batchRequests);
+    state.counters["longest_paint_ms"] = double(figures.longestPaintUs) / 1000.0;
+}
+
+BENCHMARK(BM_GridOf5000Pictures)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "features/files/presentation/details_dialog.h"
+
+#include "design_system/theme/app_theme.h"
+#include "features/files/presentation/details_panel.h"
+
+#include <QCoroSignal>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace korvane {
+
+DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::optional<DriveItem>& item,
+    int initialTabIndex, const QList<DriveItem>& selectedItems, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("detailsDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(item ? item->name : QStringLiteral("Details"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    DetailsPanelInput input;
+    input.item = item;
+    input.selectedItems = selectedItems;
+    input.initialTabIndex = initialTabIndex;
+    input.ownerLabel = context.ownerLabel;
+    m_panel = new DetailsPanel(std::move(input), context.browser, context.thumbnails, this);
+    m_panel->setMinimumWidth(DetailsPanel::kWidth);
+    m_panel->setMaximumWidth(kMaxWidth);
+    column->addWidget(m_panel);
+    connect(m_panel, &DetailsPanel::closeRequested, this, &QDialog::reject);
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int height = window ? std::min(kMaxHeight, std::max(320, window->height() - 48)) : kMaxHeight;
+    setMaximumSize(kMaxWidth, kMaxHeight);
+    resize(kMaxWidth, height);
+}
+
+void DetailsDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(shape, AppTheme::of(this).colors().surface);
+}
+
+DetailsDialog* openDetailsDialog(QWidget* context, const DetailsDialogContext& details, std::optional<DriveItem> item,
+    int initialTabIndex, QList<DriveItem> selectedItems)
+{
+    auto* dialog
+        = new DetailsDialog(details, item, initialTabIndex, selectedItems, context ? context->window() : nullptr);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<> showDetailsDialog(QWidget* context, DetailsDialogContext details, std::optional<DriveItem> item,
+    int initialTabIndex, QList<DriveItem> selectedItems)
+{
+    QPointer<DetailsDialog> dialog
+        = openDetailsDialog(context, details, std::move(item), initialTabIndex, std::move(selectedItems));
+    if (dialog)
+        co_await qCoro(dialog.data(), &QDialog::finished);
+}
+
+} // namespace korvane

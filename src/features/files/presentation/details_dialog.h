@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shared_models/drive_item.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+class DetailsPanel;
+class FilesBrowserBloc;
+class ThumbnailLoader;
+
+// What the details dialog works with besides the item.
+struct DetailsDialogContext {
+    FilesBrowserBloc* browser = nullptr;
+    ThumbnailLoader* thumbnails = nullptr;
+    std::optional<QString> ownerLabel;
+};
+
+// The details panel in a modal dialog of at most 360 × 560; the panel's close control
+// (or the item leaving the folder) closes it.
+class DetailsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 360;
+    static constexpr int kMaxHeight = 560;
+
+    DetailsDialog(const DetailsDialogContext& context, const std::optional<DriveItem>& item, int initialTabIndex,
+        const QList<DriveItem>& selectedItems, QWidget* parent);
+
+    DetailsPanel* panel() const { return m_panel; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DetailsPanel* m_panel;
+};
+
+// Opens the dialog over the context's window and returns it at once.
+DetailsDialog* openDetailsDialog(QWidget* context, const DetailsDialogContext& details, std::optional<DriveItem> item,
+    int initialTabIndex = 0, QList<DriveItem> selectedItems = {});
+// The same, completing when the dialog is closed.
+QCoro::Task<> showDetailsDialog(QWidget* context, DetailsDialogContext details, std::optional<DriveItem> item,
+    int initialTabIndex = 0, QList<DriveItem> selectedItems = {});
+
+} // namespace korvane

@@ -1,0 +1,417 @@
+#include "features/files/presentation/details_panel.h"
+
+#include "core/utils/format_bytes.h"
+#include "core/utils/french_short_date.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_text_levels.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/files/application/details_panel_rules.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/domain/human_mime_label.h"
+#include "features/files/presentation/file_icons.h"
+#include "features/files/presentation/file_thumbnail_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QString kNoValue = QStringLiteral("—");
+
+QLabel* panelLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+QLabel* iconLabel(AppIconGlyph glyph, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(AppIcon::pixmap(glyph, size, color, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// The owner's initial on a disc, or a neutral person icon when there is no label.
+class OwnerBadgeView : public QWidget {
+public:
+    OwnerBadgeView(const DriveItem& item, const std::optional<QString>& label, int diameter, QWidget* parent)
+        : QWidget(parent)
+        , m_item(item)
+        , m_diameter(diameter)
+    {
+        setFixedSize(diameter, diameter);
+        const QString trimmed = label ? label->trimmed() : QString();
+        if (!trimmed.isEmpty()) {
+            m_initial = trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+            setToolTip(QStringLiteral("Cree par : ") + trimmed);
+        } else {
+            setToolTip(QStringLiteral("Proprietaire inconnu"));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        static const QRgb palette[] = { 0xFF1565C0, 0xFF2E7D32, 0xFF6A1B9A, 0xFF00838F, 0xFFAD1457, 0xFF4E342E,
+            0xFF558B2F, 0xFF00695C, 0xFFE65100, 0xFF37474F };
+        const ColorScheme colors = AppTheme::of(this).colors();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        if (m_initial.isEmpty()) {
+            painter.setBrush(colors.surfaceContainerHighest);
+            painter.drawEllipse(rect());
+            const qreal icon = m_diameter * 0.62;
+            AppIcon::paint(painter, AppIconGlyph::Person,
+                QRectF((m_diameter - icon) / 2, (m_diameter - icon) / 2, icon, icon), colors.onSurfaceVariant);
+            return;
+        }
+        // Wrapping 64-bit arithmetic, done unsigned so it is defined; the absolute value
+        // of the most negative hash is taken without overflow.
+        quint64 hash = 0;
+        for (const QChar unit : m_item.id)
+            hash = hash * 31 + unit.unicode();
+        const auto signedHash = static_cast<qint64>(hash);
+        const quint64 magnitude = signedHash < 0 ? quint64(0) - hash : hash;
+        painter.setBrush(QColor::fromRgba(palette[magnitude % 10]));
+        painter.drawEllipse(rect());
+        QFont font = this->font();
+        font.setBold(true);
+        font.setPixelSize(std::max(1, int(m_diameter * 0.55)));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, m_initial);
+    }
+
+private:
+    DriveItem m_item;
+    int m_diameter;
+    QString m_initial;
+};
+
+} // namespace
+
+DetailsPanel::DetailsPanel(
+    DetailsPanelInput input, FilesBrowserBloc* browser, ThumbnailLoader* thumbnails, QWidget* parent)
+    : QWidget(parent)
+    , m_input(std::move(input))
+    , m_browser(browser)
+    , m_thumbnails(thumbnails)
+    , m_initialTab(m_input.initialTabIndex)
+{
+    setObjectName(QStringLiteral("detailsPanel"));
+    setMinimumWidth(kWidth);
+    setMaximumWidth(kWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::of(this).colors().surface);
+    setPalette(palette);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(AppTheme::of(this).colors().outlineVariant.name()));
+    column->addWidget(divider);
+    if (m_input.item)
+        column->addWidget(buildTabs(), 1);
+    else if (m_input.selectedItems.size() > 1)
+        column->addWidget(buildSummary(), 1);
+    else
+        column->addWidget(buildPlaceholder(), 1);
+    if (m_browser) {
+        m_lastBrowserState = m_browser->state();
+        connect(m_browser, &StateHolderBase::stateChanged, this, &DetailsPanel::onBrowserChanged);
+    }
+}
+
+QWidget* DetailsPanel::buildHeader()
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("detailsHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(8);
+    if (m_input.item) {
+        const DriveItem& item = *m_input.item;
+        row->addWidget(
+            iconLabel(fileIconFor(item), 20, item.isFolder() ? folderColor(colors) : colors.onSurfaceVariant, header));
+    }
+    auto* title
+        = panelLabel(m_input.item ? m_input.item->name : QStringLiteral("Details"), theme.text().titleSmall, header);
+    title->setObjectName(QStringLiteral("detailsTitle"));
+    title->setMinimumWidth(1);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    auto* close = new AppIconButton(AppIconGlyph::Close, 18, header);
+    close->setObjectName(QStringLiteral("detailsCloseButton"));
+    close->setToolTip(QStringLiteral("Fermer le panneau"));
+    close->setAccessibleName(QStringLiteral("Fermer le panneau"));
+    connect(close, &QAbstractButton::clicked, this, &DetailsPanel::closeRequested);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* DetailsPanel::buildTabs()
+{
+    auto* host = new QWidget(this);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tabBar = new QTabBar(host);
+    m_tabBar->setObjectName(QStringLiteral("detailsTabs"));
+    m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setDrawBase(false);
+    QFont font = m_tabBar->font();
+    font.setPixelSize(11);
+    m_tabBar->setFont(font);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    for (const QString& label :
+        { QStringLiteral("Info"), QStringLiteral("Partages"), QStringLiteral("Versions"), QStringLiteral("Activite"),
+            QStringLiteral("Apercu"), QStringLiteral("Commentaires"), QStringLiteral("Etiquettes") }) {
+        const int index = m_tabBar->addTab(label);
+        if (index == details_panel::preview)
+            m_tabBar->setTabIcon(index, AppIcon::icon(AppIconGlyph::Visibility, 14, colors.onSurfaceVariant));
+    }
+    column->addWidget(m_tabBar);
+    m_pages = new QStackedWidget(host);
+    m_pages->setObjectName(QStringLiteral("detailsPages"));
+    const bool folder = m_input.item->isFolder();
+    m_pages->addWidget(buildInfoTab());
+    m_pages->addWidget(buildNotice(QStringLiteral("Partages"),
+        QStringLiteral("Les partages de cet élément ne sont pas encore affichés dans cette version.")));
+    m_pages->addWidget(folder
+            ? buildNotice(
+                QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
+            : buildNotice(QStringLiteral("Versions"),
+                QStringLiteral("L'historique des versions n'est pas encore affiché dans cette version.")));
+    m_pages->addWidget(buildNotice(QStringLiteral("Activite"),
+        QStringLiteral("L'activité de cet élément n'est pas encore affichée dans cette version.")));
+    m_pages->addWidget(buildPreviewTab());
+    m_pages->addWidget(buildNotice(QStringLiteral("Commentaires"),
+        QStringLiteral("Les commentaires ne sont pas encore disponibles dans cette version.")));
+    m_pages->addWidget(buildNotice(QStringLiteral("Etiquettes"),
+        QStringLiteral("Les étiquettes ne sont pas encore disponibles dans cette version.")));
+    column->addWidget(m_pages, 1);
+    const int initial = details_panel::clampTab(m_initialTab);
+    m_tabBar->setCurrentIndex(initial);
+    m_pages->setCurrentIndex(initial);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &DetailsPanel::onTabChanged);
+    return host;
+}
+
+QWidget* DetailsPanel::buildInfoTab()
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    const DriveItem& item = *m_input.item;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("detailsInfoTab"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    const auto addRow
+        = [&](AppIconGlyph icon, const QString& label, const QString& value, QWidget* trailing = nullptr) {
+              auto* row = new QWidget(list);
+              row->setObjectName(QStringLiteral("infoRow"));
+              row->setAccessibleName(label);
+              auto* layout = new QHBoxLayout(row);
+              layout->setContentsMargins(0, 0, 0, 0);
+              layout->setSpacing(8);
+              layout->addWidget(iconLabel(icon, 16, colors.onSurfaceVariant, row));
+              layout->addWidget(panelLabel(label, theme.text().bodySmall.withColor(colors.onSurfaceVariant), row));
+              auto* shown = panelLabel(value, theme.text().bodySmall, row);
+              shown->setObjectName(QStringLiteral("infoValue"));
+              shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+              shown->setMinimumWidth(1);
+              shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+              layout->addWidget(shown, 1);
+              if (trailing)
+                  layout->addWidget(trailing);
+              column->addWidget(row);
+          };
+    addRow(AppIconGlyph::Tune, QStringLiteral("Type"),
+        item.isFolder() ? QStringLiteral("Dossier") : humanMimeLabel(item.mimeType));
+    if (!item.isFolder())
+        addRow(AppIconGlyph::Tune, QStringLiteral("Taille"), formatBytes(item.size));
+    addRow(AppIconGlyph::Schedule, QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt));
+    addRow(AppIconGlyph::Event, QStringLiteral("Créé"), item.createdAt ? formatShortDateFr(*item.createdAt) : kNoValue);
+    const QString owner = m_input.ownerLabel ? *m_input.ownerLabel : item.shared ? QStringLiteral("Partagé") : kNoValue;
+    addRow(AppIconGlyph::Person, QStringLiteral("Proprietaire"), owner,
+        new OwnerBadgeView(item, m_input.ownerLabel, 22, list));
+    if (item.currentVersion > 1)
+        addRow(AppIconGlyph::History, QStringLiteral("Version"), QStringLiteral("v%1").arg(item.currentVersion));
+    column->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QWidget* DetailsPanel::buildPreviewTab()
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    const DriveItem& item = *m_input.item;
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("detailsPreviewTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    column->addStretch(1);
+    const QString mime = item.mimeType.value_or(QString());
+    if (!item.isFolder() && mime.startsWith(u"image/")) {
+        auto* preview = new FileThumbnailView(item, kWidth - 48, PreviewSize::medium, m_thumbnails, tab);
+        preview->setObjectName(QStringLiteral("previewImage"));
+        column->addWidget(preview, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return tab;
+    }
+    const QColor muted = DriveTextLevels::muted(colors);
+    column->addWidget(iconLabel(fileIconFor(item), 40, muted, tab), 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    const bool pdf = !item.isFolder() && mime == u"application/pdf";
+    auto* caption
+        = panelLabel(pdf ? QStringLiteral("Document PDF") : QStringLiteral("Apercu non disponible pour ce type"),
+            theme.text().bodySmall.withColor(muted), tab);
+    caption->setObjectName(QStringLiteral("previewCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
+    if (!item.isFolder() && !pdf) {
+        column->addSpacing(12);
+        auto* download = new AppButton(QStringLiteral("Télécharger"), AppButtonVariant::Secondary, tab);
+        download->setObjectName(QStringLiteral("previewDownloadButton"));
+        download->setLeadingIcon(AppIconGlyph::Download);
+        download->setSize(AppButtonSize::Small);
+        const QString name = item.name;
+        connect(download, &QAbstractButton::clicked, this, [this, name] {
+            AppSnackbar::info(this, QStringLiteral("Utilisez le menu contextuel pour telecharger ") + name);
+        });
+        column->addWidget(download, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return tab;
+}
+
+QWidget* DetailsPanel::buildNotice(const QString& title, const QString& message)
+{
+    const AppTheme theme = AppTheme::of(this);
+    auto* notice = new QWidget(this);
+    notice->setObjectName(QStringLiteral("detailsNotice"));
+    notice->setAccessibleName(title);
+    auto* column = new QVBoxLayout(notice);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch(1);
+    auto* text = panelLabel(message, theme.text().bodySmall.withColor(DriveTextLevels::muted(theme.colors())), notice);
+    text->setObjectName(QStringLiteral("detailsNoticeText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch(1);
+    return notice;
+}
+
+QWidget* DetailsPanel::buildSummary()
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    auto* summary = new QWidget(this);
+    summary->setObjectName(QStringLiteral("selectionSummary"));
+    auto* column = new QVBoxLayout(summary);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(iconLabel(AppIconGlyph::Checklist, 40, colors.primary, summary), 0, Qt::AlignHCenter);
+    auto* count = panelLabel(
+        details_panel::selectionCountText(m_input.selectedItems), theme.text().bodyMedium.withWeight(600), summary);
+    count->setObjectName(QStringLiteral("selectionCount"));
+    count->setAlignment(Qt::AlignCenter);
+    column->addWidget(count);
+    const details_panel::SelectionTotals totals = details_panel::selectionTotals(m_input.selectedItems);
+    auto* size = panelLabel(QStringLiteral("Taille totale : ") + formatBytes(totals.fileBytes)
+            + details_panel::foldersLeftOutText(totals.folders),
+        theme.text().bodySmall.withColor(colors.onSurfaceVariant), summary);
+    size->setObjectName(QStringLiteral("selectionSize"));
+    size->setAlignment(Qt::AlignCenter);
+    size->setWordWrap(true);
+    column->addWidget(size);
+    column->addStretch(1);
+    return summary;
+}
+
+QWidget* DetailsPanel::buildPlaceholder()
+{
+    const AppTheme theme = AppTheme::of(this);
+    auto* holder = new QWidget(this);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* text = panelLabel(QStringLiteral("Selectionnez un element pour voir ses details"),
+        theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors())), holder);
+    text->setObjectName(QStringLiteral("detailsPlaceholder"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    return holder;
+}
+
+void DetailsPanel::setInitialTabIndex(int index)
+{
+    if (index == m_initialTab)
+        return;
+    m_initialTab = index;
+    if (m_tabBar)
+        m_tabBar->setCurrentIndex(details_panel::clampTab(index));
+}
+
+int DetailsPanel::currentTab() const
+{
+    return m_tabBar ? m_tabBar->currentIndex() : -1;
+}
+
+QString DetailsPanel::sharesKey() const
+{
+    const QString id = m_input.item ? m_input.item->id : QString();
+    return id + QLatin1Char('#') + QString::number(m_shareVisits + m_input.sharesReload);
+}
+
+void DetailsPanel::onTabChanged(int index)
+{
+    m_pages->setCurrentIndex(index);
+    // Every visit to "Partages" asks for the shares anew.
+    if (index == details_panel::shares)
+        ++m_shareVisits;
+}
+
+void DetailsPanel::onBrowserChanged()
+{
+    if (!m_browser)
+        return;
+    const FilesBrowserState next = m_browser->state();
+    const FilesBrowserState previous = std::exchange(m_lastBrowserState, next);
+    if (m_input.item && details_panel::shouldClose(previous, next, m_input.item->id))
+        Q_EMIT closeRequested();
+}
+
+} // namespace korvane

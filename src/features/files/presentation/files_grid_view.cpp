@@ -1,0 +1,596 @@
+#include "features/files/presentation/files_grid_view.h"
+
+#include "core/common/fire_and_forget.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/drive_typography.h"
+#include "features/files/application/grid_columns.h"
+#include "features/files/application/selection_cubit.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/application/thumbnail_request.h"
+#include "features/files/application/thumbnail_rules.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/inline_rename_field.h"
+#include "features/files/presentation/item_drag.h"
+#include "features/files/presentation/section_view_toggle.h"
+#include "features/files/presentation/thumbnail_images.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+
+FilesGridView::FilesGridView(
+    SelectionCubit& selection, ViewModeCubit& viewMode, ThumbnailLoader* thumbnails, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_selection(selection)
+    , m_viewMode(viewMode)
+    , m_loader(thumbnails)
+    , m_images(new ThumbnailImages(this))
+    , m_toggle(new SectionViewToggle(viewMode, viewport()))
+{
+    setObjectName(QStringLiteral("filesGridView"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setAutoFillBackground(false);
+    setAcceptDrops(true);
+    m_toggle->hide();
+    connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
+        placeOverlays();
+        viewport()->update();
+    });
+    connect(m_images, &ThumbnailImages::decoded, viewport(), qOverload<>(&QWidget::update));
+}
+
+FilesGridView::~FilesGridView()
+{
+    // Requests go before the images they would ask to decode.
+    m_thumbnails.clear();
+}
+
+void FilesGridView::setFolder(const QList<DriveItem>& items, bool atRoot)
+{
+    if (items == m_items && atRoot == m_atRoot)
+        return;
+    const bool itemsChanged = items != m_items;
+    m_items = items;
+    m_atRoot = atRoot;
+    if (itemsChanged)
+        m_preloadDue = true;
+    if (isVisible())
+        preloadStatuses();
+    rebuild();
+}
+
+void FilesGridView::preloadStatuses()
+{
+    if (!m_preloadDue || !m_loader)
+        return;
+    m_preloadDue = false;
+    QList<DriveItem> files;
+    for (const DriveItem& item : m_items) {
+        if (!item.isFolder())
+            files.append(item);
+    }
+    if (!files.isEmpty())
+        fireAndForget(m_loader->preloadThumbnailStatuses(files), QStringLiteral("etats d'apercu"));
+}
+
+void FilesGridView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    preloadStatuses();
+    relayout();
+}
+
+// A hidden grid (the list is shown) holds no thumbnails and fetches nothing.
+void FilesGridView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_thumbnails.clear();
+}
+
+void FilesGridView::setFilter(const FileFilterEngine& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuild();
+}
+
+void FilesGridView::setPinned(const QSet<QString>& pinnedIds)
+{
+    if (pinnedIds == m_pinned)
+        return;
+    m_pinned = pinnedIds;
+    viewport()->update();
+}
+
+void FilesGridView::setShareOffered(bool offered)
+{
+    m_shareOffered = offered;
+    viewport()->update();
+}
+
+void FilesGridView::setRenamingItemId(const std::optional<QString>& itemId)
+{
+    if (itemId == m_renamingId)
+        return;
+    m_renamingId = itemId;
+    if (m_renameField) {
+        m_renameField->hide();
+        m_renameField->deleteLater();
+        m_renameField = nullptr;
+    }
+    placeOverlays();
+}
+
+InlineRenameField* FilesGridView::renameField() const
+{
+    return m_renameField;
+}
+
+QStringList FilesGridView::sectionTitles() const
+{
+    QStringList titles;
+    for (const Section& section : m_sections)
+        titles.append(section.title);
+    return titles;
+}
+
+void FilesGridView::rebuild()
+{
+    QList<DriveItem> folders;
+    QList<DriveItem> files;
+    for (const DriveItem& item : m_items) {
+        if (!m_filter.isEmpty() && !m_filter.matches(item))
+            continue;
+        (item.isFolder() ? folders : files).append(item);
+    }
+    m_shown = folders + files;
+    if (m_anchor
+        && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_anchor; }))
+        m_anchor.reset();
+    relayout();
+}
+
+void FilesGridView::relayout()
+{
+    const QWidget* top = window();
+    m_columns = computeGridColumns(top ? top->width() : width());
+    const int available = std::max(1, viewport()->width() - 2 * kMargin);
+    const qreal cellWidth = std::max<qreal>(1, (available - (m_columns - 1) * kSpacing) / qreal(m_columns));
+    m_cells.clear();
+    m_sections.clear();
+    int y = kMargin;
+    const auto placeGrid = [&](qsizetype from, qsizetype to, ItemCardDensity density) {
+        const int cellHeight = density == ItemCardDensity::compact ? int(std::round(cellWidth / kCompactRatio))
+                                                                   : int(std::round(cellWidth));
+        for (qsizetype i = from; i < to; ++i) {
+            const qsizetype slot = i - from;
+            const int column = int(slot % m_columns);
+            const int row = int(slot / m_columns);
+            const int left = kMargin + int(std::round(column * (cellWidth + kSpacing)));
+            const int right = kMargin + int(std::round(column * (cellWidth + kSpacing) + cellWidth));
+            m_cells.append({ i, QRect(left, y + row * (cellHeight + kSpacing), right - left, cellHeight), density });
+        }
+        const qsizetype count = to - from;
+        if (count > 0) {
+            const qsizetype rows = (count + m_columns - 1) / m_columns;
+            y += int(rows * cellHeight + (rows - 1) * kSpacing) + kMargin;
+        }
+    };
+    const qsizetype folderCount
+        = std::count_if(m_shown.cbegin(), m_shown.cend(), [](const DriveItem& item) { return item.isFolder(); });
+    if (m_atRoot) {
+        placeGrid(0, m_shown.size(), ItemCardDensity::compact);
+    } else {
+        if (folderCount > 0) {
+            m_sections.append(
+                { QStringLiteral("Dossiers"), QRect(0, y - kMargin, viewport()->width(), kHeaderHeight), false });
+            y += kHeaderHeight - kMargin;
+            placeGrid(0, folderCount, ItemCardDensity::compact);
+        }
+        if (folderCount < m_shown.size()) {
+            m_sections.append(
+                { QStringLiteral("Fichiers"), QRect(0, y - kMargin, viewport()->width(), kHeaderHeight), true });
+            y += kHeaderHeight - kMargin;
+            placeGrid(folderCount, m_shown.size(), ItemCardDensity::comfortable);
+        }
+    }
+    m_contentHeight = y;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    placeOverlays();
+    syncThumbnails();
+    viewport()->update();
+}
+
+QRect FilesGridView::toViewport(const QRect& content) const
+{
+    return content.translated(0, -verticalScrollBar()->value());
+}
+
+void FilesGridView::placeOverlays()
+{
+    const auto toggleSection = std::find_if(
+        m_sections.cbegin(), m_sections.cend(), [](const Section& section) { return section.carriesToggle; });
+    if (toggleSection == m_sections.cend()) {
+        m_toggle->hide();
+    } else {
+        const QRect header = toViewport(toggleSection->rect);
+        const QSize hint = m_toggle->sizeHint();
+        m_toggle->setGeometry(header.right() - kMargin - hint.width(),
+            header.top() + (header.height() - hint.height()) / 2 + 4, hint.width(), hint.height());
+        m_toggle->show();
+    }
+    if (!m_renamingId)
+        return;
+    const Cell* cell = cellOf(*m_renamingId);
+    if (!cell) {
+        if (m_renameField)
+            m_renameField->hide();
+        return;
+    }
+    const DriveItem item = m_shown.at(cell->index);
+    if (!m_renameField) {
+        m_renameField = new InlineRenameField(item.name, viewport());
+        connect(m_renameField, &InlineRenameField::submitted, this,
+            [this, item](const QString& name) { Q_EMIT renameSubmitted(item, name); });
+        connect(m_renameField, &InlineRenameField::cancelled, this, [this] { Q_EMIT renameCancelled(); });
+    }
+    const ItemCard::Geometry geometry
+        = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
+    const QRect name = geometry.name.toAlignedRect();
+    const int height = m_renameField->sizeHint().height();
+    m_renameField->setGeometry(name.left() - 4, name.center().y() - 15, std::max(80, name.width() + 8), height);
+    m_renameField->show();
+    m_renameField->raise();
+}
+
+// Thumbnails exist for the file cards on screen and within the look-ahead band; the
+// others are released, which also stops their retries.
+void FilesGridView::syncThumbnails()
+{
+    if (!m_loader || !isVisible()) {
+        m_thumbnails.clear();
+        return;
+    }
+    const int top = verticalScrollBar()->value() - kLookAhead;
+    const int bottom = verticalScrollBar()->value() + viewport()->height() + kLookAhead;
+    QSet<QString> wanted;
+    for (const Cell& cell : m_cells) {
+        if (cell.rect.bottom() < top || cell.rect.top() > bottom)
+            continue;
+        const DriveItem& item = m_shown.at(cell.index);
+        if (item.isFolder())
+            continue;
+        wanted.insert(item.id);
+        const int side = ItemCard::thumbnailSide(QRectF(cell.rect), cell.density);
+        if (const auto found = m_thumbnails.constFind(item.id); found != m_thumbnails.constEnd()) {
+            (*found)->update(item, side, PreviewSize::small);
+            continue;
+        }
+        std::shared_ptr<ThumbnailRequest> request = m_loader->request(item, side, PreviewSize::small);
+        connect(request.get(), &ThumbnailRequest::changed, viewport(), qOverload<>(&QWidget::update));
+        m_thumbnails.insert(item.id, std::move(request));
+    }
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = m_thumbnails.erase(it);
+    }
+}
+
+const FilesGridView::Cell* FilesGridView::cellAt(const QPoint& viewportPosition) const
+{
+    const QPoint content = viewportPosition + QPoint(0, verticalScrollBar()->value());
+    for (const Cell& cell : m_cells) {
+        if (cell.rect.contains(content))
+            return &cell;
+    }
+    return nullptr;
+}
+
+const FilesGridView::Cell* FilesGridView::cellOf(const QString& itemId) const
+{
+    for (const Cell& cell : m_cells) {
+        if (m_shown.at(cell.index).id == itemId)
+            return &cell;
+    }
+    return nullptr;
+}
+
+QRect FilesGridView::cardRect(const QString& itemId) const
+{
+    const Cell* cell = cellOf(itemId);
+    return cell ? toViewport(cell->rect) : QRect();
+}
+
+std::optional<DriveItem> FilesGridView::itemAt(const QPoint& viewportPosition) const
+{
+    const Cell* cell = cellAt(viewportPosition);
+    if (!cell)
+        return std::nullopt;
+    return m_shown.at(cell->index);
+}
+
+ItemCard::Flags FilesGridView::flagsFor(const DriveItem& item) const
+{
+    ItemCard::Flags flags;
+    flags.selected = m_selection.contains(item.id);
+    flags.selectionInProgress = m_selection.count() > 0;
+    flags.hovered = m_hovered == item.id;
+    flags.pinned = m_pinned.contains(item.id);
+    flags.dragged = m_dragging == item.id;
+    flags.dropTarget = m_dropTarget == item.id;
+    flags.shareOffered = m_shareOffered;
+    return flags;
+}
+
+void FilesGridView::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = AppTheme::of(this);
+    const ColorScheme& colors = theme.colors();
+    QPainter painter(viewport());
+    const int offset = verticalScrollBar()->value();
+    const QRect visible(0, offset, viewport()->width(), viewport()->height());
+    const TextStyle header = DriveTypography::sectionHeader(theme);
+    for (const Section& section : m_sections) {
+        if (!section.rect.intersects(visible))
+            continue;
+        painter.setFont(header.font);
+        painter.setPen(header.color.isValid() ? header.color : colors.onSurface);
+        painter.drawText(
+            toViewport(section.rect).adjusted(16, 16, -16, -8), Qt::AlignLeft | Qt::AlignVCenter, section.title);
+    }
+    const qreal ratio = viewport()->devicePixelRatioF();
+    for (const Cell& cell : m_cells) {
+        if (!cell.rect.intersects(visible))
+            continue;
+        const DriveItem& item = m_shown.at(cell.index);
+        const ItemCard::Flags flags = flagsFor(item);
+        const QRectF rect(toViewport(cell.rect));
+        const ItemCard::Geometry geometry = ItemCard::geometry(rect, cell.density, flags);
+        const ThumbnailState* state = nullptr;
+        const QImage* image = nullptr;
+        if (const auto found = m_thumbnails.constFind(item.id); found != m_thumbnails.constEnd()) {
+            state = &(*found)->state();
+            if (state->bytes && !state->bytes->isEmpty()) {
+                const int side = ItemCard::thumbnailSide(rect, cell.density);
+                const QSize pixels(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+                const bool document = thumbnail_rules::isDocument(item);
+                image = m_images->image((*found)->cacheKey(), *state->bytes, pixels,
+                    document ? ThumbnailImages::Fit::Contain : ThumbnailImages::Fit::Cover,
+                    thumbnail_rules::isSvg(item));
+            }
+        }
+        ItemCard::paint(painter, item, geometry, cell.density, flags, state, image, colors, theme.text());
+    }
+}
+
+void FilesGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void FilesGridView::scrollContentsBy(int, int)
+{
+    placeOverlays();
+    syncThumbnails();
+    viewport()->update();
+}
+
+void FilesGridView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        viewport()->update();
+}
+
+void FilesGridView::mousePressEvent(QMouseEvent* event)
+{
+    const Cell* cell = cellAt(event->position().toPoint());
+    m_pressedId.reset();
+    if (!cell)
+        return;
+    const DriveItem item = m_shown.at(cell->index);
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT contextMenuRequested(item, event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressedId = item.id;
+    m_pressPosition = event->position().toPoint();
+}
+
+void FilesGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const Cell* cell = cellAt(event->position().toPoint());
+    const std::optional<QString> hovered = cell ? std::optional(m_shown.at(cell->index).id) : std::nullopt;
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        viewport()->setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        placeOverlays();
+        viewport()->update();
+    }
+    if (!m_pressedId || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // While a selection is in progress nothing can be dragged.
+    const Cell* pressed = cellOf(*m_pressedId);
+    m_pressedId.reset();
+    if (!pressed || m_selection.count() > 0)
+        return;
+    startDrag(*pressed, m_pressPosition - toViewport(pressed->rect).topLeft());
+}
+
+void FilesGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressedId)
+        return;
+    const QString pressedId = *m_pressedId;
+    m_pressedId.reset();
+    const Cell* cell = cellAt(event->position().toPoint());
+    if (!cell || m_shown.at(cell->index).id != pressedId)
+        return;
+    const DriveItem item = m_shown.at(cell->index);
+    const ItemCard::Geometry geometry
+        = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
+    switch (ItemCard::partAt(geometry, event->position())) {
+    case ItemCard::Part::share:
+        Q_EMIT shareRequested(item);
+        return;
+    case ItemCard::Part::more:
+        Q_EMIT contextMenuRequested(item, viewport()->mapToGlobal(geometry.more.bottomLeft().toPoint()));
+        return;
+    case ItemCard::Part::selectionMark:
+        m_selection.toggle(item);
+        return;
+    case ItemCard::Part::body:
+        onTap(item, event->modifiers());
+        return;
+    }
+}
+
+void FilesGridView::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    if (m_hovered) {
+        m_hovered.reset();
+        placeOverlays();
+        viewport()->update();
+    }
+}
+
+// Shift adds the range from the anchor (which stays); Control, Meta or a selection in
+// progress toggles; a plain click opens. The anchor then becomes the tapped item.
+void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_shown);
+        return;
+    }
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0)
+        m_selection.toggle(item);
+    else
+        Q_EMIT openRequested(item);
+    m_anchor = item.id;
+}
+
+void FilesGridView::startDrag(const Cell& cell, const QPoint& grabOffset)
+{
+    const DriveItem item = m_shown.at(cell.index);
+    m_dragging = item.id;
+    viewport()->update();
+    QPointer<FilesGridView> self(this);
+    item_drag::start(this, item, grabOffset);
+    if (!self)
+        return;
+    m_dragging.reset();
+    setDropTarget(std::nullopt);
+    viewport()->update();
+}
+
+void FilesGridView::setDropTarget(const std::optional<QString>& folderId)
+{
+    if (folderId == m_dropTarget)
+        return;
+    m_dropTarget = folderId;
+    viewport()->update();
+}
+
+void FilesGridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (item_drag::draggedId(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// A folder accepts any dragged item but itself.
+void FilesGridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const std::optional<QString> dragged = item_drag::draggedId(event->mimeData());
+    const Cell* cell = cellAt(event->position().toPoint());
+    if (!dragged || !cell || !item_drag::accepts(m_shown.at(cell->index), *dragged)) {
+        setDropTarget(std::nullopt);
+        event->ignore(cell ? toViewport(cell->rect) : QRect());
+        return;
+    }
+    setDropTarget(m_shown.at(cell->index).id);
+    event->acceptProposedAction();
+}
+
+void FilesGridView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QAbstractScrollArea::dragLeaveEvent(event);
+    setDropTarget(std::nullopt);
+}
+
+void FilesGridView::dropEvent(QDropEvent* event)
+{
+    setDropTarget(std::nullopt);
+    const std::optional<QString> dragged = item_drag::draggedId(event->mimeData());
+    const Cell* cell = cellAt(event->position().toPoint());
+    if (!dragged || !cell) {
+        event->ignore();
+        return;
+    }
+    const DriveItem folder = m_shown.at(cell->index);
+    const auto item = std::find_if(
+        m_shown.cbegin(), m_shown.cend(), [&dragged](const DriveItem& candidate) { return candidate.id == *dragged; });
+    if (!item_drag::accepts(folder, *dragged) || item == m_shown.cend()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT moveRequested(*item, folder);
+}
+
+bool FilesGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Cell* cell = cellAt(help->pos());
+        if (!cell) {
+            QToolTip::hideText();
+            return true;
+        }
+        const DriveItem& item = m_shown.at(cell->index);
+        const ItemCard::Geometry geometry
+            = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
+        QString tip;
+        switch (ItemCard::partAt(geometry, help->pos())) {
+        case ItemCard::Part::share:
+            tip = QStringLiteral("Partager");
+            break;
+        case ItemCard::Part::more:
+            tip = QStringLiteral("Plus d'actions");
+            break;
+        default:
+            tip = ItemCard::accessibleLabel(item);
+            break;
+        }
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip), viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace korvane

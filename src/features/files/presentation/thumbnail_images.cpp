@@ -1,0 +1,150 @@
+#include "features/files/presentation/thumbnail_images.h"
+
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QtConcurrent>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+QImage renderSvg(const QByteArray& bytes, QSize box)
+{
+    if (!ThumbnailImages::isSelfContainedSvg(bytes))
+        return QImage();
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid())
+        return QImage();
+    QSizeF natural = renderer.defaultSize();
+    if (natural.isEmpty())
+        natural = renderer.viewBoxF().size();
+    if (natural.isEmpty())
+        natural = QSizeF(box);
+    const QSize size = natural.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+} // namespace
+
+ThumbnailImages::ThumbnailImages(QObject* parent)
+    : QObject(parent)
+    , m_images(kMaxImages, kMaxImageBytes, [](const QImage& image) { return qint64(image.sizeInBytes()); })
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+ThumbnailImages::~ThumbnailImages()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void ThumbnailImages::waitForDone()
+{
+    m_pool.waitForDone();
+}
+
+QString ThumbnailImages::entryKey(const QString& key, QSize pixelSize, Fit fit)
+{
+    return QStringLiteral("%1#%2x%3%4")
+        .arg(key)
+        .arg(pixelSize.width())
+        .arg(pixelSize.height())
+        .arg(fit == Fit::Cover ? QLatin1Char('c') : QLatin1Char('f'));
+}
+
+bool ThumbnailImages::failed(const QString& key, QSize pixelSize) const
+{
+    return m_failed.contains(entryKey(key, pixelSize, Fit::Cover))
+        || m_failed.contains(entryKey(key, pixelSize, Fit::Contain));
+}
+
+const QImage* ThumbnailImages::image(const QString& key, const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg)
+{
+    const QString entry = entryKey(key, pixelSize, fit);
+    if (const QImage* cached = m_images.touch(entry))
+        return cached;
+    if (m_pending.contains(entry) || m_failed.contains(entry) || bytes.isEmpty() || pixelSize.isEmpty())
+        return nullptr;
+    m_pending.insert(entry);
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, entry, key] {
+        const QImage image = watcher->result();
+        watcher->deleteLater();
+        m_pending.remove(entry);
+        if (image.isNull())
+            m_failed.insert(entry);
+        else
+            m_images.put(entry, image);
+        Q_EMIT decoded(key);
+    });
+    watcher->setFuture(QtConcurrent::run(&m_pool, &ThumbnailImages::decode, bytes, pixelSize, fit, svg));
+    return nullptr;
+}
+
+QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg)
+{
+    if (svg)
+        return renderSvg(bytes, pixelSize);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (!source.isValid() || qint64(source.width()) * source.height() > kMaxSourcePixels)
+        return QImage();
+    const QSize scaled
+        = source.scaled(pixelSize, fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    // Never larger than the source: a small picture is drawn as it is.
+    if (scaled.width() < source.width())
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    if (fit == Fit::Cover && (image.width() > pixelSize.width() || image.height() > pixelSize.height())) {
+        const int w = std::min(image.width(), pixelSize.width());
+        const int h = std::min(image.height(), pixelSize.height());
+        image = image.copy((image.width() - w) / 2, (image.height() - h) / 2, w, h);
+    }
+    return image;
+}
+
+bool ThumbnailImages::isSelfContainedSvg(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.tokenType() == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+            return false;
+        if (reader.tokenType() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (attribute.name() != u"href")
+                continue;
+            const QStringView value = attribute.value().trimmed();
+            if (!value.startsWith(u'#') && !value.startsWith(u"data:", Qt::CaseInsensitive))
+                return false;
+        }
+        // Styles can name outside resources too (url(), @import).
+        if (reader.name() == u"style") {
+            const QString css = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (css.contains(u"@import", Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    return !reader.hasError();
+}
+
+} // namespace korvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/files/application/lru_cache.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QThreadPool>
+
+namespace korvane {
+
+// The decoded pictures of thumbnails. Bytes are decoded on worker threads, at the size
+// they are shown at (QImageReader::setScaledSize), never at their full size; SVG
+// drawings are rendered only when they reference nothing outside themselves. The
+// decoded images are kept least recently used first, bounded in number and bytes.
+class ThumbnailImages : public QObject {
+    Q_OBJECT
+public:
+    enum class Fit { Cover, Contain };
+
+    static constexpr qsizetype kMaxImages = 300;
+    static constexpr qint64 kMaxImageBytes = 48 * 1024 * 1024;
+    // Pictures announcing more pixels than this are not decoded at all.
+    static constexpr qint64 kMaxSourcePixels = qint64(12000) * 12000;
+
+    explicit ThumbnailImages(QObject* parent = nullptr);
+    ~ThumbnailImages() override;
+
+    // The picture of `key` for a box of `pixelSize` device pixels; null until it is
+    // decoded (the decoding starts on the first call) and when it cannot be decoded.
+    const QImage* image(const QString& key, const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
+    bool failed(const QString& key, QSize pixelSize) const;
+    // Waits for the decodings under way (tests and shut-down).
+    void waitForDone();
+
+    // The work of one decoding, on any thread; a null image when it fails.
+    static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
+    // True when an SVG document names no outside resource and declares no entity.
+    static bool isSelfContainedSvg(const QByteArray& bytes);
+
+Q_SIGNALS:
+    void decoded(const QString& key);
+
+private:
+    static QString entryKey(const QString& key, QSize pixelSize, Fit fit);
+
+    QThreadPool m_pool;
+    LruCache<QImage> m_images;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+};
+
+} // namespace korvane

@@ -1,0 +1,296 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/detail_panel.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/details_panel.h"
+#include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_grid_view.h"
+#include "features/files/presentation/item_drag.h"
+#include "page_fixture.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+DriveItem gridItem(const QString& name, ItemKind kind = ItemKind::File)
+{
+    DriveItem item;
+    item.id = QStringLiteral("id-") + name;
+    item.driveId = QStringLiteral("d1");
+    item.name = name;
+    item.kind = kind;
+    item.size = 2048;
+    item.mimeType = kind == ItemKind::File ? std::optional(QStringLiteral("application/pdf")) : std::nullopt;
+    item.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    return item;
+}
+
+void clickCard(FilesGridView& grid, const QString& id, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, grid.cardRect(id).center());
+}
+
+// Drags the item with the given id over a point of the grid and drops it there; true
+// when the grid accepted the drop.
+bool dropOn(FilesGridView& grid, const QString& draggedId, const QPoint& at)
+{
+    QMimeData data;
+    data.setData(QString::fromLatin1(item_drag::kMimeType), draggedId.toUtf8());
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+QStringList toastMessages(QWidget* context)
+{
+    QStringList messages;
+    for (ToastView* toast : KorvaToast::of(context)->active())
+        messages.append(toast->spec().message);
+    return messages;
+}
+
+QList<QAbstractButton*> panelActions(QWidget* page)
+{
+    QList<QAbstractButton*> actions;
+    for (QAbstractButton* tile : page->findChildren<QAbstractButton*>(QStringLiteral("detailAction"))) {
+        if (tile->isVisibleTo(page))
+            actions.append(tile);
+    }
+    return actions;
+}
+
+} // namespace
+
+// The grid, its drag and drop, the side panel and the details panel on real widgets.
+class FilesGridViewTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PageFixture> f;
+
+    FilesGridView* openGridPage(int width)
+    {
+        f->viewMode.toggle();
+        f->showPage(width, 800);
+        f->selectDrive();
+        auto* grid = f->page->findChild<FilesGridView*>();
+        if (!grid || !waitUntil([&] { return grid->isVisible() && grid->displayedItems().size() > 5; }))
+            return nullptr;
+        return grid;
+    }
+
+    DriveItem shown(const QString& name) const
+    {
+        for (const DriveItem& item : f->files->loaded()->items) {
+            if (item.name == name)
+                return item;
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<PageFixture>();
+        QVERIFY(f->start());
+    }
+    void cleanup()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<DetailsDialog*>(widget))
+                delete widget;
+        }
+        f.reset();
+    }
+
+    // The root holds one grid of compact tiles; below it, sections, and the toggle only
+    // where there are files.
+    void sectionsAndDensities()
+    {
+        InMemoryPreferences preferences;
+        ViewModeCubit viewMode(preferences);
+        SelectionCubit selection(f->files->deletions);
+        FilesGridView grid(selection, viewMode, nullptr);
+        grid.resize(1300, 700);
+        grid.show();
+        const QList<DriveItem> folders { gridItem(QStringLiteral("A"), ItemKind::Folder),
+            gridItem(QStringLiteral("B"), ItemKind::Folder) };
+        const QList<DriveItem> mixed = QList<DriveItem> { gridItem(QStringLiteral("f1")) } + folders;
+
+        grid.setFolder(mixed, true);
+        QCOMPARE(grid.columnCount(), 4);
+        QVERIFY(grid.sectionTitles().isEmpty());
+        QCOMPARE(grid.displayedItems().first().name, QStringLiteral("A"));
+        const QRect tile = grid.cardRect(QStringLiteral("id-f1"));
+        QVERIFY(qAbs(tile.width() / 4.6 - tile.height()) < 1.5);
+
+        grid.setFolder(folders, false);
+        QCOMPARE(grid.sectionTitles(), QStringList { QStringLiteral("Dossiers") });
+        QVERIFY(!grid.findChild<QWidget*>(QStringLiteral("sectionViewToggle"))->isVisible());
+
+        grid.setFolder(mixed, false);
+        QCOMPARE(grid.sectionTitles(), (QStringList { QStringLiteral("Dossiers"), QStringLiteral("Fichiers") }));
+        const QRect card = grid.cardRect(QStringLiteral("id-f1"));
+        QCOMPARE(card.width(), card.height());
+        QVERIFY(grid.findChild<QWidget*>(QStringLiteral("sectionViewToggle"))->isVisible());
+    }
+
+    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; with a selection, a plain click
+    // toggles; without one it opens.
+    void clicksFollowTheDesktopRules()
+    {
+        InMemoryPreferences preferences;
+        ViewModeCubit viewMode(preferences);
+        SelectionCubit selection(f->files->deletions);
+        FilesGridView grid(selection, viewMode, nullptr);
+        grid.resize(1300, 700);
+        grid.show();
+        QList<DriveItem> items;
+        for (const QString& name : QStringList { "A", "B", "C", "D", "E" })
+            items.append(gridItem(name));
+        grid.setFolder(items, true);
+        QSignalSpy opened(&grid, &FilesGridView::openRequested);
+
+        clickCard(grid, QStringLiteral("id-E"), Qt::ShiftModifier);
+        QCOMPARE(selection.count(), 1);
+        selection.clear();
+        clickCard(grid, QStringLiteral("id-A"), Qt::ControlModifier);
+        clickCard(grid, QStringLiteral("id-B"), Qt::ControlModifier);
+        clickCard(grid, QStringLiteral("id-D"), Qt::ShiftModifier);
+        QStringList selected;
+        for (const DriveItem& item : selection.state().items())
+            selected.append(item.name);
+        selected.sort();
+        QCOMPARE(selected, (QStringList { "A", "B", "C", "D" }));
+        clickCard(grid, QStringLiteral("id-E"));
+        QVERIFY(selection.contains(QStringLiteral("id-E")));
+        QCOMPARE(opened.size(), 0);
+        selection.clear();
+        clickCard(grid, QStringLiteral("id-C"));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    // A file dropped on a sibling folder is moved there; a folder is refused on itself.
+    void dropOnSiblingFolderMoves()
+    {
+        FilesGridView* grid = openGridPage(1200);
+        QVERIFY(grid);
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        const DriveItem documents = shown(QStringLiteral("Documents"));
+        const QPoint onDocuments = grid->cardRect(documents.id).center();
+        QVERIFY(!dropOn(*grid, documents.id, onDocuments));
+        QVERIFY(!dropOn(*grid, photo.id, grid->cardRect(shown(QStringLiteral("Teaser.mp4")).id).center()));
+        QVERIFY(dropOn(*grid, photo.id, onDocuments));
+        QVERIFY(waitUntil([&] {
+            return !f->files->service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/d1/items/") + photo.id)
+                        .isEmpty();
+        }));
+        const RecordedRequest patch
+            = f->files->service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/d1/items/") + photo.id).first();
+        QCOMPARE(patch.jsonObject().value(QStringLiteral("parentId")).toString(), documents.id);
+        QVERIFY(
+            toastMessages(f->page.get()).contains(QStringLiteral("Deplacement de « Plage.jpg » vers « Documents »…")));
+        QVERIFY(
+            f->files->service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/d1/items/") + documents.id).isEmpty());
+    }
+
+    // The side panel's "Supprimer" asks first, like every other delete.
+    void sidePanelDeleteAsksForConfirmation_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("one file") << QStringList { "Plage.jpg" } << QStringList { "Renommer", "Supprimer" };
+        QTest::newRow("two items") << QStringList { "Plage.jpg", "Documents" }
+                                   << QStringList { "Supprimer", "Annuler" };
+    }
+    void sidePanelDeleteAsksForConfirmation()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, actions);
+        QVERIFY(openGridPage(1400));
+        auto* side = f->page->findChild<QWidget*>(QStringLiteral("filesDetailSidePanel"));
+        QVERIFY(side && side->isVisible());
+        for (const QString& name : names)
+            f->page->selection().toggle(shown(name));
+        const auto labels = [&] {
+            QStringList texts;
+            for (QAbstractButton* tile : panelActions(side))
+                texts.append(tile->text());
+            return texts;
+        };
+        QVERIFY(waitUntil([&] { return labels() == actions; }));
+        QAbstractButton* remove = panelActions(side).at(actions.indexOf(QStringLiteral("Supprimer")));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        AppDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = f->page->window()->findChild<AppDialog*>()) != nullptr; }));
+        const auto deletions = [&] {
+            int count = 0;
+            for (const RecordedRequest& request : f->files->service.requests())
+                count += request.method == "DELETE" || request.path.endsWith(QStringLiteral(":batchDelete")) ? 1 : 0;
+            return count;
+        };
+        QCoreApplication::processEvents();
+        QCOMPARE(deletions(), 0);
+        QTest::mouseClick(qobject_cast<AppButton*>(dialog->actions().at(1)), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return deletions() > 0; }));
+        QVERIFY(waitUntil([&] { return f->page->selection().count() == 0; }));
+    }
+
+    // The item menu's "Activité" opens the details on their activity tab; the panel
+    // closes when its item is deleted.
+    void detailsFromTheMenuAndClosingOnDeletion()
+    {
+        QVERIFY(openGridPage(1200));
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        QVERIFY(f->page->actions().availableItemActions().contains(ItemAction::showActivity));
+        f->page->actions().onItemAction(photo, ItemAction::showActivity);
+        DetailsDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            dialog = dialog ? dialog : qobject_cast<DetailsDialog*>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->panel()->currentTab(), 3);
+        dialog->panel()->setInitialTabIndex(9);
+        QCOMPARE(dialog->panel()->currentTab(), 6);
+        QPointer<DetailsDialog> alive(dialog);
+        f->files->bloc->add(DeleteRequested { photo });
+        QVERIFY(waitUntil([&] { return !alive || !alive->isVisible(); }));
+    }
+
+    void detailsPanelSummarisesASelection()
+    {
+        QList<DriveItem> selected { gridItem(QStringLiteral("a")), gridItem(QStringLiteral("b")),
+            gridItem(QStringLiteral("c")), gridItem(QStringLiteral("D"), ItemKind::Folder),
+            gridItem(QStringLiteral("E"), ItemKind::Folder) };
+        DetailsPanelInput input;
+        input.selectedItems = selected;
+        DetailsPanel panel(input, nullptr, nullptr);
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("selectionCount"))->text(),
+            QStringLiteral("5 elements selectionnes"));
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("selectionSize"))->text(),
+            QStringLiteral("Taille totale : 6.0 KB (hors 2 dossiers)"));
+        input.selectedItems = selected.mid(0, 1);
+        DetailsPanel single(input, nullptr, nullptr);
+        QVERIFY(single.findChild<QLabel*>(QStringLiteral("detailsPlaceholder")));
+    }
+};
+
+KORVANE_TEST(FilesGridViewTest)
+
+#include "files_grid_view_test.moc"

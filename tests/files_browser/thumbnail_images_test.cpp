@@ -1,0 +1,77 @@
+#include "features/files/presentation/thumbnail_images.h"
+#include "support/fake_previews.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+// Decoding of thumbnails: at the size shown, never at full size, and SVG drawings only
+// when they name nothing outside themselves.
+class ThumbnailImagesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decodesAtTheShownSize_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("cover crops to the box") << int(ThumbnailImages::Fit::Cover) << QSize(120, 120);
+        QTest::newRow("contain keeps the ratio") << int(ThumbnailImages::Fit::Contain) << QSize(120, 60);
+    }
+    void decodesAtTheShownSize()
+    {
+        QFETCH(int, fit);
+        QFETCH(QSize, expected);
+        const QByteArray png = FakePreviews::png(QSize(2400, 1200), Qt::darkCyan);
+        QCOMPARE(ThumbnailImages::decode(png, QSize(120, 120), ThumbnailImages::Fit(fit), false).size(), expected);
+        QVERIFY(ThumbnailImages::decode(QByteArray("not a picture"), QSize(120, 120), ThumbnailImages::Fit(fit), false)
+                    .isNull());
+    }
+
+    void decodesOffTheUiThread()
+    {
+        ThumbnailImages images;
+        QSignalSpy decoded(&images, &ThumbnailImages::decoded);
+        const QByteArray png = FakePreviews::png(QSize(300, 200), Qt::red);
+        QVERIFY(!images.image(QStringLiteral("k"), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false));
+        QVERIFY(decoded.wait(5000));
+        const QImage* image = images.image(QStringLiteral("k"), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false);
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(64, 64));
+    }
+
+    void svgWithOutsideResourcesIsNotDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<bool>("drawn");
+        const QByteArray open
+            = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 10 10">)";
+        QTest::newRow("shapes") << open + R"(<rect width="10" height="10" fill="red"/></svg>)" << true;
+        QTest::newRow("inner reference") << open
+                + R"(<defs><rect id="r" width="5" height="5"/></defs><use xlink:href="#r"/></svg>)"
+                                         << true;
+        QTest::newRow("embedded picture") << open + R"(<image href="data:image/png;base64,AAAA"/></svg>)" << true;
+        QTest::newRow("local file") << open + R"(<image xlink:href="file:///etc/hostname"/></svg>)" << false;
+        QTest::newRow("relative file") << open + R"(<image href="secret.png"/></svg>)" << false;
+        QTest::newRow("web") << open + R"(<image href="https://example.org/p.png"/></svg>)" << false;
+        QTest::newRow("css import") << open + R"(<style>@import url(https://example.org/s.css);</style></svg>)"
+                                    << false;
+        QTest::newRow("entity")
+            << QByteArray(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY e SYSTEM "file:///etc/hostname">]>)") + open
+                + "<text>&e;</text></svg>"
+            << false;
+    }
+    void svgWithOutsideResourcesIsNotDrawn()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(bool, drawn);
+        QCOMPARE(ThumbnailImages::isSelfContainedSvg(svg), drawn);
+        QCOMPARE(!ThumbnailImages::decode(svg, QSize(40, 40), ThumbnailImages::Fit::Contain, true).isNull(), drawn);
+    }
+};
+
+KORVANE_TEST(ThumbnailImagesTest)
+
+#include "thumbnail_images_test.moc"

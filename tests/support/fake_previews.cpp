@@ -1,0 +1,50 @@
+#include "support/fake_previews.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace korvane::test {
+
+void FakePreviews::serve(FakeService& service)
+{
+    service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview"), [this](const RecordedRequest& request) {
+        const auto found = items.constFind(request.params.value(QStringLiteral("i")));
+        if (found == items.constEnd())
+            return FakeResponse::error(404, QStringLiteral("Aucun apercu"));
+        FakeResponse response = found->previewStatus == 200 ? FakeResponse::raw(200, found->preview, "image/png")
+                                                            : FakeResponse::withStatus(found->previewStatus);
+        return holdPreviews ? response.holdAfter(0) : response;
+    });
+    service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"), [this](const RecordedRequest& request) {
+        const auto found = items.constFind(request.params.value(QStringLiteral("i")));
+        if (found == items.constEnd())
+            return FakeResponse::error(404, QStringLiteral("Introuvable"));
+        return FakeResponse::raw(200, found->content, "application/octet-stream");
+    });
+    service.on(
+        "POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status"), [this](const RecordedRequest& request) {
+            QJsonArray results;
+            for (const QJsonValue& id : request.jsonObject().value(QStringLiteral("itemIds")).toArray()) {
+                const auto found = items.constFind(id.toString());
+                if (found != items.constEnd() && !found->batchState.isEmpty())
+                    results.append(QJsonObject {
+                        { QStringLiteral("itemId"), id.toString() }, { QStringLiteral("state"), found->batchState } });
+            }
+            return FakeResponse::json(200, QJsonObject { { QStringLiteral("results"), results } });
+        });
+}
+
+QByteArray FakePreviews::png(QSize size, const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace korvane::test

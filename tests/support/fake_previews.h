@@ -1,0 +1,38 @@
+#pragma once
+
+#include "support/fake_service.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QSize>
+#include <QString>
+
+namespace korvane::test {
+
+// The service's preview endpoints for a set of items, by item id, in every drive:
+//   GET  .../items/:id/preview          the item's preview (status and bytes; 202 while
+//                                        it is generated), held back with holdPreviews
+//   GET  .../items/:id/content          the item's content
+//   POST .../previews/batch-status      {"results": [{"itemId", "state"}]} for the ids
+//                                        asked that have a batch state
+// Unknown items answer 404 to the previews and the content.
+struct FakePreviews {
+    struct Item {
+        int previewStatus = 200;
+        QByteArray preview;
+        QByteArray content;
+        QString batchState;
+    };
+
+    QHash<QString, Item> items;
+    // Every preview answer stops after its headers until FakeService::releaseHeld().
+    bool holdPreviews = false;
+
+    void serve(FakeService& service);
+
+    // A real picture, to be decoded.
+    static QByteArray png(QSize size, const QColor& color);
+};
+
+} // namespace korvane::test
