@@ -8,6 +8,8 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
@@ -48,6 +50,9 @@ struct PageFixture {
     std::unique_ptr<FakeDriveTree> tree;
     std::unique_ptr<PermissionCacheService> permissions;
     FilesClipboard clipboard;
+    // Set before showPage() to offer the pin and reveal entries.
+    ItemPinning* pinning = nullptr;
+    const ItemRevealer* revealer = nullptr;
     std::unique_ptr<FilesBrowserPage> page;
 
     bool start()
@@ -94,6 +99,8 @@ struct PageFixture {
             = [this] { return std::make_unique<ItemPermissionCubit>(*files->client, *permissions, files->clock); },
             .makeSelectionPermission
             = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
+            .pinning = pinning,
+            .revealer = revealer,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

@@ -225,6 +225,9 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::MoreHorizontal:
         return QStringLiteral(
             R"(<circle cx="5.5" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="12" cy="12" r="1.5" fill="#fff" stroke="none"/><circle cx="18.5" cy="12" r="1.5" fill="#fff" stroke="none"/>)");
+    case AppIconGlyph::FolderMove:
+        return QStringLiteral(
+            R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M8.5 13h6.5M12.5 10.5l2.5 2.5-2.5 2.5"/>)");
     }
     return {};
 }

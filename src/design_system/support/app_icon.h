@@ -93,6 +93,8 @@ enum class AppIconGlyph {
     UnfoldMore,
     Business,
     MoreHorizontal,
+    // A folder with an arrow: the destination of a move or a copy.
+    FolderMove,
 };
 
 class AppIcon {

@@ -40,6 +40,9 @@ public:
     // The selection the rows show; null shows none selected.
     void setSelection(const SelectionState* selection) { m_selection = selection; }
     void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
+    // The row of this item leaves its name out: the in-place rename field stands there,
+    // and its translucent frame would show the old name through.
+    void setRenamingItemId(std::optional<QString> itemId) { m_renamingId = std::move(itemId); }
 
     // What the row shows for an item (exposed for the owner and for tests of the rules).
     static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
@@ -81,6 +84,7 @@ private:
     AppTheme m_theme = AppTheme::light();
     const SelectionState* m_selection = nullptr;
     QSet<QString> m_pinned;
+    std::optional<QString> m_renamingId;
     QPersistentModelIndex m_pressed;
 };
 

@@ -21,6 +21,8 @@ class FilesBrowserBloc;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
+class ItemPinning;
+class ItemRevealer;
 class SelectionCubit;
 class SelectionPermissionCubit;
 struct UndoableAction;
@@ -36,6 +38,10 @@ struct FilesBrowserActionsDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // Keeping items on this device ("Toujours garder sur cet appareil" and its inverse).
+    ItemPinning* pinning = nullptr;
+    // "Afficher dans le dossier".
+    const ItemRevealer* revealer = nullptr;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -76,6 +82,14 @@ Q_SIGNALS:
 
 private:
     enum class Transfer { Move, Copy };
+    static inline const QString kNotLocal
+        = QStringLiteral("« %1 » n'est pas disponible localement. Ouvrez-le ou epinglez-le d'abord.");
+    static inline const QString kFileManagerFailed = QStringLiteral("Impossible d'ouvrir l'explorateur de fichiers.");
+
+    QCoro::Task<> openItemMenu(DriveItem item, QPoint globalPosition);
+    QCoro::Task<> pinItem(DriveItem item);
+    QCoro::Task<> unpinItem(DriveItem item);
+    QCoro::Task<> revealItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);

@@ -94,6 +94,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .clipboard = m_deps.clipboard,
             .makeItemPermission = m_deps.makeItemPermission,
             .makeSelectionPermission = m_deps.makeSelectionPermission,
+            .pinning = m_deps.pinning,
+            .revealer = m_deps.revealer,
         },
         this);
     setFocusPolicy(Qt::StrongFocus);

@@ -14,6 +14,8 @@ class FilesBrowserBloc;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
+class ItemPinning;
+class ItemRevealer;
 class SelectionPermissionCubit;
 class FilesSortCubit;
 class NavigationHistoryCubit;
@@ -43,6 +45,9 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // Without them the item menu offers no pin or unpin, and no "Afficher dans le dossier".
+    ItemPinning* pinning = nullptr;
+    const ItemRevealer* revealer = nullptr;
 };
 
 } // namespace korvane
