@@ -9,6 +9,7 @@
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -21,6 +22,8 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
@@ -33,8 +36,8 @@
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/conflict_detector.h"
+#include "features/sync/data/local_folder_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -71,6 +74,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
+            .pinning = registeredOrNull<ItemPinning>(*l),
+            .revealer = registeredOrNull<ItemRevealer>(*l),
         };
     };
 }
@@ -90,6 +95,12 @@ QCoro::Task<std::optional<QString>> tokenWorkspaceType(JwtActiveContext* context
 {
     const std::optional<QString> type = co_await context->currentWorkspaceType();
     co_return type;
+}
+
+QCoro::Task<std::optional<QString>> throttledUpdateVersion(UpdateChecker* checker)
+{
+    const std::optional<UpdateAvailable> available = co_await checker->checkThrottled();
+    co_return available ? std::optional<QString>(available->manifest.version) : std::nullopt;
 }
 
 // The services behind these actions are made on first use, not with the root view.
@@ -115,6 +126,14 @@ std::function<QCoro::Task<std::optional<QString>>()> workspaceTypeReader(Service
         return {};
     ServiceLocator* l = &locator;
     return [l] { return tokenWorkspaceType(&l->get<JwtActiveContext>()); };
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> updateCheck(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<UpdateChecker>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return throttledUpdateVersion(&l->get<UpdateChecker>()); };
 }
 
 } // namespace
@@ -148,6 +167,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),
+        .availableUpdate = updateCheck(locator),
     };
 }
 
