@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # browser-actions.sh [build-dir]
 # Screenshots of the file browser's item actions under Xvfb into screenshots/out/: the
-# menu of a file, the menu of a selection, a name edited in place and the destination
-# picker, light and dark, over the loopback fake service's sample tree.
+# menu of a file kept on this device (with "Afficher dans le dossier" and its unpin
+# entry), the menu of a selection, a name edited in place (the row's own name hidden
+# under the field) and the destination picker with its title icon, light and dark, over
+# the loopback fake service's sample tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}

@@ -8,6 +8,8 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
@@ -51,6 +53,9 @@ struct PageFixture {
     FilesClipboard clipboard;
     // Thumbnails of the grid and the details; none unless a test or a tool sets one.
     ThumbnailLoader* thumbnails = nullptr;
+    // Set before showPage() to offer the pin and reveal entries.
+    ItemPinning* pinning = nullptr;
+    const ItemRevealer* revealer = nullptr;
     std::unique_ptr<FilesBrowserPage> page;
     // Set before showPage() for Ctrl+U, folder import and drops.
     UploadQueueCubit* uploads = nullptr;
@@ -101,6 +106,8 @@ struct PageFixture {
             = [this] { return std::make_unique<SelectionPermissionCubit>(*files->client, *permissions, files->clock); },
             .uploads = uploads,
             .thumbnails = thumbnails,
+            .pinning = pinning,
+            .revealer = revealer,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

@@ -35,6 +35,7 @@ struct ShellFixture {
     std::unique_ptr<Router> router;
     QStringList visited;
     std::chrono::milliseconds readyTimeout { 10000 };
+    std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
 
     bool start()
     {
@@ -81,6 +82,7 @@ struct ShellFixture {
                     // A stand-in for the conflicts screen, so the rail offers its entry.
                     .inlinePages = { { QStringLiteral("conflicts"),
                         [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } } },
+                    .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
                     .browserReadyTimeout = readyTimeout,
                 });

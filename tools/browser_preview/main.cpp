@@ -3,8 +3,11 @@
 // folder), `selection` (two rows selected), `loading` (the root never answers) or
 // `error` (the service fails and nothing is cached), `item-menu` (the menu of a file),
 // `selection-menu` (the menu of two selected items), `rename` (a name edited in place)
-// or `move` (the destination picker of a folder); `--width`, `--theme dark`.
+// or `move` (the destination picker of a folder); `--width`, `--theme dark`. The file of
+// the menus is kept on this device, so its menu offers to release it.
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
@@ -13,12 +16,33 @@
 #include "preview_support/preview_command_line.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
 namespace {
 
 using korvane::test::FakeResponse;
+
+// Pins held in memory: enough for the menus to show the state of an item.
+class PreviewPinning final : public korvane::ItemPinning {
+public:
+    QCoro::Task<bool> isPinned(QString itemId) override { co_return m_pinnedIds.contains(itemId); }
+    QCoro::Task<> pin(korvane::DriveItem item) override
+    {
+        m_pinnedIds.insert(item.id);
+        co_return;
+    }
+    QCoro::Task<> unpin(QString itemId) override
+    {
+        m_pinnedIds.remove(itemId);
+        co_return;
+    }
+    void markPinned(const QString& itemId) { m_pinnedIds.insert(itemId); }
+
+private:
+    QSet<QString> m_pinnedIds;
+};
 
 // Opens the named folder of the root once the root is listed.
 void openOnceListed(korvane::FilesBrowserBloc& browser, QObject* context, const QString& name)
@@ -60,20 +84,22 @@ korvane::DriveItem listedItem(const korvane::FilesBrowserLoaded& loaded, const Q
 }
 
 // Runs one item action of the page once the root is listed and laid out.
-void actOnceListed(korvane::FilesBrowserBloc& browser, korvane::FilesBrowserPage& page, const QString& step)
+void actOnceListed(
+    korvane::FilesBrowserBloc& browser, korvane::FilesBrowserPage& page, const QString& step, PreviewPinning& pinning)
 {
     auto done = std::make_shared<bool>(false);
-    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&browser, &page, step, done] {
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&browser, &page, &pinning, step, done] {
         const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
         if (*done || !loaded || loaded->items.size() < 5)
             return;
         *done = true;
-        QTimer::singleShot(500, &page, [&browser, &page, step] {
+        QTimer::singleShot(500, &page, [&browser, &page, &pinning, step] {
             const auto* listed = browser.as<korvane::FilesBrowserLoaded>();
             if (!listed)
                 return;
             korvane::FilesBrowserActions& actions = page.actions();
             const korvane::DriveItem report = listedItem(*listed, QStringLiteral("Rapport annuel.pdf"));
+            pinning.markPinned(report.id);
             if (step == QLatin1String("item-menu")) {
                 actions.showItemOrSelectionMenu(report, page.mapToGlobal(QPoint(420, 560)));
             } else if (step == QLatin1String("selection-menu")) {
@@ -117,12 +143,17 @@ int main(int argc, char** argv)
     else if (step == QLatin1String("empty"))
         openOnceListed(browser, &app, QStringLiteral("Archives vides"));
 
+    PreviewPinning pinning;
+    // Nothing is on this device: the entry shows, and says so when chosen.
+    const korvane::ItemRevealer revealer(korvane::ItemRevealer::Sources {});
+    fixture.pinning = &pinning;
+    fixture.revealer = &revealer;
     korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), 860);
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);
     if (step == QLatin1String("selection"))
         selectOnceListed(browser, page);
     else if (step.contains(QLatin1String("menu")) || step == QLatin1String("rename") || step == QLatin1String("move"))
-        actOnceListed(browser, page, step);
+        actOnceListed(browser, page, step, pinning);
     return app.exec();
 }

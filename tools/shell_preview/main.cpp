@@ -1,7 +1,8 @@
 // Shows the signed-in frame around the file browser of drive "d1" over the loopback
 // fake service: `--scene root` (the root listing), `drawer` (the navigation drawer
 // open), `overlay` (the narrow layout's rail open), `collapsed` (the rail folded to its
-// handle) or `conflicts` (three conflicts waiting); `--width`, `--theme dark`.
+// handle), `conflicts` (three conflicts waiting) or `update` (a newer release announced
+// after the first frame); `--width`, `--theme dark`.
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
 #include "shell/shell_fixture.h"
@@ -10,11 +11,20 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+
+QCoro::Task<std::optional<QString>> newerRelease()
+{
+    co_return QStringLiteral("3.1.0");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("root, drawer, overlay, collapsed or conflicts"), QStringLiteral("root"), 1400);
+        QStringLiteral("root, drawer, overlay, collapsed, conflicts or update"), QStringLiteral("root"), 1400);
     commandLine.process(app);
     const QString scene = commandLine.scene();
 
@@ -26,6 +36,8 @@ int main(int argc, char** argv)
         fixture.rail->toggleUserCollapsed();
     if (scene == QLatin1String("conflicts"))
         fixture.conflicts.set(3);
+    if (scene == QLatin1String("update"))
+        fixture.availableUpdate = [] { return newerRelease(); };
     korvane::RootScaffold& scaffold = fixture.show(commandLine.width(), 860);
     QWidget* window = fixture.router->view();
     korvane::AppL10n::provide(window, QStringLiteral("fr"));

@@ -40,6 +40,7 @@
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/device_name.h"
 #include "features/auth/data/session_token_refresh.h"
+#include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_context_service.h"
@@ -56,6 +57,7 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/selection_cubit.h"
@@ -111,6 +113,21 @@ namespace {
 template <typename T> T* lookupIfRegistered(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// A cached copy counts only when it holds the item's current content.
+QCoro::Task<std::optional<QString>> readyCachedCopy(ServiceLocator* locator, DriveItem item)
+{
+    if (!locator->isRegistered<DownloadManager>())
+        co_return std::nullopt;
+    const std::optional<QString> path = co_await locator->get<DownloadManager>().cachedPath(item.id, item.contentHash);
+    co_return path;
+}
+
+QCoro::Task<bool> revealInFileManager(LocalFolderService* folders, QString path)
+{
+    const bool shown = co_await folders->revealInExplorer(std::move(path));
+    co_return shown;
 }
 
 } // namespace
@@ -410,6 +427,16 @@ void registerLocalMirror(ServiceLocator& locator)
     locator.registerLazySingleton<SyncAccountBinder>([](ServiceLocator& l) {
         return std::make_shared<LocalSyncAccountBinder>(
             l.get<LocalFolderService>(), l.get<RealLocalSyncEngine>(), l.get<FilesOnDemandService>());
+    });
+    locator.registerLazySingleton<ItemRevealer>([](ServiceLocator& l) {
+        RealLocalSyncEngine* mirror = &l.get<RealLocalSyncEngine>();
+        LocalFolderService* folders = &l.get<LocalFolderService>();
+        ServiceLocator* services = &l;
+        return std::make_shared<ItemRevealer>(ItemRevealer::Sources {
+            .mirroredPath = [mirror](const QString& itemId) { return mirror->existingPathForItem(itemId); },
+            .readyCopy = [services](DriveItem item) { return readyCachedCopy(services, std::move(item)); },
+            .revealInFileManager = [folders](QString path) { return revealInFileManager(folders, std::move(path)); },
+        });
     });
     // The same objects under the narrow interfaces the maintenance services look up.
     locator.registerLazySingleton<LocalSyncEngine>(

@@ -66,6 +66,8 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
             l.get<FolderHydrator>(), l.get<SelectiveSyncRemoteDatasource>(),
             [deviceIds] { return deviceIdOf(deviceIds); });
     });
+    locator.registerLazySingleton<ItemPinning>(
+        [](ServiceLocator& l) -> std::shared_ptr<ItemPinning> { return l.shared<PinningService>(); });
     locator.registerLazySingleton<PinnedItemsCubit>(
         [](ServiceLocator& l) { return std::make_shared<PinnedItemsCubit>(l.get<PinningService>()); });
     locator.registerLazySingleton<CachedCopyOpener>(

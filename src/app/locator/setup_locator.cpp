@@ -2,12 +2,13 @@
 
 #include "app/config/app_config.h"
 #include "app/locator/registrations.h"
-#include "core/locator/service_locator.h"
 #include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/system_notifier.h"
 #include "core/desktop/tray_icon.h"
+#include "core/locator/service_locator.h"
 #include "core/update/update_checker.h"
+#include "platform_adapter/explorer_stand_in_runner.h"
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/network_reachability_monitor.h"
 #include "platform_adapter/platform_adapter.h"
@@ -53,8 +54,10 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     if (!platform.installedVersion)
         platform.installedVersion = [] { return InstalledVersion { AppConfig::applicationVersion(), AppConfig::buildNumber() }; };
     if (!platform.processRunner) {
-        // No registry here: the current user's values live in a file of our own.
-        platform.processRunner = std::make_shared<RegistryStandInRunner>(std::make_shared<SystemProcessRunner>(),
+        // No registry here: the current user's values live in a file of our own. No
+        // Explorer either: the desktop's file manager stands in for it.
+        platform.processRunner = std::make_shared<RegistryStandInRunner>(
+            std::make_shared<ExplorerStandInRunner>(std::make_shared<SystemProcessRunner>()),
             platform.paths->configDir() + QStringLiteral("/current_user_registry.json"));
     }
 

@@ -109,6 +109,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .openLocalFolder = dependencies.openLocalFolder,
                 .rescanAll = dependencies.rescanAll,
                 .workspaceType = dependencies.workspaceType,
+                .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,

@@ -83,6 +83,9 @@ struct KorvaneAppDependencies {
     std::function<QCoro::Task<bool>()> openLocalFolder;
     std::function<QCoro::Task<>()> rescanAll;
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    // The throttled update check once the frame is shown: the version of a newer
+    // release, or none.
+    std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
 };
 
 } // namespace korvane

@@ -9,6 +9,7 @@
 #include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -21,6 +22,8 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
@@ -76,6 +79,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
             .thumbnails = &l->get<ThumbnailLoader>(),
+            .pinning = registeredOrNull<ItemPinning>(*l),
+            .revealer = registeredOrNull<ItemRevealer>(*l),
         };
     };
 }
@@ -95,6 +100,12 @@ QCoro::Task<std::optional<QString>> tokenWorkspaceType(JwtActiveContext* context
 {
     const std::optional<QString> type = co_await context->currentWorkspaceType();
     co_return type;
+}
+
+QCoro::Task<std::optional<QString>> throttledUpdateVersion(UpdateChecker* checker)
+{
+    const std::optional<UpdateAvailable> available = co_await checker->checkThrottled();
+    co_return available ? std::optional<QString>(available->manifest.version) : std::nullopt;
 }
 
 // The services behind these actions are made on first use, not with the root view.
@@ -120,6 +131,14 @@ std::function<QCoro::Task<std::optional<QString>>()> workspaceTypeReader(Service
         return {};
     ServiceLocator* l = &locator;
     return [l] { return tokenWorkspaceType(&l->get<JwtActiveContext>()); };
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> updateCheck(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<UpdateChecker>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return throttledUpdateVersion(&l->get<UpdateChecker>()); };
 }
 
 } // namespace
@@ -154,6 +173,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),
+        .availableUpdate = updateCheck(locator),
     };
 }
 

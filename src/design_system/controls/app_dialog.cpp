@@ -74,6 +74,7 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
     , m_window(window)
     , m_card(new DialogCard(this))
     , m_title(new QLabel(m_card))
+    , m_titleRow(new QHBoxLayout)
     , m_content(content)
     , m_actionsRow(new QHBoxLayout)
 {
@@ -98,8 +99,10 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
     m_title->setWordWrap(true);
     m_title->setText(title);
     m_title->setAlignment(destructive ? Qt::AlignHCenter : Qt::AlignLeft);
-    m_title->setContentsMargins(24, 0, 24, 0);
-    column->addWidget(m_title);
+    m_titleRow->setContentsMargins(24, 0, 24, 0);
+    m_titleRow->setSpacing(12);
+    m_titleRow->addWidget(m_title, 1);
+    column->addLayout(m_titleRow);
     if (content) {
         column->addSpacing(16);
         auto* contentBox = new QVBoxLayout;
@@ -129,11 +132,12 @@ AppDialog::~AppDialog()
     }
 }
 
-AppDialog* AppDialog::open(
-    QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions, AppDialogVariant variant)
+AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
+    AppDialogVariant variant, AppIconGlyph titleGlyph)
 {
     QWidget* window = context->window();
     auto* dialog = new AppDialog(window, title, content, variant);
+    dialog->setTitleGlyph(titleGlyph);
     if (actions)
         dialog->setActions(actions(dialog));
     dialog->placeCard();
@@ -162,10 +166,10 @@ AppDialog* AppDialog::open(
     return dialog;
 }
 
-QCoro::Task<std::optional<QVariant>> AppDialog::show(
-    QWidget* context, QString title, QWidget* content, ActionsBuilder actions, AppDialogVariant variant)
+QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget* context, QString title, QWidget* content,
+    ActionsBuilder actions, AppDialogVariant variant, AppIconGlyph titleGlyph)
 {
-    DialogResult waiting(open(context, title, content, actions, variant));
+    DialogResult waiting(open(context, title, content, actions, variant, titleGlyph));
     const std::optional<QVariant> result = co_await waiting;
     co_return result;
 }
@@ -252,7 +256,23 @@ void AppDialog::restyle()
     theme.text().headlineSmall.withColor(theme.colors().onSurface).applyTo(m_title);
     if (m_icon)
         m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::WarningAmber, 32, kDestructiveRed, devicePixelRatioF()));
+    if (m_titleIcon)
+        m_titleIcon->setPixmap(AppIcon::pixmap(m_titleGlyph, 24, theme.colors().primary, devicePixelRatioF()));
     update();
+}
+
+void AppDialog::setTitleGlyph(AppIconGlyph glyph)
+{
+    if (glyph == AppIconGlyph::None)
+        return;
+    m_titleGlyph = glyph;
+    if (!m_titleIcon) {
+        m_titleIcon = new QLabel(m_card);
+        m_titleIcon->setObjectName(QStringLiteral("dialogTitleIcon"));
+        m_titleIcon->setFixedSize(24, 24);
+        m_titleRow->insertWidget(0, m_titleIcon, 0, Qt::AlignVCenter);
+    }
+    restyle();
 }
 
 bool AppDialog::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design_system/support/app_icon.h"
+
 #include <QCoroTask>
 #include <QVariant>
 #include <QWidget>
@@ -24,11 +26,13 @@ public:
 
     // Opens the dialog over the context's window and returns at once; the result
     // arrives with finished().
+    // A title glyph other than None stands before the title, in the primary colour.
     static AppDialog* open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
-        AppDialogVariant variant = AppDialogVariant::Standard);
+        AppDialogVariant variant = AppDialogVariant::Standard, AppIconGlyph titleGlyph = AppIconGlyph::None);
     // Opens the dialog and finishes with its result (none when closed from outside).
     static QCoro::Task<std::optional<QVariant>> show(QWidget* context, QString title, QWidget* content,
-        ActionsBuilder actions, AppDialogVariant variant = AppDialogVariant::Standard);
+        ActionsBuilder actions, AppDialogVariant variant = AppDialogVariant::Standard,
+        AppIconGlyph titleGlyph = AppIconGlyph::None);
     // "Annuler" gives false, the confirm button true, a click outside no value.
     static AppDialog* openDestructiveConfirm(
         QWidget* context, const QString& title, const QString& message, const QString& confirmLabel);
@@ -58,6 +62,7 @@ protected:
 private:
     AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant);
     void setActions(const QList<QWidget*>& actions);
+    void setTitleGlyph(AppIconGlyph glyph);
     void finish(std::optional<QVariant> result);
     void placeCard();
     void restyle();
@@ -67,6 +72,9 @@ private:
     QWidget* m_card;
     QLabel* m_icon = nullptr;
     QLabel* m_title;
+    QHBoxLayout* m_titleRow;
+    QLabel* m_titleIcon = nullptr;
+    AppIconGlyph m_titleGlyph = AppIconGlyph::None;
     QWidget* m_content;
     QHBoxLayout* m_actionsRow;
     QList<QWidget*> m_actions;

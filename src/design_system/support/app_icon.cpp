@@ -264,6 +264,9 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Event:
         return QStringLiteral(
             R"(<rect x="4" y="5.5" width="16" height="14.5" rx="2"/><path d="M4 10h16M8.5 3.5v3.5M15.5 3.5v3.5"/><path d="M13.5 14h3v3h-3z"/>)");
+    case AppIconGlyph::FolderMove:
+        return QStringLiteral(
+            R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M8.5 13h6.5M12.5 10.5l2.5 2.5-2.5 2.5"/>)");
     }
     return {};
 }

@@ -109,6 +109,8 @@ enum class AppIconGlyph {
     Checklist,
     History,
     Event,
+    // A folder with an arrow: the destination of a move or a copy.
+    FolderMove,
 };
 
 class AppIcon {

@@ -2,16 +2,19 @@
 
 #include "design_system/color/color_scheme.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/support/motion.h"
 #include "design_system/support/shadow_painter.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/domain/permission_rules.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -148,7 +151,26 @@ ActionMenuPopup* ActionMenuPopup::open(
     popup->show();
     popup->raise();
     popup->setFocus(Qt::PopupFocusReason);
+    popup->animateOpening();
     return popup;
+}
+
+// The whole layer fades in, so the card and its shadow appear together.
+void ActionMenuPopup::animateOpening()
+{
+    if (Motion::reduced())
+        return;
+    auto* opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0.0);
+    setGraphicsEffect(opacity);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+    fade->setObjectName(QStringLiteral("menuOpening"));
+    fade->setDuration(kOpeningMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 ActionMenuPopup::ActionMenuPopup(QWidget* window, QPoint pointer, Kind kind, QList<PermissionMenuItem> entries)

@@ -30,6 +30,7 @@ public:
     };
     static CardMetrics metricsOf(Kind kind);
     static constexpr int kEdge = 8;
+    static constexpr int kOpeningMs = 200;
 
     // Where the card goes for a pointer position (window coordinates), for a window
     // size and a number of entries (none while loading).
@@ -57,6 +58,7 @@ protected:
 private:
     ActionMenuPopup(QWidget* window, QPoint pointer, Kind kind, QList<PermissionMenuItem> entries);
     void place();
+    void animateOpening();
     void choose(const PermissionMenuItem& entry);
     void clearCard();
 

@@ -269,7 +269,9 @@ void FileListTile::paintTableRow(
     const QRect name(row.left() + columns.nameLeft, top, columns.nameWidth, height);
     const QString size = sizeText(item);
     const bool sizeUnderName = !m_layout.showSizeColumn && !size.trimmed().isEmpty() && size != kNoValue;
-    if (sizeUnderName) {
+    if (m_renamingId == item.id) {
+        // The rename field covers the name cell.
+    } else if (sizeUnderName) {
         const int nameHeight = QFontMetrics(text.bodyMedium.font).height();
         const int sizeHeight = QFontMetrics(text.bodySmall.font).height();
         const int y = row.top() + (row.height() - nameHeight - sizeHeight - 2) / 2;
@@ -313,7 +315,8 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     const int titleHeight = QFontMetrics(text.bodyLarge.font).height();
     const int subtitleHeight = QFontMetrics(text.bodyMedium.font).height();
     const int y = content.top() + (content.height() - titleHeight - subtitleHeight - 2) / 2;
-    drawElided(painter, QRect(left, y, width, titleHeight), item.name, text.bodyLarge, scheme.onSurface);
+    if (m_renamingId != item.id)
+        drawElided(painter, QRect(left, y, width, titleHeight), item.name, text.bodyLarge, scheme.onSurface);
 
     const QString facts = item.isFolder()
         ? QStringLiteral("Dossier")

@@ -42,6 +42,9 @@ public:
     void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
     // The folder a dragged item hovers over, outlined; none outlines nothing.
     void setDropTargetId(std::optional<QString> id) { m_dropTargetId = std::move(id); }
+    // The row of this item leaves its name out: the in-place rename field stands there,
+    // and its translucent frame would show the old name through.
+    void setRenamingItemId(std::optional<QString> itemId) { m_renamingId = std::move(itemId); }
 
     // What the row shows for an item (exposed for the owner and for tests of the rules).
     static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
@@ -84,6 +87,7 @@ private:
     const SelectionState* m_selection = nullptr;
     QSet<QString> m_pinned;
     std::optional<QString> m_dropTargetId;
+    std::optional<QString> m_renamingId;
     QPersistentModelIndex m_pressed;
 };
 

@@ -3,24 +3,30 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/item_pinning.h"
+#include "features/files/application/item_revealer.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/undoable_action.h"
 #include "features/files/presentation/details_dialog.h"
+#include "features/files/data/files_log.h"
 #include "features/files/presentation/keyboard_shortcuts_help_dialog.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
 #include "features/files/presentation/undo_snackbar.h"
+#include "shared_models/failure.h"
 
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
+#include <exception>
 
 namespace korvane {
 
@@ -124,6 +130,10 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         ItemAction::duplicate, ItemAction::showDetails, ItemAction::showActivity };
     if (m_deps.files)
         actions.unite({ ItemAction::move, ItemAction::copyTo });
+    if (m_deps.pinning)
+        actions.unite({ ItemAction::pin, ItemAction::unpin });
+    if (m_deps.revealer)
+        actions.insert(ItemAction::revealInFolder);
     return actions;
 }
 
@@ -212,11 +222,29 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
             m_page, globalPosition, selected, std::move(entries), m_deps.makeSelectionPermission());
         return;
     }
-    if (!m_deps.makeItemPermission)
-        return;
+    if (m_deps.makeItemPermission)
+        fireAndForget(openItemMenu(item, globalPosition), QStringLiteral("menu de l'element"));
+}
+
+// Whether the item is kept here decides between the pin and unpin entries, so it is
+// asked before the menu opens; an answer that cannot be had offers the pin.
+QCoro::Task<> FilesBrowserActions::openItemMenu(DriveItem item, QPoint globalPosition)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    bool pinned = false;
+    if (ItemPinning* pinning = m_deps.pinning) {
+        try {
+            pinned = co_await pinning->isPinned(item.id);
+        } catch (const std::exception& error) {
+            qCWarning(lcFiles) << "etat hors ligne illisible:" << error.what();
+        }
+        if (!alive)
+            co_return;
+    }
+    QPointer<FilesBrowserActions> self(this);
     const QSet<ItemAction> available = availableItemActions();
     QList<PermissionMenuItem> entries;
-    for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, false)) {
+    for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, pinned)) {
         if (!available.contains(entry.action) || (entry.action == ItemAction::open && !item.isFolder()))
             continue;
         const ItemAction action = entry.action;
@@ -263,6 +291,15 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         m_deps.browser.add(DuplicateRequested { item });
         AppSnackbar::info(m_page, QStringLiteral("Duplication de « %1 » en cours…").arg(item.name));
         return;
+    case ItemAction::pin:
+        fireAndForget(pinItem(item), QStringLiteral("garder sur cet appareil"));
+        return;
+    case ItemAction::unpin:
+        fireAndForget(unpinItem(item), QStringLiteral("disponible en ligne uniquement"));
+        return;
+    case ItemAction::revealInFolder:
+        fireAndForget(revealItem(item), QStringLiteral("afficher dans le dossier"));
+        return;
     default:
         // Offered only once their feature is present (availableItemActions).
         return;
@@ -283,6 +320,82 @@ void FilesBrowserActions::showDetails(const std::optional<DriveItem>& item, int 
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();
     openDetailsDialog(m_page, context, item, tabIndex, selected);
+}
+
+namespace {
+
+Failure failureOf(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error))
+        return *failure;
+    return UnknownFailure(QString::fromUtf8(error.what()));
+}
+
+} // namespace
+
+// The success text goes to the window that asked, even when the page has gone since;
+// a failure is shown only while the page is.
+QCoro::Task<> FilesBrowserActions::pinItem(DriveItem item)
+{
+    ItemPinning* pinning = m_deps.pinning;
+    if (!pinning)
+        co_return;
+    QPointer<QWidget> page(m_page);
+    QPointer<QWidget> window(m_page->window());
+    std::optional<Failure> failure;
+    try {
+        co_await pinning->pin(item);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (page)
+            showErrorSnackbar(page, *failure);
+    } else if (window) {
+        AppSnackbar::info(window, QStringLiteral("« %1 » sera gardé sur cet appareil").arg(item.name));
+    }
+}
+
+QCoro::Task<> FilesBrowserActions::unpinItem(DriveItem item)
+{
+    ItemPinning* pinning = m_deps.pinning;
+    if (!pinning)
+        co_return;
+    QPointer<QWidget> page(m_page);
+    QPointer<QWidget> window(m_page->window());
+    std::optional<Failure> failure;
+    try {
+        co_await pinning->unpin(item.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (page)
+            showErrorSnackbar(page, *failure);
+    } else if (window) {
+        AppSnackbar::info(window, QStringLiteral("« %1 » disponible en ligne uniquement").arg(item.name));
+    }
+}
+
+QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
+{
+    const ItemRevealer* revealer = m_deps.revealer;
+    if (!revealer)
+        co_return;
+    QPointer<QWidget> page(m_page);
+    const ItemRevealer::Outcome outcome = co_await revealer->reveal(item);
+    if (!page)
+        co_return;
+    switch (outcome) {
+    case ItemRevealer::Outcome::Revealed:
+        co_return;
+    case ItemRevealer::Outcome::NotLocal:
+        AppSnackbar::info(page, kNotLocal.arg(item.name));
+        co_return;
+    case ItemRevealer::Outcome::FileManagerFailed:
+        AppSnackbar::error(page, kFileManagerFailed);
+        co_return;
+    }
 }
 
 QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSelection)

@@ -21,6 +21,8 @@ class FilesBrowserBloc;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
+class ItemPinning;
+class ItemRevealer;
 class SelectionCubit;
 class SelectionPermissionCubit;
 class ThumbnailLoader;
@@ -40,6 +42,10 @@ struct FilesBrowserActionsDependencies {
     // The details dialog's previews and its owner row ("Moi"); both may be absent.
     ThumbnailLoader* thumbnails = nullptr;
     std::function<std::optional<QString>()> ownerLabel;
+    // Keeping items on this device ("Toujours garder sur cet appareil" and its inverse).
+    ItemPinning* pinning = nullptr;
+    // "Afficher dans le dossier".
+    const ItemRevealer* revealer = nullptr;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -84,6 +90,14 @@ Q_SIGNALS:
 
 private:
     enum class Transfer { Move, Copy };
+    static inline const QString kNotLocal
+        = QStringLiteral("« %1 » n'est pas disponible localement. Ouvrez-le ou epinglez-le d'abord.");
+    static inline const QString kFileManagerFailed = QStringLiteral("Impossible d'ouvrir l'explorateur de fichiers.");
+
+    QCoro::Task<> openItemMenu(DriveItem item, QPoint globalPosition);
+    QCoro::Task<> pinItem(DriveItem item);
+    QCoro::Task<> unpinItem(DriveItem item);
+    QCoro::Task<> revealItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);

@@ -103,6 +103,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .makeSelectionPermission = m_deps.makeSelectionPermission,
             .thumbnails = m_deps.thumbnails,
             .ownerLabel = [this] { return ownerLabel(); },
+            .pinning = m_deps.pinning,
+            .revealer = m_deps.revealer,
         },
         this);
     if (m_deps.uploads) {

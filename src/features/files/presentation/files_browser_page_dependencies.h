@@ -14,6 +14,8 @@ class FilesBrowserBloc;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
+class ItemPinning;
+class ItemRevealer;
 class SelectionPermissionCubit;
 class TransfersPanelController;
 class UploadQueueCubit;
@@ -52,6 +54,9 @@ struct FilesBrowserPageDependencies {
     TransfersPanelController* transfers = nullptr;
     // The grid's and the details' thumbnails; without it they show the type icons.
     ThumbnailLoader* thumbnails = nullptr;
+    // Without them the item menu offers no pin or unpin, and no "Afficher dans le dossier".
+    ItemPinning* pinning = nullptr;
+    const ItemRevealer* revealer = nullptr;
 };
 
 } // namespace korvane

@@ -237,6 +237,8 @@ void FilesListView::setRenamingItemId(const std::optional<QString>& itemId)
     if (itemId == m_renamingId)
         return;
     m_renamingId = itemId;
+    m_tile->setRenamingItemId(itemId);
+    m_rows->viewport()->update();
     if (m_renameField) {
         m_renameField->hide();
         m_renameField->deleteLater();

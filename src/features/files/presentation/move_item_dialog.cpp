@@ -354,7 +354,8 @@ QCoro::Task<std::optional<QString>> MoveItemDialog::show(
     column->addWidget(tree);
     const QString title = QStringLiteral("Déplacer vers…");
     const AppDialog::ActionsBuilder actions = [tree](AppDialog* dialog) { return moveDialogActions(dialog, tree); };
-    const std::optional<QVariant> result = co_await AppDialog::show(context, title, content, actions);
+    const std::optional<QVariant> result = co_await AppDialog::show(
+        context, title, content, actions, AppDialogVariant::Standard, AppIconGlyph::FolderMove);
     if (!result || !result->canConvert<QString>())
         co_return std::nullopt;
     co_return result->toString();

@@ -3,6 +3,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "core/desktop/system_notifier.h"
+#include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
@@ -27,8 +28,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <exception>
 
 namespace korvane {
 
@@ -207,6 +212,16 @@ void RootScaffold::resizeEvent(QResizeEvent* event)
     applyLayout();
 }
 
+// The update check waits for the frame to be on screen; it runs once per frame.
+void RootScaffold::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_updateCheckScheduled || !m_deps.availableUpdate)
+        return;
+    m_updateCheckScheduled = true;
+    QTimer::singleShot(0, this, [this] { fireAndForget(announceAvailableUpdate(), QStringLiteral("mise a jour")); });
+}
+
 void RootScaffold::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -360,6 +375,7 @@ void RootScaffold::refreshRailArea()
         : rail.handleVisible()     ? QStringLiteral("context-rail-handle")
                                    : QStringLiteral("context-rail-hidden");
     if (!m_railArea || m_railArea->objectName() != wanted) {
+        const int previousWidth = m_railArea ? m_railArea->width() : -1;
         discardWidget(m_railArea);
         if (m_wide) {
             auto* area = new QWidget(this);
@@ -383,6 +399,8 @@ void RootScaffold::refreshRailArea()
             m_row->addWidget(area);
             area->show();
             m_railArea = area;
+            if (previousWidth >= 0)
+                animateRailArea(area, previousWidth);
         }
     }
 
@@ -423,6 +441,32 @@ void RootScaffold::refreshRailArea()
         discardWidget(m_overlayCatcher);
     }
     placeOverlay();
+}
+
+// The area grows or shrinks from the width the previous state had to its own, its
+// content held at the left edge and cut at the right while it moves.
+void RootScaffold::animateRailArea(QWidget* area, int fromWidth)
+{
+    const int target = area->objectName() == QLatin1String("context-rail-hidden") ? 0 : area->sizeHint().width();
+    if (Motion::reduced() || fromWidth == target)
+        return;
+    area->setFixedWidth(fromWidth);
+    auto* animation = new QVariantAnimation(area);
+    animation->setObjectName(QStringLiteral("railAreaAnimation"));
+    animation->setDuration(kRailAreaAnimationMs);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(fromWidth);
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, area,
+        [area](const QVariant& width) { area->setFixedWidth(width.toInt()); });
+    connect(animation, &QVariantAnimation::finished, area, [area, target] {
+        area->setFixedWidth(target);
+        if (target > 0) {
+            area->setMinimumWidth(0);
+            area->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void RootScaffold::placeOverlay()
@@ -678,6 +722,20 @@ QCoro::Task<> RootScaffold::syncNow()
     }
     if (notifier)
         notifier->notify(SystemNotifier::applicationName, message);
+}
+
+QCoro::Task<> RootScaffold::announceAvailableUpdate()
+{
+    QPointer<RootScaffold> self(this);
+    std::function<QCoro::Task<std::optional<QString>>()> check = m_deps.availableUpdate;
+    std::optional<QString> version;
+    try {
+        version = co_await check();
+    } catch (const std::exception& error) {
+        qCWarning(lcShell) << "verification de mise a jour impossible:" << error.what();
+    }
+    if (self && version)
+        AppSnackbar::info(self, updateAvailableText(*version));
 }
 
 void RootScaffold::startGroupsRefresh()

@@ -28,12 +28,18 @@ class RootScaffold : public QWidget {
 public:
     static constexpr int kMobileBelow = 720;
     static constexpr int kWideFrom = 1100;
+    static constexpr int kRailAreaAnimationMs = 250;
     static inline const QString kLocalFolderFailure
         = QStringLiteral("Impossible d'ouvrir le dossier local. Verifiez les parametres.");
     static inline const QString kBrowserFailed
         = QStringLiteral("Le dossier courant n'a pas pu être ouvert : réessayez une fois la liste affichée.");
     static inline const QString kBrowserTimedOut
         = QStringLiteral("Le dossier courant n'est pas encore chargé : réessayez dans un instant.");
+    static QString updateAvailableText(const QString& version)
+    {
+        return QStringLiteral("Korvane ") + version
+            + QStringLiteral(" est disponible — Réglages > À propos pour l'installer.");
+    }
 
     RootScaffold(ShellNavigation& shell, RootScaffoldDependencies dependencies, QWidget* parent = nullptr);
     ~RootScaffold() override;
@@ -52,6 +58,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +67,7 @@ private:
     void buildDesktop();
     void dropDesktop();
     void refreshRailArea();
+    void animateRailArea(QWidget* area, int fromWidth);
     void placeOverlay();
     void refreshContent();
     void refreshSidebarDrives();
@@ -78,6 +86,7 @@ private:
     QCoro::Task<> refreshGroupsVisibility();
     QCoro::Task<> openLocalFolder();
     QCoro::Task<> syncNow();
+    QCoro::Task<> announceAvailableUpdate();
     QCoro::Task<> askAndCreateFolder();
     QCoro::Task<> askAndCreateDocument(BlankDocumentType type);
 
@@ -89,6 +98,7 @@ private:
     bool m_mobile = false;
     bool m_wide = false;
     bool m_laidOut = false;
+    bool m_updateCheckScheduled = false;
 
     QHBoxLayout* m_row = nullptr;
     QStackedWidget* m_content = nullptr;

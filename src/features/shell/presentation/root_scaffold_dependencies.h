@@ -47,6 +47,9 @@ struct RootScaffoldDependencies {
     std::function<QCoro::Task<>()> rescanAll;
     // The workspace type of the stored access token ("PERSONAL", ...).
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    // The throttled update check: the version of a newer release, or none. Without it
+    // the frame checks nothing.
+    std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
     ConflictCountSource* conflicts = nullptr;
     SystemNotifier* notifier = nullptr;
     // With both, the floating transfers panel over the frame and the rail's entry.

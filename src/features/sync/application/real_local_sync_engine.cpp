@@ -334,6 +334,16 @@ std::optional<LocalFileMapping> RealLocalSyncEngine::mappingForItem(const QStrin
     return std::nullopt;
 }
 
+std::optional<QString> RealLocalSyncEngine::existingPathForItem(const QString& itemId) const
+{
+    for (const auto& [path, mapped] : m_state.mapping.entries()) {
+        const QFileInfo info(path);
+        if (mapped == itemId && (info.isFile() || info.isDir()) && !info.isSymLink())
+            return path;
+    }
+    return std::nullopt;
+}
+
 QHash<QString, QString> RealLocalSyncEngine::refusedDeletions() const
 {
     return m_state.refusedDeletions;

@@ -78,6 +78,8 @@ public:
     QCoro::Task<> rescanAll();
     // The first mapped path of the item that is an existing regular file.
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const;
+    // The first mapped path of the item that exists as a file or a folder (no link).
+    std::optional<QString> existingPathForItem(const QString& itemId) const;
     // Copies: item id to file name, item id to reason.
     QHash<QString, QString> refusedDeletions() const;
     QHash<QString, UnmaterializableReason> unmaterializableItems() const;
