@@ -28,6 +28,8 @@ class PasswordResetRequester;
 class SecurityRepository;
 class PinningService;
 class ShellLaunchIntents;
+class ShellLinkActions;
+class ShellShareResolver;
 class SyncAccountBinder;
 class SystemNotifier;
 class ThemeCubit;
@@ -80,6 +82,10 @@ struct KorvaneAppDependencies {
     std::function<QCoro::Task<bool>()> openLocalFolder;
     std::function<QCoro::Task<>()> rescanAll;
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    // The root layout carries out launch intents with these; without the resolver the
+    // intents stay pending.
+    ShellShareResolver* shareResolver = nullptr;
+    ShellLinkActions* linkActions = nullptr;
 };
 
 } // namespace korvane

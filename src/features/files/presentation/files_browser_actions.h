@@ -5,6 +5,7 @@
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSet>
@@ -36,6 +37,8 @@ struct FilesBrowserActionsDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -78,6 +81,7 @@ private:
     enum class Transfer { Move, Copy };
 
     QCoro::Task<> confirmAndDelete(DriveItem item);
+    QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);
     QCoro::Task<> pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single);
     void onUndoableAction(const UndoableAction& action);

@@ -94,6 +94,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .clipboard = m_deps.clipboard,
             .makeItemPermission = m_deps.makeItemPermission,
             .makeSelectionPermission = m_deps.makeSelectionPermission,
+            .openFile = m_deps.openFile,
+            .downloadZip = m_deps.downloadZip,
         },
         this);
     setFocusPolicy(Qt::StrongFocus);
@@ -526,8 +528,10 @@ void FilesBrowserPage::open(const DriveItem& item)
         m_deps.browser.add(OpenFolder { item });
         return;
     }
-    // Opening files with their application comes with downloads: say so rather than
-    // pretend something happened.
+    if (m_deps.openFile) {
+        m_deps.openFile(this, item);
+        return;
+    }
     AppSnackbar::info(this, QStringLiteral("L'ouverture des fichiers n'est pas encore disponible dans cette version."));
 }
 

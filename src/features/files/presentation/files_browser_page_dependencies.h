@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QList>
+#include <QString>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace korvane {
 
@@ -19,6 +24,7 @@ class FilesSortCubit;
 class NavigationHistoryCubit;
 class SelectionCubit;
 class ViewModeCubit;
+struct DriveItem;
 
 // What the file browser page works with, resolved where the application is composed.
 // The browser holder, the sort, view-mode, history and type-filter holders and the
@@ -43,6 +49,11 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // Opens a file with its application, telling the user on the context; without it
+    // files are not opened. Saves items as one ZIP archive and gives its path; without
+    // it the selection menu offers no archive.
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
 };
 
 } // namespace korvane

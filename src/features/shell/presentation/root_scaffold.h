@@ -49,6 +49,8 @@ public:
     void newDocument(BlankDocumentType type);
     void refreshCurrent();
     void openDrawer();
+    // A full pass of the mirror, told by a desktop notification.
+    QCoro::Task<> syncNow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,7 +79,6 @@ private:
     void startGroupsRefresh();
     QCoro::Task<> refreshGroupsVisibility();
     QCoro::Task<> openLocalFolder();
-    QCoro::Task<> syncNow();
     QCoro::Task<> askAndCreateFolder();
     QCoro::Task<> askAndCreateDocument(BlankDocumentType type);
 
