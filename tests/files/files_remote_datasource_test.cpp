@@ -4,9 +4,9 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 

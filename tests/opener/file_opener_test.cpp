@@ -28,14 +28,14 @@ struct RecordedFeedback final : FileOpenFeedback {
 class ScriptedDownloads final : public OpenerDownloads {
 public:
     QList<std::optional<QString>> cachedAnswers; // one per call, the last one repeats
-    std::optional<DownloadState> endOnEnqueue;   // reported while the request is queued
+    std::optional<DownloadState> endOnEnqueue; // reported while the request is queued
     QList<DownloadRequest> enqueued;
 
     QCoro::Task<std::optional<QString>> cachedPath(QString, std::optional<QString>) override
     {
         const std::optional<QString> answer = cachedAnswers.size() > 1 ? cachedAnswers.takeFirst()
-            : cachedAnswers.isEmpty()                                 ? std::nullopt
-                                                                      : cachedAnswers.first();
+            : cachedAnswers.isEmpty()                                  ? std::nullopt
+                                                                       : cachedAnswers.first();
         co_return answer;
     }
     QCoro::Task<QString> enqueue(DownloadRequest request) override
@@ -114,9 +114,11 @@ private Q_SLOTS:
         QTest::newRow("launcher entry") << QStringLiteral("Facture.desktop") << QByteArray("[Desktop Entry]") << false
                                         << false;
         QTest::newRow("shell script") << QStringLiteral("install.sh") << QByteArray("echo hi") << false << false;
-        QTest::newRow("script by content") << QStringLiteral("lisez-moi") << QByteArray("#!/bin/sh\nrm -rf ~")
-                                           << false << false;
-        QTest::newRow("program by content") << QStringLiteral("image.png") << QByteArray("\x7f" "ELF\x02\x01")
+        QTest::newRow("script by content")
+            << QStringLiteral("lisez-moi") << QByteArray("#!/bin/sh\nrm -rf ~") << false << false;
+        QTest::newRow("program by content") << QStringLiteral("image.png")
+                                            << QByteArray("\x7f"
+                                                          "ELF\x02\x01")
                                             << false << false;
         QTest::newRow("windows program") << QStringLiteral("setup.EXE") << QByteArray("MZ") << false << false;
         QTest::newRow("batch") << QStringLiteral("run.bat") << QByteArray("@echo off") << false << false;

@@ -96,7 +96,8 @@ private Q_SLOTS:
     void severalItemsAreNamedAfterTheMoment()
     {
         const QString path = test::runTask(m_zips->download(QStringLiteral("d1"),
-            { zipItem(QStringLiteral("a"), QStringLiteral("x.txt")), zipItem(QStringLiteral("b"), QStringLiteral("y")) }));
+            { zipItem(QStringLiteral("a"), QStringLiteral("x.txt")),
+                zipItem(QStringLiteral("b"), QStringLiteral("y")) }));
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("selection-1800000000.zip"));
         QCOMPARE(m_service.lastRequest().queryItem(QStringLiteral("items")), QStringLiteral("a,b"));
     }
@@ -130,7 +131,8 @@ private Q_SLOTS:
     {
         m_service.on("GET", kZipRoute, FakeResponse::error(500, QStringLiteral("boom")));
         QVERIFY_THROWS_EXCEPTION(Failure,
-            test::runTask(m_zips->download(QStringLiteral("d1"), { zipItem(QStringLiteral("a"), QStringLiteral("r.pdf")) })));
+            test::runTask(
+                m_zips->download(QStringLiteral("d1"), { zipItem(QStringLiteral("a"), QStringLiteral("r.pdf")) })));
         QVERIFY(archives().isEmpty());
     }
 

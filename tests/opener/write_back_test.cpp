@@ -73,8 +73,8 @@ class WriteBackTest : public QObject {
 
     std::vector<SyncJournalTable::Row> journal()
     {
-        return test::runTask(
-            m_db->run<std::vector<SyncJournalTable::Row>>([](DbConnection& db) { return db.select<SyncJournalTable>(); }));
+        return test::runTask(m_db->run<std::vector<SyncJournalTable::Row>>(
+            [](DbConnection& db) { return db.select<SyncJournalTable>(); }));
     }
     std::vector<ConflictRecordsTable::Row> conflicts()
     {

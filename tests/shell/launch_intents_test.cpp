@@ -59,7 +59,7 @@ private Q_SLOTS:
             switch (presentation(action)) {
             case ShellActionPresentation::silent:
                 route = action == ShellAction::syncNow ? QStringLiteral("sync")
-                                                      : QStringLiteral("silent ") + shellActionFlag(action);
+                                                       : QStringLiteral("silent ") + shellActionFlag(action);
                 break;
             case ShellActionPresentation::fullApp:
                 route = QStringLiteral("app Contrat.pdf");
@@ -115,8 +115,7 @@ private Q_SLOTS:
         });
         chain.attach(intents);
 
-        QVERIFY(test::runTask(
-            SingleInstance::forward({ shellActionFlag(action), kSyncedPath }, server->serverPort())));
+        QVERIFY(test::runTask(SingleInstance::forward({ shellActionFlag(action), kSyncedPath }, server->serverPort())));
         QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
         QCOMPARE(routes, QStringList { route });
 
@@ -160,10 +159,12 @@ private Q_SLOTS:
             links, shares, PublicLinkUrl(QStringLiteral("https://share.example.com"), {}), clock,
             [&notes](const QString&, const QString& body) { notes.append(body); }, [](const QString&) {},
             [](const QString&) { return true; });
-        const QJsonArray list { shareJson(QStringLiteral("s1")),
-            shareJson(QStringLiteral("s2"), { { QStringLiteral("active"), false } }),
-            shareJson(QStringLiteral("s3"), { { QStringLiteral("revokedAt"), QStringLiteral("2026-01-01T00:00:00Z") } }),
-            shareJson(QStringLiteral("s4"), { { QStringLiteral("expiresAt"), QStringLiteral("2020-01-01T00:00:00Z") } }) };
+        const QJsonArray list {
+            shareJson(QStringLiteral("s1")), shareJson(QStringLiteral("s2"), { { QStringLiteral("active"), false } }),
+            shareJson(
+                QStringLiteral("s3"), { { QStringLiteral("revokedAt"), QStringLiteral("2026-01-01T00:00:00Z") } }),
+            shareJson(QStringLiteral("s4"), { { QStringLiteral("expiresAt"), QStringLiteral("2020-01-01T00:00:00Z") } })
+        };
         service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/shares"),
             FakeResponse::json(200, QJsonObject { { QStringLiteral("data"), list } }));
         service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/i1/shares/:s"),
@@ -171,7 +172,8 @@ private Q_SLOTS:
         service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
             linkStatus == 204 ? FakeResponse::noContent() : FakeResponse::error(linkStatus, QStringLiteral("x")));
 
-        test::runTask(actions.removeShares({ QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") }));
+        test::runTask(
+            actions.removeShares({ QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") }));
         QCOMPARE(notes,
             QStringList { succeeded ? ShellLinkActions::removedText(QStringLiteral("Contrat.pdf"))
                                     : ShellLinkActions::removeFailedText(QStringLiteral("Contrat.pdf")) });

@@ -76,8 +76,9 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
     });
     locator.registerLazySingleton<PinnedItemsCubit>(
         [](ServiceLocator& l) { return std::make_shared<PinnedItemsCubit>(l.get<PinningService>()); });
-    locator.registerLazySingleton<CachedCopyOpener>(
-        [](ServiceLocator& l) { return std::make_shared<LocalCopyOpener>(l.get<DownloadEnqueuer>(), &launchCachedCopySafely); });
+    locator.registerLazySingleton<CachedCopyOpener>([](ServiceLocator& l) {
+        return std::make_shared<LocalCopyOpener>(l.get<DownloadEnqueuer>(), &launchCachedCopySafely);
+    });
     locator.registerLazySingleton<OnDemandMirrorResolvers>([](ServiceLocator& l) {
         ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
         LocalMirrorJournalStore* journal = &l.get<LocalMirrorJournalStore>();

@@ -44,12 +44,11 @@ void followApplicationState(CacheWriteBackTracker& tracker)
 
 void registerOpenerAndLinks(ServiceLocator& locator)
 {
-    locator.registerLazySingleton<OpenerDownloads>([](ServiceLocator& l) {
-        return std::make_shared<DownloadManagerOpenerDownloads>(l.get<DownloadManager>());
-    });
+    locator.registerLazySingleton<OpenerDownloads>(
+        [](ServiceLocator& l) { return std::make_shared<DownloadManagerOpenerDownloads>(l.get<DownloadManager>()); });
     locator.registerLazySingleton<CacheWriteBackTracker>([](ServiceLocator& l) {
-        auto tracker
-            = std::make_shared<CacheWriteBackTracker>(l.get<LocalDriveRepository>(), l.get<AppDatabase>(), l.get<Clock>());
+        auto tracker = std::make_shared<CacheWriteBackTracker>(
+            l.get<LocalDriveRepository>(), l.get<AppDatabase>(), l.get<Clock>());
         followApplicationState(*tracker);
         return tracker;
     });
@@ -65,7 +64,8 @@ void registerOpenerAndLinks(ServiceLocator& locator)
         const AppConfig config;
         const QStringList hosts = config.docsEditorHosts();
         SystemNotifier* notifier = l.isRegistered<SystemNotifier>() ? &l.get<SystemNotifier>() : nullptr;
-        return std::make_shared<ShellLinkActions>(l.get<PublicLinkRemoteDatasource>(), l.get<ShareRemoteDatasource>(),
+        return std::make_shared<ShellLinkActions>(
+            l.get<PublicLinkRemoteDatasource>(), l.get<ShareRemoteDatasource>(),
             PublicLinkUrl(config.publicShareUrl(), QSet<QString>(hosts.begin(), hosts.end())), l.get<Clock>(),
             [notifier](const QString& title, const QString& body) {
                 if (notifier)

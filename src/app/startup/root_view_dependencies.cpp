@@ -38,11 +38,11 @@
 #include "features/security/domain/security_repository.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
-#include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/local_folder_service.h"
-#include "features/sync/data/conflict_detector.h"
-#include "features/sync/data/shell_share_resolver.h"
 #include "features/shell/application/shell_link_actions.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/conflict_detector.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/shell_share_resolver.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -102,15 +102,14 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
             .openFile = l->isRegistered<OpenerDownloads>()
-                ? std::function<void(QWidget*, const DriveItem&)>([l](QWidget* context, const DriveItem& item) {
-                      startFileOpen(makeFileOpener(*l), context, item);
-                  })
+                ? std::function<void(QWidget*, const DriveItem&)>(
+                    [l](QWidget* context, const DriveItem& item) { startFileOpen(makeFileOpener(*l), context, item); })
                 : std::function<void(QWidget*, const DriveItem&)>(),
             .downloadZip = l->isRegistered<SelectionZipDownloader>()
                 ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(
-                      [l](QString driveId, QList<DriveItem> items) {
-                          return downloadArchive(&l->get<SelectionZipDownloader>(), std::move(driveId), std::move(items));
-                      })
+                    [l](QString driveId, QList<DriveItem> items) {
+                        return downloadArchive(&l->get<SelectionZipDownloader>(), std::move(driveId), std::move(items));
+                    })
                 : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
         };
     };

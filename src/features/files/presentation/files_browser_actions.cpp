@@ -226,7 +226,8 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
     const QSet<ItemAction> available = availableItemActions();
     QList<PermissionMenuItem> entries;
     for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, false)) {
-        if (!available.contains(entry.action) || (entry.action == ItemAction::open && !item.isFolder() && !m_deps.openFile))
+        if (!available.contains(entry.action)
+            || (entry.action == ItemAction::open && !item.isFolder() && !m_deps.openFile))
             continue;
         const ItemAction action = entry.action;
         entries.append({ glyphOf(action), entry.label, requiredPermissionFor(action),

@@ -173,21 +173,21 @@ QCoro::Task<> CacheWriteBackTracker::queueConflictingEdit(DriveItem item, QJsonO
     entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
     DriveItemsCompanion row = DriveItemCompanionMapper::toCompanion(item, true, QStringLiteral("conflict"));
     const QString itemId = item.id;
-    std::function<void(DbConnection&)> write =
-        [entry = std::move(entry), row = std::move(row), itemId, now](DbConnection& db) {
-            const qint64 seq = db.insert<SyncJournalTable>(entry);
-            AppDatabase::upsertItemOn(db, row);
-            const auto pending = db.selectOne<ConflictRecordsTable>(
-                { QStringLiteral("\"item_id\" = ? AND \"kind\" = ? AND \"resolution\" = ?"),
-                    { itemId, kUpdateUpdate, kPendingResolution } });
-            if (pending)
-                return;
-            ConflictRecordsCompanion conflict
-                = ConflictRecordsCompanion::insert({ .itemId = itemId, .kind = kUpdateUpdate, .createdAt = now });
-            conflict.localJournalSeq = std::optional<qint64>(seq);
-            conflict.resolution = kPendingResolution;
-            db.insert<ConflictRecordsTable>(conflict);
-        };
+    std::function<void(DbConnection&)> write
+        = [entry = std::move(entry), row = std::move(row), itemId, now](DbConnection& db) {
+              const qint64 seq = db.insert<SyncJournalTable>(entry);
+              AppDatabase::upsertItemOn(db, row);
+              const auto pending = db.selectOne<ConflictRecordsTable>(
+                  { QStringLiteral("\"item_id\" = ? AND \"kind\" = ? AND \"resolution\" = ?"),
+                      { itemId, kUpdateUpdate, kPendingResolution } });
+              if (pending)
+                  return;
+              ConflictRecordsCompanion conflict
+                  = ConflictRecordsCompanion::insert({ .itemId = itemId, .kind = kUpdateUpdate, .createdAt = now });
+              conflict.localJournalSeq = std::optional<qint64>(seq);
+              conflict.resolution = kPendingResolution;
+              db.insert<ConflictRecordsTable>(conflict);
+          };
     QCoro::Task<> writing = m_database.transaction<void>(std::move(write));
     co_await std::move(writing);
 }

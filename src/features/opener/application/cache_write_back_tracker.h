@@ -45,8 +45,8 @@ public:
         bool operator==(const OpenedSnapshot&) const = default;
     };
 
-    CacheWriteBackTracker(LocalDriveRepository& repository, AppDatabase& database, const Clock& clock,
-        QObject* parent = nullptr);
+    CacheWriteBackTracker(
+        LocalDriveRepository& repository, AppDatabase& database, const Clock& clock, QObject* parent = nullptr);
     ~CacheWriteBackTracker() override;
 
     // Remembers a cached file just opened; nothing when no file is there. The hash is

@@ -14,24 +14,66 @@ const QSet<QString>& runnableExtensions()
 {
     static const QSet<QString> extensions {
         // Windows programs, scripts, shortcuts and installers
-        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
-        QStringLiteral("lnk"), QStringLiteral("ps1"), QStringLiteral("psm1"), QStringLiteral("psd1"),
-        QStringLiteral("vbs"), QStringLiteral("vbe"), QStringLiteral("js"), QStringLiteral("jse"),
-        QStringLiteral("wsf"), QStringLiteral("wsh"), QStringLiteral("msi"), QStringLiteral("msp"),
-        QStringLiteral("mst"), QStringLiteral("scr"), QStringLiteral("hta"), QStringLiteral("cpl"),
-        QStringLiteral("pif"), QStringLiteral("reg"), QStringLiteral("inf"), QStringLiteral("url"),
-        QStringLiteral("scf"), QStringLiteral("msc"), QStringLiteral("application"), QStringLiteral("gadget"),
-        QStringLiteral("appref-ms"), QStringLiteral("settingcontent-ms"), QStringLiteral("library-ms"),
-        QStringLiteral("appx"), QStringLiteral("appxbundle"), QStringLiteral("msix"), QStringLiteral("diagcab"),
+        QStringLiteral("exe"),
+        QStringLiteral("com"),
+        QStringLiteral("bat"),
+        QStringLiteral("cmd"),
+        QStringLiteral("lnk"),
+        QStringLiteral("ps1"),
+        QStringLiteral("psm1"),
+        QStringLiteral("psd1"),
+        QStringLiteral("vbs"),
+        QStringLiteral("vbe"),
+        QStringLiteral("js"),
+        QStringLiteral("jse"),
+        QStringLiteral("wsf"),
+        QStringLiteral("wsh"),
+        QStringLiteral("msi"),
+        QStringLiteral("msp"),
+        QStringLiteral("mst"),
+        QStringLiteral("scr"),
+        QStringLiteral("hta"),
+        QStringLiteral("cpl"),
+        QStringLiteral("pif"),
+        QStringLiteral("reg"),
+        QStringLiteral("inf"),
+        QStringLiteral("url"),
+        QStringLiteral("scf"),
+        QStringLiteral("msc"),
+        QStringLiteral("application"),
+        QStringLiteral("gadget"),
+        QStringLiteral("appref-ms"),
+        QStringLiteral("settingcontent-ms"),
+        QStringLiteral("library-ms"),
+        QStringLiteral("appx"),
+        QStringLiteral("appxbundle"),
+        QStringLiteral("msix"),
+        QStringLiteral("diagcab"),
         QStringLiteral("jar"),
         // Linux launchers, packages and scripts
-        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
-        QStringLiteral("csh"), QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("run"),
-        QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"),
-        QStringLiteral("flatpakref"), QStringLiteral("py"), QStringLiteral("pyw"), QStringLiteral("pl"),
-        QStringLiteral("rb"), QStringLiteral("php"),
+        QStringLiteral("desktop"),
+        QStringLiteral("sh"),
+        QStringLiteral("bash"),
+        QStringLiteral("zsh"),
+        QStringLiteral("csh"),
+        QStringLiteral("ksh"),
+        QStringLiteral("fish"),
+        QStringLiteral("run"),
+        QStringLiteral("bin"),
+        QStringLiteral("appimage"),
+        QStringLiteral("deb"),
+        QStringLiteral("rpm"),
+        QStringLiteral("flatpakref"),
+        QStringLiteral("py"),
+        QStringLiteral("pyw"),
+        QStringLiteral("pl"),
+        QStringLiteral("rb"),
+        QStringLiteral("php"),
         // macOS
-        QStringLiteral("app"), QStringLiteral("command"), QStringLiteral("pkg"), QStringLiteral("workflow"),
+        QStringLiteral("app"),
+        QStringLiteral("command"),
+        QStringLiteral("pkg"),
+        QStringLiteral("workflow"),
         QStringLiteral("scpt"),
     };
     return extensions;
@@ -45,7 +87,9 @@ bool startsLikeProgram(const QString& path, bool& readable)
     if (!readable)
         return false;
     const QByteArray head = file.read(4);
-    return head.startsWith("#!") || head.startsWith("\x7f" "ELF");
+    return head.startsWith("#!")
+        || head.startsWith("\x7f"
+                           "ELF");
 }
 
 } // namespace

@@ -17,8 +17,8 @@ bool PublicLinkUrl::isShareable(const QString& url) const
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty())
         return false;
     const QString host = parsed.host().toLower();
-    static const QSet<QString> local { QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
-        QStringLiteral("::1"), QStringLiteral("10.0.2.2") };
+    static const QSet<QString> local { QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1"),
+        QStringLiteral("10.0.2.2") };
     return !local.contains(host) && !m_editorHosts.contains(host);
 }
 

@@ -18,8 +18,8 @@ class FilesBrowserStateWaiter : public QObject {
 public:
     using Condition = std::function<bool(const FilesBrowserBloc& browser)>;
 
-    FilesBrowserStateWaiter(FilesBrowserBloc& browser, Condition condition, std::chrono::milliseconds limit,
-        QObject* parent = nullptr);
+    FilesBrowserStateWaiter(
+        FilesBrowserBloc& browser, Condition condition, std::chrono::milliseconds limit, QObject* parent = nullptr);
 
     // True when the condition held in time.
     QCoro::Task<bool> wait();

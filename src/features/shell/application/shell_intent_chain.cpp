@@ -43,9 +43,9 @@ QCoro::Task<> ShellIntentChain::drain()
     const LifetimeGuard::Watch alive = m_guard.watch();
     while (!m_queue.isEmpty()) {
         const ShellLaunchIntent intent = m_queue.dequeue();
-        Process process = m_process;
         try {
-            co_await process(intent);
+            QCoro::Task<> running = m_process(intent);
+            co_await std::move(running);
         } catch (const std::exception& error) {
             qCDebug(lcShell) << "intention de lancement en echec:" << shellActionFlag(intent.action) << error.what();
         } catch (...) {

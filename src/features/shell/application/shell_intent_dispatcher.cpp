@@ -7,8 +7,10 @@ QCoro::Task<> ShellIntentDispatcher::process(ShellIntentHandlers handlers, Shell
     if (handlers.mounted && !handlers.mounted())
         co_return;
     if (intent.action == ShellAction::syncNow) {
-        if (handlers.syncNow)
-            co_await handlers.syncNow();
+        if (handlers.syncNow) {
+            QCoro::Task<> syncing = handlers.syncNow();
+            co_await std::move(syncing);
+        }
         co_return;
     }
     const std::optional<ShellShareTarget> target
@@ -20,20 +22,24 @@ QCoro::Task<> ShellIntentDispatcher::process(ShellIntentHandlers handlers, Shell
             handlers.notify(kTitle, kNotSynced);
         co_return;
     }
+    // Each handler's task is bound first: no temporary lives across the suspension.
+    std::optional<QCoro::Task<>> running;
     switch (intent.presentation()) {
     case ShellActionPresentation::silent:
         if (handlers.runSilent)
-            co_await handlers.runSilent(intent.action, *target);
-        co_return;
+            running.emplace(handlers.runSilent(intent.action, *target));
+        break;
     case ShellActionPresentation::fullApp:
         if (handlers.openInApp)
-            co_await handlers.openInApp(*target);
-        co_return;
+            running.emplace(handlers.openInApp(*target));
+        break;
     case ShellActionPresentation::popup:
         if (handlers.runPopup)
-            co_await handlers.runPopup(intent.action, *target);
-        co_return;
+            running.emplace(handlers.runPopup(intent.action, *target));
+        break;
     }
+    if (running)
+        co_await std::move(*running);
 }
 
 } // namespace korvane

@@ -26,8 +26,7 @@ struct ShellIntentHandlers {
 class ShellIntentDispatcher {
 public:
     static inline const QString kTitle = QStringLiteral("Korvane");
-    static inline const QString kNotSynced
-        = QStringLiteral("Cet element n'est pas (encore) synchronise avec Korvane.");
+    static inline const QString kNotSynced = QStringLiteral("Cet element n'est pas (encore) synchronise avec Korvane.");
 
     // Synchronise-now runs without looking at the path; every other action runs on the
     // synchronised item behind its path, by its presentation.

@@ -27,8 +27,8 @@ QString ShellLinkActions::removeFailedText(const QString& name)
     return QStringLiteral("Impossible de supprimer tous les partages de « ") + name + QStringLiteral(" ».");
 }
 
-ShellLinkActions::ShellLinkActions(PublicLinkRemoteDatasource& links, ShareRemoteDatasource& shares,
-    PublicLinkUrl urls, const Clock& clock, Notify notify, SetClipboard setClipboard, OpenUrl openUrl)
+ShellLinkActions::ShellLinkActions(PublicLinkRemoteDatasource& links, ShareRemoteDatasource& shares, PublicLinkUrl urls,
+    const Clock& clock, Notify notify, SetClipboard setClipboard, OpenUrl openUrl)
     : m_links(links)
     , m_shares(shares)
     , m_urls(std::move(urls))

@@ -125,16 +125,20 @@ QCoro::Task<> ShellIntentPresenter::process(ShellLaunchIntent intent)
         .runPopup = [this](ShellAction action, ShellShareTarget target) { return runPopup(action, target); },
         .notify = [this](const QString& title, const QString& body) { notify(title, body); },
     };
-    co_await ShellIntentDispatcher::process(std::move(handlers), std::move(intent));
+    QCoro::Task<> processing = ShellIntentDispatcher::process(std::move(handlers), std::move(intent));
+    co_await std::move(processing);
 }
 
 QCoro::Task<> ShellIntentPresenter::runSilent(ShellAction action, ShellShareTarget target)
 {
     ShellLinkActions* links = m_deps.links;
-    if (action == ShellAction::copyLink)
-        co_await links->copyPublicLink(target);
-    else if (action == ShellAction::openInBrowser)
-        co_await links->openInBrowser(target);
+    if (action == ShellAction::copyLink) {
+        QCoro::Task<> copying = links->copyPublicLink(target);
+        co_await std::move(copying);
+    } else if (action == ShellAction::openInBrowser) {
+        QCoro::Task<> opening = links->openInBrowser(target);
+        co_await std::move(opening);
+    }
 }
 
 QCoro::Task<> ShellIntentPresenter::openInApp(ShellShareTarget target)
@@ -204,7 +208,7 @@ QCoro::Task<bool> ShellIntentPresenter::navigateTo(DriveItem folder)
         m_deps.navigationTimeout);
     browser.add(OpenFolder { std::move(folder) });
     const bool arrived = co_await inFolder.wait();
-    co_return alive && arrived;
+    co_return alive&& arrived;
 }
 
 QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarget target)
@@ -230,8 +234,10 @@ QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarge
 
 QCoro::Task<> ShellIntentPresenter::hostStep(QPointer<ShellIntentPresenter> self, QPointer<ShellPopupHost> host)
 {
-    if (self && host)
-        co_await self->runHostStep(host);
+    if (self && host) {
+        QCoro::Task<> step = self->runHostStep(host);
+        co_await std::move(step);
+    }
 }
 
 QCoro::Task<> ShellIntentPresenter::runHostStep(QPointer<ShellPopupHost> host)
@@ -285,7 +291,8 @@ QCoro::Task<> ShellIntentPresenter::removeShares(QPointer<ShellPopupHost> host)
     const std::optional<bool> answer = co_await std::move(asking);
     if (!alive || !host || answer != true)
         co_return;
-    co_await links->removeShares(target);
+    QCoro::Task<> removing = links->removeShares(target);
+    co_await std::move(removing);
 }
 
 } // namespace korvane
