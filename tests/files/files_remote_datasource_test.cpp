@@ -4,6 +4,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -258,9 +259,11 @@ private Q_SLOTS:
     void selectionZip()
     {
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/zip"), FakeResponse::raw(200, "PK", "application/zip"));
-        const QByteArray zip = runTask(f->remote->downloadSelectionZip(QStringLiteral("d1"),
-            QStringLiteral("A & B+C.zip"), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
-        QCOMPARE(zip, QByteArray("PK"));
+        QBuffer sink;
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        runTask(f->remote->downloadSelectionZip(QStringLiteral("d1"), QStringLiteral("A & B+C.zip"),
+            { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }, &sink));
+        QCOMPARE(sink.data(), QByteArray("PK"));
         const RecordedRequest request = f->service.lastRequest();
         QCOMPARE(request.queryItem(QStringLiteral("items")), QStringLiteral("a,b,c"));
         QCOMPARE(request.queryItem(QStringLiteral("name")), QStringLiteral("A & B+C.zip"));

@@ -30,6 +30,8 @@ void registerEndToEndKeys(ServiceLocator& locator);
 void registerDownloadsAndPinning(ServiceLocator& locator);
 // The upload queue, its transports, the size limits and folder upload.
 void registerUploads(ServiceLocator& locator);
+// The file opener's services, the selection archives and the public-link actions.
+void registerOpenerAndLinks(ServiceLocator& locator);
 // The registry services of the Explorer verbs and navigation-pane entry, the shared-items
 // store and the status file service.
 void registerExplorerIntegration(ServiceLocator& locator);

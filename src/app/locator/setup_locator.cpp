@@ -95,6 +95,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerEndToEndKeys(locator);
     locator::registerDownloadsAndPinning(locator);
     locator::registerUploads(locator);
+    locator::registerOpenerAndLinks(locator);
     locator::registerExplorerIntegration(locator);
     locator::registerLocalMirror(locator);
     locator::registerServerSync(locator);

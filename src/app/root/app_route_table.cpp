@@ -12,6 +12,8 @@
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "features/shell/presentation/shell_intent_presenter.h"
+#include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
 
@@ -38,6 +40,11 @@ void addAccountSecurityRoute(
                                     .onBack = [go] { go(QString(AppRoutes::files)); },
                                 });
                             } });
+}
+
+QCoro::Task<> noSync()
+{
+    co_return;
 }
 
 ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies)
@@ -88,6 +95,30 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
     return pages;
 }
 
+// The root layout carries out the launch intents of Explorer's verbs from its start.
+void addLaunchIntents(
+    RootScaffold& scaffold, const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
+{
+    if (!dependencies.shareResolver)
+        return;
+    ShellShareResolver* resolver = dependencies.shareResolver;
+    QPointer<RootScaffold> frame(&scaffold);
+    std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
+    new ShellIntentPresenter(scaffold,
+        ShellIntentDependencies {
+            .intents = dependencies.launchIntents,
+            .activeDrive = dependencies.activeDrive,
+            .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
+            .resolve = [resolver](const QString& path) { return resolver->resolve(path); },
+            .syncNow = [frame]() -> QCoro::Task<> { return frame ? frame->syncNow() : noSync(); },
+            .files = files.files,
+            .links = dependencies.linkActions,
+            .window = dependencies.window,
+            .notifier = dependencies.notifier,
+            .showDetails = {},
+        });
+}
+
 // The signed-in frame around the branches, with the application-wide holders the file
 // browser page works with.
 std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
@@ -96,7 +127,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
     return [dependencies, go](ShellNavigation& shell) -> QWidget* {
         const FilesBrowserPageDependencies files = dependencies.filesBrowser();
         std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
-        return new RootScaffold(shell,
+        auto* scaffold = new RootScaffold(shell,
             RootScaffoldDependencies {
                 .session = dependencies.session,
                 .activeDrive = dependencies.activeDrive,
@@ -115,6 +146,8 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .uploads = files.uploads,
                 .transfers = files.transfers,
             });
+        addLaunchIntents(*scaffold, dependencies, files);
+        return scaffold;
     };
 }
 

@@ -28,6 +28,8 @@ class PasswordResetRequester;
 class SecurityRepository;
 class PinningService;
 class ShellLaunchIntents;
+class ShellLinkActions;
+class ShellShareResolver;
 class SyncAccountBinder;
 class SystemNotifier;
 class ThemeCubit;
@@ -86,6 +88,10 @@ struct KorvaneAppDependencies {
     // The throttled update check once the frame is shown: the version of a newer
     // release, or none.
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
+    // The root layout carries out launch intents with these; without the resolver the
+    // intents stay pending.
+    ShellShareResolver* shareResolver = nullptr;
+    ShellLinkActions* linkActions = nullptr;
 };
 
 } // namespace korvane

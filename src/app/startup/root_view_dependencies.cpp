@@ -29,6 +29,12 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/opener/application/cache_write_back_tracker.h"
+#include "features/opener/application/file_opener.h"
+#include "features/opener/application/opener_downloads.h"
+#include "features/opener/application/selection_zip_downloader.h"
+#include "features/opener/presentation/file_open_starter.h"
+#include "features/opener/presentation/system_file_launcher.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -36,10 +42,12 @@
 #include "features/security/domain/security_repository.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
+#include "features/shell/application/shell_link_actions.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/conflict_detector.h"
-#include "features/upload/application/transfers_panel_controller.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/shell_share_resolver.h"
+#include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
@@ -50,6 +58,28 @@ namespace {
 template <typename T> T* registeredOrNull(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// A file opener with the services of the moment; the mirror's file wins over a cached
+// copy when the engine maps the item.
+std::shared_ptr<FileOpener> makeFileOpener(ServiceLocator& locator)
+{
+    FileOpener::SyncFolderLookup syncFolder;
+    if (locator.isRegistered<RealLocalSyncEngine>()) {
+        RealLocalSyncEngine* mirror = &locator.get<RealLocalSyncEngine>();
+        syncFolder = [mirror](const QString& itemId) -> std::optional<QString> {
+            const std::optional<LocalFileMapping> mapping = mirror->mappingForItem(itemId);
+            return mapping ? std::optional<QString>(mapping->localPath) : std::nullopt;
+        };
+    }
+    return std::make_shared<FileOpener>(locator.get<OpenerDownloads>(), std::move(syncFolder),
+        registeredOrNull<CacheWriteBackTracker>(locator), &SystemFileLauncher::open);
+}
+
+QCoro::Task<QString> downloadArchive(SelectionZipDownloader* downloader, QString driveId, QList<DriveItem> items)
+{
+    const QString path = co_await downloader->download(std::move(driveId), std::move(items));
+    co_return path;
 }
 
 // The file browser page's services, looked up when the page is first built. The one
@@ -81,6 +111,16 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .thumbnails = &l->get<ThumbnailLoader>(),
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
+            .openFile = l->isRegistered<OpenerDownloads>()
+                ? std::function<void(QWidget*, const DriveItem&)>(
+                    [l](QWidget* context, const DriveItem& item) { startFileOpen(makeFileOpener(*l), context, item); })
+                : std::function<void(QWidget*, const DriveItem&)>(),
+            .downloadZip = l->isRegistered<SelectionZipDownloader>()
+                ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(
+                    [l](QString driveId, QList<DriveItem> items) {
+                        return downloadArchive(&l->get<SelectionZipDownloader>(), std::move(driveId), std::move(items));
+                    })
+                : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
         };
     };
 }
@@ -174,6 +214,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),
         .availableUpdate = updateCheck(locator),
+        .shareResolver = registeredOrNull<ShellShareResolver>(locator),
+        .linkActions = registeredOrNull<ShellLinkActions>(locator),
     };
 }
 

@@ -222,8 +222,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
-QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(
-    QString driveId, QString archiveName, QStringList itemIds)
+QCoro::Task<> FilesRemoteDatasource::downloadSelectionZip(
+    QString driveId, QString archiveName, QStringList itemIds, QIODevice* sink)
 {
     const QString path = ApiRoutes::driveZip(driveId);
     QUrlQuery query;
@@ -231,9 +231,10 @@ QCoro::Task<QByteArray> FilesRemoteDatasource::downloadSelectionZip(
         QStringLiteral("items"), QString::fromLatin1(QUrl::toPercentEncoding(itemIds.join(QLatin1Char(',')), ",")));
     query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(archiveName)));
     RequestOptions options;
-    options.responseType = ResponseType::Bytes;
+    options.responseType = ResponseType::Stream;
+    options.responseSink = sink;
     const HttpResponse response = co_await m_client.get(path, query, options);
-    co_return response.body;
+    Q_UNUSED(response);
 }
 
 QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveId, QStringList itemIds)

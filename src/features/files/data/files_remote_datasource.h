@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <optional>
 
+class QIODevice;
+
 namespace korvane {
 
 class Clock;
@@ -45,7 +47,9 @@ public:
     // targetPath.
     QCoro::Task<QString> downloadContent(QString targetPath, QString driveId, QString itemId);
     QCoro::Task<DriveItemDto> createShortcut(QString driveId, QString name, QString parentId, QString targetItemId);
-    QCoro::Task<QByteArray> downloadSelectionZip(QString driveId, QString archiveName, QStringList itemIds);
+    // Streams the archive of the items into the open sink as it arrives; an archive is
+    // never held whole in memory.
+    QCoro::Task<> downloadSelectionZip(QString driveId, QString archiveName, QStringList itemIds, QIODevice* sink);
 
     QCoro::Task<BatchDeleteResult> batchDelete(QString driveId, QStringList itemIds);
     QCoro::Task<BatchOperationResult> batchMove(QString driveId, QStringList itemIds, QString targetParentId);

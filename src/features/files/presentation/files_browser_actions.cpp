@@ -3,6 +3,9 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_spec.h"
+#include "design_system/toast/toast_view.h"
 #include "error_views/show_error_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/details_panel_rules.h"
@@ -26,7 +29,9 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
+#include <chrono>
 #include <exception>
+#include <optional>
 
 namespace korvane {
 
@@ -213,6 +218,15 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
                 };
                 break;
             case SelectionAction::downloadZip:
+                if (m_deps.downloadZip) {
+                    // The items selected when the menu opened.
+                    run = [self, selected] {
+                        if (self)
+                            fireAndForget(self->downloadSelectionZip(selected), QStringLiteral("archive ZIP"));
+                    };
+                }
+                break;
+            case SelectionAction::showDetails:
                 break;
             }
             if (run)
@@ -245,7 +259,8 @@ QCoro::Task<> FilesBrowserActions::openItemMenu(DriveItem item, QPoint globalPos
     const QSet<ItemAction> available = availableItemActions();
     QList<PermissionMenuItem> entries;
     for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, pinned)) {
-        if (!available.contains(entry.action) || (entry.action == ItemAction::open && !item.isFolder()))
+        if (!available.contains(entry.action)
+            || (entry.action == ItemAction::open && !item.isFolder() && !m_deps.openFile))
             continue;
         const ItemAction action = entry.action;
         entries.append({ glyphOf(action), entry.label, requiredPermissionFor(action),
@@ -264,6 +279,8 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     case ItemAction::open:
         if (item.isFolder())
             m_deps.browser.add(OpenFolder { item });
+        else if (m_deps.openFile)
+            m_deps.openFile(m_page, item);
         return;
     case ItemAction::select:
         if (!m_deps.selection.contains(item.id))
@@ -396,6 +413,41 @@ QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
         AppSnackbar::error(page, kFileManagerFailed);
         co_return;
     }
+}
+
+QCoro::Task<> FilesBrowserActions::downloadSelectionZip(QList<DriveItem> items)
+{
+    if (items.isEmpty())
+        co_return;
+    QPointer<QWidget> page(m_page);
+    QPointer<ToastView> preparing = KorvaToast::show(m_page,
+        ToastSpec { QStringLiteral("Préparation du ZIP (%1 éléments)…").arg(items.size()), ToastSeverity::Info,
+            std::chrono::seconds(120) });
+    const auto hidePreparing = [page, preparing] {
+        if (page && preparing)
+            KorvaToast::of(page)->dismiss(preparing);
+    };
+    std::function<QCoro::Task<QString>(QString, QList<DriveItem>)> download = m_deps.downloadZip;
+    const QString driveId = items.first().driveId;
+    QString path;
+    std::optional<Failure> failure;
+    QString otherError;
+    try {
+        path = co_await download(driveId, std::move(items));
+    } catch (const Failure& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        otherError = QString::fromUtf8(error.what());
+    }
+    hidePreparing();
+    if (!page)
+        co_return;
+    if (failure)
+        showErrorSnackbar(page, *failure);
+    else if (!otherError.isEmpty())
+        AppSnackbar::error(page, QStringLiteral("Échec du téléchargement ZIP : ") + otherError);
+    else
+        AppSnackbar::success(page, QStringLiteral("Archive enregistrée : ") + path);
 }
 
 QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSelection)

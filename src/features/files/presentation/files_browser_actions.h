@@ -5,6 +5,7 @@
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSet>
@@ -46,6 +47,8 @@ struct FilesBrowserActionsDependencies {
     ItemPinning* pinning = nullptr;
     // "Afficher dans le dossier".
     const ItemRevealer* revealer = nullptr;
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -100,6 +103,7 @@ private:
     QCoro::Task<> revealItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
+    QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);
     QCoro::Task<> confirmAndDeleteMany(QList<DriveItem> items);
     QCoro::Task<> pickAndTransfer(QList<DriveItem> items, Transfer transfer, bool single);
     void onUndoableAction(const UndoableAction& action);

@@ -105,6 +105,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .ownerLabel = [this] { return ownerLabel(); },
             .pinning = m_deps.pinning,
             .revealer = m_deps.revealer,
+            .openFile = m_deps.openFile,
+            .downloadZip = m_deps.downloadZip,
         },
         this);
     if (m_deps.uploads) {
@@ -645,8 +647,10 @@ void FilesBrowserPage::open(const DriveItem& item)
         m_deps.browser.add(OpenFolder { item });
         return;
     }
-    // Opening files with their application comes with downloads: say so rather than
-    // pretend something happened.
+    if (m_deps.openFile) {
+        m_deps.openFile(this, item);
+        return;
+    }
     AppSnackbar::info(this, QStringLiteral("L'ouverture des fichiers n'est pas encore disponible dans cette version."));
 }
 

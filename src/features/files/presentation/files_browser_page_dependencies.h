@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QList>
+#include <QString>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace korvane {
 
@@ -24,6 +29,7 @@ class NavigationHistoryCubit;
 class SelectionCubit;
 class ThumbnailLoader;
 class ViewModeCubit;
+struct DriveItem;
 
 // What the file browser page works with, resolved where the application is composed.
 // The browser holder, the sort, view-mode, history and type-filter holders and the
@@ -57,6 +63,11 @@ struct FilesBrowserPageDependencies {
     // Without them the item menu offers no pin or unpin, and no "Afficher dans le dossier".
     ItemPinning* pinning = nullptr;
     const ItemRevealer* revealer = nullptr;
+    // Opens a file with its application, telling the user on the context; without it
+    // files are not opened. Saves items as one ZIP archive and gives its path; without
+    // it the selection menu offers no archive.
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
 };
 
 } // namespace korvane

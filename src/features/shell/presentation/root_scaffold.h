@@ -55,6 +55,8 @@ public:
     void newDocument(BlankDocumentType type);
     void refreshCurrent();
     void openDrawer();
+    // A full pass of the mirror, told by a desktop notification.
+    QCoro::Task<> syncNow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,7 +87,6 @@ private:
     void startGroupsRefresh();
     QCoro::Task<> refreshGroupsVisibility();
     QCoro::Task<> openLocalFolder();
-    QCoro::Task<> syncNow();
     QCoro::Task<> announceAvailableUpdate();
     QCoro::Task<> askAndCreateFolder();
     QCoro::Task<> askAndCreateDocument(BlankDocumentType type);

@@ -1,0 +1,48 @@
+#include "features/opener/application/download_outcome_waiter.h"
+
+#include "features/opener/application/opener_downloads.h"
+
+#include <QCoroSignal>
+
+namespace korvane {
+
+DownloadOutcomeWaiter::DownloadOutcomeWaiter(
+    OpenerDownloads& downloads, QString itemId, std::chrono::milliseconds limit, QObject* parent)
+    : QObject(parent)
+    , m_itemId(std::move(itemId))
+    , m_limit(limit)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { finish(Outcome {}); });
+    connect(&downloads, &OpenerDownloads::progress, this, [this](const DownloadProgress& progress) {
+        if (progress.itemId != m_itemId)
+            return;
+        if (progress.state == DownloadState::Done || progress.state == DownloadState::Failed
+            || progress.state == DownloadState::Canceled)
+            finish(Outcome { progress });
+    });
+}
+
+void DownloadOutcomeWaiter::startClock()
+{
+    if (!m_outcome)
+        m_timer.start(m_limit);
+}
+
+void DownloadOutcomeWaiter::finish(Outcome outcome)
+{
+    if (m_outcome)
+        return;
+    m_timer.stop();
+    m_outcome = std::move(outcome);
+    Q_EMIT ended();
+}
+
+QCoro::Task<DownloadOutcomeWaiter::Outcome> DownloadOutcomeWaiter::wait()
+{
+    if (!m_outcome)
+        co_await qCoro(this, &DownloadOutcomeWaiter::ended);
+    co_return *m_outcome;
+}
+
+} // namespace korvane

@@ -1,0 +1,174 @@
+#include "features/opener/application/file_opener.h"
+
+#include "features/opener/application/cache_write_back_tracker.h"
+#include "features/opener/application/download_outcome_waiter.h"
+#include "features/opener/application/file_open_feedback.h"
+#include "features/opener/application/opener_downloads.h"
+#include "features/opener/application/opener_log.h"
+#include "features/opener/domain/open_safety.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace korvane {
+
+FileOpener::FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, CacheWriteBackTracker* tracker,
+    Launcher launcher, std::chrono::milliseconds downloadLimit)
+    : m_downloads(downloads)
+    , m_syncFolder(std::move(syncFolder))
+    , m_tracker(tracker)
+    , m_launcher(std::move(launcher))
+    , m_downloadLimit(downloadLimit)
+{
+}
+
+QString FileOpener::downloadingText(const QString& name)
+{
+    return QStringLiteral("Téléchargement de ") + name + QStringLiteral("…");
+}
+
+QString FileOpener::refusedText(const QString& name)
+{
+    return QStringLiteral("« %1 » n'a pas été ouvert : ce type de fichier peut lancer un programme. "
+                          "Ouvrez-le depuis son dossier si vous lui faites confiance.")
+        .arg(name);
+}
+
+QString FileOpener::timedOutText(const QString& name)
+{
+    return QStringLiteral("Le téléchargement de « %1 » n'a pas abouti à temps : le fichier n'a pas été ouvert. "
+                          "Réessayez plus tard.")
+        .arg(name);
+}
+
+QString FileOpener::failureText(const QString& name, const OpenResult& result)
+{
+    QString reason;
+    switch (result.status) {
+    case OpenStatus::NoAppToOpen:
+        reason = QStringLiteral("Aucune app installée pour ce type de fichier");
+        break;
+    case OpenStatus::PermissionDenied:
+        reason = QStringLiteral("Permission refusée par le système");
+        break;
+    case OpenStatus::FileNotFound:
+        reason = QStringLiteral("Fichier introuvable au chemin local");
+        break;
+    case OpenStatus::Success:
+    case OpenStatus::Error:
+        reason = result.message;
+        break;
+    }
+    return QStringLiteral("Impossible d'ouvrir \"") + name + QStringLiteral("\" : ") + reason;
+}
+
+QString FileOpener::unavailableText(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"')
+        + QStringLiteral(" n'est pas disponible localement — retournez sur le fichier pour le re-telecharger.");
+}
+
+QCoro::Task<std::optional<QString>> FileOpener::resolveReadyPath(DriveItem item)
+{
+    const ResolvedCopy copy = co_await resolveWithSource(std::move(item));
+    co_return copy.path;
+}
+
+QCoro::Task<FileOpener::ResolvedCopy> FileOpener::resolveWithSource(DriveItem item)
+{
+    try {
+        if (m_syncFolder) {
+            const std::optional<QString> mapped = m_syncFolder(item.id);
+            if (mapped && QFileInfo(*mapped).isFile())
+                co_return ResolvedCopy { mapped, true };
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcOpener) << "Copie du dossier synchronise illisible pour" << item.id << error.what();
+    } catch (...) {
+        qCDebug(lcOpener) << "Copie du dossier synchronise illisible pour" << item.id;
+    }
+    const std::optional<QString> cached = co_await m_downloads.cachedPath(item.id, item.contentHash);
+    co_return ResolvedCopy { cached, false };
+}
+
+bool FileOpener::openLocal(const QString& path, const QString& name, FileOpenFeedback& feedback) const
+{
+    if (!QFileInfo(path).isFile()) {
+        feedback.showError(failureText(name, { OpenStatus::FileNotFound, {} }));
+        return false;
+    }
+    if (!OpenSafety::isSafeToOpen(path)) {
+        qCInfo(lcOpener) << "Ouverture refusee d'un fichier executable";
+        feedback.showError(refusedText(name));
+        return false;
+    }
+    const OpenResult result = m_launcher(path);
+    if (result.status != OpenStatus::Success) {
+        feedback.showError(failureText(name, result));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback)
+{
+    if (item.isFolder())
+        co_return;
+    const ResolvedCopy first = co_await resolveWithSource(item);
+    if (first.path) {
+        if (openLocal(*first.path, item.name, *feedback) && !first.inSyncFolder && m_tracker)
+            m_tracker->trackOpened(item.id, *first.path, item.contentHash);
+        co_return;
+    }
+
+    // Listening starts before the request is queued: a download that ends at once is
+    // not missed.
+    DownloadOutcomeWaiter waiter(m_downloads, item.id, m_downloadLimit);
+    feedback->showProgress(downloadingText(item.name), kDownloadNoticeDuration);
+    DownloadRequest request { item.driveId, item.id, item.name, item.size };
+    try {
+        const QString taskId = co_await m_downloads.enqueue(std::move(request));
+        Q_UNUSED(taskId);
+    } catch (const std::exception& error) {
+        feedback->hideProgress();
+        feedback->showError(kDownloadFailed + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    waiter.startClock();
+    const DownloadOutcomeWaiter::Outcome outcome = co_await waiter.wait();
+    feedback->hideProgress();
+    if (outcome.timedOut()) {
+        feedback->showError(timedOutText(item.name));
+        co_return;
+    }
+    switch (outcome.progress->state) {
+    case DownloadState::Done: {
+        const ResolvedCopy second = co_await resolveWithSource(item);
+        if (!second.path) {
+            feedback->showInfo(kDownloadedMissing, kShortNotice);
+            co_return;
+        }
+        if (openLocal(*second.path, item.name, *feedback) && !second.inSyncFolder && m_tracker)
+            m_tracker->trackOpened(item.id, *second.path, item.contentHash);
+        co_return;
+    }
+    case DownloadState::Failed:
+        feedback->showError(kDownloadFailed + outcome.progress->error.value_or(QString()));
+        co_return;
+    default:
+        co_return;
+    }
+}
+
+QCoro::Task<> FileOpener::openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
+{
+    const std::optional<QString> path = co_await m_downloads.cachedPath(itemId, std::nullopt);
+    if (!path) {
+        feedback->showInfo(unavailableText(name), kShortNotice);
+        co_return;
+    }
+    if (openLocal(*path, name, *feedback) && m_tracker)
+        m_tracker->trackOpened(itemId, *path, std::nullopt);
+}
+
+} // namespace korvane

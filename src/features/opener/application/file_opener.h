@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/opener/application/open_result.h"
+#include "shared_models/drive_item.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+class CacheWriteBackTracker;
+class FileOpenFeedback;
+class OpenerDownloads;
+
+// Opens a drive file with the application the system associates with it, from the
+// first local copy found: the file in the sync folder, else a copy in the download
+// cache that matches the item's content hash, else a copy downloaded for the purpose.
+// A file that could run as a program is never handed to the system. Cached copies
+// that were opened are given to the write-back tracker. A short-lived object: keep it
+// alive until its task ends.
+class FileOpener {
+public:
+    // The item's file in the sync folder, when the mirror maps it; may throw.
+    using SyncFolderLookup = std::function<std::optional<QString>(const QString& itemId)>;
+    // Hands a local file to the system's default application.
+    using Launcher = std::function<OpenResult(const QString& path)>;
+
+    static constexpr std::chrono::seconds kDownloadNoticeDuration { 300 };
+    static constexpr std::chrono::seconds kDefaultDownloadLimit { 300 };
+    static constexpr std::chrono::seconds kShortNotice { 4 };
+
+    struct ResolvedCopy {
+        std::optional<QString> path;
+        bool inSyncFolder = false;
+
+        bool operator==(const ResolvedCopy&) const = default;
+    };
+
+    FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, CacheWriteBackTracker* tracker,
+        Launcher launcher, std::chrono::milliseconds downloadLimit = kDefaultDownloadLimit);
+
+    QCoro::Task<std::optional<QString>> resolveReadyPath(DriveItem item);
+    QCoro::Task<ResolvedCopy> resolveWithSource(DriveItem item);
+
+    // Does nothing for a folder. Every problem ends in a message of the feedback.
+    QCoro::Task<> open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback);
+    // The download cache's copy, whatever its version; no download.
+    QCoro::Task<> openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
+
+    // Checks and opens a local file; true when the system opened it.
+    bool openLocal(const QString& path, const QString& name, FileOpenFeedback& feedback) const;
+
+    static QString downloadingText(const QString& name);
+    static QString refusedText(const QString& name);
+    static QString timedOutText(const QString& name);
+    static QString failureText(const QString& name, const OpenResult& result);
+    static QString unavailableText(const QString& name);
+    static inline const QString kDownloadedMissing = QStringLiteral("Fichier téléchargé introuvable");
+    static inline const QString kDownloadFailed = QStringLiteral("Échec du téléchargement : ");
+
+private:
+    OpenerDownloads& m_downloads;
+    SyncFolderLookup m_syncFolder;
+    CacheWriteBackTracker* m_tracker;
+    Launcher m_launcher;
+    std::chrono::milliseconds m_downloadLimit;
+};
+
+} // namespace korvane

@@ -1,0 +1,298 @@
+#include "features/shell/presentation/shell_intent_presenter.h"
+
+#include "core/common/fire_and_forget.h"
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/system_notifier.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/shell/application/files_browser_state_waiter.h"
+#include "features/shell/application/shell_intent_chain.h"
+#include "features/shell/application/shell_intent_dispatcher.h"
+#include "features/shell/application/shell_link_actions.h"
+#include "features/shell/application/shell_log.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "features/shell/presentation/shell_popup_host.h"
+#include "shared_models/files_repository.h"
+
+#include <QCoroSignal>
+#include <exception>
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+bool opensShareDialog(ShellAction action)
+{
+    switch (action) {
+    case ShellAction::share:
+    case ShellAction::passwordLink:
+    case ShellAction::expiryLink:
+    case ShellAction::sendToUser:
+    case ShellAction::showShares:
+    case ShellAction::managePermissions:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString ShellIntentPresenter::openedText(const QString& name)
+{
+    return QStringLiteral("« ") + name + QStringLiteral(" » ouvert dans Korvane.");
+}
+
+QString ShellIntentPresenter::detailsFailedText(const QString& name)
+{
+    return QStringLiteral("Impossible d'afficher les détails de « ") + name + QStringLiteral(" ».");
+}
+
+QString ShellIntentPresenter::removeQuestion(const QString& name)
+{
+    return QStringLiteral("Revoquer tous les partages et le lien public de « ") + name
+        + QStringLiteral(" » ? Cette action est irreversible.");
+}
+
+ShellIntentPresenter::ShellIntentPresenter(RootScaffold& scaffold, ShellIntentDependencies deps)
+    : QObject(&scaffold)
+    , m_scaffold(&scaffold)
+    , m_deps(std::move(deps))
+    , m_chain(new ShellIntentChain([this](ShellLaunchIntent intent) { return process(std::move(intent)); }, this))
+{
+    m_chain->attach(m_deps.intents);
+}
+
+ShellIntentPresenter::~ShellIntentPresenter() = default;
+
+std::optional<QSize> ShellIntentPresenter::popupSize(ShellAction action)
+{
+    if (opensShareDialog(action))
+        return kShareSize;
+    return std::nullopt;
+}
+
+bool ShellIntentPresenter::supports(ShellAction action) const
+{
+    switch (action) {
+    case ShellAction::syncNow:
+        return bool(m_deps.syncNow);
+    case ShellAction::copyLink:
+    case ShellAction::openInBrowser:
+        return m_deps.links != nullptr;
+    case ShellAction::openInApp:
+        return m_deps.files != nullptr;
+    case ShellAction::showDetails:
+    case ShellAction::showActivity:
+        // Without the dialog the user is told that the details cannot be shown.
+        return m_deps.files != nullptr;
+    case ShellAction::removeShares:
+        return m_deps.links != nullptr;
+    case ShellAction::share:
+    case ShellAction::passwordLink:
+    case ShellAction::expiryLink:
+    case ShellAction::sendToUser:
+    case ShellAction::showShares:
+    case ShellAction::managePermissions:
+        // The share dialog does not exist yet.
+        return false;
+    }
+    return false;
+}
+
+void ShellIntentPresenter::notify(const QString& title, const QString& body) const
+{
+    if (m_deps.notifier)
+        m_deps.notifier->notify(title, body);
+}
+
+QCoro::Task<> ShellIntentPresenter::process(ShellLaunchIntent intent)
+{
+    if (!supports(intent.action)) {
+        qCInfo(lcShell) << "action Explorer indisponible dans cette version:" << shellActionFlag(intent.action);
+        co_return;
+    }
+    QPointer<RootScaffold> scaffold = m_scaffold;
+    ShellIntentHandlers handlers {
+        .mounted = [scaffold] { return !scaffold.isNull(); },
+        .syncNow = m_deps.syncNow,
+        .resolve = m_deps.resolve,
+        .runSilent = [this](ShellAction action, ShellShareTarget target) { return runSilent(action, target); },
+        .openInApp = [this](ShellShareTarget target) { return openInApp(target); },
+        .runPopup = [this](ShellAction action, ShellShareTarget target) { return runPopup(action, target); },
+        .notify = [this](const QString& title, const QString& body) { notify(title, body); },
+    };
+    QCoro::Task<> processing = ShellIntentDispatcher::process(std::move(handlers), std::move(intent));
+    co_await std::move(processing);
+}
+
+QCoro::Task<> ShellIntentPresenter::runSilent(ShellAction action, ShellShareTarget target)
+{
+    ShellLinkActions* links = m_deps.links;
+    if (action == ShellAction::copyLink) {
+        QCoro::Task<> copying = links->copyPublicLink(target);
+        co_await std::move(copying);
+    } else if (action == ShellAction::openInBrowser) {
+        QCoro::Task<> opening = links->openInBrowser(target);
+        co_await std::move(opening);
+    }
+}
+
+QCoro::Task<> ShellIntentPresenter::openInApp(ShellShareTarget target)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    FilesRepository* files = m_deps.files;
+    std::optional<DriveItem> item;
+    std::optional<DriveItem> folder;
+    try {
+        DriveItem fetched = co_await files->getItem(target.driveId, target.itemId);
+        item = fetched;
+        if (fetched.isFolder()) {
+            folder = fetched;
+        } else if (fetched.parentId) {
+            // No in-app preview yet: the file is shown in its folder.
+            DriveItem parent = co_await files->getItem(fetched.driveId, *fetched.parentId);
+            folder = std::move(parent);
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcShell) << "element non ouvert dans l'application:" << error.what();
+    }
+    if (!alive || !m_scaffold)
+        co_return;
+    bool opened = false;
+    if (folder) {
+        const bool navigated = co_await navigateTo(*folder);
+        if (!alive || !m_scaffold)
+            co_return;
+        opened = navigated;
+    }
+    if (opened)
+        AppSnackbar::info(m_scaffold, openedText(item->name));
+    else
+        AppSnackbar::error(m_scaffold, kOpenInAppFailed);
+}
+
+QCoro::Task<bool> ShellIntentPresenter::navigateTo(DriveItem folder)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    m_scaffold->selectSidebarEntry(QStringLiteral("home"));
+    FilesBrowserBloc& browser = m_deps.browser();
+    const auto* active = m_deps.activeDrive.as<ActiveDriveLoaded>();
+    if (!active || active->drive.id != folder.driveId) {
+        ActiveDriveCubit& activeDrive = m_deps.activeDrive;
+        co_await activeDrive.select(folder.driveId);
+        if (!alive || !m_scaffold)
+            co_return false;
+    }
+    const QString driveId = folder.driveId;
+    FilesBrowserStateWaiter onDrive(
+        browser,
+        [driveId](const FilesBrowserBloc& b) {
+            const auto* loaded = b.as<FilesBrowserLoaded>();
+            return loaded && loaded->driveId == driveId;
+        },
+        m_deps.navigationTimeout);
+    const bool driveReady = co_await onDrive.wait();
+    if (!alive || !driveReady)
+        co_return false;
+    const QString folderId = folder.id;
+    FilesBrowserStateWaiter inFolder(
+        browser,
+        [driveId, folderId](const FilesBrowserBloc& b) {
+            const auto* loaded = b.as<FilesBrowserLoaded>();
+            return loaded && loaded->driveId == driveId && loaded->current.id == folderId;
+        },
+        m_deps.navigationTimeout);
+    browser.add(OpenFolder { std::move(folder) });
+    const bool arrived = co_await inFolder.wait();
+    co_return alive&& arrived;
+}
+
+QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarget target)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    DesktopWindowController* window = m_deps.window;
+    if (window)
+        window->enterCompactPopup(popupSize(action));
+    if (m_scaffold) {
+        QWidget* top = m_scaffold->window();
+        QPointer<ShellIntentPresenter> self(this);
+        auto* host = new ShellPopupHost(
+            action, target, [self](QPointer<ShellPopupHost> page) { return hostStep(self, page); }, top);
+        host->start();
+        Q_EMIT popupShown(host);
+        co_await qCoro(host, &QObject::destroyed);
+    }
+    // The window may be gone with the root layout; the controller outlives both.
+    Q_UNUSED(alive);
+    if (window)
+        window->exitCompactPopup();
+}
+
+QCoro::Task<> ShellIntentPresenter::hostStep(QPointer<ShellIntentPresenter> self, QPointer<ShellPopupHost> host)
+{
+    if (self && host) {
+        QCoro::Task<> step = self->runHostStep(host);
+        co_await std::move(step);
+    }
+}
+
+QCoro::Task<> ShellIntentPresenter::runHostStep(QPointer<ShellPopupHost> host)
+{
+    switch (host->action()) {
+    case ShellAction::showDetails:
+        co_await showDetails(host, 0);
+        co_return;
+    case ShellAction::showActivity:
+        co_await showDetails(host, 3);
+        co_return;
+    case ShellAction::removeShares:
+        co_await removeShares(host);
+        co_return;
+    default:
+        co_return;
+    }
+}
+
+QCoro::Task<> ShellIntentPresenter::showDetails(QPointer<ShellPopupHost> host, int tab)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const ShellShareTarget target = host->target();
+    FilesRepository* files = m_deps.files;
+    auto showDialog = m_deps.showDetails;
+    try {
+        if (!showDialog)
+            throw std::runtime_error("details dialog not available");
+        DriveItem item = co_await files->getItem(target.driveId, target.itemId);
+        if (!host)
+            co_return;
+        QWidget* context = host;
+        QCoro::Task<> showing = showDialog(context, std::move(item), tab);
+        co_await std::move(showing);
+    } catch (const std::exception& error) {
+        qCDebug(lcShell) << "details non affiches:" << error.what();
+        if (alive)
+            notify(ShellIntentDispatcher::kTitle, detailsFailedText(target.name));
+    }
+}
+
+QCoro::Task<> ShellIntentPresenter::removeShares(QPointer<ShellPopupHost> host)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const ShellShareTarget target = host->target();
+    ShellLinkActions* links = m_deps.links;
+    const QString question = removeQuestion(target.name);
+    const QString confirm = QStringLiteral("Supprimer");
+    QWidget* context = host;
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(context, kRemoveTitle, question, confirm);
+    const std::optional<bool> answer = co_await std::move(asking);
+    if (!alive || !host || answer != true)
+        co_return;
+    QCoro::Task<> removing = links->removeShares(target);
+    co_await std::move(removing);
+}
+
+} // namespace korvane

@@ -1,0 +1,174 @@
+#include "core/common/clock.h"
+#include "data_engine/app_database.h"
+#include "data_engine/db_connection.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/tables.h"
+#include "features/opener/application/cache_write_back_tracker.h"
+#include "shared_models/files_repository.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace korvane;
+
+namespace {
+
+// The local repository reaches the service only to hydrate folders, which the
+// write-back never does.
+class NoServiceFiles final : public FilesRepository {
+    [[noreturn]] static void unused() { throw std::logic_error("no service here"); }
+
+public:
+    QCoro::Task<DriveItem> getRoot(QString) override { unused(); }
+    QCoro::Task<DriveItem> getItem(QString, QString) override { unused(); }
+    QCoro::Task<ChildrenResult> listChildren(QString, QString, int, int) override { unused(); }
+    QCoro::Task<DriveItem> createFolder(QString, QString, QString) override { unused(); }
+    QCoro::Task<DriveItem> renameItem(QString, QString, QString) override { unused(); }
+    QCoro::Task<DriveItem> moveItem(QString, QString, QString) override { unused(); }
+    QCoro::Task<DriveItem> copyItem(QString, QString, std::optional<QString>, QString) override { unused(); }
+    QCoro::Task<void> deleteItem(QString, QString) override { unused(); }
+    QCoro::Task<BatchDeleteResult> batchDelete(QString, QStringList) override { unused(); }
+    QCoro::Task<BatchOperationResult> batchMove(QString, QStringList, QString) override { unused(); }
+    QCoro::Task<BatchOperationResult> batchCopy(QString, QStringList, QString) override { unused(); }
+    QCoro::Task<DriveItem> updateContent(QString, QString, QString, std::optional<QString>) override { unused(); }
+    QCoro::Task<DriveItem> createBlankDocument(QString, QString, QString, BlankDocumentType) override { unused(); }
+};
+
+DriveItem cachedFile(const QString& id, const QString& hash)
+{
+    DriveItem item;
+    item.id = id;
+    item.driveId = QStringLiteral("d1");
+    item.name = QStringLiteral("rapport.docx");
+    item.parentId = QStringLiteral("root");
+    item.size = 5;
+    item.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    item.contentHash = hash;
+    return item;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class WriteBackTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDatabase> m_db;
+    NoServiceFiles m_files;
+    ManualClock m_clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
+    std::unique_ptr<LocalDriveRepositoryImpl> m_repo;
+    std::unique_ptr<CacheWriteBackTracker> m_tracker;
+    QString m_copy;
+
+    std::vector<SyncJournalTable::Row> journal()
+    {
+        return test::runTask(m_db->run<std::vector<SyncJournalTable::Row>>(
+            [](DbConnection& db) { return db.select<SyncJournalTable>(); }));
+    }
+    std::vector<ConflictRecordsTable::Row> conflicts()
+    {
+        return test::runTask(m_db->run<std::vector<ConflictRecordsTable::Row>>(
+            [](DbConnection& db) { return db.select<ConflictRecordsTable>(); }));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+        m_db = std::make_unique<AppDatabase>(path);
+        m_repo = std::make_unique<LocalDriveRepositoryImpl>(*m_db, m_files, m_clock);
+        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_repo, *m_db, m_clock);
+        m_copy = m_dir.filePath(QStringLiteral("%1.docx").arg(QTest::currentTestFunction()));
+        QVERIFY(writeBytes(m_copy, "first"));
+        test::runTask(m_repo->upsertItem(cachedFile(QStringLiteral("i1"), QStringLiteral("AAA"))));
+    }
+
+    void cleanup()
+    {
+        m_tracker.reset();
+        m_repo.reset();
+        m_db.reset();
+    }
+
+    // Two captures asked for at once (the return to the foreground and a sync cycle)
+    // queue an edit once; later edits are queued again, each once.
+    void anEditIsQueuedOnceEvenByOverlappingCaptures()
+    {
+        m_tracker->trackOpened(QStringLiteral("i1"), m_copy, QStringLiteral("aaa"));
+        QVERIFY(m_tracker->followsLifecycle());
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 0);
+
+        QVERIFY(writeBytes(m_copy, "second save"));
+        QCoro::Task<int> foreground = m_tracker->captureEdits();
+        QCoro::Task<int> cycle = m_tracker->captureEdits();
+        const int first = test::runTask(std::move(foreground));
+        const int second = test::runTask(std::move(cycle));
+        QCOMPARE(first + second, 2); // one capture, its count seen by both callers
+        QCOMPARE(journal().size(), std::size_t(1));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 0);
+
+        QVERIFY(writeBytes(m_copy, "third save, longer"));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
+        const auto entries = journal();
+        QCOMPARE(entries.size(), std::size_t(2));
+        for (const auto& entry : entries) {
+            QCOMPARE(entry.opType, CacheWriteBackTracker::kUpdateContent);
+            QCOMPARE(QJsonDocument::fromJson(entry.payload.toUtf8()).object().value(u"localPath").toString(), m_copy);
+        }
+        QVERIFY(conflicts().empty());
+    }
+
+    // The service moved on after the copy was opened: the edit is kept, but as a
+    // pending conflict on its outbox entry, not as a plain update.
+    void anEditedStaleCopyBecomesAConflict()
+    {
+        m_tracker->trackOpened(QStringLiteral("i1"), m_copy, QStringLiteral("AAA"));
+        test::runTask(m_repo->upsertItem(cachedFile(QStringLiteral("i1"), QStringLiteral("BBB"))));
+        QVERIFY(writeBytes(m_copy, "edited old copy"));
+
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
+        const auto entries = journal();
+        QCOMPARE(entries.size(), std::size_t(1));
+        const auto found = conflicts();
+        QCOMPARE(found.size(), std::size_t(1));
+        QCOMPARE(found.front().itemId, QStringLiteral("i1"));
+        QCOMPARE(found.front().kind, QStringLiteral("update_update"));
+        QCOMPARE(found.front().resolution, QStringLiteral("pending"));
+        QCOMPARE(found.front().localJournalSeq, std::optional<qint64>(entries.front().seq));
+        const std::optional<DriveItem> item = test::runTask(m_repo->cachedItem(QStringLiteral("i1")));
+        QVERIFY(item && item->localDirty);
+        QCOMPARE(item->syncStatus, ItemSyncStatus::Conflict);
+
+        // A further save of the same copy adds its edit, not a second conflict.
+        QVERIFY(writeBytes(m_copy, "edited old copy again"));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
+        QCOMPARE(conflicts().size(), std::size_t(1));
+    }
+
+    void filesGoneOrItemsLeftTheCacheAreForgotten()
+    {
+        m_tracker->trackOpened(QStringLiteral("i1"), m_copy, QStringLiteral("AAA"));
+        m_tracker->trackOpened(QStringLiteral("missing"), m_dir.filePath(QStringLiteral("nothing")), std::nullopt);
+        QVERIFY(!m_tracker->snapshot(QStringLiteral("missing")));
+        test::runTask(m_repo->deleteItem(QStringLiteral("i1")));
+        QVERIFY(writeBytes(m_copy, "saved after removal"));
+        QCOMPARE(test::runTask(m_tracker->captureEdits()), 0);
+        QVERIFY(!m_tracker->snapshot(QStringLiteral("i1")));
+        QVERIFY(journal().empty());
+    }
+};
+
+KORVANE_TEST(WriteBackTest)
+#include "write_back_test.moc"

@@ -1,0 +1,254 @@
+#include "core/common/clock.h"
+#include "core/desktop/desktop_window_controller.h"
+#include "core/desktop/forwarded_command_handler.h"
+#include "core/desktop/single_instance.h"
+#include "core/desktop/system_notifier.h"
+#include "core/intents/shell_launch_intents.h"
+#include "core/network/http_client.h"
+#include "desktop/fake_desktop_window.h"
+#include "features/sharing/data/public_link_remote_datasource.h"
+#include "features/sharing/data/share_remote_datasource.h"
+#include "features/shell/application/shell_intent_chain.h"
+#include "features/shell/application/shell_intent_dispatcher.h"
+#include "features/shell/application/shell_link_actions.h"
+#include "features/shell/presentation/shell_intent_presenter.h"
+#include "shell_fixture.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace korvane;
+using korvane::test::FakeResponse;
+using korvane::test::FakeService;
+using korvane::test::RecordedRequest;
+
+Q_DECLARE_METATYPE(korvane::ShellAction)
+
+namespace {
+
+const QString kSyncedPath = QStringLiteral("/home/jeanne/Korvane/Contrat.pdf");
+
+QJsonObject shareJson(const QString& id, const QJsonObject& extra = {})
+{
+    QJsonObject share { { QStringLiteral("id"), id } };
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        share.insert(it.key(), it.value());
+    return share;
+}
+
+} // namespace
+
+class LaunchIntentsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A later launch forwards its command line to the running instance over the real
+    // loopback channel; the root layout's chain runs it by the action's presentation.
+    void eachIntentForwardedReachesItsHandler_data()
+    {
+        QTest::addColumn<ShellAction>("action");
+        QTest::addColumn<QString>("route");
+        for (const ShellAction action : kAllShellActions) {
+            QString route;
+            switch (presentation(action)) {
+            case ShellActionPresentation::silent:
+                route = action == ShellAction::syncNow ? QStringLiteral("sync")
+                                                       : QStringLiteral("silent ") + shellActionFlag(action);
+                break;
+            case ShellActionPresentation::fullApp:
+                route = QStringLiteral("app Contrat.pdf");
+                break;
+            case ShellActionPresentation::popup:
+                route = QStringLiteral("popup ") + shellActionFlag(action);
+                break;
+            }
+            QTest::newRow(qPrintable(shellActionFlag(action))) << action << route;
+        }
+    }
+    void eachIntentForwardedReachesItsHandler()
+    {
+        QFETCH(ShellAction, action);
+        QFETCH(QString, route);
+        std::unique_ptr<QTcpServer> server = SingleInstance::tryBind(0);
+        QVERIFY(server);
+        test::FakeDesktopWindow desktop;
+        DesktopWindowController window(desktop);
+        SystemNotifier notifier(std::vector<std::unique_ptr<NotificationSink>> {});
+        ShellLaunchIntents intents;
+        ForwardedCommandHandler handler(window, intents, notifier);
+        SingleInstance::listen(server.get(), [&handler](const QStringList& args) { handler.handle(args); });
+
+        QStringList routes;
+        ShellIntentHandlers handlers {
+            .mounted = [] { return true; },
+            .syncNow = [&routes]() -> QCoro::Task<> {
+                routes.append(QStringLiteral("sync"));
+                return []() -> QCoro::Task<> { co_return; }();
+            },
+            .resolve = [](const QString& path) -> std::optional<ShellShareTarget> {
+                if (path != kSyncedPath)
+                    return std::nullopt;
+                return ShellShareTarget { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") };
+            },
+            .runSilent = [&routes](ShellAction a, ShellShareTarget) -> QCoro::Task<> {
+                routes.append(QStringLiteral("silent ") + shellActionFlag(a));
+                return []() -> QCoro::Task<> { co_return; }();
+            },
+            .openInApp = [&routes](ShellShareTarget target) -> QCoro::Task<> {
+                routes.append(QStringLiteral("app ") + target.name);
+                return []() -> QCoro::Task<> { co_return; }();
+            },
+            .runPopup = [&routes](ShellAction a, ShellShareTarget) -> QCoro::Task<> {
+                routes.append(QStringLiteral("popup ") + shellActionFlag(a));
+                return []() -> QCoro::Task<> { co_return; }();
+            },
+            .notify = [&routes](const QString&, const QString& body) { routes.append(body); },
+        };
+        ShellIntentChain chain([handlers](ShellLaunchIntent intent) {
+            return ShellIntentDispatcher::process(handlers, std::move(intent));
+        });
+        chain.attach(intents);
+
+        QVERIFY(test::runTask(SingleInstance::forward({ shellActionFlag(action), kSyncedPath }, server->serverPort())));
+        QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
+        QCOMPARE(routes, QStringList { route });
+
+        // A path outside the sync folder is told, except for synchronise-now.
+        routes.clear();
+        QVERIFY(test::runTask(SingleInstance::forward(
+            { shellActionFlag(action), QStringLiteral("/tmp/ailleurs.txt") }, server->serverPort())));
+        QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
+        QCOMPARE(routes.first(),
+            action == ShellAction::syncNow ? QStringLiteral("sync") : ShellIntentDispatcher::kNotSynced);
+    }
+
+    // Revoking everything reports success only when nothing stayed shared: a link that
+    // is already gone is fine, a link that could not be revoked is a failure.
+    void removeSharesReportsWhatReallyHappened_data()
+    {
+        QTest::addColumn<int>("linkStatus");
+        QTest::addColumn<int>("shareStatus");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("all revoked") << 204 << 204 << true;
+        QTest::newRow("no public link") << 404 << 204 << true;
+        QTest::newRow("link revoke fails") << 500 << 204 << false;
+        QTest::newRow("link revoke forbidden") << 403 << 204 << false;
+        QTest::newRow("share revoke fails") << 204 << 500 << false;
+    }
+    void removeSharesReportsWhatReallyHappened()
+    {
+        QFETCH(int, linkStatus);
+        QFETCH(int, shareStatus);
+        QFETCH(bool, succeeded);
+        FakeService service;
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient client(options);
+        ShareRemoteDatasource shares(client);
+        PublicLinkRemoteDatasource links(client);
+        ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
+        QStringList notes;
+        ShellLinkActions actions(
+            links, shares, PublicLinkUrl(QStringLiteral("https://share.example.com"), {}), clock,
+            [&notes](const QString&, const QString& body) { notes.append(body); }, [](const QString&) {},
+            [](const QString&) { return true; });
+        const QJsonArray list {
+            shareJson(QStringLiteral("s1")), shareJson(QStringLiteral("s2"), { { QStringLiteral("active"), false } }),
+            shareJson(
+                QStringLiteral("s3"), { { QStringLiteral("revokedAt"), QStringLiteral("2026-01-01T00:00:00Z") } }),
+            shareJson(QStringLiteral("s4"), { { QStringLiteral("expiresAt"), QStringLiteral("2020-01-01T00:00:00Z") } })
+        };
+        service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/shares"),
+            FakeResponse::json(200, QJsonObject { { QStringLiteral("data"), list } }));
+        service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/i1/shares/:s"),
+            shareStatus == 204 ? FakeResponse::noContent() : FakeResponse::error(shareStatus, QStringLiteral("x")));
+        service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
+            linkStatus == 204 ? FakeResponse::noContent() : FakeResponse::error(linkStatus, QStringLiteral("x")));
+
+        test::runTask(
+            actions.removeShares({ QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") }));
+        QCOMPARE(notes,
+            QStringList { succeeded ? ShellLinkActions::removedText(QStringLiteral("Contrat.pdf"))
+                                    : ShellLinkActions::removeFailedText(QStringLiteral("Contrat.pdf")) });
+        const QList<RecordedRequest> revoked
+            = service.requestsTo("DELETE", QStringLiteral("/api/v1/drives/d1/items/i1/shares/:s"));
+        QCOMPARE(revoked.size(), 1); // only the active share
+        QCOMPARE(revoked.first().params.value(QStringLiteral("s")), QStringLiteral("s1"));
+    }
+
+    // Opening in the browser never makes a public link nobody asked for.
+    void openInBrowserNeverCreatesALink()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient client(options);
+        ShareRemoteDatasource shares(client);
+        PublicLinkRemoteDatasource links(client);
+        ManualClock clock;
+        QStringList notes;
+        QStringList opened;
+        ShellLinkActions actions(
+            links, shares, PublicLinkUrl(QStringLiteral("https://share.example.com"), {}), clock,
+            [&notes](const QString&, const QString& body) { notes.append(body); }, [](const QString&) {},
+            [&opened](const QString& url) {
+                opened.append(url);
+                return true;
+            });
+        const ShellShareTarget target { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Plan.pdf") };
+        service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
+            FakeResponse::error(404, QStringLiteral("none")));
+        test::runTask(actions.openInBrowser(target));
+        QCOMPARE(notes, QStringList { ShellLinkActions::noLinkText(QStringLiteral("Plan.pdf")) });
+        QVERIFY(opened.isEmpty());
+        QVERIFY(service.requestsTo("POST", QStringLiteral("/api/v1/drives/d1/items/i1/public-link")).isEmpty());
+
+        notes.clear();
+        service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
+            FakeResponse::data(QJsonObject { { QStringLiteral("token"), QStringLiteral("t/1") },
+                { QStringLiteral("url"), QStringLiteral("http://localhost:8080/p/t1") } }));
+        test::runTask(actions.openInBrowser(target));
+        QVERIFY(notes.isEmpty());
+        QCOMPARE(opened, QStringList { QStringLiteral("https://share.example.com/share/t%2F1") });
+    }
+
+    // "Ouvrir dans Korvane" on a folder opens that folder in the browser.
+    void openInAppNavigatesToTheFolder()
+    {
+        test::ShellFixture f;
+        QVERIFY(f.start());
+        const QString folderId = f.page.tree->addFolder(f.page.tree->rootId(), QStringLiteral("Intentions"));
+        RootScaffold& scaffold = f.show(1200);
+        f.page.selectDrive();
+        FilesBrowserBloc& browser = *f.page.files->bloc;
+        QVERIFY(test::waitUntil([&] { return browser.is<FilesBrowserLoaded>(); }));
+        ShellLaunchIntents intents;
+        new ShellIntentPresenter(scaffold,
+            ShellIntentDependencies {
+                .intents = intents,
+                .activeDrive = *f.page.drives.cubit,
+                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
+                .resolve = [folderId](const QString&) -> std::optional<ShellShareTarget> {
+                    return ShellShareTarget { QStringLiteral("d1"), folderId, QStringLiteral("Intentions") };
+                },
+                .syncNow = []() -> QCoro::Task<> { return []() -> QCoro::Task<> { co_return; }(); },
+                .files = f.page.files->files.get(),
+            });
+        QVERIFY(intents.push({ ShellAction::openInApp, QStringLiteral("/home/jeanne/Korvane/Intentions") }));
+        QVERIFY(test::waitUntil([&] {
+            const auto* loaded = browser.as<FilesBrowserLoaded>();
+            return loaded && loaded->current.id == folderId;
+        }));
+    }
+};
+
+KORVANE_TEST(LaunchIntentsTest)
+#include "launch_intents_test.moc"
