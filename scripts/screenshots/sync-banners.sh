@@ -13,7 +13,7 @@ fi
 out="$root/screenshots/out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-shot() { "$root/scripts/screenshot" "$out/$1.png" 8 "$preview" "${@:2}"; }
+shot() { "$root/scripts/screenshot" "$out/$1.png" 4 "$preview" "${@:2}"; }
 shot sync-banners-light --theme light
 shot sync-banners-dark --theme dark
 shot sync-banners-offline --theme light --scene offline

@@ -29,6 +29,7 @@ class SecurityRepository;
 class PinningService;
 class ShellLaunchIntents;
 class SyncAccountBinder;
+class SyncStatusCubit;
 class SystemNotifier;
 class ThemeCubit;
 class UploadQueueCubit;
@@ -80,6 +81,10 @@ struct KorvaneAppDependencies {
     std::function<QCoro::Task<bool>()> openLocalFolder;
     std::function<QCoro::Task<>()> rescanAll;
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    // The sync cycles of the active drive: started for each loaded drive, stopped at
+    // sign-out, asked for a pass when the application comes back to the foreground; the
+    // tray shows its mode. Absent: no cycle runs.
+    SyncStatusCubit* syncStatus = nullptr;
 };
 
 } // namespace korvane

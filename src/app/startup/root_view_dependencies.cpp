@@ -33,6 +33,10 @@
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/application/sync_status_cubit.h"
+#include "features/sync/presentation/offline_banner.h"
+#include "features/sync/presentation/push_blocked_banner.h"
+#include "features/sync/presentation/unmaterializable_banner.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/upload/application/upload_queue_cubit.h"
@@ -45,6 +49,18 @@ namespace {
 template <typename T> T* registeredOrNull(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// The three sync banners over the sync status, for the file browser page.
+std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<SyncStatusCubit>())
+        return {};
+    SyncStatusCubit* status = &locator.get<SyncStatusCubit>();
+    return [status](QWidget* parent) {
+        return QList<QWidget*> { new OfflineBanner(*status, parent), new UnmaterializableBanner(*status, parent),
+            new PushBlockedBanner(*status, parent) };
+    };
 }
 
 // The file browser page's services, looked up when the page is first built. The one
@@ -71,6 +87,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
+            .makeSyncBanners = syncBannersFactory(*l),
         };
     };
 }
@@ -148,6 +165,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),
+        .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
     };
 }
 

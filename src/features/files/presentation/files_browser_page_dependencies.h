@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace korvane {
 
@@ -43,6 +47,9 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // The sync banners (offline, unmaterializable, push-blocked, in that order), made
+    // as children of the page and stacked above its workspace banner; none when empty.
+    std::function<QList<QWidget*>(QWidget* parent)> makeSyncBanners;
 };
 
 } // namespace korvane
