@@ -55,7 +55,8 @@ private Q_SLOTS:
         tree.addFolder(QStringLiteral("f1"), QStringLiteral("root-d-me"), QStringLiteral("Documents"));
         tree.addFile(QStringLiteral("a1"), QStringLiteral("f1"), QStringLiteral("notes.txt"), "bonjour");
         FakeDeltaJournal journal(QStringLiteral("d-me"));
-        journal.put(QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
+        journal.put(
+            QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
         journal.serve(f.service);
         FakeUploadServer uploads(f.service);
         f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
