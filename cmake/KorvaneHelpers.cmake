@@ -1,6 +1,10 @@
 # One way to add a library, a test or a benchmark, used by every area.
 
-set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  # GCC names a coroutine frame's type after the function, so a coroutine that keeps a
+  # file-local logging category or helper across a suspension "uses the anonymous
+  # namespace"; the frame never leaves its translation unit, the warning is noise.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # Qt and standard headers that nearly every translation unit pulls in. They are
 # precompiled once, by korvane_pch, and every target reuses that one header: a header

@@ -402,7 +402,9 @@ HResult SimulatedCloudFilesApi::CfCreatePlaceholders(const char16_t* baseDirecto
     for (std::uint32_t i = 0; i < placeholderCount; ++i) {
         auto& info = placeholders[i];
         const std::u16string name = wideOrEmpty(info.relativeFileName);
-        const std::string full = base == "/" ? "/" + utf16ToUtf8(name) : base + "/" + utf16ToUtf8(name);
+        std::string full = base == "/" ? std::string() : base;
+        full += '/';
+        full += utf16ToUtf8(name);
         HResult result = kSOk;
         if (auto scripted = m_scripted.takeScripted("CfCreatePlaceholders.entry")) {
             result = *scripted;
