@@ -1,5 +1,7 @@
 #include "support/fake_drive_tree.h"
 
+#include "support/fake_content.h"
+
 #include <QJsonArray>
 
 namespace korvane::test {
@@ -206,6 +208,27 @@ void FakeDriveTree::serveOperations(FakeService& service)
         [batch](const RecordedRequest& r) { return batch(r, false, false); });
     service.on("POST", items + QStringLiteral(":batchCopy"),
         [batch](const RecordedRequest& r) { return batch(r, false, true); });
+}
+
+void FakeDriveTree::serveOutboxOperations(FakeService& service)
+{
+    FakeDriveTree* tree = this;
+    const QString items = QStringLiteral("/api/v1/drives/%1/items").arg(m_driveId);
+    service.on("POST", items + QStringLiteral("/:itemId/children"), [tree](const RecordedRequest& r) {
+        const QString parent = r.params.value(QStringLiteral("itemId"));
+        if (!tree->m_items.contains(parent))
+            return FakeResponse::error(404, QStringLiteral("Dossier introuvable"), QStringLiteral("NOT_FOUND"));
+        const QString id = tree->addFolder(parent, r.jsonObject().value("name").toString());
+        return FakeResponse::data(tree->item(id), 201);
+    });
+    service.on("PUT", items + QStringLiteral("/:itemId/content"), [tree](const RecordedRequest& r) {
+        const QString id = r.params.value(QStringLiteral("itemId"));
+        if (!tree->m_items.contains(id))
+            return FakeResponse::error(404, QStringLiteral("Element introuvable"), QStringLiteral("NOT_FOUND"));
+        tree->m_contents.insert(id, r.body);
+        tree->patch(id, { { "sizeBytes", qint64(r.body.size()) }, { "contentHash", sha256Hex(r.body) } });
+        return FakeResponse::data(tree->item(id));
+    });
 }
 
 FakeDriveTree FakeDriveTree::sample(const QString& driveId, const QDateTime& now)

@@ -48,6 +48,10 @@ public:
     // nowhere: the tree has no trash), copy, and the three batches. Ids the tree does
     // not hold fail with NOT_FOUND, one by one in the batches.
     void serveOperations(FakeService& service);
+    // The rest of what the outbox sends: a folder created in a folder (POST children)
+    // and a file's content replaced (PUT content, the new bytes kept in contentOf()).
+    void serveOutboxOperations(FakeService& service);
+    QByteArray contentOf(const QString& itemId) const { return m_contents.value(itemId); }
 
     // A small tree of folders and files of every kind, for screens and screenshots:
     // folders first at the root (one shared, one empty), documents, images, an archive,
@@ -61,6 +65,7 @@ private:
     QString m_driveId;
     QString m_rootId;
     QHash<QString, QJsonObject> m_items;
+    QHash<QString, QByteArray> m_contents;
     QList<QString> m_order;
     int m_next = 0;
 };

@@ -41,6 +41,9 @@ void registerLocalMirror(ServiceLocator& locator);
 // The server side of sync: the delta data source and service, the conflict detector,
 // the remote snapshot store and the live conflict count.
 void registerServerSync(ServiceLocator& locator);
+// The sync cycle over both: the change stream, the outbox push, the coordinator and the
+// sync status holder (registered by registerServerSync, which the mirror must precede).
+void registerSyncCycle(ServiceLocator& locator);
 // The update check against the release manifest, the local data purge and the uninstall
 // cleanup, which finds the sync engine and the sync folders when they are registered.
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);

@@ -4,11 +4,21 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/local_drive_repository.h"
+#include "features/files/application/deletion_broadcaster.h"
 #include "features/sync/application/conflicts_count_cubit.h"
 #include "features/sync/application/delta_sync_service.h"
+#include "features/sync/application/engine_sync_mirror.h"
+#include "features/sync/application/outbox_push_service.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/application/sync_coordinator.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
+#include "features/sync/data/qt_connectivity_monitor.h"
 #include "features/sync/data/remote_snapshot_store.h"
+#include "features/sync/data/sse_sync_client.h"
+#include "shared_models/files_repository.h"
 
 namespace korvane::locator {
 
@@ -31,6 +41,40 @@ void registerServerSync(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<ConflictsCountCubit>(l.get<ConflictDetector>()); });
     locator.registerLazySingleton<ConflictCountSource>([](ServiceLocator& l) -> std::shared_ptr<ConflictCountSource> {
         return std::make_shared<ConflictsCountBadge>(l.get<ConflictsCountCubit>());
+    });
+    registerSyncCycle(locator);
+}
+
+void registerSyncCycle(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<SseSyncClient>(
+        [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
+        return std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+    });
+    locator.registerLazySingleton<SyncMirror>([](ServiceLocator& l) -> std::shared_ptr<SyncMirror> {
+        return std::make_shared<EngineSyncMirror>(l.get<RealLocalSyncEngine>());
+    });
+    // Follows the deletion events from its creation for the rest of the process.
+    locator.registerLazySingleton<SyncCoordinator>([](ServiceLocator& l) {
+        return std::make_shared<SyncCoordinator>(SyncCoordinator::Dependencies {
+            .outbox = l.get<OutboxPushService>(),
+            .delta = l.get<DeltaSyncService>(),
+            .deletions = l.get<DeletionBroadcaster>(),
+            .mirror = l.get<SyncMirror>(),
+            .cache = l.get<LocalDriveRepository>(),
+        });
+    });
+    locator.registerLazySingleton<ConnectivityMonitor>(
+        [](ServiceLocator&) -> std::shared_ptr<ConnectivityMonitor> { return std::make_shared<QtConnectivityMonitor>(); });
+    locator.registerLazySingleton<SyncStatusCubit>([](ServiceLocator& l) {
+        return std::make_shared<SyncStatusCubit>(SyncStatusCubit::Dependencies {
+            .coordinator = l.get<SyncCoordinator>(),
+            .mirror = l.get<SyncMirror>(),
+            .changes = l.get<SseSyncClient>(),
+            .clock = l.get<Clock>(),
+            .connectivity = &l.get<ConnectivityMonitor>(),
+        });
     });
 }
 

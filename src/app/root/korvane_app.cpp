@@ -19,6 +19,7 @@
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
@@ -110,6 +111,16 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         });
     }
 
+    if (m_deps.syncStatus) {
+        m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this,
+            &KorvaneApp::followActiveDriveWithSync);
+        m_subscriptions << connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &KorvaneApp::onApplicationStateChanged);
+        if (m_deps.tray)
+            m_subscriptions << connect(m_deps.syncStatus, &SyncStatusCubit::stateChanged, this,
+                &KorvaneApp::showSyncStatusInTray);
+    }
+
     if (m_deps.database) {
         m_subscriptions << connect(
             m_deps.database, &AppDatabase::damagedFileReplaced, this, &KorvaneApp::tellDamagedCacheReplaced);
@@ -179,7 +190,41 @@ void KorvaneApp::onUnauthenticated()
     // No picture of the previous user's files outlives the session.
     if (m_deps.thumbnails)
         m_deps.thumbnails->clearThumbnailCache();
+    if (m_deps.syncStatus)
+        m_deps.syncStatus->stop();
     unbindSyncFromAccount();
+}
+
+// Each drive that finishes loading is the one whose changes the cycles follow; starting
+// the drive already followed does nothing.
+void KorvaneApp::followActiveDriveWithSync()
+{
+    const auto* loaded = m_activeDrive.as<ActiveDriveLoaded>();
+    if (!loaded || !std::holds_alternative<Authenticated>(m_session.state()))
+        return;
+    fireAndForget(m_deps.syncStatus->start(loaded->drive.id), QStringLiteral("synchronisation de l'espace actif"));
+}
+
+void KorvaneApp::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && m_deps.syncStatus->currentDrive())
+        fireAndForget(m_deps.syncStatus->syncOnce(), QStringLiteral("synchronisation au retour"));
+}
+
+void KorvaneApp::showSyncStatusInTray()
+{
+    switch (m_deps.syncStatus->state().mode) {
+    case SyncMode::syncing:
+        m_deps.tray->updateState(TraySyncState::syncing);
+        break;
+    case SyncMode::error:
+        m_deps.tray->updateState(TraySyncState::error);
+        break;
+    case SyncMode::idle:
+    case SyncMode::offline:
+        m_deps.tray->updateState(TraySyncState::idle);
+        break;
+    }
 }
 
 void KorvaneApp::onLockChanged()

@@ -49,6 +49,9 @@ private:
     void enqueueSyncBind(std::function<QCoro::Task<>()> step);
     void bindSyncToAccount(const AuthUser& user);
     void unbindSyncFromAccount();
+    void followActiveDriveWithSync();
+    void showSyncStatusInTray();
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     KorvaneAppDependencies m_deps;
     AuthCubit& m_session;

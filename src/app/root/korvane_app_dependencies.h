@@ -31,6 +31,7 @@ class ShellLaunchIntents;
 class ShellLinkActions;
 class ShellShareResolver;
 class SyncAccountBinder;
+class SyncStatusCubit;
 class SystemNotifier;
 class ThemeCubit;
 class ThumbnailLoader;
@@ -92,6 +93,10 @@ struct KorvaneAppDependencies {
     // intents stay pending.
     ShellShareResolver* shareResolver = nullptr;
     ShellLinkActions* linkActions = nullptr;
+    // The sync cycles of the active drive: started for each loaded drive, stopped at
+    // sign-out, asked for a pass when the application comes back to the foreground; the
+    // tray shows its mode. Absent: no cycle runs.
+    SyncStatusCubit* syncStatus = nullptr;
 };
 
 } // namespace korvane

@@ -44,6 +44,11 @@
 #include "features/shell/application/context_rail_controller.h"
 #include "features/shell/application/shell_link_actions.h"
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/application/sync_status_cubit.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/presentation/offline_banner.h"
+#include "features/sync/presentation/push_blocked_banner.h"
+#include "features/sync/presentation/unmaterializable_banner.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/shell_share_resolver.h"
@@ -80,6 +85,18 @@ QCoro::Task<QString> downloadArchive(SelectionZipDownloader* downloader, QString
 {
     const QString path = co_await downloader->download(std::move(driveId), std::move(items));
     co_return path;
+}
+
+// The three sync banners over the sync status, for the file browser page.
+std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<SyncStatusCubit>())
+        return {};
+    SyncStatusCubit* status = &locator.get<SyncStatusCubit>();
+    return [status](QWidget* parent) {
+        return QList<QWidget*> { new OfflineBanner(*status, parent), new UnmaterializableBanner(*status, parent),
+            new PushBlockedBanner(*status, parent) };
+    };
 }
 
 // The file browser page's services, looked up when the page is first built. The one
@@ -121,6 +138,9 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                         return downloadArchive(&l->get<SelectionZipDownloader>(), std::move(driveId), std::move(items));
                     })
                 : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
+}
+
+            .makeSyncBanners = syncBannersFactory(*l),
         };
     };
 }
@@ -216,6 +236,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .availableUpdate = updateCheck(locator),
         .shareResolver = registeredOrNull<ShellShareResolver>(locator),
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
+        .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
     };
 }
 

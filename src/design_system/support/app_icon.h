@@ -84,6 +84,10 @@ enum class AppIconGlyph {
     CheckCircle,
     RadioUnchecked,
     Sync,
+    // Sync banners: no network, items the sync folder cannot hold, refused uploads.
+    WifiOff,
+    SyncProblem,
+    CloudUpload,
     Block,
     Verified,
     HourglassTop,

@@ -126,6 +126,11 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
+    if (m_deps.makeSyncBanners) {
+        const QList<QWidget*> syncBanners = m_deps.makeSyncBanners(this);
+        for (QWidget* syncBanner : syncBanners)
+            column->addWidget(syncBanner);
+    }
     auto* banner = new WorkspaceBanner(m_deps.activeDrive, this);
     connect(banner, &WorkspaceBanner::personalDriveRequested, this, [this] {
         if (Router* router = Router::of(this))

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,9 @@ struct FilesBrowserPageDependencies {
     // it the selection menu offers no archive.
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
+    // The sync banners (offline, unmaterializable, push-blocked, in that order), made
+    // as children of the page and stacked above its workspace banner; none when empty.
+    std::function<QList<QWidget*>(QWidget* parent)> makeSyncBanners;
 };
 
 } // namespace korvane

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# sync-banners.sh [build-dir]
+# Screenshots of the sync banners under Xvfb into screenshots/out/: the three stacked in
+# the light and dark theme, each alone, and none.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/sync_banners_preview/korvane_sync_banners_preview"
+if [[ ! -x $preview ]]; then
+  echo "preview not built: cmake --build $build --target korvane_sync_banners_preview" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+shot() { "$root/scripts/screenshot" "$out/$1.png" 4 "$preview" "${@:2}"; }
+shot sync-banners-light --theme light
+shot sync-banners-dark --theme dark
+shot sync-banners-offline --theme light --scene offline
+shot sync-banners-unmaterializable --theme light --scene unmaterializable
+shot sync-banners-push-blocked --theme light --scene push-blocked
+shot sync-banners-none --theme light --scene none
+ls -l "$out"/sync-banners-*.png

@@ -1,0 +1,27 @@
+#include "features/sync/application/engine_sync_mirror.h"
+
+#include "features/sync/application/real_local_sync_engine.h"
+
+namespace korvane {
+
+QCoro::Task<> EngineSyncMirror::rescanAll()
+{
+    co_await m_engine.rescanAll();
+}
+
+std::optional<LocalFileMapping> EngineSyncMirror::mappingForItem(const QString& itemId) const
+{
+    return m_engine.mappingForItem(itemId);
+}
+
+QHash<QString, QString> EngineSyncMirror::refusedDeletions() const
+{
+    return m_engine.refusedDeletions();
+}
+
+QHash<QString, UnmaterializableReason> EngineSyncMirror::unmaterializableItems() const
+{
+    return m_engine.unmaterializableItems();
+}
+
+} // namespace korvane

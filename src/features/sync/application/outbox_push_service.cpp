@@ -1,0 +1,227 @@
+#include "features/sync/application/outbox_push_service.h"
+
+#include "core/common/clock.h"
+#include "data_engine/app_database.h"
+#include "data_engine/db_connection.h"
+#include "shared_models/failure.h"
+#include "shared_models/files_repository.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+const QString kOpenStates = QStringLiteral("('pending', 'inflight', 'failed')");
+
+// A push that cannot be sent as it stands; its message is the failure text.
+class OutboxEntryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString requiredText(const QJsonObject& payload, const QString& member)
+{
+    const QJsonValue value = payload.value(member);
+    if (!value.isString())
+        throw OutboxEntryError(QStringLiteral("Champ manquant dans l'operation: %1").arg(member).toStdString());
+    return value.toString();
+}
+
+std::optional<QString> optionalText(const QJsonObject& payload, const QString& member)
+{
+    const QJsonValue value = payload.value(member);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QString requiredItem(const SyncJournalData& entry)
+{
+    if (!entry.itemId || entry.itemId->isEmpty())
+        throw OutboxEntryError("Operation sans identifiant d'element");
+    return *entry.itemId;
+}
+
+QString failureTextOf(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
+        const QString text = QString::fromLatin1(Failure::kindName(failure->kind()));
+        if (failure->kind() == FailureKind::Forbidden)
+            return OutboxPushService::permissionPrefix + text;
+        if (failure->kind() == FailureKind::Server && failure->statusCode() == 507)
+            return OutboxPushService::quotaPrefix + text;
+        return text;
+    }
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+OutboxPushService::OutboxPushService(AppDatabase& database, FilesRepository& files, const Clock& clock)
+    : m_database(database)
+    , m_files(files)
+    , m_clock(clock)
+{
+}
+
+std::chrono::seconds OutboxPushService::backoffFor(int attempts, const QString& lastError)
+{
+    constexpr qint64 day = 86'400;
+    qint64 delay = 25;
+    for (int i = 0; i < attempts && delay < day; ++i)
+        delay = std::min(delay * 5, day);
+    if (lastError.startsWith(permissionPrefix) || lastError.startsWith(quotaPrefix))
+        delay = std::min<qint64>(delay, 3'600);
+    return std::chrono::seconds(delay);
+}
+
+QCoro::Task<int> OutboxPushService::drain()
+{
+    const bool recover = !m_recovered;
+    m_recovered = true;
+    const QDateTime now = m_clock.nowUtc();
+    std::function<std::vector<SyncJournalData>(DbConnection&)> requeueAndRead = [recover, now](DbConnection& db) {
+        if (recover)
+            db.execute(
+                QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending' WHERE \"state\" = 'inflight'"));
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending' WHERE \"state\" = 'failed' "
+                                  "AND \"attempts\" < ? AND (\"next_try_at\" IS NULL OR \"next_try_at\" <= ?)"),
+            { qint64(maxAttempts), qint64(now.toSecsSinceEpoch()) });
+        return db.select<SyncJournalTable>(
+            { QStringLiteral("\"state\" = 'pending'"), {} }, QStringLiteral("\"seq\" ASC"));
+    };
+    const std::vector<SyncJournalData> entries
+        = co_await m_database.transaction<std::vector<SyncJournalData>>(std::move(requeueAndRead));
+
+    int pushed = 0;
+    for (const SyncJournalData& entry : entries) {
+        const qint64 seq = entry.seq;
+        std::function<bool(DbConnection&)> markInflight = [seq](DbConnection& db) {
+            return db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
+                                             "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
+                       { seq })
+                > 0;
+        };
+        // An entry resolved or cancelled since the read stays as it is.
+        const bool claimed = co_await m_database.run<bool>(std::move(markInflight));
+        if (!claimed)
+            continue;
+        QString failureText;
+        try {
+            co_await dispatch(entry);
+        } catch (const std::exception& error) {
+            failureText = failureTextOf(error);
+            if (failureText.isEmpty())
+                failureText = QStringLiteral("Erreur inconnue");
+        }
+        if (failureText.isEmpty()) {
+            co_await markDone(entry);
+            ++pushed;
+        } else {
+            co_await markFailed(entry, failureText);
+        }
+    }
+    co_return pushed;
+}
+
+QCoro::Task<> OutboxPushService::dispatch(SyncJournalData entry)
+{
+    const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
+    const QString& drive = entry.driveId;
+    const QString& type = entry.opType;
+    if (type == QLatin1String("create_folder")) {
+        const QString name = requiredText(payload, QStringLiteral("name"));
+        const QString parentId = requiredText(payload, QStringLiteral("parentId"));
+        const DriveItem created = co_await m_files.createFolder(drive, name, parentId);
+        Q_UNUSED(created);
+    } else if (type == QLatin1String("rename")) {
+        const QString item = requiredItem(entry);
+        const QString newName = requiredText(payload, QStringLiteral("newName"));
+        const DriveItem renamed = co_await m_files.renameItem(drive, item, newName);
+        Q_UNUSED(renamed);
+    } else if (type == QLatin1String("move")) {
+        const QString item = requiredItem(entry);
+        const QString newParentId = requiredText(payload, QStringLiteral("newParentId"));
+        const DriveItem moved = co_await m_files.moveItem(drive, item, newParentId);
+        Q_UNUSED(moved);
+    } else if (type == QLatin1String("trash") || type == QLatin1String("delete")) {
+        const QString item = requiredItem(entry);
+        co_await m_files.deleteItem(drive, item);
+    } else if (type == QLatin1String("update_content")) {
+        const QString item = requiredItem(entry);
+        const QString localPath = requiredText(payload, QStringLiteral("localPath"));
+        const std::optional<QString> mimeType = optionalText(payload, QStringLiteral("mimeType"));
+        const DriveItem updated = co_await m_files.updateContent(drive, localPath, item, mimeType);
+        Q_UNUSED(updated);
+    } else if (type == QLatin1String("create_fork")) {
+        const std::optional<QString> source = optionalText(payload, QStringLiteral("sourceItemId"));
+        const std::optional<QString> parentId = optionalText(payload, QStringLiteral("parentId"));
+        const std::optional<QString> name = optionalText(payload, QStringLiteral("name"));
+        // Without its source or its folder the fork has nowhere to go: nothing to send.
+        if (source && parentId) {
+            const DriveItem copy = co_await m_files.copyItem(drive, *source, name, *parentId);
+            Q_UNUSED(copy);
+        }
+    } else {
+        throw OutboxEntryError((unsupportedOperation + type).toStdString());
+    }
+}
+
+QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
+{
+    const qint64 seq = entry.seq;
+    const std::optional<QString> itemId = entry.itemId;
+    std::function<void(DbConnection&)> done = [seq, itemId](DbConnection& db) {
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
+        if (!itemId || itemId->isEmpty())
+            return;
+        qint64 open = 0;
+        db.query(QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"state\" IN ")
+                + kOpenStates,
+            { *itemId }, [&open](Statement& row) { open = row.columnInt64(0); });
+        if (open == 0)
+            db.execute(QStringLiteral("UPDATE \"drive_items\" SET \"sync_status\" = 'synced', \"local_dirty\" = 0 "
+                                      "WHERE \"id\" = ?"),
+                { *itemId });
+    };
+    co_await m_database.transaction<void>(std::move(done));
+}
+
+QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)
+{
+    const qint64 seq = entry.seq;
+    const qint64 attempts = entry.attempts + 1;
+    const qint64 nextTry
+        = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count()).toSecsSinceEpoch();
+    std::function<void(DbConnection&)> failed = [seq, attempts, nextTry, failureText](DbConnection& db) {
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'failed', \"attempts\" = ?, "
+                                  "\"last_error\" = ?, \"next_try_at\" = ? WHERE \"seq\" = ?"),
+            { attempts, failureText, nextTry, seq });
+    };
+    co_await m_database.run<void>(std::move(failed));
+}
+
+QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()
+{
+    std::function<PushBlockedSummary(DbConnection&)> count = [](DbConnection& db) {
+        PushBlockedSummary summary;
+        db.query(QStringLiteral("SELECT \"last_error\" FROM \"sync_journal\" WHERE \"state\" <> 'done' "
+                                "AND \"last_error\" IS NOT NULL"),
+            {}, [&summary](Statement& row) {
+                const QString error = row.columnText(0);
+                if (error.startsWith(quotaPrefix))
+                    ++summary.quotaBlocked;
+                else if (error.startsWith(permissionPrefix))
+                    ++summary.permissionBlocked;
+            });
+        return summary;
+    };
+    const PushBlockedSummary summary = co_await m_database.run<PushBlockedSummary>(std::move(count));
+    co_return summary;
+}
+
+} // namespace korvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "features/sync/domain/local_file_mapping.h"
+#include "features/sync/domain/unmaterializable_reason.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace korvane {
+
+// What the sync cycle asks of the local mirror: a rescan after changes came in, the
+// local copy of an item, and what the mirror could not do, for the sync status.
+class SyncMirror {
+public:
+    virtual ~SyncMirror() = default;
+
+    virtual QCoro::Task<> rescanAll() = 0;
+    virtual std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const = 0;
+    // Item id to file name.
+    virtual QHash<QString, QString> refusedDeletions() const = 0;
+    virtual QHash<QString, UnmaterializableReason> unmaterializableItems() const = 0;
+};
+
+} // namespace korvane

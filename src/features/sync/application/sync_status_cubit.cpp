@@ -1,0 +1,153 @@
+#include "features/sync/application/sync_status_cubit.h"
+
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
+#include "features/sync/application/sync_coordinator.h"
+#include "features/sync/application/sync_mirror.h"
+#include "features/sync/data/connectivity_monitor.h"
+#include "features/sync/data/sse_sync_client.h"
+#include "shared_models/failure.h"
+
+#include <exception>
+
+namespace korvane {
+
+namespace {
+
+QString cycleErrorText(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const Failure*>(&error))
+        return QString::fromLatin1(Failure::kindName(failure->kind()));
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+SyncStatusCubit::SyncStatusCubit(Dependencies dependencies, QObject* parent)
+    : StateHolder(SyncStatusState {}, parent)
+    , m_deps(dependencies)
+{
+}
+
+SyncStatusCubit::~SyncStatusCubit()
+{
+    unsubscribe();
+}
+
+QCoro::Task<> SyncStatusCubit::start(QString driveId)
+{
+    if (isClosed() || (m_driveId == driveId && m_timer))
+        co_return;
+    m_driveId = driveId;
+    unsubscribe();
+    m_changes = m_deps.changes.signals(driveId);
+    connect(m_changes.get(), &SseSubscription::changed, this, &SyncStatusCubit::onTick);
+    if (m_deps.connectivity)
+        m_connectivitySubscription = connect(m_deps.connectivity, &ConnectivityMonitor::connectivityChanged, this,
+            &SyncStatusCubit::onConnectivityChanged);
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(period);
+    connect(m_timer.get(), &QTimer::timeout, this, &SyncStatusCubit::onTick);
+    m_timer->start();
+    co_await runOnce(QPointer<SyncStatusCubit>(this));
+}
+
+void SyncStatusCubit::stop()
+{
+    unsubscribe();
+    m_driveId.reset();
+    if (!isClosed())
+        publish(state().withMode(SyncMode::idle));
+}
+
+void SyncStatusCubit::close()
+{
+    unsubscribe();
+    StateHolder::close();
+}
+
+QCoro::Task<> SyncStatusCubit::syncOnce()
+{
+    co_await runOnce(QPointer<SyncStatusCubit>(this));
+}
+
+void SyncStatusCubit::unsubscribe()
+{
+    m_timer.reset();
+    m_changes.reset();
+    disconnect(m_connectivitySubscription);
+    m_connectivitySubscription = {};
+}
+
+void SyncStatusCubit::onConnectivityChanged(bool online)
+{
+    if (!online) {
+        publish(state().withMode(SyncMode::offline));
+        return;
+    }
+    if (state().mode != SyncMode::offline)
+        return;
+    publish(state().withMode(SyncMode::idle));
+    onTick();
+}
+
+void SyncStatusCubit::onTick()
+{
+    fireAndForget(runOnce(QPointer<SyncStatusCubit>(this)), QStringLiteral("cycle de synchronisation"));
+}
+
+QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
+{
+    if (!self || !self->m_driveId)
+        co_return;
+    if (self->m_running) {
+        self->m_rerun = true;
+        co_return;
+    }
+    self->m_running = true;
+    self->publish(self->state().withMode(SyncMode::syncing));
+    const QString driveId = *self->m_driveId;
+    SyncCoordinator* coordinator = &self->m_deps.coordinator;
+    std::optional<QString> failure;
+    std::optional<DeltaSyncResult> result;
+    std::optional<PushBlockedSummary> blocked;
+    try {
+        const DeltaSyncResult pulled = co_await coordinator->runCycle(driveId);
+        result = pulled;
+        const PushBlockedSummary summary = co_await coordinator->blockedPushSummary();
+        blocked = summary;
+    } catch (const std::exception& error) {
+        failure = cycleErrorText(error);
+    }
+    if (!self)
+        co_return;
+    SyncStatusState next = self->state();
+    if (failure) {
+        next.mode = SyncMode::error;
+        next.errorMessage = failure;
+    } else {
+        int illegal = 0;
+        int collisions = 0;
+        const QHash<QString, UnmaterializableReason> left = self->m_deps.mirror.unmaterializableItems();
+        for (const UnmaterializableReason reason : left)
+            ++(reason == UnmaterializableReason::illegalName ? illegal : collisions);
+        next.mode = SyncMode::idle;
+        next.lastSyncAt = self->m_deps.clock.nowUtc();
+        next.cursor = result->cursor;
+        next.errorMessage.reset();
+        next.illegalNameCount = illegal;
+        next.caseCollisionCount = collisions;
+        next.quotaBlockedCount = blocked->quotaBlocked;
+        next.permissionBlockedCount = blocked->permissionBlocked;
+        next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());
+    }
+    self->publish(next);
+    self->m_running = false;
+    if (self->m_rerun) {
+        self->m_rerun = false;
+        if (self->m_driveId && !self->isClosed())
+            self->onTick();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,26 @@
+#include "features/sync/data/qt_connectivity_monitor.h"
+
+#include "features/sync/domain/sync_log.h"
+
+#include <QNetworkInformation>
+
+namespace korvane {
+
+QtConnectivityMonitor::QtConnectivityMonitor(QObject* parent)
+    : ConnectivityMonitor(parent)
+{
+    if (!QNetworkInformation::loadDefaultBackend()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        qCInfo(lcLocalSync) << "pas de suivi de la connexion reseau sur cette machine";
+        return;
+    }
+    QNetworkInformation* information = QNetworkInformation::instance();
+    if (!information)
+        return;
+    connect(information, &QNetworkInformation::reachabilityChanged, this,
+        [this](QNetworkInformation::Reachability reachability) {
+            Q_EMIT connectivityChanged(reachability != QNetworkInformation::Reachability::Disconnected);
+        });
+}
+
+} // namespace korvane

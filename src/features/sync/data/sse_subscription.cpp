@@ -1,0 +1,101 @@
+#include "features/sync/data/sse_subscription.h"
+
+#include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
+#include "core/network/http_client.h"
+#include "core/network/request_options.h"
+#include "shared_models/api_routes.h"
+
+#include <QTimer>
+#include <exception>
+
+namespace korvane {
+
+namespace {
+
+void singleShotScheduler(QObject* context, std::chrono::milliseconds delay, std::function<void()> fire)
+{
+    QTimer::singleShot(delay, context, std::move(fire));
+}
+
+} // namespace
+
+SseSubscription::SseSubscription(
+    HttpClient& http, const Clock& clock, Scheduler scheduler, QString driveId, QObject* parent)
+    : QObject(parent)
+    , m_http(http)
+    , m_clock(clock)
+    , m_scheduler(scheduler ? std::move(scheduler) : Scheduler(&singleShotScheduler))
+    , m_driveId(std::move(driveId))
+{
+    // The listener connects to changed() first; the request goes out on the next turn.
+    m_scheduler(this, std::chrono::milliseconds(0), [this] { connectNow(); });
+}
+
+SseSubscription::~SseSubscription()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+void SseSubscription::connectNow()
+{
+    ++m_attempts;
+    m_parser = SseStreamParser();
+    m_connectedAtMs = m_clock.nowMsecs();
+    m_cancel.emplace();
+    fireAndForget(openOnce(QPointer<SseSubscription>(this), &m_http, m_driveId, *m_cancel),
+        QStringLiteral("flux de changements"));
+}
+
+void SseSubscription::onChunk(const QByteArray& chunk)
+{
+    const int blocks = m_parser.feed(chunk);
+    if (m_parser.overflowed()) {
+        // Cut from outside the reply's own read handler; the end counts as a failure.
+        CancelToken cancel = *m_cancel;
+        QTimer::singleShot(0, this, [cancel]() mutable { cancel.cancel(); });
+        return;
+    }
+    QPointer<SseSubscription> self(this);
+    for (int i = 0; i < blocks && self; ++i)
+        Q_EMIT changed();
+}
+
+void SseSubscription::onEnded(bool normally)
+{
+    m_cancel.reset();
+    const std::chrono::milliseconds lived(m_clock.nowMsecs() - m_connectedAtMs);
+    const std::chrono::milliseconds wait
+        = normally && !m_parser.overflowed() ? m_backoff.afterNormalEnd(lived) : m_backoff.afterFailure(lived);
+    m_scheduler(this, wait, [this] { connectNow(); });
+}
+
+QCoro::Task<> SseSubscription::openOnce(
+    QPointer<SseSubscription> self, HttpClient* http, QString driveId, CancelToken cancel)
+{
+    RequestOptions options;
+    options.responseType = ResponseType::Stream;
+    options.setHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
+    options.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    options.receiveTimeout = std::chrono::milliseconds(0);
+    options.deadline = std::chrono::milliseconds(0);
+    options.cancelToken = cancel;
+    options.onChunk = [self](const QByteArray& chunk) {
+        if (self)
+            self->onChunk(chunk);
+    };
+    const QString path = ApiRoutes::syncStream(driveId);
+    bool normally = true;
+    try {
+        const HttpResponse response = co_await http->get(path, {}, std::move(options));
+        Q_UNUSED(response);
+    } catch (const std::exception&) {
+        // Every error only leads to the next attempt.
+        normally = false;
+    }
+    if (self)
+        self->onEnded(normally);
+}
+
+} // namespace korvane

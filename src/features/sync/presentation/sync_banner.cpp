@@ -1,0 +1,83 @@
+#include "features/sync/presentation/sync_banner.h"
+
+#include "core/common/state_holder.h"
+#include "design_system/theme/app_theme.h"
+#include "features/sync/application/sync_status_state.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kIconSize = 18;
+
+} // namespace
+
+SyncBanner::SyncBanner(StateHolder<SyncStatusState>& status, AppIconGlyph glyph, TextFor textFor, QWidget* parent)
+    : QWidget(parent)
+    , m_status(status)
+    , m_glyph(glyph)
+    , m_textFor(textFor)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    row->addWidget(m_icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("syncBannerText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    connect(&m_status, &StateHolderBase::stateChanged, this, &SyncBanner::refresh);
+    restyle();
+    refresh();
+}
+
+QString SyncBanner::text() const
+{
+    return m_text->text();
+}
+
+void SyncBanner::refresh()
+{
+    const std::optional<QString> text = m_textFor(m_status.state());
+    m_text->setText(text.value_or(QString()));
+    setVisible(text.has_value());
+}
+
+void SyncBanner::restyle()
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    const QColor content = scheme.onErrorContainer.isValid() ? scheme.onErrorContainer : scheme.onError;
+    m_icon->setPixmap(AppIcon::pixmap(m_glyph, kIconSize, content, devicePixelRatioF()));
+    QFont font = m_text->font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    m_text->setFont(font);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, content);
+    m_text->setPalette(palette);
+    update();
+}
+
+void SyncBanner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void SyncBanner::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& scheme = AppTheme::of(this).colors();
+    QPainter painter(this);
+    painter.fillRect(rect(), scheme.errorContainer.isValid() ? scheme.errorContainer : scheme.error);
+}
+
+} // namespace korvane

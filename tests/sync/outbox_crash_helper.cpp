@@ -1,0 +1,87 @@
+// Child process of the outbox kill-point test: queues one content update of the file
+// "notes.txt" under the given root and drains the outbox against a service of its own.
+// The service stores the new content (in service_content.bin under the root) and, before
+// it answers, the process says so on stdout and waits to be killed: the upload is
+// committed, the outbox entry still in flight.
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+#include "data_engine/app_database.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/outbox_push_service.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+using namespace korvane;
+using namespace korvane::test;
+
+static void pauseForKill()
+{
+    std::fputs("paused\n", stdout);
+    std::fflush(stdout);
+    for (;;) {
+        if (std::getchar() == EOF)
+            std::abort(); // the parent went away without killing us
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    FakeService service;
+    if (!service.start())
+        return 3;
+    FakeDriveTree tree(QStringLiteral("d1"));
+    const QString folder = tree.addFolder(tree.rootId(), QStringLiteral("Docs"));
+    const QString file = tree.addFile(folder, QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 3);
+    tree.serve(service);
+    service.on("PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/content"), [&root](const RecordedRequest& r) {
+        QFile committed(root.filePath(QStringLiteral("service_content.bin")));
+        if (committed.open(QIODevice::WriteOnly)) {
+            committed.write(r.body);
+            committed.flush();
+        }
+        committed.close();
+        pauseForKill();
+        return FakeResponse::noContent();
+    });
+
+    ManualClock clock;
+    HttpClientOptions options;
+    options.baseUrl = service.baseUrl();
+    HttpClient http(options);
+    AppDatabase database(root.filePath(QStringLiteral("korvane_files.sqlite")));
+    DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = file,
+        .driveId = QStringLiteral("d1"),
+        .name = QStringLiteral("notes.txt"),
+        .kind = QStringLiteral("file"),
+        .createdAt = clock.nowUtc(),
+        .updatedAt = clock.nowUtc() });
+    item.parentId = folder;
+    item.localDirty = true;
+    item.syncStatus = QStringLiteral("pending");
+    runTask(database.upsertItem(std::move(item)));
+    SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-1"),
+        .driveId = QStringLiteral("d1"),
+        .opType = QStringLiteral("update_content"),
+        .createdAt = clock.nowUtc() });
+    entry.itemId = file;
+    entry.payload = QStringLiteral(R"({"localPath":"%1","mimeType":"text/plain"})")
+                        .arg(root.filePath(QStringLiteral("notes.txt")));
+    runTask(database.appendJournal(std::move(entry)));
+
+    FilesRemoteDatasource remote(http, clock);
+    FilesRepositoryImpl files(remote, clock);
+    OutboxPushService push(database, files, clock);
+    runTask(push.drain());
+    return 4; // the drain was expected to stop inside the upload
+}

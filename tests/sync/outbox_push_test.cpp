@@ -1,0 +1,324 @@
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/outbox_push_service.h"
+#include "server_sync/server_sync_fixture.h"
+#include "support/fake_drive_tree.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QUuid>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// The outbox of drive d1 pushed through the real files repository to the fake
+// service's tree of the same drive.
+struct OutboxFixture : ServerSyncFixture {
+    FakeDriveTree tree { kDrive };
+    QString folder;
+    QString file;
+    std::unique_ptr<FilesRemoteDatasource> files;
+    std::unique_ptr<FilesRepositoryImpl> repository;
+    std::unique_ptr<OutboxPushService> push;
+
+    bool startOutbox()
+    {
+        if (!start())
+            return false;
+        folder = tree.addFolder(tree.rootId(), QStringLiteral("Docs"));
+        file = tree.addFile(folder, QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 5);
+        tree.serve(service);
+        tree.serveOperations(service);
+        tree.serveOutboxOperations(service);
+        files = std::make_unique<FilesRemoteDatasource>(*client, clock);
+        repository = std::make_unique<FilesRepositoryImpl>(*files, clock);
+        push = std::make_unique<OutboxPushService>(*database, *repository, clock);
+        return true;
+    }
+
+    qint64 enqueue(const std::optional<QString>& itemId, const QString& opType, const QJsonObject& payload = {},
+        const QString& state = QStringLiteral("pending"))
+    {
+        SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QUuid::createUuid().toString(),
+            .driveId = kDrive,
+            .opType = opType,
+            .createdAt = clock.nowUtc() });
+        entry.itemId = itemId;
+        entry.state = state;
+        entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+        return runTask(database->appendJournal(std::move(entry)));
+    }
+    SyncJournalData entry(qint64 seq)
+    {
+        for (const SyncJournalData& row : outbox()) {
+            if (row.seq == seq)
+                return row;
+        }
+        return {};
+    }
+    int drain() { return runTask(push->drain()); }
+};
+
+} // namespace
+
+class OutboxPushTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backoffFor_data()
+    {
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<qint64>("plain");
+        QTest::addColumn<qint64>("refused");
+        QTest::newRow("0") << 0 << qint64(25) << qint64(25);
+        QTest::newRow("1") << 1 << qint64(125) << qint64(125);
+        QTest::newRow("2") << 2 << qint64(625) << qint64(625);
+        QTest::newRow("3") << 3 << qint64(3125) << qint64(3125);
+        QTest::newRow("4") << 4 << qint64(15625) << qint64(3600);
+        QTest::newRow("5") << 5 << qint64(78125) << qint64(3600);
+        QTest::newRow("6") << 6 << qint64(86400) << qint64(3600);
+        QTest::newRow("40") << 40 << qint64(86400) << qint64(3600);
+    }
+    void backoffFor()
+    {
+        QFETCH(int, attempts);
+        QFETCH(qint64, plain);
+        QFETCH(qint64, refused);
+        QCOMPARE(OutboxPushService::backoffFor(attempts, QStringLiteral("ServerFailure")).count(), plain);
+        QCOMPARE(OutboxPushService::backoffFor(attempts, QStringLiteral("[QUOTA] ServerFailure")).count(), refused);
+        QCOMPARE(OutboxPushService::backoffFor(attempts, QStringLiteral("[PERM] ForbiddenFailure")).count(), refused);
+    }
+
+    // Each operation type reaches its call, or fails with its text; "?" in the item
+    // column stands for the fixture's file, "-" for no item.
+    void dispatchByType_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("opType");
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("create_folder") << "-"
+                                       << "create_folder"
+                                       << QJsonObject { { "name", "Neuf" }, { "parentId", "PARENT" } }
+                                       << "POST /items/PARENT/children"
+                                       << "";
+        QTest::newRow("rename") << "?"
+                                << "rename" << QJsonObject { { "newName", "b.txt" } } << "PATCH /items/ITEM"
+                                << "";
+        QTest::newRow("move") << "?"
+                              << "move" << QJsonObject { { "newParentId", "PARENT" } } << "PATCH /items/ITEM"
+                              << "";
+        QTest::newRow("trash") << "?"
+                               << "trash" << QJsonObject {} << "DELETE /items/ITEM"
+                               << "";
+        QTest::newRow("delete") << "?"
+                                << "delete" << QJsonObject {} << "DELETE /items/ITEM"
+                                << "";
+        QTest::newRow("update_content") << "?"
+                                        << "update_content" << QJsonObject { { "localPath", "LOCAL" } }
+                                        << "PUT /items/ITEM/content"
+                                        << "";
+        QTest::newRow("create_fork") << "?"
+                                     << "create_fork"
+                                     << QJsonObject { { "sourceItemId", "ITEM" }, { "parentId", "PARENT" },
+                                            { "name", "notes (copie).txt" } }
+                                     << "POST /items/ITEM/copy"
+                                     << "";
+        QTest::newRow("create_fork without parent") << "?"
+                                                    << "create_fork" << QJsonObject { { "sourceItemId", "ITEM" } } << ""
+                                                    << "";
+        QTest::newRow("unknown type") << "?"
+                                      << "copy" << QJsonObject {} << ""
+                                      << "Type d'operation non supporte: copy";
+        QTest::newRow("rename without item") << "-"
+                                             << "rename" << QJsonObject { { "newName", "b.txt" } } << ""
+                                             << "Operation sans identifiant d'element";
+        QTest::newRow("name not a string") << "?"
+                                           << "rename" << QJsonObject { { "newName", 4 } } << ""
+                                           << "Champ manquant dans l'operation: newName";
+        QTest::newRow("missing local path") << "?"
+                                            << "update_content" << QJsonObject {} << ""
+                                            << "Champ manquant dans l'operation: localPath";
+    }
+    void dispatchByType()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, opType);
+        QFETCH(QJsonObject, payload);
+        QFETCH(QString, request);
+        QFETCH(QString, error);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
+        QFile written(local);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("nouveau contenu");
+        written.close();
+        QJsonObject resolved;
+        for (auto it = payload.begin(); it != payload.end(); ++it) {
+            QString text = it.value().toString();
+            text.replace(QLatin1String("PARENT"), f.folder).replace(QLatin1String("ITEM"), f.file);
+            text.replace(QLatin1String("LOCAL"), local);
+            resolved.insert(it.key(), it.value().isString() ? QJsonValue(text) : it.value());
+        }
+        const std::optional<QString> itemId = item == QLatin1String("-") ? std::nullopt : std::optional(f.file);
+        const qint64 seq = f.enqueue(itemId, opType, resolved);
+        f.service.clearLog();
+
+        QCOMPARE(f.drain(), error.isEmpty() ? 1 : 0);
+        const SyncJournalData entry = f.entry(seq);
+        QCOMPARE(entry.state, error.isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
+        QCOMPARE(entry.lastError.value_or(QString()), error);
+        QStringList sent;
+        for (const RecordedRequest& r : f.service.requests())
+            sent << QString::fromLatin1(r.method) + u' ' + r.path.mid(QStringLiteral("/api/v1/drives/d1").size());
+        request.replace(QLatin1String("PARENT"), f.folder).replace(QLatin1String("ITEM"), f.file);
+        QCOMPARE(sent, request.isEmpty() ? QStringList() : QStringList { request });
+        if (opType == QLatin1String("update_content") && error.isEmpty())
+            QCOMPARE(f.tree.contentOf(f.file), QByteArray("nouveau contenu"));
+    }
+
+    void refusalsAreMarked_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("full quota") << 507 << "[QUOTA] ServerFailure";
+        QTest::newRow("forbidden") << 403 << "[PERM] ForbiddenFailure";
+        QTest::newRow("server error") << 500 << "ServerFailure";
+    }
+    void refusalsAreMarked()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/:id"), FakeResponse::error(status, "non"));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("delete"));
+        QCOMPARE(f.drain(), 0);
+        const SyncJournalData entry = f.entry(seq);
+        QCOMPARE(entry.lastError.value_or(QString()), error);
+        QCOMPARE(entry.attempts, qint64(1));
+        QCOMPARE(entry.nextTryAt.value_or(QDateTime()), f.clock.nowUtc().addSecs(25));
+    }
+
+    // Retries come at the first drains after 25, 125, 625 and 3,125 s; after the fifth
+    // failure the entry is left alone.
+    void failingPushIsTriedFiveTimes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("lastDelay");
+        QTest::newRow("server error") << 500 << qint64(15625);
+        QTest::newRow("quota") << 507 << qint64(3600);
+    }
+    void failingPushIsTriedFiveTimes()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, lastDelay);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const QString route = QStringLiteral("/api/v1/drives/d1/items/:id");
+        f.service.on("DELETE", route, FakeResponse::error(status, "non"));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("delete"));
+        f.drain();
+        for (const qint64 wait : { 25, 125, 625, 3125 }) {
+            f.clock.advanceSecs(wait - 1);
+            const int before = f.service.requestsTo("DELETE", route).size();
+            f.drain();
+            QCOMPARE(f.service.requestsTo("DELETE", route).size(), before);
+            f.clock.advanceSecs(1);
+            f.drain();
+            QCOMPARE(f.service.requestsTo("DELETE", route).size(), before + 1);
+        }
+        const SyncJournalData entry = f.entry(seq);
+        QCOMPARE(entry.attempts, qint64(5));
+        QCOMPARE(entry.state, QStringLiteral("failed"));
+        QCOMPARE(entry.nextTryAt.value_or(QDateTime()), f.clock.nowUtc().addSecs(lastDelay));
+        f.clock.advanceSecs(200'000);
+        f.drain();
+        QCOMPARE(f.service.requestsTo("DELETE", route).size(), 5);
+    }
+
+    void itemSettlesWithItsLastEntry()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.addItem(f.file, QStringLiteral("notes.txt"), f.folder, true);
+        const QString route = QStringLiteral("/api/v1/drives/d1/items/:id");
+        f.service.onSequence("PATCH", route,
+            { FakeResponse::data(f.tree.item(f.file)), FakeResponse::error(500, "non"),
+                FakeResponse::data(f.tree.item(f.file)) });
+        f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "a.txt" } });
+        f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "b.txt" } });
+        QCOMPARE(f.drain(), 1);
+        QVERIFY(f.row(f.file)->localDirty);
+        QCOMPARE(f.row(f.file)->syncStatus, QStringLiteral("pending"));
+        f.clock.advanceSecs(25);
+        QCOMPARE(f.drain(), 1);
+        QVERIFY(!f.row(f.file)->localDirty);
+        QCOMPARE(f.row(f.file)->syncStatus, QStringLiteral("synced"));
+    }
+
+    // A failed entry that is due goes out in the same drain, in seq order.
+    void dueEntryJoinsTheDrainInOrder()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const qint64 failed
+            = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "a.txt" } }, QStringLiteral("failed"));
+        f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "b.txt" } });
+        f.service.clearLog();
+        QCOMPARE(f.drain(), 2);
+        QCOMPARE(f.entry(failed).state, QStringLiteral("done"));
+        const QList<RecordedRequest> sent
+            = f.service.requestsTo("PATCH", QStringLiteral("/api/v1/drives/d1/items/:id"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).jsonObject().value("name").toString(), QStringLiteral("a.txt"));
+        QCOMPARE(sent.at(1).jsonObject().value("name").toString(), QStringLiteral("b.txt"));
+        QCOMPARE(f.tree.item(f.file).value("name").toString(), QStringLiteral("b.txt"));
+    }
+
+    // A push the process did not live to finish is sent again by the next process.
+    void inflightEntryIsPendingAgainAfterRestart()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const qint64 seq
+            = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "a.txt" } }, QStringLiteral("inflight"));
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
+        QCOMPARE(f.tree.item(f.file).value("name").toString(), QStringLiteral("a.txt"));
+        // Only at start: later, an entry in flight is another drain's.
+        const qint64 later
+            = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "c.txt" } }, QStringLiteral("inflight"));
+        QCOMPARE(f.drain(), 0);
+        QCOMPARE(f.entry(later).state, QStringLiteral("inflight"));
+    }
+
+    void blockedSummaryCountsOpenRefusals()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const auto withError = [&f](const QString& state, const QString& error) {
+            const qint64 seq = f.enqueue(f.file, QStringLiteral("delete"), {}, state);
+            std::function<void(DbConnection&)> set = [seq, error](DbConnection& db) {
+                db.execute(QStringLiteral("UPDATE sync_journal SET last_error = ? WHERE seq = ?"), { error, seq });
+            };
+            runTask(f.database->run<void>(std::move(set)));
+        };
+        withError(QStringLiteral("failed"), QStringLiteral("[QUOTA] ServerFailure"));
+        withError(QStringLiteral("canceled"), QStringLiteral("[PERM] ForbiddenFailure"));
+        withError(QStringLiteral("done"), QStringLiteral("[QUOTA] ServerFailure"));
+        withError(QStringLiteral("done"), QStringLiteral("[PERM] ForbiddenFailure"));
+        withError(QStringLiteral("failed"), QStringLiteral("ServerFailure"));
+        const PushBlockedSummary summary = runTask(f.push->blockedSummary());
+        QCOMPARE(summary, (PushBlockedSummary { .quotaBlocked = 1, .permissionBlocked = 1 }));
+    }
+};
+
+KORVANE_TEST(OutboxPushTest)
+#include "outbox_push_test.moc"

@@ -1,0 +1,354 @@
+#include "core/common/fire_and_forget.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/outbox_push_service.h"
+#include "features/sync/application/sync_coordinator.h"
+#include "features/sync/application/sync_mirror.h"
+#include "features/sync/application/sync_status_cubit.h"
+#include "features/sync/data/connectivity_monitor.h"
+#include "features/sync/data/sse_sync_client.h"
+#include "server_sync/server_sync_fixture.h"
+#include "support/fake_drive_tree.h"
+#include "support/gate.h"
+#include "support/test_registry.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// The mirror as the cycle sees it: rescans counted, mappings and counts set by the test.
+class RecordingSyncMirror final : public SyncMirror {
+public:
+    QCoro::Task<> rescanAll() override
+    {
+        ++rescans;
+        co_return;
+    }
+    std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override
+    {
+        if (!paths.contains(itemId))
+            return std::nullopt;
+        return LocalFileMapping { paths.value(itemId) };
+    }
+    QHash<QString, QString> refusedDeletions() const override { return refused; }
+    QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
+
+    int rescans = 0;
+    QHash<QString, QString> paths;
+    QHash<QString, QString> refused;
+    QHash<QString, UnmaterializableReason> unmaterializable;
+};
+
+class ScriptedConnectivity final : public ConnectivityMonitor {
+public:
+    void report(bool online) { Q_EMIT connectivityChanged(online); }
+};
+
+// The capture step of each cycle: counted, held at a gate when one is set, failing
+// when asked to.
+struct CaptureScript {
+    int calls = 0;
+    Gate* gate = nullptr;
+    bool fail = false;
+};
+
+QCoro::Task<> scriptedCapture(CaptureScript* script)
+{
+    ++script->calls;
+    if (script->gate)
+        co_await qCoro(script->gate, &Gate::opened);
+    if (script->fail)
+        throw std::runtime_error("capture impossible");
+}
+
+// The cycle on real parts: the journal and the files tree of drive d1 on the loopback
+// service, a real database, the real outbox, pull and change stream.
+struct CycleFixture : ServerSyncFixture {
+    FakeDriveTree tree { kDrive };
+    RecordingSyncMirror mirror;
+    ScriptedConnectivity connectivity;
+    DeletionBroadcaster deletions;
+    CaptureScript capture;
+    std::unique_ptr<FilesRemoteDatasource> files;
+    std::unique_ptr<FilesRepositoryImpl> repository;
+    std::unique_ptr<LocalDriveRepositoryImpl> cache;
+    std::unique_ptr<OutboxPushService> push;
+    std::unique_ptr<SyncCoordinator> coordinator;
+    std::unique_ptr<SseSyncClient> changes;
+    std::unique_ptr<SyncStatusCubit> status;
+
+    bool startCycle()
+    {
+        if (!start())
+            return false;
+        tree.serve(service);
+        tree.serveOperations(service);
+        tree.serveOutboxOperations(service);
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/sync/stream"), FakeResponse::eventStream());
+        files = std::make_unique<FilesRemoteDatasource>(*client, clock);
+        repository = std::make_unique<FilesRepositoryImpl>(*files, clock);
+        cache = std::make_unique<LocalDriveRepositoryImpl>(*database, *repository, clock);
+        push = std::make_unique<OutboxPushService>(*database, *repository, clock);
+        CaptureScript* script = &capture;
+        coordinator = std::make_unique<SyncCoordinator>(SyncCoordinator::Dependencies {
+            .outbox = *push,
+            .delta = *sync,
+            .deletions = deletions,
+            .mirror = mirror,
+            .cache = *cache,
+            .captureEdits = [script] { return scriptedCapture(script); },
+        });
+        changes = std::make_unique<SseSyncClient>(*client, clock);
+        status = std::make_unique<SyncStatusCubit>(SyncStatusCubit::Dependencies {
+            .coordinator = *coordinator,
+            .mirror = mirror,
+            .changes = *changes,
+            .clock = clock,
+            .connectivity = &connectivity,
+        });
+        return true;
+    }
+    ~CycleFixture()
+    {
+        // Subscriptions go before the client they use.
+        status.reset();
+    }
+
+    qsizetype pulls() const
+    {
+        return service.requestsTo("GET", journal.deltaPath()).size()
+            + service.requestsTo("GET", journal.snapshotPath()).size();
+    }
+    qint64 enqueueRename(const QString& itemId, const QString& newName)
+    {
+        SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QUuid::createUuid().toString(),
+            .driveId = kDrive,
+            .opType = QStringLiteral("rename"),
+            .createdAt = clock.nowUtc() });
+        entry.itemId = itemId;
+        entry.payload = QStringLiteral(R"({"newName":"%1"})").arg(newName);
+        return runTask(database->appendJournal(std::move(entry)));
+    }
+};
+
+} // namespace
+
+class SyncCoordinatorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Capture, push, pull; a rescan only after a pull that processed changes.
+    void cycleRunsItsStepsInOrder()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        f.enqueueRename(file, QStringLiteral("b.txt"));
+        f.journal.put(QStringLiteral("x1"), { { "name", "x.txt" }, { "itemType", "FILE" }, { "parentId", "root" } });
+
+        const DeltaSyncResult first = runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(f.capture.calls, 1);
+        QCOMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("b.txt"));
+        QCOMPARE(first.cursor, f.journal.head());
+        // The push went out before the pull.
+        const QList<RecordedRequest> log = f.service.requests();
+        QVERIFY(log.first().method == "PATCH");
+        QCOMPARE(f.mirror.rescans, 0); // a snapshot counts no changes
+
+        f.journal.put(QStringLiteral("x2"), { { "name", "y.txt" }, { "itemType", "FILE" }, { "parentId", "root" } });
+        const DeltaSyncResult second = runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(second.applied, 1);
+        QTRY_COMPARE(f.mirror.rescans, 1);
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(f.mirror.rescans, 1);
+    }
+
+    void failedCaptureSkipsThePushButNotThePull()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        const qint64 seq = f.enqueueRename(file, QStringLiteral("b.txt"));
+        f.capture.fail = true;
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QVERIFY(f.pulls() > 0);
+        QCOMPARE(f.outbox().front().seq, seq);
+        QCOMPARE(f.outbox().front().state, QStringLiteral("pending"));
+        QCOMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("a.txt"));
+    }
+
+    void pullErrorEndsTheCycle()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        f.service.on("GET", f.journal.snapshotPath(), FakeResponse::error(503, "indisponible"));
+        QVERIFY_THROWS_EXCEPTION(Failure, runTask(f.coordinator->runCycle(CycleFixture::kDrive)));
+    }
+
+    // Trashing in the application deletes the local copy; a folder stays, a copy with
+    // edits not yet pushed stays, a restore rescans.
+    void deletionsReachTheSyncFolder()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        const QDir folder(f.dir.filePath(QStringLiteral("Korvane")));
+        QVERIFY(folder.mkpath(QStringLiteral("Dossier")));
+        const auto write = [&folder](const QString& name) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("contenu");
+        };
+        write(QStringLiteral("propre.txt"));
+        write(QStringLiteral("modifie.txt"));
+        f.mirror.paths.insert(QStringLiteral("clean"), folder.filePath(QStringLiteral("propre.txt")));
+        f.mirror.paths.insert(QStringLiteral("edited"), folder.filePath(QStringLiteral("modifie.txt")));
+        f.mirror.paths.insert(QStringLiteral("dir"), folder.filePath(QStringLiteral("Dossier")));
+        f.addItem(QStringLiteral("clean"), QStringLiteral("propre.txt"));
+        f.addItem(QStringLiteral("edited"), QStringLiteral("modifie.txt"), QStringLiteral("root"), true);
+        QSignalSpy deleted(f.coordinator.get(), &SyncCoordinator::localCopyDeleted);
+
+        f.deletions.emitEvent({ QStringLiteral("other-drive"),
+            { QStringLiteral("clean"), QStringLiteral("edited"), QStringLiteral("dir"), QStringLiteral("unknown") },
+            DeletionOperation::Trashed });
+        QTRY_COMPARE(deleted.size(), 1);
+        QTRY_VERIFY(!QFile::exists(folder.filePath(QStringLiteral("propre.txt"))));
+        QTRY_COMPARE(f.conflicts().size(), size_t(1));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("modifie.txt"))));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Dossier"))).isDir());
+
+        f.deletions.emitEvent({ CycleFixture::kDrive, { QStringLiteral("clean") }, DeletionOperation::Restored });
+        QTRY_COMPARE(f.mirror.rescans, 1);
+    }
+
+    void statusFollowsCycles()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        f.mirror.unmaterializable = { { "a", UnmaterializableReason::illegalName },
+            { "b", UnmaterializableReason::illegalName }, { "c", UnmaterializableReason::caseCollision } };
+        f.mirror.refused = { { "d", "d.txt" } };
+        QList<SyncMode> modes;
+        connect(
+            f.status.get(), &StateHolderBase::stateChanged, this, [&modes, &f] { modes << f.status->state().mode; });
+        runTask(f.status->start(CycleFixture::kDrive));
+        QCOMPARE(modes, (QList<SyncMode> { SyncMode::syncing, SyncMode::idle }));
+        SyncStatusState ok = f.status->state();
+        QCOMPARE(ok.lastSyncAt, std::optional(f.clock.nowUtc()));
+        QCOMPARE(ok.cursor, std::optional(f.journal.head()));
+        QCOMPARE(ok.illegalNameCount, 2);
+        QCOMPARE(ok.caseCollisionCount, 1);
+        QCOMPARE(ok.refusedDeletionCount, 1);
+
+        // A failure keeps what the last success counted.
+        f.service.on("GET", f.journal.deltaPath(), FakeResponse::error(503, "indisponible"));
+        f.clock.advanceSecs(60);
+        runTask(f.status->syncOnce());
+        SyncStatusState failed = f.status->state();
+        QCOMPARE(failed.mode, SyncMode::error);
+        QCOMPARE(failed.errorMessage, std::optional(QStringLiteral("ServerFailure")));
+        QCOMPARE(failed.lastSyncAt, ok.lastSyncAt);
+        QCOMPARE(failed.illegalNameCount, 2);
+
+        f.journal.serve(f.service);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        QCOMPARE(f.status->state().errorMessage, std::nullopt);
+        QCOMPARE(f.status->state().lastSyncAt, std::optional(f.clock.nowUtc()));
+    }
+
+    // Requests during a running cycle collapse into exactly one more cycle.
+    void requestsDuringACycleRunOneMore()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        QCOMPARE(f.capture.calls, 1);
+        Gate gate;
+        f.capture.gate = &gate;
+        fireAndForget(f.status->syncOnce(), QStringLiteral("test"));
+        QCOMPARE(f.capture.calls, 2);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        for (int i = 0; i < 3; ++i)
+            fireAndForget(f.status->syncOnce(), QStringLiteral("test"));
+        QCOMPARE(f.capture.calls, 2);
+        f.capture.gate = nullptr;
+        gate.open();
+        QTRY_COMPARE(f.capture.calls, 3);
+        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.capture.calls, 3);
+    }
+
+    // A change-stream event runs a cycle; a second start of the same drive, even during
+    // its first cycle, sets up nothing twice.
+    void startFollowsTheDriveOnce()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        Gate gate;
+        f.capture.gate = &gate;
+        fireAndForget(f.status->start(CycleFixture::kDrive), QStringLiteral("test"));
+        QVERIFY(f.status->isTimerActive());
+        fireAndForget(f.status->start(CycleFixture::kDrive), QStringLiteral("test"));
+        QTRY_COMPARE(f.service.eventStreams().size(), 1);
+        f.capture.gate = nullptr;
+        gate.open();
+        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
+        QCOMPARE(f.capture.calls, 1);
+        const SseSubscription* stream = f.status->changeStream();
+
+        f.service.sendEvent(f.service.eventStreams().first(), "change", "{}");
+        QTRY_COMPARE(f.capture.calls, 2);
+        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
+        QCOMPARE(f.status->changeStream(), stream);
+        QCOMPARE(f.service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/sync/stream")).size(), 1);
+
+        // Another drive: the old stream closes, a cycle runs for the new one.
+        FakeDeltaJournal other(QStringLiteral("d2"));
+        other.serve(f.service);
+        runTask(f.status->start(QStringLiteral("d2")));
+        QCOMPARE(f.capture.calls, 3);
+        QTRY_COMPARE(f.service.requestsTo("GET", QStringLiteral("/api/v1/drives/d2/sync/stream")).size(), 1);
+        QTRY_COMPARE(f.service.eventStreams().size(), 1);
+
+        f.status->stop();
+        QCOMPARE(f.status->currentDrive(), std::nullopt);
+        QVERIFY(!f.status->isTimerActive());
+        QTRY_COMPARE(f.service.eventStreams().size(), 0);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.capture.calls, 3);
+    }
+
+    void connectivityChangesTheMode()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        f.connectivity.report(false);
+        QCOMPARE(f.status->state().mode, SyncMode::offline);
+        f.connectivity.report(false);
+        QCOMPARE(f.capture.calls, 1);
+        QList<SyncMode> modes;
+        connect(
+            f.status.get(), &StateHolderBase::stateChanged, this, [&modes, &f] { modes << f.status->state().mode; });
+        f.connectivity.report(true);
+        QTRY_COMPARE(f.capture.calls, 2);
+        QTRY_COMPARE(modes, (QList<SyncMode> { SyncMode::idle, SyncMode::syncing, SyncMode::idle }));
+        // Online while not offline: nothing.
+        f.connectivity.report(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.capture.calls, 2);
+    }
+};
+
+KORVANE_TEST(SyncCoordinatorTest)
+#include "sync_coordinator_test.moc"

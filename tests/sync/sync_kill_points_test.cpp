@@ -1,0 +1,102 @@
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+#include "data_engine/app_database.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/outbox_push_service.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Kill points of the sync cycle that the mirror's own crash test does not cover.
+class SyncKillPointsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The process ends after the service committed an upload of the outbox and before
+    // the entry was marked done. The next process pushes it again: the service ends with
+    // the user's bytes, the entry done and the item clean, the local file untouched.
+    void killAfterUploadCommitBeforeOutboxDone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir root(dir.path());
+        const QByteArray written = QByteArrayLiteral("ce que l'utilisateur a écrit");
+        QFile notes(root.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(written);
+        notes.close();
+
+        QProcess child;
+        child.start(QStringLiteral(KORVANE_OUTBOX_CRASH_HELPER), { dir.path() });
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        QVERIFY(waitUntil(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains("paused") || child.state() == QProcess::NotRunning;
+            },
+            30000));
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written);
+
+        // The restart: the service kept what it committed.
+        FakeService service;
+        QVERIFY(service.start());
+        FakeDriveTree tree(QStringLiteral("d1"));
+        const QString folder = tree.addFolder(tree.rootId(), QStringLiteral("Docs"));
+        const QString file = tree.addFile(folder, QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 3);
+        tree.serve(service);
+        tree.serveOutboxOperations(service);
+        ManualClock clock;
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient http(options);
+        AppDatabase database(root.filePath(QStringLiteral("korvane_files.sqlite")));
+        std::function<std::vector<SyncJournalData>(DbConnection&)> readOutbox
+            = [](DbConnection& db) { return db.select<SyncJournalTable>({}, QStringLiteral("\"seq\" ASC")); };
+        std::vector<SyncJournalData> outbox = runTask(database.run<std::vector<SyncJournalData>>(readOutbox));
+        QCOMPARE(outbox.size(), size_t(1));
+        QCOMPARE(outbox.front().state, QStringLiteral("inflight"));
+
+        FilesRemoteDatasource remote(http, clock);
+        FilesRepositoryImpl files(remote, clock);
+        OutboxPushService push(database, files, clock);
+        QCOMPARE(runTask(push.drain()), 1);
+
+        outbox = runTask(database.run<std::vector<SyncJournalData>>(readOutbox));
+        QCOMPARE(outbox.front().state, QStringLiteral("done"));
+        const std::optional<DriveItemRow> row = runTask(database.findItem(file));
+        QVERIFY(row);
+        QVERIFY(!row->localDirty);
+        QCOMPARE(row->syncStatus, QStringLiteral("synced"));
+        QCOMPARE(tree.contentOf(file), written);
+        QCOMPARE(contentOf(root.filePath(QStringLiteral("notes.txt"))), written);
+        QVERIFY(!QFile::exists(root.filePath(QStringLiteral("notes.txt.part"))));
+    }
+};
+
+KORVANE_TEST(SyncKillPointsTest)
+#include "sync_kill_points_test.moc"
