@@ -82,7 +82,7 @@ bool menuGone(QWidget* window)
     });
 }
 
-QStringList toastMessages(QWidget* window)
+QStringList shownToastTexts(QWidget* window)
 {
     QStringList texts;
     for (ToastView* toast : KorvaToast::of(window)->active())
@@ -163,11 +163,11 @@ private Q_SLOTS:
         openMenuOn(folder.name);
         QVERIFY(waitUntil([&] { return !shownMenuLabels(window).isEmpty(); }));
         QCOMPARE(shownMenuLabels(window),
-            (QStringList { "Ouvrir", "Sélectionner", "Renommer", "Toujours garder sur cet appareil", "Deplacer vers...",
+            (QStringList { "Ouvrir", "Sélectionner", "Afficher les détails", "Activité", "Renommer", "Toujours garder sur cet appareil", "Deplacer vers...",
                 "Dupliquer", "Copier vers...", "Supprimer" }));
         QVERIFY(chooseMenuEntry(window, QStringLiteral("Toujours garder sur cet appareil")));
         QVERIFY(waitUntil([&] {
-            return toastMessages(window).contains(QStringLiteral("« Documents » sera gardé sur cet appareil"));
+            return shownToastTexts(window).contains(QStringLiteral("« Documents » sera gardé sur cet appareil"));
         }));
         QCOMPARE(pinning.calls, QStringList { QStringLiteral("pin ") + folder.id });
         QVERIFY(menuGone(window));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         openMenuOn(folder.name);
         QVERIFY(chooseMenuEntry(window, QStringLiteral("Disponible en ligne uniquement")));
         QVERIFY(waitUntil([&] {
-            return toastMessages(window).contains(QStringLiteral("« Documents » disponible en ligne uniquement"));
+            return shownToastTexts(window).contains(QStringLiteral("« Documents » disponible en ligne uniquement"));
         }));
         QCOMPARE(pinning.calls.last(), QStringLiteral("unpin ") + folder.id);
         QVERIFY(!shownMenuLabels(window).contains(QStringLiteral("Toujours garder sur cet appareil")));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(chooseMenuEntry(window, QStringLiteral("Toujours garder sur cet appareil")));
         QVERIFY(waitUntil([&] { return ErrorSnackbar::current(window); }));
         QCOMPARE(pinning.calls, QStringList { QStringLiteral("pin ") + itemNamed(QStringLiteral("Plage.jpg")).id });
-        QVERIFY(!toastMessages(window).contains(QStringLiteral("« Plage.jpg » sera gardé sur cet appareil")));
+        QVERIFY(!shownToastTexts(window).contains(QStringLiteral("« Plage.jpg » sera gardé sur cet appareil")));
     }
 
     // The file manager gets the item's own path: the sync folder's copy when it is on
@@ -269,10 +269,10 @@ private Q_SLOTS:
         openMenuOn(name);
         QVERIFY(chooseMenuEntry(window, QStringLiteral("Afficher dans le dossier")));
         if (!message.isEmpty()) {
-            QVERIFY(waitUntil([&] { return toastMessages(window).contains(message); }));
+            QVERIFY(waitUntil([&] { return shownToastTexts(window).contains(message); }));
         } else {
             QVERIFY(waitUntil([&] { return !shownPaths.isEmpty(); }));
-            QVERIFY(toastMessages(window).isEmpty());
+            QVERIFY(shownToastTexts(window).isEmpty());
         }
         const QStringList expected = revealed.isEmpty() ? QStringList()
             : revealed == QLatin1String("mirror")       ? QStringList { mirrorPath }

@@ -47,19 +47,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("svg");
         QTest::addColumn<bool>("drawn");
         const QByteArray open
-            = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 10 10">)";
-        QTest::newRow("shapes") << open + R"(<rect width="10" height="10" fill="red"/></svg>)" << true;
+            = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 10 10\">";
+        QTest::newRow("shapes") << open + "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>" << true;
         QTest::newRow("inner reference") << open
-                + R"(<defs><rect id="r" width="5" height="5"/></defs><use xlink:href="#r"/></svg>)"
+                + "<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use xlink:href=\"#r\"/></svg>"
                                          << true;
-        QTest::newRow("embedded picture") << open + R"(<image href="data:image/png;base64,AAAA"/></svg>)" << true;
-        QTest::newRow("local file") << open + R"(<image xlink:href="file:///etc/hostname"/></svg>)" << false;
-        QTest::newRow("relative file") << open + R"(<image href="secret.png"/></svg>)" << false;
-        QTest::newRow("web") << open + R"(<image href="https://example.org/p.png"/></svg>)" << false;
-        QTest::newRow("css import") << open + R"(<style>@import url(https://example.org/s.css);</style></svg>)"
+        QTest::newRow("embedded picture") << open + "<image href=\"data:image/png;base64,AAAA\"/></svg>" << true;
+        QTest::newRow("local file") << open + "<image xlink:href=\"file:///etc/hostname\"/></svg>" << false;
+        QTest::newRow("relative file") << open + "<image href=\"secret.png\"/></svg>" << false;
+        QTest::newRow("web") << open + "<image href=\"https://example.org/p.png\"/></svg>" << false;
+        QTest::newRow("css import") << open + "<style>@import url(https://example.org/s.css);</style></svg>"
                                     << false;
         QTest::newRow("entity")
-            << QByteArray(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY e SYSTEM "file:///etc/hostname">]>)") + open
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>") + open
                 + "<text>&e;</text></svg>"
             << false;
     }

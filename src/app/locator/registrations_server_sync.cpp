@@ -6,6 +6,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/opener/application/cache_write_back_tracker.h"
 #include "features/sync/application/conflicts_count_cubit.h"
 #include "features/sync/application/delta_sync_service.h"
 #include "features/sync/application/engine_sync_mirror.h"
@@ -20,7 +21,20 @@
 #include "features/sync/data/sse_sync_client.h"
 #include "shared_models/files_repository.h"
 
+#include <QCoroTask>
+
 namespace korvane::locator {
+
+namespace {
+
+// A plain function, not a capturing coroutine lambda: the tracker outlives every cycle.
+QCoro::Task<> captureOpenedEdits(CacheWriteBackTracker* tracker)
+{
+    const int queued = co_await tracker->captureEdits();
+    Q_UNUSED(queued)
+}
+
+} // namespace
 
 void registerServerSync(ServiceLocator& locator)
 {
@@ -63,6 +77,9 @@ void registerSyncCycle(ServiceLocator& locator)
             .deletions = l.get<DeletionBroadcaster>(),
             .mirror = l.get<SyncMirror>(),
             .cache = l.get<LocalDriveRepository>(),
+            .captureEdits = l.isRegistered<CacheWriteBackTracker>()
+                ? SyncCoordinator::EditCapture([tracker = &l.get<CacheWriteBackTracker>()] { return captureOpenedEdits(tracker); })
+                : SyncCoordinator::EditCapture(),
         });
     });
     locator.registerLazySingleton<ConnectivityMonitor>(

@@ -138,8 +138,6 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                         return downloadArchive(&l->get<SelectionZipDownloader>(), std::move(driveId), std::move(items));
                     })
                 : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
-}
-
             .makeSyncBanners = syncBannersFactory(*l),
         };
     };

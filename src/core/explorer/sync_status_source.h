@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/explorer/sync_mode.h"
+
 #include <QObject>
 
 namespace korvane {
-
-// What the sync engine is doing for the active drive.
-enum class SyncMode { idle, syncing, error, offline };
 
 // The sync status as the Explorer status service follows it: one signal per new state
 // of the sync engine's status holder, carrying its mode (which may equal the previous

@@ -206,12 +206,6 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::WifiOff:
         return QStringLiteral(
             R"(<path d="M2.5 9.2a14 14 0 0 1 4.6-2.9M11 5.6a14 14 0 0 1 10.5 3.6M5.6 12.6a9 9 0 0 1 4.3-2.1M15.3 10.9a9 9 0 0 1 3.1 1.7M8.8 15.9a4.6 4.6 0 0 1 6.4 0"/><circle cx="12" cy="19.2" r="0.6"/><path d="M3.5 3.5l17 17"/>)");
-    case AppIconGlyph::SyncProblem:
-        return QStringLiteral(
-            R"(<path d="M5.5 12a6.5 6.5 0 0 1 10-5.5M18.5 12a6.5 6.5 0 0 1-10 5.5"/><path d="M15.9 3.4l-.4 3.1 3 .6M8.1 20.6l.4-3.1-3-.6M12 8.6v4.2M12 15.4v.2"/>)");
-    case AppIconGlyph::CloudUpload:
-        return QStringLiteral(
-            R"(<path d="M8.5 18.5H7.2a3.4 3.4 0 0 1-.8-6.8 6 6 0 0 1 11.6-1.2 4 4 0 0 1-.5 8h-2"/><path d="M12 19.5v-7M9.3 15l2.7-2.7 2.7 2.7"/>)");
     case AppIconGlyph::Block:
         return QStringLiteral(R"(<circle cx="12" cy="12" r="8.5"/><path d="M6 6l12 12"/>)");
     case AppIconGlyph::Verified:

@@ -84,10 +84,8 @@ enum class AppIconGlyph {
     CheckCircle,
     RadioUnchecked,
     Sync,
-    // Sync banners: no network, items the sync folder cannot hold, refused uploads.
+    // Sync banners: no network (the other two share the transfers glyphs).
     WifiOff,
-    SyncProblem,
-    CloudUpload,
     Block,
     Verified,
     HourglassTop,

@@ -27,7 +27,7 @@ namespace korvane {
 
 namespace {
 
-const QString kNoValue = QStringLiteral("—");
+const QString kNoDetailValue = QStringLiteral("—");
 
 QLabel* panelLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
@@ -258,8 +258,8 @@ QWidget* DetailsPanel::buildInfoTab()
     if (!item.isFolder())
         addRow(AppIconGlyph::Tune, QStringLiteral("Taille"), formatBytes(item.size));
     addRow(AppIconGlyph::Schedule, QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt));
-    addRow(AppIconGlyph::Event, QStringLiteral("Créé"), item.createdAt ? formatShortDateFr(*item.createdAt) : kNoValue);
-    const QString owner = m_input.ownerLabel ? *m_input.ownerLabel : item.shared ? QStringLiteral("Partagé") : kNoValue;
+    addRow(AppIconGlyph::Event, QStringLiteral("Créé"), item.createdAt ? formatShortDateFr(*item.createdAt) : kNoDetailValue);
+    const QString owner = m_input.ownerLabel ? *m_input.ownerLabel : item.shared ? QStringLiteral("Partagé") : kNoDetailValue;
     addRow(AppIconGlyph::Person, QStringLiteral("Proprietaire"), owner,
         new OwnerBadgeView(item, m_input.ownerLabel, 22, list));
     if (item.currentVersion > 1)

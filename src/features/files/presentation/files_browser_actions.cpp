@@ -226,8 +226,6 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
                     };
                 }
                 break;
-            case SelectionAction::showDetails:
-                break;
             }
             if (run)
                 entries.append({ glyphOf(entry.action), entry.label, entry.required, run, entry.destructive });

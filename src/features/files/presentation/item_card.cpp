@@ -20,7 +20,7 @@ namespace {
 
 constexpr qreal kRadius = 12;
 constexpr qreal kCompactPadding = 12;
-constexpr qreal kCardPadding = 10;
+constexpr qreal kItemCardPadding = 10;
 constexpr qreal kHoverButton = 28;
 constexpr qreal kCompactLead = 28;
 constexpr qreal kNameLine = 20;
@@ -114,8 +114,8 @@ ItemCard::Geometry ItemCard::geometry(const QRectF& card, ItemCardDensity densit
         return g;
     }
     const qreal footer = kNameLine + kMetaLine + kOwnerLine + 8;
-    g.preview = QRectF(card.left() + kCardPadding, card.top() + kCardPadding, card.width() - 2 * kCardPadding,
-        std::max<qreal>(0, card.height() - 2 * kCardPadding - footer));
+    g.preview = QRectF(card.left() + kItemCardPadding, card.top() + kItemCardPadding, card.width() - 2 * kItemCardPadding,
+        std::max<qreal>(0, card.height() - 2 * kItemCardPadding - footer));
     if (markShown(flags))
         g.selectionMark = QRectF(g.preview.left(), g.preview.top(), 40, 40);
     if (cluster) {
@@ -124,7 +124,7 @@ ItemCard::Geometry ItemCard::geometry(const QRectF& card, ItemCardDensity densit
         if (flags.shareOffered)
             g.share = QRectF(g.more.left() - kHoverButton, top, kHoverButton, kHoverButton);
     }
-    g.name = QRectF(card.left() + kCardPadding, g.preview.bottom() + 6, card.width() - 2 * kCardPadding, kNameLine);
+    g.name = QRectF(card.left() + kItemCardPadding, g.preview.bottom() + 6, card.width() - 2 * kItemCardPadding, kNameLine);
     return g;
 }
 

@@ -1,7 +1,7 @@
 #include "features/opener/application/file_opener.h"
 
 #include "features/opener/application/cache_write_back_tracker.h"
-#include "features/opener/application/download_outcome_waiter.h"
+#include "features/opener/application/opener_download_waiter.h"
 #include "features/opener/application/file_open_feedback.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/application/opener_log.h"
@@ -123,7 +123,7 @@ QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback>
 
     // Listening starts before the request is queued: a download that ends at once is
     // not missed.
-    DownloadOutcomeWaiter waiter(m_downloads, item.id, m_downloadLimit);
+    OpenerDownloadWaiter waiter(m_downloads, item.id, m_downloadLimit);
     feedback->showProgress(downloadingText(item.name), kDownloadNoticeDuration);
     DownloadRequest request { item.driveId, item.id, item.name, item.size };
     try {
@@ -135,7 +135,7 @@ QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback>
         co_return;
     }
     waiter.startClock();
-    const DownloadOutcomeWaiter::Outcome outcome = co_await waiter.wait();
+    const OpenerDownloadWaiter::Outcome outcome = co_await waiter.wait();
     feedback->hideProgress();
     if (outcome.timedOut()) {
         feedback->showError(timedOutText(item.name));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/explorer/sync_mode.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
 namespace korvane {
-
-enum class SyncMode { idle, syncing, error, offline };
 
 // Where the sync of the active drive stands, for the banners, the tray and the status
 // bar. The counters and the last success time stay through a failed cycle.

@@ -1,4 +1,4 @@
-#include "features/opener/application/download_outcome_waiter.h"
+#include "features/opener/application/opener_download_waiter.h"
 
 #include "features/opener/application/opener_downloads.h"
 
@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-DownloadOutcomeWaiter::DownloadOutcomeWaiter(
+OpenerDownloadWaiter::OpenerDownloadWaiter(
     OpenerDownloads& downloads, QString itemId, std::chrono::milliseconds limit, QObject* parent)
     : QObject(parent)
     , m_itemId(std::move(itemId))
@@ -23,13 +23,13 @@ DownloadOutcomeWaiter::DownloadOutcomeWaiter(
     });
 }
 
-void DownloadOutcomeWaiter::startClock()
+void OpenerDownloadWaiter::startClock()
 {
     if (!m_outcome)
         m_timer.start(m_limit);
 }
 
-void DownloadOutcomeWaiter::finish(Outcome outcome)
+void OpenerDownloadWaiter::finish(Outcome outcome)
 {
     if (m_outcome)
         return;
@@ -38,10 +38,10 @@ void DownloadOutcomeWaiter::finish(Outcome outcome)
     Q_EMIT ended();
 }
 
-QCoro::Task<DownloadOutcomeWaiter::Outcome> DownloadOutcomeWaiter::wait()
+QCoro::Task<OpenerDownloadWaiter::Outcome> OpenerDownloadWaiter::wait()
 {
     if (!m_outcome)
-        co_await qCoro(this, &DownloadOutcomeWaiter::ended);
+        co_await qCoro(this, &OpenerDownloadWaiter::ended);
     co_return *m_outcome;
 }
 

@@ -16,7 +16,7 @@ class OpenerDownloads;
 // The end of one item's download as the opener waits for it: done, failed, canceled,
 // or no end within the time limit. It listens from its construction, so an end that
 // comes while the request is still being queued is kept.
-class DownloadOutcomeWaiter : public QObject {
+class OpenerDownloadWaiter : public QObject {
     Q_OBJECT
 public:
     struct Outcome {
@@ -25,7 +25,7 @@ public:
         bool timedOut() const { return !progress.has_value(); }
     };
 
-    DownloadOutcomeWaiter(
+    OpenerDownloadWaiter(
         OpenerDownloads& downloads, QString itemId, std::chrono::milliseconds limit, QObject* parent = nullptr);
 
     // Starts the time limit; called once the request is queued.
