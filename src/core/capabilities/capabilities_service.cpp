@@ -1,4 +1,5 @@
 #include "core/capabilities/capabilities_service.h"
+#include "core/common/uncaught_error.h"
 
 #include "core/capabilities/capabilities_log.h"
 #include "core/common/clock.h"
@@ -37,17 +38,6 @@ bool holdsSeveralEntityTags(const QStringList& values)
             return true;
     }
     return false;
-}
-
-QString describeCapabilitiesError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
 }
 
 } // namespace
@@ -102,7 +92,7 @@ QCoro::Task<std::optional<QJsonObject>> CapabilitiesService::sections()
         }
     }
     qCWarning(lcCapabilities).noquote() << QStringLiteral("capabilities indisponibles (defauts conserves): ")
-            + describeCapabilitiesError(error);
+            + describeError(error);
     co_return held();
 }
 

@@ -1,5 +1,7 @@
 #include "core/update/update_checker.h"
 
+#include "core/common/uncaught_error.h"
+
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "core/update/invalid_release_manifest.h"
@@ -14,17 +16,6 @@ namespace korvane {
 namespace {
 
 const QString kLocalTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-
-QString describeUpdateError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 qint64 installedBuildNumber(const QString& text)
 {
@@ -64,7 +55,7 @@ QCoro::Task<UpdateStatus> UpdateChecker::check()
     } catch (...) {
         error = std::current_exception();
     }
-    qCWarning(lcUpdate).noquote() << "Verification de mise a jour echouee :" << describeUpdateError(error);
+    qCWarning(lcUpdate).noquote() << "Verification de mise a jour echouee :" << describeError(error);
     co_return UpdateCheckFailed {};
 }
 

@@ -1,4 +1,5 @@
 #include "features/files/application/thumbnail_loader.h"
+#include "core/common/uncaught_error.h"
 
 #include "core/common/fire_and_forget.h"
 #include "features/files/application/thumbnail_request.h"
@@ -32,17 +33,6 @@ public:
 private:
     std::shared_ptr<FetchSlotPool> m_pool;
 };
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 } // namespace
 
@@ -228,7 +218,7 @@ QCoro::Task<> ThumbnailLoader::attempt(Target target, quint64 generation)
     if (!alive || !isCurrent(target, generation))
         co_return;
     if (error) {
-        qCWarning(lcFiles) << "Apercu de la miniature en echec:" << describe(error);
+        qCWarning(lcFiles) << "Apercu de la miniature en echec:" << describeError(error);
         scheduleRetryOrGiveUp(*target);
         co_return;
     }
@@ -263,7 +253,7 @@ QCoro::Task<> ThumbnailLoader::loadImageContentFallback(Target target, quint64 g
         if (!content.isEmpty())
             bytes = std::move(content);
     } catch (...) {
-        qCInfo(lcFiles) << "Contenu de l'image indisponible pour la miniature:" << describe(std::current_exception());
+        qCInfo(lcFiles) << "Contenu de l'image indisponible pour la miniature:" << describeError(std::current_exception());
     }
     if (!alive || !isCurrent(target, generation))
         co_return;
@@ -282,7 +272,7 @@ QCoro::Task<> ThumbnailLoader::loadRawSvg(Target target, quint64 generation)
         if (!content.isEmpty())
             bytes = std::move(content);
     } catch (...) {
-        qCInfo(lcFiles) << "Contenu SVG indisponible pour la miniature:" << describe(std::current_exception());
+        qCInfo(lcFiles) << "Contenu SVG indisponible pour la miniature:" << describeError(std::current_exception());
     }
     if (!alive || !isCurrent(target, generation))
         co_return;
@@ -300,7 +290,7 @@ QCoro::Task<> ThumbnailLoader::loadTextSnippet(Target target, quint64 generation
         const QByteArray content = co_await fetchContentInSlot(item, kMaxTextBytes);
         snippet = extractSnippet(content);
     } catch (...) {
-        qCInfo(lcFiles) << "Extrait du texte indisponible pour la miniature:" << describe(std::current_exception());
+        qCInfo(lcFiles) << "Extrait du texte indisponible pour la miniature:" << describeError(std::current_exception());
     }
     if (!alive || !isCurrent(target, generation))
         co_return;
@@ -387,7 +377,7 @@ QCoro::Task<> ThumbnailLoader::preloadThumbnailStatuses(QList<DriveItem> items, 
             }
         }
     } catch (...) {
-        qCInfo(lcFiles) << "Pre-chargement des etats d'apercu interrompu:" << describe(std::current_exception());
+        qCInfo(lcFiles) << "Pre-chargement des etats d'apercu interrompu:" << describeError(std::current_exception());
     }
 }
 

@@ -307,10 +307,10 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         AppSnackbar::info(m_page, QStringLiteral("Duplication de « %1 » en cours…").arg(item.name));
         return;
     case ItemAction::pin:
-        fireAndForget(pinItem(item), QStringLiteral("garder sur cet appareil"));
+        fireAndForget(setKeptOnDevice(item, true), QStringLiteral("garder sur cet appareil"));
         return;
     case ItemAction::unpin:
-        fireAndForget(unpinItem(item), QStringLiteral("disponible en ligne uniquement"));
+        fireAndForget(setKeptOnDevice(item, false), QStringLiteral("disponible en ligne uniquement"));
         return;
     case ItemAction::revealInFolder:
         fireAndForget(revealItem(item), QStringLiteral("afficher dans le dossier"));
@@ -350,7 +350,7 @@ Failure failureOf(const std::exception& error)
 
 // The success text goes to the window that asked, even when the page has gone since;
 // a failure is shown only while the page is.
-QCoro::Task<> FilesBrowserActions::pinItem(DriveItem item)
+QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
 {
     ItemPinning* pinning = m_deps.pinning;
     if (!pinning)
@@ -359,7 +359,10 @@ QCoro::Task<> FilesBrowserActions::pinItem(DriveItem item)
     QPointer<QWidget> window(m_page->window());
     std::optional<Failure> failure;
     try {
-        co_await pinning->pin(item);
+        if (keep)
+            co_await pinning->pin(item);
+        else
+            co_await pinning->unpin(item.id);
     } catch (const std::exception& error) {
         failure = failureOf(error);
     }
@@ -367,28 +370,10 @@ QCoro::Task<> FilesBrowserActions::pinItem(DriveItem item)
         if (page)
             showErrorSnackbar(page, *failure);
     } else if (window) {
-        AppSnackbar::info(window, QStringLiteral("« %1 » sera gardé sur cet appareil").arg(item.name));
-    }
-}
-
-QCoro::Task<> FilesBrowserActions::unpinItem(DriveItem item)
-{
-    ItemPinning* pinning = m_deps.pinning;
-    if (!pinning)
-        co_return;
-    QPointer<QWidget> page(m_page);
-    QPointer<QWidget> window(m_page->window());
-    std::optional<Failure> failure;
-    try {
-        co_await pinning->unpin(item.id);
-    } catch (const std::exception& error) {
-        failure = failureOf(error);
-    }
-    if (failure) {
-        if (page)
-            showErrorSnackbar(page, *failure);
-    } else if (window) {
-        AppSnackbar::info(window, QStringLiteral("« %1 » disponible en ligne uniquement").arg(item.name));
+        AppSnackbar::info(window,
+            (keep ? QStringLiteral("« %1 » sera gardé sur cet appareil")
+                  : QStringLiteral("« %1 » disponible en ligne uniquement"))
+                .arg(item.name));
     }
 }
 

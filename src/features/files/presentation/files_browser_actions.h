@@ -98,8 +98,8 @@ private:
     static inline const QString kFileManagerFailed = QStringLiteral("Impossible d'ouvrir l'explorateur de fichiers.");
 
     QCoro::Task<> openItemMenu(DriveItem item, QPoint globalPosition);
-    QCoro::Task<> pinItem(DriveItem item);
-    QCoro::Task<> unpinItem(DriveItem item);
+    // Pins the item (keep) or lets it go back to online only.
+    QCoro::Task<> setKeptOnDevice(DriveItem item, bool keep);
     QCoro::Task<> revealItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);

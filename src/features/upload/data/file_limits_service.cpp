@@ -1,4 +1,5 @@
 #include "features/upload/data/file_limits_service.h"
+#include "core/common/uncaught_error.h"
 
 #include "core/common/clock.h"
 #include "core/common/json_reader.h"
@@ -12,17 +13,6 @@ namespace korvane {
 namespace {
 
 const QString kLimitsPath = QStringLiteral("/api/v1/files/limits");
-
-QString describeLimitsError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 } // namespace
 
@@ -64,7 +54,7 @@ QCoro::Task<std::optional<FileSizeLimits>> FileLimitsService::get()
     if (!alive)
         co_return std::nullopt;
     qCWarning(lcFileLimits).noquote() << QStringLiteral("files/limits indisponible (validation UX sautee): ")
-            + describeLimitsError(error);
+            + describeError(error);
     co_return m_limits;
 }
 
