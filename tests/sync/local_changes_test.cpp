@@ -22,7 +22,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
-#include <utime.h>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -41,16 +40,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// Sets a file's modification time, so that a test can give a file the fingerprint of
-// another one.
-void setMtime(const QString& path, qint64 seconds)
-{
-    struct utimbuf times {
-        seconds, seconds
-    };
-    QCOMPARE(utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
 } // namespace
