@@ -8,6 +8,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
@@ -115,7 +116,11 @@ void addLaunchIntents(
             .links = dependencies.linkActions,
             .window = dependencies.window,
             .notifier = dependencies.notifier,
-            .showDetails = {},
+            .showDetails = [filesBrowser](QWidget* context, DriveItem item, int tab) -> QCoro::Task<> {
+                const FilesBrowserPageDependencies page = filesBrowser();
+                const DetailsDialogContext details { .browser = &page.browser, .thumbnails = page.thumbnails };
+                return showDetailsDialog(context, details, std::move(item), tab);
+            },
         });
 }
 
