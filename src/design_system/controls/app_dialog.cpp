@@ -174,6 +174,13 @@ QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget* context, QString t
     co_return result;
 }
 
+QCoro::Task<std::optional<QVariant>> AppDialog::resultOf(AppDialog* dialog)
+{
+    DialogResult waiting(dialog);
+    const std::optional<QVariant> result = co_await waiting;
+    co_return result;
+}
+
 AppDialog* AppDialog::openDestructiveConfirm(
     QWidget* context, const QString& title, const QString& message, const QString& confirmLabel)
 {

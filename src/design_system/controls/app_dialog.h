@@ -33,6 +33,9 @@ public:
     static QCoro::Task<std::optional<QVariant>> show(QWidget* context, QString title, QWidget* content,
         ActionsBuilder actions, AppDialogVariant variant = AppDialogVariant::Standard,
         AppIconGlyph titleGlyph = AppIconGlyph::None);
+    // Finishes with the result of a dialog already open (none when closed from outside),
+    // also when the dialog is destroyed with its window.
+    static QCoro::Task<std::optional<QVariant>> resultOf(AppDialog* dialog);
     // "Annuler" gives false, the confirm button true, a click outside no value.
     static AppDialog* openDestructiveConfirm(
         QWidget* context, const QString& title, const QString& message, const QString& confirmLabel);

@@ -6,11 +6,10 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVariant>
 #include <QVBoxLayout>
-#include <coroutine>
 #include <optional>
 
 namespace korvane {
@@ -98,42 +97,13 @@ AppDialog* DuplicateConflictDialog::open(QWidget* context, const QString& fileNa
     return dialog;
 }
 
-namespace {
-
-// Waits for the dialog's result from the event loop, so it still arrives when the dialog
-// is torn down with its window.
-class ChoiceAwaiter {
-public:
-    explicit ChoiceAwaiter(AppDialog* dialog)
-        : m_dialog(dialog)
-    {
-    }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        QObject::connect(
-            m_dialog, &AppDialog::finished, qApp,
-            [this, waiting](std::optional<QVariant> result) {
-                if (result && result->canConvert<DuplicateConflictChoice>())
-                    m_choice = result->value<DuplicateConflictChoice>();
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    DuplicateConflictChoice await_resume() const { return m_choice; }
-
-private:
-    AppDialog* m_dialog;
-    DuplicateConflictChoice m_choice = DuplicateConflictChoice::cancel;
-};
-
-} // namespace
-
 QCoro::Task<DuplicateConflictChoice> DuplicateConflictDialog::show(QWidget* context, QString fileName, int remaining)
 {
-    ChoiceAwaiter waiting(open(context, fileName, remaining));
-    const DuplicateConflictChoice choice = co_await waiting;
-    co_return choice;
+    QCoro::Task<std::optional<QVariant>> waiting = AppDialog::resultOf(open(context, fileName, remaining));
+    const std::optional<QVariant> result = co_await std::move(waiting);
+    if (result && result->canConvert<DuplicateConflictChoice>())
+        co_return result->value<DuplicateConflictChoice>();
+    co_return DuplicateConflictChoice::cancel;
 }
 
 namespace {
