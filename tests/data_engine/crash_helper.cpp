@@ -6,6 +6,8 @@
 #include "data_engine/table_types.h"
 #include "data_engine/upload_task_store.h"
 
+#include "support/pause_for_kill.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
@@ -13,15 +15,7 @@
 
 using namespace korvane;
 
-static void pauseForKill()
-{
-    std::fputs("paused\n", stdout);
-    std::fflush(stdout);
-    for (;;) {
-        if (std::getchar() == EOF)
-            std::abort(); // the parent went away without killing us
-    }
-}
+using korvane::test::pauseForKill;
 
 int main(int argc, char** argv)
 {

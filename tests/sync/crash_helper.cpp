@@ -3,6 +3,7 @@
 // file is complete, after a rename into place, or inside a journal transaction), says
 // so on stdout and waits to be killed.
 #include "features/sync/application/mirror_downloader.h"
+#include "support/pause_for_kill.h"
 #include "sync/crash_tree.h"
 #include "sync/mirror_fixture.h"
 
@@ -13,16 +14,6 @@
 
 using namespace korvane;
 using namespace korvane::test;
-
-static void pauseForKill()
-{
-    std::fputs("paused\n", stdout);
-    std::fflush(stdout);
-    for (;;) {
-        if (std::getchar() == EOF)
-            std::abort(); // the parent went away without killing us
-    }
-}
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include "features/sync/application/outbox_push_service.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_service.h"
+#include "support/pause_for_kill.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -20,16 +21,6 @@
 
 using namespace korvane;
 using namespace korvane::test;
-
-static void pauseForKill()
-{
-    std::fputs("paused\n", stdout);
-    std::fflush(stdout);
-    for (;;) {
-        if (std::getchar() == EOF)
-            std::abort(); // the parent went away without killing us
-    }
-}
 
 int main(int argc, char** argv)
 {
