@@ -2,7 +2,9 @@
 // at a time against the loopback fake service, whose previews are real JPEG files. At
 // each page the thumbnails on screen are waited for. Reports the most preview fetches
 // that ran at once, the largest memory the picture cache held (and its entries), the
-// requests made, and the longest single paint of the grid (decoding runs on workers).
+// requests made, the longest single paint of the grid (decoding runs on workers), the
+// time of one scroll step (moving the view a page and painting it), the laying out of
+// the 5,000 cards, and the longest time the UI thread went without serving its events.
 #include "core/network/http_client.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/selection_cubit.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -55,6 +58,34 @@ struct Figures {
     qsizetype batchRequests = 0;
     qint64 longestPaintUs = 0;
     qsizetype peakLiveThumbnails = 0;
+    qint64 layoutUs = 0;
+    qint64 scrollStepTotalUs = 0;
+    qint64 longestScrollStepUs = 0;
+    int scrollSteps = 0;
+    qint64 longestStallUs = 0;
+};
+
+// The longest interval between two turns of the UI thread's event loop, measured by a
+// timer that asks for a turn every millisecond.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestUs = std::max(m_longestUs, m_since.nsecsElapsed() / 1000);
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longestUs() const { return m_longestUs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longestUs = 0;
 };
 
 Figures scrollGrid()
@@ -98,9 +129,12 @@ Figures scrollGrid()
     FilesGridView grid(selection, viewMode, &loader);
     grid.resize(kWindow);
     grid.show();
-    grid.setFolder(items, false);
-
     Figures figures;
+    QElapsedTimer layout;
+    layout.start();
+    grid.setFolder(items, false);
+    figures.layoutUs = layout.nsecsElapsed() / 1000;
+    const StallProbe stalls;
     const auto sample = [&] {
         figures.peakInFlight = std::max(figures.peakInFlight, loader.runningFetches());
         figures.peakCacheBytes = std::max(figures.peakCacheBytes, loader.cachedPictureBytes());
@@ -122,8 +156,16 @@ Figures scrollGrid()
         } while ((loader.runningFetches() > 0) && wait.elapsed() < 5000);
         if (bar->value() >= bar->maximum())
             break;
+        QElapsedTimer step;
+        step.start();
         bar->setValue(bar->value() + grid.viewport()->height());
+        grid.viewport()->repaint();
+        const qint64 stepUs = step.nsecsElapsed() / 1000;
+        figures.scrollStepTotalUs += stepUs;
+        figures.longestScrollStepUs = std::max(figures.longestScrollStepUs, stepUs);
+        ++figures.scrollSteps;
     }
+    figures.longestStallUs = stalls.longestUs();
     figures.previewRequests = service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview")).size();
     figures.batchRequests
         = service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status")).size();
@@ -143,6 +185,12 @@ void BM_GridOf5000Pictures(benchmark::State& state)
     state.counters["preview_requests"] = double(figures.previewRequests);
     state.counters["batch_requests"] = double(figures.batchRequests);
     state.counters["longest_paint_ms"] = double(figures.longestPaintUs) / 1000.0;
+    state.counters["layout_5000_ms"] = double(figures.layoutUs) / 1000.0;
+    state.counters["scroll_steps"] = figures.scrollSteps;
+    state.counters["mean_scroll_step_ms"]
+        = figures.scrollSteps > 0 ? double(figures.scrollStepTotalUs) / figures.scrollSteps / 1000.0 : 0.0;
+    state.counters["longest_scroll_step_ms"] = double(figures.longestScrollStepUs) / 1000.0;
+    state.counters["longest_ui_stall_ms"] = double(figures.longestStallUs) / 1000.0;
 }
 
 BENCHMARK(BM_GridOf5000Pictures)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -35,6 +35,7 @@
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
 #include "features/opener/presentation/system_file_launcher.h"
+#include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -45,13 +46,12 @@
 #include "features/shell/application/shell_link_actions.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
-#include "features/sync/data/local_folder_service.h"
-#include "features/sync/presentation/offline_banner.h"
-#include "features/sync/presentation/push_blocked_banner.h"
-#include "features/sync/presentation/unmaterializable_banner.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/shell_share_resolver.h"
+#include "features/sync/presentation/offline_banner.h"
+#include "features/sync/presentation/push_blocked_banner.h"
+#include "features/sync/presentation/unmaterializable_banner.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
@@ -128,6 +128,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .thumbnails = &l->get<ThumbnailLoader>(),
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
+            .pinnedItems = registeredOrNull<PinnedItemsCubit>(*l),
             .openFile = l->isRegistered<OpenerDownloads>()
                 ? std::function<void(QWidget*, const DriveItem&)>(
                     [l](QWidget* context, const DriveItem& item) { startFileOpen(makeFileOpener(*l), context, item); })
