@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -90,9 +91,11 @@ private:
 
 Figures scrollGrid()
 {
+    // The service answers from a thread of its own, so that the UI thread's figures are
+    // the grid's and not the fake server's.
+    QThread serverThread;
+    serverThread.start();
     FakeService service;
-    if (!service.start())
-        qFatal("the loopback service could not start");
     service.setBodiesLogged(false);
     FakePreviews previews;
     QList<DriveItem> items;
@@ -117,6 +120,12 @@ Figures scrollGrid()
         previews.items.insert(item.id, { 200, bytes, {}, QStringLiteral("READY") });
     }
     previews.serve(service);
+    service.moveToThread(&serverThread);
+    bool started = false;
+    QMetaObject::invokeMethod(
+        &service, [&service, &started] { started = service.start(); }, Qt::BlockingQueuedConnection);
+    if (!started)
+        qFatal("the loopback service could not start");
     HttpClientOptions options;
     options.baseUrl = service.baseUrl();
     HttpClient client(options);
@@ -166,10 +175,16 @@ Figures scrollGrid()
         ++figures.scrollSteps;
     }
     figures.longestStallUs = stalls.longestUs();
+    selection.close();
+    // The service goes back to this thread to be destroyed here, with its server.
+    QMetaObject::invokeMethod(
+        &service, [&service] { service.moveToThread(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     figures.previewRequests = service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview")).size();
     figures.batchRequests
         = service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status")).size();
-    selection.close();
     return figures;
 }
 

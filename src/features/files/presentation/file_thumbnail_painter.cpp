@@ -122,8 +122,11 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& box, bool c
 {
     const QSizeF natural = QSizeF(image.size()) / std::max<qreal>(1, image.devicePixelRatio());
     const QSizeF size = natural.scaled(box.size(), contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-    const QRectF target(
+    QRectF target(
         box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
+    // A picture decoded at the size shown is copied on whole pixels, without resampling.
+    if (std::abs(size.width() - natural.width()) < 0.5 && std::abs(size.height() - natural.height()) < 0.5)
+        target = QRectF(QPointF(std::round(target.left()), std::round(target.top())), natural);
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

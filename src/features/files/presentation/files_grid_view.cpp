@@ -10,6 +10,7 @@
 #include "features/files/application/thumbnail_rules.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/presentation/card_transitions.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/section_view_toggle.h"
@@ -350,6 +351,8 @@ ItemCard::Flags FilesGridView::flagsFor(const DriveItem& item) const
     flags.dragged = m_dragging == item.id;
     flags.dropTarget = m_dropTarget == item.id;
     flags.shareOffered = m_shareOffered;
+    flags.syncBadge = FileListTile::syncBadgeStateFor(item).has_value();
+    flags.shared = item.shared;
     flags.focused = m_current == item.id && hasFocus();
     return flags;
 }

@@ -104,14 +104,23 @@ ItemCard::Geometry ItemCard::geometry(const QRectF& card, ItemCardDensity densit
         g.lead = QRectF(card.left() + kCompactPadding, cy - kCompactLead / 2, kCompactLead, kCompactLead);
         if (markShown(flags))
             g.selectionMark = g.lead;
-        // From the right: availability, sync badge, shared, then the cluster.
-        qreal right = card.right() - kCompactPadding - 16 - 6 - 16 - 6 - 16 - 4;
+        // From the right: availability, the sync badge and the shared mark when they
+        // apply, then the cluster. The name gives way to the cluster only while it shows
+        // (it fades out over the name's end), so idle tiles keep their names readable.
+        qreal right = card.right() - kCompactPadding - 16 - 6;
+        if (flags.syncBadge)
+            right -= 22;
+        if (flags.shared)
+            right -= 22;
+        const qreal badgesLeft = right + 2;
         g.more = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
         right = g.more.left();
         if (flags.shareOffered) {
             g.share = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
             right = g.share.left();
         }
+        if (!g.clusterShown)
+            right = badgesLeft;
         const qreal nameLeft = g.lead.right() + 10;
         g.name = QRectF(nameLeft, cy - kNameLine / 2, std::max<qreal>(0, right - 4 - nameLeft), kNameLine);
         return g;

@@ -37,6 +37,9 @@ public:
         bool focused = false;
         // The hover cluster's share action (absent while sharing is not offered).
         bool shareOffered = false;
+        // Badges that take room on a compact tile beside the availability.
+        bool syncBadge = false;
+        bool shared = false;
     };
 
     // What fades between states: the fill's and the border's strength over 120 ms, the
