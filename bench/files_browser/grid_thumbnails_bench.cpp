@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -64,7 +65,18 @@ struct Figures {
     qint64 longestScrollStepUs = 0;
     int scrollSteps = 0;
     qint64 longestStallUs = 0;
+    qint64 scrollStepCpuTotalUs = 0;
+    qint64 longestScrollStepCpuUs = 0;
 };
+
+// CPU time of the calling thread: what the UI thread itself spent, whatever else the
+// machine runs meanwhile.
+qint64 threadCpuUs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
 
 // The longest interval between two turns of the UI thread's event loop, measured by a
 // timer that asks for a turn every millisecond.
@@ -167,9 +179,13 @@ Figures scrollGrid()
             break;
         QElapsedTimer step;
         step.start();
+        const qint64 cpuBefore = threadCpuUs();
         bar->setValue(bar->value() + grid.viewport()->height());
         grid.viewport()->repaint();
         const qint64 stepUs = step.nsecsElapsed() / 1000;
+        const qint64 stepCpuUs = threadCpuUs() - cpuBefore;
+        figures.scrollStepCpuTotalUs += stepCpuUs;
+        figures.longestScrollStepCpuUs = std::max(figures.longestScrollStepCpuUs, stepCpuUs);
         figures.scrollStepTotalUs += stepUs;
         figures.longestScrollStepUs = std::max(figures.longestScrollStepUs, stepUs);
         ++figures.scrollSteps;
@@ -205,6 +221,9 @@ void BM_GridOf5000Pictures(benchmark::State& state)
     state.counters["mean_scroll_step_ms"]
         = figures.scrollSteps > 0 ? double(figures.scrollStepTotalUs) / figures.scrollSteps / 1000.0 : 0.0;
     state.counters["longest_scroll_step_ms"] = double(figures.longestScrollStepUs) / 1000.0;
+    state.counters["mean_scroll_step_cpu_ms"]
+        = figures.scrollSteps > 0 ? double(figures.scrollStepCpuTotalUs) / figures.scrollSteps / 1000.0 : 0.0;
+    state.counters["longest_scroll_step_cpu_ms"] = double(figures.longestScrollStepCpuUs) / 1000.0;
     state.counters["longest_ui_stall_ms"] = double(figures.longestStallUs) / 1000.0;
 }
 
