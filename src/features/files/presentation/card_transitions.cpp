@@ -72,6 +72,13 @@ ItemCard::Look CardTransitions::look(const QString& itemId, const ItemCard::Look
     return entry.to;
 }
 
+void CardTransitions::reset()
+{
+    m_entries.clear();
+    m_timer.stop();
+    m_moving = false;
+}
+
 void CardTransitions::endPaint()
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -29,6 +29,8 @@ public:
     // Ends the paint: cards it did not show are dropped.
     void endPaint();
     bool running() const { return m_timer.isActive(); }
+    // Forgets every card and stops the frames (the grid is no longer shown).
+    void reset();
 
 Q_SIGNALS:
     // A frame of a running fade is due.

@@ -110,6 +110,7 @@ void FilesGridView::hideEvent(QHideEvent* event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_thumbnails.clear();
+    m_transitions->reset();
 }
 
 void FilesGridView::setFilter(const FileFilterEngine& filter)
