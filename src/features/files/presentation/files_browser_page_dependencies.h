@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+
 #include <functional>
 #include <memory>
 
