@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +110,45 @@ private:
     QString m_initial;
 };
 
+// Fades the ends of the tab strip that have more tabs beyond them, so a tab cut by
+// the edge reads as "scroll for more".
+class TabStripFades : public QWidget {
+public:
+    TabStripFades(QScrollBar* bar, QWidget* strip)
+        : QWidget(strip)
+        , m_bar(bar)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        constexpr int kFade = 28;
+        const QColor surface = AppTheme::of(this).colors().surface;
+        QColor clear = surface;
+        clear.setAlpha(0);
+        QPainter painter(this);
+        if (m_bar->value() > m_bar->minimum()) {
+            QLinearGradient fade(0, 0, kFade, 0);
+            fade.setColorAt(0, surface);
+            fade.setColorAt(1, clear);
+            painter.fillRect(QRect(0, 0, kFade, height()), fade);
+        }
+        if (m_bar->value() < m_bar->maximum()) {
+            QLinearGradient fade(width() - kFade, 0, width(), 0);
+            fade.setColorAt(0, clear);
+            fade.setColorAt(1, surface);
+            painter.fillRect(QRect(width() - kFade, 0, kFade, height()), fade);
+        }
+    }
+
+private:
+    QScrollBar* m_bar;
+};
+
 // The tab bar at its full width in a strip that scrolls sideways: a panel of 320 or
 // 360 px cannot hold the seven labels, and the tab bar's own scroll buttons covered
 // the end of the last one. The chosen tab is always brought fully into view.
@@ -127,6 +167,7 @@ public:
         setWidget(tabs);
         setFixedHeight(tabs->sizeHint().height());
         connect(tabs, &QTabBar::currentChanged, this, &DetailsTabStrip::revealCurrent);
+        m_fades = new TabStripFades(horizontalScrollBar(), this);
     }
 
     void revealCurrent()
@@ -148,6 +189,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
+        m_fades->setGeometry(rect());
+        m_fades->raise();
         revealCurrent();
     }
 
@@ -161,6 +204,7 @@ protected:
 
 private:
     QTabBar* m_tabs;
+    TabStripFades* m_fades = nullptr;
 };
 
 } // namespace
