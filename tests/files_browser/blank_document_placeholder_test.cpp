@@ -37,6 +37,27 @@ QImage withPixel(QImage image, QRgb pixel)
     return image;
 }
 
+QImage paintedExcerpt(const QString& snippet)
+{
+    DriveItem item;
+    item.id = QStringLiteral("n");
+    item.name = QStringLiteral("Notes.md");
+    item.kind = ItemKind::File;
+    ThumbnailState state;
+    state.snippet = snippet;
+    QImage canvas(100, 100, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    FileThumbnailPainter::Input input;
+    input.item = &item;
+    input.rect = QRectF(0, 0, 100, 100);
+    input.radius = 0;
+    input.labelAllowed = false;
+    input.state = &state;
+    FileThumbnailPainter::paint(painter, input, AppTheme::light().colors());
+    return canvas;
+}
+
 } // namespace
 
 // New office documents render as white pages: those are recognised and drawn as an
@@ -128,6 +149,18 @@ private Q_SLOTS:
         QCOMPARE(centre == QColor(Qt::red), !placeholder);
         // The row-number gutter of the empty sheet.
         QCOMPARE(canvas.pixelColor(6, 100) == QColor(0xF1, 0xF5, 0xF9), placeholder);
+    }
+    // An excerpt longer than the box shows its first lines as they are: the line that
+    // found no room is not drawn over the first one.
+    void longExcerptKeepsItsFirstLineClean()
+    {
+        QString overflowing = QStringLiteral("x");
+        for (int i = 0; i < 12; ++i)
+            overflowing += QStringLiteral("\nWWWWWWWWWWWW");
+        const QImage alone = paintedExcerpt(QStringLiteral("x"));
+        const QImage crowded = paintedExcerpt(overflowing);
+        const int lineHeight = int(FileThumbnailPainter::snippetFontSize(100) * 1.25);
+        QCOMPARE(crowded.copy(0, 0, 100, 8 + lineHeight), alone.copy(0, 0, 100, 8 + lineHeight));
     }
 };
 

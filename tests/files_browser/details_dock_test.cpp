@@ -208,9 +208,9 @@ private Q_SLOTS:
         dialog->close();
     }
 
-    // Locks are out of this client's reach: a file's info tab says the lock could not
-    // be read rather than "Non verrouille"; a folder has no lock section.
-    void lockSectionNeverClaimsAnUncheckedState()
+    // Locks are out of this client's reach: no file or folder shows a lock section, so
+    // nothing claims "Non verrouille", a state nobody checked, or a failure on every file.
+    void noLockSectionUntilLocksAreReachable()
     {
         DriveItem file;
         file.id = QStringLiteral("f1");
@@ -221,20 +221,9 @@ private Q_SLOTS:
         DetailsPanelInput input;
         input.item = file;
         DetailsPanel filePanel(input, nullptr, nullptr);
-        auto* section = filePanel.findChild<QWidget*>(QStringLiteral("lockSection"));
-        QVERIFY(section);
-        const QString failure = labelText(section, QStringLiteral("lockFailure"));
-        QVERIFY(!failure.isEmpty());
-        for (QLabel* label : section->findChildren<QLabel*>())
-            QVERIFY(!label->text().startsWith(QStringLiteral("Non verrouill")));
-        QVERIFY(section->findChildren<QAbstractButton*>().isEmpty());
-
-        DriveItem folder = file;
-        folder.kind = ItemKind::Folder;
-        folder.mimeType.reset();
-        input.item = folder;
-        DetailsPanel folderPanel(input, nullptr, nullptr);
-        QVERIFY(!folderPanel.findChild<QWidget*>(QStringLiteral("lockSection")));
+        QVERIFY(!filePanel.findChild<QWidget*>(QStringLiteral("lockSection")));
+        for (QLabel* label : filePanel.findChildren<QLabel*>())
+            QVERIFY(!label->text().startsWith(QStringLiteral("Verrou")) && !label->text().startsWith(QStringLiteral("Non verrouill")));
     }
 };
 

@@ -1,6 +1,5 @@
 #include "features/files/presentation/details_panel.h"
 
-#include "core/error/failure_presenter.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_button.h"
@@ -14,8 +13,6 @@
 #include "features/files/domain/human_mime_label.h"
 #include "features/files/presentation/file_icons.h"
 #include "features/files/presentation/file_thumbnail_view.h"
-#include "l10n/app_l10n.h"
-#include "shared_models/failure.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -372,34 +369,9 @@ QWidget* DetailsPanel::buildInfoTab()
         new OwnerBadgeView(item, m_input.ownerLabel, 22, list));
     if (item.currentVersion > 1)
         addRow(AppIconGlyph::History, QStringLiteral("Version"), QStringLiteral("v%1").arg(item.currentVersion));
-    if (!item.isFolder())
-        column->addWidget(buildLockSection(list));
     column->addStretch(1);
     scroll->setWidget(list);
     return scroll;
-}
-
-// This client does not reach the locks of items yet, so the section takes the path of a
-// lock that could not be read: the failure's title, never "Non verrouille", which
-// would claim a state nobody checked.
-QWidget* DetailsPanel::buildLockSection(QWidget* parent)
-{
-    const AppTheme theme = AppTheme::of(this);
-    const ColorScheme& colors = theme.colors();
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("lockSection"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(panelLabel(
-        QStringLiteral("Verrou"), theme.text().labelMedium.withColor(DriveTextLevels::muted(colors)), section));
-    const UnknownFailure unavailable(QStringLiteral("item locks are not available in this client"));
-    auto* failure = panelLabel(FailurePresenter(AppL10n::of(this)).title(unavailable),
-        theme.text().bodySmall.withColor(colors.error), section);
-    failure->setObjectName(QStringLiteral("lockFailure"));
-    failure->setWordWrap(true);
-    column->addWidget(failure);
-    return section;
 }
 
 QWidget* DetailsPanel::buildPreviewTab()

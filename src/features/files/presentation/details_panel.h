@@ -54,7 +54,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildTabs();
     QWidget* buildInfoTab();
-    QWidget* buildLockSection(QWidget* parent);
     QWidget* buildPreviewTab();
     QWidget* buildNotice(const QString& title, const QString& message);
     QWidget* buildSummary();

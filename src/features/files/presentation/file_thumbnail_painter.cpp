@@ -85,6 +85,7 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
         layout.setTextOption(option);
         layout.beginLayout();
         bool any = false;
+        int placed = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             any = true;
             if (lines >= maxLines) {
@@ -94,6 +95,7 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
             line.setLineWidth(inner.width());
             line.setPosition(QPointF(0, lines * lineHeight));
             ++lines;
+            ++placed;
         }
         layout.endLayout();
         if (!any) {
@@ -102,7 +104,10 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
             else
                 ++lines;
         }
-        layout.draw(&painter, inner.topLeft());
+        // Only the placed lines: the one that found no room was never positioned and would
+        // be drawn over the first line.
+        for (int i = 0; i < placed; ++i)
+            layout.lineAt(i).draw(&painter, inner.topLeft());
         if (overflow)
             break;
     }
