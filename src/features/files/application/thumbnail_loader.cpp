@@ -382,3 +382,5 @@ QCoro::Task<> ThumbnailLoader::preloadThumbnailStatuses(QList<DriveItem> items, 
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_loader.cpp"

@@ -415,3 +415,5 @@ void DetailsPanel::onBrowserChanged()
 }
 
 } // namespace korvane
+
+#include "moc_details_panel.cpp"

@@ -49,3 +49,5 @@ void FileThumbnailView::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_file_thumbnail_view.cpp"

@@ -594,3 +594,5 @@ bool FilesGridView::viewportEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_files_grid_view.cpp"

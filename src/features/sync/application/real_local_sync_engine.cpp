@@ -450,3 +450,5 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
 }
 
 } // namespace korvane
+
+#include "moc_real_local_sync_engine.cpp"
