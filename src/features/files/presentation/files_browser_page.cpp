@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/desktop/drop_zone.h"
@@ -461,6 +462,14 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
     m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
     column->addWidget(m_grid, 1);
+    if (StateHolder<QSet<QString>>* pinned = m_deps.pinnedItems) {
+        const auto showPinned = [this, pinned] {
+            m_list->setPinned(pinned->state());
+            m_grid->setPinned(pinned->state());
+        };
+        connect(pinned, &StateHolderBase::stateChanged, this, showPinned);
+        showPinned();
+    }
     applyFilter();
 
     // The listing and, on wide pages, the summary of the selection at its right.
