@@ -173,7 +173,7 @@ endfunction()
 
 # --- moc without the include search -----------------------------------------------------
 # korvane_moc_without_include_search(): called once, after every area is added. Points
-# AUTOMOC of every target of the tree at a moc that is not handed the include folders
+# AUTOMOC of every target of the tree at a moc that is not handed the Qt and system include folders
 # (see cmake/moc_without_include_search.sh.in), whichever way the target was added.
 function(korvane_moc_without_include_search)
   get_target_property(real_moc Qt6::moc IMPORTED_LOCATION)
