@@ -269,11 +269,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->page->selection().count() == 0; }));
     }
 
-    // The item menu's "Activité" opens the details on their activity tab; the panel
-    // closes when its item is deleted.
+    // On a window too narrow to dock them, the item menu's "Activité" opens the details
+    // dialog on its activity tab; the panel closes when its item is deleted.
     void detailsFromTheMenuAndClosingOnDeletion()
     {
-        QVERIFY(openGridPage(1200));
+        QVERIFY(openGridPage(1100));
         const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
         QVERIFY(f->page->actions().availableItemActions().contains(ItemAction::showActivity));
         f->page->actions().onItemAction(photo, ItemAction::showActivity);

@@ -1,13 +1,15 @@
 // Shows the file browser of drive "d1" as a grid with thumbnails over the loopback fake
 // service: `--step root` (the root's compact tiles), `folder` (a folder of pictures,
 // drawings, texts and documents as cards), `side-panel` (the folder with one picture
-// selected, the summary panel at the right) or `details` (the details dialog of a
-// picture on its preview tab); `--width`, `--theme dark`.
+// selected, the summary panel at the right), `details` (the details of a picture,
+// docked at the right of a wide window, else in their dialog) or `dialog` (the details
+// dialog whatever the width); `--width`, `--theme dark`.
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/data/preview_remote_datasource.h"
 #include "features/files/presentation/blank_document_placeholder.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
@@ -96,8 +98,8 @@ const QByteArray kText = "# Notes de réunion\n\n- Valider le budget 2026\n- Rel
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("step"), QStringLiteral("root, folder, side-panel or details"), QStringLiteral("folder"), 1400);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
+        QStringLiteral("root, folder, side-panel, details or dialog"), QStringLiteral("folder"), 1400);
     commandLine.process(app);
     const QString step = commandLine.scene();
 
@@ -166,7 +168,8 @@ int main(int argc, char** argv)
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);
     auto opened = std::make_shared<bool>(false);
-    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&, opened] {
+    auto dialogShown = std::make_shared<bool>(false);
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&, opened, dialogShown] {
         const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
         if (!loaded || step == QLatin1String("root"))
             return;
@@ -192,6 +195,10 @@ int main(int argc, char** argv)
                 QTimer::singleShot(300, &page,
                     [&page, chosen] { page.actions().onItemAction(chosen, korvane::ItemAction::showDetails); });
                 page.selection().toggle(item);
+            } else if (step == QLatin1String("dialog") && !*dialogShown) {
+                *dialogShown = true;
+                korvane::DetailsDialogContext details { &browser, &thumbnails, QStringLiteral("Moi") };
+                korvane::openDetailsDialog(&page, details, item);
             }
         }
     });

@@ -41,6 +41,8 @@ public:
 
     // A different index moves to it (clamped); the same one leaves the user's tab alone.
     void setInitialTabIndex(int index);
+    // Moves to a tab (clamped) without taking it as the initial one.
+    void showTab(int index);
     int currentTab() const;
     // The shares tab's identity: item id "#" visits plus the host's counter.
     QString sharesKey() const;
@@ -52,6 +54,7 @@ private:
     QWidget* buildHeader();
     QWidget* buildTabs();
     QWidget* buildInfoTab();
+    QWidget* buildLockSection(QWidget* parent);
     QWidget* buildPreviewTab();
     QWidget* buildNotice(const QString& title, const QString& message);
     QWidget* buildSummary();

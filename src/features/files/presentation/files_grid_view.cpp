@@ -40,8 +40,8 @@ FilesGridView::FilesGridView(
     , m_viewMode(viewMode)
     , m_loader(thumbnails)
     , m_images(new ThumbnailImages(this))
-    , m_toggle(new SectionViewToggle(viewMode, viewport()))
     , m_transitions(new CardTransitions(this))
+    , m_toggle(new SectionViewToggle(viewMode, viewport()))
 {
     setObjectName(QStringLiteral("filesGridView"));
     setFrameShape(QFrame::NoFrame);
