@@ -251,3 +251,5 @@ void DetailPanel::rebuild()
 }
 
 } // namespace korvane
+
+#include "moc_detail_panel.cpp"

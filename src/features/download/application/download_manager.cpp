@@ -454,3 +454,5 @@ QString DownloadManager::humanizeDownloadError(const std::exception_ptr& error)
 }
 
 } // namespace korvane
+
+#include "moc_download_manager.cpp"

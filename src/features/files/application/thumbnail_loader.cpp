@@ -435,3 +435,5 @@ QCoro::Task<> ThumbnailLoader::preloadThumbnailStatuses(QList<DriveItem> items, 
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_loader.cpp"

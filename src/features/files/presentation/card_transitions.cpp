@@ -94,3 +94,5 @@ void CardTransitions::endPaint()
 }
 
 } // namespace korvane
+
+#include "moc_card_transitions.cpp"

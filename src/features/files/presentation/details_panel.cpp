@@ -526,3 +526,5 @@ void DetailsPanel::onBrowserChanged()
 }
 
 } // namespace korvane
+
+#include "moc_details_panel.cpp"

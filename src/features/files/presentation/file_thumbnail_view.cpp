@@ -62,3 +62,5 @@ void FileThumbnailView::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_file_thumbnail_view.cpp"

@@ -617,3 +617,5 @@ void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_actions.cpp"

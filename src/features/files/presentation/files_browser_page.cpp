@@ -708,3 +708,5 @@ void FilesBrowserPage::open(const DriveItem& item)
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_page.cpp"

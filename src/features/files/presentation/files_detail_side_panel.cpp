@@ -118,3 +118,5 @@ QCoro::Task<> FilesDetailSidePanel::rename(DriveItem item)
 }
 
 } // namespace korvane
+
+#include "moc_files_detail_side_panel.cpp"

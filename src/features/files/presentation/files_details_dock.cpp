@@ -125,3 +125,5 @@ void FilesDetailsDock::render()
 }
 
 } // namespace korvane
+
+#include "moc_files_details_dock.cpp"

@@ -746,3 +746,5 @@ bool FilesGridView::viewportEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_files_grid_view.cpp"

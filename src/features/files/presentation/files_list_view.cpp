@@ -516,3 +516,5 @@ void FilesListView::onSelectionMarkTapped(int row)
 }
 
 } // namespace korvane
+
+#include "moc_files_list_view.cpp"

@@ -157,3 +157,5 @@ bool ThumbnailImages::isSelfContainedSvg(const QByteArray& bytes)
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_images.cpp"

@@ -665,3 +665,5 @@ QCoro::Task<> LocalChangePipeline::deletion(LocalChange change)
 }
 
 } // namespace korvane
+
+#include "moc_local_change_pipeline.cpp"

@@ -481,3 +481,5 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
 }
 
 } // namespace korvane
+
+#include "moc_real_local_sync_engine.cpp"

@@ -249,3 +249,5 @@ QWidget* UploadTaskTile::buildActions()
 }
 
 } // namespace korvane
+
+#include "moc_upload_task_tile.cpp"
