@@ -198,3 +198,5 @@ QCoro::Task<> SoakClient::runCycle(QPointer<SoakClient> self)
 }
 
 } // namespace korvane::test
+
+#include "moc_soak_client.cpp"

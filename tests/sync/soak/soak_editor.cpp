@@ -231,3 +231,5 @@ void SoakEditor::deleteFolder(const QString& path)
 }
 
 } // namespace korvane::test
+
+#include "moc_soak_editor.cpp"
