@@ -170,3 +170,31 @@ function(korvane_add_area_library_of name)
   korvane_add_library(${name} SOURCES ${sources}
     PUBLIC_DEPS ${ARG_PUBLIC_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
 endfunction()
+
+# --- moc without the include search -----------------------------------------------------
+# korvane_moc_without_include_search(): called once, after every area is added. Points
+# AUTOMOC of every target of the tree at a moc that is not handed the Qt and system include folders
+# (see cmake/moc_without_include_search.sh.in), whichever way the target was added.
+function(korvane_moc_without_include_search)
+  get_target_property(real_moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT real_moc)
+    return()
+  endif()
+  set(KORVANE_REAL_MOC "${real_moc}")
+  set(wrapper "${PROJECT_BINARY_DIR}/moc_without_include_search")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/moc_without_include_search.sh.in" "${wrapper}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(folders "${PROJECT_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+      endif()
+    endforeach()
+    get_directory_property(children DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${children})
+  endwhile()
+endfunction()

@@ -2,7 +2,9 @@
 // at a time against the loopback fake service, whose previews are real JPEG files. At
 // each page the thumbnails on screen are waited for. Reports the most preview fetches
 // that ran at once, the largest memory the picture cache held (and its entries), the
-// requests made, and the longest single paint of the grid (decoding runs on workers).
+// requests made, the longest single paint of the grid (decoding runs on workers), the
+// time of one scroll step (moving the view a page and painting it), the laying out of
+// the 5,000 cards, and the longest time the UI thread went without serving its events.
 #include "core/network/http_client.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/selection_cubit.h"
@@ -20,9 +22,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -55,13 +60,54 @@ struct Figures {
     qsizetype batchRequests = 0;
     qint64 longestPaintUs = 0;
     qsizetype peakLiveThumbnails = 0;
+    qint64 layoutUs = 0;
+    qint64 scrollStepTotalUs = 0;
+    qint64 longestScrollStepUs = 0;
+    int scrollSteps = 0;
+    qint64 longestStallUs = 0;
+    qint64 scrollStepCpuTotalUs = 0;
+    qint64 longestScrollStepCpuUs = 0;
+};
+
+// CPU time of the calling thread: what the UI thread itself spent, whatever else the
+// machine runs meanwhile.
+qint64 threadCpuUs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// The longest interval between two turns of the UI thread's event loop, measured by a
+// timer that asks for a turn every millisecond.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestUs = std::max(m_longestUs, m_since.nsecsElapsed() / 1000);
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longestUs() const { return m_longestUs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longestUs = 0;
 };
 
 Figures scrollGrid()
 {
+    // The service answers from a thread of its own, so that the UI thread's figures are
+    // the grid's and not the fake server's.
+    QThread serverThread;
+    serverThread.start();
     FakeService service;
-    if (!service.start())
-        qFatal("the loopback service could not start");
     service.setBodiesLogged(false);
     FakePreviews previews;
     QList<DriveItem> items;
@@ -86,6 +132,12 @@ Figures scrollGrid()
         previews.items.insert(item.id, { 200, bytes, {}, QStringLiteral("READY") });
     }
     previews.serve(service);
+    service.moveToThread(&serverThread);
+    bool started = false;
+    QMetaObject::invokeMethod(
+        &service, [&service, &started] { started = service.start(); }, Qt::BlockingQueuedConnection);
+    if (!started)
+        qFatal("the loopback service could not start");
     HttpClientOptions options;
     options.baseUrl = service.baseUrl();
     HttpClient client(options);
@@ -98,9 +150,12 @@ Figures scrollGrid()
     FilesGridView grid(selection, viewMode, &loader);
     grid.resize(kWindow);
     grid.show();
-    grid.setFolder(items, false);
-
     Figures figures;
+    QElapsedTimer layout;
+    layout.start();
+    grid.setFolder(items, false);
+    figures.layoutUs = layout.nsecsElapsed() / 1000;
+    const StallProbe stalls;
     const auto sample = [&] {
         figures.peakInFlight = std::max(figures.peakInFlight, loader.runningFetches());
         figures.peakCacheBytes = std::max(figures.peakCacheBytes, loader.cachedPictureBytes());
@@ -122,12 +177,30 @@ Figures scrollGrid()
         } while ((loader.runningFetches() > 0) && wait.elapsed() < 5000);
         if (bar->value() >= bar->maximum())
             break;
+        QElapsedTimer step;
+        step.start();
+        const qint64 cpuBefore = threadCpuUs();
         bar->setValue(bar->value() + grid.viewport()->height());
+        grid.viewport()->repaint();
+        const qint64 stepUs = step.nsecsElapsed() / 1000;
+        const qint64 stepCpuUs = threadCpuUs() - cpuBefore;
+        figures.scrollStepCpuTotalUs += stepCpuUs;
+        figures.longestScrollStepCpuUs = std::max(figures.longestScrollStepCpuUs, stepCpuUs);
+        figures.scrollStepTotalUs += stepUs;
+        figures.longestScrollStepUs = std::max(figures.longestScrollStepUs, stepUs);
+        ++figures.scrollSteps;
     }
+    figures.longestStallUs = stalls.longestUs();
+    selection.close();
+    // The service goes back to this thread to be destroyed here, with its server.
+    QMetaObject::invokeMethod(
+        &service, [&service] { service.moveToThread(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     figures.previewRequests = service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview")).size();
     figures.batchRequests
         = service.requestsTo("POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status")).size();
-    selection.close();
     return figures;
 }
 
@@ -143,6 +216,15 @@ void BM_GridOf5000Pictures(benchmark::State& state)
     state.counters["preview_requests"] = double(figures.previewRequests);
     state.counters["batch_requests"] = double(figures.batchRequests);
     state.counters["longest_paint_ms"] = double(figures.longestPaintUs) / 1000.0;
+    state.counters["layout_5000_ms"] = double(figures.layoutUs) / 1000.0;
+    state.counters["scroll_steps"] = figures.scrollSteps;
+    state.counters["mean_scroll_step_ms"]
+        = figures.scrollSteps > 0 ? double(figures.scrollStepTotalUs) / figures.scrollSteps / 1000.0 : 0.0;
+    state.counters["longest_scroll_step_ms"] = double(figures.longestScrollStepUs) / 1000.0;
+    state.counters["mean_scroll_step_cpu_ms"]
+        = figures.scrollSteps > 0 ? double(figures.scrollStepCpuTotalUs) / figures.scrollSteps / 1000.0 : 0.0;
+    state.counters["longest_scroll_step_cpu_ms"] = double(figures.longestScrollStepCpuUs) / 1000.0;
+    state.counters["longest_ui_stall_ms"] = double(figures.longestStallUs) / 1000.0;
 }
 
 BENCHMARK(BM_GridOf5000Pictures)->Unit(benchmark::kMillisecond)->Iterations(1);

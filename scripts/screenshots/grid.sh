@@ -2,7 +2,8 @@
 # grid.sh [build-dir]
 # Screenshots of the file browser's grid with thumbnails under Xvfb into
 # screenshots/out/: the root's tiles, a folder of pictures as cards, the summary panel of
-# a selected picture and the details dialog, at 1400 px, light and dark.
+# a selected picture, the details docked beside it and the details dialog, at 1400 px,
+# light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -16,7 +17,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
 shot() { "$root/scripts/screenshot" "$out/$1.png" 7 "$preview" "${@:2}"; }
 for theme in light dark; do
-  for step in root folder side-panel details; do
+  for step in root folder side-panel details dialog; do
     shot "grid-$step-1400-$theme" --step "$step" --width 1400 --theme "$theme"
   done
 done

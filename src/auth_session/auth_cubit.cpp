@@ -91,3 +91,5 @@ void AuthCubit::provide(QObject* object, AuthCubit* cubit)
 }
 
 } // namespace korvane
+
+#include "moc_auth_cubit.cpp"

@@ -286,3 +286,5 @@ QCoro::Task<qint64> AppDatabase::appendJournal(SyncJournalCompanion entry)
 }
 
 } // namespace korvane
+
+#include "moc_app_database.cpp"

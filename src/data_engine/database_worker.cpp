@@ -97,3 +97,5 @@ void DatabaseWorker::shutdown(std::chrono::milliseconds grace)
 }
 
 } // namespace korvane
+
+#include "moc_database_worker.cpp"

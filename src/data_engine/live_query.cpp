@@ -28,3 +28,5 @@ void LiveQueryBase::publishError(const QString& message)
 }
 
 } // namespace korvane
+
+#include "moc_live_query.cpp"

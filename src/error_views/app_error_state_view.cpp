@@ -53,3 +53,5 @@ void AppErrorStateView::act()
 }
 
 } // namespace korvane
+
+#include "moc_app_error_state_view.cpp"

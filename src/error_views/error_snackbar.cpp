@@ -175,3 +175,5 @@ void ErrorSnackbar::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_error_snackbar.cpp"

@@ -3,7 +3,7 @@
 namespace korvane {
 
 namespace {
-QString n(qint64 value) { return QString::number(value); }
+QString frNumber(qint64 value) { return QString::number(value); }
 } // namespace
 
 // The one form carries the count too, so a French 0 reads "0 élément ..." rather than
@@ -16,10 +16,10 @@ QString AppL10nFr::webhookAutoDisabledOn(const QString& date) const
 }
 QString AppL10nFr::webhookConsecutiveFailures(qint64 count) const
 {
-    return takesOneForm(count) ? n(count) + QStringLiteral(" échec consécutif")
-                               : n(count) + QStringLiteral(" échecs consécutifs");
+    return takesOneForm(count) ? frNumber(count) + QStringLiteral(" échec consécutif")
+                               : frNumber(count) + QStringLiteral(" échecs consécutifs");
 }
-QString AppL10nFr::webhookAttempt(qint64 attempt) const { return QStringLiteral("tentative ") + n(attempt) + QStringLiteral("/5"); }
+QString AppL10nFr::webhookAttempt(qint64 attempt) const { return QStringLiteral("tentative ") + frNumber(attempt) + QStringLiteral("/5"); }
 QString AppL10nFr::webhookNextAttempt(const QString& date) const { return QStringLiteral("Prochaine tentative : ") + date; }
 QString AppL10nFr::orgQuotaUsed(const QString& used) const { return used + QStringLiteral(" utilisés"); }
 QString AppL10nFr::orgQuotaUsedOf(const QString& used, const QString& quota) const
@@ -28,7 +28,7 @@ QString AppL10nFr::orgQuotaUsedOf(const QString& used, const QString& quota) con
 }
 QString AppL10nFr::orgQuotaWarningThreshold(int percent) const
 {
-    return QStringLiteral("Seuil d'avertissement : ") + n(percent) + QStringLiteral(" %");
+    return QStringLiteral("Seuil d'avertissement : ") + frNumber(percent) + QStringLiteral(" %");
 }
 QString AppL10nFr::orgQuotaGroupSum(const QString& sum) const { return QStringLiteral("Somme des quotas de groupe : ") + sum; }
 QString AppL10nFr::orgQuotaOrganization(const QString& quota) const { return QStringLiteral("Quota de l'organisation : ") + quota; }
@@ -44,33 +44,33 @@ QString AppL10nFr::trashDeleteForeverQuestion(const QString& name) const
 QString AppL10nFr::trashEmptyConfirmMessage(qint64 count) const
 {
     return takesOneForm(count)
-        ? n(count) + QStringLiteral(" élément sera supprimé définitivement. Cette action est irréversible.")
-        : QStringLiteral("Les ") + n(count) + QStringLiteral(" éléments seront supprimés définitivement. Cette action est irréversible.");
+        ? frNumber(count) + QStringLiteral(" élément sera supprimé définitivement. Cette action est irréversible.")
+        : QStringLiteral("Les ") + frNumber(count) + QStringLiteral(" éléments seront supprimés définitivement. Cette action est irréversible.");
 }
 QString AppL10nFr::trashEmptied(qint64 count) const
 {
-    return takesOneForm(count) ? QStringLiteral("Corbeille vidée (") + n(count) + QStringLiteral(" élément)")
-                               : QStringLiteral("Corbeille vidée (") + n(count) + QStringLiteral(" éléments)");
+    return takesOneForm(count) ? QStringLiteral("Corbeille vidée (") + frNumber(count) + QStringLiteral(" élément)")
+                               : QStringLiteral("Corbeille vidée (") + frNumber(count) + QStringLiteral(" éléments)");
 }
 QString AppL10nFr::trashPartiallyEmptied(qint64 purged, qint64 failed) const
 {
-    return QStringLiteral("Corbeille vidée partiellement : ") + n(purged) + QStringLiteral(" purgés, ") + n(failed)
+    return QStringLiteral("Corbeille vidée partiellement : ") + frNumber(purged) + QStringLiteral(" purgés, ") + frNumber(failed)
         + QStringLiteral(" échecs");
 }
 QString AppL10nFr::trashRestoreAllConfirmMessage(qint64 count) const
 {
     return takesOneForm(count)
-        ? n(count) + QStringLiteral(" élément sera restauré à son emplacement d'origine.")
-        : QStringLiteral("Les ") + n(count) + QStringLiteral(" éléments seront restaurés à leur emplacement d'origine.");
+        ? frNumber(count) + QStringLiteral(" élément sera restauré à son emplacement d'origine.")
+        : QStringLiteral("Les ") + frNumber(count) + QStringLiteral(" éléments seront restaurés à leur emplacement d'origine.");
 }
 QString AppL10nFr::trashRestored(qint64 count) const
 {
-    return takesOneForm(count) ? n(count) + QStringLiteral(" élément restauré.")
-                               : n(count) + QStringLiteral(" éléments restaurés.");
+    return takesOneForm(count) ? frNumber(count) + QStringLiteral(" élément restauré.")
+                               : frNumber(count) + QStringLiteral(" éléments restaurés.");
 }
 QString AppL10nFr::trashPartialRestore(qint64 restored, qint64 failed) const
 {
-    return QStringLiteral("Restauration partielle : ") + n(restored) + QStringLiteral(" restaurés, ") + n(failed)
+    return QStringLiteral("Restauration partielle : ") + frNumber(restored) + QStringLiteral(" restaurés, ") + frNumber(failed)
         + QStringLiteral(" échecs.");
 }
 

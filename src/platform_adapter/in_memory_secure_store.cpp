@@ -69,3 +69,5 @@ QCoro::Task<> InMemorySecureStore::deleteAllEntries()
 }
 
 } // namespace korvane
+
+#include "moc_in_memory_secure_store.cpp"

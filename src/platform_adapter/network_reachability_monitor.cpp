@@ -30,3 +30,5 @@ void NetworkReachabilityMonitor::report(bool connected)
 }
 
 } // namespace korvane
+
+#include "moc_network_reachability_monitor.cpp"

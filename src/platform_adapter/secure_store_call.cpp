@@ -51,3 +51,5 @@ QCoro::Task<> runSecureStoreCall(std::shared_ptr<SecureStoreCall> call, QCoro::T
 }
 
 } // namespace korvane::detail
+
+#include "moc_secure_store_call.cpp"

@@ -33,3 +33,5 @@ QCoro::Task<> awaitSecureStoreTurn(std::shared_ptr<SecureStoreTurn> previous)
 }
 
 } // namespace korvane::detail
+
+#include "moc_secure_store_gate.cpp"

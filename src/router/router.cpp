@@ -194,3 +194,5 @@ void Router::dropShell()
 }
 
 } // namespace korvane
+
+#include "moc_router.cpp"

@@ -68,3 +68,5 @@ void ShellNavigation::showBranch(int index, const RouteMatch& match)
 }
 
 } // namespace korvane
+
+#include "moc_shell_navigation.cpp"

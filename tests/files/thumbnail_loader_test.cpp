@@ -65,6 +65,11 @@ DriveItem fileItem(const QString& id, const QString& name, const QString& mime, 
     return item;
 }
 
+QCoro::Task<bool> blankAnswer(bool blank)
+{
+    co_return blank;
+}
+
 void settle(int rounds = 20)
 {
     for (int i = 0; i < rounds; ++i)
@@ -405,6 +410,44 @@ private Q_SLOTS:
         loader->clearThumbnailCache();
         QCOMPARE(loader->cachedPictures(), 0);
         QCOMPARE(loader->cachedPictureBytes(), 0);
+    }
+
+    // Office documents' pictures are probed once per version; a blank one is flagged on
+    // every thumbnail of that version; a PDF is never probed; sign-out forgets it all.
+    void blankDocumentsAreProbedOnce()
+    {
+        int probes = 0;
+        loader->setBlankDetector([&probes](QByteArray bytes) {
+            ++probes;
+            return blankAnswer(bytes == "blank");
+        });
+        const QString sheetMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+        previews.items.insert(QStringLiteral("s"), { 200, QByteArray("blank"), {}, {} });
+        previews.items.insert(QStringLiteral("w"), { 200, QByteArray("page"), {}, {} });
+        previews.items.insert(QStringLiteral("p"), { 200, QByteArray("blank"), {}, {} });
+        const DriveItem sheet = fileItem(QStringLiteral("s"), QStringLiteral("Budget.xlsx"), sheetMime);
+        const DriveItem word = fileItem(QStringLiteral("w"), QStringLiteral("Lettre.docx"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+        const DriveItem pdf
+            = fileItem(QStringLiteral("p"), QStringLiteral("Plan.pdf"), QStringLiteral("application/pdf"));
+
+        const auto sheetShown = loader->request(sheet, 120);
+        const auto wordShown = loader->request(word, 120);
+        const auto pdfShown = loader->request(pdf, 120);
+        QVERIFY(waitUntil([&] { return sheetShown->state().blankDocument; }));
+        QVERIFY(waitUntil(
+            [&] { return loader->blankDocumentOutcome(thumbnail_rules::thumbnailCacheKey(word)).has_value(); }));
+        QVERIFY(pdfShown->state().bytes.has_value());
+        QCOMPARE(probes, 2);
+        QVERIFY(!wordShown->state().blankDocument);
+        QVERIFY(!pdfShown->state().blankDocument);
+
+        const auto again = loader->request(sheet, 28);
+        QVERIFY(again->state().blankDocument);
+        QCOMPARE(probes, 2);
+
+        loader->clearThumbnailCache();
+        QCOMPARE(loader->blankDocumentOutcome(thumbnail_rules::thumbnailCacheKey(sheet)), std::nullopt);
     }
 
     // 200 entries and a byte bound; a lookup protects an entry from the next eviction.

@@ -1,23 +1,29 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/detail_panel.h"
+#include "design_system/support/motion.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/card_transitions.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_grid_view.h"
+#include "features/files/presentation/item_card.h"
 #include "features/files/presentation/item_drag.h"
 #include "page_fixture.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -77,6 +83,16 @@ QList<QAbstractButton*> panelActions(QWidget* page)
     }
     return actions;
 }
+
+// The pinned ids as the pinning subsystem publishes them.
+class PinnedIds : public StateHolder<QSet<QString>> {
+public:
+    PinnedIds()
+        : StateHolder<QSet<QString>>({})
+    {
+    }
+    void set(const QSet<QString>& ids) { publish(ids); }
+};
 
 } // namespace
 
@@ -253,11 +269,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->page->selection().count() == 0; }));
     }
 
-    // The item menu's "Activité" opens the details on their activity tab; the panel
-    // closes when its item is deleted.
+    // On a window too narrow to dock them, the item menu's "Activité" opens the details
+    // dialog on its activity tab; the panel closes when its item is deleted.
     void detailsFromTheMenuAndClosingOnDeletion()
     {
-        QVERIFY(openGridPage(1200));
+        QVERIFY(openGridPage(1100));
         const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
         QVERIFY(f->page->actions().availableItemActions().contains(ItemAction::showActivity));
         f->page->actions().onItemAction(photo, ItemAction::showActivity);
@@ -288,6 +304,114 @@ private Q_SLOTS:
         input.selectedItems = selected.mid(0, 1);
         DetailsPanel single(input, nullptr, nullptr);
         QVERIFY(single.findChild<QLabel*>(QStringLiteral("detailsPlaceholder")));
+    }
+
+    // Arrows move the current card by column and row, Shift extends the selection from
+    // the anchor, Enter opens the current card and Space toggles it.
+    void keyboardMovesByRowAndColumn()
+    {
+        InMemoryPreferences preferences;
+        ViewModeCubit viewMode(preferences);
+        SelectionCubit selection(f->files->deletions);
+        FilesGridView grid(selection, viewMode, nullptr);
+        grid.resize(1300, 700);
+        grid.show();
+        QList<DriveItem> items;
+        for (const QString& name : QStringList { "A", "B", "C", "D", "E", "F" })
+            items.append(gridItem(name));
+        grid.setFolder(items, true);
+        QCOMPARE(grid.columnCount(), 4);
+        QSignalSpy opened(&grid, &FilesGridView::openRequested);
+        const auto current = [&grid] { return grid.currentItemId().value_or(QString()); };
+
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QCOMPARE(current(), QStringLiteral("id-A"));
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("id-F"));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("id-F"));
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("id-B"));
+        QCOMPARE(selection.count(), 0);
+        QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(selection.contains(QStringLiteral("id-B")) && selection.contains(QStringLiteral("id-C")));
+        QCOMPARE(selection.count(), 2);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QVERIFY(!selection.contains(QStringLiteral("id-C")));
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
+    }
+
+    // Holding a card opens its menu with no position, and the release opens nothing.
+    void longPressOpensTheMenu()
+    {
+        InMemoryPreferences preferences;
+        ViewModeCubit viewMode(preferences);
+        SelectionCubit selection(f->files->deletions);
+        FilesGridView grid(selection, viewMode, nullptr);
+        grid.resize(1300, 700);
+        grid.show();
+        grid.setFolder({ gridItem(QStringLiteral("A")) }, true);
+        QSignalSpy opened(&grid, &FilesGridView::openRequested);
+        QSignalSpy menus(&grid, &FilesGridView::contextMenuRequested);
+        const QPoint at = grid.cardRect(QStringLiteral("id-A")).center();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(menus.wait(5000));
+        QCOMPARE(menus.first().at(1).toPoint(), QPoint());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(menus.size(), 1);
+    }
+
+    // The page marks the items kept on this device as the pinned ids change.
+    void pinnedItemsShowOnTheirCards()
+    {
+        PinnedIds pinned;
+        f->pinnedItems = &pinned;
+        FilesGridView* grid = openGridPage(1200);
+        QVERIFY(grid);
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        const QRect card = grid->cardRect(photo.id);
+        const ItemCard::Geometry geometry = ItemCard::geometry(QRectF(card), ItemCardDensity::compact, {});
+        const QPoint badge
+            = ItemCard::badges(photo, geometry, ItemCardDensity::compact, {}).availability.center().toPoint();
+        const auto tooltip = [&] {
+            QHelpEvent help(QEvent::ToolTip, badge, grid->viewport()->mapToGlobal(badge));
+            QApplication::sendEvent(grid->viewport(), &help);
+            return QToolTip::text();
+        };
+        // Tooltips are shown as plain text.
+        QCOMPARE(tooltip(), Qt::convertFromPlainText(QStringLiteral("En ligne uniquement")));
+        pinned.set({ photo.id });
+        QCOMPARE(tooltip(), Qt::convertFromPlainText(QStringLiteral("Gardé sur cet appareil (hors ligne)")));
+    }
+
+    // Fill, border and hover cluster fade from where they stand; reduced motion jumps.
+    void cardsFadeUnlessMotionIsReduced()
+    {
+        const bool reduced = Motion::reduced();
+        Motion::setReduced(false);
+        CardTransitions transitions;
+        const ItemCard::Look rest = ItemCard::restingLook({});
+        ItemCard::Flags hoveredFlags;
+        hoveredFlags.hovered = true;
+        const ItemCard::Look hovered = ItemCard::restingLook(hoveredFlags);
+        const auto paint = [&transitions](const ItemCard::Look& target) {
+            transitions.beginPaint();
+            const ItemCard::Look look = transitions.look(QStringLiteral("a"), target);
+            transitions.endPaint();
+            return look;
+        };
+        QCOMPARE(paint(rest), rest);
+        QVERIFY(paint(hovered) != hovered);
+        QVERIFY(transitions.running());
+        QVERIFY(waitUntil([&] { return paint(hovered) == hovered && !transitions.running(); }));
+        Motion::setReduced(true);
+        QCOMPARE(paint(rest), rest);
+        QVERIFY(!transitions.running());
+        Motion::setReduced(reduced);
     }
 };
 

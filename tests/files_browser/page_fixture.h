@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
+#include "core/common/state_holder.h"
 #include "drives/drives_fixture.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
@@ -56,6 +57,8 @@ struct PageFixture {
     // Set before showPage() to offer the pin and reveal entries.
     ItemPinning* pinning = nullptr;
     const ItemRevealer* revealer = nullptr;
+    // Set before showPage() to mark the items kept on this device.
+    StateHolder<QSet<QString>>* pinnedItems = nullptr;
     std::unique_ptr<FilesBrowserPage> page;
     // Set before showPage() for Ctrl+U, folder import and drops.
     UploadQueueCubit* uploads = nullptr;
@@ -108,6 +111,7 @@ struct PageFixture {
             .thumbnails = thumbnails,
             .pinning = pinning,
             .revealer = revealer,
+            .pinnedItems = pinnedItems,
         };
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);

@@ -40,14 +40,22 @@ private Q_SLOTS:
         const QImage* image = images.image(QStringLiteral("k"), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false);
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(64, 64));
+        // A new size decodes anew; the picture already shown stands in meanwhile.
+        const QImage* resized
+            = images.image(QStringLiteral("k"), png, QSize(96, 96), ThumbnailImages::Fit::Cover, false);
+        QVERIFY(resized);
+        QCOMPARE(resized->size(), QSize(64, 64));
+        QVERIFY(decoded.wait(5000));
+        QCOMPARE(images.image(QStringLiteral("k"), png, QSize(96, 96), ThumbnailImages::Fit::Cover, false)->size(),
+            QSize(96, 96));
     }
 
     void svgWithOutsideResourcesIsNotDrawn_data()
     {
         QTest::addColumn<QByteArray>("svg");
         QTest::addColumn<bool>("drawn");
-        const QByteArray open
-            = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 10 10\">";
+        const QByteArray open = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 10 10\">";
         QTest::newRow("shapes") << open + "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>" << true;
         QTest::newRow("inner reference") << open
                 + "<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use xlink:href=\"#r\"/></svg>"
@@ -56,8 +64,7 @@ private Q_SLOTS:
         QTest::newRow("local file") << open + "<image xlink:href=\"file:///etc/hostname\"/></svg>" << false;
         QTest::newRow("relative file") << open + "<image href=\"secret.png\"/></svg>" << false;
         QTest::newRow("web") << open + "<image href=\"https://example.org/p.png\"/></svg>" << false;
-        QTest::newRow("css import") << open + "<style>@import url(https://example.org/s.css);</style></svg>"
-                                    << false;
+        QTest::newRow("css import") << open + "<style>@import url(https://example.org/s.css);</style></svg>" << false;
         QTest::newRow("entity")
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>") + open
                 + "<text>&e;</text></svg>"

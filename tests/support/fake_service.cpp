@@ -987,3 +987,5 @@ void FakeService::forget(Connection* connection)
 }
 
 } // namespace korvane::test
+
+#include "moc_fake_service.cpp"

@@ -401,6 +401,20 @@ private Q_SLOTS:
         QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
     }
 
+    // A file written in a folder just before the folder is renamed is looked for at its
+    // old path when its creation comes due; it is still sent, from its new path.
+    void fileMadeJustBeforeItsFolderMovesIsSent()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        startWatching();
+        writeFile(m_fx->local(QStringLiteral("Docs/new.txt")), "fresh");
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 10000);
+        const RecordingUploadQueue::Upload upload = m_fx->uploads.uploads.front();
+        QCOMPARE(upload.localPath, m_fx->local(QStringLiteral("Papers/new.txt")));
+        QCOMPARE(upload.parentId, QStringLiteral("f1"));
+    }
+
     // A removal with no creation is sent after the pairing window; what the server
     // answers decides what the mirror keeps.
     void removalIsSentAsDeletion_data()

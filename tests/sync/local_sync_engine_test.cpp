@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace korvane;
@@ -145,6 +146,31 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("Archive/Docs 2024/c.txt")), QByteArray("gamma v2"));
     }
 
+    // A pull the service fails ends in error, never in synced, so that nobody is told the
+    // folder is up to date; the next pull that succeeds ends in synced again.
+    void failedPullEndsInErrorNotSynced()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        const QString rootChildren = QStringLiteral("/api/v1/drives/d1/items/root/children");
+        m_fx->service.on("GET", rootChildren, FakeResponse::error(503, QStringLiteral("indisponible")));
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(statuses,
+            (QList<LocalSyncStatus> { LocalSyncStatus::synced, LocalSyncStatus::downloading, LocalSyncStatus::error }));
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("a.txt"))));
+
+        // The tree's routes again, newer than the failing one.
+        FakeMirrorTree healed(m_fx->service, kDrive, kRoot);
+        healed.addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        statuses.clear();
+        pullAgain();
+        QCOMPARE(statuses, (QList<LocalSyncStatus> { LocalSyncStatus::downloading, LocalSyncStatus::synced }));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha"));
+    }
+
     // A locally edited file keeps its bytes and gets the server version beside it; a
     // file lying at a path without a mapping is set aside, never overwritten; one that
     // already holds the server version is taken as it is.
@@ -174,6 +200,15 @@ private Q_SLOTS:
         const QString serverHash = FakeMirrorTree::sha256("server v2").left(12);
         QCOMPARE(m_fx->read(QStringLiteral("Rapport.docx")), QByteArray("my edit"));
         QCOMPARE(m_fx->read(QStringLiteral("Rapport (conflit %1).docx").arg(serverHash)), QByteArray("server v2"));
+
+        // Both copies go to the service as new files, so that other clients get both sides.
+        const QStringList copies { QStringLiteral("notes (conflit %1).txt").arg(localHash),
+            QStringLiteral("Rapport (conflit %1).docx").arg(serverHash) };
+        QVERIFY(waitUntil([&] {
+            const QStringList sent = m_fx->uploads.names();
+            return std::all_of(
+                copies.cbegin(), copies.cend(), [&](const QString& copy) { return sent.contains(copy); });
+        }));
     }
 
     void hostileNamesStayInside_data()

@@ -2,8 +2,8 @@
 #include "support/test_registry.h"
 #include "sync/crash_tree.h"
 #include "sync/mirror_fixture.h"
+#include "sync/sync_invariants.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -12,8 +12,8 @@ using namespace korvane;
 using namespace korvane::test;
 
 // A mirror process killed after writing a partial file, after renaming it into place
-// or inside a journal transaction leaves no partial file at a final path; one pass
-// after the restart brings journal and disk into agreement and loses no user byte.
+// or inside a journal transaction: one pass after the restart leaves what every kill
+// point of the sync cycle must leave (sync_invariants.h).
 class MirrorCrashTest : public QObject {
     Q_OBJECT
 
@@ -30,16 +30,6 @@ class MirrorCrashTest : public QObject {
         }
         child.kill();
         return child.waitForFinished();
-    }
-
-    static QStringList filesBelow(const QString& root)
-    {
-        QStringList files;
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(root).relativeFilePath(it.next()));
-        files.sort();
-        return files;
     }
 
 private Q_SLOTS:
@@ -70,9 +60,6 @@ private Q_SLOTS:
         buildCrashTree(tree);
         QVERIFY(fixture.startAndPull(tree));
 
-        const QStringList files = filesBelow(fixture.syncRoot());
-        for (const QString& file : files)
-            QVERIFY2(!file.endsWith(QStringLiteral(".korvane-part")), qPrintable(file));
         for (int folder = 0; folder < 3; ++folder) {
             for (int file = 0; file < 10; ++file) {
                 const QString path = QStringLiteral("Dossier %1/fichier %2.bin").arg(folder).arg(file);
@@ -81,25 +68,20 @@ private Q_SLOTS:
         }
         QCOMPARE(fixture.read(QStringLiteral("keep.txt")), QByteArray("only here"));
         QCOMPARE(fixture.read(QStringLiteral("mine.txt")), QByteArray("server version"));
-        const QString aside = QStringLiteral("mine (conflit %1).txt").arg(FakeMirrorTree::sha256("user bytes").left(12));
+        const QString aside
+            = QStringLiteral("mine (conflit %1).txt").arg(FakeMirrorTree::sha256("user bytes").left(12));
         QCOMPARE(fixture.read(aside), QByteArray("user bytes"));
 
-        // The journal holds exactly the mirrored files and folders, each as on disk.
-        const std::vector<LocalMirrorRow> rows = runTask(fixture.journal->allForDrive(QStringLiteral("d1")));
-        QStringList journalFiles;
-        for (const LocalMirrorRow& row : rows) {
-            const QFileInfo info(row.localPath);
-            QVERIFY2(info.exists(), qPrintable(row.localPath));
-            if (row.itemType == QLatin1String("file")) {
-                QCOMPARE(row.localSize, info.size());
-                journalFiles.append(QDir(fixture.syncRoot()).relativeFilePath(row.localPath));
-            }
-        }
-        journalFiles.sort();
-        QStringList mirrored = files;
-        mirrored.removeAll(QStringLiteral("keep.txt"));
-        mirrored.removeAll(aside);
-        QCOMPARE(journalFiles, mirrored);
+        const QStringList violations = syncInvariantViolations({
+            .syncRoot = fixture.syncRoot(),
+            .driveId = tree.driveId(),
+            .database = &fixture.database,
+            .journal = fixture.journal.get(),
+            .userBytes = { "user bytes", "only here" },
+            .unjournaled = { QStringLiteral("keep.txt"), aside },
+            .serviceContent = [&tree](const QString& itemId) { return std::optional(tree.node(itemId).content); },
+        });
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 };
 

@@ -157,13 +157,16 @@ struct MirrorFixture {
         return entries;
     }
 
-    // Starts the engine on the drive and waits for the first pull and its journal writes.
+    // Starts the engine on the drive and waits for the end of the first pull, failed or
+    // not, and for its journal writes.
     bool startAndPull(FakeMirrorTree& tree, int timeoutMs = 60000)
     {
         runTask(engine->start());
         int ends = 0;
-        const QMetaObject::Connection counting = QObject::connect(engine.get(), &RealLocalSyncEngine::statusChanged,
-            engine.get(), [&ends](LocalSyncStatus status) { ends += status == LocalSyncStatus::synced ? 1 : 0; });
+        const QMetaObject::Connection counting = QObject::connect(
+            engine.get(), &RealLocalSyncEngine::statusChanged, engine.get(), [&ends](LocalSyncStatus status) {
+                ends += status == LocalSyncStatus::synced || status == LocalSyncStatus::error ? 1 : 0;
+            });
         activeDrive.load(tree.driveId(), tree.rootId());
         const bool pulled = waitUntil([&] { return ends >= 1; }, timeoutMs);
         QObject::disconnect(counting);

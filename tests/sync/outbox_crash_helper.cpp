@@ -1,5 +1,5 @@
 // Child process of the outbox kill-point test: queues one content update of the file
-// "notes.txt" under the given root and drains the outbox against a service of its own.
+// "sync/notes.txt" under the given root and drains the outbox against a service of its own.
 // The service stores the new content (in service_content.bin under the root) and, before
 // it answers, the process says so on stdout and waits to be killed: the upload is
 // committed, the outbox entry still in flight.
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         .createdAt = clock.nowUtc() });
     entry.itemId = file;
     entry.payload = QStringLiteral(R"({"localPath":"%1","mimeType":"text/plain"})")
-                        .arg(root.filePath(QStringLiteral("notes.txt")));
+                        .arg(root.filePath(QStringLiteral("sync/notes.txt")));
     runTask(database.appendJournal(std::move(entry)));
 
     FilesRemoteDatasource remote(http, clock);

@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "sync/sync_invariants.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +42,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDir root(dir.path());
+        const QString syncRoot = root.filePath(QStringLiteral("sync"));
+        QVERIFY(QDir().mkpath(syncRoot));
         const QByteArray written = QByteArrayLiteral("ce que l'utilisateur a écrit");
-        QFile notes(root.filePath(QStringLiteral("notes.txt")));
+        QFile notes(QDir(syncRoot).filePath(QStringLiteral("notes.txt")));
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write(written);
         notes.close();
@@ -90,11 +93,15 @@ private Q_SLOTS:
         QCOMPARE(outbox.front().state, QStringLiteral("done"));
         const std::optional<DriveItemRow> row = runTask(database.findItem(file));
         QVERIFY(row);
-        QVERIFY(!row->localDirty);
         QCOMPARE(row->syncStatus, QStringLiteral("synced"));
         QCOMPARE(tree.contentOf(file), written);
-        QCOMPARE(contentOf(root.filePath(QStringLiteral("notes.txt"))), written);
-        QVERIFY(!QFile::exists(root.filePath(QStringLiteral("notes.txt.part"))));
+        const QStringList violations = syncInvariantViolations({
+            .syncRoot = syncRoot,
+            .driveId = tree.driveId(),
+            .database = &database,
+            .userBytes = { written },
+        });
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 };
 

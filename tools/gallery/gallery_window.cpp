@@ -537,3 +537,5 @@ void GalleryWindow::openSampleDialog()
 }
 
 } // namespace korvane
+
+#include "moc_gallery_window.cpp"

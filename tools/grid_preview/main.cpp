@@ -1,12 +1,15 @@
 // Shows the file browser of drive "d1" as a grid with thumbnails over the loopback fake
 // service: `--step root` (the root's compact tiles), `folder` (a folder of pictures,
 // drawings, texts and documents as cards), `side-panel` (the folder with one picture
-// selected, the summary panel at the right) or `details` (the details dialog of a
-// picture on its preview tab); `--width`, `--theme dark`.
+// selected, the summary panel at the right), `details` (the details of a picture,
+// docked at the right of a wide window, else in their dialog) or `dialog` (the details
+// dialog whatever the width); `--width`, `--theme dark`.
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/data/preview_remote_datasource.h"
+#include "features/files/presentation/blank_document_placeholder.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -64,6 +68,24 @@ QByteArray documentPage(QColor accent)
     return encoded(image, "PNG");
 }
 
+// What the service renders for a new, empty office document.
+QByteArray blankPage()
+{
+    QImage image(240, 320, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return encoded(image, "PNG");
+}
+
+// The items kept on this device, as the pinning subsystem would publish them.
+class PinnedIds : public korvane::StateHolder<QSet<QString>> {
+public:
+    PinnedIds()
+        : korvane::StateHolder<QSet<QString>>({})
+    {
+    }
+    void set(const QSet<QString>& ids) { publish(ids); }
+};
+
 const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
 <rect x="8" y="8" width="84" height="84" rx="16" fill="#1565C0"/>
 <circle cx="50" cy="44" r="18" fill="#FFFFFF"/><rect x="26" y="68" width="48" height="10" rx="5" fill="#90CAF9"/></svg>)";
@@ -76,8 +98,8 @@ const QByteArray kText = "# Notes de réunion\n\n- Valider le budget 2026\n- Rel
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("step"), QStringLiteral("root, folder, side-panel or details"), QStringLiteral("folder"), 1400);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
+        QStringLiteral("root, folder, side-panel, details or dialog"), QStringLiteral("folder"), 1400);
     commandLine.process(app);
     const QString step = commandLine.scene();
 
@@ -109,12 +131,16 @@ int main(int argc, char** argv)
     const QString report
         = tree.addFile(photos, QStringLiteral("Itinéraire.pdf"), QStringLiteral("application/pdf"), 180'000);
     previews.items.insert(report, { 200, documentPage(QColor(211, 47, 47)), {}, QStringLiteral("READY") });
-    tree.addFile(photos, QStringLiteral("Budget voyage.xlsx"),
+    const QString budget = tree.addFile(photos, QStringLiteral("Budget voyage.xlsx"),
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"), 24'000);
+    previews.items.insert(budget, { 200, blankPage(), {}, QStringLiteral("READY") });
+    QSet<QString> pinnedIds { report };
     tree.addFile(photos, QStringLiteral("Souvenirs.zip"), QStringLiteral("application/zip"), 88'000'000);
     for (const QJsonObject& child : tree.children(tree.rootId())) {
         const QString id = child.value(QStringLiteral("id")).toString();
         const QString name = child.value(QStringLiteral("name")).toString();
+        if (name == QLatin1String("Documents") || name == QLatin1String("Plage.jpg"))
+            pinnedIds.insert(id);
         if (name == QLatin1String("Plage.jpg"))
             previews.items.insert(
                 id, { 200, landscape(QSize(480, 320), QColor(100, 180, 240), QColor(230, 210, 160)), {}, {} });
@@ -129,7 +155,11 @@ int main(int argc, char** argv)
     previews.serve(fixture.files->service);
     korvane::PreviewRemoteDatasource remote(*fixture.files->client);
     korvane::ThumbnailLoader thumbnails(remote);
+    thumbnails.setBlankDetector(&korvane::BlankDocumentPlaceholder::isNearUniformImageAsync);
     fixture.thumbnails = &thumbnails;
+    PinnedIds pinned;
+    pinned.set(pinnedIds);
+    fixture.pinnedItems = &pinned;
     fixture.viewMode.toggle();
     fixture.selectDrive();
 
@@ -138,7 +168,8 @@ int main(int argc, char** argv)
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);
     auto opened = std::make_shared<bool>(false);
-    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&, opened] {
+    auto dialogShown = std::make_shared<bool>(false);
+    QObject::connect(&browser, &korvane::StateHolderBase::stateChanged, &page, [&, opened, dialogShown] {
         const auto* loaded = browser.as<korvane::FilesBrowserLoaded>();
         if (!loaded || step == QLatin1String("root"))
             return;
@@ -164,6 +195,10 @@ int main(int argc, char** argv)
                 QTimer::singleShot(300, &page,
                     [&page, chosen] { page.actions().onItemAction(chosen, korvane::ItemAction::showDetails); });
                 page.selection().toggle(item);
+            } else if (step == QLatin1String("dialog") && !*dialogShown) {
+                *dialogShown = true;
+                korvane::DetailsDialogContext details { &browser, &thumbnails, QStringLiteral("Moi") };
+                korvane::openDetailsDialog(&page, details, item);
             }
         }
     });

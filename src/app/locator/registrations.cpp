@@ -67,6 +67,7 @@
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/files/data/preview_remote_datasource.h"
+#include "features/files/presentation/blank_document_placeholder.h"
 #include "features/files_on_demand/application/files_on_demand_service.h"
 #include "features/files_on_demand/application/hydration_controller.h"
 #include "features/files_on_demand/application/on_demand_hydration_service.h"
@@ -314,8 +315,11 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<QuotaSummaryCubit>(l.get<QuotaRemoteDatasource>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
-    locator.registerLazySingleton<ThumbnailLoader>(
-        [](ServiceLocator& l) { return std::make_shared<ThumbnailLoader>(l.get<PreviewRemoteDatasource>()); });
+    locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {
+        auto loader = std::make_shared<ThumbnailLoader>(l.get<PreviewRemoteDatasource>());
+        loader->setBlankDetector(&BlankDocumentPlaceholder::isNearUniformImageAsync);
+        return loader;
+    });
     // One permission holder per menu, on the one cache.
     locator.registerFactory<ItemPermissionCubit>([](ServiceLocator& l) {
         return std::make_unique<ItemPermissionCubit>(

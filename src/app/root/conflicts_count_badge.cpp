@@ -18,3 +18,5 @@ int ConflictsCountBadge::conflictCount() const
 }
 
 } // namespace korvane
+
+#include "moc_conflicts_count_badge.cpp"

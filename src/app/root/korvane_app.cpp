@@ -292,3 +292,5 @@ void KorvaneApp::unbindSyncFromAccount()
 }
 
 } // namespace korvane
+
+#include "moc_korvane_app.cpp"

@@ -63,3 +63,5 @@ bool SyncBindChain::isIdle() const
 }
 
 } // namespace korvane
+
+#include "moc_sync_bind_chain.cpp"

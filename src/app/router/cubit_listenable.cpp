@@ -11,3 +11,5 @@ CubitListenable::CubitListenable(AuthCubit& cubit, QObject* parent)
 }
 
 } // namespace korvane
+
+#include "moc_cubit_listenable.cpp"

@@ -76,3 +76,5 @@ void RouterErrorPage::changeEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_router_error_page.cpp"

@@ -34,3 +34,5 @@ bool FirstPaintReporter::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_first_paint_reporter.cpp"

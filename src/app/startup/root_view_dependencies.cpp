@@ -37,6 +37,7 @@
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
 #include "features/opener/presentation/system_file_launcher.h"
+#include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -132,6 +133,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .thumbnails = &l->get<ThumbnailLoader>(),
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
+            .pinnedItems = registeredOrNull<PinnedItemsCubit>(*l),
             .openFile = l->isRegistered<OpenerDownloads>()
                 ? std::function<void(QWidget*, const DriveItem&)>(
                     [l](QWidget* context, const DriveItem& item) { startFileOpen(makeFileOpener(*l), context, item); })

@@ -48,3 +48,5 @@ FriendlyErrorWidget::FriendlyErrorWidget(QWidget* parent)
 }
 
 } // namespace korvane
+
+#include "moc_friendly_error_widget.cpp"

@@ -193,3 +193,5 @@ QString MisconfiguredApp::rebuildInstructions(const AppConfigValues& compiled)
 }
 
 } // namespace korvane
+
+#include "moc_misconfigured_app.cpp"

@@ -87,3 +87,5 @@ void ForwardClient::finish(bool delivered)
 }
 
 } // namespace korvane::Internal
+
+#include "moc_forward_client.cpp"

@@ -73,3 +73,5 @@ void ForwardedConnection::finish(ForwardedConnectionOutcome outcome)
 }
 
 } // namespace korvane::Internal
+
+#include "moc_forwarded_connection.cpp"

@@ -185,3 +185,5 @@ bool QtDesktopWindow::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_qt_desktop_window.cpp"

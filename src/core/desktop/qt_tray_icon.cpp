@@ -74,3 +74,5 @@ void QtTrayIcon::showMessage(const QString& title, const QString& body)
 }
 
 } // namespace korvane
+
+#include "moc_qt_tray_icon.cpp"

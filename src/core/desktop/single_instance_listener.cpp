@@ -84,3 +84,5 @@ void SingleInstanceListener::onConnectionFinished(
 }
 
 } // namespace korvane
+
+#include "moc_single_instance_listener.cpp"

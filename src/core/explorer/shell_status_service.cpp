@@ -69,3 +69,5 @@ QCoro::Task<> ShellStatusService::publishDetached(QPointer<ShellStatusService> s
 }
 
 } // namespace korvane
+
+#include "moc_shell_status_service.cpp"

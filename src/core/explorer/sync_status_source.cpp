@@ -5,3 +5,5 @@ namespace korvane {
 SyncStatusSource::~SyncStatusSource() = default;
 
 } // namespace korvane
+
+#include "moc_sync_status_source.cpp"

@@ -34,3 +34,5 @@ std::optional<ShellLaunchIntent> ShellLaunchIntents::take()
 }
 
 } // namespace korvane
+
+#include "moc_shell_launch_intents.cpp"

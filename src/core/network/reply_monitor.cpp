@@ -232,3 +232,5 @@ bool ReplyMonitor::finishDelivery(bool success)
 }
 
 } // namespace korvane::detail
+
+#include "moc_reply_monitor.cpp"

@@ -193,3 +193,5 @@ void AppAvatar::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_avatar.cpp"

@@ -336,3 +336,5 @@ void AppButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_button.cpp"

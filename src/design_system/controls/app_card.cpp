@@ -223,3 +223,5 @@ void AppCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_card.cpp"

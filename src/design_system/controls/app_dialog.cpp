@@ -20,11 +20,11 @@
 namespace korvane {
 
 namespace {
-constexpr int kRadius = 12;
+constexpr int kDialogRadius = 12;
 constexpr int kMinWidth = 400;
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 40;
-const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);
+const QColor kDialogDestructiveRed = QColor::fromRgba(0xFFC62828);
 
 // Waits for a dialog's result. It resumes from the event loop with qApp as context,
 // so it still arrives when the dialog is destroyed with its window.
@@ -63,7 +63,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::of(this).colors().surfaceContainerHigh);
-        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.drawRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
     }
 };
 } // namespace
@@ -262,7 +262,7 @@ void AppDialog::restyle()
     const AppTheme theme = AppTheme::of(m_window);
     theme.text().headlineSmall.withColor(theme.colors().onSurface).applyTo(m_title);
     if (m_icon)
-        m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::WarningAmber, 32, kDestructiveRed, devicePixelRatioF()));
+        m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::WarningAmber, 32, kDialogDestructiveRed, devicePixelRatioF()));
     if (m_titleIcon)
         m_titleIcon->setPixmap(AppIcon::pixmap(m_titleGlyph, 24, theme.colors().primary, devicePixelRatioF()));
     update();
@@ -296,7 +296,7 @@ void AppDialog::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0, 0, 0, qRound(0.32 * 255)));
-    ShadowPainter::paintElevation(p, m_card->geometry(), kRadius, 6, Qt::black, 1.2);
+    ShadowPainter::paintElevation(p, m_card->geometry(), kDialogRadius, 6, Qt::black, 1.2);
 }
 
 void AppDialog::mousePressEvent(QMouseEvent* event)
@@ -337,3 +337,5 @@ bool AppDialog::focusNextPrevChild(bool next)
 }
 
 } // namespace korvane
+
+#include "moc_app_dialog.cpp"

@@ -86,3 +86,5 @@ void AppIconButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_icon_button.cpp"

@@ -14,7 +14,7 @@
 namespace korvane {
 
 namespace {
-const QColor kDestructiveRed = QColor::fromRgba(0xFFC62828);
+const QColor kTileDestructiveRed = QColor::fromRgba(0xFFC62828);
 constexpr int kLeadingIconSize = 24;
 constexpr int kChevronSize = 20;
 } // namespace
@@ -165,7 +165,7 @@ void AppListTile::rebuildTrailing()
 QColor AppListTile::titleColor() const
 {
     if (m_destructive)
-        return kDestructiveRed;
+        return kTileDestructiveRed;
     const ColorScheme c = AppTheme::of(this).colors();
     return isEnabled() ? c.onSurface : withAlpha(c.onSurface, 0.4);
 }
@@ -173,7 +173,7 @@ QColor AppListTile::titleColor() const
 QColor AppListTile::iconColor() const
 {
     if (m_destructive)
-        return kDestructiveRed;
+        return kTileDestructiveRed;
     if (m_iconColor.isValid())
         return m_iconColor;
     return AppTheme::of(this).colors().onSurfaceVariant;
@@ -276,3 +276,5 @@ void AppListTile::changeEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_app_list_tile.cpp"

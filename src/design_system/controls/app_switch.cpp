@@ -91,3 +91,5 @@ void AppSwitch::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_switch.cpp"

@@ -20,10 +20,10 @@
 namespace korvane {
 
 namespace {
-constexpr int kPadH = 14;
+constexpr int kFieldPadH = 14;
 constexpr int kPadV = 12;
-constexpr int kRadius = 12;
-constexpr int kIconSize = 20;
+constexpr int kFieldRadius = 12;
+constexpr int kFieldIconSize = 20;
 constexpr int kTop = 8; // room above the box for the floating label
 constexpr int kSuffixSide = 32;
 constexpr int kSupportingGap = 4;
@@ -73,12 +73,12 @@ AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
         m_line->setEchoMode(QLineEdit::Password);
         m_line->setInputMethodHints(
             Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-        m_suffix = new AppIconButton(AppIconGlyph::VisibilityOff, kIconSize, this);
+        m_suffix = new AppIconButton(AppIconGlyph::VisibilityOff, kFieldIconSize, this);
         m_suffix->setButtonSize(kSuffixSide);
         connect(m_suffix, &AppIconButton::clicked, this, &AppTextField::toggleHidden);
         break;
     case AppTextFieldVariant::Search:
-        m_suffix = new AppIconButton(AppIconGlyph::Clear, kIconSize, this);
+        m_suffix = new AppIconButton(AppIconGlyph::Clear, kFieldIconSize, this);
         m_suffix->setButtonSize(kSuffixSide);
         m_suffix->setToolTip(QStringLiteral("Effacer"));
         connect(m_suffix, &AppIconButton::clicked, this, &AppTextField::clearText);
@@ -278,7 +278,7 @@ int AppTextField::boxHeight() const
     const AppTheme theme = AppTheme::of(this);
     const int lineHeight = QFontMetrics(theme.text().bodyLarge.font).lineSpacing();
     if (!m_multi)
-        return std::max(44, 2 * kPadV + std::max(lineHeight, kIconSize));
+        return std::max(44, 2 * kPadV + std::max(lineHeight, kFieldIconSize));
     const auto* layout = m_multi->document()->documentLayout();
     const int lines = layout ? std::clamp(qRound(layout->documentSize().height()), kMinLines, kMaxLines) : kMinLines;
     return 2 * kPadV + lines * lineHeight + 4;
@@ -303,7 +303,7 @@ int AppTextField::heightForWidth(int width) const
 {
     int height = kTop + boxHeight();
     if (!m_supporting->isHidden())
-        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width - 2 * kPadH));
+        height += kSupportingGap + m_supporting->heightForWidth(std::max(100, width - 2 * kFieldPadH));
     return height;
 }
 
@@ -315,10 +315,10 @@ QSize AppTextField::minimumSizeHint() const
 void AppTextField::layoutChildren()
 {
     const int box = boxHeight();
-    int left = kPadH;
+    int left = kFieldPadH;
     if (effectivePrefixIcon() != AppIconGlyph::None)
-        left += kIconSize + 12;
-    int right = kPadH;
+        left += kFieldIconSize + 12;
+    int right = kFieldPadH;
     if (m_suffix) {
         m_suffix->move(width() - 6 - kSuffixSide, kTop + (box - kSuffixSide) / 2);
         // Room is kept even while the clear button is hidden, so the text never jumps.
@@ -331,8 +331,8 @@ void AppTextField::layoutChildren()
         m_line->setGeometry(left, kTop + (box - h) / 2, width() - left - right, h);
     }
     if (!m_supporting->isHidden()) {
-        const int w = width() - 2 * kPadH;
-        m_supporting->setGeometry(kPadH, kTop + box + kSupportingGap, w, m_supporting->heightForWidth(w));
+        const int w = width() - 2 * kFieldPadH;
+        m_supporting->setGeometry(kFieldPadH, kTop + box + kSupportingGap, w, m_supporting->heightForWidth(w));
     }
 }
 
@@ -420,12 +420,12 @@ void AppTextField::paintEvent(QPaintEvent*)
     const qreal textLeft = editor()->geometry().left();
     const qreal insideY = m_multi ? kTop + kPadV + fm.ascent() : box.center().y() + (fm.ascent() - fm.descent()) / 2;
     const qreal floatY = box.top() + (fm.ascent() - fm.descent()) / 2;
-    const qreal labelX = textLeft + (kPadH - textLeft) * m_float;
+    const qreal labelX = textLeft + (kFieldPadH - textLeft) * m_float;
     const qreal labelY = insideY + (floatY - insideY) * m_float;
     const qreal labelWidth = fm.horizontalAdvance(m_label);
 
     QPainterPath frame;
-    frame.addRoundedRect(box, kRadius, kRadius);
+    frame.addRoundedRect(box, kFieldRadius, kFieldRadius);
     p.save();
     if (!m_label.isEmpty() && m_float > 0.01) {
         // Leave a notch in the border for the floating label.
@@ -441,7 +441,7 @@ void AppTextField::paintEvent(QPaintEvent*)
 
     const AppIconGlyph prefix = effectivePrefixIcon();
     if (prefix != AppIconGlyph::None) {
-        const QRectF iconRect(kPadH, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+        const QRectF iconRect(kFieldPadH, box.center().y() - kFieldIconSize / 2.0, kFieldIconSize, kFieldIconSize);
         AppIcon::paint(p, prefix, m_multi ? iconRect.translated(0, kTop + kPadV + 2 - iconRect.top()) : iconRect,
             enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38));
     }
@@ -461,3 +461,5 @@ void AppTextField::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_text_field.cpp"

@@ -135,3 +135,5 @@ void DesktopStatusBar::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_desktop_status_bar.cpp"

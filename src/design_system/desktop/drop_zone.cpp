@@ -140,3 +140,5 @@ void DropZone::setDragging(bool dragging)
 }
 
 } // namespace korvane
+
+#include "moc_drop_zone.cpp"

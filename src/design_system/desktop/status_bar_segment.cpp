@@ -75,3 +75,5 @@ void StatusBarSegment::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_status_bar_segment.cpp"

@@ -11,7 +11,7 @@
 namespace korvane {
 
 namespace {
-constexpr int kIconSize = 64;
+constexpr int kEmptyIconSize = 64;
 constexpr int kTextWidth = 420;
 } // namespace
 
@@ -42,7 +42,7 @@ EmptyState::EmptyState(
     outer->setSpacing(0);
 
     m_icon->setObjectName(QStringLiteral("emptyIcon"));
-    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setFixedSize(kEmptyIconSize, kEmptyIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
 
@@ -74,7 +74,7 @@ EmptyState::EmptyState(
 void EmptyState::restyle()
 {
     const AppTheme theme = AppTheme::of(this);
-    m_icon->setPixmap(AppIcon::pixmap(m_glyph, kIconSize, theme.colors().outline, devicePixelRatioF()));
+    m_icon->setPixmap(AppIcon::pixmap(m_glyph, kEmptyIconSize, theme.colors().outline, devicePixelRatioF()));
     DriveTypography::emptyTitle(theme).applyTo(m_title);
     if (m_subtitle)
         DriveTypography::emptySubtitle(theme).applyTo(m_subtitle);
@@ -88,3 +88,5 @@ void EmptyState::changeEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_empty_state.cpp"

@@ -13,7 +13,7 @@
 namespace korvane {
 
 namespace {
-constexpr int kIconSize = 64;
+constexpr int kErrorIconSize = 64;
 } // namespace
 
 ErrorStateView::ErrorStateView(QWidget* parent)
@@ -40,7 +40,7 @@ ErrorStateView::ErrorStateView(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_icon->setObjectName(QStringLiteral("errorIcon"));
-    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setFixedSize(kErrorIconSize, kErrorIconSize);
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     m_title->setObjectName(QStringLiteral("errorTitle"));
@@ -92,7 +92,7 @@ void ErrorStateView::restyle()
 {
     const AppTheme theme = AppTheme::of(this);
     const ColorScheme& c = theme.colors();
-    m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, kIconSize, c.error, devicePixelRatioF()));
+    m_icon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, kErrorIconSize, c.error, devicePixelRatioF()));
     theme.text().bodyMedium.withColor(c.onSurface).applyTo(m_title);
     theme.text().bodySmall.withColor(c.outline).applyTo(m_reference);
     m_retry->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 18, c.onSecondaryContainer));
@@ -123,3 +123,5 @@ void ErrorStateView::changeEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_error_state_view.cpp"

@@ -81,3 +81,5 @@ void ProgressRing::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_progress_ring.cpp"

@@ -73,3 +73,5 @@ void Skeleton::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_skeleton.cpp"

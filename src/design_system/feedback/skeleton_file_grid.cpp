@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 constexpr int kOuter = 16;
-constexpr int kGap = 12;
+constexpr int kGridGap = 12;
 constexpr qreal kAspect = 0.95; // width / height
 constexpr int kInner = 12;
 constexpr int kCircle = 56;
@@ -38,14 +38,14 @@ int SkeletonFileGrid::columnsFor(int availableWidth)
 QList<QRectF> SkeletonFileGrid::cardRects(int availableWidth) const
 {
     const int columns = columnsFor(availableWidth);
-    const qreal cardWidth = std::max(0.0, (availableWidth - 2.0 * kOuter - kGap * (columns - 1.0)) / columns);
+    const qreal cardWidth = std::max(0.0, (availableWidth - 2.0 * kOuter - kGridGap * (columns - 1.0)) / columns);
     const qreal cardHeight = cardWidth / kAspect;
     QList<QRectF> rects;
     for (int i = 0; i < m_itemCount; ++i) {
         const int row = i / columns;
         const int column = i % columns;
         rects.append(
-            QRectF(kOuter + column * (cardWidth + kGap), kOuter + row * (cardHeight + kGap), cardWidth, cardHeight));
+            QRectF(kOuter + column * (cardWidth + kGridGap), kOuter + row * (cardHeight + kGridGap), cardWidth, cardHeight));
     }
     return rects;
 }
@@ -88,3 +88,5 @@ void SkeletonFileGrid::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_skeleton_file_grid.cpp"

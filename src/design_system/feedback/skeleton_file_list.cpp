@@ -10,7 +10,7 @@ namespace korvane {
 
 namespace {
 constexpr int kListPadding = 8;
-constexpr int kPadH = 12;
+constexpr int kListPadH = 12;
 constexpr int kLeading = 24;
 constexpr int kLeadingGap = 16;
 } // namespace
@@ -51,9 +51,9 @@ void SkeletonFileList::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         const qreal middle = top + kRowHeight / 2.0;
-        p.drawEllipse(QRectF(kPadH, middle - kLeading / 2.0, kLeading, kLeading));
-        const qreal textLeft = kPadH + kLeading + kLeadingGap;
-        const qreal textWidth = std::max(0.0, width() - textLeft - kPadH);
+        p.drawEllipse(QRectF(kListPadH, middle - kLeading / 2.0, kLeading, kLeading));
+        const qreal textLeft = kListPadH + kLeading + kLeadingGap;
+        const qreal textWidth = std::max(0.0, width() - textLeft - kListPadH);
         const qreal blockTop = middle - (14 + 4 + 10) / 2.0;
         p.drawRoundedRect(
             QRectF(textLeft, blockTop, textWidth, 14), Skeleton::kDefaultRadius, Skeleton::kDefaultRadius);
@@ -64,3 +64,5 @@ void SkeletonFileList::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_skeleton_file_list.cpp"

@@ -110,3 +110,5 @@ void SyncBadge::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_sync_badge.cpp"

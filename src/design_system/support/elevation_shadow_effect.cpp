@@ -68,3 +68,5 @@ void ElevationShadowEffect::draw(QPainter* painter)
 }
 
 } // namespace korvane
+
+#include "moc_elevation_shadow_effect.cpp"

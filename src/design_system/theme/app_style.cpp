@@ -115,3 +115,5 @@ void AppStyle::drawPrimitive(
 }
 
 } // namespace korvane
+
+#include "moc_app_style.cpp"

@@ -45,3 +45,5 @@ bool PlainTextPolicy::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_plain_text_policy.cpp"

@@ -40,3 +40,5 @@ bool TextStyleBinding::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_text_style_binding.cpp"

@@ -67,3 +67,5 @@ QCoro::Task<void> ThemeCubit::setMode(ThemeMode mode)
 }
 
 } // namespace korvane
+
+#include "moc_theme_cubit.cpp"

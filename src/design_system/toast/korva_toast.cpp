@@ -122,3 +122,5 @@ bool KorvaToast::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_korva_toast.cpp"

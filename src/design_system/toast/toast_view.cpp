@@ -20,7 +20,7 @@ constexpr QMargins kShadowMargins(20, 14, 20, 28);
 constexpr int kIconPatch = 28; // 20 px icon with 4 around it
 constexpr int kCardRadius = 16;
 constexpr QMargins kCardPadding(12, 12, 8, 12);
-constexpr int kGap = 8;
+constexpr int kToastGap = 8;
 constexpr int kCloseSide = 28;
 } // namespace
 
@@ -50,7 +50,7 @@ ToastView::ToastView(const ToastSpec& spec, QWidget* window)
     connect(m_close, &AppIconButton::clicked, this, &ToastView::closeRequested);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kShadowMargins.left() + kCardPadding.left() + kIconPatch + kGap,
+    row->setContentsMargins(kShadowMargins.left() + kCardPadding.left() + kIconPatch + kToastGap,
         kShadowMargins.top() + kCardPadding.top(), kShadowMargins.right() + kCardPadding.right(),
         kShadowMargins.bottom() + kCardPadding.bottom());
     row->setSpacing(4);
@@ -64,7 +64,7 @@ ToastView::ToastView(const ToastSpec& spec, QWidget* window)
 QSize ToastView::cardSize() const
 {
     const QFontMetrics fm(m_message->font());
-    const int fixed = kCardPadding.left() + kIconPatch + kGap + 4 + kCloseSide + kCardPadding.right();
+    const int fixed = kCardPadding.left() + kIconPatch + kToastGap + 4 + kCloseSide + kCardPadding.right();
     // As narrow as the message allows, at most 320 wide.
     const int textWidth = std::min(fm.horizontalAdvance(m_spec.message) + 4, kMaxCardWidth - fixed);
     const int width = fixed + textWidth;
@@ -166,3 +166,5 @@ void ToastView::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_toast_view.cpp"

@@ -47,3 +47,5 @@ void BrandBackdrop::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_brand_backdrop.cpp"

@@ -59,3 +59,5 @@ void BrandMark::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_brand_mark.cpp"

@@ -159,3 +159,5 @@ QCoro::Task<void> showForgotPasswordDialog(QWidget* context, PasswordResetReques
 }
 
 } // namespace korvane
+
+#include "moc_forgot_password_dialog.cpp"

@@ -347,3 +347,5 @@ void LoginPage::openForgotPassword()
 }
 
 } // namespace korvane
+
+#include "moc_login_page.cpp"

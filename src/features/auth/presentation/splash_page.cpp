@@ -44,3 +44,5 @@ void SplashPage::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_splash_page.cpp"

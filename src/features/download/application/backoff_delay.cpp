@@ -14,3 +14,5 @@ QCoro::Task<> TimerBackoffDelay::wait(std::chrono::milliseconds delay)
 }
 
 } // namespace korvane
+
+#include "moc_backoff_delay.cpp"

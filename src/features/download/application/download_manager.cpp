@@ -539,3 +539,5 @@ QString DownloadManager::humanizeDownloadError(const std::exception_ptr& error)
 }
 
 } // namespace korvane
+
+#include "moc_download_manager.cpp"

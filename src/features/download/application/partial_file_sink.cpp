@@ -84,3 +84,5 @@ bool PartialFileSink::store(const QByteArray& chunk)
 }
 
 } // namespace korvane
+
+#include "moc_partial_file_sink.cpp"

@@ -150,3 +150,5 @@ void ActiveDriveCubit::reset()
 }
 
 } // namespace korvane
+
+#include "moc_active_drive_cubit.cpp"

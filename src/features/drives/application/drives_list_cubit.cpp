@@ -29,3 +29,5 @@ QCoro::Task<> DrivesListCubit::load()
 }
 
 } // namespace korvane
+
+#include "moc_drives_list_cubit.cpp"

@@ -36,3 +36,5 @@ QCoro::Task<> WorkspacePreviewCubit::load(QString driveId, QString folderId)
 }
 
 } // namespace korvane
+
+#include "moc_workspace_preview_cubit.cpp"

@@ -212,3 +212,5 @@ void DriveCard::showItems(const QList<DriveItem>& items, qint64 total)
 }
 
 } // namespace korvane
+
+#include "moc_drive_card.cpp"

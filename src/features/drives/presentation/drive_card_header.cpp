@@ -109,3 +109,5 @@ void DriveCardHeader::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_drive_card_header.cpp"

@@ -23,3 +23,5 @@ void GlyphView::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_glyph_view.cpp"

@@ -81,3 +81,5 @@ void PersonalDrivePage::leave()
 }
 
 } // namespace korvane
+
+#include "moc_personal_drive_page.cpp"

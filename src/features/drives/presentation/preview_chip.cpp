@@ -93,3 +93,5 @@ void PreviewChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_preview_chip.cpp"

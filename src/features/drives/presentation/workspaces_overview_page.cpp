@@ -265,3 +265,5 @@ void WorkspacesOverviewPage::createVisibleCards()
 }
 
 } // namespace korvane
+
+#include "moc_workspaces_overview_page.cpp"

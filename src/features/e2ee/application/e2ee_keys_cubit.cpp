@@ -110,3 +110,5 @@ void E2eeKeysCubit::publishFailure(std::exception_ptr error)
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_keys_cubit.cpp"

@@ -22,3 +22,5 @@ void E2eeBusyOverlay::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_busy_overlay.cpp"

@@ -35,3 +35,5 @@ void E2eeKeyList::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_key_list.cpp"

@@ -47,3 +47,5 @@ void E2eeKeyRow::recolorIcon()
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_key_row.cpp"

@@ -183,3 +183,5 @@ QCoro::Task<> E2eeKeysBody::revoke(QString fingerprint)
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_keys_body.cpp"

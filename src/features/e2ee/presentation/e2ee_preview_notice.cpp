@@ -60,3 +60,5 @@ void E2eePreviewNotice::restyle()
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_preview_notice.cpp"

@@ -64,3 +64,5 @@ QWidget* E2eeSettingsPage::buildReservedScreen()
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_settings_page.cpp"

@@ -47,3 +47,5 @@ void E2eeTopBar::addAction(QWidget* action)
 }
 
 } // namespace korvane
+
+#include "moc_e2ee_top_bar.cpp"

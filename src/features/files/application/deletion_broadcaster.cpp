@@ -14,3 +14,5 @@ void DeletionBroadcaster::emitEvent(const DeletionEvent& event)
 }
 
 } // namespace korvane
+
+#include "moc_deletion_broadcaster.cpp"

@@ -35,3 +35,5 @@ void FetchSlotPool::release()
 }
 
 } // namespace korvane
+
+#include "moc_fetch_slot_pool.cpp"

@@ -26,3 +26,5 @@ void FileTypeFilterController::clear()
 }
 
 } // namespace korvane
+
+#include "moc_file_type_filter_controller.cpp"

@@ -933,3 +933,5 @@ QCoro::Task<> FilesBrowserBloc::onCopyMany(CopyManyRequested event)
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_bloc.cpp"

@@ -58,3 +58,5 @@ void FilesSortCubit::setField(SortField field)
 }
 
 } // namespace korvane
+
+#include "moc_files_sort_cubit.cpp"

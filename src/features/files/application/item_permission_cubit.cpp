@@ -49,3 +49,5 @@ QCoro::Task<> ItemPermissionCubit::resolve(QString driveId, QString itemId)
 }
 
 } // namespace korvane
+
+#include "moc_item_permission_cubit.cpp"

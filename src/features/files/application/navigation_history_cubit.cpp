@@ -45,3 +45,5 @@ void NavigationHistoryCubit::clear()
 }
 
 } // namespace korvane
+
+#include "moc_navigation_history_cubit.cpp"

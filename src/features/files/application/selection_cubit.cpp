@@ -98,3 +98,5 @@ void SelectionCubit::removeMany(const QSet<QString>& ids)
 }
 
 } // namespace korvane
+
+#include "moc_selection_cubit.cpp"

@@ -74,3 +74,5 @@ QCoro::Task<> SelectionPermissionCubit::resolveAll(QString driveId, QList<DriveI
 }
 
 } // namespace korvane
+
+#include "moc_selection_permission_cubit.cpp"

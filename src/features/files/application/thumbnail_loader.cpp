@@ -1,12 +1,13 @@
 #include "features/files/application/thumbnail_loader.h"
-#include "core/common/uncaught_error.h"
 
 #include "core/common/fire_and_forget.h"
+#include "core/common/uncaught_error.h"
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_retry_timer.h"
 #include "features/files/application/thumbnail_rules.h"
 #include "features/files/data/files_log.h"
 #include "features/files/data/preview_remote_datasource.h"
+#include "features/files/domain/document_placeholder_kind.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -72,6 +73,14 @@ void ThumbnailLoader::clearThumbnailCache()
     m_pictures.clear();
     m_snippets.clear();
     m_preloaded.clear();
+    m_blankDocuments.clear();
+    m_blankProbes.clear();
+}
+
+std::optional<bool> ThumbnailLoader::blankDocumentOutcome(const QString& key) const
+{
+    const auto found = m_blankDocuments.constFind(key);
+    return found == m_blankDocuments.constEnd() ? std::nullopt : std::optional(*found);
 }
 
 bool ThumbnailLoader::isCurrent(const Target& target, quint64 generation) const
@@ -82,6 +91,7 @@ bool ThumbnailLoader::isCurrent(const Target& target, quint64 generation) const
 void ThumbnailLoader::show(ThumbnailRequest& request, std::optional<QByteArray> bytes, std::optional<QString> snippet)
 {
     ThumbnailState state = request.state();
+    state.blankDocument = bytes && m_blankDocuments.value(thumbnailCacheKey(request.item()), false);
     state.bytes = std::move(bytes);
     state.snippet = std::move(snippet);
     state.loading = false;
@@ -131,7 +141,10 @@ void ThumbnailLoader::load(ThumbnailRequest& request)
     if (!isPreviewableMime(item))
         return;
     if (const std::optional<QByteArray>* cached = m_pictures.touch(key)) {
-        show(request, *cached, std::nullopt);
+        const std::optional<QByteArray> bytes = *cached;
+        show(request, bytes, std::nullopt);
+        if (bytes)
+            maybeDetectBlankDocument(request, *bytes);
         return;
     }
     const std::optional<BatchPreviewItemState> preloaded
@@ -225,6 +238,7 @@ QCoro::Task<> ThumbnailLoader::attempt(Target target, quint64 generation)
     if (const auto* ready = std::get_if<PreviewBytesReady>(&*fetched)) {
         putPicture(key, ready->bytes);
         show(*target, ready->bytes, std::nullopt);
+        maybeDetectBlankDocument(*target, ready->bytes);
     } else if (std::holds_alternative<PreviewGenerating>(*fetched)) {
         scheduleRetryOrGiveUp(*target);
     } else if (std::get<PreviewUnavailable>(*fetched).transient) {
@@ -235,6 +249,43 @@ QCoro::Task<> ThumbnailLoader::attempt(Target target, quint64 generation)
         putPicture(key, std::nullopt);
         setLoading(*target, false);
     }
+}
+
+// An office document rendered as a plain white page is drawn as an empty page instead.
+// PDFs have no placeholder and are never probed; each document version is probed once.
+void ThumbnailLoader::maybeDetectBlankDocument(ThumbnailRequest& request, const QByteArray& bytes)
+{
+    const DriveItem& item = request.item();
+    if (!m_blankDetector || !isDocument(item) || !placeholderKindForMime(item.mimeType))
+        return;
+    const QString key = thumbnailCacheKey(item);
+    if (m_blankDocuments.contains(key) || m_blankProbes.contains(key))
+        return;
+    m_blankProbes.insert(key);
+    fireAndForget(
+        detectBlankDocument(Target(&request), request.m_generation, key, bytes), QStringLiteral("page blanche"));
+}
+
+QCoro::Task<> ThumbnailLoader::detectBlankDocument(Target target, quint64 generation, QString key, QByteArray bytes)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const BlankDetector detector = m_blankDetector;
+    bool blank = false;
+    try {
+        QCoro::Task<bool> probing = detector(bytes);
+        blank = co_await probing;
+    } catch (...) {
+        qCInfo(lcFiles) << "Detection de page blanche en echec:" << describeError(std::current_exception());
+    }
+    // A sign-out in the meantime cleared the probe: its answer is not kept.
+    if (!alive || !m_blankProbes.remove(key))
+        co_return;
+    m_blankDocuments.insert(key, blank);
+    if (!blank || !isCurrent(target, generation))
+        co_return;
+    ThumbnailState state = target->state();
+    state.blankDocument = true;
+    target->setState(state);
 }
 
 QCoro::Task<> ThumbnailLoader::loadImageContentFallback(Target target, quint64 generation)
@@ -253,7 +304,8 @@ QCoro::Task<> ThumbnailLoader::loadImageContentFallback(Target target, quint64 g
         if (!content.isEmpty())
             bytes = std::move(content);
     } catch (...) {
-        qCInfo(lcFiles) << "Contenu de l'image indisponible pour la miniature:" << describeError(std::current_exception());
+        qCInfo(lcFiles) << "Contenu de l'image indisponible pour la miniature:"
+                        << describeError(std::current_exception());
     }
     if (!alive || !isCurrent(target, generation))
         co_return;
@@ -290,7 +342,8 @@ QCoro::Task<> ThumbnailLoader::loadTextSnippet(Target target, quint64 generation
         const QByteArray content = co_await fetchContentInSlot(item, kMaxTextBytes);
         snippet = extractSnippet(content);
     } catch (...) {
-        qCInfo(lcFiles) << "Extrait du texte indisponible pour la miniature:" << describeError(std::current_exception());
+        qCInfo(lcFiles) << "Extrait du texte indisponible pour la miniature:"
+                        << describeError(std::current_exception());
     }
     if (!alive || !isCurrent(target, generation))
         co_return;
@@ -382,3 +435,5 @@ QCoro::Task<> ThumbnailLoader::preloadThumbnailStatuses(QList<DriveItem> items, 
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_loader.cpp"

@@ -13,7 +13,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +56,11 @@ public:
     // preview does not exist ask for nothing. Never fails: an error stops it quietly.
     QCoro::Task<> preloadThumbnailStatuses(QList<DriveItem> items, PreviewSize size = PreviewSize::small);
 
+    // Tells whether a document's picture is a blank page (decoding is a UI matter, so
+    // the application composes it in). Without one, no document counts as blank.
+    using BlankDetector = std::function<QCoro::Task<bool>(QByteArray bytes)>;
+    void setBlankDetector(BlankDetector detector) { m_blankDetector = std::move(detector); }
+
     // Empties every cache (at sign-out).
     void clearThumbnailCache();
 
@@ -64,6 +71,7 @@ public:
     qint64 cachedPictureBytes() const { return m_pictures.totalCost(); }
     qsizetype cachedSnippets() const { return m_snippets.size(); }
     qsizetype preloadedStatuses() const { return m_preloaded.size(); }
+    std::optional<bool> blankDocumentOutcome(const QString& key) const;
 
 private:
     friend class ThumbnailRequest;
@@ -77,6 +85,8 @@ private:
     void scheduleRetryOrGiveUp(ThumbnailRequest& request);
     void startAttempt(ThumbnailRequest& request);
     void startContentFallback(ThumbnailRequest& request);
+    void maybeDetectBlankDocument(ThumbnailRequest& request, const QByteArray& bytes);
+    QCoro::Task<> detectBlankDocument(Target target, quint64 generation, QString key, QByteArray bytes);
 
     QCoro::Task<> attempt(Target target, quint64 generation);
     QCoro::Task<> loadImageContentFallback(Target target, quint64 generation);
@@ -95,6 +105,10 @@ private:
     LruCache<std::optional<QString>> m_snippets;
     QHash<QString, BatchPreviewItemState> m_preloaded;
     QHash<QString, std::shared_ptr<SingleFlight<PreviewFetch>>> m_sharedFetches;
+    BlankDetector m_blankDetector;
+    // Never trimmed: one flag per document version seen.
+    QHash<QString, bool> m_blankDocuments;
+    QSet<QString> m_blankProbes;
     LifetimeGuard m_guard;
 };
 

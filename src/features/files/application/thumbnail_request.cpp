@@ -51,3 +51,5 @@ void ThumbnailRequest::cancelRetry()
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_request.cpp"

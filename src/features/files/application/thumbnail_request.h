@@ -19,6 +19,8 @@ struct ThumbnailState {
     std::optional<QString> snippet;
     bool loading = false;
     int retries = 0;
+    // The picture is an office document's blank first page: the empty page is drawn.
+    bool blankDocument = false;
 
     bool operator==(const ThumbnailState&) const = default;
 };

@@ -23,3 +23,5 @@ void ViewModeCubit::toggle()
 }
 
 } // namespace korvane
+
+#include "moc_view_mode_cubit.cpp"

@@ -323,3 +323,5 @@ bool ActionMenuPopup::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_action_menu_popup.cpp"

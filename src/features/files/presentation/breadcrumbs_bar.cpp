@@ -154,3 +154,5 @@ void BreadcrumbsBar::rebuild()
 }
 
 } // namespace korvane
+
+#include "moc_breadcrumbs_bar.cpp"

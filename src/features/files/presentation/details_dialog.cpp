@@ -66,3 +66,5 @@ QCoro::Task<> showDetailsDialog(QWidget* context, DetailsDialogContext details, 
 }
 
 } // namespace korvane
+
+#include "moc_details_dialog.cpp"

@@ -17,11 +17,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cstdlib>
 
 namespace korvane {
 
@@ -103,6 +107,103 @@ private:
     QString m_initial;
 };
 
+// Fades the ends of the tab strip that have more tabs beyond them, so a tab cut by
+// the edge reads as "scroll for more".
+class TabStripFades : public QWidget {
+public:
+    TabStripFades(QScrollBar* bar, QWidget* strip)
+        : QWidget(strip)
+        , m_bar(bar)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        constexpr int kFade = 28;
+        const QColor surface = AppTheme::of(this).colors().surface;
+        QColor clear = surface;
+        clear.setAlpha(0);
+        QPainter painter(this);
+        if (m_bar->value() > m_bar->minimum()) {
+            QLinearGradient fade(0, 0, kFade, 0);
+            fade.setColorAt(0, surface);
+            fade.setColorAt(1, clear);
+            painter.fillRect(QRect(0, 0, kFade, height()), fade);
+        }
+        if (m_bar->value() < m_bar->maximum()) {
+            QLinearGradient fade(width() - kFade, 0, width(), 0);
+            fade.setColorAt(0, clear);
+            fade.setColorAt(1, surface);
+            painter.fillRect(QRect(width() - kFade, 0, kFade, height()), fade);
+        }
+    }
+
+private:
+    QScrollBar* m_bar;
+};
+
+// The tab bar at its full width in a strip that scrolls sideways: a panel of 320 or
+// 360 px cannot hold the seven labels, and the tab bar's own scroll buttons covered
+// the end of the last one. The chosen tab is always brought fully into view.
+class DetailsTabStrip : public QScrollArea {
+public:
+    DetailsTabStrip(QTabBar* tabs, QWidget* parent)
+        : QScrollArea(parent)
+        , m_tabs(tabs)
+    {
+        setObjectName(QStringLiteral("detailsTabStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+        setWidget(tabs);
+        setFixedHeight(tabs->sizeHint().height());
+        connect(tabs, &QTabBar::currentChanged, this, &DetailsTabStrip::revealCurrent);
+        m_fades = new TabStripFades(horizontalScrollBar(), this);
+    }
+
+    void revealCurrent()
+    {
+        const int index = m_tabs->currentIndex();
+        if (index < 0)
+            return;
+        const QRect tab = m_tabs->tabRect(index);
+        QScrollBar* bar = horizontalScrollBar();
+        const int left = bar->value();
+        const int right = left + viewport()->width();
+        if (tab.left() < left)
+            bar->setValue(tab.left());
+        else if (tab.right() >= right)
+            bar->setValue(tab.right() + 1 - viewport()->width());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        m_fades->setGeometry(rect());
+        m_fades->raise();
+        revealCurrent();
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+        event->accept();
+    }
+
+private:
+    QTabBar* m_tabs;
+    TabStripFades* m_fades = nullptr;
+};
+
 } // namespace
 
 DetailsPanel::DetailsPanel(
@@ -179,7 +280,8 @@ QWidget* DetailsPanel::buildTabs()
     column->setSpacing(0);
     m_tabBar = new QTabBar(host);
     m_tabBar->setObjectName(QStringLiteral("detailsTabs"));
-    m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setExpanding(false);
     m_tabBar->setDrawBase(false);
     QFont font = m_tabBar->font();
@@ -193,7 +295,7 @@ QWidget* DetailsPanel::buildTabs()
         if (index == details_panel::preview)
             m_tabBar->setTabIcon(index, AppIcon::icon(AppIconGlyph::Visibility, 14, colors.onSurfaceVariant));
     }
-    column->addWidget(m_tabBar);
+    column->addWidget(new DetailsTabStrip(m_tabBar, host));
     m_pages = new QStackedWidget(host);
     m_pages->setObjectName(QStringLiteral("detailsPages"));
     const bool folder = m_input.item->isFolder();
@@ -258,8 +360,11 @@ QWidget* DetailsPanel::buildInfoTab()
     if (!item.isFolder())
         addRow(AppIconGlyph::Tune, QStringLiteral("Taille"), formatBytes(item.size));
     addRow(AppIconGlyph::Schedule, QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt));
-    addRow(AppIconGlyph::Event, QStringLiteral("Créé"), item.createdAt ? formatShortDateFr(*item.createdAt) : kNoDetailValue);
-    const QString owner = m_input.ownerLabel ? *m_input.ownerLabel : item.shared ? QStringLiteral("Partagé") : kNoDetailValue;
+    addRow(AppIconGlyph::Event, QStringLiteral("Créé"),
+        item.createdAt ? formatShortDateFr(*item.createdAt) : kNoDetailValue);
+    const QString owner = m_input.ownerLabel ? *m_input.ownerLabel
+        : item.shared                        ? QStringLiteral("Partagé")
+                                             : kNoDetailValue;
     addRow(AppIconGlyph::Person, QStringLiteral("Proprietaire"), owner,
         new OwnerBadgeView(item, m_input.ownerLabel, 22, list));
     if (item.currentVersion > 1)
@@ -385,6 +490,12 @@ void DetailsPanel::setInitialTabIndex(int index)
         m_tabBar->setCurrentIndex(details_panel::clampTab(index));
 }
 
+void DetailsPanel::showTab(int index)
+{
+    if (m_tabBar)
+        m_tabBar->setCurrentIndex(details_panel::clampTab(index));
+}
+
 int DetailsPanel::currentTab() const
 {
     return m_tabBar ? m_tabBar->currentIndex() : -1;
@@ -415,3 +526,5 @@ void DetailsPanel::onBrowserChanged()
 }
 
 } // namespace korvane
+
+#include "moc_details_panel.cpp"

@@ -41,6 +41,8 @@ public:
 
     // A different index moves to it (clamped); the same one leaves the user's tab alone.
     void setInitialTabIndex(int index);
+    // Moves to a tab (clamped) without taking it as the initial one.
+    void showTab(int index);
     int currentTab() const;
     // The shares tab's identity: item id "#" visits plus the host's counter.
     QString sharesKey() const;

@@ -138,3 +138,5 @@ QWidget* DriveSelector::buildManual(const QString& message)
 }
 
 } // namespace korvane
+
+#include "moc_drive_selector.cpp"

@@ -127,3 +127,5 @@ void DriveSelectorCard::leaveEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_drive_selector_card.cpp"

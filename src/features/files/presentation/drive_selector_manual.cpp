@@ -114,3 +114,5 @@ void DriveSelectorManual::submit()
 }
 
 } // namespace korvane
+
+#include "moc_drive_selector_manual.cpp"

@@ -409,3 +409,5 @@ bool FileListTile::helpEvent(
 }
 
 } // namespace korvane
+
+#include "moc_file_list_tile.cpp"

@@ -4,6 +4,8 @@
 #include "design_system/support/app_icon.h"
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_rules.h"
+#include "features/files/domain/document_placeholder_kind.h"
+#include "features/files/presentation/blank_document_placeholder.h"
 #include "features/files/presentation/file_icons.h"
 #include "shared_models/drive_item.h"
 
@@ -83,6 +85,7 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
         layout.setTextOption(option);
         layout.beginLayout();
         bool any = false;
+        int placed = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             any = true;
             if (lines >= maxLines) {
@@ -92,6 +95,7 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
             line.setLineWidth(inner.width());
             line.setPosition(QPointF(0, lines * lineHeight));
             ++lines;
+            ++placed;
         }
         layout.endLayout();
         if (!any) {
@@ -100,7 +104,10 @@ void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, 
             else
                 ++lines;
         }
-        layout.draw(&painter, inner.topLeft());
+        // Only the placed lines: the one that found no room was never positioned and would
+        // be drawn over the first line.
+        for (int i = 0; i < placed; ++i)
+            layout.lineAt(i).draw(&painter, inner.topLeft());
         if (overflow)
             break;
     }
@@ -120,13 +127,28 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& box, bool c
 {
     const QSizeF natural = QSizeF(image.size()) / std::max<qreal>(1, image.devicePixelRatio());
     const QSizeF size = natural.scaled(box.size(), contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-    const QRectF target(
+    QRectF target(
         box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
+    // A picture decoded at the size shown is copied on whole pixels, without resampling.
+    if (std::abs(size.width() - natural.width()) < 0.5 && std::abs(size.height() - natural.height()) < 0.5)
+        target = QRectF(QPointF(std::round(target.left()), std::round(target.top())), natural);
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, image);
     painter.restore();
+}
+
+// The white page of a document, its border and, on larger thumbnails, the type label.
+void paintDocumentFrame(QPainter& painter, const FileThumbnailPainter::Input& input, const ColorScheme& scheme)
+{
+    const qreal s = FileThumbnailPainter::side(input.rect);
+    painter.setPen(QPen(withAlpha(scheme.outlineVariant, 0.8), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(input.rect.adjusted(0.5, 0.5, -0.5, -0.5), input.radius, input.radius);
+    const QString label = fileExtensionLabel(*input.item);
+    if (FileThumbnailPainter::showsLabel(s, input.labelAllowed, label))
+        paintChip(painter, label, input.rect, s, fileTypeColor(*input.item, scheme), true);
 }
 
 } // namespace
@@ -196,17 +218,18 @@ void FileThumbnailPainter::paint(QPainter& painter, const Input& input, const Co
         } else {
             paintIconFallback(painter, input, scheme);
         }
-    } else if (!hasBytes || !input.image) {
+    } else if (!hasBytes) {
+        paintIconFallback(painter, input, scheme);
+    } else if (const std::optional<DocumentPlaceholderKind> kind = placeholderKindForMime(item.mimeType);
+               kind && state->blankDocument && thumbnail_rules::isDocument(item)) {
+        BlankDocumentPlaceholder::paint(painter, input.rect, *kind, fileTypeColor(item, scheme));
+        paintDocumentFrame(painter, input, scheme);
+    } else if (!input.image) {
         paintIconFallback(painter, input, scheme);
     } else if (thumbnail_rules::isDocument(item)) {
         painter.fillRect(input.rect, Qt::white);
         drawImage(painter, *input.image, input.rect, true);
-        painter.setPen(QPen(withAlpha(scheme.outlineVariant, 0.8), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(input.rect.adjusted(0.5, 0.5, -0.5, -0.5), input.radius, input.radius);
-        const QString label = fileExtensionLabel(item);
-        if (showsLabel(s, input.labelAllowed, label))
-            paintChip(painter, label, input.rect, s, fileTypeColor(item, scheme), true);
+        paintDocumentFrame(painter, input, scheme);
     } else {
         drawImage(painter, *input.image, input.rect, false);
     }

@@ -17,8 +17,8 @@
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/undoable_action.h"
-#include "features/files/presentation/details_dialog.h"
 #include "features/files/data/files_log.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/keyboard_shortcuts_help_dialog.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
@@ -328,13 +328,20 @@ void FilesBrowserActions::deleteAndClearSelection(const DriveItem& item)
 
 void FilesBrowserActions::showDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
+    if (!item && m_deps.selection.state().isEmpty())
+        return;
+    if (m_deps.dockDetails && m_deps.dockDetails(item, tabIndex))
+        return;
     DetailsDialogContext context;
     context.browser = &m_deps.browser;
     context.thumbnails = m_deps.thumbnails;
     if (m_deps.ownerLabel)
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();
-    openDetailsDialog(m_page, context, item, tabIndex, selected);
+    const std::optional<DriveItem> described = item ? item
+        : selected.size() == 1                      ? std::optional(selected.first())
+                                                    : std::nullopt;
+    openDetailsDialog(m_page, context, described, tabIndex, selected);
 }
 
 namespace {
@@ -610,3 +617,5 @@ void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_actions.cpp"

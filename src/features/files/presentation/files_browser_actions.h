@@ -43,6 +43,9 @@ struct FilesBrowserActionsDependencies {
     // The details dialog's previews and its owner row ("Moi"); both may be absent.
     ThumbnailLoader* thumbnails = nullptr;
     std::function<std::optional<QString>()> ownerLabel;
+    // Shows the details docked in the page at a tab (the item selected alone, or the
+    // selection without one); false when the window is too narrow, for the dialog.
+    std::function<bool(const std::optional<DriveItem>& item, int tabIndex)> dockDetails;
     // Keeping items on this device ("Toujours garder sur cet appareil" and its inverse).
     ItemPinning* pinning = nullptr;
     // "Afficher dans le dossier".
@@ -71,7 +74,8 @@ public:
     void deleteSelected();
     // Asks for confirmation, then deletes the item and clears the selection.
     void deleteAndClearSelection(const DriveItem& item);
-    // The details dialog of an item at a tab, or of the current selection without item.
+    // The details of an item at a tab, or of the current selection without item: docked
+    // in a wide page, else in the dialog.
     void showDetails(const std::optional<DriveItem>& item, int tabIndex);
     void moveSelected();
     void copySelected();

@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/desktop/drop_zone.h"
@@ -30,6 +31,7 @@
 #include "features/files/presentation/files_browser_uploads.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
 #include "features/files/presentation/files_detail_side_panel.h"
+#include "features/files/presentation/files_details_dock.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/header_user_avatar.h"
@@ -92,6 +94,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     , m_selection(m_deps.makeSelection())
 {
     setObjectName(QStringLiteral("filesBrowserPage"));
+    auto dock = [this](const std::optional<DriveItem>& item, int tabIndex) { return dockDetails(item, tabIndex); };
     m_actions = new FilesBrowserActions(
         FilesBrowserActionsDependencies {
             .browser = m_deps.browser,
@@ -103,6 +106,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .makeSelectionPermission = m_deps.makeSelectionPermission,
             .thumbnails = m_deps.thumbnails,
             .ownerLabel = [this] { return ownerLabel(); },
+            .dockDetails = std::move(dock),
             .pinning = m_deps.pinning,
             .revealer = m_deps.revealer,
             .openFile = m_deps.openFile,
@@ -173,8 +177,26 @@ void FilesBrowserPage::resizeEvent(QResizeEvent* event)
 
 void FilesBrowserPage::placeSidePanel()
 {
+    const bool loaded = m_deps.browser.is<FilesBrowserLoaded>();
     if (m_sidePanel)
-        m_sidePanel->setVisible(width() >= kSidePanelMinWidth && m_deps.browser.is<FilesBrowserLoaded>());
+        m_sidePanel->setVisible(width() >= kSidePanelMinWidth && loaded);
+    if (m_detailsDock)
+        m_detailsDock->setRoom(width() >= FilesDetailsDock::kMinBodyWidth && loaded);
+    m_detailsButton->setVisible(window()->width() >= kDetailsMinWindowWidth);
+}
+
+// On a wide window the details dock beside the listing, showing the item as the only
+// selected one; a narrower window leaves them to the dialog.
+bool FilesBrowserPage::dockDetails(const std::optional<DriveItem>& item, int tabIndex)
+{
+    if (!m_detailsDock || window()->width() < kDetailsMinWindowWidth)
+        return false;
+    if (item) {
+        m_selection->clear();
+        m_selection->toggle(*item);
+    }
+    m_detailsDock->openAt(tabIndex);
+    return true;
 }
 
 void FilesBrowserPage::showEvent(QShowEvent* event)
@@ -206,6 +228,16 @@ QWidget* FilesBrowserPage::buildAppBar()
     m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
     row->addSpacing(4);
     row->addWidget(m_driveTitle, 1);
+    m_detailsButton = new AppIconButton(AppIconGlyph::InfoOutline, 20, m_defaultBar);
+    m_detailsButton->setObjectName(QStringLiteral("detailsToggleButton"));
+    m_detailsButton->setToolTip(QStringLiteral("Details"));
+    m_detailsButton->setAccessibleName(QStringLiteral("Details"));
+    m_detailsButton->setCheckable(true);
+    connect(m_detailsButton, &QAbstractButton::clicked, this, [this] {
+        if (m_detailsDock)
+            m_detailsDock->setOpen(!m_detailsDock->isOpen());
+    });
+    row->addWidget(m_detailsButton);
     m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_refreshButton->setToolTip(QStringLiteral("Actualiser (F5)"));
@@ -462,6 +494,14 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
     m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
     column->addWidget(m_grid, 1);
+    if (StateHolder<QSet<QString>>* pinned = m_deps.pinnedItems) {
+        const auto showPinned = [this, pinned] {
+            m_list->setPinned(pinned->state());
+            m_grid->setPinned(pinned->state());
+        };
+        connect(pinned, &StateHolderBase::stateChanged, this, showPinned);
+        showPinned();
+    }
     applyFilter();
 
     // The listing and, on wide pages, the summary of the selection at its right.
@@ -471,8 +511,16 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(content, 1);
-    m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, framed);
+    m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, m_deps.thumbnails, framed);
     row->addWidget(m_sidePanel);
+    m_detailsDock = new FilesDetailsDock(
+        FilesDetailsDock::Sources { *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); } },
+        framed);
+    connect(m_detailsDock, &FilesDetailsDock::openChanged, this, [this](bool open) {
+        m_detailsButton->setChecked(open);
+        m_detailsButton->setIconColor(open ? AppTheme::of(this).colors().primary : QColor());
+    });
+    row->addWidget(m_detailsDock);
     placeSidePanel();
     return framed;
 }
@@ -661,3 +709,5 @@ void FilesBrowserPage::open(const DriveItem& item)
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_page.cpp"

@@ -18,6 +18,7 @@ class BreadcrumbsBar;
 class FilesBrowserActions;
 class FilesBrowserUploads;
 class FilesDetailSidePanel;
+class FilesDetailsDock;
 class FilesGridView;
 class FilesListView;
 class SectionViewToggle;
@@ -39,6 +40,8 @@ public:
 
     // The content area's width from which the summary panel shows at the right.
     static constexpr int kSidePanelMinWidth = 1400;
+    // The window width from which details dock beside the listing instead of a dialog.
+    static constexpr int kDetailsMinWindowWidth = 1200;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +71,7 @@ private:
     void refreshAfterUpload(const QString& parentId);
     void moveByDrop(const DriveItem& item, const DriveItem& folder);
     void placeSidePanel();
+    bool dockDetails(const std::optional<DriveItem>& item, int tabIndex);
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -76,6 +80,7 @@ private:
     QWidget* m_selectionBar = nullptr;
     AppIconButton* m_upButton = nullptr;
     AppIconButton* m_refreshButton = nullptr;
+    AppIconButton* m_detailsButton = nullptr;
     AppIconButton* m_importFolderButton = nullptr;
     FilesBrowserUploads* m_uploads = nullptr;
     QLabel* m_driveTitle = nullptr;
@@ -103,6 +108,7 @@ private:
     FilesListView* m_list = nullptr;
     FilesGridView* m_grid = nullptr;
     FilesDetailSidePanel* m_sidePanel = nullptr;
+    FilesDetailsDock* m_detailsDock = nullptr;
     SectionViewToggle* m_rootToggle = nullptr;
     SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,7 @@ class ItemRevealer;
 class SelectionPermissionCubit;
 class TransfersPanelController;
 class UploadQueueCubit;
+template <typename State> class StateHolder;
 class FilesSortCubit;
 class FilesStatusFeed;
 class NavigationHistoryCubit;
@@ -67,6 +69,9 @@ struct FilesBrowserPageDependencies {
     // Without them the item menu offers no pin or unpin, and no "Afficher dans le dossier".
     ItemPinning* pinning = nullptr;
     const ItemRevealer* revealer = nullptr;
+    // The ids of the items kept on this device, which the list and the grid mark; without
+    // it every item shows as online only.
+    StateHolder<QSet<QString>>* pinnedItems = nullptr;
     // Opens a file with its application, telling the user on the context; without it
     // files are not opened. Saves items as one ZIP archive and gives its path; without
     // it the selection menu offers no archive.

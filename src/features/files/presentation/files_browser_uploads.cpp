@@ -198,3 +198,5 @@ void FilesBrowserUploads::startFolder(const Target& target, const QString& local
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_uploads.cpp"

@@ -138,3 +138,5 @@ void FilesDesktopStatusBar::render()
 }
 
 } // namespace korvane
+
+#include "moc_files_desktop_status_bar.cpp"

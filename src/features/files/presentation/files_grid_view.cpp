@@ -9,6 +9,8 @@
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_rules.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/presentation/card_transitions.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/section_view_toggle.h"
@@ -17,10 +19,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
@@ -35,6 +40,7 @@ FilesGridView::FilesGridView(
     , m_viewMode(viewMode)
     , m_loader(thumbnails)
     , m_images(new ThumbnailImages(this))
+    , m_transitions(new CardTransitions(this))
     , m_toggle(new SectionViewToggle(viewMode, viewport()))
 {
     setObjectName(QStringLiteral("filesGridView"));
@@ -45,7 +51,12 @@ FilesGridView::FilesGridView(
     viewport()->setAcceptDrops(true);
     viewport()->setAutoFillBackground(false);
     setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
     m_toggle->hide();
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&m_longPress, &QTimer::timeout, this, &FilesGridView::onLongPress);
+    connect(m_transitions, &CardTransitions::frame, viewport(), qOverload<>(&QWidget::update));
     connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
         placeOverlays();
         viewport()->update();
@@ -99,6 +110,7 @@ void FilesGridView::hideEvent(QHideEvent* event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_thumbnails.clear();
+    m_transitions->reset();
 }
 
 void FilesGridView::setFilter(const FileFilterEngine& filter)
@@ -162,6 +174,9 @@ void FilesGridView::rebuild()
     if (m_anchor
         && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_anchor; }))
         m_anchor.reset();
+    if (m_current
+        && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_current; }))
+        m_current.reset();
     relayout();
 }
 
@@ -337,6 +352,9 @@ ItemCard::Flags FilesGridView::flagsFor(const DriveItem& item) const
     flags.dragged = m_dragging == item.id;
     flags.dropTarget = m_dropTarget == item.id;
     flags.shareOffered = m_shareOffered;
+    flags.syncBadge = FileListTile::syncBadgeStateFor(item).has_value();
+    flags.shared = item.shared;
+    flags.focused = m_current == item.id && hasFocus();
     return flags;
 }
 
@@ -357,6 +375,7 @@ void FilesGridView::paintEvent(QPaintEvent*)
             toViewport(section.rect).adjusted(16, 16, -16, -8), Qt::AlignLeft | Qt::AlignVCenter, section.title);
     }
     const qreal ratio = viewport()->devicePixelRatioF();
+    m_transitions->beginPaint();
     for (const Cell& cell : m_cells) {
         if (!cell.rect.intersects(visible))
             continue;
@@ -377,8 +396,10 @@ void FilesGridView::paintEvent(QPaintEvent*)
                     thumbnail_rules::isSvg(item));
             }
         }
-        ItemCard::paint(painter, item, geometry, cell.density, flags, state, image, colors, theme.text());
+        const ItemCard::Look look = m_transitions->look(item.id, ItemCard::restingLook(flags));
+        ItemCard::paint(painter, item, geometry, cell.density, flags, state, image, colors, theme.text(), look);
     }
+    m_transitions->endPaint();
 }
 
 void FilesGridView::resizeEvent(QResizeEvent* event)
@@ -416,6 +437,20 @@ void FilesGridView::mousePressEvent(QMouseEvent* event)
         return;
     m_pressedId = item.id;
     m_pressPosition = event->position().toPoint();
+    m_longPress.start();
+}
+
+// Held without moving: the item's menu, as a right click would open it, but with no
+// position of its own; the release that follows is not a tap.
+void FilesGridView::onLongPress()
+{
+    if (!m_pressedId)
+        return;
+    const Cell* cell = cellOf(*m_pressedId);
+    m_pressedId.reset();
+    if (!cell)
+        return;
+    Q_EMIT contextMenuRequested(m_shown.at(cell->index), QPoint());
 }
 
 void FilesGridView::mouseMoveEvent(QMouseEvent* event)
@@ -432,6 +467,7 @@ void FilesGridView::mouseMoveEvent(QMouseEvent* event)
         return;
     if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return;
+    m_longPress.stop();
     // While a selection is in progress nothing can be dragged.
     const Cell* pressed = cellOf(*m_pressedId);
     m_pressedId.reset();
@@ -442,6 +478,8 @@ void FilesGridView::mouseMoveEvent(QMouseEvent* event)
 
 void FilesGridView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton)
+        m_longPress.stop();
     if (event->button() != Qt::LeftButton || !m_pressedId)
         return;
     const QString pressedId = *m_pressedId;
@@ -482,6 +520,7 @@ void FilesGridView::leaveEvent(QEvent* event)
 // progress toggles; a plain click opens. The anchor then becomes the tapped item.
 void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers)
 {
+    m_current = item.id;
     if (modifiers.testFlag(Qt::ShiftModifier)) {
         m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_shown);
         return;
@@ -563,6 +602,130 @@ void FilesGridView::dropEvent(QDropEvent* event)
     Q_EMIT moveRequested(*item, folder);
 }
 
+void FilesGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void FilesGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// Left and right follow the grid's order; up and down go to the nearest card of the row
+// above or below, also across the "Dossiers" and "Fichiers" sections.
+const FilesGridView::Cell* FilesGridView::neighbour(const Cell& from, int key) const
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return from.index > 0 ? &m_cells.at(from.index - 1) : nullptr;
+    case Qt::Key_Right:
+        return from.index + 1 < m_cells.size() ? &m_cells.at(from.index + 1) : nullptr;
+    case Qt::Key_Home:
+        return m_cells.isEmpty() ? nullptr : &m_cells.first();
+    case Qt::Key_End:
+        return m_cells.isEmpty() ? nullptr : &m_cells.last();
+    default:
+        break;
+    }
+    const bool up = key == Qt::Key_Up;
+    std::optional<int> rowTop;
+    for (const Cell& cell : m_cells) {
+        const bool beyond = up ? cell.rect.top() < from.rect.top() : cell.rect.top() > from.rect.top();
+        if (beyond && (!rowTop || (up ? cell.rect.top() > *rowTop : cell.rect.top() < *rowTop)))
+            rowTop = cell.rect.top();
+    }
+    if (!rowTop)
+        return nullptr;
+    const Cell* best = nullptr;
+    int bestDistance = 0;
+    for (const Cell& cell : m_cells) {
+        if (cell.rect.top() != *rowTop)
+            continue;
+        const int distance = std::abs(cell.rect.center().x() - from.rect.center().x());
+        if (!best || distance < bestDistance) {
+            best = &cell;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void FilesGridView::ensureVisible(const Cell& cell)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int top = cell.rect.top() - kSpacing;
+    const int bottom = cell.rect.bottom() + kSpacing;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+}
+
+// Shift extends the selection from the anchor to the new current card, as Shift+click
+// does; a plain arrow only moves the current card.
+void FilesGridView::moveCurrent(const Cell& to, Qt::KeyboardModifiers modifiers)
+{
+    const DriveItem item = m_shown.at(to.index);
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        if (!m_anchor)
+            m_anchor = m_current.value_or(item.id);
+        m_selection.selectRange(*m_anchor, item.id, m_shown);
+    }
+    m_current = item.id;
+    ensureVisible(to);
+    viewport()->update();
+}
+
+void FilesGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Cell* current = m_current ? cellOf(*m_current) : nullptr;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const Cell* target = current ? neighbour(*current, key) : (m_cells.isEmpty() ? nullptr : &m_cells.first());
+        if (target)
+            moveCurrent(*target, event->modifiers());
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current) {
+            Q_EMIT openRequested(m_shown.at(current->index));
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+        if (current) {
+            m_selection.toggle(m_shown.at(current->index));
+            m_anchor = *m_current;
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        if (current) {
+            const QRect card = toViewport(current->rect);
+            Q_EMIT contextMenuRequested(m_shown.at(current->index), viewport()->mapToGlobal(card.bottomLeft()));
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 bool FilesGridView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -573,20 +736,9 @@ bool FilesGridView::viewportEvent(QEvent* event)
             return true;
         }
         const DriveItem& item = m_shown.at(cell->index);
-        const ItemCard::Geometry geometry
-            = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
-        QString tip;
-        switch (ItemCard::partAt(geometry, help->pos())) {
-        case ItemCard::Part::share:
-            tip = QStringLiteral("Partager");
-            break;
-        case ItemCard::Part::more:
-            tip = QStringLiteral("Plus d'actions");
-            break;
-        default:
-            tip = ItemCard::accessibleLabel(item);
-            break;
-        }
+        const ItemCard::Flags flags = flagsFor(item);
+        const ItemCard::Geometry geometry = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flags);
+        const QString tip = ItemCard::tooltipAt(item, geometry, cell->density, flags, help->pos());
         QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip), viewport());
         return true;
     }
@@ -594,3 +746,5 @@ bool FilesGridView::viewportEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_files_grid_view.cpp"

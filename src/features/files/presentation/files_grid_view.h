@@ -9,11 +9,13 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 namespace korvane {
 
+class CardTransitions;
 class InlineRenameField;
 class SectionViewToggle;
 class SelectionCubit;
@@ -29,7 +31,9 @@ class ViewModeCubit;
 // width. Only the cards on screen (and 500 px beyond) are painted and get thumbnails.
 // Clicks follow the desktop rules of the list. An item can be dragged onto a folder
 // of the grid, which asks for the move; nothing can be dragged while a selection is
-// in progress.
+// in progress. A long press opens the item's menu. From the keyboard the arrows move the
+// current card by column and row, Shift extends the selection, Space toggles the
+// current card, Enter opens it and the menu key shows its menu.
 class FilesGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -61,6 +65,8 @@ public:
     qsizetype liveThumbnails() const { return m_thumbnails.size(); }
     // Which sections show: "Dossiers", "Fichiers"; none at the root.
     QStringList sectionTitles() const;
+    // The keyboard's current card.
+    std::optional<QString> currentItemId() const { return m_current; }
 
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);
@@ -78,6 +84,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -111,6 +120,11 @@ private:
     void onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers);
     void startDrag(const Cell& cell, const QPoint& grabOffset);
     void setDropTarget(const std::optional<QString>& folderId);
+    void onLongPress();
+    // The card the arrow key leads to from the current one; null at an edge.
+    const Cell* neighbour(const Cell& from, int key) const;
+    void moveCurrent(const Cell& to, Qt::KeyboardModifiers modifiers);
+    void ensureVisible(const Cell& cell);
 
     SelectionCubit& m_selection;
     ViewModeCubit& m_viewMode;
@@ -136,6 +150,9 @@ private:
     std::optional<QString> m_dragging;
     std::optional<QString> m_dropTarget;
     std::optional<QString> m_renamingId;
+    std::optional<QString> m_current;
+    QTimer m_longPress;
+    CardTransitions* m_transitions;
     QPointer<InlineRenameField> m_renameField;
     SectionViewToggle* m_toggle;
 };

@@ -56,3 +56,5 @@ QString FilesListModel::accessibleLabel(const DriveItem& item)
 }
 
 } // namespace korvane
+
+#include "moc_files_list_model.cpp"

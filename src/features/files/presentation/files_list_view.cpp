@@ -188,6 +188,12 @@ void FilesListView::setFilter(const FileFilterEngine& filter)
     rebuildRows();
 }
 
+void FilesListView::setPinned(const QSet<QString>& pinnedIds)
+{
+    m_tile->setPinned(pinnedIds);
+    m_rows->viewport()->update();
+}
+
 void FilesListView::setOwnerLabel(const std::optional<QString>& label)
 {
     FileListTile::Layout layout = m_tile->layout();
@@ -510,3 +516,5 @@ void FilesListView::onSelectionMarkTapped(int row)
 }
 
 } // namespace korvane
+
+#include "moc_files_list_view.cpp"

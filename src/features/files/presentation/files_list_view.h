@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
     void setFilter(const FileFilterEngine& filter);
     // "Moi" when the drive is the signed-in user's own, else none.
     void setOwnerLabel(const std::optional<QString>& label);
+    // The items kept on this device, marked on their rows.
+    void setPinned(const QSet<QString>& pinnedIds);
 
     // What the list shows, in display order (after the type filter).
     const QList<DriveItem>& displayedItems() const;

@@ -41,3 +41,5 @@ void HeaderUserAvatar::refresh()
 }
 
 } // namespace korvane
+
+#include "moc_header_user_avatar.cpp"

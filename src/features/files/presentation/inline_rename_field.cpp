@@ -105,3 +105,5 @@ bool InlineRenameField::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_inline_rename_field.cpp"

@@ -68,8 +68,12 @@ void paintMark(QPainter& painter, const QRectF& rect, bool selected, const Color
     }
 }
 
-void paintCluster(QPainter& painter, const ItemCard::Geometry& g, bool pill, const ColorScheme& scheme)
+void paintCluster(QPainter& painter, const ItemCard::Geometry& g, bool pill, qreal opacity, const ColorScheme& scheme)
 {
+    if (opacity <= 0.01)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
     QRectF row = g.more;
     if (!g.share.isEmpty())
         row = row.united(g.share);
@@ -85,6 +89,7 @@ void paintCluster(QPainter& painter, const ItemCard::Geometry& g, bool pill, con
     };
     button(g.share, AppIconGlyph::Share);
     button(g.more, AppIconGlyph::MoreVertical);
+    painter.restore();
 }
 
 } // namespace
@@ -93,50 +98,71 @@ ItemCard::Geometry ItemCard::geometry(const QRectF& card, ItemCardDensity densit
 {
     Geometry g;
     g.card = card;
-    const bool cluster = clusterVisible(flags);
+    g.clusterShown = clusterVisible(flags);
     if (density == ItemCardDensity::compact) {
         const qreal cy = card.center().y();
         g.lead = QRectF(card.left() + kCompactPadding, cy - kCompactLead / 2, kCompactLead, kCompactLead);
         if (markShown(flags))
             g.selectionMark = g.lead;
-        // From the right: availability, sync badge, shared, then the cluster.
-        qreal right = card.right() - kCompactPadding - 16 - 6 - 16 - 6 - 16 - 4;
-        if (cluster) {
-            g.more = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
-            right = g.more.left();
-            if (flags.shareOffered) {
-                g.share = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
-                right = g.share.left();
-            }
+        // From the right: availability, the sync badge and the shared mark when they
+        // apply, then the cluster. The name gives way to the cluster only while it shows
+        // (it fades out over the name's end), so idle tiles keep their names readable.
+        qreal right = card.right() - kCompactPadding - 16 - 6;
+        if (flags.syncBadge)
+            right -= 22;
+        if (flags.shared)
+            right -= 22;
+        const qreal badgesLeft = right + 2;
+        g.more = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
+        right = g.more.left();
+        if (flags.shareOffered) {
+            g.share = QRectF(right - kHoverButton, cy - kHoverButton / 2, kHoverButton, kHoverButton);
+            right = g.share.left();
         }
+        if (!g.clusterShown)
+            right = badgesLeft;
         const qreal nameLeft = g.lead.right() + 10;
         g.name = QRectF(nameLeft, cy - kNameLine / 2, std::max<qreal>(0, right - 4 - nameLeft), kNameLine);
         return g;
     }
     const qreal footer = kNameLine + kMetaLine + kOwnerLine + 8;
-    g.preview = QRectF(card.left() + kItemCardPadding, card.top() + kItemCardPadding, card.width() - 2 * kItemCardPadding,
-        std::max<qreal>(0, card.height() - 2 * kItemCardPadding - footer));
+    g.preview = QRectF(card.left() + kItemCardPadding, card.top() + kItemCardPadding,
+        card.width() - 2 * kItemCardPadding, std::max<qreal>(0, card.height() - 2 * kItemCardPadding - footer));
     if (markShown(flags))
         g.selectionMark = QRectF(g.preview.left(), g.preview.top(), 40, 40);
-    if (cluster) {
-        const qreal top = g.preview.top() + 6;
-        g.more = QRectF(g.preview.right() - 6 - kHoverButton, top, kHoverButton, kHoverButton);
-        if (flags.shareOffered)
-            g.share = QRectF(g.more.left() - kHoverButton, top, kHoverButton, kHoverButton);
-    }
-    g.name = QRectF(card.left() + kItemCardPadding, g.preview.bottom() + 6, card.width() - 2 * kItemCardPadding, kNameLine);
+    const qreal top = g.preview.top() + 6;
+    g.more = QRectF(g.preview.right() - 6 - kHoverButton, top, kHoverButton, kHoverButton);
+    if (flags.shareOffered)
+        g.share = QRectF(g.more.left() - kHoverButton, top, kHoverButton, kHoverButton);
+    g.name = QRectF(
+        card.left() + kItemCardPadding, g.preview.bottom() + 6, card.width() - 2 * kItemCardPadding, kNameLine);
     return g;
 }
 
 ItemCard::Part ItemCard::partAt(const Geometry& geometry, const QPointF& point)
 {
-    if (!geometry.share.isEmpty() && geometry.share.contains(point))
+    if (geometry.clusterShown && !geometry.share.isEmpty() && geometry.share.contains(point))
         return Part::share;
-    if (!geometry.more.isEmpty() && geometry.more.contains(point))
+    if (geometry.clusterShown && !geometry.more.isEmpty() && geometry.more.contains(point))
         return Part::more;
     if (!geometry.selectionMark.isEmpty() && geometry.selectionMark.contains(point))
         return Part::selectionMark;
     return Part::body;
+}
+
+ItemCard::Look ItemCard::restingLook(const Flags& flags)
+{
+    Look look;
+    look.fill = flags.selected ? 0.30 : flags.hovered ? 0.28 : 0.16;
+    if (flags.selected) {
+        look.borderWidth = 2;
+        look.borderAlpha = 1;
+    } else if (flags.hovered) {
+        look.borderWidth = 1;
+        look.borderAlpha = 0.5;
+    }
+    look.clusterOpacity = clusterVisible(flags) ? 1 : 0;
+    return look;
 }
 
 int ItemCard::thumbnailSide(const QRectF& card, ItemCardDensity density)
@@ -146,6 +172,67 @@ int ItemCard::thumbnailSide(const QRectF& card, ItemCardDensity density)
     const Geometry g = geometry(card, density, Flags {});
     const int side = int(std::min(g.preview.width(), g.preview.height()));
     return side > 0 ? side : 56;
+}
+
+ItemCard::Badges ItemCard::badges(const DriveItem& item, const Geometry& g, ItemCardDensity density, const Flags& flags)
+{
+    Badges b;
+    const bool sync = FileListTile::syncBadgeStateFor(item).has_value();
+    if (density == ItemCardDensity::compact) {
+        qreal x = g.card.right() - kCompactPadding - 16;
+        const qreal y = g.card.center().y() - 8;
+        b.availability = QRectF(x, y, 16, 16);
+        x -= 22;
+        if (sync) {
+            b.sync = QRectF(x, y, 16, 16);
+            x -= 22;
+        }
+        if (item.shared)
+            b.shared = QRectF(x, y, 16, 16);
+        return b;
+    }
+    if (!item.isFolder())
+        b.scan = QRectF(g.preview.right() - 18, g.preview.top() + 4, 14, 14);
+    if (sync)
+        b.sync = QRectF(g.preview.right() - 18, g.preview.bottom() - 18, 16, 16);
+    b.availability = QRectF(g.preview.left() + 2, g.preview.bottom() - 18, 16, 16);
+    if (item.shared)
+        b.shared = QRectF(g.preview.left() + 22, g.preview.bottom() - 17, 15, 15);
+    if (flags.hovered || flags.selected) {
+        const qreal y = g.name.bottom() + (item.isFolder() ? 0 : kMetaLine);
+        b.owner = QRectF(g.name.left(), y + 2, 13, 13);
+    }
+    return b;
+}
+
+QString ItemCard::tooltipAt(
+    const DriveItem& item, const Geometry& g, ItemCardDensity density, const Flags& flags, const QPointF& point)
+{
+    switch (partAt(g, point)) {
+    case Part::share:
+        return QStringLiteral("Partager");
+    case Part::more:
+        return QStringLiteral("Plus d'actions");
+    default:
+        break;
+    }
+    const Badges b = badges(item, g, density, flags);
+    const auto under = [&point](const QRectF& rect) { return !rect.isEmpty() && rect.contains(point); };
+    if (under(b.availability))
+        return flags.pinned ? QStringLiteral("Gardé sur cet appareil (hors ligne)")
+                            : QStringLiteral("En ligne uniquement");
+    if (under(b.sync))
+        return SyncBadge::tooltip(*FileListTile::syncBadgeStateFor(item));
+    if (under(b.shared))
+        return QStringLiteral("Partagé");
+    if (under(b.owner))
+        return QStringLiteral("Proprietaire inconnu");
+    if (under(b.scan)) {
+        // The colours do not matter for the tooltip.
+        if (const std::optional<ScanBadge> scan = scanBadgeFor(item, ColorScheme {}))
+            return scan->tooltip;
+    }
+    return accessibleLabel(item);
 }
 
 QString ItemCard::accessibleLabel(const DriveItem& item)
@@ -171,22 +258,26 @@ std::optional<ItemCard::ScanBadge> ItemCard::scanBadgeFor(const DriveItem& item,
 
 void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g, ItemCardDensity density,
     const Flags& flags, const ThumbnailState* thumbnail, const QImage* image, const ColorScheme& scheme,
-    const TypeScale& text)
+    const TypeScale& text, const Look& look)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (flags.dragged)
         painter.setOpacity(0.4);
-    const qreal fill = flags.selected ? 0.30 : flags.hovered ? 0.28 : 0.16;
     QPainterPath shape;
     shape.addRoundedRect(g.card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter.fillPath(shape, withAlpha(scheme.primaryContainer, fill));
-    if (flags.selected) {
-        painter.setPen(QPen(scheme.primary, 2));
+    painter.fillPath(shape, withAlpha(scheme.primaryContainer, look.fill));
+    if (look.borderWidth > 0.05 && look.borderAlpha > 0.01) {
+        painter.setPen(QPen(withAlpha(scheme.primary, look.borderAlpha), look.borderWidth));
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
-    } else if (flags.hovered) {
-        painter.setPen(QPen(withAlpha(scheme.primary, 0.5), 1));
-        painter.drawPath(shape);
+    }
+    if (flags.focused) {
+        QPainterPath ring;
+        ring.addRoundedRect(g.card.adjusted(-2, -2, 2, 2), kRadius + 2, kRadius + 2);
+        painter.setPen(QPen(scheme.primary, 1.5, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ring);
     }
     if (flags.dropTarget) {
         QPainterPath target;
@@ -211,18 +302,13 @@ void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g
             FileThumbnailPainter::paint(painter, input, scheme);
         }
         paintElided(painter, g.name, item.name, text.bodySmall.font, scheme.onSurface);
-        if (!g.more.isEmpty())
-            paintCluster(painter, g, false, scheme);
-        qreal x = g.card.right() - kCompactPadding - 16;
-        const qreal y = g.card.center().y() - 8;
-        paintAvailability(painter, QPointF(x, y), flags.pinned, scheme);
-        x -= 22;
-        if (sync) {
-            SyncBadge::paint(painter, QRectF(x, y, 16, 16), *sync, scheme);
-            x -= 22;
-        }
+        paintCluster(painter, g, false, look.clusterOpacity, scheme);
+        const Badges b = badges(item, g, density, flags);
+        paintAvailability(painter, b.availability.topLeft(), flags.pinned, scheme);
+        if (sync)
+            SyncBadge::paint(painter, b.sync, *sync, scheme);
         if (item.shared)
-            paintIcon(painter, AppIconGlyph::Group, QPointF(x, y), 16, scheme.primary);
+            paintIcon(painter, AppIconGlyph::Group, b.shared.topLeft(), 16, scheme.primary);
         painter.restore();
         return;
     }
@@ -230,7 +316,6 @@ void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g
     input.item = &item;
     const qreal side = std::min(g.preview.width(), g.preview.height());
     input.rect = QRectF(g.preview.center().x() - side / 2, g.preview.center().y() - side / 2, side, side);
-    input.radius = 8;
     input.state = thumbnail;
     input.image = image;
     if (item.isFolder())
@@ -238,30 +323,27 @@ void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g
     FileThumbnailPainter::paint(painter, input, scheme);
     if (!g.selectionMark.isEmpty())
         paintMark(painter, g.selectionMark, flags.selected, scheme);
-    if (const std::optional<ScanBadge> scan = scanBadgeFor(item, scheme); scan && !item.isFolder()) {
+    const Badges b = badges(item, g, density, flags);
+    if (const std::optional<ScanBadge> scan = scanBadgeFor(item, scheme); scan && !b.scan.isEmpty()) {
         const AppIconGlyph glyph = scan->tooltip == u"Bloque" ? AppIconGlyph::Block
             : scan->tooltip == u"DLP"                         ? AppIconGlyph::WarningAmber
             : scan->tooltip == u"OK"                          ? AppIconGlyph::Verified
                                                               : AppIconGlyph::HourglassTop;
-        paintIcon(painter, glyph, QPointF(g.preview.right() - 18, g.preview.top() + 4), 14, scan->color);
+        paintIcon(painter, glyph, b.scan.topLeft(), 14, scan->color);
     }
     if (sync)
-        SyncBadge::paint(painter, QRectF(g.preview.right() - 18, g.preview.bottom() - 18, 16, 16), *sync, scheme);
-    paintAvailability(painter, QPointF(g.preview.left() + 2, g.preview.bottom() - 18), flags.pinned, scheme);
+        SyncBadge::paint(painter, b.sync, *sync, scheme);
+    paintAvailability(painter, b.availability.topLeft(), flags.pinned, scheme);
     if (item.shared)
-        paintIcon(
-            painter, AppIconGlyph::Group, QPointF(g.preview.left() + 22, g.preview.bottom() - 17), 15, scheme.primary);
-    if (!g.more.isEmpty())
-        paintCluster(painter, g, true, scheme);
+        paintIcon(painter, AppIconGlyph::Group, b.shared.topLeft(), 15, scheme.primary);
+    paintCluster(painter, g, true, look.clusterOpacity, scheme);
     paintElided(painter, g.name, item.name, text.bodyMedium.font, scheme.onSurface);
-    qreal y = g.name.bottom();
     if (!item.isFolder()) {
-        paintElided(painter, QRectF(g.name.left(), y, g.name.width(), kMetaLine), formatBytes(item.size),
+        paintElided(painter, QRectF(g.name.left(), g.name.bottom(), g.name.width(), kMetaLine), formatBytes(item.size),
             text.bodySmall.font, scheme.outline);
-        y += kMetaLine;
     }
-    if (flags.hovered || flags.selected) {
-        const QRectF disc(g.name.left(), y + 2, 13, 13);
+    if (!b.owner.isEmpty()) {
+        const QRectF& disc = b.owner;
         painter.setPen(Qt::NoPen);
         painter.setBrush(scheme.surfaceContainerHighest);
         painter.drawEllipse(disc);

@@ -33,9 +33,27 @@ public:
         bool pinned = false;
         bool dragged = false;
         bool dropTarget = false;
+        // The keyboard's current card while the grid has focus.
+        bool focused = false;
         // The hover cluster's share action (absent while sharing is not offered).
         bool shareOffered = false;
+        // Badges that take room on a compact tile beside the availability.
+        bool syncBadge = false;
+        bool shared = false;
     };
+
+    // What fades between states: the fill's and the border's strength over 120 ms, the
+    // hover cluster's opacity over 150 ms.
+    struct Look {
+        qreal fill = 0.16;
+        qreal borderWidth = 0;
+        qreal borderAlpha = 0;
+        qreal clusterOpacity = 0;
+
+        bool operator==(const Look&) const = default;
+    };
+    // The look a card settles at for its flags.
+    static Look restingLook(const Flags& flags);
 
     enum class Part { body, selectionMark, share, more };
 
@@ -45,8 +63,11 @@ public:
         QRectF preview; // comfortable: the preview area
         QRectF selectionMark; // empty when the mark is not shown
         QRectF name;
-        QRectF share; // empty when not offered or not visible
+        // The hover cluster keeps its place while it fades; it answers clicks only while
+        // shown (the card hovered or selected).
+        QRectF share; // empty when not offered
         QRectF more;
+        bool clusterShown = false;
     };
 
     static Geometry geometry(const QRectF& card, ItemCardDensity density, const Flags& flags);
@@ -55,9 +76,24 @@ public:
     // The thumbnail's side for the density and the card's size.
     static int thumbnailSide(const QRectF& card, ItemCardDensity density);
 
+    // Where the badges of an item sit on its card; a badge that does not apply has an
+    // empty rectangle.
+    struct Badges {
+        QRectF availability;
+        QRectF sync;
+        QRectF shared;
+        QRectF scan;
+        QRectF owner;
+    };
+    static Badges badges(const DriveItem& item, const Geometry& geometry, ItemCardDensity density, const Flags& flags);
+    // The tooltip of what lies under a point of the card: a hover action, a badge, the
+    // selection mark, else the card's accessible label.
+    static QString tooltipAt(const DriveItem& item, const Geometry& geometry, ItemCardDensity density,
+        const Flags& flags, const QPointF& point);
+
     static void paint(QPainter& painter, const DriveItem& item, const Geometry& geometry, ItemCardDensity density,
         const Flags& flags, const ThumbnailState* thumbnail, const QImage* image, const ColorScheme& scheme,
-        const TypeScale& text);
+        const TypeScale& text, const Look& look);
 
     // "Dossier" or "Fichier", the name, and "partagé" for a shared item, joined by ", ".
     static QString accessibleLabel(const DriveItem& item);

@@ -362,3 +362,5 @@ QCoro::Task<std::optional<QString>> MoveItemDialog::show(
 }
 
 } // namespace korvane
+
+#include "moc_move_item_dialog.cpp"

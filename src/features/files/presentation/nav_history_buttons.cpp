@@ -56,3 +56,5 @@ void NavHistoryButtons::refresh()
 }
 
 } // namespace korvane
+
+#include "moc_nav_history_buttons.cpp"

@@ -48,3 +48,5 @@ void SectionViewToggle::render()
 }
 
 } // namespace korvane
+
+#include "moc_section_view_toggle.cpp"

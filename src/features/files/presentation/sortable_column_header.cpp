@@ -89,3 +89,5 @@ void SortableColumnHeader::leaveEvent(QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_sortable_column_header.cpp"

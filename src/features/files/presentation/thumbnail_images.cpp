@@ -75,22 +75,31 @@ const QImage* ThumbnailImages::image(const QString& key, const QByteArray& bytes
     const QString entry = entryKey(key, pixelSize, fit);
     if (const QImage* cached = m_images.touch(entry))
         return cached;
-    if (m_pending.contains(entry) || m_failed.contains(entry) || bytes.isEmpty() || pixelSize.isEmpty())
+    if (m_failed.contains(entry) || bytes.isEmpty() || pixelSize.isEmpty())
         return nullptr;
+    const QString latest = m_latest.value(key);
+    const QImage* previous = latest.isEmpty() ? nullptr : m_images.touch(latest);
+    if (m_pending.contains(entry))
+        return previous;
     m_pending.insert(entry);
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, entry, key] {
         const QImage image = watcher->result();
         watcher->deleteLater();
         m_pending.remove(entry);
-        if (image.isNull())
+        if (image.isNull()) {
             m_failed.insert(entry);
-        else
+        } else {
             m_images.put(entry, image);
+            m_latest.insert(key, entry);
+            // Forget the keys whose pictures the cache let go.
+            if (m_latest.size() > 2 * kMaxImages)
+                m_latest.removeIf([this](const auto& it) { return !m_images.contains(it.value()); });
+        }
         Q_EMIT decoded(key);
     });
     watcher->setFuture(QtConcurrent::run(&m_pool, &ThumbnailImages::decode, bytes, pixelSize, fit, svg));
-    return nullptr;
+    return previous;
 }
 
 QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg)
@@ -148,3 +157,5 @@ bool ThumbnailImages::isSelfContainedSvg(const QByteArray& bytes)
 }
 
 } // namespace korvane
+
+#include "moc_thumbnail_images.cpp"

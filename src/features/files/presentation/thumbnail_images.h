@@ -3,6 +3,7 @@
 #include "features/files/application/lru_cache.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -28,8 +29,10 @@ public:
     explicit ThumbnailImages(QObject* parent = nullptr);
     ~ThumbnailImages() override;
 
-    // The picture of `key` for a box of `pixelSize` device pixels; null until it is
-    // decoded (the decoding starts on the first call) and when it cannot be decoded.
+    // The picture of `key` for a box of `pixelSize` device pixels; while that size is
+    // decoded (the decoding starts on the first call) the last picture decoded for the
+    // key stands in, so a resize never flashes the icon; null when there is none and
+    // when it cannot be decoded.
     const QImage* image(const QString& key, const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
     bool failed(const QString& key, QSize pixelSize) const;
     // Waits for the decodings under way (tests and shut-down).
@@ -50,6 +53,8 @@ private:
     LruCache<QImage> m_images;
     QSet<QString> m_pending;
     QSet<QString> m_failed;
+    // The entry last decoded for each key.
+    QHash<QString, QString> m_latest;
 };
 
 } // namespace korvane

@@ -112,3 +112,5 @@ bool UndoSnackbar::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_undo_snackbar.cpp"

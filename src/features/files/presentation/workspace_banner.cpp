@@ -79,3 +79,5 @@ void WorkspaceBanner::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_workspace_banner.cpp"

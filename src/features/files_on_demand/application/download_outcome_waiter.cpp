@@ -51,3 +51,5 @@ void DownloadOutcomeWaiter::settle(bool success)
 }
 
 } // namespace korvane
+
+#include "moc_download_outcome_waiter.cpp"

@@ -199,3 +199,5 @@ void CacheWriteBackTracker::forget(const QString& itemId)
 }
 
 } // namespace korvane
+
+#include "moc_cache_write_back_tracker.cpp"

@@ -23,3 +23,5 @@ QCoro::Task<QString> DownloadManagerOpenerDownloads::enqueue(DownloadRequest req
 }
 
 } // namespace korvane
+
+#include "moc_download_manager_opener_downloads.cpp"

@@ -46,3 +46,5 @@ QCoro::Task<OpenerDownloadWaiter::Outcome> OpenerDownloadWaiter::wait()
 }
 
 } // namespace korvane
+
+#include "moc_opener_download_waiter.cpp"

@@ -32,3 +32,5 @@ void PinnedCubit::close()
 }
 
 } // namespace korvane
+
+#include "moc_pinned_cubit.cpp"

@@ -25,3 +25,5 @@ void PinnedItemsCubit::close()
 }
 
 } // namespace korvane
+
+#include "moc_pinned_items_cubit.cpp"

@@ -27,3 +27,5 @@ void AvailabilityBadge::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_availability_badge.cpp"

@@ -129,3 +129,5 @@ void PinnedListRow::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_pinned_list_row.cpp"

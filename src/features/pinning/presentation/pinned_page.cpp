@@ -169,3 +169,5 @@ void PinnedPage::unpin(const PinnedItemDetail& item)
 }
 
 } // namespace korvane
+
+#include "moc_pinned_page.cpp"

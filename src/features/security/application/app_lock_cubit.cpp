@@ -103,3 +103,5 @@ void AppLockCubit::close()
 }
 
 } // namespace korvane
+
+#include "moc_app_lock_cubit.cpp"

@@ -25,3 +25,5 @@ void DeviceIntegrityCubit::dismissBanner()
 }
 
 } // namespace korvane
+
+#include "moc_device_integrity_cubit.cpp"

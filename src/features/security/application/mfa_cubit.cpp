@@ -241,3 +241,5 @@ void MfaCubit::acknowledgeRecoveryCodes()
 }
 
 } // namespace korvane
+
+#include "moc_mfa_cubit.cpp"

@@ -95,3 +95,5 @@ void PasswordChangeCubit::clearErrors()
 }
 
 } // namespace korvane
+
+#include "moc_password_change_cubit.cpp"

@@ -67,3 +67,5 @@ void ProfileCubit::setSaving(bool saving)
 }
 
 } // namespace korvane
+
+#include "moc_profile_cubit.cpp"

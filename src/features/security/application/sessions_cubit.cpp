@@ -87,3 +87,5 @@ QCoro::Task<SessionsCubit::RevokeOthersResult> SessionsCubit::revokeOthers()
 }
 
 } // namespace korvane
+
+#include "moc_sessions_cubit.cpp"

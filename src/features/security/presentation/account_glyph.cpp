@@ -29,3 +29,5 @@ void AccountGlyph::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_account_glyph.cpp"

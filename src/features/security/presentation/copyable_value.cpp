@@ -86,3 +86,5 @@ void CopyableValue::copy()
 }
 
 } // namespace korvane
+
+#include "moc_copyable_value.cpp"

@@ -74,3 +74,5 @@ void DeviceIntegrityBanner::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_device_integrity_banner.cpp"

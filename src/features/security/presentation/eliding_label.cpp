@@ -53,3 +53,5 @@ void ElidingLabel::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_eliding_label.cpp"

@@ -92,3 +92,5 @@ void EnrollmentPanel::confirm()
 }
 
 } // namespace korvane
+
+#include "moc_enrollment_panel.cpp"

@@ -33,3 +33,5 @@ GuiAppLifecycleSource::GuiAppLifecycleSource(QObject* parent)
 }
 
 } // namespace korvane
+
+#include "moc_gui_app_lifecycle_source.cpp"

@@ -138,3 +138,5 @@ void LockScreen::setErrorText(const QString& text)
 }
 
 } // namespace korvane
+
+#include "moc_lock_screen.cpp"

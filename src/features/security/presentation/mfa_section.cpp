@@ -297,3 +297,5 @@ void MfaSection::askRegenerate()
 }
 
 } // namespace korvane
+
+#include "moc_mfa_section.cpp"

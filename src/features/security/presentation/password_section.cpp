@@ -125,3 +125,5 @@ void PasswordSection::submit()
 }
 
 } // namespace korvane
+
+#include "moc_password_section.cpp"

@@ -218,3 +218,5 @@ void ProfileSection::onSaved(const std::optional<Failure>& failure)
 }
 
 } // namespace korvane
+
+#include "moc_profile_section.cpp"

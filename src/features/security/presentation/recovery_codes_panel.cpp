@@ -93,3 +93,5 @@ RecoveryCodesPanel::RecoveryCodesPanel(const QStringList& codes, TimerSource* cl
 }
 
 } // namespace korvane
+
+#include "moc_recovery_codes_panel.cpp"

@@ -99,3 +99,5 @@ QWidget* SecurityPage::buildAppBar()
 }
 
 } // namespace korvane
+
+#include "moc_security_page.cpp"

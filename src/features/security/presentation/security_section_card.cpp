@@ -102,3 +102,5 @@ void SecuritySectionCard::setBody(QWidget* body)
 }
 
 } // namespace korvane
+
+#include "moc_security_section_card.cpp"

@@ -98,3 +98,5 @@ void SecurityStatusChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_security_status_chip.cpp"

@@ -23,3 +23,5 @@ SecurityTableRow::SecurityTableRow(QWidget* child, bool divider, QMargins insets
 }
 
 } // namespace korvane
+
+#include "moc_security_table_row.cpp"

@@ -119,3 +119,5 @@ SessionRow::SessionRow(const ActiveSession& session, Revocation revocation, cons
 }
 
 } // namespace korvane
+
+#include "moc_session_row.cpp"

@@ -168,3 +168,5 @@ void SessionsSection::askRevokeOthers()
 }
 
 } // namespace korvane
+
+#include "moc_sessions_section.cpp"

@@ -42,3 +42,5 @@ void ContextRailController::popDocument()
 }
 
 } // namespace korvane
+
+#include "moc_context_rail_controller.cpp"

@@ -42,3 +42,5 @@ QCoro::Task<bool> FilesBrowserStateWaiter::wait()
 }
 
 } // namespace korvane
+
+#include "moc_files_browser_state_waiter.cpp"

@@ -59,3 +59,5 @@ QCoro::Task<> ShellIntentChain::drain()
 }
 
 } // namespace korvane
+
+#include "moc_shell_intent_chain.cpp"

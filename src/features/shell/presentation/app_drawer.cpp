@@ -205,3 +205,5 @@ void AppDrawer::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_app_drawer.cpp"

@@ -110,3 +110,5 @@ void BottomNavigationBar::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_bottom_navigation_bar.cpp"

@@ -238,3 +238,5 @@ QCoro::Task<> ContextRail::signOut()
 }
 
 } // namespace korvane
+
+#include "moc_context_rail.cpp"

@@ -47,3 +47,5 @@ void RailAutoHideScope::registerIfShown()
 }
 
 } // namespace korvane
+
+#include "moc_rail_auto_hide_scope.cpp"

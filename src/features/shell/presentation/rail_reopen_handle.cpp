@@ -43,3 +43,5 @@ void RailReopenHandle::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_rail_reopen_handle.cpp"

@@ -760,3 +760,5 @@ QCoro::Task<> RootScaffold::refreshGroupsVisibility()
 }
 
 } // namespace korvane
+
+#include "moc_root_scaffold.cpp"

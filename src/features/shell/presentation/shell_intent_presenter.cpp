@@ -296,3 +296,5 @@ QCoro::Task<> ShellIntentPresenter::removeShares(QPointer<ShellPopupHost> host)
 }
 
 } // namespace korvane
+
+#include "moc_shell_intent_presenter.cpp"

@@ -184,3 +184,5 @@ void ShellNavRow::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_shell_nav_row.cpp"

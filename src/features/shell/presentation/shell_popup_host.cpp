@@ -111,3 +111,5 @@ void ShellPopupHost::restyle()
 }
 
 } // namespace korvane
+
+#include "moc_shell_popup_host.cpp"

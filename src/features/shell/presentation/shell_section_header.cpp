@@ -69,3 +69,5 @@ void ShellSectionHeader::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_shell_section_header.cpp"

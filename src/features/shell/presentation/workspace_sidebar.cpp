@@ -290,3 +290,5 @@ void WorkspaceSidebar::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_workspace_sidebar.cpp"

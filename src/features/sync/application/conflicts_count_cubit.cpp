@@ -19,3 +19,5 @@ ConflictsCountCubit::ConflictsCountCubit(ConflictDetector& detector, QObject* pa
 ConflictsCountCubit::~ConflictsCountCubit() = default;
 
 } // namespace korvane
+
+#include "moc_conflicts_count_cubit.cpp"

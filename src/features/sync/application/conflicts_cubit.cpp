@@ -119,3 +119,5 @@ QCoro::Task<> ConflictsCubit::resolve(qint64 id, QString resolution)
 }
 
 } // namespace korvane
+
+#include "moc_conflicts_cubit.cpp"

@@ -4,9 +4,11 @@
 #include "core/common/fire_and_forget.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/mirror_upload_queue.h"
+#include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/unsynced_edits_guard.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/sync_log.h"
@@ -533,6 +535,23 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
     }
 }
 
+void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
+{
+    // What was made in the folder just before it moved was looked for at its old path
+    // and never sent: whatever below it that no item stands for is new.
+    const QString root = m_context.syncRoot();
+    const MirrorState& state = m_context.state;
+    const PathRules& rules = m_context.rules;
+    LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
+        const std::optional<QString> relative = rules.relativePath(entry.path, root);
+        if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path) || state.echo.contains(entry.path)
+            || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+            || MirrorDownloader::isPartialName(rules.fileName(entry.path)))
+            return;
+        handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
+    });
+}
+
 QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, QString oldPath)
 {
     const std::optional<QString> driveId = m_context.driveId();
@@ -564,8 +583,10 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
             state.mapping.remove(oldPath);
             state.mapping.set(created.path, itemId);
             m_context.journal.rekey(*driveId, oldPath, created.path);
-            if (created.isDirectory)
+            if (created.isDirectory) {
                 remapSubtree(oldPath, created.path);
+                announceUnmappedBelow(created.path);
+            }
             m_context.saveMapping();
             sent = true;
             try {
@@ -644,3 +665,5 @@ QCoro::Task<> LocalChangePipeline::deletion(LocalChange change)
 }
 
 } // namespace korvane
+
+#include "moc_local_change_pipeline.cpp"

@@ -121,6 +121,7 @@ private:
     QCoro::Task<> deletion(LocalChange change);
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
     void remapSubtree(const QString& oldPath, const QString& newPath);
+    void announceUnmappedBelow(const QString& folder);
     bool stillCurrent(quint64 generation) const { return m_generation == generation; }
 
     Context m_context;

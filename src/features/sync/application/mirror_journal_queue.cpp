@@ -200,3 +200,5 @@ QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
 }
 
 } // namespace korvane
+
+#include "moc_mirror_journal_queue.cpp"

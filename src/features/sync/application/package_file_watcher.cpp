@@ -138,3 +138,5 @@ LocalChange PackageFileWatcher::convert(DirectoryWatcher::EventKind kind, const 
 }
 
 } // namespace korvane
+
+#include "moc_package_file_watcher.cpp"

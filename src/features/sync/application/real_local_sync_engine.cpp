@@ -12,6 +12,7 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/local_change.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
@@ -45,7 +46,12 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                      .driveId = [this] { return m_driveId; },
                      .rootItemId = [this] { return m_rootItemId; },
                      .saveMapping = [this] { saveMapping(); },
-                     .publishStatus = [this](LocalSyncStatus status) { Q_EMIT statusChanged(status); },
+                     .publishStatus =
+                         [this](LocalSyncStatus status) {
+                             // A local change handled does not make up for a failed pull.
+                             const bool behind = status == LocalSyncStatus::synced && m_lastPullFailed;
+                             Q_EMIT statusChanged(behind ? LocalSyncStatus::error : status);
+                         },
                      .runningAndNotPaused = [this] { return m_running && !m_paused; },
                  },
           m_deps.pipelineTimings)
@@ -104,6 +110,8 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_rootItemId.reset();
     m_running = false;
     m_paused = false;
+    m_lastPullFailed = false;
+    m_pullAgain = false;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -267,9 +275,16 @@ QCoro::Task<> RealLocalSyncEngine::runPull(QPointer<RealLocalSyncEngine> engine)
 
 QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
-    if (!m_running || m_paused || !m_driveId || !m_rootItemId || m_pulling)
+    if (!m_running || m_paused || !m_driveId || !m_rootItemId)
         co_return;
+    if (m_pulling) {
+        // The running pull may have listed the folders before the change that asks for
+        // this one: one more pull follows it, or the change waits for the next poll.
+        m_pullAgain = true;
+        co_return;
+    }
     m_pulling = true;
+    m_pullAgain = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     QPointer<RealLocalSyncEngine> self(this);
     const quint64 generation = m_generation;
@@ -287,6 +302,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .rootItemId = *m_rootItemId,
         .stillWanted = [self, generation] { return self && self->m_generation == generation; },
         .saveMapping = [this] { saveMapping(); },
+        .keptAside = [this](const QString& path) { keepAside(path); },
     });
     MirrorReconciliation reconciliation({
         .state = m_state,
@@ -302,6 +318,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
         .saveMapping = [this] { saveMapping(); },
     });
+    bool failed = false;
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
@@ -318,11 +335,25 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         qCInfo(lcLocalSync) << "pull abandonne";
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "pull en echec:" << error.what();
+        failed = true;
     }
     if (!self)
         co_return;
     m_pulling = false;
-    Q_EMIT statusChanged(LocalSyncStatus::synced);
+    m_lastPullFailed = failed;
+    Q_EMIT statusChanged(failed ? LocalSyncStatus::error : LocalSyncStatus::synced);
+    const bool again = m_pullAgain && m_generation == generation;
+    m_pullAgain = false;
+    if (again)
+        fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
+}
+
+void RealLocalSyncEngine::keepAside(const QString& path)
+{
+    // The copy holds bytes that one side of the conflict would otherwise lose: it goes to
+    // the service as a new file, so that every client ends with both sides.
+    m_state.echo.remove(path);
+    m_pipeline.handle(LocalChange { LocalChangeType::created, path, false });
 }
 
 std::optional<LocalFileMapping> RealLocalSyncEngine::mappingForItem(const QString& itemId) const
@@ -450,3 +481,5 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
 }
 
 } // namespace korvane
+
+#include "moc_real_local_sync_engine.cpp"

@@ -117,6 +117,7 @@ private:
     QCoro::Task<> loadMappingFile();
     QCoro::Task<> fillMappingFromJournal();
     QCoro::Task<> snapshotPull();
+    void keepAside(const QString& path);
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
@@ -144,6 +145,10 @@ private:
     bool m_running = false;
     bool m_paused = false;
     bool m_pulling = false;
+    // A pull was asked for while one ran.
+    bool m_pullAgain = false;
+    // The last pull ended in a failure: the folder may lag behind the service.
+    bool m_lastPullFailed = false;
     // Raised by stop and by each drive change, so that work started before leaves the
     // new state alone.
     quint64 m_generation = 0;

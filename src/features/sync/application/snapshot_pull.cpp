@@ -390,6 +390,8 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
     state.echo.release(*aside);
     if (!moved)
         qCWarning(lcLocalSync) << "fichier local non mappe non deplace, conserve:" << path;
+    else if (m_context.keptAside)
+        m_context.keptAside(*aside);
     co_return moved;
 }
 
@@ -462,13 +464,17 @@ QCoro::Task<> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)
         co_return;
     MirrorState& state = m_context.state;
     state.echo.hold(*copy);
+    bool written = false;
     try {
         co_await m_context.downloader.download(m_context.driveId, item.id, *copy, item.contentHash);
+        written = true;
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "copie de conflit en echec:" << item.id << error.what();
     }
     checkWanted();
     state.echo.release(*copy);
+    if (written && m_context.keptAside)
+        m_context.keptAside(*copy);
 }
 
 } // namespace korvane

@@ -61,6 +61,9 @@ public:
         // False once the engine no longer wants this pull's results.
         std::function<bool()> stillWanted;
         std::function<void()> saveMapping;
+        // A copy made to keep both sides of a conflict lies complete at this path. It is
+        // nobody's item yet: absent, it stays on this machine only.
+        std::function<void(const QString& path)> keptAside = {};
     };
 
     struct Counts {

@@ -116,3 +116,5 @@ QCoro::Task<> SyncCoordinator::deleteLocalByItemId(QPointer<SyncCoordinator> sel
 }
 
 } // namespace korvane
+
+#include "moc_sync_coordinator.cpp"

@@ -151,3 +151,5 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
 }
 
 } // namespace korvane
+
+#include "moc_sync_status_cubit.cpp"

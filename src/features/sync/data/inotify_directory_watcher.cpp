@@ -201,3 +201,5 @@ void InotifyDirectoryWatcher::readEvents()
 }
 
 } // namespace korvane
+
+#include "moc_inotify_directory_watcher.cpp"

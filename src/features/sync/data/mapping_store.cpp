@@ -133,3 +133,5 @@ void MappingStore::write()
 }
 
 } // namespace korvane
+
+#include "moc_mapping_store.cpp"

@@ -24,3 +24,5 @@ QtConnectivityMonitor::QtConnectivityMonitor(QObject* parent)
 }
 
 } // namespace korvane
+
+#include "moc_qt_connectivity_monitor.cpp"

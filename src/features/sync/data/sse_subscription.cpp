@@ -99,3 +99,5 @@ QCoro::Task<> SseSubscription::openOnce(
 }
 
 } // namespace korvane
+
+#include "moc_sse_subscription.cpp"

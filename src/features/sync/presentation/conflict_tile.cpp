@@ -166,3 +166,5 @@ ConflictTile::ConflictTile(const ConflictView& conflict, QWidget* parent)
 }
 
 } // namespace korvane
+
+#include "moc_conflict_tile.cpp"

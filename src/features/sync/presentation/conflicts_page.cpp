@@ -246,3 +246,5 @@ void ConflictsPage::showConflicts(const std::vector<ConflictView>& conflicts)
 }
 
 } // namespace korvane
+
+#include "moc_conflicts_page.cpp"

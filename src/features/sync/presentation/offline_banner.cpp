@@ -18,3 +18,5 @@ std::optional<QString> OfflineBanner::textFor(const SyncStatusState& state)
 }
 
 } // namespace korvane
+
+#include "moc_offline_banner.cpp"

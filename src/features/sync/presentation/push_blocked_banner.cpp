@@ -31,3 +31,5 @@ std::optional<QString> PushBlockedBanner::textFor(const SyncStatusState& state)
 }
 
 } // namespace korvane
+
+#include "moc_push_blocked_banner.cpp"

@@ -81,3 +81,5 @@ void SyncBanner::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_sync_banner.cpp"

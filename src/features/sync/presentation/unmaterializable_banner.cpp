@@ -39,3 +39,5 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
 }
 
 } // namespace korvane
+
+#include "moc_unmaterializable_banner.cpp"

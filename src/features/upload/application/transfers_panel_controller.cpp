@@ -27,3 +27,5 @@ void TransfersPanelController::setOpen(bool open)
 }
 
 } // namespace korvane
+
+#include "moc_transfers_panel_controller.cpp"

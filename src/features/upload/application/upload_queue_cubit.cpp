@@ -496,3 +496,5 @@ QString UploadQueueCubit::guessMimeType(const QString& fileName)
 }
 
 } // namespace korvane
+
+#include "moc_upload_queue_cubit.cpp"

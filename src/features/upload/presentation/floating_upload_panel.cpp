@@ -129,3 +129,5 @@ bool FloatingUploadPanel::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace korvane
+
+#include "moc_floating_upload_panel.cpp"

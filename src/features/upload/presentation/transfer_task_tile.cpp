@@ -250,3 +250,5 @@ QWidget* TransferTaskTile::buildActions()
 }
 
 } // namespace korvane
+
+#include "moc_upload_task_tile.cpp"

@@ -175,3 +175,5 @@ void TransfersCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane
+
+#include "moc_transfers_card.cpp"

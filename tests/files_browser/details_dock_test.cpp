@@ -1,0 +1,232 @@
+#include "design_system/controls/detail_panel.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/data/preview_remote_datasource.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/details_panel.h"
+#include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_details_dock.h"
+#include "page_fixture.h"
+#include "support/fake_previews.h"
+#include "support/test_registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+DetailsDialog* openDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<DetailsDialog*>(widget);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QString labelText(QWidget* within, const QString& name)
+{
+    auto* label = within ? within->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class DetailsDockTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PageFixture> f;
+
+    bool openPage(int width)
+    {
+        f->showPage(width, 800);
+        f->selectDrive();
+        return waitUntil([&] { return f->files->loaded() && f->shownNames().size() > 5; });
+    }
+
+    DriveItem shown(const QString& name) const
+    {
+        for (const DriveItem& item : f->files->loaded()->items) {
+            if (item.name == name)
+                return item;
+        }
+        return {};
+    }
+
+    FilesDetailsDock* dock() const { return f->page->findChild<FilesDetailsDock*>(); }
+    QAbstractButton* detailsButton() const
+    {
+        return f->page->findChild<QAbstractButton*>(QStringLiteral("detailsToggleButton"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<PageFixture>();
+        QVERIFY(f->start());
+    }
+
+    void cleanup()
+    {
+        while (DetailsDialog* dialog = openDialog())
+            dialog->close();
+        f.reset();
+    }
+
+    // From 1200 px of window the details dock beside the listing, showing the item as
+    // the only selected one; narrower, they open in the dialog and the toggle is absent.
+    void detailsDockOnWideWindowsElseOpenADialog_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("docked");
+        QTest::newRow("1400") << 1400 << true;
+        QTest::newRow("1200") << 1200 << true;
+        QTest::newRow("1199") << 1199 << false;
+    }
+    void detailsDockOnWideWindowsElseOpenADialog()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, docked);
+        QVERIFY(openPage(width));
+        QCOMPARE(detailsButton()->isVisibleTo(f->page.get()), docked);
+        f->page->selection().toggle(shown(QStringLiteral("Teaser.mp4")));
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        f->page->actions().onItemAction(photo, ItemAction::showActivity);
+        if (docked) {
+            QVERIFY(openDialog() == nullptr);
+            QVERIFY(dock()->isVisible());
+            QCOMPARE(dock()->panel()->currentTab(), 3);
+            QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), photo.name);
+            QCOMPARE(f->page->selection().count(), 1);
+            QVERIFY(f->page->selection().contains(photo.id));
+            QVERIFY(detailsButton()->isChecked());
+        } else {
+            DetailsDialog* dialog = openDialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->panel()->currentTab(), 3);
+            QVERIFY(!dock()->isVisible());
+        }
+    }
+
+    // The docked panel follows the selection, keeps the tab the user chose, and its
+    // close control puts it away.
+    void dockedPanelFollowsTheSelection()
+    {
+        QVERIFY(openPage(1400));
+        QTest::mouseClick(detailsButton(), Qt::LeftButton);
+        QVERIFY(dock()->isVisible());
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsPlaceholder")),
+            QStringLiteral("Selectionnez un element pour voir ses details"));
+
+        const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
+        const DriveItem video = shown(QStringLiteral("Teaser.mp4"));
+        f->page->selection().toggle(photo);
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), photo.name);
+        dock()->panel()->findChild<QTabBar*>(QStringLiteral("detailsTabs"))->setCurrentIndex(2);
+        f->page->selection().clear();
+        f->page->selection().toggle(video);
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), video.name);
+        QCOMPARE(dock()->panel()->currentTab(), 2);
+
+        f->page->selection().toggle(photo);
+        QCOMPARE(
+            labelText(dock()->panel(), QStringLiteral("selectionCount")), QStringLiteral("2 elements selectionnes"));
+
+        QTest::mouseClick(
+            dock()->panel()->findChild<QAbstractButton*>(QStringLiteral("detailsCloseButton")), Qt::LeftButton);
+        QVERIFY(!dock()->isVisible());
+        QVERIFY(!detailsButton()->isChecked());
+    }
+
+    // The summary panel shows the picture of an item the service can draw, and the
+    // type icon for the others.
+    void sidePanelShowsThePictureOfPreviewableItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("photo") << QStringLiteral("Plage.jpg") << true;
+        QTest::newRow("folder") << QStringLiteral("Documents") << false;
+        QTest::newRow("archive") << QStringLiteral("sauvegarde.tar.gz") << false;
+    }
+    void sidePanelShowsThePictureOfPreviewableItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, picture);
+        PreviewRemoteDatasource remote(*f->files->client);
+        ThumbnailLoader thumbnails(remote);
+        f->thumbnails = &thumbnails;
+        FakePreviews previews;
+        previews.serve(f->files->service);
+        QVERIFY(openPage(1400));
+        const DriveItem item = shown(name);
+        previews.items.insert(item.id, { 200, FakePreviews::png(QSize(480, 320), Qt::darkCyan), {}, {} });
+        f->page->selection().toggle(item);
+        auto* side = f->page->findChild<QWidget*>(QStringLiteral("filesDetailSidePanel"));
+        QVERIFY(side->isVisible());
+        QWidget* shownPicture = side->findChild<QWidget*>(QStringLiteral("sidePanelPicture"));
+        QCOMPARE(shownPicture != nullptr, picture);
+        if (picture) {
+            const QString previewPath = QStringLiteral("/api/v1/drives/d1/items/%1/preview").arg(item.id);
+            QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("GET", previewPath).isEmpty(); }));
+        }
+        f->page.reset();
+    }
+
+    // The dialog is narrower than the seven tabs: whichever tab is chosen, from the
+    // start or later, shows whole.
+    void everyTabShowsWholeInTheDialog()
+    {
+        DriveItem file;
+        file.id = QStringLiteral("f1");
+        file.driveId = QStringLiteral("d1");
+        file.name = QStringLiteral("Notes.txt");
+        file.kind = ItemKind::File;
+        QPointer<DetailsDialog> dialog = openDetailsDialog(nullptr, DetailsDialogContext {}, file, 6);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* strip = dialog->findChild<QScrollArea*>(QStringLiteral("detailsTabStrip"));
+        auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("detailsTabs"));
+        QVERIFY(strip && tabs);
+        QVERIFY(tabs->width() > strip->viewport()->width());
+        const auto shownWhole = [&](int index) {
+            const QRect tab = tabs->tabRect(index);
+            const QRect inViewport(tabs->mapTo(strip->viewport(), tab.topLeft()), tab.size());
+            return strip->viewport()->rect().contains(inViewport);
+        };
+        QVERIFY(shownWhole(6));
+        for (int index : { 0, 5, 3, 6, 1 }) {
+            tabs->setCurrentIndex(index);
+            QVERIFY2(shownWhole(index), qPrintable(tabs->tabText(index)));
+        }
+        dialog->close();
+    }
+
+    // Locks are out of this client's reach: no file or folder shows a lock section, so
+    // nothing claims "Non verrouille", a state nobody checked, or a failure on every file.
+    void noLockSectionUntilLocksAreReachable()
+    {
+        DriveItem file;
+        file.id = QStringLiteral("f1");
+        file.driveId = QStringLiteral("d1");
+        file.name = QStringLiteral("Contrat.pdf");
+        file.kind = ItemKind::File;
+        file.mimeType = QStringLiteral("application/pdf");
+        DetailsPanelInput input;
+        input.item = file;
+        DetailsPanel filePanel(input, nullptr, nullptr);
+        QVERIFY(!filePanel.findChild<QWidget*>(QStringLiteral("lockSection")));
+        for (QLabel* label : filePanel.findChildren<QLabel*>())
+            QVERIFY(!label->text().startsWith(QStringLiteral("Verrou")) && !label->text().startsWith(QStringLiteral("Non verrouill")));
+    }
+};
+
+KORVANE_TEST(DetailsDockTest)
+
+#include "details_dock_test.moc"
