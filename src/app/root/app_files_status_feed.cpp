@@ -69,3 +69,5 @@ void AppFilesStatusFeed::syncNow()
 }
 
 } // namespace korvane
+
+#include "moc_app_files_status_feed.cpp"

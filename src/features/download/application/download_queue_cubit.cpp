@@ -104,3 +104,5 @@ void DownloadQueueCubit::close()
 }
 
 } // namespace korvane
+
+#include "moc_download_queue_cubit.cpp"

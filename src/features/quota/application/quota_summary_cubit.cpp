@@ -27,3 +27,5 @@ QCoro::Task<> QuotaSummaryCubit::load()
 }
 
 } // namespace korvane
+
+#include "moc_quota_summary_cubit.cpp"

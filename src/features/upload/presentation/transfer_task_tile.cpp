@@ -251,4 +251,4 @@ QWidget* TransferTaskTile::buildActions()
 
 } // namespace korvane
 
-#include "moc_upload_task_tile.cpp"
+#include "moc_transfer_task_tile.cpp"
