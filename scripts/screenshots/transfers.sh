@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # transfers.sh [build-dir]
-# Screenshots under Xvfb into screenshots/out/: the transfers card with running, queued,
-# failed, done and canceled rows above the browser's status bar, and the duplicate-name
-# dialog, light and dark.
+# Screenshots under Xvfb into screenshots/out/: the transfers card with running, failed
+# and done upload and download rows above the browser's status bar, the duplicate-name
+# dialog, and the status bar in its other states, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -16,8 +16,8 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" 5 "$preview" "${@:2}"; }
 for theme in light dark; do
-  for scene in panel duplicate; do
+  for scene in panel duplicate status; do
     shot "transfers-$scene-$theme" --scene "$scene" --width 1280 --theme "$theme"
   done
 done
-ls -l "$out"/transfers-{panel,duplicate}-*.png
+ls -l "$out"/transfers-{panel,duplicate,status}-*.png

@@ -65,6 +65,16 @@ private Q_SLOTS:
         QTest::newRow("warning quota") << warning << true << 1
                                        << Segment { Segment::Icon::storage, "90 B / 100 B (90%)", "Quota utilise",
                                               Segment::Tone::warning };
+        // Over the allowance reads 100 %; an allowance of 0 reads 0 %, never full.
+        Inputs over;
+        over.quota = FilesQuotaSummary { true, 110, 100, 0.9 };
+        QTest::newRow("over quota") << over << true << 1
+                                    << Segment { Segment::Icon::storage, "110 B / 100 B (100%)", "Quota utilise",
+                                           Segment::Tone::error };
+        Inputs zero;
+        zero.quota = FilesQuotaSummary { true, 5, 0, 0.9 };
+        QTest::newRow("zero allowance") << zero << true << 1
+                                        << Segment { Segment::Icon::storage, "5 B / 0 B (0%)", "Quota utilise" };
         Inputs pinned;
         pinned.pinnedCount = 4;
         QTest::newRow("pinned items") << pinned << true << 2

@@ -2,8 +2,8 @@
 #include "design_system/controls/app_icon_button.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/presentation/floating_upload_panel.h"
+#include "features/upload/presentation/transfer_task_tile.h"
 #include "features/upload/presentation/transfers_card.h"
-#include "features/upload/presentation/upload_task_tile.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "upload_fixture.h"
@@ -15,6 +15,7 @@ using namespace korvane;
 using namespace korvane::test;
 
 Q_DECLARE_METATYPE(QList<korvane::UploadTask>)
+Q_DECLARE_METATYPE(QList<korvane::DownloadTask>)
 
 namespace {
 
@@ -26,6 +27,20 @@ UploadTask uploadTask(const QString& id, UploadStatus status, qint64 uploaded, q
     task.fileName = name.isEmpty() ? id + QStringLiteral(".bin") : name;
     task.status = status;
     task.uploadedBytes = uploaded;
+    task.totalBytes = total;
+    task.error = std::move(error);
+    return task;
+}
+
+DownloadTask downloadTask(
+    const QString& id, DownloadState state, qint64 received, qint64 total, std::optional<QString> error = std::nullopt)
+{
+    DownloadTask task;
+    task.id = id;
+    task.itemId = id;
+    task.fileName = id + QStringLiteral(".pdf");
+    task.state = state;
+    task.transferredBytes = received;
     task.totalBytes = total;
     task.error = std::move(error);
     return task;
@@ -100,16 +115,105 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&card));
 
         QCOMPARE(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), summary);
-        const QList<UploadTaskTile*> rows = card.findChildren<UploadTaskTile*>();
+        const QList<TransferTaskTile*> rows = card.findChildren<TransferTaskTile*>();
         QCOMPARE(rows.size(), tasks.size());
-        const UploadTaskTile* first = rows.first();
-        QCOMPARE(first->task().id, tasks.first().id);
+        const TransferTaskTile* first = rows.first();
+        QCOMPARE(first->row().id, tasks.first().id);
         // The whole line, which the row may end with an ellipsis, is its tooltip.
         QCOMPARE(first->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->toolTip(), subtitle);
         QCOMPARE(actionTooltips(first), actions);
         QCOMPARE(first->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
         QCOMPARE(card.findChild<AppButton*>(QStringLiteral("retryAllButton"))->isVisible(), failedActions);
         QCOMPARE(card.findChild<AppIconButton*>(QStringLiteral("clearFailedButton"))->isVisible(), failedActions);
+    }
+
+    // Download rows come after the upload rows; the summary counts both.
+    void downloadRows_data()
+    {
+        QTest::addColumn<QList<UploadTask>>("uploads");
+        QTest::addColumn<QList<DownloadTask>>("downloads");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<bool>("progressBar");
+
+        const qint64 mb = 1024 * 1024;
+        const QStringList cancel { QStringLiteral("Annuler") };
+        const QStringList retryRemove { QStringLiteral("Réessayer"), QStringLiteral("Supprimer de la file") };
+        QTest::newRow("running half") << QList<UploadTask>()
+                                      << QList { downloadTask("a", DownloadState::Running, 512 * 1024, mb) }
+                                      << "1 en cours"
+                                      << "512.0 KB / 1.0 MB • 50 %" << cancel << true;
+        QTest::newRow("size never told") << QList<UploadTask>()
+                                         << QList { downloadTask("a", DownloadState::Queued, 0, 0) } << "1 en cours"
+                                         << "0 B" << cancel << false;
+        QTest::newRow("upload running, download done")
+            << QList { uploadTask("u", UploadStatus::uploading, 1, 2) }
+            << QList { downloadTask("a", DownloadState::Done, 2048, 2048) } << "1 en cours • 1 termine"
+            << "2.0 KB • Termine" << QStringList() << false;
+        // The manager's own reason is shown, as plain text.
+        QTest::newRow("both failed") << QList { uploadTask("u", UploadStatus::failed, 0,
+            1) } << QList { downloadTask("a", DownloadState::Failed, 0, 1, QStringLiteral("Fichier introuvable.")) }
+                                     << "2 en echec"
+                                     << "Fichier introuvable." << retryRemove << false;
+        QTest::newRow("failed without a reason")
+            << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Failed, 0, 1) } << "1 en echec"
+            << "Echec" << retryRemove << false;
+        QTest::newRow("canceled") << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Canceled, 5, 9) }
+                                  << "Aucun transfert"
+                                  << "Annule" << retryRemove << false;
+    }
+
+    void downloadRows()
+    {
+        QFETCH(QList<UploadTask>, uploads);
+        QFETCH(QList<DownloadTask>, downloads);
+        QFETCH(QStringList, actions);
+        QFETCH(bool, progressBar);
+        TransfersCard card;
+        card.resize(FloatingUploadPanel::kMaxWidth, FloatingUploadPanel::kMaxHeight);
+        card.setTasks(uploads, downloads);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        QTEST(card.findChild<QLabel*>(QStringLiteral("transfersSummary"))->text(), "summary");
+        const QList<TransferTaskTile*> rows = card.findChildren<TransferTaskTile*>();
+        QCOMPARE(rows.size(), uploads.size() + downloads.size());
+        const TransferTaskTile* download = rows.at(uploads.size());
+        QCOMPARE(download->objectName(), QStringLiteral("downloadTaskTile"));
+        QCOMPARE(download->row().id, downloads.first().id);
+        const auto* subtitle = download->findChild<QLabel*>(QStringLiteral("taskSubtitle"));
+        QTEST(subtitle->toolTip(), "subtitle");
+        QCOMPARE(subtitle->textFormat(), Qt::PlainText);
+        QCOMPARE(actionTooltips(download), actions);
+        QCOMPARE(download->findChild<QWidget*>(QStringLiteral("taskProgressBar")) != nullptr, progressBar);
+    }
+
+    // A download row's buttons ask for the download, not for an upload of the same id.
+    void downloadActionsAreRoutedApart()
+    {
+        TransfersCard card;
+        card.setTasks({ uploadTask("same", UploadStatus::failed, 0, 1) },
+            { downloadTask("same", DownloadState::Running, 1, 2), downloadTask("other", DownloadState::Failed, 0, 1) });
+        QStringList asked;
+        connect(
+            &card, &TransfersCard::cancelRequested, this, [&](const QString& id) { asked << "upload cancel " + id; });
+        connect(&card, &TransfersCard::retryRequested, this, [&](const QString& id) { asked << "upload retry " + id; });
+        connect(&card, &TransfersCard::downloadCancelRequested, this,
+            [&](const QString& id) { asked << "download cancel " + id; });
+        connect(&card, &TransfersCard::downloadRetryRequested, this,
+            [&](const QString& id) { asked << "download retry " + id; });
+        connect(&card, &TransfersCard::downloadRemoveRequested, this,
+            [&](const QString& id) { asked << "download remove " + id; });
+        const QList<TransferTaskTile*> rows = card.findChildren<TransferTaskTile*>();
+        QCOMPARE(rows.size(), 3);
+        rows.at(1)->findChild<AppIconButton*>(QStringLiteral("taskCancel"))->click();
+        rows.at(2)->findChild<AppIconButton*>(QStringLiteral("taskRetry"))->click();
+        rows.at(2)->findChild<AppIconButton*>(QStringLiteral("taskRemove"))->click();
+        rows.at(0)->findChild<AppIconButton*>(QStringLiteral("taskRetry"))->click();
+        QCOMPARE(asked,
+            (QStringList {
+                "download cancel same", "download retry other", "download remove other", "upload retry same" }));
     }
 
     void namesArePlainText()

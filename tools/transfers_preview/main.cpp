@@ -1,6 +1,7 @@
 // Shows, in the light or dark theme, a window with the browser's status bar and the
-// transfers card holding running, done and failed rows ("panel"), or the duplicate-name
-// dialog over it ("duplicate").
+// transfers card holding running, done and failed upload and download rows ("panel"),
+// the duplicate-name dialog over it ("duplicate"), or the status bar in its sync error,
+// offline and idle states above it ("status").
 #include "design_system/desktop/desktop_status_bar.h"
 #include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+using korvane::DownloadState;
+using korvane::DownloadTask;
 using korvane::UploadStatus;
 using korvane::UploadTask;
 
@@ -40,15 +43,38 @@ QList<UploadTask> previewTasks()
     return {
         previewTask("t1", "Présentation client — version finale annotée par l'équipe commerciale.pptx",
             UploadStatus::uploading, 23 * mb / 2, 31 * mb),
-        previewTask("t2", "Budget 2026.xlsx", UploadStatus::queued, 0, 420 * 1024),
         previewTask(
             "t3", "Photos séminaire.zip", UploadStatus::failed, 0, 96 * mb, QStringLiteral("HTTP 507 quota exceeded")),
         previewTask("t4", "Contrat signé.pdf", UploadStatus::completed, 2 * mb, 2 * mb),
-        previewTask("t5", "Notes de réunion.md", UploadStatus::canceled, 0, 12 * 1024),
     };
 }
 
-korvane::DesktopStatusBar* previewStatusBar(QWidget* parent)
+DownloadTask previewDownload(const char* id, const char* name, DownloadState state, qint64 received, qint64 total,
+    std::optional<QString> error = std::nullopt)
+{
+    DownloadTask task;
+    task.id = QString::fromLatin1(id);
+    task.itemId = task.id;
+    task.fileName = QString::fromUtf8(name);
+    task.state = state;
+    task.transferredBytes = received;
+    task.totalBytes = total;
+    task.error = std::move(error);
+    return task;
+}
+
+QList<DownloadTask> previewDownloads()
+{
+    const qint64 mb = 1024 * 1024;
+    return {
+        previewDownload("d1", "Plans atelier — rez-de-chaussée.dwg", DownloadState::Running, 7 * mb, 18 * mb),
+        previewDownload("d2", "Rapport annuel 2025.pdf", DownloadState::Failed, 0, 4 * mb,
+            QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants.")),
+        previewDownload("d3", "Logo.svg", DownloadState::Done, 36 * 1024, 36 * 1024),
+    };
+}
+
+korvane::FilesStatusBarInputs previewInputs()
 {
     korvane::FilesStatusBarInputs inputs;
     inputs.drive = korvane::FilesStatusBarInputs::DriveSummary { false, QStringLiteral("Atelier Lumière") };
@@ -57,6 +83,11 @@ korvane::DesktopStatusBar* previewStatusBar(QWidget* parent)
     inputs.selectedCount = 3;
     inputs.selectedBytes = 5'400'000;
     inputs.activeUploads = 2;
+    return inputs;
+}
+
+korvane::DesktopStatusBar* previewStatusBar(const korvane::FilesStatusBarInputs& inputs, QWidget* parent)
+{
     const korvane::FilesStatusBarModel model = korvane::FilesStatusBarModel::build(inputs);
     const korvane::ColorScheme colors = korvane::AppTheme::of(parent).colors();
     auto* bar = new korvane::DesktopStatusBar(korvane::FilesDesktopStatusBar::kMinimumWindowWidth, parent);
@@ -70,13 +101,36 @@ korvane::DesktopStatusBar* previewStatusBar(QWidget* parent)
     return bar;
 }
 
+// The bar in the other states the sync status and the quota summary give it.
+void addStatusVariants(QVBoxLayout* column, QWidget* parent)
+{
+    korvane::FilesStatusBarInputs failing = previewInputs();
+    failing.quota = korvane::FilesQuotaSummary { true, 9'900'000'000, 10'000'000'000, 0.85 };
+    failing.selectedCount = 0;
+    failing.sync = korvane::FilesStatusBarInputs::Sync::error;
+    failing.syncErrorTitle = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+    korvane::FilesStatusBarInputs offline = previewInputs();
+    offline.drive = korvane::FilesStatusBarInputs::DriveSummary { true, QString() };
+    offline.quota = korvane::FilesQuotaSummary { true, 1'250'000'000, std::nullopt };
+    offline.pinnedCount = 0;
+    offline.selectedCount = 1;
+    offline.selectedBytes = 0;
+    offline.sync = korvane::FilesStatusBarInputs::Sync::offline;
+    korvane::FilesStatusBarInputs idle;
+    idle.quota = korvane::FilesQuotaSummary {};
+    for (const korvane::FilesStatusBarInputs& inputs : { failing, offline, idle }) {
+        column->addSpacing(16);
+        column->addWidget(previewStatusBar(inputs, parent));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("scene"), QStringLiteral("panel or duplicate"), QStringLiteral("panel"), 1280);
+        QStringLiteral("scene"), QStringLiteral("panel, duplicate or status"), QStringLiteral("panel"), 1280);
     commandLine.process(app);
 
     QWidget window;
@@ -88,10 +142,12 @@ int main(int argc, char** argv)
     content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     content->setContentsMargins(24, 24, 24, 24);
     column->addWidget(content, 1);
-    column->addWidget(previewStatusBar(&window));
+    if (commandLine.scene() == QLatin1String("status"))
+        addStatusVariants(column, &window);
+    column->addWidget(previewStatusBar(previewInputs(), &window));
 
     auto* card = new korvane::TransfersCard(content);
-    card->setTasks(previewTasks());
+    card->setTasks(previewTasks(), previewDownloads());
     const int cardWidth = korvane::FloatingUploadPanel::kMaxWidth;
     const int margin = korvane::FloatingUploadPanel::kMargin;
     window.show();

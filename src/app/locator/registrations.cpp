@@ -75,6 +75,8 @@
 #include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/files_on_demand/platform/virtual_files_platform.h"
+#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/data/quota_remote_datasource.h"
 #include "features/secure_cache/data/cache_key_store.h"
 #include "features/secure_cache/data/encrypted_cache_store.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -306,6 +308,11 @@ void registerFileBrowser(ServiceLocator& locator)
     locator.registerLazySingleton<ContextRailController>(
         [](ServiceLocator& l) { return std::make_shared<ContextRailController>(l.get<Preferences>()); });
     locator.registerLazySingleton<FilesClipboard>([](ServiceLocator&) { return std::make_shared<FilesClipboard>(); });
+    // The tenant's quota summary, for the whole application.
+    locator.registerLazySingleton<QuotaRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<QuotaRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<QuotaSummaryCubit>(
+        [](ServiceLocator& l) { return std::make_shared<QuotaSummaryCubit>(l.get<QuotaRemoteDatasource>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

@@ -8,6 +8,7 @@
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/download/application/backoff_delay.h"
 #include "features/download/application/download_manager.h"
+#include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files_on_demand/application/on_demand_mirror_resolvers.h"
 #include "features/opener/domain/open_safety.h"
@@ -60,6 +61,10 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
         return std::make_shared<DownloadManager>(l.get<AppDatabase>(), l.get<HttpClient>(), l.get<TokenBucket>(),
             l.get<Clock>(), DownloadManager::defaultCacheFolder(l.get<PlatformPaths>()), l.get<BackoffDelay>());
     });
+    // The downloads the transfers panel lists; made with the root view, so that it sees
+    // every task of the session.
+    locator.registerLazySingleton<DownloadQueueCubit>(
+        [](ServiceLocator& l) { return std::make_shared<DownloadQueueCubit>(l.get<DownloadManager>()); });
     locator.registerLazySingleton<DownloadEnqueuer>(
         [](ServiceLocator& l) { return std::make_shared<DownloadManagerEnqueuer>(l.get<DownloadManager>()); });
     locator.registerLazySingleton<FolderHydrator>([](ServiceLocator& l) {

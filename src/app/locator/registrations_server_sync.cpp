@@ -1,4 +1,5 @@
 #include "app/locator/registrations.h"
+#include "app/root/app_files_status_feed.h"
 #include "app/root/conflicts_count_badge.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
@@ -7,6 +8,8 @@
 #include "data_engine/local_drive_repository.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/opener/application/cache_write_back_tracker.h"
+#include "features/pinning/application/pinned_items_cubit.h"
+#include "features/quota/application/quota_summary_cubit.h"
 #include "features/sync/application/conflicts_count_cubit.h"
 #include "features/sync/application/delta_sync_service.h"
 #include "features/sync/application/engine_sync_mirror.h"
@@ -92,6 +95,12 @@ void registerSyncCycle(ServiceLocator& locator)
             .clock = l.get<Clock>(),
             .connectivity = &l.get<ConnectivityMonitor>(),
         });
+    });
+    // The browser status bar's sync state, pinned count and quota.
+    locator.registerLazySingleton<FilesStatusFeed>([](ServiceLocator& l) -> std::shared_ptr<FilesStatusFeed> {
+        PinnedItemsCubit* pins = l.isRegistered<PinnedItemsCubit>() ? &l.get<PinnedItemsCubit>() : nullptr;
+        QuotaSummaryCubit* quota = l.isRegistered<QuotaSummaryCubit>() ? &l.get<QuotaSummaryCubit>() : nullptr;
+        return std::make_shared<AppFilesStatusFeed>(&l.get<SyncStatusCubit>(), pins, quota);
     });
 }
 

@@ -150,6 +150,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,
+                .downloads = dependencies.downloadQueue,
             });
         addLaunchIntents(*scaffold, dependencies, files);
         return scaffold;

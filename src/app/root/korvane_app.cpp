@@ -20,6 +20,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
+#include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
@@ -175,6 +176,8 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     // Downloads need the session: what an earlier run left unfinished goes on from here.
     if (m_deps.downloads)
         fireAndForget(m_deps.downloads->resumeInterrupted(), QStringLiteral("reprise des telechargements"));
+    if (m_deps.quota)
+        fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
     bindSyncToAccount(user);
 }
 

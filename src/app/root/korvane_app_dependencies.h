@@ -20,6 +20,7 @@ class CachedCopyOpener;
 class ConflictCountSource;
 class ContextRailController;
 class DownloadManager;
+class DownloadQueueCubit;
 class DesktopWindowController;
 class DeviceIntegrityCubit;
 class E2eeKeysCubit;
@@ -27,6 +28,7 @@ class KorvaTrayService;
 class PasswordResetRequester;
 class SecurityRepository;
 class PinningService;
+class QuotaSummaryCubit;
 class ShellLaunchIntents;
 class ShellLinkActions;
 class ShellShareResolver;
@@ -67,6 +69,8 @@ struct KorvaneAppDependencies {
     // The download queue, taken up again once a user is signed in; the pinned screen's
     // services. Absent in tests that need none.
     DownloadManager* downloads = nullptr;
+    // The downloads the transfers panel lists beside the uploads.
+    DownloadQueueCubit* downloadQueue = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
     // The thumbnails' caches, emptied at sign-out.
@@ -97,6 +101,8 @@ struct KorvaneAppDependencies {
     // sign-out, asked for a pass when the application comes back to the foreground; the
     // tray shows its mode. Absent: no cycle runs.
     SyncStatusCubit* syncStatus = nullptr;
+    // The tenant's quota summary, loaded once a user is signed in.
+    QuotaSummaryCubit* quota = nullptr;
 };
 
 } // namespace korvane

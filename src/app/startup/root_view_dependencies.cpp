@@ -14,6 +14,7 @@
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/download/application/download_manager.h"
+#include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
@@ -21,6 +22,7 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/files_status_feed.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -38,6 +40,7 @@
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
@@ -126,6 +129,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
+            .statusFeed = registeredOrNull<FilesStatusFeed>(*l),
             .thumbnails = &l->get<ThumbnailLoader>(),
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
@@ -223,6 +227,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .database = registeredOrNull<AppDatabase>(locator),
         .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
         .downloads = registeredOrNull<DownloadManager>(locator),
+        .downloadQueue = registeredOrNull<DownloadQueueCubit>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .thumbnails = registeredOrNull<ThumbnailLoader>(locator),
@@ -237,6 +242,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .shareResolver = registeredOrNull<ShellShareResolver>(locator),
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
+        .quota = registeredOrNull<QuotaSummaryCubit>(locator),
     };
 }
 

@@ -67,6 +67,20 @@ QString statusMessage(int status)
     }
 }
 
+DownloadTask taskOfRow(const DownloadTaskRow& row)
+{
+    DownloadTask task;
+    task.id = row.id;
+    task.driveId = row.driveId;
+    task.itemId = row.itemId;
+    task.fileName = row.fileName;
+    task.totalBytes = row.totalBytes;
+    task.transferredBytes = row.transferredBytes;
+    task.state = downloadStateFromDb(row.state);
+    task.error = row.lastError;
+    return task;
+}
+
 std::chrono::milliseconds backoffBefore(qint64 attemptsSoFar)
 {
     const qint64 factor = qint64(1) << std::clamp<qint64>(attemptsSoFar, 0, 20);
@@ -97,6 +111,7 @@ DownloadManager::DownloadManager(AppDatabase& database, HttpClient& client, Toke
     , m_drain(std::make_shared<DrainState>())
 {
     qRegisterMetaType<DownloadProgress>();
+    qRegisterMetaType<DownloadTask>();
 }
 
 DownloadManager::~DownloadManager()
@@ -114,6 +129,7 @@ QCoro::Task<QString> DownloadManager::enqueue(DownloadRequest request)
     const QString taskId = co_await m_tasks.enqueue(std::move(request));
     if (!alive)
         co_return taskId;
+    m_canceled.remove(taskId);
     drainState->wakeRequested = true;
     emitFromDb(taskId);
     fireAndForget(drain(), kQueueContext);
@@ -189,6 +205,18 @@ QCoro::Task<> DownloadManager::drainLoop()
 QCoro::Task<> DownloadManager::runTask(DownloadTaskRow task)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    m_live = taskOfRow(task);
+    co_await runAttempts(std::move(task));
+    if (alive)
+        m_live.reset();
+}
+
+QCoro::Task<> DownloadManager::runAttempts(DownloadTaskRow task)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const bool canceledBeforeStart = co_await endIfCanceled(task.id);
+    if (!alive || canceledBeforeStart)
+        co_return;
     co_await setState(task.id, DownloadState::Running);
     if (!alive)
         co_return;
@@ -201,6 +229,9 @@ QCoro::Task<> DownloadManager::runTask(DownloadTaskRow task)
             error = std::current_exception();
         }
         if (!alive || !error)
+            co_return;
+        const bool canceled = co_await endIfCanceled(task.id);
+        if (!alive || canceled)
             co_return;
         const bool retry = isRetryable(error) && attempts + 1 < kMaxAttempts;
         const QString message = humanizeDownloadError(error);
@@ -215,8 +246,38 @@ QCoro::Task<> DownloadManager::runTask(DownloadTaskRow task)
         co_await m_backoff.wait(backoffBefore(attempts));
         if (!alive)
             co_return;
+        const bool canceledDuringBackoff = co_await endIfCanceled(task.id);
+        if (!alive || canceledDuringBackoff)
+            co_return;
         ++attempts;
     }
+}
+
+QCoro::Task<bool> DownloadManager::endIfCanceled(QString taskId)
+{
+    if (!m_canceled.contains(taskId))
+        co_return false;
+    co_await setState(taskId, DownloadState::Canceled);
+    co_return true;
+}
+
+QCoro::Task<> DownloadManager::cancel(QString taskId)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    m_canceled.insert(taskId);
+    // The running task records its cancel itself, once its transfer or back-off ends.
+    if (m_live && m_live->id == taskId) {
+        if (m_running)
+            m_running->cancel();
+        co_return;
+    }
+    const std::optional<DownloadTaskRow> row = co_await m_tasks.taskById(taskId);
+    if (!alive || !row || (m_live && m_live->id == taskId))
+        co_return;
+    const DownloadState state = downloadStateFromDb(row->state);
+    // "running" without a live run: a task an earlier process left unfinished.
+    if (state == DownloadState::Queued || state == DownloadState::Running)
+        co_await setState(taskId, DownloadState::Canceled);
 }
 
 QCoro::Task<> DownloadManager::attemptDownload(DownloadTaskRow task)
@@ -278,6 +339,9 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     for (;;) {
+        // Asked to stop between the start of the task and its request.
+        if (m_canceled.contains(task.id))
+            throw DownloadStateError(QStringLiteral("Telechargement annule."));
         const bool resuming = resume.offset > 0;
         const QString taskId = task.id;
         const QString itemId = task.itemId;
@@ -300,7 +364,10 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
                       = DownloadSessionsLocalCompanion::insert({ .itemId = itemId, .tmpPath = partialPath });
                   session.etag = head.etag;
                   session.bytesDone = taking->length();
-                  session.totalBytes = announcedTotal(head, taking->length(), requestedTotal);
+                  const qint64 total = announcedTotal(head, taking->length(), requestedTotal);
+                  session.totalBytes = total;
+                  if (self->m_live)
+                      self->m_live->totalBytes = total;
                   fireAndForget(self->m_tasks.upsertSession(std::move(session)), QStringLiteral("session de reprise"));
                   return true;
               };
@@ -384,6 +451,12 @@ void DownloadManager::storeProgress(const QString& taskId, const QString& itemId
     m_sinceProgressStored.start();
     fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
     Q_EMIT progress(DownloadProgress { itemId, DownloadState::Running, std::nullopt });
+    if (m_live && m_live->id == taskId) {
+        m_live->transferredBytes = bytes;
+        m_live->state = DownloadState::Running;
+        m_live->error.reset();
+        Q_EMIT taskChanged(*m_live);
+    }
 }
 
 void DownloadManager::emitFromDb(const QString& taskId)
@@ -398,6 +471,18 @@ QCoro::Task<> DownloadManager::emitStoredProgress(QString taskId)
     if (!alive || !row)
         co_return;
     Q_EMIT progress(DownloadProgress { row->itemId, downloadStateFromDb(row->state), row->lastError });
+    if (!alive)
+        co_return;
+    DownloadTask task = taskOfRow(*row);
+    if (m_live && m_live->id == task.id && task.state != DownloadState::Done) {
+        // Until the task is done its row holds the request's size and progress stored
+        // at intervals; what the transfer itself knows is fresher.
+        task.totalBytes = std::max(task.totalBytes, m_live->totalBytes);
+        if (task.state == DownloadState::Running)
+            task.transferredBytes = std::max(task.transferredBytes, m_live->transferredBytes);
+        m_live = task;
+    }
+    Q_EMIT taskChanged(task);
 }
 
 QString DownloadManager::prepareCacheFolder() const

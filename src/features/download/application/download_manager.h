@@ -7,10 +7,12 @@
 #include "data_engine/download_task_store.h"
 #include "data_engine/table_types.h"
 #include "features/download/data/download_remote_datasource.h"
+#include "features/download/domain/download_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -42,7 +44,7 @@ Q_SIGNALS:
 // continues the same version (strong entity tag, matching range), the finished file is
 // checked against the item's SHA-256 content hash and recorded in the download cache,
 // and failures are retried with a growing back-off. Every change of a task's state is
-// reported on progress().
+// reported on progress(), and with the task's name and bytes on taskChanged().
 class DownloadManager : public QObject {
     Q_OBJECT
 public:
@@ -76,9 +78,16 @@ public:
     // "running" back in the queue; then runs the queue (without waiting for it). Gives
     // the number of tasks put back.
     QCoro::Task<int> resumeInterrupted();
+    // Stops the task: a queued one is marked canceled at once, the running one once its
+    // transfer is aborted (its partial file stays, so a later request resumes it). A
+    // task that is neither changes nothing. Enqueueing the item again lifts the cancel.
+    QCoro::Task<> cancel(QString taskId);
 
 Q_SIGNALS:
     void progress(const korvane::DownloadProgress& progress);
+    // The task as stored after each change of state, and with its received bytes while
+    // it runs.
+    void taskChanged(const korvane::DownloadTask& task);
 
 private:
     struct ResumePoint {
@@ -92,6 +101,9 @@ private:
 
     QCoro::Task<> drainLoop();
     QCoro::Task<> runTask(DownloadTaskRow task);
+    QCoro::Task<> runAttempts(DownloadTaskRow task);
+    // Records the cancel of the task when one was asked for; true when it was.
+    QCoro::Task<bool> endIfCanceled(QString taskId);
     QCoro::Task<> attemptDownload(DownloadTaskRow task);
     QCoro::Task<ResumePoint> resumePointFor(QString itemId, QString partialPath);
     QCoro::Task<TransferResult> transfer(DownloadTaskRow task, CachePaths paths, ResumePoint resume);
@@ -117,6 +129,9 @@ private:
     BackoffDelay& m_backoff;
     std::unique_ptr<FileHasher> m_hasher;
     std::optional<CancelToken> m_running; // the transfer under way, aborted at destruction
+    // The task being run, as last reported, and the tasks asked to stop.
+    std::optional<DownloadTask> m_live;
+    QSet<QString> m_canceled;
     QElapsedTimer m_sinceProgressStored;
     struct DrainState {
         bool running = false;
@@ -132,3 +147,4 @@ private:
 } // namespace korvane
 
 Q_DECLARE_METATYPE(korvane::DownloadProgress)
+Q_DECLARE_METATYPE(korvane::DownloadTask)

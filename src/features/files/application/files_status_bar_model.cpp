@@ -2,6 +2,8 @@
 
 #include "core/utils/format_bytes.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -36,7 +38,8 @@ Segment quotaSegment(const std::optional<FilesQuotaSummary>& quota)
             QStringLiteral("Stockage illimite") };
     }
     const qint64 allowed = *quota->allowedBytes;
-    const double ratio = allowed > 0 ? double(quota->usedBytes) / double(allowed) : 1.0;
+    // As the quota summary reads it: within 0 to 1, and 0 without an allowance above 0.
+    const double ratio = allowed > 0 ? std::clamp(double(quota->usedBytes) / double(allowed), 0.0, 1.0) : 0.0;
     Segment segment { Segment::Icon::storage,
         formatBytes(quota->usedBytes) + QStringLiteral(" / ") + formatBytes(allowed) + QStringLiteral(" (")
             + QString::number(ratio * 100.0, 'f', 0) + QStringLiteral("%)"),

@@ -144,8 +144,9 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
     column->addWidget(wrapForDrops(bodyHost), 1);
-    column->addWidget(new FilesDesktopStatusBar(
-        FilesDesktopStatusBar::Sources { m_deps.activeDrive, *m_selection, m_deps.uploads, m_deps.transfers }, this));
+    column->addWidget(new FilesDesktopStatusBar(FilesDesktopStatusBar::Sources { m_deps.activeDrive, *m_selection,
+                                                    m_deps.uploads, m_deps.transfers, m_deps.statusFeed },
+        this));
     installShortcuts();
     m_actions->installShortcuts();
 

@@ -28,6 +28,7 @@ class TransfersPanelController;
 class UploadQueueCubit;
 template <typename State> class StateHolder;
 class FilesSortCubit;
+class FilesStatusFeed;
 class NavigationHistoryCubit;
 class SelectionCubit;
 class ThumbnailLoader;
@@ -61,6 +62,8 @@ struct FilesBrowserPageDependencies {
     // controller the status bar's uploads segment opens nothing.
     UploadQueueCubit* uploads = nullptr;
     TransfersPanelController* transfers = nullptr;
+    // The status bar's sync state, pinned count and quota; it outlives the page.
+    FilesStatusFeed* statusFeed = nullptr;
     // The grid's and the details' thumbnails; without it they show the type icons.
     ThumbnailLoader* thumbnails = nullptr;
     // Without them the item menu offers no pin or unpin, and no "Afficher dans le dossier".

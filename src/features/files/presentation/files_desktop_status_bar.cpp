@@ -1,13 +1,17 @@
 #include "features/files/presentation/files_desktop_status_bar.h"
 
+#include "core/error/failure_presenter.h"
 #include "design_system/desktop/desktop_status_bar.h"
 #include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/files_status_feed.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/transfers_summary.h"
 #include "features/upload/application/upload_queue_cubit.h"
+#include "l10n/app_l10n.h"
+#include "shared_models/failure.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,6 +65,10 @@ FilesDesktopStatusBar::FilesDesktopStatusBar(Sources sources, QWidget* parent)
     connect(&m_sources.selection, &StateHolderBase::stateChanged, this, &FilesDesktopStatusBar::render);
     if (m_sources.uploads)
         connect(m_sources.uploads, &StateHolderBase::stateChanged, this, &FilesDesktopStatusBar::render);
+    if (m_sources.feed) {
+        connect(m_sources.feed, &FilesStatusFeed::changed, this, &FilesDesktopStatusBar::render);
+        connect(this, &FilesDesktopStatusBar::syncNowRequested, m_sources.feed, &FilesStatusFeed::syncNow);
+    }
     render();
 }
 
@@ -83,6 +91,15 @@ FilesStatusBarInputs FilesDesktopStatusBar::inputs() const
     in.selectedBytes = m_sources.selection.selectedSizeBytes();
     if (m_sources.uploads)
         in.activeUploads = activeUploadCount(m_sources.uploads->state());
+    if (const FilesStatusFeed* feed = m_sources.feed) {
+        in.sync = feed->syncState();
+        // The message may be the service's or a technical one: the bar shows the
+        // generic title of an unknown failure in the user's language.
+        if (const std::optional<QString> message = feed->syncErrorMessage())
+            in.syncErrorTitle = FailurePresenter(AppL10n::of(this)).title(UnknownFailure(*message));
+        in.pinnedCount = feed->pinnedCount();
+        in.quota = feed->quota();
+    }
     return in;
 }
 
@@ -105,6 +122,7 @@ void FilesDesktopStatusBar::render()
                     transfers->open();
             });
         } else if (spec.action == FilesStatusSegment::Action::syncNow) {
+            segment->setObjectName(QStringLiteral("syncNowSegment"));
             segment->setClickable(true);
             connect(segment, &StatusBarSegment::clicked, this, &FilesDesktopStatusBar::syncNowRequested);
         }

@@ -8,6 +8,7 @@ namespace korvane {
 
 class ActiveDriveCubit;
 class DesktopStatusBar;
+class FilesStatusFeed;
 class SelectionCubit;
 class StatusBarSegment;
 struct ColorScheme;
@@ -16,7 +17,8 @@ class UploadQueueCubit;
 
 // The browser's status line on wide windows: the active drive, the quota, the items kept
 // offline, the selection and the state of synchronisation and uploads. A click on the
-// uploads segment opens the transfers panel.
+// uploads segment opens the transfers panel; one on the sync error asks the feed for a
+// sync pass.
 class FilesDesktopStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,9 @@ public:
         SelectionCubit& selection;
         UploadQueueCubit* uploads = nullptr;
         TransfersPanelController* transfers = nullptr;
+        // The sync state, the pinned count and the quota; without it the bar shows the
+        // sync as idle, no pinned items and no quota.
+        FilesStatusFeed* feed = nullptr;
     };
 
     explicit FilesDesktopStatusBar(Sources sources, QWidget* parent = nullptr);

@@ -190,7 +190,7 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         this);
     m_edgeStrip = new DrawerEdgeStrip(this, [this] { openDrawer(); });
     if (m_deps.uploads && m_deps.transfers)
-        new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this);
+        new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);
 
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshSidebarActiveDrive);

@@ -16,6 +16,7 @@ class ActiveDriveCubit;
 class AuthCubit;
 class ConflictCountSource;
 class ContextRailController;
+class DownloadQueueCubit;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
@@ -55,6 +56,8 @@ struct RootScaffoldDependencies {
     // With both, the floating transfers panel over the frame and the rail's entry.
     UploadQueueCubit* uploads = nullptr;
     TransfersPanelController* transfers = nullptr;
+    // Listed in the panel beside the uploads when given.
+    DownloadQueueCubit* downloads = nullptr;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };

@@ -6,34 +6,34 @@ namespace korvane {
 
 int activeUploadCount(const QList<UploadTask>& tasks)
 {
-    int active = 0;
-    for (const UploadTask& task : tasks) {
-        if (task.status == UploadStatus::queued || task.status == UploadStatus::uploading)
-            ++active;
-    }
-    return active;
+    return transferCounts(tasks).active;
 }
 
-QString transfersSummary(const QList<UploadTask>& tasks)
+TransferCounts transferCounts(const QList<UploadTask>& tasks)
 {
-    int completed = 0;
-    int failed = 0;
+    TransferCounts counts;
     for (const UploadTask& task : tasks) {
-        if (task.status == UploadStatus::completed)
-            ++completed;
+        if (task.status == UploadStatus::queued || task.status == UploadStatus::uploading)
+            ++counts.active;
+        else if (task.status == UploadStatus::completed)
+            ++counts.completed;
         else if (task.status == UploadStatus::failed)
-            ++failed;
+            ++counts.failed;
     }
-    const int active = activeUploadCount(tasks);
+    return counts;
+}
+
+QString transfersSummary(const TransferCounts& counts)
+{
     QStringList parts;
-    if (active > 0)
-        parts.append(QStringLiteral("%1 en cours").arg(active));
-    if (completed == 1)
+    if (counts.active > 0)
+        parts.append(QStringLiteral("%1 en cours").arg(counts.active));
+    if (counts.completed == 1)
         parts.append(QStringLiteral("1 termine"));
-    else if (completed > 1)
-        parts.append(QStringLiteral("%1 termines").arg(completed));
-    if (failed > 0)
-        parts.append(QStringLiteral("%1 en echec").arg(failed));
+    else if (counts.completed > 1)
+        parts.append(QStringLiteral("%1 termines").arg(counts.completed));
+    if (counts.failed > 0)
+        parts.append(QStringLiteral("%1 en echec").arg(counts.failed));
     if (parts.isEmpty())
         return QStringLiteral("Aucun transfert");
     return parts.join(QStringLiteral(" • "));

@@ -7,10 +7,27 @@
 
 namespace korvane {
 
+// What the transfers panel's summary counts. Paused and canceled tasks count nowhere.
+struct TransferCounts {
+    int active = 0;
+    int completed = 0;
+    int failed = 0;
+
+    TransferCounts& operator+=(const TransferCounts& other)
+    {
+        active += other.active;
+        completed += other.completed;
+        failed += other.failed;
+        return *this;
+    }
+};
+
+TransferCounts transferCounts(const QList<UploadTask>& tasks);
+
 // The transfers panel's summary line: "<n> en cours", "<n> termine(s)" and
 // "<n> en echec", each only when above 0, joined by " • "; "Aucun transfert" when none
-// applies. Paused and canceled tasks are not counted.
-QString transfersSummary(const QList<UploadTask>& tasks);
+// applies.
+QString transfersSummary(const TransferCounts& counts);
 
 // Tasks queued or uploading: the ones still to send.
 int activeUploadCount(const QList<UploadTask>& tasks);

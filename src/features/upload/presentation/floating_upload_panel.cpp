@@ -2,6 +2,7 @@
 
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/elevation_shadow_effect.h"
+#include "features/download/application/download_queue_cubit.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/presentation/transfers_card.h"
@@ -19,9 +20,11 @@ constexpr int kPanelRadius = 12;
 constexpr int kPanelElevation = 8;
 } // namespace
 
-FloatingUploadPanel::FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host)
+FloatingUploadPanel::FloatingUploadPanel(
+    UploadQueueCubit& queue, TransfersPanelController& controller, QWidget* host, DownloadQueueCubit* downloads)
     : QWidget(host)
     , m_queue(queue)
+    , m_downloads(downloads)
     , m_controller(controller)
     , m_host(host)
     , m_card(new TransfersCard(this))
@@ -35,12 +38,21 @@ FloatingUploadPanel::FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanel
     shadow->setRadius(kPanelRadius);
     setGraphicsEffect(shadow);
 
-    connect(m_card, &TransfersCard::retryAllRequested, this,
-        [this] { fireAndForget(m_queue.retryAllFailed(), QStringLiteral("tout reessayer")); });
-    connect(m_card, &TransfersCard::clearFailedRequested, this,
-        [this] { fireAndForget(m_queue.clearFailed(), QStringLiteral("effacer les echecs")); });
-    connect(m_card, &TransfersCard::clearCompletedRequested, this,
-        [this] { fireAndForget(m_queue.clearCompleted(), QStringLiteral("effacer les termines")); });
+    connect(m_card, &TransfersCard::retryAllRequested, this, [this] {
+        fireAndForget(m_queue.retryAllFailed(), QStringLiteral("tout reessayer"));
+        if (m_downloads)
+            fireAndForget(m_downloads->retryAllFailed(), QStringLiteral("tout retelecharger"));
+    });
+    connect(m_card, &TransfersCard::clearFailedRequested, this, [this] {
+        fireAndForget(m_queue.clearFailed(), QStringLiteral("effacer les echecs"));
+        if (m_downloads)
+            m_downloads->clearFailed();
+    });
+    connect(m_card, &TransfersCard::clearCompletedRequested, this, [this] {
+        fireAndForget(m_queue.clearCompleted(), QStringLiteral("effacer les termines"));
+        if (m_downloads)
+            m_downloads->clearCompleted();
+    });
     connect(m_card, &TransfersCard::closeRequested, &m_controller, &TransfersPanelController::close);
     connect(m_card, &TransfersCard::cancelRequested, this,
         [this](const QString& id) { fireAndForget(m_queue.cancel(id), QStringLiteral("annuler l'envoi")); });
@@ -48,6 +60,17 @@ FloatingUploadPanel::FloatingUploadPanel(UploadQueueCubit& queue, TransfersPanel
         [this](const QString& id) { fireAndForget(m_queue.retry(id), QStringLiteral("reessayer l'envoi")); });
     connect(m_card, &TransfersCard::removeRequested, this,
         [this](const QString& id) { fireAndForget(m_queue.remove(id), QStringLiteral("retirer l'envoi")); });
+
+    if (m_downloads) {
+        connect(m_card, &TransfersCard::downloadCancelRequested, this, [this](const QString& id) {
+            fireAndForget(m_downloads->cancel(id), QStringLiteral("annuler le telechargement"));
+        });
+        connect(m_card, &TransfersCard::downloadRetryRequested, this, [this](const QString& id) {
+            fireAndForget(m_downloads->retry(id), QStringLiteral("reessayer le telechargement"));
+        });
+        connect(m_card, &TransfersCard::downloadRemoveRequested, m_downloads, &DownloadQueueCubit::remove);
+        connect(m_downloads, &StateHolderBase::stateChanged, this, &FloatingUploadPanel::onQueueChanged);
+    }
 
     host->installEventFilter(this);
     connect(&m_queue, &StateHolderBase::stateChanged, this, &FloatingUploadPanel::onQueueChanged);
@@ -64,7 +87,9 @@ FloatingUploadPanel::~FloatingUploadPanel()
 void FloatingUploadPanel::onQueueChanged()
 {
     const QList<UploadTask>& tasks = m_queue.state();
-    if (!m_autoOpened && !tasks.isEmpty()) {
+    const QList<DownloadTask> downloads = m_downloads ? m_downloads->state() : QList<DownloadTask>();
+    const bool empty = tasks.isEmpty() && downloads.isEmpty();
+    if (!m_autoOpened && !empty) {
         m_autoOpened = true;
         // Once the frame showing the first task is drawn.
         QPointer<TransfersPanelController> controller(&m_controller);
@@ -72,10 +97,10 @@ void FloatingUploadPanel::onQueueChanged()
             if (controller)
                 controller->open();
         });
-    } else if (tasks.isEmpty()) {
+    } else if (empty) {
         m_autoOpened = false;
     }
-    m_card->setTasks(tasks);
+    m_card->setTasks(tasks, downloads);
     render();
 }
 

@@ -5,7 +5,9 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/upload/application/transfers_summary.h"
-#include "features/upload/presentation/upload_task_tile.h"
+#include "features/upload/presentation/transfer_rows.h"
+#include "features/upload/presentation/transfer_task_tile.h"
+#include "l10n/app_l10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,7 +119,7 @@ QWidget* TransfersCard::buildHeader()
     return m_header;
 }
 
-void TransfersCard::setTasks(const QList<UploadTask>& tasks)
+void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<DownloadTask>& downloads)
 {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -127,21 +129,34 @@ void TransfersCard::setTasks(const QList<UploadTask>& tasks)
         }
         delete item;
     }
-    bool anyFailed = false;
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (i > 0)
-            m_rows->addWidget(new TransfersDivider(m_rowsHost));
-        auto* row = new UploadTaskTile(tasks.at(i), m_rowsHost);
-        connect(row, &UploadTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
-        connect(row, &UploadTaskTile::retryRequested, this, &TransfersCard::retryRequested);
-        connect(row, &UploadTaskTile::removeRequested, this, &TransfersCard::removeRequested);
-        m_rows->addWidget(row);
-        anyFailed = anyFailed || tasks.at(i).status == UploadStatus::failed;
-    }
+    const AppL10n& l10n = AppL10n::of(this);
+    for (const UploadTask& task : uploads)
+        addRow(uploadRow(task, l10n));
+    for (const DownloadTask& task : downloads)
+        addRow(downloadRow(task));
     m_rows->addStretch(1);
-    m_summary->setText(transfersSummary(tasks));
-    m_retryAll->setVisible(anyFailed);
-    m_clearFailed->setVisible(anyFailed);
+    TransferCounts counts = transferCounts(uploads);
+    counts += transferCounts(downloads);
+    m_summary->setText(transfersSummary(counts));
+    m_retryAll->setVisible(counts.failed > 0);
+    m_clearFailed->setVisible(counts.failed > 0);
+}
+
+void TransfersCard::addRow(const TransferRow& row)
+{
+    if (m_rows->count() > 0)
+        m_rows->addWidget(new TransfersDivider(m_rowsHost));
+    auto* tile = new TransferTaskTile(row, m_rowsHost);
+    if (row.kind == TransferRow::Kind::upload) {
+        connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
+        connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::retryRequested);
+        connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::removeRequested);
+    } else {
+        connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::downloadCancelRequested);
+        connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::downloadRetryRequested);
+        connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::downloadRemoveRequested);
+    }
+    m_rows->addWidget(tile);
 }
 
 int TransfersCard::fullHeight() const

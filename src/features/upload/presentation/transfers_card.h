@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download/domain/download_task.h"
 #include "features/upload/domain/upload_task.h"
 
 #include <QList>
@@ -13,17 +14,19 @@ namespace korvane {
 
 class AppButton;
 class AppIconButton;
+struct TransferRow;
 
-// The content of the transfers panel for a list of tasks: the title, the summary, the
-// bulk actions (retry and clear the failed ones only when there are any), then one row
-// per task in the given order, scrolling when longer than the card. It shows and asks;
-// the floating panel connects it to the queue.
+// The content of the transfers panel for the uploads and the downloads: the title, the
+// summary of both, the bulk actions (retry and clear the failed ones only when there
+// are any), then one row per upload and one per download, each list in the given
+// order, scrolling when longer than the card. It shows and asks; the floating panel
+// connects it to the queues.
 class TransfersCard : public QWidget {
     Q_OBJECT
 public:
     explicit TransfersCard(QWidget* parent = nullptr);
 
-    void setTasks(const QList<UploadTask>& tasks);
+    void setTasks(const QList<UploadTask>& uploads, const QList<DownloadTask>& downloads = {});
     // The height the card needs to show every row.
     int fullHeight() const;
 
@@ -35,12 +38,16 @@ Q_SIGNALS:
     void cancelRequested(const QString& taskId);
     void retryRequested(const QString& taskId);
     void removeRequested(const QString& taskId);
+    void downloadCancelRequested(const QString& taskId);
+    void downloadRetryRequested(const QString& taskId);
+    void downloadRemoveRequested(const QString& taskId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildHeader();
+    void addRow(const TransferRow& row);
 
     QWidget* m_header = nullptr;
     QLabel* m_summary = nullptr;

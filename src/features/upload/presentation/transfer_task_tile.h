@@ -1,23 +1,23 @@
 #pragma once
 
-#include "features/upload/domain/upload_task.h"
+#include "features/upload/presentation/transfer_row.h"
 
 #include <QWidget>
 
 namespace korvane {
 
 // One task of the transfers panel: its status icon, its name, a thin progress bar while
-// it uploads, the subtitle, and the actions its status allows. The name and the
-// subtitle are plain text.
-class UploadTaskTile : public QWidget {
+// it runs, the subtitle, and the actions its status allows. The name and the subtitle
+// are plain text.
+class TransferTaskTile : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStatusIconSize = 22;
     static constexpr int kActionWidth = 32;
 
-    explicit UploadTaskTile(const UploadTask& task, QWidget* parent = nullptr);
+    explicit TransferTaskTile(const TransferRow& row, QWidget* parent = nullptr);
 
-    const UploadTask& task() const { return m_task; }
+    const TransferRow& row() const { return m_row; }
 
 Q_SIGNALS:
     void cancelRequested(const QString& taskId);
@@ -27,7 +27,7 @@ Q_SIGNALS:
 private:
     QWidget* buildActions();
 
-    UploadTask m_task;
+    TransferRow m_row;
 };
 
 } // namespace korvane

@@ -1,12 +1,10 @@
-#include "features/upload/presentation/upload_task_tile.h"
+#include "features/upload/presentation/transfer_task_tile.h"
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "features/upload/presentation/upload_task_texts.h"
-#include "l10n/app_l10n.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,19 +57,21 @@ private:
     QString m_full;
 };
 
-// The status icon; while uploading, a ring that shows the progress, or turns without
+using Status = TransferRow::Status;
+
+// The status icon; while running, a ring that shows the progress, or turns without
 // value before the first bytes.
-class UploadStatusIcon : public QWidget {
+class TransferStatusIcon : public QWidget {
 public:
-    UploadStatusIcon(const UploadTask& task, QWidget* parent)
+    TransferStatusIcon(const TransferRow& row, QWidget* parent)
         : QWidget(parent)
-        , m_status(task.status)
-        , m_progress(task.progress())
+        , m_status(row.status)
+        , m_progress(row.progress)
     {
         setObjectName(QStringLiteral("taskStatusIcon"));
-        setFixedSize(UploadTaskTile::kStatusIconSize, UploadTaskTile::kStatusIconSize);
-        if (m_status == UploadStatus::uploading && m_progress <= 0) {
-            auto* ring = new ProgressRing(UploadTaskTile::kStatusIconSize, kRingStroke, this);
+        setFixedSize(TransferTaskTile::kStatusIconSize, TransferTaskTile::kStatusIconSize);
+        if (m_status == Status::running && m_progress <= 0) {
+            auto* ring = new ProgressRing(TransferTaskTile::kStatusIconSize, kRingStroke, this);
             ring->setObjectName(QStringLiteral("taskSpinner"));
             ring->move(0, 0);
         }
@@ -85,10 +85,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         switch (m_status) {
-        case UploadStatus::queued:
+        case Status::queued:
             AppIcon::paint(painter, AppIconGlyph::Schedule, box, colors.outline);
             return;
-        case UploadStatus::uploading:
+        case Status::running:
             if (m_progress > 0) {
                 const QRectF ring = box.adjusted(kRingStroke, kRingStroke, -kRingStroke, -kRingStroke);
                 QColor track = colors.primary;
@@ -99,31 +99,31 @@ protected:
                 painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
             }
             return;
-        case UploadStatus::paused:
+        case Status::paused:
             AppIcon::paint(painter, AppIconGlyph::PauseCircle, box, colors.primary);
             return;
-        case UploadStatus::completed:
+        case Status::done:
             AppIcon::paint(painter, AppIconGlyph::CheckCircle, box, kCompletedGreen);
             return;
-        case UploadStatus::failed:
+        case Status::failed:
             AppIcon::paint(painter, AppIconGlyph::ErrorOutline, box, colors.error);
             return;
-        case UploadStatus::canceled:
+        case Status::canceled:
             AppIcon::paint(painter, AppIconGlyph::CancelOutline, box, colors.outline);
             return;
         }
     }
 
 private:
-    UploadStatus m_status;
+    Status m_status;
     double m_progress;
 };
 
-// The thin bar under the name of an uploading task; a sliding segment before the first
+// The thin bar under the name of a running task; a sliding segment before the first
 // bytes.
-class UploadProgressBar : public QWidget {
+class TransferProgressBar : public QWidget {
 public:
-    UploadProgressBar(double progress, QWidget* parent)
+    TransferProgressBar(double progress, QWidget* parent)
         : QWidget(parent)
         , m_progress(progress)
     {
@@ -177,58 +177,59 @@ AppIconButton* rowAction(AppIconGlyph glyph, const QString& name, const QString&
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setButtonSize(UploadTaskTile::kActionWidth);
+    button->setButtonSize(TransferTaskTile::kActionWidth);
     return button;
 }
 
 } // namespace
 
-UploadTaskTile::UploadTaskTile(const UploadTask& task, QWidget* parent)
+TransferTaskTile::TransferTaskTile(const TransferRow& row, QWidget* parent)
     : QWidget(parent)
-    , m_task(task)
+    , m_row(row)
 {
-    setObjectName(QStringLiteral("uploadTaskTile"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 8, 10);
-    row->setSpacing(12);
-    row->addWidget(new UploadStatusIcon(task, this), 0, Qt::AlignVCenter);
+    setObjectName(
+        row.kind == TransferRow::Kind::upload ? QStringLiteral("uploadTaskTile") : QStringLiteral("downloadTaskTile"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 8, 10);
+    layout->setSpacing(12);
+    layout->addWidget(new TransferStatusIcon(row, this), 0, Qt::AlignVCenter);
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
-    auto* name = new ElidingLabel(task.fileName, this);
+    auto* name = new ElidingLabel(row.fileName, this);
     name->setObjectName(QStringLiteral("taskName"));
     TextStyleBinding::bind(name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
     middle->addWidget(name);
-    if (task.status == UploadStatus::uploading)
-        middle->addWidget(new UploadProgressBar(task.progress(), this));
-    auto* subtitle = new ElidingLabel(uploadTaskSubtitle(task, AppL10n::of(this)), this);
+    if (row.status == Status::running)
+        middle->addWidget(new TransferProgressBar(row.progress, this));
+    auto* subtitle = new ElidingLabel(row.subtitle, this);
     subtitle->setObjectName(QStringLiteral("taskSubtitle"));
-    const bool failed = task.status == UploadStatus::failed;
+    const bool failed = row.status == Status::failed;
     TextStyleBinding::bind(subtitle, [failed](const AppTheme& t) {
         return t.text().bodySmall.withColor(failed ? t.colors().error : t.colors().onSurfaceVariant);
     });
     middle->addWidget(subtitle);
-    row->addLayout(middle, 1);
-    row->addWidget(buildActions(), 0, Qt::AlignVCenter);
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildActions(), 0, Qt::AlignVCenter);
 }
 
-QWidget* UploadTaskTile::buildActions()
+QWidget* TransferTaskTile::buildActions()
 {
     auto* actions = new QWidget(this);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const QString id = m_task.id;
-    switch (m_task.status) {
-    case UploadStatus::queued:
-    case UploadStatus::uploading: {
+    const QString id = m_row.id;
+    switch (m_row.status) {
+    case Status::queued:
+    case Status::running: {
         auto* cancel = rowAction(AppIconGlyph::Close, QStringLiteral("taskCancel"), QStringLiteral("Annuler"), actions);
         connect(cancel, &QAbstractButton::clicked, this, [this, id] { Q_EMIT cancelRequested(id); });
         row->addWidget(cancel);
         break;
     }
-    case UploadStatus::failed:
-    case UploadStatus::canceled: {
+    case Status::failed:
+    case Status::canceled: {
         auto* retry
             = rowAction(AppIconGlyph::Refresh, QStringLiteral("taskRetry"), QStringLiteral("Réessayer"), actions);
         connect(retry, &QAbstractButton::clicked, this, [this, id] { Q_EMIT retryRequested(id); });
@@ -239,8 +240,8 @@ QWidget* UploadTaskTile::buildActions()
         row->addWidget(remove);
         break;
     }
-    case UploadStatus::paused:
-    case UploadStatus::completed:
+    case Status::paused:
+    case Status::done:
         // Keeps the names aligned with the rows that have a button.
         actions->setFixedWidth(kActionWidth);
         break;
@@ -250,4 +251,4 @@ QWidget* UploadTaskTile::buildActions()
 
 } // namespace korvane
 
-#include "moc_upload_task_tile.cpp"
+#include "moc_transfer_task_tile.cpp"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/files/application/files_status_feed.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+class PinnedItemsCubit;
+class QuotaSummaryCubit;
+class SyncStatusCubit;
+
+// The browser status bar's feed over the sync engine's status holder, the pins and the
+// tenant's quota summary; each may be absent (the sync then reads idle, the count 0,
+// the quota unknown).
+class AppFilesStatusFeed final : public FilesStatusFeed {
+    Q_OBJECT
+public:
+    AppFilesStatusFeed(
+        SyncStatusCubit* syncStatus, PinnedItemsCubit* pins, QuotaSummaryCubit* quota, QObject* parent = nullptr);
+
+    FilesStatusBarInputs::Sync syncState() const override;
+    std::optional<QString> syncErrorMessage() const override;
+    int pinnedCount() const override;
+    std::optional<FilesQuotaSummary> quota() const override;
+    void syncNow() override;
+
+private:
+    QPointer<SyncStatusCubit> m_syncStatus;
+    QPointer<PinnedItemsCubit> m_pins;
+    QPointer<QuotaSummaryCubit> m_quota;
+};
+
+} // namespace korvane

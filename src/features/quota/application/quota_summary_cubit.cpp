@@ -1,0 +1,31 @@
+#include "features/quota/application/quota_summary_cubit.h"
+
+#include "features/quota/data/quota_remote_datasource.h"
+
+#include <QPointer>
+
+namespace korvane {
+
+QuotaSummaryCubit::QuotaSummaryCubit(QuotaRemoteDatasource& remote, QObject* parent)
+    : StateHolder<std::optional<QuotaSummary>>(std::nullopt, parent)
+    , m_remote(remote)
+{
+}
+
+QCoro::Task<> QuotaSummaryCubit::load()
+{
+    const QPointer<QuotaSummaryCubit> self(this);
+    std::optional<QuotaSummary> summary;
+    try {
+        const QuotaSummary loaded = co_await m_remote.tenantSummary();
+        summary = loaded;
+    } catch (...) {
+        // Readers show their own form for a missing summary; the error is not theirs.
+    }
+    if (self)
+        publish(summary);
+}
+
+} // namespace korvane
+
+#include "moc_quota_summary_cubit.cpp"

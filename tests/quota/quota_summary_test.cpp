@@ -1,0 +1,102 @@
+#include "core/common/json_reader.h"
+#include "core/network/http_client.h"
+#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/data/quota_remote_datasource.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+QJsonObject parsed(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+} // namespace
+
+// The tenant's quota summary: the three payload shapes, and the holder over the service.
+class QuotaSummaryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void payloadShapes_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<std::optional<qint64>>("quota");
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<bool>("full");
+        const std::optional<qint64> unlimited;
+        QTest::newRow("empty") << QByteArray("{}") << 0LL << unlimited << true << 0.8 << false << false;
+        QTest::newRow("flat, fraction dropped") << QByteArray(R"({"usedBytes":12.9,"quotaBytes":100})") << 12LL
+                                                << std::optional<qint64>(100) << true << 0.8 << false << false;
+        QTest::newRow("organization under its soft cap")
+            << QByteArray(R"({"groups":[],"tenant":{"usedBytes":85,"quotaBytes":100,"softCapPercent":90}})") << 85LL
+            << std::optional<qint64>(100) << true << 0.9 << false << false;
+        QTest::newRow("organization at its soft cap")
+            << QByteArray(R"({"groups":[],"tenant":{"usedBytes":90,"quotaBytes":100,"softCapPercent":90}})") << 90LL
+            << std::optional<qint64>(100) << true << 0.9 << true << false;
+        QTest::newRow("no tenant quota") << QByteArray(R"({"tenant":null,"groups":[],"totalUsedBytes":123})") << 123LL
+                                         << unlimited << false << 0.8 << false << false;
+        QTest::newRow("over the quota") << QByteArray(R"({"usedBytes":110,"quotaBytes":100})") << 110LL
+                                        << std::optional<qint64>(100) << true << 0.8 << true << true;
+        QTest::newRow("zero quota") << QByteArray(R"({"usedBytes":5,"quotaBytes":0})") << 5LL
+                                    << std::optional<qint64>(0) << true << 0.8 << false << false;
+    }
+
+    void payloadShapes()
+    {
+        QFETCH(QByteArray, payload);
+        const QuotaSummary summary = QuotaRemoteDatasource::summaryFromJson(parsed(payload.constData()));
+        QTEST(summary.usedBytes, "used");
+        QTEST(summary.quotaBytes, "quota");
+        QTEST(summary.configured, "configured");
+        QTEST(summary.warningThreshold, "threshold");
+        QTEST(summary.isWarning(), "warning");
+        QTEST(summary.isFull(), "full");
+    }
+
+    void numberOfAnotherTypeIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            json::JsonFormatError, QuotaRemoteDatasource::summaryFromJson(parsed(R"({"usedBytes":"12"})")));
+    }
+
+    // A load publishes the summary ("data" unwrapped); a failed one removes it.
+    void holderFollowsLoads()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QuotaRemoteDatasource remote(client);
+        QuotaSummaryCubit cubit(remote);
+        const QString path = QStringLiteral("/api/v1/tenant/quotas/summary");
+        service.onSequence("GET", path,
+            { FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }),
+                FakeResponse::error(503, QStringLiteral("indisponible")) });
+
+        runTask(cubit.load());
+        QVERIFY(cubit.state().has_value());
+        QCOMPARE(cubit.state()->usedBytes, 5);
+        QCOMPARE(cubit.state()->ratio(), 0.5);
+        runTask(cubit.load());
+        QCOMPARE(cubit.state(), std::nullopt);
+    }
+};
+
+KORVANE_TEST(QuotaSummaryTest)
+#include "quota_summary_test.moc"
