@@ -4,6 +4,8 @@
 #include "design_system/support/motion.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/presentation/card_transitions.h"
 #include "features/files/presentation/details_dialog.h"
@@ -13,6 +15,7 @@
 #include "features/files/presentation/item_card.h"
 #include "features/files/presentation/item_drag.h"
 #include "page_fixture.h"
+#include "platform_adapter/in_memory_preferences.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -25,11 +28,28 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest/QTest>
+#include <tuple>
 
 using namespace korvane;
 using namespace korvane::test;
 
 namespace {
+
+// A grid on screen at 1300 px, with the view mode and selection it follows.
+struct ShownGrid {
+    explicit ShownGrid(DeletionBroadcaster& deletions)
+        : selection(deletions)
+    {
+        grid.resize(1300, 700);
+        grid.show();
+    }
+    std::tuple<ViewModeCubit&, SelectionCubit&, FilesGridView&> parts() { return { viewMode, selection, grid }; }
+
+    InMemoryPreferences preferences;
+    ViewModeCubit viewMode { preferences };
+    SelectionCubit selection;
+    FilesGridView grid { selection, viewMode, nullptr };
+};
 
 DriveItem gridItem(const QString& name, ItemKind kind = ItemKind::File)
 {
@@ -140,12 +160,8 @@ private Q_SLOTS:
     // where there are files.
     void sectionsAndDensities()
     {
-        InMemoryPreferences preferences;
-        ViewModeCubit viewMode(preferences);
-        SelectionCubit selection(f->files->deletions);
-        FilesGridView grid(selection, viewMode, nullptr);
-        grid.resize(1300, 700);
-        grid.show();
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
         const QList<DriveItem> folders { gridItem(QStringLiteral("A"), ItemKind::Folder),
             gridItem(QStringLiteral("B"), ItemKind::Folder) };
         const QList<DriveItem> mixed = QList<DriveItem> { gridItem(QStringLiteral("f1")) } + folders;
@@ -172,12 +188,8 @@ private Q_SLOTS:
     // toggles; without one it opens.
     void clicksFollowTheDesktopRules()
     {
-        InMemoryPreferences preferences;
-        ViewModeCubit viewMode(preferences);
-        SelectionCubit selection(f->files->deletions);
-        FilesGridView grid(selection, viewMode, nullptr);
-        grid.resize(1300, 700);
-        grid.show();
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
         QList<DriveItem> items;
         for (const QString& name : QStringList { "A", "B", "C", "D", "E" })
             items.append(gridItem(name));
@@ -310,12 +322,8 @@ private Q_SLOTS:
     // the anchor, Enter opens the current card and Space toggles it.
     void keyboardMovesByRowAndColumn()
     {
-        InMemoryPreferences preferences;
-        ViewModeCubit viewMode(preferences);
-        SelectionCubit selection(f->files->deletions);
-        FilesGridView grid(selection, viewMode, nullptr);
-        grid.resize(1300, 700);
-        grid.show();
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
         QList<DriveItem> items;
         for (const QString& name : QStringList { "A", "B", "C", "D", "E", "F" })
             items.append(gridItem(name));
@@ -347,12 +355,8 @@ private Q_SLOTS:
     // Holding a card opens its menu with no position, and the release opens nothing.
     void longPressOpensTheMenu()
     {
-        InMemoryPreferences preferences;
-        ViewModeCubit viewMode(preferences);
-        SelectionCubit selection(f->files->deletions);
-        FilesGridView grid(selection, viewMode, nullptr);
-        grid.resize(1300, 700);
-        grid.show();
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
         grid.setFolder({ gridItem(QStringLiteral("A")) }, true);
         QSignalSpy opened(&grid, &FilesGridView::openRequested);
         QSignalSpy menus(&grid, &FilesGridView::contextMenuRequested);
