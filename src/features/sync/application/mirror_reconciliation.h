@@ -59,6 +59,7 @@ private:
     // nor the removal pass can take it away.
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
+    QCoro::Task<bool> changedSinceSync(QString path);
     QCoro::Task<> retryCacheDeletions(QSet<QString> seen);
 
     Context m_context;
