@@ -816,6 +816,28 @@ private Q_SLOTS:
         QCOMPARE(filesLeft(50, QStringLiteral("v")), 50);
     }
 
+    // A file edited on disk but not yet recorded as edited (the watcher has not told the
+    // pipeline yet) is not deleted with its vanished item: it goes to the service anew.
+    void vanishedItemEditedOnDiskOnlyIsSentAnew()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("e"), QStringLiteral("f1"), QStringLiteral("edited.txt"), "e");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("alone.txt"), "a");
+        m_tree->addFile(QStringLiteral("p"), kChangesRoot, QStringLiteral("plain.txt"), "p");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        writeFile(m_fx->local(QStringLiteral("Docs/edited.txt")), "e\nthe user's line\n");
+        writeFile(m_fx->local(QStringLiteral("alone.txt")), "a\nthe user's line\n");
+        m_tree->remove(QStringLiteral("f1"));
+        m_tree->remove(QStringLiteral("a"));
+        m_tree->remove(QStringLiteral("p"));
+        pullAgain();
+        QCOMPARE(m_fx->listing().join(QLatin1Char(' ')), QStringLiteral("Docs/ Docs/edited.txt alone.txt keep.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("edited.txt"))
+                && m_fx->uploads.names().contains(QStringLiteral("alone.txt")),
+            10000);
+    }
+
     // Items whose edits still wait keep their files, folder included, and one conflict
     // is recorded however many pulls follow; unedited files of the folder go. The kept
     // files no longer stand for the items: they go to the service as new files, once.

@@ -243,22 +243,17 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
         const QString itemId = entry.second;
         if (!m_context.running())
             break;
+        // Already dealt with by its folder.
+        if (state.mapping.itemAt(path) != itemId)
+            continue;
         bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, itemId, path);
         if (!kept && QFileInfo(path).isFile()) {
             const bool changed = co_await changedSinceSync(path);
             kept = changed;
         }
         if (kept) {
-            // The item is gone from the service, the edits are not: the file no longer
-            // stands for the item and goes to the service as a new one.
-            if (QFileInfo(path).isFile()) {
-                state.mapping.remove(path);
-                state.contentHashes.remove(path);
-                m_context.journal.forget(m_context.driveId, path);
-                // Not a write of ours to be ignored, whatever the echo still remembers.
-                state.echo.remove(path);
-                m_context.pipeline.handle(LocalChange { LocalChangeType::created, path, false });
-            }
+            if (QFileInfo(path).isFile())
+                sendAsNew(path);
             continue;
         }
         const QFileInfo info(path);
@@ -284,6 +279,19 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
     }
     m_context.saveMapping();
     co_return deleted;
+}
+
+void MirrorReconciliation::sendAsNew(const QString& path)
+{
+    // The item is gone from the service, the edits are not: the file no longer stands
+    // for the item and goes to the service as a new one.
+    MirrorState& state = m_context.state;
+    state.mapping.remove(path);
+    state.contentHashes.remove(path);
+    m_context.journal.forget(m_context.driveId, path);
+    // Not a write of ours to be ignored, whatever the echo still remembers.
+    state.echo.remove(path);
+    m_context.pipeline.handle(LocalChange { LocalChangeType::created, path, false });
 }
 
 QCoro::Task<bool> MirrorReconciliation::changedSinceSync(QString path)
@@ -368,6 +376,10 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
     }
     qCWarning(lcLocalSync) << "dossier disparu du serveur conserve, il contient des fichiers non synchronises:" << path
                            << keptFiles.size();
+    for (const QString& file : keptFiles) {
+        if (state.mapping.contains(file))
+            sendAsNew(file);
+    }
     for (const QString& file : deletable) {
         state.echo.hold(file);
         if (QFile::remove(file)) {

@@ -60,6 +60,7 @@ private:
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
     QCoro::Task<bool> changedSinceSync(QString path);
+    void sendAsNew(const QString& path);
     QCoro::Task<> retryCacheDeletions(QSet<QString> seen);
 
     Context m_context;
