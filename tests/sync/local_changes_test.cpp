@@ -248,11 +248,11 @@ class LocalChangesTest : public QObject {
     std::chrono::milliseconds m_statusReturn = 20ms;
     std::function<void(std::chrono::milliseconds, QObject*, std::function<void()>)> m_statusTimer;
 
-    void startWatching(int maxWatches = 0)
+    void startWatching(int maxWatches = 0, std::chrono::milliseconds pairingWindow = 400ms)
     {
         m_fx->watchLocalChanges = true;
         m_fx->debounce = 60ms;
-        m_fx->pipelineTimings = LocalChangePipeline::Timings { 400ms, 150ms, m_statusReturn, m_statusTimer };
+        m_fx->pipelineTimings = LocalChangePipeline::Timings { pairingWindow, 150ms, m_statusReturn, m_statusTimer };
         if (maxWatches > 0) {
             m_fx->watchers = [maxWatches] {
                 return std::unique_ptr<DirectoryWatcher>(
@@ -413,6 +413,40 @@ private Q_SLOTS:
         const RecordingUploadQueue::Upload upload = m_fx->uploads.uploads.front();
         QCOMPARE(upload.localPath, m_fx->local(QStringLiteral("Papers/new.txt")));
         QCOMPARE(upload.parentId, QStringLiteral("f1"));
+    }
+
+    // A file written in a folder that a pull then moves, because the folder moved on
+    // the service, is no longer where its creation looks for it; it is still sent, once,
+    // from where the pull put it.
+    void fileMadeJustBeforeAPullMovesItsFolderIsSent()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFolder(QStringLiteral("f2"), kChangesRoot, QStringLiteral("Archive"));
+        // Long enough for the pull to move the folder while the creation still waits.
+        startWatching(0, 3000ms);
+        writeFile(m_fx->local(QStringLiteral("Docs/new.txt")), "fresh");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->engine->pipeline().isIdle(), 10000);
+        m_tree->move(QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("Papers"));
+        pullAgain();
+        QVERIFY(QFileInfo::exists(m_fx->local(QStringLiteral("Archive/Papers/new.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 15000);
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("new.txt") });
+        const RecordingUploadQueue::Upload upload = m_fx->uploads.uploads.front();
+        QCOMPARE(upload.localPath, m_fx->local(QStringLiteral("Archive/Papers/new.txt")));
+        QCOMPARE(upload.parentId, QStringLiteral("f1"));
+    }
+
+    // An upload the queue gave up on is sent again by the pull that follows, not left on
+    // this machine alone.
+    void failedUploadIsSentAgain()
+    {
+        startWatching();
+        writeFile(m_fx->local(QStringLiteral("new.txt")), "fresh");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 10000);
+        runTask(m_fx->engine->handleUploadCompletion(
+            kChangesDrive, kChangesRoot, m_fx->local(QStringLiteral("new.txt")), std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("new.txt")) == 2, 10000);
     }
 
     // A removal with no creation is sent after the pairing window; what the server
@@ -782,8 +816,31 @@ private Q_SLOTS:
         QCOMPARE(filesLeft(50, QStringLiteral("v")), 50);
     }
 
+    // A file edited on disk but not yet recorded as edited (the watcher has not told the
+    // pipeline yet) is not deleted with its vanished item: it goes to the service anew.
+    void vanishedItemEditedOnDiskOnlyIsSentAnew()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("e"), QStringLiteral("f1"), QStringLiteral("edited.txt"), "e");
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("alone.txt"), "a");
+        m_tree->addFile(QStringLiteral("p"), kChangesRoot, QStringLiteral("plain.txt"), "p");
+        m_tree->addFile(QStringLiteral("keep"), kChangesRoot, QStringLiteral("keep.txt"), "k");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        writeFile(m_fx->local(QStringLiteral("Docs/edited.txt")), "e\nthe user's line\n");
+        writeFile(m_fx->local(QStringLiteral("alone.txt")), "a\nthe user's line\n");
+        m_tree->remove(QStringLiteral("f1"));
+        m_tree->remove(QStringLiteral("a"));
+        m_tree->remove(QStringLiteral("p"));
+        pullAgain();
+        QCOMPARE(m_fx->listing().join(QLatin1Char(' ')), QStringLiteral("Docs/ Docs/edited.txt alone.txt keep.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("edited.txt"))
+                && m_fx->uploads.names().contains(QStringLiteral("alone.txt")),
+            10000);
+    }
+
     // Items whose edits still wait keep their files, folder included, and one conflict
-    // is recorded however many pulls follow; unedited files of the folder go.
+    // is recorded however many pulls follow; unedited files of the folder go. The kept
+    // files no longer stand for the items: they go to the service as new files, once.
     void vanishedItemsWithWaitingEditsAreKept()
     {
         m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
@@ -808,6 +865,14 @@ private Q_SLOTS:
             return int(db.select<ConflictRecordsTable>({ QStringLiteral("\"kind\" = 'update_delete'"), {} }).size());
         }));
         QCOMPARE(conflicts, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("edited.txt"))
+                && m_fx->uploads.names().contains(QStringLiteral("alone.txt")),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        QCOMPARE(m_fx->uploads.names().count(QStringLiteral("edited.txt")), 1);
+        QCOMPARE(m_fx->uploads.names().count(QStringLiteral("alone.txt")), 1);
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("e")));
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("a")));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <exception>
 
 namespace korvane {
@@ -442,6 +443,8 @@ QCoro::Task<> LocalChangePipeline::upload(LocalChange change)
         co_return;
     if (!parentId) {
         qCWarning(lcLocalSync) << "pas de dossier parent pour:" << change.path;
+        if (!QFileInfo::exists(change.path))
+            Q_EMIT pathLost();
         co_return;
     }
     MirrorState& state = m_context.state;
@@ -468,12 +471,18 @@ QCoro::Task<> LocalChangePipeline::upload(LocalChange change)
         co_return;
     }
     const QFileInfo file(change.path);
-    if (!file.isFile() || file.isSymLink() || file.size() == 0)
+    if (!file.isFile() || file.isSymLink() || file.size() == 0) {
+        if (!file.exists() && !file.isSymLink())
+            Q_EMIT pathLost();
         co_return;
+    }
     if (!m_context.uploads) {
         qCWarning(lcLocalSync) << "pas de file d'envoi, fichier non envoye:" << change.path;
         co_return;
     }
+    // Announced twice (by the watcher and by a look for unmapped files): one upload only.
+    if (m_uploading.contains(change.path))
+        co_return;
     m_uploading.insert(change.path);
     try {
         const QString onConflict = QStringLiteral("rename");
@@ -484,6 +493,21 @@ QCoro::Task<> LocalChangePipeline::upload(LocalChange change)
         if (stillCurrent(generation))
             m_uploading.remove(change.path);
     }
+}
+
+void LocalChangePipeline::uploadFailed(const QString& localPath)
+{
+    m_uploading.remove(localPath);
+    m_editedWhileUploading.remove(localPath);
+}
+
+bool LocalChangePipeline::tracks(const QString& path) const
+{
+    if (m_uploading.contains(path) || m_settling.contains(path))
+        return true;
+    const auto samePath = [&path](const auto& pending) { return pending.change.path == path; };
+    return std::any_of(m_pendingCreates.cbegin(), m_pendingCreates.cend(), samePath)
+        || std::any_of(m_pendingRemoves.cbegin(), m_pendingRemoves.cend(), samePath);
 }
 
 void LocalChangePipeline::uploadFinished(const QString& localPath)

@@ -80,12 +80,20 @@ public:
     QCoro::Task<> rename(QString itemId, LocalChange created, QString oldPath);
     // The upload queue finished a file of the sync folder, now mapped.
     void uploadFinished(const QString& localPath);
+    // The upload queue gave up on a file: it is no longer under way, so that the next
+    // look for unmapped files sends it again.
+    void uploadFailed(const QString& localPath);
+    // Whether a change of the path is waiting here or its upload is under way.
+    bool tracks(const QString& path) const;
 
     // The content type sent with a content update, by extension; null otherwise.
     static std::optional<QString> contentTypeFor(const QString& path);
 
 Q_SIGNALS:
     void idle();
+    // A creation came due for a path that no longer holds it (its folder moved or was
+    // renamed meanwhile): whatever it was now lies elsewhere, unannounced.
+    void pathLost();
 
 private:
     struct PendingRemove {

@@ -243,9 +243,19 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
         const QString itemId = entry.second;
         if (!m_context.running())
             break;
-        const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, itemId, path);
-        if (kept)
+        // Already dealt with by its folder.
+        if (state.mapping.itemAt(path) != itemId)
             continue;
+        bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, itemId, path);
+        if (!kept && QFileInfo(path).isFile()) {
+            const bool changed = co_await changedSinceSync(path);
+            kept = changed;
+        }
+        if (kept) {
+            if (QFileInfo(path).isFile())
+                sendAsNew(path);
+            continue;
+        }
         const QFileInfo info(path);
         bool removed = false;
         if (info.isDir() && !info.isSymLink()) {
@@ -269,6 +279,46 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
     }
     m_context.saveMapping();
     co_return deleted;
+}
+
+void MirrorReconciliation::sendAsNew(const QString& path)
+{
+    // The item is gone from the service, the edits are not: the file no longer stands
+    // for the item and goes to the service as a new one.
+    MirrorState& state = m_context.state;
+    state.mapping.remove(path);
+    state.contentHashes.remove(path);
+    m_context.journal.forget(m_context.driveId, path);
+    // Not a write of ours to be ignored, whatever the echo still remembers.
+    state.echo.remove(path);
+    m_context.pipeline.handle(LocalChange { LocalChangeType::created, path, false });
+}
+
+QCoro::Task<bool> MirrorReconciliation::changedSinceSync(QString path)
+{
+    // An edit not yet recorded as one (the file still settling, or written since the
+    // last look) is as much the user's as a recorded one: the disk is compared with
+    // what the journal saw when the file was last in step with the service.
+    if (m_context.pipeline.tracks(path))
+        co_return true;
+    const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(path);
+    if (!file)
+        co_return false;
+    std::optional<LocalMirrorRow> row;
+    try {
+        row = co_await m_context.journalStore.byPath(m_context.driveId, path);
+    } catch (const std::exception& error) {
+        // As the edits guard does when the cache cannot be read.
+        qCWarning(lcLocalSync) << "journal du miroir illisible:" << path << error.what();
+        co_return false;
+    }
+    // No row to compare with: the edits guard has answered alone.
+    if (!row)
+        co_return false;
+    const bool changed = row->localSize != file->size || row->localMtimeMs != file->mtimeMs;
+    if (changed)
+        qCInfo(lcLocalSync) << "fichier modifie depuis sa derniere synchronisation, conserve:" << path;
+    co_return changed;
 }
 
 QCoro::Task<> MirrorReconciliation::retryCacheDeletions(QSet<QString> seen)
@@ -305,6 +355,10 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
         if (itemId) {
             const bool guarded = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, entry.path);
             keep = guarded;
+            if (!keep) {
+                const bool changed = co_await changedSinceSync(entry.path);
+                keep = changed;
+            }
         }
         (keep ? keptFiles : deletable).append(entry.path);
     }
@@ -322,6 +376,10 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
     }
     qCWarning(lcLocalSync) << "dossier disparu du serveur conserve, il contient des fichiers non synchronises:" << path
                            << keptFiles.size();
+    for (const QString& file : keptFiles) {
+        if (state.mapping.contains(file))
+            sendAsNew(file);
+    }
     for (const QString& file : deletable) {
         state.echo.hold(file);
         if (QFile::remove(file)) {

@@ -59,6 +59,8 @@ private:
     // nor the removal pass can take it away.
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
+    QCoro::Task<bool> changedSinceSync(QString path);
+    void sendAsNew(const QString& path);
     QCoro::Task<> retryCacheDeletions(QSet<QString> seen);
 
     Context m_context;

@@ -58,6 +58,15 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
 {
     connect(&m_watcher, &PackageFileWatcher::events, &m_pipeline, &LocalChangePipeline::handle);
     connect(&m_watcher, &PackageFileWatcher::rescanNeeded, this, &RealLocalSyncEngine::onWatchTrouble);
+    // A lost creation is looked for once the pipeline has nothing left to do, so that
+    // the changes still waiting (a folder's rename) are mapped first.
+    connect(&m_pipeline, &LocalChangePipeline::pathLost, this, [this] { m_lostPaths = true; });
+    connect(&m_pipeline, &LocalChangePipeline::idle, this, [this] {
+        if (!m_lostPaths || !m_running || m_paused || !m_driveId)
+            return;
+        m_lostPaths = false;
+        announceUnmappedLocal();
+    });
     m_pollTimer.setInterval(pollPeriod);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_running && !m_paused)
@@ -341,11 +350,32 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         co_return;
     m_pulling = false;
     m_lastPullFailed = failed;
+    if (!failed && m_generation == generation && m_running && !m_paused)
+        announceUnmappedLocal();
     Q_EMIT statusChanged(failed ? LocalSyncStatus::error : LocalSyncStatus::synced);
     const bool again = m_pullAgain && m_generation == generation;
     m_pullAgain = false;
     if (again)
         fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
+}
+
+void RealLocalSyncEngine::announceUnmappedLocal()
+{
+    // What no item stands for after a pull is new to the service, whatever became of
+    // its first announcement: made in a folder that a pull moved or that was deleted
+    // elsewhere, or whose upload failed. It is sent, never left on this side alone.
+    const QString root = m_syncRoot;
+    if (root.isEmpty())
+        return;
+    LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [this, &root](const LocalTreeEntry& entry) {
+        const std::optional<QString> relative = m_deps.rules.relativePath(entry.path, root);
+        if (m_deps.rules.equals(entry.path, root) || m_state.mapping.contains(entry.path)
+            || m_state.echo.contains(entry.path) || m_pipeline.tracks(entry.path)
+            || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+            || MirrorDownloader::isPartialName(m_deps.rules.fileName(entry.path)))
+            return;
+        m_pipeline.handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
+    });
 }
 
 void RealLocalSyncEngine::keepAside(const QString& path)
@@ -402,7 +432,16 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         } else {
             pullFollows = true;
         }
+    } else if (isInsideSyncFolder(localPath)) {
+        m_pipeline.uploadFailed(localPath);
+        // The pull after it sends the file again (its folder may have gone from the
+        // service meanwhile and be made anew); a file that keeps failing waits for the
+        // pulls that come anyway instead of looping.
+        const int failures = ++m_uploadFailures[localPath];
+        pullFollows = failures <= maxUploadRetries;
     }
+    if (itemId && !itemId->isEmpty())
+        m_uploadFailures.remove(localPath);
     try {
         co_await m_deps.cache.hydrateFolder(driveId, parentId);
     } catch (const std::exception& error) {
@@ -467,15 +506,7 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
             co_return;
         if (m_generation != generation || !m_running || m_paused)
             break;
-        const QString root = m_syncRoot;
-        LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [this, &root](const LocalTreeEntry& entry) {
-            const std::optional<QString> relative = m_deps.rules.relativePath(entry.path, root);
-            if (m_state.mapping.contains(entry.path) || m_state.echo.contains(entry.path)
-                || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
-                || MirrorDownloader::isPartialName(m_deps.rules.fileName(entry.path)))
-                return;
-            m_pipeline.handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
-        });
+        announceUnmappedLocal();
     } while (m_localRescanAgain);
     m_localRescanRunning = false;
 }

@@ -118,6 +118,7 @@ private:
     QCoro::Task<> fillMappingFromJournal();
     QCoro::Task<> snapshotPull();
     void keepAside(const QString& path);
+    void announceUnmappedLocal();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
@@ -138,6 +139,10 @@ private:
     bool m_localRescanPending = false;
     std::unique_ptr<MappingStore> m_mappingStore;
     QTimer m_pollTimer;
+    // Failed uploads in a row per file, each followed by a pull up to the limit.
+    static constexpr int maxUploadRetries = 3;
+    QHash<QString, int> m_uploadFailures;
+    bool m_lostPaths = false;
     QMetaObject::Connection m_driveSubscription;
     QString m_syncRoot;
     std::optional<QString> m_driveId;
