@@ -437,7 +437,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return sheetShown->state().blankDocument; }));
         QVERIFY(waitUntil(
             [&] { return loader->blankDocumentOutcome(thumbnail_rules::thumbnailCacheKey(word)).has_value(); }));
-        QVERIFY(pdfShown->state().bytes.has_value());
+        // The three fetches run side by side: the PDF's may end after the others.
+        QVERIFY(waitUntil([&] { return pdfShown->state().bytes.has_value(); }));
         QCOMPARE(probes, 2);
         QVERIFY(!wordShown->state().blankDocument);
         QVERIFY(!pdfShown->state().blankDocument);
