@@ -1,12 +1,9 @@
 #include "design_system/controls/detail_panel.h"
-#include "features/files/application/thumbnail_loader.h"
-#include "features/files/data/preview_remote_datasource.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_details_dock.h"
 #include "page_fixture.h"
-#include "support/fake_previews.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -144,40 +141,6 @@ private Q_SLOTS:
             dock()->panel()->findChild<QAbstractButton*>(QStringLiteral("detailsCloseButton")), Qt::LeftButton);
         QVERIFY(!dock()->isVisible());
         QVERIFY(!detailsButton()->isChecked());
-    }
-
-    // The summary panel shows the picture of an item the service can draw, and the
-    // type icon for the others.
-    void sidePanelShowsThePictureOfPreviewableItems_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("picture");
-        QTest::newRow("photo") << QStringLiteral("Plage.jpg") << true;
-        QTest::newRow("folder") << QStringLiteral("Documents") << false;
-        QTest::newRow("archive") << QStringLiteral("sauvegarde.tar.gz") << false;
-    }
-    void sidePanelShowsThePictureOfPreviewableItems()
-    {
-        QFETCH(QString, name);
-        QFETCH(bool, picture);
-        PreviewRemoteDatasource remote(*f->files->client);
-        ThumbnailLoader thumbnails(remote);
-        f->thumbnails = &thumbnails;
-        FakePreviews previews;
-        previews.serve(f->files->service);
-        QVERIFY(openPage(1400));
-        const DriveItem item = shown(name);
-        previews.items.insert(item.id, { 200, FakePreviews::png(QSize(480, 320), Qt::darkCyan), {}, {} });
-        f->page->selection().toggle(item);
-        auto* side = f->page->findChild<QWidget*>(QStringLiteral("filesDetailSidePanel"));
-        QVERIFY(side->isVisible());
-        QWidget* shownPicture = side->findChild<QWidget*>(QStringLiteral("sidePanelPicture"));
-        QCOMPARE(shownPicture != nullptr, picture);
-        if (picture) {
-            const QString previewPath = QStringLiteral("/api/v1/drives/d1/items/%1/preview").arg(item.id);
-            QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("GET", previewPath).isEmpty(); }));
-        }
-        f->page.reset();
     }
 
     // The dialog is narrower than the seven tabs: whichever tab is chosen, from the

@@ -20,7 +20,6 @@ namespace {
 constexpr int kTileWidth = 72;
 constexpr int kTileHeight = 64;
 constexpr int kTileGap = 4;
-constexpr int kIconBoxHeight = 120;
 
 // One action of the panel: an icon over a short label, red when destructive.
 class DetailActionTile : public QAbstractButton {
@@ -79,7 +78,7 @@ public:
         , m_icon(icon)
         , m_color(std::move(color))
     {
-        setFixedHeight(kIconBoxHeight);
+        setFixedHeight(120);
     }
 
 protected:
@@ -182,15 +181,7 @@ void DetailPanel::rebuild()
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 20, 16, 20);
     column->setSpacing(0);
-    auto* iconBox = new DetailIconBox(m_content.icon, m_content.iconColor, inner);
-    iconBox->setObjectName(QStringLiteral("detailPanelPictureBox"));
-    if (m_content.picture) {
-        auto* frame = new QVBoxLayout(iconBox);
-        frame->setContentsMargins(0, 0, 0, 0);
-        // The inner width: the panel less its border and the 16 px margins.
-        frame->addWidget(m_content.picture(QSize(kWidth - 1 - 32, kIconBoxHeight), iconBox));
-    }
-    column->addWidget(iconBox);
+    column->addWidget(new DetailIconBox(m_content.icon, m_content.iconColor, inner));
     column->addSpacing(16);
     auto* title = plainLabel(m_content.title, theme.text().titleMedium.withWeight(600), inner);
     title->setObjectName(QStringLiteral("detailPanelTitle"));

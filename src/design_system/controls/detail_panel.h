@@ -40,9 +40,6 @@ public:
         AppIconGlyph icon = AppIconGlyph::File;
         // Invalid: on-surface-variant.
         QColor iconColor;
-        // The item's picture, made to fill the header's box over the icon; the icon
-        // shows until the picture paints over it.
-        std::function<QWidget*(QSize box, QWidget* parent)> picture;
         QList<DetailAction> actions;
         QList<DetailRow> rows;
         std::optional<QString> emptyMessage;

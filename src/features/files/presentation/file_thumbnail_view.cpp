@@ -8,31 +8,22 @@
 #include "features/files/presentation/thumbnail_images.h"
 
 #include <QPainter>
-#include <QSizeF>
-#include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
 FileThumbnailView::FileThumbnailView(
     const DriveItem& item, int side, PreviewSize size, ThumbnailLoader* loader, QWidget* parent)
-    : FileThumbnailView(item, QSize(side, side), size, loader, parent)
-{
-    m_cover = false;
-}
-
-FileThumbnailView::FileThumbnailView(
-    const DriveItem& item, QSize box, PreviewSize size, ThumbnailLoader* loader, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
-    , m_box(box)
-    , m_cover(true)
+    , m_side(side)
     , m_images(new ThumbnailImages(this))
 {
     setObjectName(QStringLiteral("fileThumbnail"));
-    setFixedSize(box);
+    setFixedSize(side, side);
     connect(m_images, &ThumbnailImages::decoded, this, qOverload<>(&QWidget::update));
     if (loader) {
-        m_request = loader->request(item, std::min(box.width(), box.height()), size);
+        m_request = loader->request(item, side, size);
         connect(m_request.get(), &ThumbnailRequest::changed, this, qOverload<>(&QWidget::update));
     }
 }
@@ -49,13 +40,9 @@ void FileThumbnailView::paintEvent(QPaintEvent*)
     input.state = m_request ? &m_request->state() : nullptr;
     const QImage* image = nullptr;
     if (input.state && input.state->bytes && !input.state->bytes->isEmpty()) {
-        const QSize pixels = (QSizeF(m_box) * devicePixelRatioF()).toSize();
-        const bool svg = thumbnail_rules::isSvg(m_item);
-        // A photo fills a box, so it is decoded to cover it; drawings and document pages
-        // are always shown whole.
-        const bool cover = m_cover && !svg && !thumbnail_rules::isDocument(m_item);
-        image = m_images->image(m_request->cacheKey(), *input.state->bytes, pixels,
-            cover ? ThumbnailImages::Fit::Cover : ThumbnailImages::Fit::Contain, svg);
+        const int pixels = int(std::ceil(m_side * devicePixelRatioF()));
+        image = m_images->image(m_request->cacheKey(), *input.state->bytes, QSize(pixels, pixels),
+            ThumbnailImages::Fit::Contain, thumbnail_rules::isSvg(m_item));
     }
     input.image = image;
     FileThumbnailPainter::paint(painter, input, AppTheme::of(this).colors());

@@ -13,28 +13,23 @@ class ThumbnailLoader;
 class ThumbnailRequest;
 
 // One thumbnail as a widget, for the places that show a single one (the details
-// panel's preview tab, the summary panel's header). It asks the loader when it is
-// created and lets go when it is destroyed; without a loader it shows the type icon.
+// panel's preview tab). It asks the loader when it is created and lets go when it is
+// destroyed; without a loader it shows the type icon.
 class FileThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    // A square of the given side, the picture shown whole.
     FileThumbnailView(
         const DriveItem& item, int side, PreviewSize size, ThumbnailLoader* loader, QWidget* parent = nullptr);
-    // A box of the given size that a photo fills, cropped to it.
-    FileThumbnailView(
-        const DriveItem& item, QSize box, PreviewSize size, ThumbnailLoader* loader, QWidget* parent = nullptr);
     ~FileThumbnailView() override;
 
-    QSize sizeHint() const override { return m_box; }
+    QSize sizeHint() const override { return QSize(m_side, m_side); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     DriveItem m_item;
-    QSize m_box;
-    bool m_cover;
+    int m_side;
     ThumbnailImages* m_images;
     std::unique_ptr<ThumbnailRequest> m_request;
 };

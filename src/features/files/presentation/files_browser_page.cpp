@@ -511,7 +511,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(content, 1);
-    m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, m_deps.thumbnails, framed);
+    m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, framed);
     row->addWidget(m_sidePanel);
     m_detailsDock = new FilesDetailsDock(
         FilesDetailsDock::Sources { *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); } },

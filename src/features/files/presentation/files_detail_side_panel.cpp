@@ -7,9 +7,7 @@
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/selection_cubit.h"
-#include "features/files/application/thumbnail_rules.h"
 #include "features/files/domain/human_mime_label.h"
-#include "features/files/presentation/file_thumbnail_view.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/text_input_dialog.h"
 
@@ -18,25 +16,12 @@
 
 namespace korvane {
 
-namespace {
-
-// Items the service may draw a picture of; the others keep the plain type icon.
-bool mayShowPicture(const DriveItem& item)
-{
-    if (item.isFolder() || thumbnail_rules::isPreviewBlockedByPolicy(item))
-        return false;
-    return thumbnail_rules::isPreviewableMime(item) || thumbnail_rules::isSvg(item) || thumbnail_rules::isText(item);
-}
-
-} // namespace
-
-FilesDetailSidePanel::FilesDetailSidePanel(SelectionCubit& selection, FilesBrowserBloc& browser,
-    FilesBrowserActions& actions, ThumbnailLoader* thumbnails, QWidget* parent)
+FilesDetailSidePanel::FilesDetailSidePanel(
+    SelectionCubit& selection, FilesBrowserBloc& browser, FilesBrowserActions& actions, QWidget* parent)
     : QWidget(parent)
     , m_selection(selection)
     , m_browser(browser)
     , m_actions(actions)
-    , m_thumbnails(thumbnails)
     , m_panel(new DetailPanel(this))
 {
     setObjectName(QStringLiteral("filesDetailSidePanel"));
@@ -80,14 +65,6 @@ void FilesDetailSidePanel::render()
         content.subtitle = item.isFolder() ? QStringLiteral("Dossier") : sidePanelTypeLabel(item.mimeType);
         content.icon = item.isFolder() ? AppIconGlyph::Folder : AppIconGlyph::File;
         content.iconColor = item.isFolder() ? colors.primary : QColor();
-        if (m_thumbnails && mayShowPicture(item)) {
-            ThumbnailLoader* thumbnails = m_thumbnails;
-            content.picture = [thumbnails, item](QSize box, QWidget* parent) -> QWidget* {
-                auto* picture = new FileThumbnailView(item, box, PreviewSize::medium, thumbnails, parent);
-                picture->setObjectName(QStringLiteral("sidePanelPicture"));
-                return picture;
-            };
-        }
         if (!item.isFolder())
             content.rows.append({ QStringLiteral("Taille"), formatBytes(item.size), AppIconGlyph::Tune });
         content.rows.append({ QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt), AppIconGlyph::Schedule });

@@ -11,18 +11,16 @@ class DetailPanel;
 class FilesBrowserActions;
 class FilesBrowserBloc;
 class SelectionCubit;
-class ThumbnailLoader;
 
 // The summary panel at the right of wide browser pages: it follows the selection.
 // Nothing selected: a hint; several items: their count with "Supprimer" (after the
-// usual confirmation) and "Annuler"; one item: its picture when it may have one (else
-// its icon), its kind, size and dates with "Renommer" and "Supprimer" (confirmed as
-// well).
+// usual confirmation) and "Annuler"; one item: its kind, size and dates with
+// "Renommer" and "Supprimer" (confirmed as well).
 class FilesDetailSidePanel : public QWidget {
     Q_OBJECT
 public:
-    FilesDetailSidePanel(SelectionCubit& selection, FilesBrowserBloc& browser, FilesBrowserActions& actions,
-        ThumbnailLoader* thumbnails, QWidget* parent = nullptr);
+    FilesDetailSidePanel(
+        SelectionCubit& selection, FilesBrowserBloc& browser, FilesBrowserActions& actions, QWidget* parent = nullptr);
 
     DetailPanel* panel() const { return m_panel; }
 
@@ -33,7 +31,6 @@ private:
     SelectionCubit& m_selection;
     FilesBrowserBloc& m_browser;
     FilesBrowserActions& m_actions;
-    ThumbnailLoader* m_thumbnails;
     DetailPanel* m_panel;
 };
 
