@@ -561,15 +561,13 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
 
 void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
 {
-    // What was made in the folder just before it moved was looked for at its old path
-    // and never sent: whatever below it that no item stands for is new.
     const QString root = m_context.syncRoot();
     const MirrorState& state = m_context.state;
     const PathRules& rules = m_context.rules;
     LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
         const std::optional<QString> relative = rules.relativePath(entry.path, root);
         if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path) || state.echo.contains(entry.path)
-            || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+            || tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
             || MirrorDownloader::isPartialName(rules.fileName(entry.path)))
             return;
         handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
@@ -609,6 +607,8 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
             m_context.journal.rekey(*driveId, oldPath, created.path);
             if (created.isDirectory) {
                 remapSubtree(oldPath, created.path);
+                // What was made in the folder just before it moved was looked for at its
+                // old path and never sent.
                 announceUnmappedBelow(created.path);
             }
             m_context.saveMapping();

@@ -85,6 +85,9 @@ public:
     void uploadFailed(const QString& localPath);
     // Whether a change of the path is waiting here or its upload is under way.
     bool tracks(const QString& path) const;
+    // Announces as new whatever below the folder no item stands for and nothing here is
+    // handling already: what was made there may have been looked for at another path.
+    void announceUnmappedBelow(const QString& folder);
 
     // The content type sent with a content update, by extension; null otherwise.
     static std::optional<QString> contentTypeFor(const QString& path);
@@ -129,7 +132,6 @@ private:
     QCoro::Task<> deletion(LocalChange change);
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
     void remapSubtree(const QString& oldPath, const QString& newPath);
-    void announceUnmappedBelow(const QString& folder);
     bool stillCurrent(quint64 generation) const { return m_generation == generation; }
 
     Context m_context;

@@ -10,7 +10,6 @@
 #include "features/sync/application/snapshot_pull.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
-#include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/domain/local_change.h"
 #include "features/sync/domain/sync_log.h"
@@ -364,18 +363,8 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // What no item stands for after a pull is new to the service, whatever became of
     // its first announcement: made in a folder that a pull moved or that was deleted
     // elsewhere, or whose upload failed. It is sent, never left on this side alone.
-    const QString root = m_syncRoot;
-    if (root.isEmpty())
-        return;
-    LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [this, &root](const LocalTreeEntry& entry) {
-        const std::optional<QString> relative = m_deps.rules.relativePath(entry.path, root);
-        if (m_deps.rules.equals(entry.path, root) || m_state.mapping.contains(entry.path)
-            || m_state.echo.contains(entry.path) || m_pipeline.tracks(entry.path)
-            || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
-            || MirrorDownloader::isPartialName(m_deps.rules.fileName(entry.path)))
-            return;
-        m_pipeline.handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
-    });
+    if (!m_syncRoot.isEmpty())
+        m_pipeline.announceUnmappedBelow(m_syncRoot);
 }
 
 void RealLocalSyncEngine::keepAside(const QString& path)
