@@ -263,14 +263,21 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
     const quint64 generation = m_generation;
     QPointer<RealLocalSyncEngine> self(this);
     try {
-        const QHash<QString, QString> rows = co_await m_deps.journal.pathToItemId(driveId);
+        const std::vector<LocalMirrorRow> rows = co_await m_deps.journal.allForDrive(driveId);
         if (!self || m_generation != generation)
             co_return;
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            if (!isInsideSyncFolder(it.key()))
-                m_journalQueue.removePath(driveId, it.key());
-            else if (!m_state.mapping.contains(it.key()))
-                m_state.mapping.set(it.key(), it.value());
+        for (const LocalMirrorRow& row : rows) {
+            if (!isInsideSyncFolder(row.localPath)) {
+                m_journalQueue.removePath(driveId, row.localPath);
+                continue;
+            }
+            if (!m_state.mapping.contains(row.localPath))
+                m_state.mapping.set(row.localPath, row.itemId);
+            // The version each file was last in step with, so that the first pull after a
+            // start tells a stale copy from one edited while the engine was away.
+            if (row.itemType == QLatin1String("file") && row.serverContentHash && !row.serverContentHash->isEmpty()
+                && !m_state.contentHashes.contains(row.localPath))
+                m_state.contentHashes.insert(row.localPath, row.serverContentHash);
         }
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
