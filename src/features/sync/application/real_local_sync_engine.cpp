@@ -441,13 +441,13 @@ QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QStr
         co_return false;
     QPointer<RealLocalSyncEngine> self(this);
     const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
-    if (!self || !digest.sha256)
+    if (!self || !m_running || m_driveId != driveId || !digest.sha256)
         co_return false;
     const std::optional<QString> aside = ConflictCopyName::forPath(m_deps.rules, localPath, *digest.sha256);
     if (aside && QFileInfo(*aside).isFile()) {
         // The same bytes kept aside before are safe there already.
         const FileDigest kept = co_await m_downloader.hasher().sha256(*aside);
-        if (!self || !kept.sha256 || !FileHasher::sameSha256(*kept.sha256, *digest.sha256))
+        if (!self || !m_running || !kept.sha256 || !FileHasher::sameSha256(*kept.sha256, *digest.sha256))
             co_return false;
         m_state.echo.hold(localPath);
         const bool removed = QFile::remove(localPath);
