@@ -709,6 +709,21 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("a (conflit %1).txt").arg(hash)), QByteArray("mine"));
     }
 
+    // A copy left untouched while the engine was away is simply replaced by the service's
+    // newer version: the journal tells it from an edited one, no conflict copy is made.
+    void untouchedCopyIsReplacedAfterRestart()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+        m_tree->node(QStringLiteral("a")).content = "alpha, longer on the service";
+
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, longer on the service"));
+        QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("a.txt") });
+    }
+
     // Rows imported from a mapping file start unverified and become verified without
     // any transfer.
     void unverifiedBaselineIsAdopted()

@@ -146,6 +146,76 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("Archive/Docs 2024/c.txt")), QByteArray("gamma v2"));
     }
 
+    // A pull replaces a copy only when it holds the version last written there: an edit
+    // the pipeline has not recorded yet goes aside as a conflict copy first.
+    void pullKeepsUnrecordedEdits_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("edited here") << QByteArray("v1\nmine\n") << true << true;
+        QTest::newRow("untouched") << QByteArray("v1\n") << false << true;
+        QTest::newRow("edited to the service's bytes") << QByteArray("v1\ntheirs\n") << false << false;
+    }
+    void pullKeepsUnrecordedEdits()
+    {
+        QFETCH(QByteArray, local);
+        QFETCH(bool, copied);
+        QFETCH(bool, downloaded);
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const int downloads = contentRequests();
+
+        m_fx->write(QStringLiteral("a.txt"), local);
+        m_tree->node(QStringLiteral("a")).content = "v1\ntheirs\n";
+        pullAgain();
+
+        const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256(local).left(12));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\ntheirs\n"));
+        QCOMPARE(contentRequests() - downloads, downloaded ? 1 : 0);
+        QCOMPARE(m_fx->listing().contains(copy), copied);
+        if (copied) {
+            QCOMPARE(m_fx->read(copy), local);
+            QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+        }
+        // Later pulls leave the copy and the file as they are.
+        pullAgain();
+        QCOMPARE(contentRequests() - downloads, downloaded ? 1 : 0);
+    }
+
+    // The outbox's questions about a file follow it: its base after a pull, a push and a
+    // move by the service; a stale edit's bytes go aside and the pull brings the service's.
+    void contentUpdateBaseFollowsTheFile()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        RealLocalSyncEngine& engine = *m_fx->engine;
+        const QString first = m_fx->local(QStringLiteral("a.txt"));
+        QCOMPARE(runTask(engine.baseHash(kDrive, first)), std::optional(FakeMirrorTree::sha256("v1\n")));
+        QCOMPARE(runTask(engine.baseHash(QStringLiteral("d2"), first)), std::nullopt);
+
+        engine.contentPushed(kDrive, first, QStringLiteral("a"), QStringLiteral("pushed"));
+        QCOMPARE(runTask(engine.baseHash(kDrive, first)), std::optional<QString>(QStringLiteral("pushed")));
+        m_tree->node(QStringLiteral("a")).hashOverride = QStringLiteral("pushed");
+
+        m_tree->move(QStringLiteral("a"), kRoot, QStringLiteral("b.txt"));
+        pullAgain();
+        const QString moved = m_fx->local(QStringLiteral("b.txt"));
+        QCOMPARE(engine.currentPath(kDrive, QStringLiteral("a"), first), moved);
+        QCOMPARE(runTask(engine.baseHash(kDrive, moved)), std::optional<QString>(QStringLiteral("pushed")));
+
+        m_fx->write(QStringLiteral("b.txt"), "v1\nmine\n");
+        QVERIFY(runTask(engine.keepLocalAsConflict(kDrive, moved)));
+        const QString copy = QStringLiteral("b (conflit %1).txt").arg(FakeMirrorTree::sha256("v1\nmine\n").left(12));
+        QCOMPARE(m_fx->read(copy), QByteArray("v1\nmine\n"));
+        QVERIFY(!QFileInfo::exists(moved));
+        QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+        m_tree->node(QStringLiteral("a")).hashOverride.reset();
+        m_tree->node(QStringLiteral("a")).content = "v1\ntheirs\n";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("v1\ntheirs\n"));
+    }
+
     // A pull the service fails ends in error, never in synced, so that nobody is told the
     // folder is up to date; the next pull that succeeds ends in synced again.
     void failedPullEndsInErrorNotSynced()

@@ -1,5 +1,6 @@
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/content_update_base.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
@@ -14,6 +15,36 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
+
+// The mirror's side of content updates, as a test sets it: one known base per path,
+// a file moved to another path, and what the outbox told it.
+class ScriptedContentBase final : public ContentUpdateBase {
+public:
+    QHash<QString, QString> bases;
+    QHash<QString, QString> movedTo;
+    bool canKeep = true;
+    QStringList keptAside;
+    QList<std::pair<QString, std::optional<QString>>> pushed;
+
+    QCoro::Task<std::optional<QString>> baseHash(QString, QString localPath) override
+    {
+        const auto it = bases.constFind(localPath);
+        co_return it == bases.constEnd() ? std::nullopt : std::optional<QString>(it.value());
+    }
+    QString currentPath(QString, QString, QString localPath) override { return movedTo.value(localPath, localPath); }
+    void contentPushed(QString, QString localPath, QString, std::optional<QString> contentHash) override
+    {
+        pushed.append({ localPath, contentHash });
+        if (contentHash && bases.contains(localPath))
+            bases.insert(localPath, *contentHash);
+    }
+    QCoro::Task<bool> keepLocalAsConflict(QString, QString localPath) override
+    {
+        if (canKeep)
+            keptAside.append(localPath);
+        co_return canKeep;
+    }
+};
 
 // The outbox of drive d1 pushed through the real files repository to the fake
 // service's tree of the same drive.
@@ -181,6 +212,80 @@ private Q_SLOTS:
         QCOMPARE(sent, request.isEmpty() ? QStringList() : QStringList { request });
         if (opType == QLatin1String("update_content") && error.isEmpty())
             QCOMPARE(f.tree.contentOf(f.file), QByteArray("nouveau contenu"));
+    }
+
+    // A content update goes out only over the version it was made on: when the service
+    // moved on, the local bytes go aside, every waiting update of the item is closed as a
+    // conflict and the service's version is left alone.
+    void contentUpdateChecksItsBase_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("canKeep");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("service holds the base") << "v1" << true << false << "done";
+        QTest::newRow("no base known") << "" << true << false << "done";
+        QTest::newRow("file moved with its item") << "v1" << true << true << "done";
+        QTest::newRow("service moved on") << "v2-other" << true << false << "conflict";
+        QTest::newRow("service moved on, copy impossible") << "v2-other" << false << false << "failed";
+    }
+    void contentUpdateChecksItsBase()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, canKeep);
+        QFETCH(bool, moved);
+        QFETCH(QString, state);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.addItem(f.file, QStringLiteral("notes.txt"), f.folder, true);
+        f.tree.patch(f.file, { { "contentHash", "v1" } });
+        const QString recorded = f.dir.filePath(QStringLiteral("notes.txt"));
+        const QString now = f.dir.filePath(QStringLiteral("renamed.txt"));
+        QFile written(moved ? now : recorded);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("local edit");
+        written.close();
+        ScriptedContentBase mirror;
+        mirror.canKeep = canKeep;
+        if (!base.isEmpty())
+            mirror.bases.insert(moved ? now : recorded, base);
+        if (moved)
+            mirror.movedTo.insert(recorded, now);
+        f.push->setContentBase(&mirror);
+        const QJsonObject payload { { "localPath", recorded } };
+        const qint64 first = f.enqueue(f.file, QStringLiteral("update_content"), payload);
+        const qint64 second = f.enqueue(f.file, QStringLiteral("update_content"), payload);
+        f.service.clearLog();
+
+        f.drain();
+        QCOMPARE(f.entry(first).state, state);
+        const bool sent = state == QLatin1String("done");
+        QCOMPARE(f.service.requestsTo("PUT", QStringLiteral("/api/v1/drives/d1/items/:id/content")).size(),
+            sent ? 2 : 0);
+        QCOMPARE(f.tree.contentOf(f.file) == QByteArray("local edit"), sent);
+        if (sent) {
+            QCOMPARE(mirror.pushed.size(), 2);
+            QCOMPARE(mirror.pushed.first().first, moved ? now : recorded);
+            QCOMPARE(mirror.pushed.first().second, f.tree.item(f.file).value("contentHash").toString());
+            QVERIFY(f.conflicts().empty());
+            QVERIFY(!f.row(f.file)->localDirty);
+        } else if (canKeep) {
+            QCOMPARE(mirror.keptAside, QStringList { recorded });
+            QCOMPARE(f.entry(second).state, QStringLiteral("conflict"));
+            const std::vector<ConflictRow> conflicts = f.conflicts();
+            QCOMPARE(conflicts.size(), std::size_t(1));
+            QCOMPARE(conflicts.front().itemId, f.file);
+            QCOMPARE(conflicts.front().kind, QStringLiteral("update_update"));
+            QCOMPARE(conflicts.front().localJournalSeq, std::optional<qint64>(first));
+            QCOMPARE(conflicts.front().resolution, QStringLiteral("pending"));
+            // Nothing of the item waits any more: the next pull brings the service's version.
+            QVERIFY(!f.row(f.file)->localDirty);
+        } else {
+            // The bytes could not be kept: neither sent nor dropped, tried again later.
+            QVERIFY(f.entry(first).lastError.value_or(QString()).contains(recorded));
+            QVERIFY(f.conflicts().empty());
+            QVERIFY(f.row(f.file)->localDirty);
+        }
     }
 
     void refusalsAreMarked_data()

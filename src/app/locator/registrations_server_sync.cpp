@@ -67,7 +67,11 @@ void registerSyncCycle(ServiceLocator& locator)
     locator.registerLazySingleton<SseSyncClient>(
         [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
-        return std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+        auto outbox = std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+        // Edits of mirrored files are sent only over the version they were made on.
+        if (l.isRegistered<RealLocalSyncEngine>())
+            outbox->setContentBase(&l.get<RealLocalSyncEngine>());
+        return outbox;
     });
     locator.registerLazySingleton<SyncMirror>([](ServiceLocator& l) -> std::shared_ptr<SyncMirror> {
         return std::make_shared<EngineSyncMirror>(l.get<RealLocalSyncEngine>());

@@ -121,6 +121,7 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
     });
     m_enginePointer = m_engine.get();
     m_outbox = std::make_unique<OutboxPushService>(*m_database, *m_files, clock);
+    m_outbox->setContentBase(m_engine.get());
     m_deltaRemote = std::make_unique<DeltaSyncRemoteDatasource>(*m_http);
     m_conflicts = std::make_unique<ConflictDetector>(*m_database, clock);
     m_snapshots = std::make_unique<RemoteSnapshotStore>(*m_database, clock);

@@ -27,6 +27,10 @@ SoakDrive::SoakDrive(FakeService& service, QString driveId)
     const QString items = QStringLiteral("/api/v1/drives/%1/items").arg(this->driveId());
     service.on("GET", items + QStringLiteral("/:itemId/children"),
         [this](const RecordedRequest& request) { return children(request); });
+    service.on("GET", items + QStringLiteral("/:itemId"), [this](const RecordedRequest& request) {
+        const auto it = m_nodes.constFind(request.params.value(QStringLiteral("itemId")));
+        return it == m_nodes.constEnd() ? soakNotFound() : FakeResponse::data(itemJson(*it));
+    });
     service.on("GET", items + QStringLiteral("/:itemId/content"),
         [this](const RecordedRequest& request) { return content(request); });
     service.on("POST", items + QStringLiteral("/:itemId/children"),

@@ -557,6 +557,10 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
             state.mapping.set(newPrefix + path.mid(oldPrefix.size()), itemId);
         }
     }
+    for (const QString& path : state.contentHashes.keys()) {
+        if (path.startsWith(oldPrefix))
+            state.contentHashes.insert(newPrefix + path.mid(oldPrefix.size()), state.contentHashes.take(path));
+    }
 }
 
 void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
@@ -605,6 +609,10 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
             state.mapping.remove(oldPath);
             state.mapping.set(created.path, itemId);
             m_context.journal.rekey(*driveId, oldPath, created.path);
+            // The version the file was last in step with goes with it: without it a pull
+            // could not tell the user's later edits from a stale copy.
+            if (state.contentHashes.contains(oldPath))
+                state.contentHashes.insert(created.path, state.contentHashes.take(oldPath));
             if (created.isDirectory) {
                 remapSubtree(oldPath, created.path);
                 // What was made in the folder just before it moved was looked for at its

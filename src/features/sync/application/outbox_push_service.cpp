@@ -3,9 +3,13 @@
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
+#include "features/sync/application/content_update_base.h"
+#include "features/sync/data/conflict_detector.h"
+#include "features/sync/domain/sync_log.h"
 #include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -18,6 +22,18 @@ namespace korvane {
 namespace {
 
 const QString kOpenStates = QStringLiteral("('pending', 'inflight', 'failed')");
+
+void settleItemAfterPush(DbConnection& db, const QString& itemId)
+{
+    qint64 open = 0;
+    db.query(QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"state\" IN ")
+            + kOpenStates,
+        { itemId }, [&open](Statement& row) { open = row.columnInt64(0); });
+    if (open == 0)
+        db.execute(QStringLiteral("UPDATE \"drive_items\" SET \"sync_status\" = 'synced', \"local_dirty\" = 0 "
+                                  "WHERE \"id\" = ?"),
+            { itemId });
+}
 
 // A push that cannot be sent as it stands; its message is the failure text.
 class OutboxEntryError : public std::runtime_error {
@@ -111,24 +127,27 @@ QCoro::Task<int> OutboxPushService::drain()
         if (!claimed)
             continue;
         QString failureText;
+        bool sent = false;
         try {
-            co_await dispatch(entry);
+            sent = co_await dispatch(entry);
         } catch (const std::exception& error) {
             failureText = failureTextOf(error);
             if (failureText.isEmpty())
                 failureText = QStringLiteral("Erreur inconnue");
         }
-        if (failureText.isEmpty()) {
+        if (!failureText.isEmpty()) {
+            co_await markFailed(entry, failureText);
+        } else if (sent) {
             co_await markDone(entry);
             ++pushed;
         } else {
-            co_await markFailed(entry, failureText);
+            co_await closeAsConflict(entry);
         }
     }
     co_return pushed;
 }
 
-QCoro::Task<> OutboxPushService::dispatch(SyncJournalData entry)
+QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
 {
     const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
     const QString& drive = entry.driveId;
@@ -153,10 +172,18 @@ QCoro::Task<> OutboxPushService::dispatch(SyncJournalData entry)
         co_await m_files.deleteItem(drive, item);
     } else if (type == QLatin1String("update_content")) {
         const QString item = requiredItem(entry);
-        const QString localPath = requiredText(payload, QStringLiteral("localPath"));
+        const QString recordedPath = requiredText(payload, QStringLiteral("localPath"));
         const std::optional<QString> mimeType = optionalText(payload, QStringLiteral("mimeType"));
+        const QString localPath
+            = m_contentBase ? m_contentBase->currentPath(drive, item, recordedPath) : recordedPath;
+        if (m_contentBase) {
+            const bool stale = co_await superseded(drive, item, localPath);
+            if (stale)
+                co_return false;
+        }
         const DriveItem updated = co_await m_files.updateContent(drive, localPath, item, mimeType);
-        Q_UNUSED(updated);
+        if (m_contentBase)
+            m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
     } else if (type == QLatin1String("create_fork")) {
         const std::optional<QString> source = optionalText(payload, QStringLiteral("sourceItemId"));
         const std::optional<QString> parentId = optionalText(payload, QStringLiteral("parentId"));
@@ -169,6 +196,46 @@ QCoro::Task<> OutboxPushService::dispatch(SyncJournalData entry)
     } else {
         throw OutboxEntryError((unsupportedOperation + type).toStdString());
     }
+    co_return true;
+}
+
+QCoro::Task<bool> OutboxPushService::superseded(QString driveId, QString itemId, QString localPath)
+{
+    // The base is what the edit was made on; the cache may already hold a newer hash
+    // from a pull, so only the mirror's record of the file answers. Without one there is
+    // nothing to compare and the update goes as it always did. A short window remains
+    // between this look and the write, which only a conditional write on the service
+    // would close.
+    const std::optional<QString> base = co_await m_contentBase->baseHash(driveId, localPath);
+    if (!base || !QFileInfo(localPath).isFile())
+        co_return false;
+    const DriveItem current = co_await m_files.getItem(driveId, itemId);
+    if (!current.contentHash || current.contentHash->compare(*base, Qt::CaseInsensitive) == 0)
+        co_return false;
+    const bool kept = co_await m_contentBase->keepLocalAsConflict(driveId, localPath);
+    if (!kept)
+        throw OutboxEntryError(
+            QStringLiteral("Version locale en conflit non mise a cote: %1").arg(localPath).toStdString());
+    qCInfo(lcLocalSync) << "contenu modifie au service depuis la modification locale, non remplace:" << itemId;
+    co_return true;
+}
+
+QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry)
+{
+    // Every waiting content update of the item carries bytes that are now in the
+    // conflict copy: none of them may replace the service's version.
+    const qint64 seq = entry.seq;
+    const QString itemId = entry.itemId.value_or(QString());
+    const QDateTime now = m_clock.nowUtc();
+    std::function<void(DbConnection&)> close = [seq, itemId, now](DbConnection& db) {
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'conflict' WHERE \"seq\" = ? OR "
+                                  "(\"item_id\" = ? AND \"op_type\" = 'update_content' AND \"state\" IN ")
+                + kOpenStates + QStringLiteral(")"),
+            { seq, itemId });
+        ConflictDetector::recordOn(db, itemId, ConflictDetector::kUpdateUpdate, seq, std::nullopt, now);
+        settleItemAfterPush(db, itemId);
+    };
+    co_await m_database.transaction<void>(std::move(close));
 }
 
 QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
@@ -179,14 +246,7 @@ QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
         if (!itemId || itemId->isEmpty())
             return;
-        qint64 open = 0;
-        db.query(QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"state\" IN ")
-                + kOpenStates,
-            { *itemId }, [&open](Statement& row) { open = row.columnInt64(0); });
-        if (open == 0)
-            db.execute(QStringLiteral("UPDATE \"drive_items\" SET \"sync_status\" = 'synced', \"local_dirty\" = 0 "
-                                      "WHERE \"id\" = ?"),
-                { *itemId });
+        settleItemAfterPush(db, *itemId);
     };
     co_await m_database.transaction<void>(std::move(done));
 }

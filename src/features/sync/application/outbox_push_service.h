@@ -10,6 +10,7 @@ namespace korvane {
 
 class AppDatabase;
 class Clock;
+class ContentUpdateBase;
 class FilesRepository;
 struct SyncJournalData;
 
@@ -31,18 +32,26 @@ public:
     // returns entries left in flight by an ended process to the queue: their push may or
     // may not have reached the service, and every operation here is safe to send again.
     QCoro::Task<int> drain();
+    // With the mirror's bases, a content update whose file was edited on a version the
+    // service no longer holds is not sent: the local bytes become a conflict copy, the
+    // entry is closed as "conflict" and an "update_update" conflict is recorded.
+    void setContentBase(ContentUpdateBase* base) { m_contentBase = base; }
     QCoro::Task<PushBlockedSummary> blockedSummary();
 
     static std::chrono::seconds backoffFor(int attempts, const QString& lastError);
 
 private:
-    QCoro::Task<> dispatch(SyncJournalData entry);
+    // False when the entry was not sent because the service moved on (content updates).
+    QCoro::Task<bool> dispatch(SyncJournalData entry);
+    QCoro::Task<bool> superseded(QString driveId, QString itemId, QString localPath);
+    QCoro::Task<> closeAsConflict(SyncJournalData entry);
     QCoro::Task<> markDone(SyncJournalData entry);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);
 
     AppDatabase& m_database;
     FilesRepository& m_files;
     const Clock& m_clock;
+    ContentUpdateBase* m_contentBase = nullptr;
     bool m_recovered = false;
 };
 

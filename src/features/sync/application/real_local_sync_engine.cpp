@@ -8,6 +8,7 @@
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
+#include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
@@ -15,6 +16,7 @@
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <exception>
@@ -261,14 +263,21 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
     const quint64 generation = m_generation;
     QPointer<RealLocalSyncEngine> self(this);
     try {
-        const QHash<QString, QString> rows = co_await m_deps.journal.pathToItemId(driveId);
+        const std::vector<LocalMirrorRow> rows = co_await m_deps.journal.allForDrive(driveId);
         if (!self || m_generation != generation)
             co_return;
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            if (!isInsideSyncFolder(it.key()))
-                m_journalQueue.removePath(driveId, it.key());
-            else if (!m_state.mapping.contains(it.key()))
-                m_state.mapping.set(it.key(), it.value());
+        for (const LocalMirrorRow& row : rows) {
+            if (!isInsideSyncFolder(row.localPath)) {
+                m_journalQueue.removePath(driveId, row.localPath);
+                continue;
+            }
+            if (!m_state.mapping.contains(row.localPath))
+                m_state.mapping.set(row.localPath, row.itemId);
+            // The version each file was last in step with, so that the first pull after a
+            // start tells a stale copy from one edited while the engine was away.
+            if (row.itemType == QLatin1String("file") && row.serverContentHash && !row.serverContentHash->isEmpty()
+                && !m_state.contentHashes.contains(row.localPath))
+                m_state.contentHashes.insert(row.localPath, row.serverContentHash);
         }
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
@@ -375,6 +384,92 @@ void RealLocalSyncEngine::keepAside(const QString& path)
     m_pipeline.handle(LocalChange { LocalChangeType::created, path, false });
 }
 
+QCoro::Task<> RealLocalSyncEngine::rememberUploadedVersion(QString driveId, QString localPath, QString itemId)
+{
+    // The folder was just read again: the item's hash is that of the bytes uploaded, the
+    // version later edits of the file are made on.
+    QPointer<RealLocalSyncEngine> self(this);
+    const std::optional<DriveItem> item = co_await m_deps.cache.cachedItem(itemId);
+    if (!self || !m_running || m_driveId != driveId || !item || !item->contentHash
+        || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
+        co_return;
+    m_state.contentHashes.insert(localPath, item->contentHash);
+    m_journalQueue.upsert(driveId, localPath, itemId, item->contentHash);
+}
+
+QCoro::Task<std::optional<QString>> RealLocalSyncEngine::baseHash(QString driveId, QString localPath)
+{
+    if (!m_running || m_driveId != driveId)
+        co_return std::nullopt;
+    const auto known = m_state.contentHashes.constFind(localPath);
+    if (known != m_state.contentHashes.constEnd())
+        co_return known.value();
+    // Not written by this process: the journal remembers the version last in step.
+    std::optional<LocalMirrorRow> row;
+    try {
+        row = co_await m_deps.journal.byPath(driveId, localPath);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "journal du miroir illisible:" << localPath << error.what();
+    }
+    if (!row || !row->serverContentHash || row->serverContentHash->isEmpty() || row->itemType != QLatin1String("file"))
+        co_return std::nullopt;
+    co_return row->serverContentHash;
+}
+
+QString RealLocalSyncEngine::currentPath(QString driveId, QString itemId, QString localPath)
+{
+    if (!m_running || m_driveId != driveId)
+        return localPath;
+    if (m_state.mapping.itemAt(localPath) == itemId && QFileInfo(localPath).isFile())
+        return localPath;
+    const std::optional<LocalFileMapping> now = mappingForItem(itemId);
+    return now ? now->localPath : localPath;
+}
+
+void RealLocalSyncEngine::contentPushed(
+    QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
+{
+    if (!m_running || m_driveId != driveId || !contentHash || m_state.mapping.itemAt(localPath) != itemId)
+        return;
+    m_state.contentHashes.insert(localPath, contentHash);
+    m_journalQueue.upsert(driveId, localPath, itemId, contentHash);
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QString localPath)
+{
+    if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
+        co_return false;
+    QPointer<RealLocalSyncEngine> self(this);
+    const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
+    if (!self || !m_running || m_driveId != driveId || !digest.sha256)
+        co_return false;
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_deps.rules, localPath, *digest.sha256);
+    if (aside && QFileInfo(*aside).isFile()) {
+        // The same bytes kept aside before are safe there already.
+        const FileDigest kept = co_await m_downloader.hasher().sha256(*aside);
+        if (!self || !m_running || !kept.sha256 || !FileHasher::sameSha256(*kept.sha256, *digest.sha256))
+            co_return false;
+        m_state.echo.hold(localPath);
+        const bool removed = QFile::remove(localPath);
+        m_state.echo.release(localPath);
+        co_return removed;
+    }
+    if (!aside || QFileInfo::exists(*aside) || !isInsideSyncFolder(*aside))
+        co_return false;
+    m_state.echo.hold(localPath);
+    m_state.echo.hold(*aside);
+    const bool moved = QFile::rename(localPath, *aside);
+    m_state.echo.release(localPath);
+    m_state.echo.release(*aside);
+    if (!moved) {
+        qCWarning(lcLocalSync) << "version locale en conflit non deplacee:" << localPath;
+        co_return false;
+    }
+    qCInfo(lcLocalSync) << "le service a change pendant la modification locale, copie de conflit:" << *aside;
+    keepAside(*aside);
+    co_return true;
+}
+
 std::optional<LocalFileMapping> RealLocalSyncEngine::mappingForItem(const QString& itemId) const
 {
     for (const auto& [path, mapped] : m_state.mapping.entries()) {
@@ -433,6 +528,8 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         m_uploadFailures.remove(localPath);
     try {
         co_await m_deps.cache.hydrateFolder(driveId, parentId);
+        if (self && !pullFollows && itemId && !itemId->isEmpty())
+            co_await rememberUploadedVersion(driveId, localPath, *itemId);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "rafraichissement du dossier televerse en echec:" << error.what();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_sync/local_sync_engine.h"
+#include "features/sync/application/content_update_base.h"
 #include "features/drives/application/active_drive_state.h"
 #include "features/sync/application/local_change_pipeline.h"
 #include "features/sync/application/mass_deletion_guard.h"
@@ -40,7 +41,7 @@ template <typename State> class StateHolder;
 // server tree on loading a drive, on every poll and on demand, and keeps the mapping
 // file and the mirror journal in step with what it wrote. Registered as the
 // LocalSyncEngine that the maintenance services hold still or stop.
-class RealLocalSyncEngine final : public QObject, public LocalSyncEngine {
+class RealLocalSyncEngine final : public QObject, public LocalSyncEngine, public ContentUpdateBase {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds pollPeriod { 300 };
@@ -89,6 +90,13 @@ public:
     QCoro::Task<> handleUploadCompletion(
         QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
 
+    // The versions the outbox's content updates were made on.
+    QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) override;
+    QString currentPath(QString driveId, QString itemId, QString localPath) override;
+    void contentPushed(
+        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
+    QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
+
     bool isRunning() const { return m_running; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
@@ -118,6 +126,7 @@ private:
     QCoro::Task<> fillMappingFromJournal();
     QCoro::Task<> snapshotPull();
     void keepAside(const QString& path);
+    QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
     // Local changes: the watcher and the pipeline behind it.

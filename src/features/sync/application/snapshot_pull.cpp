@@ -348,8 +348,13 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
     }
     const auto known = state.contentHashes.constFind(path);
     if (edited) {
-        if (item.contentHash && known != state.contentHashes.constEnd() && !sameHash(known.value(), item.contentHash))
-            co_await writeConflictCopy(item, path);
+        if (item.contentHash && known != state.contentHashes.constEnd() && !sameHash(known.value(), item.contentHash)) {
+            const bool kept = co_await writeConflictCopy(item, path);
+            // The service's version now lies beside the file: the waiting edit may replace
+            // it on the service, as it was made against what the copy holds.
+            if (kept)
+                state.contentHashes.insert(path, item.contentHash);
+        }
         co_return true;
     }
     const qint64 length = QFileInfo(path).size();
@@ -357,7 +362,57 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
         co_return true;
     if (known == state.contentHashes.constEnd() && length == item.sizeBytes)
         co_return true;
-    co_return known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash);
+    if (known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash))
+        co_return true;
+    const std::optional<QString> base
+        = known != state.contentHashes.constEnd() ? known.value() : std::optional<QString>();
+    const bool replaceable = co_await freeForDownload(item, path, base);
+    co_return !replaceable;
+}
+
+QCoro::Task<bool> SnapshotPull::freeForDownload(DriveItemDto item, QString path, std::optional<QString> base)
+{
+    // An edit the change pipeline has not recorded yet (still settling, or made while
+    // the mirror's own write was being ignored) exists only in these bytes: the file is
+    // replaced only when it holds the version the mirror last wrote or pushed there.
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
+    if (!digest.sha256) {
+        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+        co_return false;
+    }
+    const QString& localHash = *digest.sha256;
+    MirrorState& state = m_context.state;
+    if (item.contentHash && FileHasher::sameSha256(localHash, *item.contentHash)) {
+        state.contentHashes.insert(path, item.contentHash);
+        m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
+        co_return false;
+    }
+    if (base && FileHasher::sameSha256(localHash, *base))
+        co_return true;
+    qCInfo(lcLocalSync) << "modification locale non envoyee mise a cote avant telechargement:" << path;
+    const bool moved = moveAside(path, localHash);
+    co_return moved;
+}
+
+bool SnapshotPull::moveAside(const QString& path, const QString& localHash)
+{
+    MirrorState& state = m_context.state;
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, localHash);
+    if (!aside || QFileInfo::exists(*aside) || !m_context.guard.allows(*aside)) {
+        qCWarning(lcLocalSync) << "fichier local conserve, element non ecrit:" << path;
+        return false;
+    }
+    state.echo.hold(path);
+    state.echo.hold(*aside);
+    const bool moved = !m_context.downloader.fileStepFails(*aside) && QFile::rename(path, *aside);
+    state.echo.release(path);
+    state.echo.release(*aside);
+    if (!moved)
+        qCWarning(lcLocalSync) << "fichier local non deplace, conserve:" << path;
+    else if (m_context.keptAside)
+        m_context.keptAside(*aside);
+    return moved;
 }
 
 QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
@@ -378,20 +433,7 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
         m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
         co_return false;
     }
-    const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, localHash);
-    if (!aside || QFileInfo::exists(*aside) || !m_context.guard.allows(*aside)) {
-        qCWarning(lcLocalSync) << "fichier local non mappe conserve, element non ecrit:" << path;
-        co_return false;
-    }
-    state.echo.hold(path);
-    state.echo.hold(*aside);
-    const bool moved = !m_context.downloader.fileStepFails(*aside) && QFile::rename(path, *aside);
-    state.echo.release(path);
-    state.echo.release(*aside);
-    if (!moved)
-        qCWarning(lcLocalSync) << "fichier local non mappe non deplace, conserve:" << path;
-    else if (m_context.keptAside)
-        m_context.keptAside(*aside);
+    const bool moved = moveAside(path, localHash);
     co_return moved;
 }
 
@@ -451,17 +493,19 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path)
     co_return true;
 }
 
-QCoro::Task<> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)
+QCoro::Task<bool> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)
 {
     if (!item.contentHash)
-        co_return;
+        co_return false;
     const std::optional<QString> copy = ConflictCopyName::forPath(m_context.rules, path, *item.contentHash);
     if (!copy) {
         qCWarning(lcLocalSync) << "empreinte de contenu invalide, pas de copie de conflit:" << item.id;
-        co_return;
+        co_return false;
     }
-    if (QFileInfo::exists(*copy) || !m_context.guard.allows(*copy))
-        co_return;
+    if (QFileInfo::exists(*copy))
+        co_return true;
+    if (!m_context.guard.allows(*copy))
+        co_return false;
     MirrorState& state = m_context.state;
     state.echo.hold(*copy);
     bool written = false;
@@ -475,6 +519,7 @@ QCoro::Task<> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)
     state.echo.release(*copy);
     if (written && m_context.keptAside)
         m_context.keptAside(*copy);
+    co_return written;
 }
 
 } // namespace korvane

@@ -98,8 +98,13 @@ private:
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
     QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
+    // True when the mapped file at the path may be replaced by the item's download: it
+    // holds the base version, or its own bytes were moved aside as a conflict copy.
+    QCoro::Task<bool> freeForDownload(DriveItemDto item, QString path, std::optional<QString> base);
+    bool moveAside(const QString& path, const QString& localHash);
     QCoro::Task<bool> download(DriveItemDto item, QString path);
-    QCoro::Task<> writeConflictCopy(DriveItemDto item, QString path);
+    // True when the service's version lies beside the file (written now or before).
+    QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
     void clearPartialFiles(const QString& folderPath) const;
     void checkWanted() const;
     QString folded(const QString& path) const;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace korvane {
+
+// What the outbox asks the local mirror around a content update of a mirrored file. The
+// service replaces content without any condition, so the version an edit was made on is
+// known only here: an update is sent only while the service still holds that version.
+class ContentUpdateBase {
+public:
+    virtual ~ContentUpdateBase() = default;
+
+    // The service's content hash of the version this client last wrote, pushed or
+    // synced at the path; none when the mirror knows of none.
+    virtual QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) = 0;
+    // Where the item's file is now: the path an edit was recorded at, unless the file
+    // has since moved with its item (a rename or move from the service, applied here).
+    virtual QString currentPath(QString driveId, QString itemId, QString localPath) = 0;
+    // The service now holds the bytes sent from the path, under that hash.
+    virtual void contentPushed(
+        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
+        = 0;
+    // The service moved on since the base: the local bytes go aside under a conflict name
+    // (and to the service as a new file), leaving the path to the service's version.
+    // False when they could not be moved: they stay where they are.
+    virtual QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) = 0;
+
+protected:
+    ContentUpdateBase() = default;
+    ContentUpdateBase(const ContentUpdateBase&) = default;
+    ContentUpdateBase& operator=(const ContentUpdateBase&) = default;
+};
+
+} // namespace korvane
