@@ -39,10 +39,12 @@ public:
             return std::nullopt;
         return LocalFileMapping { paths.value(itemId) };
     }
+    bool changedLocallySincePull() const override { return changedLocally; }
     QHash<QString, QString> refusedDeletions() const override { return refused; }
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
 
     int rescans = 0;
+    bool changedLocally = false;
     QHash<QString, QString> paths;
     QHash<QString, QString> refused;
     QHash<QString, UnmaterializableReason> unmaterializable;

@@ -47,6 +47,8 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                      .saveMapping = [this] { saveMapping(); },
                      .publishStatus =
                          [this](LocalSyncStatus status) {
+                             // Taken up, then handled: either may come after a pull began.
+                             m_changedSincePull = true;
                              // A local change handled does not make up for a failed pull.
                              const bool behind = status == LocalSyncStatus::synced && m_lastPullFailed;
                              Q_EMIT statusChanged(behind ? LocalSyncStatus::error : status);
@@ -120,6 +122,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_paused = false;
     m_lastPullFailed = false;
     m_pullAgain = false;
+    m_changedSincePull = false;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -293,6 +296,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     m_pulling = true;
     m_pullAgain = false;
+    m_changedSincePull = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     QPointer<RealLocalSyncEngine> self(this);
     const quint64 generation = m_generation;
@@ -311,6 +315,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .stillWanted = [self, generation] { return self && self->m_generation == generation; },
         .saveMapping = [this] { saveMapping(); },
         .keptAside = [this](const QString& path) { keepAside(path); },
+        .localChangeWaiting = [this](const QString& path) { return m_pipeline.tracks(path); },
     });
     MirrorReconciliation reconciliation({
         .state = m_state,
@@ -411,9 +416,13 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         co_return;
     QPointer<RealLocalSyncEngine> self(this);
     bool pullFollows = false;
+    if (isInsideSyncFolder(localPath))
+        m_changedSincePull = true;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
             m_state.mapping.set(localPath, *itemId);
+            m_state.contentHashes.remove(localPath);
+            m_state.unverifiedUploads.insert(localPath);
             if (m_driveId)
                 m_journalQueue.upsert(*m_driveId, localPath, *itemId);
             saveMapping();

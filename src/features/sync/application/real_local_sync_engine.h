@@ -90,6 +90,9 @@ public:
         QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
 
     bool isRunning() const { return m_running; }
+    // A local change was taken up or handled, or an upload of the folder ended, since
+    // the last pull began.
+    bool changedLocallySincePull() const { return m_changedSincePull; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
     const LocalChangePipeline& pipeline() const { return m_pipeline; }
@@ -154,6 +157,7 @@ private:
     bool m_pullAgain = false;
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
+    bool m_changedSincePull = false;
     // Raised by stop and by each drive change, so that work started before leaves the
     // new state alone.
     quint64 m_generation = 0;
