@@ -482,6 +482,22 @@ private Q_SLOTS:
         }
     }
 
+    // The user's edit made just after the pull wrote the file is the user's, not the
+    // echo of the download: it is sent.
+    void editRightAfterADownloadIsSent()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, v2\n"));
+        // The download's own events pass first; the grace does not end, as the clock
+        // stands still.
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
+        QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+    }
+
     // A pull while a removal waits for its pairing window does not write the file back:
     // it would undo the deletion, or stay as a second copy once a move lands.
     void pullDoesNotWriteBackARemovalUnderWay()
@@ -890,6 +906,36 @@ private Q_SLOTS:
         else
             QVERIFY(m_fx->uploads.uploads.isEmpty());
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("f"))->localPath, m_fx->local(QStringLiteral("n/x.txt")));
+    }
+
+    // A new server version whose bytes the file already holds (its own edit, pushed) is
+    // not downloaded again; other bytes of the same length are.
+    void serverVersionAlreadyOnDiskIsNotDownloaded_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<int>("downloaded");
+        QTest::newRow("same bytes") << QByteArray("bravo") << 0;
+        QTest::newRow("other bytes") << QByteArray("brave") << 1;
+    }
+    void serverVersionAlreadyOnDiskIsNotDownloaded()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(int, downloaded);
+        m_tree->addFile(QStringLiteral("f"), kChangesRoot, QStringLiteral("x.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        writeFile(m_fx->local(QStringLiteral("x.txt")), onDisk);
+        m_tree->node(QStringLiteral("f")).content = "bravo";
+        const QList<RecordedRequest>& all = m_fx->service.requests();
+        const auto downloads = [&all] {
+            return int(std::count_if(all.cbegin(), all.cend(),
+                [](const RecordedRequest& request) { return request.path.endsWith(QStringLiteral("/content")); }));
+        };
+        const int before = downloads();
+        pullAgain();
+        QCOMPARE(downloads() - before, downloaded);
+        QCOMPARE(m_fx->read(QStringLiteral("x.txt")), QByteArray("bravo"));
+        pullAgain();
+        QCOMPARE(downloads() - before, downloaded);
     }
 
     // A file this process uploaded, whose item another client then rewrote with bytes of

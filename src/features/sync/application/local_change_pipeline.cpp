@@ -149,7 +149,8 @@ void LocalChangePipeline::scheduleStatusReturn()
 
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
 {
-    if (m_context.state.echo.contains(change.path))
+    const bool written = change.type != LocalChangeType::removed && !change.isDirectory;
+    if (written ? m_context.state.echo.ownsChangeOf(change.path) : m_context.state.echo.contains(change.path))
         co_return;
     m_context.publishStatus(LocalSyncStatus::uploading);
     switch (change.type) {

@@ -382,7 +382,20 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
         const bool same = co_await std::move(comparing);
         co_return same;
     }
-    co_return known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash);
+    if (known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash))
+        co_return true;
+    if (known == state.contentHashes.constEnd() || !item.contentHash || length != item.sizeBytes)
+        co_return false;
+    // The service's new version may be this file's own bytes, pushed as a content
+    // update: written again it would cost a download and, worse, could overwrite an
+    // edit the user makes meanwhile.
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
+    if (!digest.sha256 || !FileHasher::sameSha256(*digest.sha256, *item.contentHash))
+        co_return false;
+    state.contentHashes.insert(path, item.contentHash);
+    m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
+    co_return true;
 }
 
 QCoro::Task<bool> SnapshotPull::holdsServerBytes(DriveItemDto item, QString path)
