@@ -160,8 +160,8 @@ QCoro::Task<> LocalMirrorJournalStore::rekeySubtree(QString driveId, QString old
         });
 }
 
-void LocalMirrorJournalStore::repointContentUpdatesOn(DbConnection& db, const PathRules& rules,
-    const QString& driveId, const QString& oldPath, const QString& newPath)
+void LocalMirrorJournalStore::repointContentUpdatesOn(
+    DbConnection& db, const PathRules& rules, const QString& driveId, const QString& oldPath, const QString& newPath)
 {
     // A content update not yet sent reads its file when it is pushed: left on the old
     // path it would fail for good and the edit would never reach the service. One that

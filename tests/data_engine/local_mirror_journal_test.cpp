@@ -284,11 +284,17 @@ private Q_SLOTS:
         for (const SyncJournalData& entry : entries)
             bySeq.insert(entry.seq, entry);
         const auto pathOf = [&](qint64 seq) {
-            return QJsonDocument::fromJson(bySeq.value(seq).payload.toUtf8()).object().value(QStringLiteral("localPath")).toString();
+            return QJsonDocument::fromJson(bySeq.value(seq).payload.toUtf8())
+                .object()
+                .value(QStringLiteral("localPath"))
+                .toString();
         };
         QCOMPARE(pathOf(pending), QStringLiteral("/s/z/x.txt"));
         QCOMPARE(pathOf(failed), QStringLiteral("/s/z/b/y.txt"));
-        QCOMPARE(QJsonDocument::fromJson(bySeq.value(failed).payload.toUtf8()).object().value(QStringLiteral("mimeType")).toString(),
+        QCOMPARE(QJsonDocument::fromJson(bySeq.value(failed).payload.toUtf8())
+                     .object()
+                     .value(QStringLiteral("mimeType"))
+                     .toString(),
             QStringLiteral("text/plain"));
         QVERIFY(!bySeq.value(failed).nextTryAt);
         QVERIFY(bySeq.value(pending).nextTryAt);

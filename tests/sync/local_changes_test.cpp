@@ -888,8 +888,8 @@ private Q_SLOTS:
         m_tree->addFolder(QStringLiteral("n"), kChangesRoot, QStringLiteral("n"));
         m_tree->addFile(QStringLiteral("f"), QStringLiteral("n"), QStringLiteral("x.txt"), "hello");
         const QString hash = FakeMirrorTree::sha256("hello");
-        for (const auto& [relative, bytes] :
-            { std::pair { QStringLiteral("x.txt"), oldBytes }, std::pair { QStringLiteral("n/x.txt"), QByteArray("hello") } }) {
+        for (const auto& [relative, bytes] : { std::pair { QStringLiteral("x.txt"), oldBytes },
+                 std::pair { QStringLiteral("n/x.txt"), QByteArray("hello") } }) {
             writeFile(m_fx->local(relative), bytes);
             const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(m_fx->local(relative));
             QVERIFY(file);
