@@ -482,6 +482,24 @@ private Q_SLOTS:
         }
     }
 
+    // A change of the user asks the cycle for a pull; the mirror sending again a file
+    // whose upload failed does not, or a failing upload would pull at every cycle.
+    void onlyTheUsersChangesAskForAPull()
+    {
+        startWatching();
+        pullAgain();
+        QVERIFY(!m_fx->engine->changedLocallySincePull());
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        writeFile(path, "a");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a.txt")), 10000);
+        QVERIFY(m_fx->engine->changedLocallySincePull());
+
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("a.txt")), 2, 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QVERIFY(!m_fx->engine->changedLocallySincePull());
+    }
+
     // The user's edit made just after the pull wrote the file is the user's, not the
     // echo of the download: it is sent.
     void editRightAfterADownloadIsSent()

@@ -147,10 +147,15 @@ void LocalChangePipeline::scheduleStatusReturn()
         QTimer::singleShot(m_timings.statusReturn, this, std::move(publishSynced));
 }
 
-QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
+bool LocalChangePipeline::isEcho(const LocalChange& change) const
 {
     const bool written = change.type != LocalChangeType::removed && !change.isDirectory;
-    if (written ? m_context.state.echo.ownsChangeOf(change.path) : m_context.state.echo.contains(change.path))
+    return written ? m_context.state.echo.ownsChangeOf(change.path) : m_context.state.echo.contains(change.path);
+}
+
+QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
+{
+    if (isEcho(change))
         co_return;
     m_context.publishStatus(LocalSyncStatus::uploading);
     switch (change.type) {

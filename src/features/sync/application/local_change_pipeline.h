@@ -68,6 +68,8 @@ public:
     ~LocalChangePipeline() override;
 
     void handle(const LocalChange& change);
+    // Whether the change is the echo of the mirror's own work, and is ignored.
+    bool isEcho(const LocalChange& change) const;
     // Drops pending removes, creates and queued operations unprocessed; an operation
     // under way stops at its next step.
     void clear();

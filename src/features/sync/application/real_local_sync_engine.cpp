@@ -47,8 +47,6 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                      .saveMapping = [this] { saveMapping(); },
                      .publishStatus =
                          [this](LocalSyncStatus status) {
-                             // Taken up, then handled: either may come after a pull began.
-                             m_changedSincePull = true;
                              // A local change handled does not make up for a failed pull.
                              const bool behind = status == LocalSyncStatus::synced && m_lastPullFailed;
                              Q_EMIT statusChanged(behind ? LocalSyncStatus::error : status);
@@ -57,7 +55,14 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                  },
           m_deps.pipelineTimings)
 {
-    connect(&m_watcher, &PackageFileWatcher::events, &m_pipeline, &LocalChangePipeline::handle);
+    // Only the user's changes ask the cycle for a pull: the mirror's own (its writes, the
+    // files it announces again after a pull) would ask for one pull after another while
+    // an upload keeps failing.
+    connect(&m_watcher, &PackageFileWatcher::events, this, [this](const LocalChange& change) {
+        if (!m_pipeline.isEcho(change))
+            m_changedSincePull = true;
+        m_pipeline.handle(change);
+    });
     connect(&m_watcher, &PackageFileWatcher::rescanNeeded, this, &RealLocalSyncEngine::onWatchTrouble);
     // A lost creation is looked for once the pipeline has nothing left to do, so that
     // the changes still waiting (a folder's rename) are mapped first.
@@ -416,10 +421,10 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         co_return;
     QPointer<RealLocalSyncEngine> self(this);
     bool pullFollows = false;
-    if (isInsideSyncFolder(localPath))
-        m_changedSincePull = true;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
+            // The pull after it finds what was made meanwhile around the file.
+            m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
             m_state.contentHashes.remove(localPath);
             m_state.unverifiedUploads.insert(localPath);

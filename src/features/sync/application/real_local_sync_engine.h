@@ -90,8 +90,8 @@ public:
         QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
 
     bool isRunning() const { return m_running; }
-    // A local change was taken up or handled, or an upload of the folder ended, since
-    // the last pull began.
+    // The watcher reported a change of the user, or an upload of the folder succeeded,
+    // since the last pull began.
     bool changedLocallySincePull() const { return m_changedSincePull; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
