@@ -2,6 +2,7 @@
 #include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/tables.h"
+#include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/inotify_directory_watcher.h"
@@ -924,6 +925,34 @@ private Q_SLOTS:
         else
             QVERIFY(m_fx->uploads.uploads.isEmpty());
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("f"))->localPath, m_fx->local(QStringLiteral("n/x.txt")));
+    }
+
+    // A journal write that names the server version records the file as it was when the
+    // version was written, so that an edit made before the write runs still shows as one
+    // to the next journal pass; without a version it records the disk as it finds it.
+    void journalWriteKeepsTheFileAsWritten_data()
+    {
+        QTest::addColumn<bool>("withHash");
+        QTest::addColumn<qint64>("recordedSize");
+        QTest::newRow("server version") << true << qint64(5);
+        QTest::newRow("no version") << false << qint64(19);
+    }
+    void journalWriteKeepsTheFileAsWritten()
+    {
+        QFETCH(bool, withHash);
+        QFETCH(qint64, recordedSize);
+        MirrorJournalQueue queue(*m_fx->journal);
+        const QString path = m_fx->local(QStringLiteral("x.txt"));
+        writeFile(path, "alpha");
+        queue.hold();
+        queue.upsert(kChangesDrive, path, QStringLiteral("f"),
+            withHash ? std::optional<QString>(FakeMirrorTree::sha256("alpha")) : std::nullopt);
+        writeFile(path, "alpha, edited later");
+        queue.release();
+        QTRY_VERIFY(queue.isIdle());
+        const std::optional<LocalMirrorRow> written = row(QStringLiteral("x.txt"));
+        QVERIFY(written);
+        QCOMPARE(written->localSize, recordedSize);
     }
 
     // A new server version whose bytes the file already holds (its own edit, pushed) is
