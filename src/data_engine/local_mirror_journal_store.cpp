@@ -5,6 +5,8 @@
 #include "data_engine/local_mirror_paths.h"
 #include "platform_adapter/path_rules.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <algorithm>
 
@@ -154,7 +156,37 @@ QCoro::Task<> LocalMirrorJournalStore::rekeySubtree(QString driveId, QString old
                 entry.baselineVerified = row.baselineVerified;
                 db.upsert<LocalMirrorJournalTable>(entry);
             }
+            repointContentUpdatesOn(db, *rules, driveId, oldPath, newPath);
         });
+}
+
+void LocalMirrorJournalStore::repointContentUpdatesOn(
+    DbConnection& db, const PathRules& rules, const QString& driveId, const QString& oldPath, const QString& newPath)
+{
+    // A content update not yet sent reads its file when it is pushed: left on the old
+    // path it would fail for good and the edit would never reach the service. One that
+    // failed for that reason may go again at once.
+    struct OpenUpdate {
+        qint64 seq;
+        QJsonObject payload;
+    };
+    std::vector<OpenUpdate> moved;
+    db.query(QStringLiteral("SELECT \"seq\", \"payload\" FROM \"sync_journal\" WHERE \"drive_id\" = ? "
+                            "AND \"op_type\" = 'update_content' AND \"state\" IN ('pending', 'inflight', 'failed')"),
+        { driveId }, [&](Statement& row) {
+            QJsonObject payload = QJsonDocument::fromJson(row.columnText(1).toUtf8()).object();
+            const QString path = payload.value(QStringLiteral("localPath")).toString();
+            if (path.isEmpty() || !LocalMirrorPaths::inSubtree(rules, path, oldPath))
+                return;
+            payload.insert(QStringLiteral("localPath"), LocalMirrorPaths::rekeyed(rules, path, oldPath, newPath));
+            moved.push_back({ row.columnInt64(0), std::move(payload) });
+        });
+    for (const OpenUpdate& update : moved) {
+        const QString payload = QString::fromUtf8(QJsonDocument(update.payload).toJson(QJsonDocument::Compact));
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"payload\" = ?, \"next_try_at\" = CASE "
+                                  "\"state\" WHEN 'failed' THEN NULL ELSE \"next_try_at\" END WHERE \"seq\" = ?"),
+            { payload, update.seq });
+    }
 }
 
 QCoro::Task<int> LocalMirrorJournalStore::importLegacyMappings(

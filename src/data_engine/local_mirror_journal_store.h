@@ -60,8 +60,8 @@ public:
     // transaction; returns how many were deleted.
     QCoro::Task<int> removeSubtree(QString driveId, QString path);
     // Moves the entries of oldPath and below to newPath, keeping their item, baseline
-    // and verification flag; an entry already at a destination is replaced. All or
-    // nothing.
+    // and verification flag; an entry already at a destination is replaced. Content
+    // updates of the outbox not yet sent follow their file. All or nothing.
     QCoro::Task<> rekeySubtree(QString driveId, QString oldPath, QString newPath);
     // Seeds unverified entries from a mapping file, in the given order, for the paths
     // that have no entry yet and that the probe finds on disk; returns how many were
@@ -77,6 +77,8 @@ public:
         DbConnection& db, const PathRules& rules, const QString& driveId, const QString& path);
 
 private:
+    static void repointContentUpdatesOn(DbConnection& db, const PathRules& rules, const QString& driveId,
+        const QString& oldPath, const QString& newPath);
     LocalMirrorJournalCompanion verifiedEntry(LocalMirrorRecord record) const;
 
     AppDatabase& m_database;

@@ -7,7 +7,10 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest/QTest>
 #include <algorithm>
 
@@ -246,6 +249,58 @@ private Q_SLOTS:
         QCOMPARE(hashed->baselineVerified, true);
         QCOMPARE(test::runTask(journal.byPath(QStringLiteral("d1"), QStringLiteral("R\\z")))->itemType,
             QStringLiteral("folder"));
+    }
+
+    // A content update still to be sent reads its file at the path of its payload: a
+    // move of that file or of a folder above it takes the update along, and one that
+    // failed on the old path is due again at once. Sent ones, other files and other
+    // drives stay as they were.
+    void rekeyTakesUnsentContentUpdatesAlong()
+    {
+        LocalMirrorJournalStore journal = store(PathRules::posix());
+        const auto add = [this](const QString& drive, const QString& path, const QString& state) {
+            SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QUuid::createUuid().toString(),
+                .driveId = drive,
+                .opType = QStringLiteral("update_content"),
+                .createdAt = m_clock.nowUtc() });
+            entry.itemId = QStringLiteral("f");
+            entry.payload = QString::fromUtf8(
+                QJsonDocument(QJsonObject { { "localPath", path }, { "mimeType", "text/plain" } }).toJson());
+            entry.state = state;
+            entry.nextTryAt = m_clock.nowUtc().addSecs(600);
+            return test::runTask(m_db->appendJournal(std::move(entry)));
+        };
+        const qint64 pending = add(QStringLiteral("d1"), QStringLiteral("/s/a/x.txt"), QStringLiteral("pending"));
+        const qint64 failed = add(QStringLiteral("d1"), QStringLiteral("/s/a/b/y.txt"), QStringLiteral("failed"));
+        const qint64 sent = add(QStringLiteral("d1"), QStringLiteral("/s/a/x.txt"), QStringLiteral("done"));
+        const qint64 sibling = add(QStringLiteral("d1"), QStringLiteral("/s/ab/x.txt"), QStringLiteral("pending"));
+        const qint64 otherDrive = add(QStringLiteral("d2"), QStringLiteral("/s/a/x.txt"), QStringLiteral("pending"));
+
+        test::runTask(journal.rekeySubtree(QStringLiteral("d1"), QStringLiteral("/s/a"), QStringLiteral("/s/z")));
+
+        const auto entries = test::runTask(m_db->run<std::vector<SyncJournalData>>(
+            [](DbConnection& db) { return db.select<SyncJournalTable>({}, QStringLiteral("\"seq\" ASC")); }));
+        QHash<qint64, SyncJournalData> bySeq;
+        for (const SyncJournalData& entry : entries)
+            bySeq.insert(entry.seq, entry);
+        const auto pathOf = [&](qint64 seq) {
+            return QJsonDocument::fromJson(bySeq.value(seq).payload.toUtf8())
+                .object()
+                .value(QStringLiteral("localPath"))
+                .toString();
+        };
+        QCOMPARE(pathOf(pending), QStringLiteral("/s/z/x.txt"));
+        QCOMPARE(pathOf(failed), QStringLiteral("/s/z/b/y.txt"));
+        QCOMPARE(QJsonDocument::fromJson(bySeq.value(failed).payload.toUtf8())
+                     .object()
+                     .value(QStringLiteral("mimeType"))
+                     .toString(),
+            QStringLiteral("text/plain"));
+        QVERIFY(!bySeq.value(failed).nextTryAt);
+        QVERIFY(bySeq.value(pending).nextTryAt);
+        QCOMPARE(pathOf(sent), QStringLiteral("/s/a/x.txt"));
+        QCOMPARE(pathOf(sibling), QStringLiteral("/s/ab/x.txt"));
+        QCOMPARE(pathOf(otherDrive), QStringLiteral("/s/a/x.txt"));
     }
 
     // A move that fails half-way leaves the journal as it was.

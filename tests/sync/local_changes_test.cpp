@@ -2,9 +2,11 @@
 #include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/tables.h"
+#include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/inotify_directory_watcher.h"
+#include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/mirror_reconciler.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -481,6 +483,56 @@ private Q_SLOTS:
         }
     }
 
+    // A change of the user asks the cycle for a pull; the mirror sending again a file
+    // whose upload failed does not, or a failing upload would pull at every cycle.
+    void onlyTheUsersChangesAskForAPull()
+    {
+        startWatching();
+        pullAgain();
+        QVERIFY(!m_fx->engine->changedLocallySincePull());
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        writeFile(path, "a");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a.txt")), 10000);
+        QVERIFY(m_fx->engine->changedLocallySincePull());
+
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.names().count(QStringLiteral("a.txt")), 2, 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QVERIFY(!m_fx->engine->changedLocallySincePull());
+    }
+
+    // The user's edit made just after the pull wrote the file is the user's, not the
+    // echo of the download: it is sent.
+    void editRightAfterADownloadIsSent()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, v2\n"));
+        // The download's own events pass first; the grace does not end, as the clock
+        // stands still.
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
+        QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+    }
+
+    // A pull while a removal waits for its pairing window does not write the file back:
+    // it would undo the deletion, or stay as a second copy once a move lands.
+    void pullDoesNotWriteBackARemovalUnderWay()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching(0, 3000ms);
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().tracks(path), 10000);
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(path));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     // Deleting a file whose edits still wait for the server sends nothing and records
     // one deletion conflict.
     void deletingAFileWithWaitingEditsSendsNothing()
@@ -851,6 +903,133 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("edited.txt"))
                 && m_fx->uploads.names().contains(QStringLiteral("alone.txt")),
             10000);
+    }
+
+    // One item mapped at two paths (moved on the service while a pull listed its
+    // folders, or written back just before its move was sent): the walk's copy is the
+    // item's; the other goes when it holds the same bytes, else it is sent as new.
+    void secondCopyOfOneItem_data()
+    {
+        QTest::addColumn<QByteArray>("oldBytes");
+        QTest::addColumn<bool>("sentAsNew");
+        QTest::newRow("same bytes") << QByteArray("hello") << false;
+        QTest::newRow("other bytes") << QByteArray("hellp") << true;
+    }
+    void secondCopyOfOneItem()
+    {
+        QFETCH(QByteArray, oldBytes);
+        QFETCH(bool, sentAsNew);
+        m_tree->addFolder(QStringLiteral("n"), kChangesRoot, QStringLiteral("n"));
+        m_tree->addFile(QStringLiteral("f"), QStringLiteral("n"), QStringLiteral("x.txt"), "hello");
+        const QString hash = FakeMirrorTree::sha256("hello");
+        for (const auto& [relative, bytes] : { std::pair { QStringLiteral("x.txt"), oldBytes },
+                 std::pair { QStringLiteral("n/x.txt"), QByteArray("hello") } }) {
+            writeFile(m_fx->local(relative), bytes);
+            const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(m_fx->local(relative));
+            QVERIFY(file);
+            runTask(m_fx->journal->record(kChangesDrive, m_fx->local(relative), QStringLiteral("f"),
+                QStringLiteral("file"), file->size, file->mtimeMs, hash));
+        }
+        QVERIFY(m_fx->startAndPull(*m_tree));
+
+        QCOMPARE(m_fx->read(QStringLiteral("n/x.txt")), QByteArray("hello"));
+        QCOMPARE(QFileInfo::exists(m_fx->local(QStringLiteral("x.txt"))), sentAsNew);
+        QVERIFY(!row(QStringLiteral("x.txt")));
+        if (sentAsNew)
+            QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.names(), QStringList { QStringLiteral("x.txt") }, 10000);
+        else
+            QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("f"))->localPath, m_fx->local(QStringLiteral("n/x.txt")));
+    }
+
+    // A journal write that names the server version records the file as it was when the
+    // version was written, so that an edit made before the write runs still shows as one
+    // to the next journal pass; without a version it records the disk as it finds it.
+    void journalWriteKeepsTheFileAsWritten_data()
+    {
+        QTest::addColumn<bool>("withHash");
+        QTest::addColumn<qint64>("recordedSize");
+        QTest::newRow("server version") << true << qint64(5);
+        QTest::newRow("no version") << false << qint64(19);
+    }
+    void journalWriteKeepsTheFileAsWritten()
+    {
+        QFETCH(bool, withHash);
+        QFETCH(qint64, recordedSize);
+        MirrorJournalQueue queue(*m_fx->journal);
+        const QString path = m_fx->local(QStringLiteral("x.txt"));
+        writeFile(path, "alpha");
+        queue.hold();
+        queue.upsert(kChangesDrive, path, QStringLiteral("f"),
+            withHash ? std::optional<QString>(FakeMirrorTree::sha256("alpha")) : std::nullopt);
+        writeFile(path, "alpha, edited later");
+        queue.release();
+        QTRY_VERIFY(queue.isIdle());
+        const std::optional<LocalMirrorRow> written = row(QStringLiteral("x.txt"));
+        QVERIFY(written);
+        QCOMPARE(written->localSize, recordedSize);
+    }
+
+    // A new server version whose bytes the file already holds (its own edit, pushed) is
+    // not downloaded again; other bytes of the same length are.
+    void serverVersionAlreadyOnDiskIsNotDownloaded_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<int>("downloaded");
+        QTest::newRow("same bytes") << QByteArray("bravo") << 0;
+        QTest::newRow("other bytes") << QByteArray("brave") << 1;
+    }
+    void serverVersionAlreadyOnDiskIsNotDownloaded()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(int, downloaded);
+        m_tree->addFile(QStringLiteral("f"), kChangesRoot, QStringLiteral("x.txt"), "alpha");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        writeFile(m_fx->local(QStringLiteral("x.txt")), onDisk);
+        m_tree->node(QStringLiteral("f")).content = "bravo";
+        const QList<RecordedRequest>& all = m_fx->service.requests();
+        const auto downloads = [&all] {
+            return int(std::count_if(all.cbegin(), all.cend(),
+                [](const RecordedRequest& request) { return request.path.endsWith(QStringLiteral("/content")); }));
+        };
+        const int before = downloads();
+        pullAgain();
+        QCOMPARE(downloads() - before, downloaded);
+        QCOMPARE(m_fx->read(QStringLiteral("x.txt")), QByteArray("bravo"));
+        pullAgain();
+        QCOMPARE(downloads() - before, downloaded);
+    }
+
+    // A file this process uploaded, whose item another client then rewrote with bytes of
+    // the same length, is not taken for current: its length says nothing. Same bytes
+    // cost no download.
+    void uploadedFileIsCheckedByContent_data()
+    {
+        QTest::addColumn<QByteArray>("served");
+        QTest::newRow("replaced, same length") << QByteArray("a:44\n");
+        QTest::newRow("as uploaded") << QByteArray("b:19\n");
+    }
+    void uploadedFileIsCheckedByContent()
+    {
+        QFETCH(QByteArray, served);
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString path = m_fx->local(QStringLiteral("x.txt"));
+        writeFile(path, "b:19\n");
+        m_tree->addFile(QStringLiteral("f"), kChangesRoot, QStringLiteral("x.txt"), served);
+        runTask(m_fx->engine->handleUploadCompletion(kChangesDrive, kChangesRoot, path, QStringLiteral("f")));
+        const auto downloads = [this] {
+            const QList<RecordedRequest> all = m_fx->service.requests();
+            return std::count_if(all.cbegin(), all.cend(),
+                [](const RecordedRequest& request) { return request.path.endsWith(QStringLiteral("/content")); });
+        };
+        const auto before = downloads();
+
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("x.txt")), served);
+        QCOMPARE(downloads() - before, served == "b:19\n" ? 0 : 1);
+        // Checked once: the next pull compares hashes only.
+        pullAgain();
+        QCOMPARE(downloads() - before, served == "b:19\n" ? 0 : 1);
     }
 
     // Items whose edits still wait keep their files, folder included, and one conflict

@@ -39,10 +39,12 @@ public:
             return std::nullopt;
         return LocalFileMapping { paths.value(itemId) };
     }
+    bool changedLocallySincePull() const override { return changedLocally; }
     QHash<QString, QString> refusedDeletions() const override { return refused; }
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
 
     int rescans = 0;
+    bool changedLocally = false;
     QHash<QString, QString> paths;
     QHash<QString, QString> refused;
     QHash<QString, UnmaterializableReason> unmaterializable;
@@ -146,7 +148,8 @@ class SyncCoordinatorTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Capture, push, pull; a rescan only after a pull that processed changes.
+    // Capture, push, pull; a rescan only after a pull that processed changes or a push
+    // that sent some.
     void cycleRunsItsStepsInOrder()
     {
         CycleFixture f;
@@ -162,14 +165,37 @@ private Q_SLOTS:
         // The push went out before the pull.
         const QList<RecordedRequest> log = f.service.requests();
         QVERIFY(log.first().method == "PATCH");
-        QCOMPARE(f.mirror.rescans, 0); // a snapshot counts no changes
+        // A snapshot counts no changes; the rename pushed asks for the rescan.
+        QTRY_COMPARE(f.mirror.rescans, 1);
 
         f.journal.put(QStringLiteral("x2"), { { "name", "y.txt" }, { "itemType", "FILE" }, { "parentId", "root" } });
         const DeltaSyncResult second = runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QCOMPARE(second.applied, 1);
+        QTRY_COMPARE(f.mirror.rescans, 2);
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(f.mirror.rescans, 2);
+    }
+
+    // Once the service is quiet only local work asks for a pull: a change the mirror
+    // handled since its last pull, or an entry pushed by the cycle.
+    void localWorkAsksForAPull()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QCOMPARE(f.mirror.rescans, 0);
+
+        f.mirror.changedLocally = true;
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QTRY_COMPARE(f.mirror.rescans, 1);
+        f.mirror.changedLocally = false;
         runTask(f.coordinator->runCycle(CycleFixture::kDrive));
         QCOMPARE(f.mirror.rescans, 1);
+
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        f.enqueueRename(file, QStringLiteral("b.txt"));
+        runTask(f.coordinator->runCycle(CycleFixture::kDrive));
+        QTRY_COMPARE(f.mirror.rescans, 2);
     }
 
     void failedCaptureSkipsThePushButNotThePull()

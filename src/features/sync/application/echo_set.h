@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -24,10 +26,21 @@ public:
     void remove(const QString& path);
     void clear();
     bool contains(const QString& path) const;
+    // Whether a change seen at the path is the mirror's own: while the operation runs,
+    // or in the grace period as long as the file is still as the operation left it. A
+    // user's edit made just after a download is the user's, not an echo.
+    bool ownsChangeOf(const QString& path) const;
 
 private:
+    struct Entry {
+        qint64 until = 0; // 0: until released
+        // Size and modification time of the file when released; absent: no file then.
+        std::optional<std::pair<qint64, qint64>> left;
+    };
+    static std::optional<std::pair<qint64, qint64>> fingerprintOf(const QString& path);
+
     const Clock& m_clock;
-    QHash<QString, qint64> m_until; // 0: until released
+    QHash<QString, Entry> m_until;
 };
 
 } // namespace korvane

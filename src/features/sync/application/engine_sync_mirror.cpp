@@ -9,6 +9,11 @@ QCoro::Task<> EngineSyncMirror::rescanAll()
     co_await m_engine.rescanAll();
 }
 
+bool EngineSyncMirror::changedLocallySincePull() const
+{
+    return m_engine.changedLocallySincePull();
+}
+
 std::optional<LocalFileMapping> EngineSyncMirror::mappingForItem(const QString& itemId) const
 {
     return m_engine.mappingForItem(itemId);

@@ -15,6 +15,7 @@ public:
     }
 
     QCoro::Task<> rescanAll() override;
+    bool changedLocallySincePull() const override;
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override;
     QHash<QString, QString> refusedDeletions() const override;
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override;

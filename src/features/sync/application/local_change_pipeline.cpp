@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 
@@ -100,6 +101,7 @@ void LocalChangePipeline::clear()
     m_settling.clear();
     m_uploading.clear();
     m_editedWhileUploading.clear();
+    m_leaving.clear();
 }
 
 void LocalChangePipeline::handle(const LocalChange& change)
@@ -145,9 +147,15 @@ void LocalChangePipeline::scheduleStatusReturn()
         QTimer::singleShot(m_timings.statusReturn, this, std::move(publishSynced));
 }
 
+bool LocalChangePipeline::isEcho(const LocalChange& change) const
+{
+    const bool written = change.type != LocalChangeType::removed && !change.isDirectory;
+    return written ? m_context.state.echo.ownsChangeOf(change.path) : m_context.state.echo.contains(change.path);
+}
+
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
 {
-    if (m_context.state.echo.contains(change.path))
+    if (isEcho(change))
         co_return;
     m_context.publishStatus(LocalSyncStatus::uploading);
     switch (change.type) {
@@ -503,7 +511,7 @@ void LocalChangePipeline::uploadFailed(const QString& localPath)
 
 bool LocalChangePipeline::tracks(const QString& path) const
 {
-    if (m_uploading.contains(path) || m_settling.contains(path))
+    if (m_uploading.contains(path) || m_settling.contains(path) || m_leaving.contains(path))
         return true;
     const auto samePath = [&path](const auto& pending) { return pending.change.path == path; };
     return std::any_of(m_pendingCreates.cbegin(), m_pendingCreates.cend(), samePath)
@@ -543,6 +551,32 @@ QCoro::Task<> LocalChangePipeline::updateInPlace(LocalChange change, QString ite
         co_await std::move(marked);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "modification locale non enregistree:" << change.path << error.what();
+    }
+}
+
+void LocalChangePipeline::moveKnownContent(const QString& oldPath, const QString& newPath)
+{
+    // What the mirror knows of the bytes at a path goes with them, or the next pull
+    // could only judge the moved copy by its length.
+    MirrorState& state = m_context.state;
+    const QString oldPrefix = oldPath + m_context.rules.separator();
+    const QString newPrefix = newPath + m_context.rules.separator();
+    const auto moved = [&](const QString& path) -> std::optional<QString> {
+        if (path == oldPath)
+            return newPath;
+        if (path.startsWith(oldPrefix))
+            return newPrefix + path.mid(oldPrefix.size());
+        return std::nullopt;
+    };
+    for (const QString& path : state.contentHashes.keys()) {
+        if (const std::optional<QString> target = moved(path))
+            state.contentHashes.insert(*target, state.contentHashes.take(path));
+    }
+    for (const QString& path : QSet<QString>(state.unverifiedUploads)) {
+        if (const std::optional<QString> target = moved(path)) {
+            state.unverifiedUploads.remove(path);
+            state.unverifiedUploads.insert(*target);
+        }
     }
 }
 
@@ -590,6 +624,11 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
     const bool folderChanged = !m_context.rules.equals(rules.parent(created.path), rules.parent(oldPath));
     std::optional<QString> newParentId;
     bool sent = false;
+    m_leaving.insert(oldPath);
+    const auto leftOldPath = qScopeGuard([this, oldPath, generation] {
+        if (stillCurrent(generation))
+            m_leaving.remove(oldPath);
+    });
     if (folderChanged) {
         const QString newFolder = rules.parent(created.path);
         const std::optional<QString> resolved = co_await parentChain(newFolder);
@@ -609,10 +648,7 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
             state.mapping.remove(oldPath);
             state.mapping.set(created.path, itemId);
             m_context.journal.rekey(*driveId, oldPath, created.path);
-            // The version the file was last in step with goes with it: without it a pull
-            // could not tell the user's later edits from a stale copy.
-            if (state.contentHashes.contains(oldPath))
-                state.contentHashes.insert(created.path, state.contentHashes.take(oldPath));
+            moveKnownContent(oldPath, created.path);
             if (created.isDirectory) {
                 remapSubtree(oldPath, created.path);
                 // What was made in the folder just before it moved was looked for at its
@@ -655,6 +691,11 @@ QCoro::Task<> LocalChangePipeline::deletion(LocalChange change)
         co_return;
     }
     const quint64 generation = m_generation;
+    m_leaving.insert(change.path);
+    const auto left = qScopeGuard([this, path = change.path, generation] {
+        if (stillCurrent(generation))
+            m_leaving.remove(path);
+    });
     const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
     if (kept || !stillCurrent(generation))
         co_return;

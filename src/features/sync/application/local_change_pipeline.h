@@ -68,6 +68,8 @@ public:
     ~LocalChangePipeline() override;
 
     void handle(const LocalChange& change);
+    // Whether the change is the echo of the mirror's own work, and is ignored.
+    bool isEcho(const LocalChange& change) const;
     // Drops pending removes, creates and queued operations unprocessed; an operation
     // under way stops at its next step.
     void clear();
@@ -83,7 +85,8 @@ public:
     // The upload queue gave up on a file: it is no longer under way, so that the next
     // look for unmapped files sends it again.
     void uploadFailed(const QString& localPath);
-    // Whether a change of the path is waiting here or its upload is under way.
+    // Whether a change of the path is waiting here, or its upload, its move or its
+    // deletion is under way.
     bool tracks(const QString& path) const;
     // Announces as new whatever below the folder no item stands for and nothing here is
     // handling already: what was made there may have been looked for at another path.
@@ -132,6 +135,7 @@ private:
     QCoro::Task<> deletion(LocalChange change);
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
     void remapSubtree(const QString& oldPath, const QString& newPath);
+    void moveKnownContent(const QString& oldPath, const QString& newPath);
     bool stillCurrent(quint64 generation) const { return m_generation == generation; }
 
     Context m_context;
@@ -147,6 +151,9 @@ private:
     // the first upload is done, instead of as a second new file.
     QSet<QString> m_uploading;
     QSet<QString> m_editedWhileUploading;
+    // Old paths of moves and deletions sent and not yet answered: the item is leaving
+    // them, a pull must not write it back there.
+    QSet<QString> m_leaving;
 };
 
 } // namespace korvane

@@ -23,7 +23,11 @@ MirrorJournalQueue::~MirrorJournalQueue() = default;
 void MirrorJournalQueue::upsert(
     const QString& driveId, const QString& path, const QString& itemId, std::optional<QString> contentHash, bool folder)
 {
-    enqueue({ Kind::upsert, driveId, path, {}, itemId, std::move(contentHash), folder });
+    std::optional<std::pair<qint64, qint64>> seen;
+    const QFileInfo info(path);
+    if (contentHash && !folder && info.isFile())
+        seen = std::pair { info.size(), info.lastModified().toMSecsSinceEpoch() };
+    enqueue({ Kind::upsert, driveId, path, {}, itemId, std::move(contentHash), folder, seen });
 }
 
 void MirrorJournalQueue::forget(const QString& driveId, const QString& path)
@@ -119,19 +123,20 @@ namespace {
 
 // What the disk holds at the step's path now; nothing when the path is gone.
 std::optional<LocalMirrorRecord> journalRecordOf(const QString& driveId, const QString& path, const QString& itemId,
-    const std::optional<QString>& contentHash, bool folderItem)
+    const std::optional<QString>& contentHash, bool folderItem, const std::optional<std::pair<qint64, qint64>>& seen)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
     const bool folder = folderItem || info.isDir();
+    const bool asSeen = seen && !folder;
     return LocalMirrorRecord {
         .driveId = driveId,
         .localPath = path,
         .itemId = itemId,
         .itemType = folder ? QStringLiteral("folder") : QStringLiteral("file"),
-        .localSize = folder ? 0 : info.size(),
-        .localMtimeMs = info.lastModified().toMSecsSinceEpoch(),
+        .localSize = folder ? 0 : (asSeen ? seen->first : info.size()),
+        .localMtimeMs = asSeen ? seen->second : info.lastModified().toMSecsSinceEpoch(),
         .serverContentHash = contentHash.value_or(QString()),
     };
 }
@@ -148,7 +153,7 @@ QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std
     records.reserve(steps.size());
     for (const Step& step : steps) {
         std::optional<LocalMirrorRecord> record
-            = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+            = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder, step.seen);
         if (record)
             records.push_back(std::move(*record));
     }
@@ -175,7 +180,7 @@ QCoro::Task<> MirrorJournalQueue::run(LocalMirrorJournalStore& store, Step step)
         switch (step.kind) {
         case Kind::upsert: {
             const std::optional<LocalMirrorRecord> record
-                = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder);
+                = journalRecordOf(step.driveId, step.path, step.itemId, step.contentHash, step.folder, step.seen);
             if (!record)
                 co_return;
             co_await store.record(record->driveId, record->localPath, record->itemId, record->itemType,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -24,7 +25,9 @@ public:
     ~MirrorJournalQueue() override;
 
     // Records what the disk holds at path when the write runs; nothing when the path is
-    // gone by then.
+    // gone by then. With a content hash the size and time are taken now instead: the row
+    // then says which bytes the hash stands for, and an edit made before the write runs
+    // still shows as one.
     void upsert(const QString& driveId, const QString& path, const QString& itemId,
         std::optional<QString> contentHash = std::nullopt, bool folder = false);
     void forget(const QString& driveId, const QString& path);
@@ -53,6 +56,8 @@ private:
         QString itemId;
         std::optional<QString> contentHash;
         bool folder = false;
+        // Size and modification time of the file when the write was queued.
+        std::optional<std::pair<qint64, qint64>> seen = std::nullopt;
     };
 
     void enqueue(Step step);

@@ -23,6 +23,9 @@ struct MirrorState {
     PathItemMap mapping;
     // The server content hash of the version this process last wrote at a path.
     QHash<QString, std::optional<QString>> contentHashes;
+    // Paths whose file this process uploaded and whose bytes the service may have
+    // replaced since by another client's of the same length: checked once by content.
+    QSet<QString> unverifiedUploads;
     EchoSet echo;
     // Items the service answered gone or not found for, with the hash then asked for.
     QHash<QString, std::optional<QString>> failedDownloads;
@@ -36,6 +39,7 @@ struct MirrorState {
     {
         mapping.clear();
         contentHashes.clear();
+        unverifiedUploads.clear();
         echo.clear();
         failedDownloads.clear();
         unmaterializable.clear();

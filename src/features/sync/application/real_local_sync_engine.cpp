@@ -57,7 +57,14 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                  },
           m_deps.pipelineTimings)
 {
-    connect(&m_watcher, &PackageFileWatcher::events, &m_pipeline, &LocalChangePipeline::handle);
+    // Only the user's changes ask the cycle for a pull: the mirror's own (its writes, the
+    // files it announces again after a pull) would ask for one pull after another while
+    // an upload keeps failing.
+    connect(&m_watcher, &PackageFileWatcher::events, this, [this](const LocalChange& change) {
+        if (!m_pipeline.isEcho(change))
+            m_changedSincePull = true;
+        m_pipeline.handle(change);
+    });
     connect(&m_watcher, &PackageFileWatcher::rescanNeeded, this, &RealLocalSyncEngine::onWatchTrouble);
     // A lost creation is looked for once the pipeline has nothing left to do, so that
     // the changes still waiting (a folder's rename) are mapped first.
@@ -122,6 +129,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_paused = false;
     m_lastPullFailed = false;
     m_pullAgain = false;
+    m_changedSincePull = false;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -302,6 +310,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     m_pulling = true;
     m_pullAgain = false;
+    m_changedSincePull = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     QPointer<RealLocalSyncEngine> self(this);
     const quint64 generation = m_generation;
@@ -320,6 +329,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .stillWanted = [self, generation] { return self && self->m_generation == generation; },
         .saveMapping = [this] { saveMapping(); },
         .keptAside = [this](const QString& path) { keepAside(path); },
+        .localChangeWaiting = [this](const QString& path) { return m_pipeline.tracks(path); },
     });
     MirrorReconciliation reconciliation({
         .state = m_state,
@@ -508,7 +518,11 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
     bool pullFollows = false;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
+            // The pull after it finds what was made meanwhile around the file.
+            m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
+            m_state.contentHashes.remove(localPath);
+            m_state.unverifiedUploads.insert(localPath);
             if (m_driveId)
                 m_journalQueue.upsert(*m_driveId, localPath, *itemId);
             saveMapping();

@@ -98,6 +98,9 @@ public:
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
 
     bool isRunning() const { return m_running; }
+    // The watcher reported a change of the user, or an upload of the folder succeeded,
+    // since the last pull began.
+    bool changedLocallySincePull() const { return m_changedSincePull; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
     const LocalChangePipeline& pipeline() const { return m_pipeline; }
@@ -163,6 +166,7 @@ private:
     bool m_pullAgain = false;
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
+    bool m_changedSincePull = false;
     // Raised by stop and by each drive change, so that work started before leaves the
     // new state alone.
     quint64 m_generation = 0;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -78,6 +79,14 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     // anything else happens, whatever ended the walk.
     QCoro::Task<> finishing = finishCopies();
     co_await std::move(finishing);
+    if (!failure && !m_copyFailure) {
+        try {
+            QCoro::Task<> dropping = dropStaleCopies();
+            co_await std::move(dropping);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     if (journal)
         journal->release();
     if (failure)
@@ -204,6 +213,8 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             co_await std::move(below);
             m_counts.folders += 1;
         } else {
+            m_placedFiles.insert(child.id, child);
+            m_placedPaths.insert(child.id, path);
             const EditedAnswer answer = edited ? EditedAnswer(edited->contains(child.id)) : std::nullopt;
             QCoro::Task<> starting = startCopy(child, path, answer);
             co_await std::move(starting);
@@ -271,6 +282,7 @@ bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
     if (folder ? !old.isDir() : !old.isFile()) {
         state.mapping.remove(oldPath);
         state.contentHashes.remove(oldPath);
+        state.unverifiedUploads.remove(oldPath);
         return true;
     }
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || !m_context.guard.allows(oldPath))
@@ -289,6 +301,8 @@ bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
     m_context.journal.rekey(m_context.driveId, oldPath, target);
     if (state.contentHashes.contains(oldPath))
         state.contentHashes.insert(target, state.contentHashes.take(oldPath));
+    if (state.unverifiedUploads.remove(oldPath))
+        state.unverifiedUploads.insert(target);
     if (folder) {
         const QString oldPrefix = oldPath + rules.separator();
         const QString newPrefix = target + rules.separator();
@@ -304,6 +318,12 @@ bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
         for (const QString& path : state.contentHashes.keys()) {
             if (path.startsWith(oldPrefix))
                 state.contentHashes.insert(newPrefix + path.mid(oldPrefix.size()), state.contentHashes.take(path));
+        }
+        for (const QString& path : QSet<QString>(state.unverifiedUploads)) {
+            if (path.startsWith(oldPrefix)) {
+                state.unverifiedUploads.remove(path);
+                state.unverifiedUploads.insert(newPrefix + path.mid(oldPrefix.size()));
+            }
         }
     }
     m_context.saveMapping();
@@ -360,8 +380,13 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
     const qint64 length = QFileInfo(path).size();
     if (!item.contentHash && length == item.sizeBytes)
         co_return true;
-    if (known == state.contentHashes.constEnd() && length == item.sizeBytes)
-        co_return true;
+    if (known == state.contentHashes.constEnd() && length == item.sizeBytes) {
+        if (!state.unverifiedUploads.contains(path))
+            co_return true;
+        QCoro::Task<bool> comparing = holdsServerBytes(item, path);
+        const bool same = co_await std::move(comparing);
+        co_return same;
+    }
     if (known != state.contentHashes.constEnd() && sameHash(known.value(), item.contentHash))
         co_return true;
     const std::optional<QString> base
@@ -415,6 +440,29 @@ bool SnapshotPull::moveAside(const QString& path, const QString& localHash)
     return moved;
 }
 
+QCoro::Task<bool> SnapshotPull::holdsServerBytes(DriveItemDto item, QString path)
+{
+    // A file this process uploaded has no server hash of its own here, and another
+    // client's edit of the same length would pass for it: one look at its bytes tells.
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
+    MirrorState& state = m_context.state;
+    if (!digest.sha256) {
+        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+        co_return true;
+    }
+    if (FileHasher::sameSha256(*digest.sha256, *item.contentHash)) {
+        state.unverifiedUploads.remove(path);
+        state.contentHashes.insert(path, item.contentHash);
+        co_return true;
+    }
+    // Bytes not yet sent are the user's, not a stale copy.
+    if (m_context.localChangeWaiting && m_context.localChangeWaiting(path))
+        co_return true;
+    qCInfo(lcLocalSync) << "copie envoyee remplacee au serveur depuis, telechargee:" << path;
+    co_return false;
+}
+
 QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
 {
     const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
@@ -443,6 +491,13 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
     const QFileInfo info(path);
     if (info.isDir() || info.isSymLink()) {
         qCWarning(lcLocalSync) << "un dossier ou un lien occupe la place du fichier, conserve:" << path;
+        co_return false;
+    }
+    if (!info.exists() && state.mapping.itemAt(path) == item.id && m_context.localChangeWaiting
+        && m_context.localChangeWaiting(path)) {
+        // Removed here a moment ago: written back, it would stay as a second copy once
+        // the move lands, or undo the deletion.
+        qCInfo(lcLocalSync) << "suppression ou deplacement local en cours, element non reecrit:" << path;
         co_return false;
     }
     if (info.isFile()) {
@@ -487,10 +542,56 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path)
     checkWanted();
     state.mapping.set(path, item.id);
     state.contentHashes.insert(path, item.contentHash);
+    state.unverifiedUploads.remove(path);
     m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
     state.failedDownloads.remove(item.id);
     state.echo.release(path);
     co_return true;
+}
+
+QCoro::Task<> SnapshotPull::dropStaleCopies()
+{
+    // A file moved on the service while this pull listed its folders shows up in two of
+    // them, and a file written back just before its move was sent stays where it was:
+    // either way one item is mapped at two paths, and the relocation, finding both
+    // occupied, leaves the extra one for good. The copy at the walk's place is the item's;
+    // the other goes when it holds the same bytes, or is sent as a file of its own.
+    MirrorState& state = m_context.state;
+    const PathRules& rules = m_context.rules;
+    QList<std::pair<QString, QString>> stale; // path, item id
+    for (const auto& [path, itemId] : state.mapping.entries()) {
+        const auto placed = m_placedPaths.constFind(itemId);
+        if (placed != m_placedPaths.constEnd() && !rules.equals(placed.value(), path)
+            && state.mapping.itemAt(placed.value()) == itemId && QFileInfo(placed.value()).isFile())
+            stale.append({ path, itemId });
+    }
+    for (const auto& [path, itemId] : stale) {
+        const QFileInfo info(path);
+        if (state.mapping.itemAt(path) != itemId || !info.isFile() || info.isSymLink() || state.echo.contains(path)
+            || (m_context.localChangeWaiting && m_context.localChangeWaiting(path)))
+            continue;
+        const DriveItemDto item = m_placedFiles.value(itemId);
+        const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+        checkWanted();
+        if (state.mapping.itemAt(path) != itemId || !digest.sha256)
+            continue;
+        state.mapping.remove(path);
+        state.contentHashes.remove(path);
+        state.unverifiedUploads.remove(path);
+        m_context.journal.forget(m_context.driveId, path);
+        if (item.contentHash && FileHasher::sameSha256(*digest.sha256, *item.contentHash)) {
+            qCInfo(lcLocalSync) << "seconde copie d'un element deplace, supprimee:" << path;
+            state.echo.hold(path);
+            if (!QFile::remove(path))
+                qCWarning(lcLocalSync) << "seconde copie non supprimee:" << path;
+            state.echo.release(path);
+        } else {
+            qCInfo(lcLocalSync) << "seconde copie d'un element deplace, envoyee comme nouveau fichier:" << path;
+            if (m_context.keptAside)
+                m_context.keptAside(path);
+        }
+    }
+    m_context.saveMapping();
 }
 
 QCoro::Task<bool> SnapshotPull::writeConflictCopy(DriveItemDto item, QString path)

@@ -64,6 +64,9 @@ public:
         // A copy made to keep both sides of a conflict lies complete at this path. It is
         // nobody's item yet: absent, it stays on this machine only.
         std::function<void(const QString& path)> keptAside = {};
+        // A local change of the path is waiting or under way (a removal about to be sent
+        // as a deletion or a move): the item is not written back there meanwhile.
+        std::function<bool(const QString& path)> localChangeWaiting = {};
     };
 
     struct Counts {
@@ -97,6 +100,7 @@ private:
     QCoro::Task<> finishCopies();
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
+    QCoro::Task<bool> holdsServerBytes(DriveItemDto item, QString path);
     QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     // True when the mapped file at the path may be replaced by the item's download: it
     // holds the base version, or its own bytes were moved aside as a conflict copy.
@@ -105,6 +109,7 @@ private:
     QCoro::Task<bool> download(DriveItemDto item, QString path);
     // True when the service's version lies beside the file (written now or before).
     QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
+    QCoro::Task<> dropStaleCopies();
     void clearPartialFiles(const QString& folderPath) const;
     void checkWanted() const;
     QString folded(const QString& path) const;
@@ -115,6 +120,8 @@ private:
     QHash<QString, QString> m_claimed; // folded path -> item id
     QHash<QString, QString> m_foldedMapping; // folded path -> item id
     QHash<QString, QStringList> m_pathsByItem; // item id -> mapped paths, as the pull began
+    QHash<QString, DriveItemDto> m_placedFiles; // item id -> the file as last listed
+    QHash<QString, QString> m_placedPaths; // item id -> where the walk put its file
     std::deque<QCoro::Task<>> m_copies; // started, oldest first
     std::exception_ptr m_copyFailure; // the first a copy could not handle itself
 };

@@ -24,15 +24,18 @@ SyncCoordinator::SyncCoordinator(Dependencies dependencies, QObject* parent)
 
 QCoro::Task<DeltaSyncResult> SyncCoordinator::runCycle(QString driveId)
 {
-    co_await captureAndPush();
+    const int pushed = co_await captureAndPush();
     const DeltaSyncResult result = co_await m_deps.delta.sync(driveId);
     // Skipped changes count too: the mirror may still lack what an earlier pass applied.
-    if (result.applied > 0)
+    // Local work counts as well: once the service is quiet no change comes back to ask
+    // for the pull that finds a file left unsent or a copy left behind, and the poll is
+    // minutes away. A cycle with nothing on either side walks nothing.
+    if (result.applied > 0 || pushed > 0 || m_deps.mirror.changedLocallySincePull())
         triggerRescan();
     co_return result;
 }
 
-QCoro::Task<> SyncCoordinator::captureAndPush()
+QCoro::Task<int> SyncCoordinator::captureAndPush()
 {
     try {
         if (m_deps.captureEdits)
@@ -40,9 +43,11 @@ QCoro::Task<> SyncCoordinator::captureAndPush()
         const int pushed = co_await m_deps.outbox.drain();
         if (pushed > 0)
             qCDebug(lcLocalSync) << "modifications locales envoyees:" << pushed;
+        co_return pushed;
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "envoi des modifications locales interrompu:" << error.what();
     }
+    co_return 0;
 }
 
 QCoro::Task<DeltaSyncResult> SyncCoordinator::refreshFromRemote(QString driveId)

@@ -53,7 +53,8 @@ Q_SIGNALS:
     void localCopyDeleted(const QString& path);
 
 private:
-    QCoro::Task<> captureAndPush();
+    // The number of entries pushed.
+    QCoro::Task<int> captureAndPush();
     void triggerRescan();
     void onDeletion(const DeletionEvent& event);
     static QCoro::Task<> safeRescan(SyncMirror* mirror);

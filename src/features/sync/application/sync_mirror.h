@@ -17,6 +17,9 @@ public:
     virtual ~SyncMirror() = default;
 
     virtual QCoro::Task<> rescanAll() = 0;
+    // Whether the mirror sent or took up local changes since its last pull began: the
+    // pull after them is what finds a file left unsent or a copy left stale.
+    virtual bool changedLocallySincePull() const = 0;
     virtual std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const = 0;
     // Item id to file name.
     virtual QHash<QString, QString> refusedDeletions() const = 0;
