@@ -396,14 +396,21 @@ void RealLocalSyncEngine::keepAside(const QString& path)
 
 QCoro::Task<> RealLocalSyncEngine::rememberUploadedVersion(QString driveId, QString localPath, QString itemId)
 {
-    // The folder was just read again: the item's hash is that of the bytes uploaded, the
-    // version later edits of the file are made on.
+    // The folder was just read again: when the item's hash is that of the file's bytes, it
+    // is the version later edits of the file are made on. Another client may already have
+    // replaced it, with bytes of the same length even: then the next pull decides.
     QPointer<RealLocalSyncEngine> self(this);
     const std::optional<DriveItem> item = co_await m_deps.cache.cachedItem(itemId);
     if (!self || !m_running || m_driveId != driveId || !item || !item->contentHash
         || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
         co_return;
+    const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
+    if (!self || !m_running || m_driveId != driveId || !digest.sha256
+        || !FileHasher::sameSha256(*digest.sha256, *item->contentHash)
+        || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
+        co_return;
     m_state.contentHashes.insert(localPath, item->contentHash);
+    m_state.unverifiedUploads.remove(localPath);
     m_journalQueue.upsert(driveId, localPath, itemId, item->contentHash);
 }
 
