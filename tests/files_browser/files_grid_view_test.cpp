@@ -330,7 +330,7 @@ private Q_SLOTS:
         grid.setFolder(items, true);
         QCOMPARE(grid.columnCount(), 4);
         QSignalSpy opened(&grid, &FilesGridView::openRequested);
-        const auto current = [&grid] { return grid.currentItemId().value_or(QString()); };
+        const auto current = [&view = grid] { return view.currentItemId().value_or(QString()); };
 
         QTest::keyClick(&grid, Qt::Key_Right);
         QCOMPARE(current(), QStringLiteral("id-A"));

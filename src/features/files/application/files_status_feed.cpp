@@ -1,0 +1,5 @@
+#include "features/files/application/files_status_feed.h"
+
+// The class is declared in its header only; its moc output is compiled here, inside
+// the unity batch that already parsed Qt, instead of in a translation unit of its own.
+#include "moc_files_status_feed.cpp"

@@ -1,0 +1,5 @@
+#include "platform_adapter/process_watch.h"
+
+// The class is declared in its header only; its moc output is compiled here, inside
+// the unity batch that already parsed Qt, instead of in a translation unit of its own.
+#include "moc_process_watch.cpp"
