@@ -45,6 +45,126 @@ function(_korvane_add_pch_target)
   set_target_properties(korvane_pch PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
 endfunction()
 
+# --- The tests' and tools' precompiled headers -------------------------------------------
+# Test programs and tools are one or two batches each, compiled at -O0, where parsing the
+# Qt headers is most of a batch: QtTest's module header alone brings all of QtCore. Two
+# headers, built once in the tests' folder with the tests' flags, are reused by every
+# target below tests/ and tools/ (korvane_share_test_pch): one for what links Qt's test
+# library, one for the tools that do not, since the test library's headers change with
+# the modules a target links and would not compile into a tool. The lists only speed
+# builds up; every file still includes what it uses (scripts/check-includes builds
+# without them).
+set(KORVANE_TOOL_PCH_HEADERS ${KORVANE_PCH_HEADERS}
+  <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>
+  <QtWidgets/QAbstractButton> <QtWidgets/QFrame> <QCoro/QCoroTask>
+  <algorithm> <stdexcept>)
+set(KORVANE_TEST_PCH_HEADERS
+  <QtTest/QtTest> <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QLabel>
+  <QtWidgets/QBoxLayout> <QtWidgets/QAbstractButton> <QtWidgets/QFrame>
+  <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QTcpServer>
+  <QtNetwork/QTcpSocket> <QtNetwork/QSslConfiguration>
+  <QCoro/QCoroTask> <QCoro/QCoroSignal> <QCoro/QCoroNetworkReply>
+  <algorithm> <functional> <memory> <optional> <stdexcept> <variant> <vector>)
+
+# Qt's test library gives every target its own build and source folders as macros that
+# its headers test, so no two targets could share one header; nothing here finds test
+# data through them (QFINDTESTDATA), so they are dropped.
+set(KORVANE_TEST_PCH_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+function(_korvane_add_shared_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Holds a shared precompiled header.\n")
+  add_library(${name} OBJECT "${source}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${KORVANE_WARNINGS} ${KORVANE_TEST_PCH_OPTIONS})
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+endfunction()
+
+# Called in tests/ after its compile options are set, so the headers are built with them.
+# Trees without batches share korvane_pch instead.
+function(korvane_add_test_pch_targets)
+  if(TARGET korvane_pch OR CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  _korvane_add_shared_pch(korvane_test_pch HEADERS ${KORVANE_TEST_PCH_HEADERS}
+    DEPS Qt6::Test Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network)
+  _korvane_add_shared_pch(korvane_tool_pch HEADERS ${KORVANE_TOOL_PCH_HEADERS}
+    DEPS Qt6::Widgets QCoro6::Core)
+endfunction()
+
+# Every library a target links, directly or through the tree's own libraries.
+function(_korvane_linked_closure target out)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    set(links)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(found ${current} ${property})
+      if(found)
+        list(APPEND links ${found})
+      endif()
+    endforeach()
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link MATCHES "^\\$<" OR link IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${link})
+      if(TARGET ${link})
+        get_target_property(imported ${link} IMPORTED)
+        if(NOT imported)
+          list(APPEND pending ${link})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# korvane_share_test_pch(<folder>...): called once, after every area is added. Every
+# compiled target below the given folders reuses korvane_test_pch if it links Qt's test
+# library (itself or through the test support), korvane_tool_pch otherwise, whichever
+# way it was added.
+function(korvane_share_test_pch)
+  if(NOT TARGET korvane_test_pch)
+    return()
+  endif()
+  set(folders ${ARGN})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(target MATCHES "^korvane_(test|tool)_pch$"
+          OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      _korvane_linked_closure(${target} closure)
+      if("Qt6::Test" IN_LIST closure)
+        set(pch korvane_test_pch)
+      elseif("Qt6::Widgets" IN_LIST closure)
+        set(pch korvane_tool_pch)
+      else()
+        # A helper process of Qt Core alone: the headers' module macros would not match.
+        continue()
+      endif()
+      target_compile_options(${target} PRIVATE ${KORVANE_TEST_PCH_OPTIONS})
+      target_precompile_headers(${target} REUSE_FROM ${pch})
+      # Loading the header costs seconds a file; moc's output for the headers is a few
+      # hundred lines and cheaper without it.
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
+    get_directory_property(children DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${children})
+  endwhile()
+endfunction()
+
 # korvane_add_library(<name> [STATIC] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR <dir>])
 # Static library in the shipped build; shared where KORVANE_SHARED_LIBS asks for it (the
 # test build) unless STATIC is given, so that each test executable links small libraries instead of carrying
