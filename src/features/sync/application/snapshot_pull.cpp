@@ -400,13 +400,10 @@ QCoro::Task<bool> SnapshotPull::freeForDownload(DriveItemDto item, QString path,
     // An edit the change pipeline has not recorded yet (still settling, or made while
     // the mirror's own write was being ignored) exists only in these bytes: the file is
     // replaced only when it holds the version the mirror last wrote or pushed there.
-    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
-    checkWanted();
-    if (!digest.sha256) {
-        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+    const std::optional<QString> readHash = co_await readableHash(path);
+    if (!readHash)
         co_return false;
-    }
-    const QString& localHash = *digest.sha256;
+    const QString& localHash = *readHash;
     MirrorState& state = m_context.state;
     if (item.contentHash && FileHasher::sameSha256(localHash, *item.contentHash)) {
         state.contentHashes.insert(path, item.contentHash);
@@ -440,18 +437,25 @@ bool SnapshotPull::moveAside(const QString& path, const QString& localHash)
     return moved;
 }
 
+QCoro::Task<std::optional<QString>> SnapshotPull::readableHash(QString path)
+{
+    // A file that cannot be read is never replaced: whatever it holds stays the user's.
+    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    checkWanted();
+    if (!digest.sha256)
+        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+    co_return digest.sha256;
+}
+
 QCoro::Task<bool> SnapshotPull::holdsServerBytes(DriveItemDto item, QString path)
 {
     // A file this process uploaded has no server hash of its own here, and another
     // client's edit of the same length would pass for it: one look at its bytes tells.
-    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
-    checkWanted();
-    MirrorState& state = m_context.state;
-    if (!digest.sha256) {
-        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+    const std::optional<QString> readHash = co_await readableHash(path);
+    if (!readHash)
         co_return true;
-    }
-    if (FileHasher::sameSha256(*digest.sha256, *item.contentHash)) {
+    MirrorState& state = m_context.state;
+    if (FileHasher::sameSha256(*readHash, *item.contentHash)) {
         state.unverifiedUploads.remove(path);
         state.contentHashes.insert(path, item.contentHash);
         co_return true;
@@ -465,14 +469,11 @@ QCoro::Task<bool> SnapshotPull::holdsServerBytes(DriveItemDto item, QString path
 
 QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
 {
-    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
-    checkWanted();
-    MirrorState& state = m_context.state;
-    if (!digest.sha256) {
-        qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;
+    const std::optional<QString> readHash = co_await readableHash(path);
+    if (!readHash)
         co_return false;
-    }
-    const QString& localHash = *digest.sha256;
+    MirrorState& state = m_context.state;
+    const QString& localHash = *readHash;
     // The server's own version already lies there (written before a crash, or copied
     // by the user): take it for the item's copy.
     if (item.contentHash && FileHasher::sameSha256(localHash, *item.contentHash)) {

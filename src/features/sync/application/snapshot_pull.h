@@ -101,6 +101,8 @@ private:
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
     QCoro::Task<bool> holdsServerBytes(DriveItemDto item, QString path);
+    // The file's SHA-256, or nothing (logged) when it cannot be read.
+    QCoro::Task<std::optional<QString>> readableHash(QString path);
     QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     // True when the mapped file at the path may be replaced by the item's download: it
     // holds the base version, or its own bytes were moved aside as a conflict copy.
