@@ -1,6 +1,7 @@
 #include "features/sync/application/outbox_push_service.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "features/sync/application/content_update_base.h"
@@ -210,7 +211,7 @@ QCoro::Task<bool> OutboxPushService::superseded(QString driveId, QString itemId,
     if (!base || !QFileInfo(localPath).isFile())
         co_return false;
     const DriveItem current = co_await m_files.getItem(driveId, itemId);
-    if (!current.contentHash || current.contentHash->compare(*base, Qt::CaseInsensitive) == 0)
+    if (!current.contentHash || FileHasher::sameSha256(*current.contentHash, *base))
         co_return false;
     const bool kept = co_await m_contentBase->keepLocalAsConflict(driveId, localPath);
     if (!kept)
