@@ -44,6 +44,7 @@ public:
             keptAside.append(localPath);
         co_return canKeep;
     }
+    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QByteArray) override { co_return false; }
 };
 
 // The outbox of drive d1 pushed through the real files repository to the fake
