@@ -72,7 +72,8 @@ void FakeDriveTree::replaceContent(const QString& itemId, const QByteArray& cont
     m_contents.insert(itemId, content);
     const qint64 version = m_versions.replace(itemId, content);
     patch(itemId,
-        { { "sizeBytes", qint64(content.size()) }, { "contentHash", sha256Hex(content) }, { "currentVersion", version } });
+        { { "sizeBytes", qint64(content.size()) }, { "contentHash", sha256Hex(content) },
+            { "currentVersion", version } });
 }
 
 void FakeDriveTree::remove(const QString& itemId)

@@ -66,8 +66,8 @@ public:
             return it == m_nodes.constEnd() ? FakeResponse::error(404, QStringLiteral("introuvable"))
                                             : FakeResponse::data(itemJson(*it));
         });
-        service.on("PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
-            [this](const RecordedRequest& r) {
+        service.on(
+            "PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"), [this](const RecordedRequest& r) {
                 const QString id = r.params.value(QStringLiteral("itemId"));
                 if (!m_nodes.contains(id) || m_nodes.value(id).folder)
                     return FakeResponse::error(404, QStringLiteral("introuvable"));

@@ -257,9 +257,10 @@ private Q_SLOTS:
         VersionContentRemoteDatasource versions(*m_fx->client);
         push.setContentBase(m_fx->engine.get());
         push.setReplacedVersionSource(&versions);
-        SyncJournalCompanion entry = SyncJournalCompanion::insert(
-            { .opId = QStringLiteral("op-1"), .driveId = kDrive, .opType = QStringLiteral("update_content"),
-                .createdAt = m_fx->clock.nowUtc() });
+        SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-1"),
+            .driveId = kDrive,
+            .opType = QStringLiteral("update_content"),
+            .createdAt = m_fx->clock.nowUtc() });
         entry.itemId = QStringLiteral("a");
         entry.payload = QString::fromUtf8(
             QJsonDocument(QJsonObject { { "localPath", m_fx->local(QStringLiteral("a.txt")) } }).toJson());
@@ -267,14 +268,16 @@ private Q_SLOTS:
 
         QCOMPARE(runTask(push.drain()), 1);
         QCOMPARE(m_tree->node(QStringLiteral("a")).content, QByteArray("v1\nmine\n"));
-        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/a/versions/2/content")).size(),
-            1);
+        QCOMPARE(
+            m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/a/versions/2/content")).size(), 1);
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\nmine\n"));
         const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256(theirs).left(12));
-        QCOMPARE(m_fx->listing(), copied ? (QStringList { copy, QStringLiteral("a.txt") }) : QStringList { QStringLiteral("a.txt") });
+        QCOMPARE(m_fx->listing(),
+            copied ? (QStringList { copy, QStringLiteral("a.txt") }) : QStringList { QStringLiteral("a.txt") });
         std::function<std::vector<ConflictRow>(DbConnection&)> query
             = [](DbConnection& db) { return db.select<ConflictRecordsTable>({}, QStringLiteral("\"id\" ASC")); };
-        const std::vector<ConflictRow> conflicts = runTask(m_fx->database.run<std::vector<ConflictRow>>(std::move(query)));
+        const std::vector<ConflictRow> conflicts
+            = runTask(m_fx->database.run<std::vector<ConflictRow>>(std::move(query)));
         QCOMPARE(conflicts.size(), std::size_t(copied ? 1 : 0));
         if (!copied)
             return;

@@ -334,8 +334,7 @@ private Q_SLOTS:
             f.service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/:i/versions/:n/content")))
             fetched.append(r.path.section(QLatin1Char('/'), -2, -2));
         QCOMPARE(fetched, (QStringList { "8", "7", "6", "5", "4" }));
-        QCOMPARE(mirror.replacedKept,
-            (QList<QByteArray> { "other 8", "other 7", "other 6", "other 5", "other 4" }));
+        QCOMPARE(mirror.replacedKept, (QList<QByteArray> { "other 8", "other 7", "other 6", "other 5", "other 4" }));
         QCOMPARE(f.conflicts().size(), std::size_t(1));
     }
 

@@ -68,9 +68,10 @@ void registerSyncCycle(ServiceLocator& locator)
 {
     locator.registerLazySingleton<SseSyncClient>(
         [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
-    locator.registerLazySingleton<ReplacedVersionSource>([](ServiceLocator& l) -> std::shared_ptr<ReplacedVersionSource> {
-        return std::make_shared<VersionContentRemoteDatasource>(l.get<HttpClient>());
-    });
+    locator.registerLazySingleton<ReplacedVersionSource>(
+        [](ServiceLocator& l) -> std::shared_ptr<ReplacedVersionSource> {
+            return std::make_shared<VersionContentRemoteDatasource>(l.get<HttpClient>());
+        });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
         auto outbox = std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
         // Edits of mirrored files are sent only over the version they were made on, and

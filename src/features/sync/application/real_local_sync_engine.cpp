@@ -507,8 +507,7 @@ QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(QString driveId, Q
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
         co_return false;
     QPointer<RealLocalSyncEngine> self(this);
-    const QString sha256
-        = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
     const ConflictCopySpot spot = co_await conflictCopySpot(localPath, sha256);
     if (!self || !m_running || m_driveId != driveId || !spot.path)
         co_return false;
