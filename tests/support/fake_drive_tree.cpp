@@ -20,6 +20,7 @@ QString isoUtc(const QDateTime& time)
 FakeDriveTree::FakeDriveTree(QString driveId, QString rootName)
     : m_driveId(std::move(driveId))
     , m_rootId(QStringLiteral("root-") + m_driveId)
+    , m_versions(m_driveId)
 {
     m_items.insert(m_rootId,
         QJsonObject { { "id", m_rootId }, { "driveId", m_driveId }, { "name", rootName }, { "type", "FOLDER" },
@@ -37,7 +38,7 @@ QString FakeDriveTree::addFolder(const QString& parentId, const QString& name, c
     const QString id = nextId();
     m_items.insert(id,
         QJsonObject { { "id", id }, { "driveId", m_driveId }, { "name", name }, { "type", "FOLDER" },
-            { "parentId", parentId }, { "sizeBytes", 0 }, { "createdAt", isoUtc(updatedAt) },
+            { "parentId", parentId }, { "sizeBytes", 0 }, { "currentVersion", 1 }, { "createdAt", isoUtc(updatedAt) },
             { "updatedAt", isoUtc(updatedAt) } });
     m_order.append(id);
     return id;
@@ -48,11 +49,12 @@ QString FakeDriveTree::addFile(
 {
     const QString id = nextId();
     QJsonObject json { { "id", id }, { "driveId", m_driveId }, { "name", name }, { "type", "FILE" },
-        { "parentId", parentId }, { "sizeBytes", size }, { "createdAt", isoUtc(updatedAt) },
+        { "parentId", parentId }, { "sizeBytes", size }, { "currentVersion", 1 }, { "createdAt", isoUtc(updatedAt) },
         { "updatedAt", isoUtc(updatedAt) }, { "scanStatus", "CLEAN" }, { "dlpStatus", "CLEAN" } };
     if (!mimeType.isEmpty())
         json.insert("mimeType", mimeType);
     m_items.insert(id, json);
+    m_versions.start(id, {}, size, updatedAt.isValid() ? updatedAt : kDefaultTime);
     m_order.append(id);
     return id;
 }
@@ -65,9 +67,20 @@ void FakeDriveTree::patch(const QString& itemId, const QJsonObject& members)
     m_items.insert(itemId, json);
 }
 
+void FakeDriveTree::replaceContent(const QString& itemId, const QByteArray& content)
+{
+    m_contents.insert(itemId, content);
+    const qint64 version = m_versions.replace(itemId, content);
+    patch(itemId,
+        { { "sizeBytes", qint64(content.size()) }, { "contentHash", sha256Hex(content) },
+            { "currentVersion", version } });
+}
+
 void FakeDriveTree::remove(const QString& itemId)
 {
     m_items.remove(itemId);
+    m_contents.remove(itemId);
+    m_versions.forget(itemId);
     m_order.removeAll(itemId);
 }
 
@@ -129,6 +142,7 @@ void FakeDriveTree::serve(FakeService& service) const
                 slice.append(all.at(i));
             return FakeResponse::page(slice, page, size, all.size());
         });
+    m_versions.serve(service);
 }
 
 QString FakeDriveTree::copyOf(const QString& itemId, const QString& parentId, const QString& name)
@@ -138,6 +152,13 @@ QString FakeDriveTree::copyOf(const QString& itemId, const QString& parentId, co
     json.insert("id", id);
     json.insert("parentId", parentId);
     json.insert("name", name);
+    if (json.value("type").toString() == QLatin1String("FILE")) {
+        json.insert("currentVersion", 1);
+        const QByteArray content = m_contents.value(itemId);
+        m_versions.start(id, content, json.value("sizeBytes").toInteger());
+        if (m_contents.contains(itemId))
+            m_contents.insert(id, content);
+    }
     m_items.insert(id, json);
     m_order.append(id);
     return id;
@@ -225,8 +246,7 @@ void FakeDriveTree::serveOutboxOperations(FakeService& service)
         const QString id = r.params.value(QStringLiteral("itemId"));
         if (!tree->m_items.contains(id))
             return FakeResponse::error(404, QStringLiteral("Element introuvable"), QStringLiteral("NOT_FOUND"));
-        tree->m_contents.insert(id, r.body);
-        tree->patch(id, { { "sizeBytes", qint64(r.body.size()) }, { "contentHash", sha256Hex(r.body) } });
+        tree->replaceContent(id, r.body);
         return FakeResponse::data(tree->item(id));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_service.h"
+#include "support/fake_version_history.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -42,16 +43,20 @@ public:
     QString rootPath() const;
     QString itemPath(const QString& itemId) const;
     QString childrenPath(const QString& itemId) const;
-    // Routes "/api/v1/drives/<driveId>/root", ".../items/:id" and ".../items/:id/children".
+    // Routes "/api/v1/drives/<driveId>/root", ".../items/:id" and ".../items/:id/children",
+    // and the files' stored versions (FakeVersionHistory).
     void serve(FakeService& service) const;
     // The item operations, applied to the tree: rename and move (PATCH), delete (to
     // nowhere: the tree has no trash), copy, and the three batches. Ids the tree does
     // not hold fail with NOT_FOUND, one by one in the batches.
     void serveOperations(FakeService& service);
     // The rest of what the outbox sends: a folder created in a folder (POST children)
-    // and a file's content replaced (PUT content, the new bytes kept in contentOf()).
+    // and a file's content replaced (PUT content, the new bytes kept in contentOf() and
+    // as the file's next version).
     void serveOutboxOperations(FakeService& service);
     QByteArray contentOf(const QString& itemId) const { return m_contents.value(itemId); }
+    // Replaces a file's bytes as another client's write would: a new version, a new hash.
+    void replaceContent(const QString& itemId, const QByteArray& content);
 
     // A small tree of folders and files of every kind, for screens and screenshots:
     // folders first at the root (one shared, one empty), documents, images, an archive,
@@ -66,6 +71,7 @@ private:
     QString m_rootId;
     QHash<QString, QJsonObject> m_items;
     QHash<QString, QByteArray> m_contents;
+    FakeVersionHistory m_versions;
     QList<QString> m_order;
     int m_next = 0;
 };

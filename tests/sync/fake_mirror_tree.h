@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_service.h"
+#include "support/fake_version_history.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -34,6 +35,7 @@ public:
     FakeMirrorTree(FakeService& service, QString driveId, QString rootId)
         : m_driveId(std::move(driveId))
         , m_rootId(std::move(rootId))
+        , m_versions(m_driveId)
     {
         service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
             [this](const RecordedRequest& request) { return children(request); });
@@ -53,6 +55,32 @@ public:
     {
         m_children[parentId].append(id);
         m_nodes.insert(id, Node { id, parentId, name, false, content, std::nullopt, 200 });
+        m_versions.start(id, content);
+    }
+    // What the outbox sends and reads for a content update: the item (GET), its content
+    // replaced (PUT, a new version) and the stored versions.
+    void serveContentUpdates(FakeService& service)
+    {
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"), [this](const RecordedRequest& r) {
+            const auto it = m_nodes.constFind(r.params.value(QStringLiteral("itemId")));
+            return it == m_nodes.constEnd() ? FakeResponse::error(404, QStringLiteral("introuvable"))
+                                            : FakeResponse::data(itemJson(*it));
+        });
+        service.on(
+            "PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"), [this](const RecordedRequest& r) {
+                const QString id = r.params.value(QStringLiteral("itemId"));
+                if (!m_nodes.contains(id) || m_nodes.value(id).folder)
+                    return FakeResponse::error(404, QStringLiteral("introuvable"));
+                replaceContent(id, r.body);
+                return FakeResponse::data(itemJson(m_nodes.value(id)));
+            });
+        m_versions.serve(service);
+    }
+    // A file's bytes replaced as any client's write replaces them: a new version.
+    void replaceContent(const QString& id, const QByteArray& content)
+    {
+        m_nodes[id].content = content;
+        m_versions.replace(id, content);
     }
     // Content, hash and status may be changed in place; moves go through move().
     Node& node(const QString& id) { return m_nodes[id]; }
@@ -68,6 +96,7 @@ public:
     {
         m_children[m_nodes.value(id).parentId].removeAll(id);
         m_nodes.remove(id);
+        m_versions.forget(id);
     }
 
     static QString sha256(const QByteArray& bytes)
@@ -88,6 +117,7 @@ public:
             const QString hash = node.hashOverride.value_or(sha256(node.content));
             if (!hash.isEmpty())
                 json.insert(QStringLiteral("contentHash"), hash);
+            json.insert(QStringLiteral("currentVersion"), qMax<qint64>(1, m_versions.currentVersion(node.id)));
         }
         return json;
     }
@@ -121,6 +151,7 @@ private:
     QString m_rootId;
     QHash<QString, QList<QString>> m_children; // in listing order
     QHash<QString, Node> m_nodes;
+    FakeVersionHistory m_versions;
 };
 
 } // namespace korvane::test

@@ -1,7 +1,9 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/version_content_remote_datasource.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
@@ -214,6 +216,76 @@ private Q_SLOTS:
         m_tree->node(QStringLiteral("a")).content = "v1\ntheirs\n";
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("v1\ntheirs\n"));
+    }
+
+    // Another client's write lands between the outbox's look at the base and its write:
+    // the write replaces it, and the version it replaced comes back from the service's
+    // history as a conflict copy beside the file, sent like any conflict copy. Bytes equal
+    // to ours make no copy; a version that cannot be fetched leaves the push done.
+    void contentUpdateKeepsTheVersionItReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<bool>("versionServed");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("other bytes") << QByteArray("v1\ntheirs\n") << true << true;
+        QTest::newRow("same bytes as ours") << QByteArray("v1\nmine\n") << true << false;
+        QTest::newRow("version not served") << QByteArray("v1\ntheirs\n") << false << false;
+    }
+    void contentUpdateKeepsTheVersionItReplaced()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(bool, versionServed);
+        QFETCH(bool, copied);
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
+        m_tree->serveContentUpdates(m_fx->service);
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_fx->write(QStringLiteral("a.txt"), "v1\nmine\n");
+        FakeMirrorTree* tree = m_tree.get();
+        auto landed = std::make_shared<bool>(false);
+        // The look sees version 1 with the base's hash; the other write follows at once.
+        m_fx->service.on(
+            "GET", QStringLiteral("/api/v1/drives/d1/items/a"), [tree, theirs, landed](const RecordedRequest&) {
+                const FakeResponse look = FakeResponse::data(tree->itemJson(tree->node(QStringLiteral("a"))));
+                if (!std::exchange(*landed, true))
+                    tree->replaceContent(QStringLiteral("a"), theirs);
+                return look;
+            });
+        if (!versionServed)
+            m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/a/versions/:n/content"),
+                FakeResponse::error(503, QStringLiteral("indisponible")));
+        OutboxPushService push(m_fx->database, *m_fx->files, m_fx->clock);
+        VersionContentRemoteDatasource versions(*m_fx->client);
+        push.setContentBase(m_fx->engine.get());
+        push.setReplacedVersionSource(&versions);
+        SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-1"),
+            .driveId = kDrive,
+            .opType = QStringLiteral("update_content"),
+            .createdAt = m_fx->clock.nowUtc() });
+        entry.itemId = QStringLiteral("a");
+        entry.payload = QString::fromUtf8(
+            QJsonDocument(QJsonObject { { "localPath", m_fx->local(QStringLiteral("a.txt")) } }).toJson());
+        const qint64 seq = runTask(m_fx->database.appendJournal(std::move(entry)));
+
+        QCOMPARE(runTask(push.drain()), 1);
+        QCOMPARE(m_tree->node(QStringLiteral("a")).content, QByteArray("v1\nmine\n"));
+        QCOMPARE(
+            m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/a/versions/2/content")).size(), 1);
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\nmine\n"));
+        const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256(theirs).left(12));
+        QCOMPARE(m_fx->listing(),
+            copied ? (QStringList { copy, QStringLiteral("a.txt") }) : QStringList { QStringLiteral("a.txt") });
+        std::function<std::vector<ConflictRow>(DbConnection&)> query
+            = [](DbConnection& db) { return db.select<ConflictRecordsTable>({}, QStringLiteral("\"id\" ASC")); };
+        const std::vector<ConflictRow> conflicts
+            = runTask(m_fx->database.run<std::vector<ConflictRow>>(std::move(query)));
+        QCOMPARE(conflicts.size(), std::size_t(copied ? 1 : 0));
+        if (!copied)
+            return;
+        QCOMPARE(m_fx->read(copy), theirs);
+        QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+        QCOMPARE(conflicts.front().itemId, QStringLiteral("a"));
+        QCOMPARE(conflicts.front().kind, QStringLiteral("update_update"));
+        QCOMPARE(conflicts.front().localJournalSeq, std::optional<qint64>(seq));
     }
 
     // A pull the service fails ends in error, never in synced, so that nobody is told the

@@ -2,6 +2,7 @@
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/outbox_push_service.h"
+#include "features/sync/data/version_content_remote_datasource.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
 #include "support/test_registry.h"
@@ -24,6 +25,7 @@ public:
     QHash<QString, QString> movedTo;
     bool canKeep = true;
     QStringList keptAside;
+    QList<QByteArray> replacedKept;
     QList<std::pair<QString, std::optional<QString>>> pushed;
 
     QCoro::Task<std::optional<QString>> baseHash(QString, QString localPath) override
@@ -42,6 +44,12 @@ public:
     {
         if (canKeep)
             keptAside.append(localPath);
+        co_return canKeep;
+    }
+    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QByteArray content) override
+    {
+        if (canKeep)
+            replacedKept.append(content);
         co_return canKeep;
     }
 };
@@ -286,6 +294,48 @@ private Q_SLOTS:
             QVERIFY(f.conflicts().empty());
             QVERIFY(f.row(f.file)->localDirty);
         }
+    }
+
+    // Many writes in the window between the look and the update: only the newest five
+    // versions it replaced are fetched back, newest first.
+    void contentUpdateFetchesAtMostFiveReplacedVersions()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.tree.patch(f.file, { { "contentHash", "v1" } });
+        const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
+        QFile written(local);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("local edit");
+        written.close();
+        ScriptedContentBase mirror;
+        mirror.bases.insert(local, QStringLiteral("v1"));
+        f.push->setContentBase(&mirror);
+        VersionContentRemoteDatasource versions(*f.client);
+        f.push->setReplacedVersionSource(&versions);
+        FakeDriveTree* tree = &f.tree;
+        const QString file = f.file;
+        auto landed = std::make_shared<bool>(false);
+        f.service.on("GET", f.tree.itemPath(f.file), [tree, file, landed](const RecordedRequest&) {
+            const FakeResponse look = FakeResponse::data(tree->item(file));
+            if (!std::exchange(*landed, true)) {
+                for (int n = 2; n <= 8; ++n)
+                    tree->replaceContent(file, QByteArray("other ") + QByteArray::number(n));
+            }
+            return look;
+        });
+        f.enqueue(f.file, QStringLiteral("update_content"), { { "localPath", local } });
+        f.service.clearLog();
+
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(f.tree.item(f.file).value("currentVersion").toInteger(), qint64(9));
+        QStringList fetched;
+        for (const RecordedRequest& r :
+            f.service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/:i/versions/:n/content")))
+            fetched.append(r.path.section(QLatin1Char('/'), -2, -2));
+        QCOMPARE(fetched, (QStringList { "8", "7", "6", "5", "4" }));
+        QCOMPARE(mirror.replacedKept, (QList<QByteArray> { "other 8", "other 7", "other 6", "other 5", "other 4" }));
+        QCOMPARE(f.conflicts().size(), std::size_t(1));
     }
 
     void refusalsAreMarked_data()

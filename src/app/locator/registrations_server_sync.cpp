@@ -22,6 +22,8 @@
 #include "features/sync/data/qt_connectivity_monitor.h"
 #include "features/sync/data/remote_snapshot_store.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "features/sync/data/version_content_remote_datasource.h"
+#include "features/sync/domain/replaced_version_source.h"
 #include "shared_models/files_repository.h"
 
 #include <QCoroTask>
@@ -66,11 +68,18 @@ void registerSyncCycle(ServiceLocator& locator)
 {
     locator.registerLazySingleton<SseSyncClient>(
         [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
+    locator.registerLazySingleton<ReplacedVersionSource>(
+        [](ServiceLocator& l) -> std::shared_ptr<ReplacedVersionSource> {
+            return std::make_shared<VersionContentRemoteDatasource>(l.get<HttpClient>());
+        });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
         auto outbox = std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
-        // Edits of mirrored files are sent only over the version they were made on.
-        if (l.isRegistered<RealLocalSyncEngine>())
+        // Edits of mirrored files are sent only over the version they were made on, and
+        // versions of others that an edit replaced all the same come back as copies.
+        if (l.isRegistered<RealLocalSyncEngine>()) {
             outbox->setContentBase(&l.get<RealLocalSyncEngine>());
+            outbox->setReplacedVersionSource(&l.get<ReplacedVersionSource>());
+        }
         return outbox;
     });
     locator.registerLazySingleton<SyncMirror>([](ServiceLocator& l) -> std::shared_ptr<SyncMirror> {

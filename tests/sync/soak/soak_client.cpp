@@ -18,6 +18,7 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/remote_snapshot_store.h"
+#include "features/sync/data/version_content_remote_datasource.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "platform_adapter/path_rules.h"
 #include "support/run_task.h"
@@ -122,6 +123,8 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
     m_enginePointer = m_engine.get();
     m_outbox = std::make_unique<OutboxPushService>(*m_database, *m_files, clock);
     m_outbox->setContentBase(m_engine.get());
+    m_versions = std::make_unique<VersionContentRemoteDatasource>(*m_http);
+    m_outbox->setReplacedVersionSource(m_versions.get());
     m_deltaRemote = std::make_unique<DeltaSyncRemoteDatasource>(*m_http);
     m_conflicts = std::make_unique<ConflictDetector>(*m_database, clock);
     m_snapshots = std::make_unique<RemoteSnapshotStore>(*m_database, clock);

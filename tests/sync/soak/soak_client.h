@@ -37,6 +37,7 @@ class RealLocalSyncEngine;
 class RemoteSnapshotStore;
 class SyncCoordinator;
 class UploadRemoteDatasource;
+class VersionContentRemoteDatasource;
 } // namespace korvane
 
 namespace korvane::test {
@@ -108,6 +109,7 @@ private:
     RealLocalSyncEngine* m_enginePointer = nullptr;
     std::unique_ptr<SoakUploadQueue> m_uploads;
     std::unique_ptr<RealLocalSyncEngine> m_engine;
+    std::unique_ptr<VersionContentRemoteDatasource> m_versions;
     std::unique_ptr<OutboxPushService> m_outbox;
     std::unique_ptr<DeltaSyncRemoteDatasource> m_deltaRemote;
     std::unique_ptr<ConflictDetector> m_conflicts;

@@ -20,10 +20,12 @@ FakeResponse soakNotFound()
 } // namespace
 
 SoakDrive::SoakDrive(FakeService& service, QString driveId)
-    : m_journal(std::move(driveId))
+    : m_journal(driveId)
+    , m_versions(driveId)
 {
     m_nodes.insert(rootId(), Node { rootId(), {}, QStringLiteral("Mon drive"), true, {}, 1 });
     m_journal.serve(service);
+    m_versions.serve(service);
     const QString items = QStringLiteral("/api/v1/drives/%1/items").arg(this->driveId());
     service.on("GET", items + QStringLiteral("/:itemId/children"),
         [this](const RecordedRequest& request) { return children(request); });
@@ -128,6 +130,7 @@ void SoakDrive::removeSubtree(const QString& id)
             m_deletedLines.insert(line);
     }
     m_nodes.remove(id);
+    m_versions.forget(id);
     m_journal.remove(id);
     ++m_edits;
 }
@@ -181,6 +184,7 @@ FakeResponse SoakDrive::upload(const RecordedRequest& request)
         return FakeResponse::error(409, QStringLiteral("Nom deja pris"), QStringLiteral("NAME_CONFLICT"));
     const Node node { QStringLiteral("n%1").arg(++m_nextId), parent, freeName(parent, name), false, request.body, 1 };
     m_nodes.insert(node.id, node);
+    m_versions.start(node.id, node.content);
     m_children[parent].append(node.id);
     journalPut(node);
     return FakeResponse::data(itemJson(node), 201);
@@ -193,7 +197,7 @@ FakeResponse SoakDrive::replaceContent(const RecordedRequest& request)
         return soakNotFound();
     Node& node = m_nodes[id];
     node.content = request.body;
-    ++node.version;
+    node.version = m_versions.replace(id, node.content);
     journalPut(node);
     return FakeResponse::data(itemJson(node));
 }

@@ -2,6 +2,7 @@
 
 #include "support/fake_delta_journal.h"
 #include "support/fake_service.h"
+#include "support/fake_version_history.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +18,7 @@ namespace korvane::test {
 // sees it: the children listings and contents the mirror pulls, the change journal the
 // cycle pulls, and the edits clients send (folder creation, single-request upload,
 // content replacement, move or rename, deletion), each of which lands in the journal.
+// Every content a file held is kept as one of its versions.
 // Names are unique per folder: an upload under a taken name gets " (n)" as the service's
 // "rename" answer does; a move onto a taken name is refused with 409.
 class SoakDrive {
@@ -59,6 +61,7 @@ private:
     FakeResponse remove(const RecordedRequest& request);
 
     FakeDeltaJournal m_journal;
+    FakeVersionHistory m_versions;
     QHash<QString, Node> m_nodes;
     QHash<QString, QList<QString>> m_children; // in creation order
     int m_nextId = 0;

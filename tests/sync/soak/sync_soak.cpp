@@ -315,8 +315,9 @@ int runParent(const QCommandLineParser& options)
             report->value(QStringLiteral("cycles")).toInt(), report->value(QStringLiteral("conflictRecords")).toInt());
     }
     std::printf("soak: %d lines written, %d files at the end (%d conflict copies), %d edits applied by the service, "
-                "%lld requests\n",
-        written, int(files.size()), conflictCopies, drive.editsApplied(), qint64(service.requests().size()));
+                "%lld requests (%lld for versions a content update replaced)\n",
+        written, int(files.size()), conflictCopies, drive.editsApplied(), qint64(service.requests().size()),
+        qint64(service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/versions/:n/content")).size()));
     std::fflush(stdout);
     if (!lost.isEmpty()) {
         QStringList names;

@@ -6,10 +6,12 @@
 #include "data_engine/db_connection.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/data/conflict_detector.h"
+#include "features/sync/domain/replaced_version_source.h"
 #include "features/sync/domain/sync_log.h"
 #include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -177,14 +179,17 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
         const std::optional<QString> mimeType = optionalText(payload, QStringLiteral("mimeType"));
         const QString localPath
             = m_contentBase ? m_contentBase->currentPath(drive, item, recordedPath) : recordedPath;
+        BaseLook look;
         if (m_contentBase) {
-            const bool stale = co_await superseded(drive, item, localPath);
-            if (stale)
+            look = co_await lookAtBase(drive, item, localPath);
+            if (look.superseded)
                 co_return false;
         }
         const DriveItem updated = co_await m_files.updateContent(drive, localPath, item, mimeType);
-        if (m_contentBase)
+        if (m_contentBase) {
             m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
+            co_await keepReplacedVersions(entry, localPath, look, updated);
+        }
     } else if (type == QLatin1String("create_fork")) {
         const std::optional<QString> source = optionalText(payload, QStringLiteral("sourceItemId"));
         const std::optional<QString> parentId = optionalText(payload, QStringLiteral("parentId"));
@@ -200,25 +205,74 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
     co_return true;
 }
 
-QCoro::Task<bool> OutboxPushService::superseded(QString driveId, QString itemId, QString localPath)
+QCoro::Task<OutboxPushService::BaseLook> OutboxPushService::lookAtBase(
+    QString driveId, QString itemId, QString localPath)
 {
     // The base is what the edit was made on; the cache may already hold a newer hash
     // from a pull, so only the mirror's record of the file answers. Without one there is
-    // nothing to compare and the update goes as it always did. A short window remains
-    // between this look and the write, which only a conditional write on the service
-    // would close.
-    const std::optional<QString> base = co_await m_contentBase->baseHash(driveId, localPath);
-    if (!base || !QFileInfo(localPath).isFile())
-        co_return false;
+    // nothing to compare and the update goes as it always did.
+    BaseLook look;
+    look.base = co_await m_contentBase->baseHash(driveId, localPath);
+    if (!look.base || !QFileInfo(localPath).isFile())
+        co_return BaseLook {};
     const DriveItem current = co_await m_files.getItem(driveId, itemId);
-    if (!current.contentHash || FileHasher::sameSha256(*current.contentHash, *base))
-        co_return false;
+    if (!current.contentHash)
+        co_return BaseLook {};
+    if (FileHasher::sameSha256(*current.contentHash, *look.base)) {
+        look.version = current.currentVersion;
+        co_return look;
+    }
     const bool kept = co_await m_contentBase->keepLocalAsConflict(driveId, localPath);
     if (!kept)
         throw OutboxEntryError(
             QStringLiteral("Version locale en conflit non mise a cote: %1").arg(localPath).toStdString());
     qCInfo(lcLocalSync) << "contenu modifie au service depuis la modification locale, non remplace:" << itemId;
-    co_return true;
+    look.superseded = true;
+    co_return look;
+}
+
+QCoro::Task<> OutboxPushService::keepReplacedVersions(
+    SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated)
+{
+    // Our update should have made the version after the one looked at; a later number
+    // means other writes landed in between and ours replaced them. Their bytes are still
+    // in the service's history: each one that is neither ours nor the base becomes a
+    // conflict copy. A version that cannot be fetched stays in that history.
+    if (!m_replacedVersions || !look.version || !look.base || *look.version < 1
+        || updated.currentVersion <= *look.version + 1)
+        co_return;
+    const QString driveId = entry.driveId;
+    const QString itemId = entry.itemId.value_or(QString());
+    const qint64 oldest = std::max(*look.version + 1, updated.currentVersion - maxReplacedVersions);
+    bool kept = false;
+    for (qint64 number = updated.currentVersion - 1; number >= oldest; --number) {
+        QByteArray content;
+        try {
+            content = co_await m_replacedVersions->fetchVersionContent(driveId, itemId, number);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "version remplacee non recuperee:" << itemId << number << error.what();
+            continue;
+        }
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        if (FileHasher::sameSha256(hash, *look.base)
+            || (updated.contentHash && FileHasher::sameSha256(hash, *updated.contentHash)))
+            continue;
+        const bool placed = co_await m_contentBase->keepReplacedAsConflict(driveId, localPath, content);
+        if (!placed) {
+            qCWarning(lcLocalSync) << "version remplacee non mise a cote:" << itemId << number;
+            continue;
+        }
+        qCInfo(lcLocalSync) << "version d'un autre client remplacee par l'envoi, copie de conflit:" << itemId << number;
+        kept = true;
+    }
+    if (!kept)
+        co_return;
+    const qint64 seq = entry.seq;
+    const QDateTime now = m_clock.nowUtc();
+    std::function<void(DbConnection&)> record = [seq, itemId, now](DbConnection& db) {
+        ConflictDetector::recordOn(db, itemId, ConflictDetector::kUpdateUpdate, seq, std::nullopt, now);
+    };
+    co_await m_database.run<void>(std::move(record));
 }
 
 QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry)

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace korvane {
 
@@ -12,6 +13,8 @@ class AppDatabase;
 class Clock;
 class ContentUpdateBase;
 class FilesRepository;
+class ReplacedVersionSource;
+struct DriveItem;
 struct SyncJournalData;
 
 // Replays the outbox (sync_journal) against the service, oldest entry first: each entry
@@ -24,6 +27,8 @@ public:
     static inline const QString quotaPrefix = QStringLiteral("[QUOTA] ");
     static inline const QString permissionPrefix = QStringLiteral("[PERM] ");
     static inline const QString unsupportedOperation = QStringLiteral("Type d'operation non supporte: ");
+    // Versions of other writers recovered after one content update, newest first.
+    static constexpr qint64 maxReplacedVersions = 5;
 
     OutboxPushService(AppDatabase& database, FilesRepository& files, const Clock& clock);
 
@@ -36,6 +41,11 @@ public:
     // service no longer holds is not sent: the local bytes become a conflict copy, the
     // entry is closed as "conflict" and an "update_update" conflict is recorded.
     void setContentBase(ContentUpdateBase* base) { m_contentBase = base; }
+    // The service replaces content without condition: writes of other clients that land
+    // between the look at the base and the update are replaced unseen. With the source of
+    // stored versions, their bytes are fetched back after the update and kept as conflict
+    // copies beside the file, with an "update_update" conflict.
+    void setReplacedVersionSource(ReplacedVersionSource* source) { m_replacedVersions = source; }
     QCoro::Task<PushBlockedSummary> blockedSummary();
 
     static std::chrono::seconds backoffFor(int attempts, const QString& lastError);
@@ -43,7 +53,15 @@ public:
 private:
     // False when the entry was not sent because the service moved on (content updates).
     QCoro::Task<bool> dispatch(SyncJournalData entry);
-    QCoro::Task<bool> superseded(QString driveId, QString itemId, QString localPath);
+    // What the look before a content update found.
+    struct BaseLook {
+        bool superseded = false;
+        // The version and hash the service held while it still held the base.
+        std::optional<qint64> version;
+        std::optional<QString> base;
+    };
+    QCoro::Task<BaseLook> lookAtBase(QString driveId, QString itemId, QString localPath);
+    QCoro::Task<> keepReplacedVersions(SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated);
     QCoro::Task<> closeAsConflict(SyncJournalData entry);
     QCoro::Task<> markDone(SyncJournalData entry);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);
@@ -52,6 +70,7 @@ private:
     FilesRepository& m_files;
     const Clock& m_clock;
     ContentUpdateBase* m_contentBase = nullptr;
+    ReplacedVersionSource* m_replacedVersions = nullptr;
     bool m_recovered = false;
 };
 

@@ -16,6 +16,7 @@
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -452,6 +453,22 @@ void RealLocalSyncEngine::contentPushed(
     m_journalQueue.upsert(driveId, localPath, itemId, contentHash);
 }
 
+QCoro::Task<RealLocalSyncEngine::ConflictCopySpot> RealLocalSyncEngine::conflictCopySpot(
+    QString localPath, QString sha256)
+{
+    const std::optional<QString> aside = ConflictCopyName::forPath(m_deps.rules, localPath, sha256);
+    if (!aside || !isInsideSyncFolder(*aside))
+        co_return ConflictCopySpot {};
+    if (!QFileInfo::exists(*aside))
+        co_return ConflictCopySpot { aside, false };
+    if (!QFileInfo(*aside).isFile())
+        co_return ConflictCopySpot {};
+    const FileDigest kept = co_await m_downloader.hasher().sha256(*aside);
+    if (!kept.sha256 || !FileHasher::sameSha256(*kept.sha256, sha256))
+        co_return ConflictCopySpot {};
+    co_return ConflictCopySpot { aside, true };
+}
+
 QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QString localPath)
 {
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
@@ -460,30 +477,60 @@ QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QStr
     const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
     if (!self || !m_running || m_driveId != driveId || !digest.sha256)
         co_return false;
-    const std::optional<QString> aside = ConflictCopyName::forPath(m_deps.rules, localPath, *digest.sha256);
-    if (aside && QFileInfo(*aside).isFile()) {
+    const ConflictCopySpot spot = co_await conflictCopySpot(localPath, *digest.sha256);
+    if (!self || !m_running || m_driveId != driveId || !spot.path)
+        co_return false;
+    if (spot.alreadyKept) {
         // The same bytes kept aside before are safe there already.
-        const FileDigest kept = co_await m_downloader.hasher().sha256(*aside);
-        if (!self || !m_running || !kept.sha256 || !FileHasher::sameSha256(*kept.sha256, *digest.sha256))
-            co_return false;
         m_state.echo.hold(localPath);
         const bool removed = QFile::remove(localPath);
         m_state.echo.release(localPath);
         co_return removed;
     }
-    if (!aside || QFileInfo::exists(*aside) || !isInsideSyncFolder(*aside))
-        co_return false;
+    const QString aside = *spot.path;
     m_state.echo.hold(localPath);
-    m_state.echo.hold(*aside);
-    const bool moved = QFile::rename(localPath, *aside);
+    m_state.echo.hold(aside);
+    const bool moved = QFile::rename(localPath, aside);
     m_state.echo.release(localPath);
-    m_state.echo.release(*aside);
+    m_state.echo.release(aside);
     if (!moved) {
         qCWarning(lcLocalSync) << "version locale en conflit non deplacee:" << localPath;
         co_return false;
     }
-    qCInfo(lcLocalSync) << "le service a change pendant la modification locale, copie de conflit:" << *aside;
-    keepAside(*aside);
+    qCInfo(lcLocalSync) << "le service a change pendant la modification locale, copie de conflit:" << aside;
+    keepAside(aside);
+    co_return true;
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(QString driveId, QString localPath, QByteArray content)
+{
+    if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
+        co_return false;
+    QPointer<RealLocalSyncEngine> self(this);
+    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const ConflictCopySpot spot = co_await conflictCopySpot(localPath, sha256);
+    if (!self || !m_running || m_driveId != driveId || !spot.path)
+        co_return false;
+    if (spot.alreadyKept)
+        co_return true;
+    // Written under the mirror's partial name, then renamed without replacing anything:
+    // a crash leaves no half copy under the conflict name.
+    const QString aside = *spot.path;
+    const QString partial = MirrorDownloader::partialPathFor(aside);
+    m_state.echo.hold(aside);
+    QFile file(partial);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
+        && file.flush();
+    file.close();
+    written = written && QFile::rename(partial, aside);
+    m_state.echo.release(aside);
+    if (!written) {
+        QFile::remove(partial);
+        qCWarning(lcLocalSync) << "version remplacee au service non ecrite en copie de conflit:" << aside;
+        co_return false;
+    }
+    qCInfo(lcLocalSync) << "version du service remplacee par l'envoi, copie de conflit:" << aside;
+    keepAside(aside);
     co_return true;
 }
 

@@ -96,6 +96,7 @@ public:
     void contentPushed(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
+    QCoro::Task<bool> keepReplacedAsConflict(QString driveId, QString localPath, QByteArray content) override;
 
     bool isRunning() const { return m_running; }
     // The watcher reported a change of the user, or an upload of the folder succeeded,
@@ -129,6 +130,14 @@ private:
     QCoro::Task<> fillMappingFromJournal();
     QCoro::Task<> snapshotPull();
     void keepAside(const QString& path);
+    // Where bytes of this hash go beside the file as a conflict copy: nowhere when the
+    // name is taken by other bytes or leaves the sync folder; already there when the same
+    // bytes were kept aside before.
+    struct ConflictCopySpot {
+        std::optional<QString> path;
+        bool alreadyKept = false;
+    };
+    QCoro::Task<ConflictCopySpot> conflictCopySpot(QString localPath, QString sha256);
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);

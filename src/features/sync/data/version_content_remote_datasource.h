@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/sync/domain/replaced_version_source.h"
+
+namespace korvane {
+
+class HttpClient;
+
+// Reads a stored version's bytes from the service:
+// GET /api/v1/drives/<driveId>/items/<itemId>/versions/<versionNumber>/content.
+class VersionContentRemoteDatasource final : public ReplacedVersionSource {
+public:
+    explicit VersionContentRemoteDatasource(HttpClient& client);
+
+    // The raw body, empty when the service sends none.
+    QCoro::Task<QByteArray> fetchVersionContent(QString driveId, QString itemId, qint64 versionNumber) override;
+
+private:
+    HttpClient& m_client;
+};
+
+} // namespace korvane
