@@ -10,7 +10,8 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace korvane;
 using test::FakeResponse;
