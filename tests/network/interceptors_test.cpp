@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
