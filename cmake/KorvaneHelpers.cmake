@@ -47,20 +47,24 @@ endfunction()
 
 # --- The tests' and tools' precompiled headers -------------------------------------------
 # Test programs and tools are one or two batches each, compiled at -O0, where parsing the
-# Qt headers is most of a batch: QtTest's module header alone brings all of QtCore. Two
-# headers, built once in the tests' folder with the tests' flags, are reused by every
-# target below tests/ and tools/ (korvane_share_test_pch): one for what links Qt's test
-# library, one for the tools that do not, since the test library's headers change with
-# the modules a target links and would not compile into a tool. The lists only speed
-# builds up; every file still includes what it uses (scripts/check-includes builds
-# without them).
+# Qt headers is most of a batch. Two headers, built once in the tests' folder with the
+# tests' flags, are reused by every target below tests/ and tools/
+# (korvane_share_test_pch): one for what links Qt's test library, one for the tools that
+# do not, since the test library's headers change with the modules a target links and
+# would not compile into a tool. The lists only speed builds up; every file still
+# includes what it uses (scripts/check-includes builds without them).
 set(KORVANE_TOOL_PCH_HEADERS ${KORVANE_PCH_HEADERS}
   <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>
   <QtWidgets/QAbstractButton> <QtWidgets/QFrame> <QCoro/QCoroTask>
   <algorithm> <stdexcept>)
+# Every file that reuses a header loads all of it, a cost that grows with its size, so
+# the tests' one names QTest and QSignalSpy rather than the test module's header, which
+# brings the whole of QtCore: that made it 265 MB instead of 191 and its load more than a
+# second longer per file. The QtCore classes many tests name (temporary folders, files,
+# JSON) are small beside what the header already holds and gained nothing measurable.
 set(KORVANE_TEST_PCH_HEADERS
-  <QtTest/QtTest> <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QLabel>
-  <QtWidgets/QBoxLayout> <QtWidgets/QAbstractButton> <QtWidgets/QFrame>
+  <QtTest/QTest> <QtTest/QSignalSpy> <QtWidgets/QApplication> <QtWidgets/QWidget>
+  <QtWidgets/QLabel> <QtWidgets/QBoxLayout> <QtWidgets/QAbstractButton> <QtWidgets/QFrame>
   <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QTcpServer>
   <QtNetwork/QTcpSocket> <QtNetwork/QSslConfiguration>
   <QCoro/QCoroTask> <QCoro/QCoroSignal> <QCoro/QCoroNetworkReply>

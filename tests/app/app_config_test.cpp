@@ -1,7 +1,7 @@
 #include "app/config/app_config.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

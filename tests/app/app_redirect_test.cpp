@@ -2,7 +2,7 @@
 #include "app/router/pending_invitation_token.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

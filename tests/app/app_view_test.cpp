@@ -22,7 +22,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <stdexcept>
 

@@ -9,7 +9,8 @@
 #include "token_factory.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonValue>
+#include <QTest>
 
 using namespace korvane;
 using korvane::test::tokenWithClaims;

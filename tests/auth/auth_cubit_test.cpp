@@ -7,7 +7,7 @@
 
 #include <QCoroSignal>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

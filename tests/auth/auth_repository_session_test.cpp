@@ -3,7 +3,9 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

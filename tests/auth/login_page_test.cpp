@@ -13,9 +13,11 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

@@ -2,7 +2,7 @@
 #include "embedder/standard_method_codec.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 #include <bit>
 #include <cstring>
 

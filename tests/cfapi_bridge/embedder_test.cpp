@@ -5,7 +5,7 @@
 #include "embedder/standard_method_codec.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane::embedder;
 

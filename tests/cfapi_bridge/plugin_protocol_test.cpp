@@ -1,8 +1,11 @@
 #include "plugin_host.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <thread>
 
 using namespace korvane;

@@ -1,8 +1,10 @@
 #include "simulation/simulated_cloud_files.h"
 #include "support/test_registry.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <thread>
 

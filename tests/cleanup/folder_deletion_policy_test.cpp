@@ -2,7 +2,7 @@
 #include "platform_adapter/path_rules.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace korvane::test {
 

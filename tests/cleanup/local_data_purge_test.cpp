@@ -6,7 +6,8 @@
 #include "support/test_registry.h"
 
 #include <QFileInfo>
-#include <QtTest>
+#include <QHash>
+#include <QTest>
 
 namespace korvane::test {
 

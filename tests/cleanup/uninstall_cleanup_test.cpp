@@ -10,9 +10,11 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 namespace korvane::test {
 

@@ -7,8 +7,11 @@
 #include "support/test_registry.h"
 
 #include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <variant>
 

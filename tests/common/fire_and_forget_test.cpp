@@ -5,7 +5,7 @@
 
 #include <QCoroSignal>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <optional>
 #include <stdexcept>

@@ -8,9 +8,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtTest>
 
 using namespace korvane;
 

@@ -12,7 +12,7 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using namespace korvane;

@@ -7,7 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

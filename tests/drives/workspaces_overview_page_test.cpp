@@ -16,13 +16,15 @@
 #include "support/test_registry.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

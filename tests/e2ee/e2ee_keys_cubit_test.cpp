@@ -2,7 +2,10 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

@@ -5,7 +5,9 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

@@ -11,9 +11,11 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

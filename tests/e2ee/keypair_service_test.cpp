@@ -6,7 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 using namespace korvane::test;

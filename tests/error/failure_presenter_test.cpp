@@ -3,7 +3,7 @@
 #include "shared_models/failure.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace korvane::test {

@@ -5,7 +5,9 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 
 namespace korvane::test {
 

@@ -5,7 +5,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

@@ -5,10 +5,11 @@
 #include "l10n/keyboard_intents.h"
 #include "support/test_registry.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 #include <QWidget>
 #include <vector>
 

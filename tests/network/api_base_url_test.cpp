@@ -2,7 +2,7 @@
 #include "core/network/log_redaction.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

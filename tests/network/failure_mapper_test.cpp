@@ -6,9 +6,12 @@
 #include "support/test_registry.h"
 
 #include <QCoroNetworkReply>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 using namespace korvane;

@@ -4,8 +4,11 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QUrlQuery>
 
 using namespace korvane;
 using test::FakeResponse;

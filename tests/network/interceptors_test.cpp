@@ -10,7 +10,9 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace korvane;
 using test::FakeResponse;

@@ -1,6 +1,6 @@
 #include "network_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace korvane::test {
 

@@ -7,7 +7,8 @@
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace korvane;
 using test::FakeResponse;

@@ -2,12 +2,15 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 using korvane::test::FakeResponse;
 using korvane::test::FakeService;

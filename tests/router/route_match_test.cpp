@@ -1,7 +1,8 @@
 #include "core/router/route_match.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QMap>
+#include <QTest>
 
 using namespace korvane;
 

@@ -2,13 +2,16 @@
 #include "router/shell_navigation.h"
 #include "support/test_registry.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 #include <stdexcept>
 
 using namespace korvane;

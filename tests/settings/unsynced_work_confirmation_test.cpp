@@ -5,7 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace korvane::test {

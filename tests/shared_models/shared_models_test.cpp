@@ -9,7 +9,8 @@
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 #include <limits>
 
 using namespace korvane;

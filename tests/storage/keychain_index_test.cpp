@@ -5,7 +5,7 @@
 
 #include <QHash>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using namespace korvane;
 

@@ -3,8 +3,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QTest>
 #include <QUuid>
-#include <QtTest>
 
 using namespace korvane;
 

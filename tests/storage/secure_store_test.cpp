@@ -4,7 +4,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace korvane;
 

@@ -5,7 +5,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace korvane;
 

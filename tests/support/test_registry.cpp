@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>

@@ -12,8 +12,10 @@
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 namespace korvane::test {
 

@@ -2,7 +2,7 @@
 // main. ProbeAlpha fails when KORVANE_PROBE_FAIL is set.
 #include "support/test_registry.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 
 class ProbeAlpha : public QObject {

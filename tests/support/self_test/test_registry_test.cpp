@@ -2,7 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QtTest>
+#include <QTest>
 
 // Runs the probe program under the shared test main with the given selection.
 class TestRegistryTest : public QObject {
