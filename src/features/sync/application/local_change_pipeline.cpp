@@ -102,11 +102,22 @@ void LocalChangePipeline::clear()
     m_uploading.clear();
     m_editedWhileUploading.clear();
     m_leaving.clear();
+    m_queuedChanges.clear();
 }
 
 void LocalChangePipeline::handle(const LocalChange& change)
 {
-    enqueue([this, change] { return handleChange(change); });
+    ++m_queuedChanges[change.path];
+    const quint64 generation = m_generation;
+    enqueue([this, change, generation] {
+        // Cleared meanwhile: the count went with the queue.
+        if (stillCurrent(generation)) {
+            const auto queued = m_queuedChanges.find(change.path);
+            if (queued != m_queuedChanges.end() && --queued.value() <= 0)
+                m_queuedChanges.erase(queued);
+        }
+        return handleChange(change);
+    });
 }
 
 void LocalChangePipeline::enqueue(Operation operation)
@@ -511,7 +522,8 @@ void LocalChangePipeline::uploadFailed(const QString& localPath)
 
 bool LocalChangePipeline::tracks(const QString& path) const
 {
-    if (m_uploading.contains(path) || m_settling.contains(path) || m_leaving.contains(path))
+    if (m_uploading.contains(path) || m_settling.contains(path) || m_leaving.contains(path)
+        || m_queuedChanges.contains(path))
         return true;
     const auto samePath = [&path](const auto& pending) { return pending.change.path == path; };
     return std::any_of(m_pendingCreates.cbegin(), m_pendingCreates.cend(), samePath)
@@ -597,7 +609,8 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
     }
 }
 
-void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
+void LocalChangePipeline::announceUnmappedBelow(
+    const QString& folder, const std::function<bool(const QString& path)>& stillComing)
 {
     const QString root = m_context.syncRoot();
     const MirrorState& state = m_context.state;
@@ -606,7 +619,7 @@ void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
         const std::optional<QString> relative = rules.relativePath(entry.path, root);
         if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path) || state.echo.contains(entry.path)
             || tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
-            || MirrorDownloader::isPartialName(rules.fileName(entry.path)))
+            || MirrorDownloader::isPartialName(rules.fileName(entry.path)) || (stillComing && stillComing(entry.path)))
             return;
         handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
     });

@@ -85,12 +85,14 @@ public:
     // The upload queue gave up on a file: it is no longer under way, so that the next
     // look for unmapped files sends it again.
     void uploadFailed(const QString& localPath);
-    // Whether a change of the path is waiting here, or its upload, its move or its
-    // deletion is under way.
+    // Whether a change of the path is waiting here (queued or buffered), or its upload,
+    // its move or its deletion is under way.
     bool tracks(const QString& path) const;
     // Announces as new whatever below the folder no item stands for and nothing here is
     // handling already: what was made there may have been looked for at another path.
-    void announceUnmappedBelow(const QString& folder);
+    // Paths for which stillComing answers true are left to the change on its way to them.
+    void announceUnmappedBelow(
+        const QString& folder, const std::function<bool(const QString& path)>& stillComing = {});
 
     // The content type sent with a content update, by extension; null otherwise.
     static std::optional<QString> contentTypeFor(const QString& path);
@@ -154,6 +156,9 @@ private:
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;
+    // Changes handed over and not yet taken from the queue, by path: while an operation
+    // runs, those behind it are as much under way as the ones it buffered.
+    QHash<QString, int> m_queuedChanges;
 };
 
 } // namespace korvane
