@@ -787,6 +787,10 @@ private Q_SLOTS:
         const QString hash = FakeMirrorTree::sha256("mine").left(12);
         QVERIFY2(listing.contains(QStringLiteral("a (conflit %1).txt").arg(hash)), qPrintable(listing.join(", ")));
         QCOMPARE(m_fx->read(QStringLiteral("a (conflit %1).txt").arg(hash)), QByteArray("mine"));
+        // The copy is this side's only record of the edit: it goes to the service, even
+        // with no later change to look for unsent files again.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a (conflit %1).txt").arg(hash)), 10000);
+        QCOMPARE(m_fx->uploads.names().size(), 1);
     }
 
     // A copy left untouched while the engine was away is simply replaced by the service's

@@ -160,10 +160,18 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
     MirrorState& state = m_context.state;
     state.echo.hold(path);
     state.echo.hold(*aside);
-    if (!QFile::rename(path, *aside))
-        qCWarning(lcLocalSync) << "version locale non mise a cote:" << path;
+    const bool moved = QFile::rename(path, *aside);
     state.echo.release(path);
-    state.echo.release(*aside);
+    if (!moved) {
+        qCWarning(lcLocalSync) << "version locale non mise a cote:" << path;
+        state.echo.release(*aside);
+        co_return;
+    }
+    // The copy holds the only record of this side's edits: it goes to the service now.
+    // Left to the look for unmapped files after the pull, it would still be in the echo
+    // grace then, and nothing would look again while nothing else changed.
+    state.echo.remove(*aside);
+    m_context.pipeline.handle(LocalChange { LocalChangeType::created, *aside, false });
 }
 
 QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
