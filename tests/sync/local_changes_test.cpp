@@ -431,6 +431,57 @@ private Q_SLOTS:
             m_fx->engine->mappingForItem(QStringLiteral("b"))->localPath, m_fx->local(QStringLiteral("Papers/b.txt")));
     }
 
+    // A rename onto a name another client took on the service a moment ago keeps the
+    // item, and what it holds there, under a numbered name that the local copy follows.
+    void renameOntoATakenNameKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("numbered");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("folder") << "Docs"
+                                << "Papers"
+                                << "f1"
+                                << "Papers (2)"
+                                << "Papers (2)/a.txt";
+        QTest::newRow("file") << "Docs/a.txt"
+                              << "Docs/b.txt"
+                              << "a"
+                              << "b (2).txt"
+                              << "Docs/b (2).txt";
+    }
+    void renameOntoATakenNameKeepsTheItem()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, itemId);
+        QFETCH(QString, numbered);
+        QFETCH(QString, inside);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        // The other client's item, not pulled here yet.
+        if (to.endsWith(QStringLiteral(".txt")))
+            m_tree->addFile(QStringLiteral("theirs"), QStringLiteral("f1"), QFileInfo(to).fileName(), "theirs");
+        else
+            m_tree->addFolder(QStringLiteral("theirs"), kChangesRoot, to);
+        QVERIFY(QDir().rename(m_fx->local(from), m_fx->local(to)));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 2, 10000);
+        drainWithSentinel();
+
+        const QList<RecordedRequest> patches = requests("PATCH");
+        QCOMPARE(patches.size(), 2);
+        QCOMPARE(patches.back().params.value(QStringLiteral("itemId")), itemId);
+        QCOMPARE(patches.back().jsonObject().value(QStringLiteral("name")).toString(), numbered);
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        pullAgain();
+        QCOMPARE(m_fx->read(inside), QByteArray("alpha"));
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(inside));
+        QVERIFY(m_fx->engine->existingPathForItem(QStringLiteral("theirs")));
+    }
+
     // A file written in a folder just before the folder is renamed is looked for at its
     // old path when its creation comes due; it is still sent, from its new path.
     void fileMadeJustBeforeItsFolderMovesIsSent()

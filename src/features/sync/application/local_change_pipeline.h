@@ -77,8 +77,9 @@ public:
 
     // The content update of a mapped file (also used by the journal pass).
     QCoro::Task<> updateInPlace(LocalChange change, QString itemId);
-    // One server move or rename of itemId to the created path; falls back to a deletion
-    // and an upload when the server refuses it.
+    // One server move or rename of itemId to the created path; under a numbered name when
+    // the name is taken there; falls back to a deletion and an upload when the server
+    // refuses it otherwise.
     QCoro::Task<> rename(QString itemId, LocalChange created, QString oldPath);
     // The upload queue finished a file of the sync folder, now mapped.
     void uploadFinished(const QString& localPath);
@@ -104,6 +105,9 @@ Q_SIGNALS:
     void pathLost();
 
 private:
+    // Numbered names tried, from " (2)" on, when a move's name is taken on the service.
+    static constexpr int maxFreeNameTries = 8;
+
     struct PendingRemove {
         LocalChange change;
         QString itemId;
