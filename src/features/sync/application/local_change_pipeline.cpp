@@ -378,6 +378,11 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
     const bool folder = cached ? cached->isFolder() : removed.isDirectory;
     if (folder != created.isDirectory)
         co_return false;
+    // Gone again before its creation came due (a download's echo whose folder the user
+    // renamed meanwhile, no longer recognised as the mirror's own): nothing there can
+    // be the removed item, which would otherwise be renamed onto another file's name.
+    if (!QFileInfo::exists(created.path))
+        co_return false;
     const PathRules& rules = m_context.rules;
     if (rules.equals(created.path, removed.path))
         co_return false;
