@@ -11,7 +11,8 @@ namespace korvane::test {
 
 // The item edits the mirror sends (folder creation, move or rename, deletion), applied
 // to a FakeMirrorTree so that the next pull lists what the service would. Ids of new
-// folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item.
+// folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item. A move
+// onto a name taken in the target folder is refused with 409, as the service does.
 class FakeDriveEdits {
 public:
     FakeDriveEdits(FakeService& service, FakeMirrorTree& tree)
@@ -31,8 +32,11 @@ public:
                     return FakeResponse::error(patchStatus, QStringLiteral("refuse"));
                 const FakeMirrorTree::Node node = m_tree.node(id);
                 const QJsonObject body = request.jsonObject();
-                m_tree.move(id, body.value(QStringLiteral("parentId")).toString(node.parentId),
-                    body.value(QStringLiteral("name")).toString(node.name));
+                const QString parentId = body.value(QStringLiteral("parentId")).toString(node.parentId);
+                const QString name = body.value(QStringLiteral("name")).toString(node.name);
+                if (m_tree.nameTaken(parentId, name, id))
+                    return FakeResponse::error(409, QStringLiteral("Nom deja pris"), QStringLiteral("NAME_CONFLICT"));
+                m_tree.move(id, parentId, name);
                 return FakeResponse::data(m_tree.itemJson(m_tree.node(id)));
             });
         service.on(

@@ -84,6 +84,14 @@ public:
     }
     // Content, hash and status may be changed in place; moves go through move().
     Node& node(const QString& id) { return m_nodes[id]; }
+    bool nameTaken(const QString& parentId, const QString& name, const QString& except) const
+    {
+        for (const QString& id : m_children.value(parentId)) {
+            if (id != except && m_nodes.value(id).name == name)
+                return true;
+        }
+        return false;
+    }
     void move(const QString& id, const QString& newParentId, const QString& newName)
     {
         Node& moved = m_nodes[id];

@@ -250,10 +250,11 @@ class LocalChangesTest : public QObject {
     std::chrono::milliseconds m_statusReturn = 20ms;
     std::function<void(std::chrono::milliseconds, QObject*, std::function<void()>)> m_statusTimer;
 
-    void startWatching(int maxWatches = 0, std::chrono::milliseconds pairingWindow = 400ms)
+    void startWatching(int maxWatches = 0, std::chrono::milliseconds pairingWindow = 400ms,
+        std::chrono::milliseconds debounce = 60ms)
     {
         m_fx->watchLocalChanges = true;
-        m_fx->debounce = 60ms;
+        m_fx->debounce = debounce;
         m_fx->pipelineTimings = LocalChangePipeline::Timings { pairingWindow, 150ms, m_statusReturn, m_statusTimer };
         if (maxWatches > 0) {
             m_fx->watchers = [maxWatches] {
@@ -401,6 +402,84 @@ private Q_SLOTS:
             m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("Papers/a.txt")));
         QCOMPARE(contentUpdates(QStringLiteral("a")), 0);
         QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+    }
+
+    // A pull that runs while a folder's rename is still on its way through the watcher
+    // leaves the files inside to that rename: taken for moves made unseen, they would
+    // make the new folder on the service first, and the rename would find its name taken.
+    void pullDuringAFolderRenameLeavesItToTheRename()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta, longer");
+        // The watcher holds the rename back long enough for a whole pull to run meanwhile.
+        startWatching(0, 400ms, 1500ms);
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        pullAgain();
+        QVERIFY(requests("PATCH").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        drainWithSentinel();
+
+        const QList<RecordedRequest> patches = requests("PATCH");
+        QCOMPARE(patches.size(), 1);
+        QCOMPARE(patches.front().params.value(QStringLiteral("itemId")), QStringLiteral("f1"));
+        QCOMPARE(patches.front().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Papers"));
+        QVERIFY(requests("POST").isEmpty());
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        QCOMPARE(
+            m_fx->engine->mappingForItem(QStringLiteral("b"))->localPath, m_fx->local(QStringLiteral("Papers/b.txt")));
+    }
+
+    // A rename onto a name another client took on the service a moment ago keeps the
+    // item, and what it holds there, under a numbered name that the local copy follows.
+    void renameOntoATakenNameKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("numbered");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("folder") << "Docs"
+                                << "Papers"
+                                << "f1"
+                                << "Papers (2)"
+                                << "Papers (2)/a.txt";
+        QTest::newRow("file") << "Docs/a.txt"
+                              << "Docs/b.txt"
+                              << "a"
+                              << "b (2).txt"
+                              << "Docs/b (2).txt";
+    }
+    void renameOntoATakenNameKeepsTheItem()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, itemId);
+        QFETCH(QString, numbered);
+        QFETCH(QString, inside);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        // The other client's item, not pulled here yet.
+        if (to.endsWith(QStringLiteral(".txt")))
+            m_tree->addFile(QStringLiteral("theirs"), QStringLiteral("f1"), QFileInfo(to).fileName(), "theirs");
+        else
+            m_tree->addFolder(QStringLiteral("theirs"), kChangesRoot, to);
+        QVERIFY(QDir().rename(m_fx->local(from), m_fx->local(to)));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 2, 10000);
+        drainWithSentinel();
+
+        const QList<RecordedRequest> patches = requests("PATCH");
+        QCOMPARE(patches.size(), 2);
+        QCOMPARE(patches.back().params.value(QStringLiteral("itemId")), itemId);
+        QCOMPARE(patches.back().jsonObject().value(QStringLiteral("name")).toString(), numbered);
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        pullAgain();
+        QCOMPARE(m_fx->read(inside), QByteArray("alpha"));
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(inside));
+        QVERIFY(m_fx->engine->existingPathForItem(QStringLiteral("theirs")));
     }
 
     // A file written in a folder just before the folder is renamed is looked for at its
@@ -759,6 +838,10 @@ private Q_SLOTS:
         const QString hash = FakeMirrorTree::sha256("mine").left(12);
         QVERIFY2(listing.contains(QStringLiteral("a (conflit %1).txt").arg(hash)), qPrintable(listing.join(", ")));
         QCOMPARE(m_fx->read(QStringLiteral("a (conflit %1).txt").arg(hash)), QByteArray("mine"));
+        // The copy is this side's only record of the edit: it goes to the service, even
+        // with no later change to look for unsent files again.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("a (conflit %1).txt").arg(hash)), 10000);
+        QCOMPARE(m_fx->uploads.names().size(), 1);
     }
 
     // A copy left untouched while the engine was away is simply replaced by the service's

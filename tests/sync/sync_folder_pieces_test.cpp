@@ -89,6 +89,30 @@ private Q_SLOTS:
         QFETCH(QString, hash);
         QFETCH(QString, expected);
         QCOMPARE(ConflictCopyName::forName(name, hash).value_or(QString()), expected);
+        QCOMPARE(ConflictCopyName::isCopyOf(expected, name), !expected.isEmpty());
+    }
+
+    // Only the name forName gives for that very file is its copy.
+    void notAConflictCopy_data()
+    {
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("the file itself") << "a.txt"
+                                         << "a.txt";
+        QTest::newRow("copy of another file") << "b (conflit 0123456789ab).txt"
+                                              << "a.txt";
+        QTest::newRow("other extension") << "a (conflit 0123456789ab).md"
+                                         << "a.txt";
+        QTest::newRow("not hexadecimal") << "a (conflit 0123456789xy).txt"
+                                         << "a.txt";
+        QTest::newRow("hash too long") << "a (conflit 0123456789abc).txt"
+                                       << "a.txt";
+    }
+    void notAConflictCopy()
+    {
+        QFETCH(QString, candidate);
+        QFETCH(QString, original);
+        QVERIFY(!ConflictCopyName::isCopyOf(candidate, original));
     }
 
     // Files of another drive, broken files and non-text values load as nothing (or

@@ -45,6 +45,17 @@ std::shared_ptr<QTimer> makePendingTimer()
     return timer;
 }
 
+// The n-th name tried when the wanted one is taken on the service, numbered before the
+// extension as the service numbers the uploads it renames: "a.txt" gives "a (2).txt".
+QString numberedPipelineName(const QString& name, int n, bool folder)
+{
+    const qsizetype dot = folder ? -1 : name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+}
+
 } // namespace
 
 LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObject* parent)
@@ -102,11 +113,22 @@ void LocalChangePipeline::clear()
     m_uploading.clear();
     m_editedWhileUploading.clear();
     m_leaving.clear();
+    m_queuedChanges.clear();
 }
 
 void LocalChangePipeline::handle(const LocalChange& change)
 {
-    enqueue([this, change] { return handleChange(change); });
+    ++m_queuedChanges[change.path];
+    const quint64 generation = m_generation;
+    enqueue([this, change, generation] {
+        // Cleared meanwhile: the count went with the queue.
+        if (stillCurrent(generation)) {
+            const auto queued = m_queuedChanges.find(change.path);
+            if (queued != m_queuedChanges.end() && --queued.value() <= 0)
+                m_queuedChanges.erase(queued);
+        }
+        return handleChange(change);
+    });
 }
 
 void LocalChangePipeline::enqueue(Operation operation)
@@ -356,6 +378,11 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
     const bool folder = cached ? cached->isFolder() : removed.isDirectory;
     if (folder != created.isDirectory)
         co_return false;
+    // Gone again before its creation came due (a download's echo whose folder the user
+    // renamed meanwhile, no longer recognised as the mirror's own): nothing there can
+    // be the removed item, which would otherwise be renamed onto another file's name.
+    if (!QFileInfo::exists(created.path))
+        co_return false;
     const PathRules& rules = m_context.rules;
     if (rules.equals(created.path, removed.path))
         co_return false;
@@ -511,7 +538,8 @@ void LocalChangePipeline::uploadFailed(const QString& localPath)
 
 bool LocalChangePipeline::tracks(const QString& path) const
 {
-    if (m_uploading.contains(path) || m_settling.contains(path) || m_leaving.contains(path))
+    if (m_uploading.contains(path) || m_settling.contains(path) || m_leaving.contains(path)
+        || m_queuedChanges.contains(path))
         return true;
     const auto samePath = [&path](const auto& pending) { return pending.change.path == path; };
     return std::any_of(m_pendingCreates.cbegin(), m_pendingCreates.cend(), samePath)
@@ -597,7 +625,8 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
     }
 }
 
-void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
+void LocalChangePipeline::announceUnmappedBelow(
+    const QString& folder, const std::function<bool(const QString& path)>& stillComing)
 {
     const QString root = m_context.syncRoot();
     const MirrorState& state = m_context.state;
@@ -606,7 +635,7 @@ void LocalChangePipeline::announceUnmappedBelow(const QString& folder)
         const std::optional<QString> relative = rules.relativePath(entry.path, root);
         if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path) || state.echo.contains(entry.path)
             || tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
-            || MirrorDownloader::isPartialName(rules.fileName(entry.path)))
+            || MirrorDownloader::isPartialName(rules.fileName(entry.path)) || (stillComing && stillComing(entry.path)))
             return;
         handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
     });
@@ -638,42 +667,72 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
         if (!newParentId)
             qCWarning(lcLocalSync) << "pas de dossier parent pour le deplacement:" << created.path;
     }
+    std::optional<DriveItemDto> moved;
+    bool nameTaken = false;
     if (!folderChanged || newParentId) {
         try {
             const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
-            const DriveItemDto moved = co_await m_context.remote.patchItem(*driveId, itemId, name, newParentId);
-            if (!stillCurrent(generation))
-                co_return;
-            MirrorState& state = m_context.state;
-            state.mapping.remove(oldPath);
-            state.mapping.set(created.path, itemId);
-            m_context.journal.rekey(*driveId, oldPath, created.path);
-            moveKnownContent(oldPath, created.path);
-            if (created.isDirectory) {
-                remapSubtree(oldPath, created.path);
-                // What was made in the folder just before it moved was looked for at its
-                // old path and never sent.
-                announceUnmappedBelow(created.path);
-            }
-            m_context.saveMapping();
-            sent = true;
-            try {
-                const DriveItem item = moved.toDomain(m_context.clock);
-                co_await m_context.cache.upsertItem(item);
-            } catch (const std::exception&) {
-                // The next listing of the folder fills the cache.
-            }
+            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, name, newParentId);
+            moved = answer;
+        } catch (const Failure& failure) {
+            nameTaken = failure.kind() == FailureKind::Conflict;
+            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                   << failure.what();
         } catch (const std::exception& error) {
             qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
                                    << error.what();
         }
     }
-    if (sent || !stillCurrent(generation))
-        co_return;
-    const LocalChange removed { LocalChangeType::removed, oldPath, created.isDirectory };
-    co_await deletion(removed);
+    // Another client gave the name a moment ago. The item goes beside it under a free
+    // name, which the next pull gives the local copy too. Deleting it to send the local
+    // copy as new instead would take with it whatever the other client had put in it.
+    for (int n = 2; nameTaken && !moved && n < 2 + maxFreeNameTries && stillCurrent(generation); ++n) {
+        nameTaken = false;
+        const QString freeName = numberedPipelineName(newName, n, created.isDirectory);
+        try {
+            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, freeName, newParentId);
+            moved = answer;
+            qCInfo(lcLocalSync) << "nom deja pris au serveur, envoye sous un autre nom:" << created.path << freeName;
+        } catch (const Failure& failure) {
+            nameTaken = failure.kind() == FailureKind::Conflict;
+            qCWarning(lcLocalSync) << "renommage sous un nom libre en echec:" << freeName << failure.what();
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "renommage sous un nom libre en echec:" << freeName << error.what();
+        }
+    }
     if (!stillCurrent(generation))
         co_return;
+    if (moved) {
+        MirrorState& state = m_context.state;
+        state.mapping.remove(oldPath);
+        state.mapping.set(created.path, itemId);
+        m_context.journal.rekey(*driveId, oldPath, created.path);
+        moveKnownContent(oldPath, created.path);
+        if (created.isDirectory) {
+            remapSubtree(oldPath, created.path);
+            // What was made in the folder just before it moved was looked for at its
+            // old path and never sent.
+            announceUnmappedBelow(created.path);
+        }
+        m_context.saveMapping();
+        sent = true;
+        try {
+            const DriveItem item = moved->toDomain(m_context.clock);
+            co_await m_context.cache.upsertItem(item);
+        } catch (const std::exception&) {
+            // The next listing of the folder fills the cache.
+        }
+    }
+    if (sent || !stillCurrent(generation))
+        co_return;
+    // Every free name refused too: the item stays where it is on the service (the next
+    // pull writes it back at its old place) and the local copy goes as new beside it.
+    if (!nameTaken) {
+        const LocalChange removed { LocalChangeType::removed, oldPath, created.isDirectory };
+        co_await deletion(removed);
+        if (!stillCurrent(generation))
+            co_return;
+    }
     co_await upload(created);
 }
 

@@ -77,20 +77,23 @@ public:
 
     // The content update of a mapped file (also used by the journal pass).
     QCoro::Task<> updateInPlace(LocalChange change, QString itemId);
-    // One server move or rename of itemId to the created path; falls back to a deletion
-    // and an upload when the server refuses it.
+    // One server move or rename of itemId to the created path; under a numbered name when
+    // the name is taken there; falls back to a deletion and an upload when the server
+    // refuses it otherwise.
     QCoro::Task<> rename(QString itemId, LocalChange created, QString oldPath);
     // The upload queue finished a file of the sync folder, now mapped.
     void uploadFinished(const QString& localPath);
     // The upload queue gave up on a file: it is no longer under way, so that the next
     // look for unmapped files sends it again.
     void uploadFailed(const QString& localPath);
-    // Whether a change of the path is waiting here, or its upload, its move or its
-    // deletion is under way.
+    // Whether a change of the path is waiting here (queued or buffered), or its upload,
+    // its move or its deletion is under way.
     bool tracks(const QString& path) const;
     // Announces as new whatever below the folder no item stands for and nothing here is
     // handling already: what was made there may have been looked for at another path.
-    void announceUnmappedBelow(const QString& folder);
+    // Paths for which stillComing answers true are left to the change on its way to them.
+    void announceUnmappedBelow(
+        const QString& folder, const std::function<bool(const QString& path)>& stillComing = {});
 
     // The content type sent with a content update, by extension; null otherwise.
     static std::optional<QString> contentTypeFor(const QString& path);
@@ -102,6 +105,9 @@ Q_SIGNALS:
     void pathLost();
 
 private:
+    // Numbered names tried, from " (2)" on, when a move's name is taken on the service.
+    static constexpr int maxFreeNameTries = 8;
+
     struct PendingRemove {
         LocalChange change;
         QString itemId;
@@ -154,6 +160,9 @@ private:
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;
+    // Changes handed over and not yet taken from the queue, by path: while an operation
+    // runs, those behind it are as much under way as the ones it buffered.
+    QHash<QString, int> m_queuedChanges;
 };
 
 } // namespace korvane

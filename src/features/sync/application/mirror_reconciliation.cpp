@@ -12,6 +12,7 @@
 #include "features/sync/application/unsynced_edits_guard.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/conflict_copy_name.h"
+#include "features/sync/domain/local_change.h"
 #include "features/sync/domain/mirror_reconciler.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
@@ -159,10 +160,18 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
     MirrorState& state = m_context.state;
     state.echo.hold(path);
     state.echo.hold(*aside);
-    if (!QFile::rename(path, *aside))
-        qCWarning(lcLocalSync) << "version locale non mise a cote:" << path;
+    const bool moved = QFile::rename(path, *aside);
     state.echo.release(path);
-    state.echo.release(*aside);
+    if (!moved) {
+        qCWarning(lcLocalSync) << "version locale non mise a cote:" << path;
+        state.echo.release(*aside);
+        co_return;
+    }
+    // The copy holds the only record of this side's edits: it goes to the service now.
+    // Left to the look for unmapped files after the pull, it would still be in the echo
+    // grace then, and nothing would look again while nothing else changed.
+    state.echo.remove(*aside);
+    m_context.pipeline.handle(LocalChange { LocalChangeType::created, *aside, false });
 }
 
 QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
@@ -175,7 +184,7 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
         journalPaths.insert(row.localPath);
     QStringList candidates;
     const bool listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
-        if (entry.isDirectory || journalPaths.contains(entry.path))
+        if (entry.isDirectory || journalPaths.contains(entry.path) || m_context.state.mapping.contains(entry.path))
             return;
         const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
         if (PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
@@ -192,7 +201,7 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
         if (!m_context.running())
             co_return renames;
         const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(candidate);
-        if (m_context.state.echo.contains(candidate) || !file)
+        if (m_context.state.echo.contains(candidate) || !file || m_context.liveChangeAround(candidate))
             continue;
         std::vector<LocalMirrorRow> matches;
         try {
@@ -207,7 +216,8 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
                     candidate, row.localPath, row.itemType, LocalTreeScanner::statFile(row.localPath).has_value()))
                 kept.push_back(row);
         }
-        if (kept.size() != 1)
+        // Looked at after the match was read: a change may have come in meanwhile.
+        if (kept.size() != 1 || !mayBeOfflineMoveOf(candidate, kept.front()))
             continue;
         qCInfo(lcLocalSync) << "deplacement hors ligne:" << kept.front().localPath << "->" << candidate;
         try {
@@ -220,6 +230,21 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
         }
     }
     co_return renames;
+}
+
+bool MirrorReconciliation::mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const
+{
+    const PathRules& rules = m_context.rules;
+    // A move seen by the watcher (the row's file, or a folder above it, renamed a moment
+    // ago) is the pipeline's to send, as one server call for the folder; taken here file
+    // by file, the new folder would be made on the service first, and the folder's own
+    // rename would then find its name taken.
+    if (m_context.liveChangeAround(candidate) || m_context.liveChangeAround(row.localPath)
+        || m_context.state.mapping.contains(candidate) || m_context.state.echo.contains(candidate))
+        return false;
+    // A conflict copy is the local version set aside beside the item, which stays at its
+    // own name; the copy is a new file, never the item moved.
+    return !ConflictCopyName::isCopyOf(rules.fileName(candidate), rules.fileName(row.localPath));
 }
 
 QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QString> mappedAtStart)

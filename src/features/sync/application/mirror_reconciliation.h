@@ -38,6 +38,10 @@ public:
         QString syncRoot;
         std::function<bool()> running;
         std::function<void()> saveMapping;
+        // Whether the watcher or the change pipeline has a change of the path or of one
+        // of its folders on its way: that change, not the journal pass, tells what the
+        // user did there.
+        std::function<bool(const QString&)> liveChangeAround;
     };
 
     explicit MirrorReconciliation(Context context);
@@ -55,8 +59,10 @@ private:
     // that has no row.
     void followMappedMoves(std::vector<LocalMirrorRow>& rows);
     QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
+    // Whether the candidate may stand for the row's item moved while nobody watched.
+    bool mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const;
     // Moves the local version aside under a conflict name, so that neither the walk
-    // nor the removal pass can take it away.
+    // nor the removal pass can take it away, and sends it as a new file.
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
     QCoro::Task<bool> changedSinceSync(QString path);

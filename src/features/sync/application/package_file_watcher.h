@@ -33,6 +33,8 @@ public:
     void start(const QString& path);
     void stop();
     const std::optional<QString>& watchedPath() const { return m_path; }
+    // Whether an event of the path is held back, waiting for the path to be quiet.
+    bool hasPending(const QString& path) const { return m_pending.contains(path); }
 
     // Editors' lock and temporary files, version-control and tool folders, system
     // litter: never synced.

@@ -96,6 +96,37 @@ bool RealLocalSyncEngine::isInsideSyncFolder(const QString& path) const
         && (rules.equals(path, m_syncRoot) || rules.isInside(path, m_syncRoot));
 }
 
+bool RealLocalSyncEngine::liveChangeAround(const QString& path) const
+{
+    const PathRules& rules = m_deps.rules;
+    if (m_syncRoot.isEmpty())
+        return false;
+    for (QString at = path; rules.isInside(at, m_syncRoot); at = rules.parent(at)) {
+        if (heldByWatcher(at) || m_pipeline.tracks(at))
+            return true;
+    }
+    return false;
+}
+
+bool RealLocalSyncEngine::heldByWatcherAround(const QString& path) const
+{
+    const PathRules& rules = m_deps.rules;
+    if (m_syncRoot.isEmpty())
+        return false;
+    for (QString at = path; rules.isInside(at, m_syncRoot); at = rules.parent(at)) {
+        if (heldByWatcher(at))
+            return true;
+    }
+    return false;
+}
+
+bool RealLocalSyncEngine::heldByWatcher(const QString& path) const
+{
+    // The echo of the mirror's own work (a folder a pull just moved) is dropped when it
+    // comes out: nothing waits for it.
+    return m_watcher.hasPending(path) && !m_state.echo.contains(path);
+}
+
 QCoro::Task<> RealLocalSyncEngine::start()
 {
     if (m_running)
@@ -330,7 +361,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .stillWanted = [self, generation] { return self && self->m_generation == generation; },
         .saveMapping = [this] { saveMapping(); },
         .keptAside = [this](const QString& path) { keepAside(path); },
-        .localChangeWaiting = [this](const QString& path) { return m_pipeline.tracks(path); },
+        .localChangeWaiting = [this](const QString& path) { return liveChangeAround(path); },
     });
     MirrorReconciliation reconciliation({
         .state = m_state,
@@ -345,6 +376,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .syncRoot = m_syncRoot,
         .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
         .saveMapping = [this] { saveMapping(); },
+        .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
     });
     bool failed = false;
     try {
@@ -383,8 +415,11 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // What no item stands for after a pull is new to the service, whatever became of
     // its first announcement: made in a folder that a pull moved or that was deleted
     // elsewhere, or whose upload failed. It is sent, never left on this side alone.
+    // A folder made, moved or renamed a moment ago, still held back by the watcher, is
+    // announced by its own event: announced here first as well, a renamed folder would
+    // go to the service twice, once as the rename and once as a new folder.
     if (!m_syncRoot.isEmpty())
-        m_pipeline.announceUnmappedBelow(m_syncRoot);
+        m_pipeline.announceUnmappedBelow(m_syncRoot, [this](const QString& path) { return heldByWatcherAround(path); });
 }
 
 void RealLocalSyncEngine::keepAside(const QString& path)

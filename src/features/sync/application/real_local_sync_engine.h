@@ -125,6 +125,13 @@ private:
     void disposeMappingStore();
     void saveMapping();
     bool isInsideSyncFolder(const QString& path) const;
+    // Whether the watcher holds back, or the pipeline has under way, a change of the path
+    // or of one of its folders below the sync folder.
+    bool liveChangeAround(const QString& path) const;
+    // The same for the watcher alone.
+    bool heldByWatcherAround(const QString& path) const;
+    // The watcher holds back a change of the path that is not the mirror's own.
+    bool heldByWatcher(const QString& path) const;
     QCoro::Task<> loadMappingThenPull(quint64 generation);
     QCoro::Task<> loadMappingFile();
     QCoro::Task<> fillMappingFromJournal();

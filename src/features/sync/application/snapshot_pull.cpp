@@ -341,6 +341,18 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             qCWarning(lcLocalSync) << "un fichier occupe la place d'un dossier, conserve:" << path;
             return false;
         }
+        if (state.mapping.itemAt(path) == itemId && m_context.localChangeWaiting && m_context.localChangeWaiting(path)) {
+            // Renamed, moved or deleted here a moment ago: made again, the folder would
+            // stand in the way of that change, which the pipeline sends on its own. What
+            // lies below is not looked at this time, and not taken for gone either.
+            qCInfo(lcLocalSync) << "dossier deplace ou supprime localement, non recree:" << path;
+            const QString prefix = path + m_context.rules.separator();
+            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
+                if (mapped.startsWith(prefix))
+                    m_seen.insert(mappedItem);
+            }
+            return false;
+        }
         state.echo.release(path);
         if (m_context.downloader.fileStepFails(path) || !QDir().mkpath(path)) {
             qCWarning(lcLocalSync) << "creation du dossier en echec:" << path;

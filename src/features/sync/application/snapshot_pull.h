@@ -64,8 +64,9 @@ public:
         // A copy made to keep both sides of a conflict lies complete at this path. It is
         // nobody's item yet: absent, it stays on this machine only.
         std::function<void(const QString& path)> keptAside = {};
-        // A local change of the path is waiting or under way (a removal about to be sent
-        // as a deletion or a move): the item is not written back there meanwhile.
+        // A local change of the path or of a folder above it is waiting or under way (a
+        // removal about to be sent as a deletion or a move): the item is not written back
+        // there meanwhile.
         std::function<bool(const QString& path)> localChangeWaiting = {};
     };
 

@@ -42,4 +42,16 @@ std::optional<QString> ConflictCopyName::forPath(
     return rules.join(rules.parent(localPath), *name);
 }
 
+bool ConflictCopyName::isCopyOf(const QString& copyName, const QString& originalName)
+{
+    const QString opening = QStringLiteral(" (conflit ");
+    const qsizetype dot = originalName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype stemLength = dot > 0 ? dot : originalName.size();
+    const qsizetype hashLength = copyName.size() - originalName.size() - opening.size() - 1;
+    if (hashLength < 1 || hashLength > 12)
+        return false;
+    const QString prefix = copyName.mid(stemLength + opening.size(), hashLength);
+    return forName(originalName, prefix) == copyName;
+}
+
 } // namespace korvane

@@ -16,6 +16,8 @@ public:
     static std::optional<QString> forName(const QString& fileName, const QString& contentHash);
     // The same in the folder of localPath.
     static std::optional<QString> forPath(const PathRules& rules, const QString& localPath, const QString& contentHash);
+    // Whether copyName is what forName gives for originalName and some hash.
+    static bool isCopyOf(const QString& copyName, const QString& originalName);
 };
 
 } // namespace korvane
