@@ -200,9 +200,15 @@ private Q_SLOTS:
 
         // Held by the test: an instance that reached the single-instance step would find it
         // taken and connect here to forward its command line.
-        const QString user = QStringLiteral("korvane-uninstall-") + QString::number(QCoreApplication::applicationPid());
+        // The instance port lies in the ephemeral range, so another test's connection may
+        // hold the first user's port for a moment: the next user name is as good.
+        QString user;
         QTcpServer instancePort;
-        QVERIFY(instancePort.listen(QHostAddress::LocalHost, SingleInstance::portForUser(user)));
+        for (int attempt = 0; attempt < 20 && !instancePort.isListening(); ++attempt) {
+            user = QStringLiteral("korvane-uninstall-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt);
+            instancePort.listen(QHostAddress::LocalHost, SingleInstance::portForUser(user));
+        }
+        QVERIFY(instancePort.isListening());
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
