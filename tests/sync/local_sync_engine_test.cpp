@@ -185,6 +185,33 @@ private Q_SLOTS:
         QCOMPARE(contentRequests() - downloads, downloaded ? 1 : 0);
     }
 
+    // A write to the file while its new version is being fetched is not replaced by the
+    // download: those bytes go aside as a conflict copy too.
+    void pullKeepsEditMadeDuringDownload()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        bool written = false;
+        m_fx->engine->downloader().setStageObserver([&](MirrorDownloader::Stage stage, const QString& at) {
+            if (stage != MirrorDownloader::Stage::temporaryWritten || at != path || written)
+                return;
+            written = true;
+            QFile file(at);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("mine\n");
+        });
+        m_tree->node(QStringLiteral("a")).content = "v1\ntheirs\n";
+        pullAgain();
+        m_fx->engine->downloader().setStageObserver({});
+
+        QVERIFY(written);
+        const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256("v1\nmine\n").left(12));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\ntheirs\n"));
+        QCOMPARE(m_fx->read(copy), QByteArray("v1\nmine\n"));
+        QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+    }
+
     // The outbox's questions about a file follow it: its base after a pull, a push and a
     // move by the service; a stale edit's bytes go aside and the pull brings the service's.
     void contentUpdateBaseFollowsTheFile()

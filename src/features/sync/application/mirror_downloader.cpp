@@ -28,8 +28,8 @@ bool MirrorDownloader::isPartialName(const QString& fileName)
     return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(partialSuffix);
 }
 
-QCoro::Task<> MirrorDownloader::download(
-    QString driveId, QString itemId, QString finalPath, std::optional<QString> contentHash)
+QCoro::Task<> MirrorDownloader::download(QString driveId, QString itemId, QString finalPath,
+    std::optional<QString> contentHash, std::optional<QString> replaces)
 {
     const QString partial = partialPathFor(finalPath);
     // A leftover of an earlier run may belong to another version; the data source
@@ -59,6 +59,15 @@ QCoro::Task<> MirrorDownloader::download(
     }
     if (m_observer)
         m_observer(Stage::temporaryWritten, finalPath);
+    // The local bytes were checked before the content was fetched; an edit made since
+    // would vanish under the rename, unseen, as the mirror ignores its own writes there.
+    if (replaces && QFileInfo::exists(finalPath)) {
+        const FileDigest local = co_await m_hasher.sha256(finalPath);
+        if (!local.sha256 || !FileHasher::sameSha256(*local.sha256, *replaces)) {
+            QFile::remove(partial);
+            throw LocalBytesChanged("The local file changed during the download");
+        }
+    }
     // rename() replaces an existing file in one step: readers see the old or the new
     // content, never a mix.
     if (fileStepFails(finalPath)

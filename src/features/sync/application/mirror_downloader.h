@@ -6,8 +6,16 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace korvane {
+
+// The file a download was to replace no longer held the bytes checked before it began:
+// the user wrote to it while the content was on its way.
+class LocalBytesChanged : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class FilesRemoteDatasource;
 
@@ -41,7 +49,10 @@ public:
 
     // Throws the data source's failure, ContentHashMismatch, or std::runtime_error when
     // the rename fails; the final path is untouched then and no partial file is left.
-    QCoro::Task<> download(QString driveId, QString itemId, QString finalPath, std::optional<QString> contentHash);
+    // With `replaces`, a file at the final path is replaced only while it still has that
+    // SHA-256 (LocalBytesChanged otherwise).
+    QCoro::Task<> download(QString driveId, QString itemId, QString finalPath, std::optional<QString> contentHash,
+        std::optional<QString> replaces = std::nullopt);
 
 private:
     FilesRemoteDatasource& m_remote;

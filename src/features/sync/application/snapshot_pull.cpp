@@ -529,16 +529,27 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
     const auto failed = state.failedDownloads.constFind(item.id);
     if (failed != state.failedDownloads.constEnd() && sameHash(failed.value(), item.contentHash))
         co_return false;
-    const bool downloaded = co_await download(item, path);
+    // Only a file that holds the version the mirror knows is left in place for the
+    // download to replace (any other was set aside above).
+    std::optional<QString> replaces;
+    if (QFileInfo::exists(path)) {
+        const auto known = state.contentHashes.constFind(path);
+        if (known != state.contentHashes.constEnd())
+            replaces = known.value();
+    }
+    const bool downloaded = co_await download(item, path, replaces);
     co_return downloaded;
 }
 
-QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path)
+QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::optional<QString> replaces)
 {
     MirrorState& state = m_context.state;
     state.echo.hold(path);
+    bool editedMeanwhile = false;
     try {
-        co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash);
+        co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
+    } catch (const LocalBytesChanged&) {
+        editedMeanwhile = true;
     } catch (const Failure& failure) {
         checkWanted();
         if (failure.kind() == FailureKind::Gone || failure.kind() == FailureKind::NotFound)
@@ -553,6 +564,18 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path)
         co_return false;
     }
     checkWanted();
+    if (editedMeanwhile) {
+        // The user wrote to the file while its new version was on its way; the echo hold
+        // kept that write from the change pipeline, so these bytes are its only record.
+        // They go aside as a conflict copy, as any unsent edit found before a download.
+        state.echo.release(path);
+        qCInfo(lcLocalSync) << "fichier modifie pendant le telechargement, mis a cote:" << path;
+        const std::optional<QString> localHash = co_await readableHash(path);
+        if (!localHash || !moveAside(path, *localHash))
+            co_return false;
+        const bool downloaded = co_await download(item, path, std::nullopt);
+        co_return downloaded;
+    }
     state.mapping.set(path, item.id);
     state.contentHashes.insert(path, item.contentHash);
     state.unverifiedUploads.remove(path);

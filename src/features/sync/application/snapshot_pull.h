@@ -109,7 +109,8 @@ private:
     // holds the base version, or its own bytes were moved aside as a conflict copy.
     QCoro::Task<bool> freeForDownload(DriveItemDto item, QString path, std::optional<QString> base);
     bool moveAside(const QString& path, const QString& localHash);
-    QCoro::Task<bool> download(DriveItemDto item, QString path);
+    // `replaces`: the SHA-256 the file at the path was found to hold, when it stays there.
+    QCoro::Task<bool> download(DriveItemDto item, QString path, std::optional<QString> replaces);
     // True when the service's version lies beside the file (written now or before).
     QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
     QCoro::Task<> dropStaleCopies();
