@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
+#include "core/common/sha256_stream.h"
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "features/sync/application/content_update_base.h"
@@ -11,12 +12,12 @@
 #include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
@@ -253,7 +254,7 @@ QCoro::Task<> OutboxPushService::keepReplacedVersions(
             qCWarning(lcLocalSync) << "version remplacee non recuperee:" << itemId << number << error.what();
             continue;
         }
-        const QString hash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        const QString hash = QString::fromLatin1(sha256Hex(content.constData(), std::size_t(content.size())));
         if (FileHasher::sameSha256(hash, *look.base)
             || (updated.contentHash && FileHasher::sameSha256(hash, *updated.contentHash)))
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
+#include "core/common/sha256_stream.h"
 #include "core/common/state_holder.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
@@ -16,10 +17,10 @@
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cstddef>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -98,23 +99,21 @@ bool RealLocalSyncEngine::isInsideSyncFolder(const QString& path) const
 
 bool RealLocalSyncEngine::liveChangeAround(const QString& path) const
 {
-    const PathRules& rules = m_deps.rules;
-    if (m_syncRoot.isEmpty())
-        return false;
-    for (QString at = path; rules.isInside(at, m_syncRoot); at = rules.parent(at)) {
-        if (heldByWatcher(at) || m_pipeline.tracks(at))
-            return true;
-    }
-    return false;
+    return anyUpToRoot(path, [this](const QString& at) { return heldByWatcher(at) || m_pipeline.tracks(at); });
 }
 
 bool RealLocalSyncEngine::heldByWatcherAround(const QString& path) const
+{
+    return anyUpToRoot(path, [this](const QString& at) { return heldByWatcher(at); });
+}
+
+bool RealLocalSyncEngine::anyUpToRoot(const QString& path, const std::function<bool(const QString&)>& test) const
 {
     const PathRules& rules = m_deps.rules;
     if (m_syncRoot.isEmpty())
         return false;
     for (QString at = path; rules.isInside(at, m_syncRoot); at = rules.parent(at)) {
-        if (heldByWatcher(at))
+        if (test(at))
             return true;
     }
     return false;
@@ -542,7 +541,7 @@ QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(QString driveId, Q
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
         co_return false;
     QPointer<RealLocalSyncEngine> self(this);
-    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString sha256 = QString::fromLatin1(sha256Hex(content.constData(), std::size_t(content.size())));
     const ConflictCopySpot spot = co_await conflictCopySpot(localPath, sha256);
     if (!self || !m_running || m_driveId != driveId || !spot.path)
         co_return false;

@@ -132,6 +132,8 @@ private:
     bool heldByWatcherAround(const QString& path) const;
     // The watcher holds back a change of the path that is not the mirror's own.
     bool heldByWatcher(const QString& path) const;
+    // Whether the test holds for the path or one of its folders below the sync folder.
+    bool anyUpToRoot(const QString& path, const std::function<bool(const QString&)>& test) const;
     QCoro::Task<> loadMappingThenPull(quint64 generation);
     QCoro::Task<> loadMappingFile();
     QCoro::Task<> fillMappingFromJournal();
