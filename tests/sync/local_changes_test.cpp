@@ -1084,8 +1084,9 @@ private Q_SLOTS:
     }
 
     // A file this process uploaded, whose item another client then rewrote with bytes of
-    // the same length, is not taken for current: its length says nothing. Same bytes
-    // cost no download.
+    // the same length, is not taken for current: its length says nothing. Its bytes may
+    // be an edit made here since the upload, so they go aside as a conflict copy, sent
+    // as a new file, before the download. Same bytes cost no download.
     void uploadedFileIsCheckedByContent_data()
     {
         QTest::addColumn<QByteArray>("served");
@@ -1110,6 +1111,12 @@ private Q_SLOTS:
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("x.txt")), served);
         QCOMPARE(downloads() - before, served == "b:19\n" ? 0 : 1);
+        const QString copy = QStringLiteral("x (conflit %1).txt").arg(FakeMirrorTree::sha256("b:19\n").left(12));
+        QCOMPARE(m_fx->listing().contains(copy), served != "b:19\n");
+        if (served != "b:19\n") {
+            QCOMPARE(m_fx->read(copy), QByteArray("b:19\n"));
+            QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+        }
         // Checked once: the next pull compares hashes only.
         pullAgain();
         QCOMPARE(downloads() - before, served == "b:19\n" ? 0 : 1);

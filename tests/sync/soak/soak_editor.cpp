@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -64,6 +65,18 @@ void SoakEditor::scheduleNext()
 {
     if (m_running)
         m_timer.start(100 + int(m_random.bounded(300)));
+}
+
+void SoakEditor::counted(const QString& kind, const QString& path, const QString& target)
+{
+    ++m_counts[kind];
+    // With the time in each line (the parent sets the message pattern), a client's log
+    // tells which of the user's edits came before which of the engine's steps.
+    const QDir root(m_root);
+    if (target.isEmpty())
+        qInfo().noquote() << "soak: edit" << kind << root.relativeFilePath(path);
+    else
+        qInfo().noquote() << "soak: edit" << kind << root.relativeFilePath(path) << "->" << root.relativeFilePath(target);
 }
 
 QJsonObject SoakEditor::report() const
@@ -159,7 +172,7 @@ void SoakEditor::createFile()
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
         return;
     file.write(nextLine() + '\n');
-    ++m_counts[QStringLiteral("create")];
+    counted(QStringLiteral("create"), path, QString());
 }
 
 void SoakEditor::createFolder()
@@ -171,7 +184,7 @@ void SoakEditor::createFolder()
     folders.append(m_root);
     const QString path = QDir(pick(folders)).filePath(QStringLiteral("%1-d%2").arg(m_user.toUpper()).arg(++m_next));
     if (QDir().mkdir(path))
-        ++m_counts[QStringLiteral("mkdir")];
+        counted(QStringLiteral("mkdir"), path, QString());
 }
 
 void SoakEditor::appendTo(const QString& path)
@@ -180,7 +193,7 @@ void SoakEditor::appendTo(const QString& path)
     if (path.isEmpty() || !file.exists() || !file.open(QIODevice::Append))
         return;
     file.write(nextLine() + '\n');
-    ++m_counts[QStringLiteral("edit")];
+    counted(QStringLiteral("edit"), path, QString());
 }
 
 void SoakEditor::moveFile(const QString& path)
@@ -192,7 +205,7 @@ void SoakEditor::moveFile(const QString& path)
     const QString folder = m_random.bounded(2u) == 0 ? QFileInfo(path).absolutePath() : pick(folders);
     const QString target = QDir(folder).filePath(QStringLiteral("%1-r%2.txt").arg(m_user).arg(++m_next));
     if (QFile::rename(path, target))
-        ++m_counts[QStringLiteral("move")];
+        counted(QStringLiteral("move"), path, target);
 }
 
 void SoakEditor::renameFolder(const QString& path)
@@ -202,7 +215,7 @@ void SoakEditor::renameFolder(const QString& path)
     const QString target
         = QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral("%1-rd%2").arg(m_user.toUpper()).arg(++m_next));
     if (QDir().rename(path, target))
-        ++m_counts[QStringLiteral("rename folder")];
+        counted(QStringLiteral("rename folder"), path, target);
 }
 
 void SoakEditor::deleteFile(const QString& path)
@@ -216,7 +229,7 @@ void SoakEditor::deleteFile(const QString& path)
         if (!line.isEmpty())
             m_deleted.insert(line);
     }
-    ++m_counts[QStringLiteral("delete")];
+    counted(QStringLiteral("delete"), path, QString());
 }
 
 void SoakEditor::deleteFolder(const QString& path)
@@ -227,7 +240,7 @@ void SoakEditor::deleteFolder(const QString& path)
     if (!QDir(path).removeRecursively())
         return;
     m_deleted.unite(lines);
-    ++m_counts[QStringLiteral("delete folder")];
+    counted(QStringLiteral("delete folder"), path, QString());
 }
 
 } // namespace korvane::test

@@ -50,6 +50,7 @@ private:
     void renameFolder(const QString& path);
     void deleteFile(const QString& path);
     void deleteFolder(const QString& path);
+    void counted(const QString& kind, const QString& path, const QString& target);
 
     QString m_root;
     QString m_user;

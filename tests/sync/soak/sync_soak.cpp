@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -219,10 +220,25 @@ int runParent(const QCommandLineParser& options)
     a.user = QStringLiteral("a");
     b.user = QStringLiteral("b");
     const QList<SoakChild*> children { &a, &b };
+    // Every write the service takes, timed like the clients' logs, for tracing a failure.
+    // It lies in client a's home, kept when the run fails.
+    QFile serviceLog(QDir(a.home.path()).filePath(QStringLiteral("service.log")));
+    if (serviceLog.open(QIODevice::WriteOnly))
+        QObject::connect(&service, &FakeService::requestReceived, &serviceLog, [&serviceLog](const RecordedRequest& request) {
+            if (request.method == "GET")
+                return;
+            QByteArray line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8() + ' '
+                + QByteArray::number(request.connectionId) + ' ' + request.method + ' ' + request.path.toUtf8();
+            if (request.header("content-type").startsWith("application/json") && request.body.size() < 300)
+                line += ' ' + request.body;
+            serviceLog.write(line + '\n');
+            serviceLog.flush();
+        });
     for (SoakChild* child : children) {
         child->process.setStandardErrorFile(QDir(child->home.path()).filePath(QStringLiteral("client.log")));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.*.debug=false"));
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"));
         child->process.setProcessEnvironment(environment);
         child->process.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--client"), QStringLiteral("--home"), child->home.path(), QStringLiteral("--url"),

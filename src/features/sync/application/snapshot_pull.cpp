@@ -475,8 +475,13 @@ QCoro::Task<bool> SnapshotPull::holdsServerBytes(DriveItemDto item, QString path
     // Bytes not yet sent are the user's, not a stale copy.
     if (m_context.localChangeWaiting && m_context.localChangeWaiting(path))
         co_return true;
-    qCInfo(lcLocalSync) << "copie envoyee remplacee au serveur depuis, telechargee:" << path;
-    co_return false;
+    // Either another client replaced the version sent from here, or the user wrote to
+    // the file since it was sent and the change is no longer waiting anywhere: nothing
+    // tells the two apart, and in the second case these bytes are the only record of
+    // the edit. They go aside as a conflict copy before the download takes the place.
+    qCInfo(lcLocalSync) << "copie envoyee differente du service, mise a cote avant telechargement:" << path;
+    const bool moved = moveAside(path, *readHash);
+    co_return !moved;
 }
 
 QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString path)
