@@ -562,6 +562,32 @@ private Q_SLOTS:
         }
     }
 
+    // A pull that listed the folders before this client's deletion of a folder landed
+    // does not make the folder again: it would stay here alone. A pull started after
+    // the deletion takes what the service lists again (restored elsewhere).
+    void folderDeletedHereIsNotMadeAgainByAnEarlierListing()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        QVERIFY(QDir(m_fx->local(QStringLiteral("Docs"))).removeRecursively());
+        const auto folderDeleted = [this] {
+            const QList<RecordedRequest> deletes = requests("DELETE");
+            return std::any_of(deletes.cbegin(), deletes.cend(), [](const RecordedRequest& request) {
+                return request.params.value(QStringLiteral("itemId")) == QLatin1String("f1");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(folderDeleted(), 10000);
+        drainWithSentinel();
+        // What a listing taken before the deletion still holds.
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs"))));
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/a.txt")), QByteArray("alpha"));
+    }
+
     // A change of the user asks the cycle for a pull; the mirror sending again a file
     // whose upload failed does not, or a failing upload would pull at every cycle.
     void onlyTheUsersChangesAskForAPull()

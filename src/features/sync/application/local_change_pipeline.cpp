@@ -788,6 +788,7 @@ QCoro::Task<> LocalChangePipeline::deletion(LocalChange change)
     }
     if (!forgetItem)
         co_return;
+    state.deletedHere.insert(*itemId, state.pullsStarted);
     state.refusedDeletions.remove(*itemId);
     try {
         co_await m_context.cache.deleteItem(*itemId);

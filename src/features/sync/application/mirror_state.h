@@ -34,6 +34,16 @@ struct MirrorState {
     // Vanished items whose cached row could not be deleted; the next removal pass
     // tries again, as their paths have left the mapping by then.
     QSet<QString> cacheDeletionsLeft;
+    // Items this client deleted on the service, with the number of pulls started by
+    // then: a pull that listed its folders before the deletion landed still sees them,
+    // and would make them again here. Forgotten once a pull started after it has ended.
+    QHash<QString, quint64> deletedHere;
+    quint64 pullsStarted = 0;
+
+    void forgetDeletionsSeenBy(quint64 pull)
+    {
+        deletedHere.removeIf([pull](const auto& entry) { return entry.value() < pull; });
+    }
 
     void clear()
     {
@@ -45,6 +55,7 @@ struct MirrorState {
         unmaterializable.clear();
         refusedDeletions.clear();
         cacheDeletionsLeft.clear();
+        deletedHere.clear();
     }
 };
 

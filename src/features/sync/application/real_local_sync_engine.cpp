@@ -341,6 +341,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     m_pulling = true;
     m_pullAgain = false;
+    const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     QPointer<RealLocalSyncEngine> self(this);
@@ -400,6 +401,8 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         co_return;
     m_pulling = false;
     m_lastPullFailed = failed;
+    if (!failed)
+        m_state.forgetDeletionsSeenBy(pullNumber);
     if (!failed && m_generation == generation && m_running && !m_paused)
         announceUnmappedLocal();
     Q_EMIT statusChanged(failed ? LocalSyncStatus::error : LocalSyncStatus::synced);

@@ -179,6 +179,12 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
     const QHash<QString, QString> winners = chooseWinners(folderPath, children);
     MirrorState& state = m_context.state;
     for (const DriveItemDto& child : children) {
+        if (state.deletedHere.contains(child.id)) {
+            // Listed before this client's deletion of it landed: made again here, it
+            // would stay on this side alone.
+            qCInfo(lcLocalSync) << "element supprime ici pendant le passage, non recree:" << child.id;
+            continue;
+        }
         m_seen.insert(child.id);
         if (LocalNameSafety::isIllegalName(child.name)) {
             state.unmaterializable.insert(child.id, UnmaterializableReason::illegalName);
