@@ -186,9 +186,17 @@ private Q_SLOTS:
     }
 
     // A write to the file while its new version is being fetched is not replaced by the
-    // download: those bytes go aside as a conflict copy too.
+    // download: those bytes go aside as a conflict copy too. A file deleted meanwhile is
+    // not written back.
+    void pullKeepsEditMadeDuringDownload_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("appended to") << false;
+        QTest::newRow("deleted") << true;
+    }
     void pullKeepsEditMadeDuringDownload()
     {
+        QFETCH(bool, deleted);
         m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
         QVERIFY(m_fx->startAndPull(*m_tree));
         const QString path = m_fx->local(QStringLiteral("a.txt"));
@@ -197,6 +205,10 @@ private Q_SLOTS:
             if (stage != MirrorDownloader::Stage::temporaryWritten || at != path || written)
                 return;
             written = true;
+            if (deleted) {
+                QVERIFY(QFile::remove(at));
+                return;
+            }
             QFile file(at);
             QVERIFY(file.open(QIODevice::Append));
             file.write("mine\n");
@@ -206,6 +218,10 @@ private Q_SLOTS:
         m_fx->engine->downloader().setStageObserver({});
 
         QVERIFY(written);
+        if (deleted) {
+            QCOMPARE(m_fx->listing(), QStringList {});
+            return;
+        }
         const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256("v1\nmine\n").left(12));
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\ntheirs\n"));
         QCOMPARE(m_fx->read(copy), QByteArray("v1\nmine\n"));

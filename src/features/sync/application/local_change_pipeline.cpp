@@ -629,12 +629,17 @@ void LocalChangePipeline::announceUnmappedBelow(
     const QString& folder, const std::function<bool(const QString& path)>& stillComing)
 {
     const QString root = m_context.syncRoot();
-    const MirrorState& state = m_context.state;
+    MirrorState& state = m_context.state;
     const PathRules& rules = m_context.rules;
     LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
         const std::optional<QString> relative = rules.relativePath(entry.path, root);
-        if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path) || state.echo.contains(entry.path)
-            || tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
+        if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path))
+            return;
+        if (state.echo.contains(entry.path)) {
+            state.passedOverOwnWrite = true;
+            return;
+        }
+        if (tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
             || MirrorDownloader::isPartialName(rules.fileName(entry.path)) || (stillComing && stillComing(entry.path)))
             return;
         handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });

@@ -61,7 +61,13 @@ QCoro::Task<> MirrorDownloader::download(QString driveId, QString itemId, QStrin
         m_observer(Stage::temporaryWritten, finalPath);
     // The local bytes were checked before the content was fetched; an edit made since
     // would vanish under the rename, unseen, as the mirror ignores its own writes there.
-    if (replaces && QFileInfo::exists(finalPath)) {
+    // A file moved or deleted meanwhile is not written back either: it would undo the
+    // user's change and stay as a second copy once a move is sent.
+    if (replaces) {
+        if (!QFileInfo::exists(finalPath)) {
+            QFile::remove(partial);
+            throw LocalBytesChanged("The local file went away during the download");
+        }
         const FileDigest local = co_await m_hasher.sha256(finalPath);
         if (!local.sha256 || !FileHasher::sameSha256(*local.sha256, *replaces)) {
             QFile::remove(partial);

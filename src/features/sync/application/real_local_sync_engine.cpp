@@ -76,6 +76,8 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
             return;
         m_lostPaths = false;
         announceUnmappedLocal();
+        if (!m_pulling)
+            lookAgainAfterOwnWrites();
     });
     m_pollTimer.setInterval(pollPeriod);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
@@ -410,6 +412,29 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     m_pullAgain = false;
     if (again)
         fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
+    else
+        lookAgainAfterOwnWrites();
+}
+
+void RealLocalSyncEngine::lookAgainAfterOwnWrites()
+{
+    // The next poll may be minutes away: one more pull once the mirror's recent writes
+    // count as anyone's finds what they hid. A few in a row at most, should the writes
+    // keep being taken for the mirror's own.
+    if (!m_state.passedOverOwnWrite) {
+        m_lookAgainInARow = 0;
+        return;
+    }
+    m_state.passedOverOwnWrite = false;
+    if (m_lookAgainInARow >= maxLooksAgainInARow)
+        return;
+    ++m_lookAgainInARow;
+    QPointer<RealLocalSyncEngine> self(this);
+    const quint64 generation = m_generation;
+    QTimer::singleShot(std::chrono::milliseconds(EchoSet::graceMs + 250), this, [self, generation] {
+        if (self && self->m_generation == generation && self->m_running && !self->m_paused)
+            fireAndForget(runPull(self), QStringLiteral("pull apres les ecritures du miroir"));
+    });
 }
 
 void RealLocalSyncEngine::announceUnmappedLocal()

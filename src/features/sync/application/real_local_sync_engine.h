@@ -150,6 +150,7 @@ private:
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
+    void lookAgainAfterOwnWrites();
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
     void stopWatching();
@@ -185,6 +186,8 @@ private:
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
+    static constexpr int maxLooksAgainInARow = 3;
+    int m_lookAgainInARow = 0;
     // Raised by stop and by each drive change, so that work started before leaves the
     // new state alone.
     quint64 m_generation = 0;

@@ -509,6 +509,15 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
     co_return moved;
 }
 
+bool SnapshotPull::isMappedElsewhere(const QString& itemId, const QString& path) const
+{
+    for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
+        if (mappedItem == itemId && !m_context.rules.equals(mapped, path))
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited)
 {
     MirrorState& state = m_context.state;
@@ -517,10 +526,12 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
         qCWarning(lcLocalSync) << "un dossier ou un lien occupe la place du fichier, conserve:" << path;
         co_return false;
     }
-    if (!info.exists() && state.mapping.itemAt(path) == item.id && m_context.localChangeWaiting
-        && m_context.localChangeWaiting(path)) {
+    if (!info.exists() && m_context.localChangeWaiting && m_context.localChangeWaiting(path)
+        && (state.mapping.itemAt(path) == item.id || isMappedElsewhere(item.id, path))) {
         // Removed here a moment ago: written back, it would stay as a second copy once
-        // the move lands, or undo the deletion.
+        // the move lands, or undo the deletion. The move may have been sent and its
+        // answer taken since this pull listed the folder: the item is then mapped at
+        // its new place already.
         qCInfo(lcLocalSync) << "suppression ou deplacement local en cours, element non reecrit:" << path;
         co_return false;
     }
@@ -580,6 +591,10 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
         // kept that write from the change pipeline, so these bytes are its only record.
         // They go aside as a conflict copy, as any unsent edit found before a download.
         state.echo.release(path);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            qCInfo(lcLocalSync) << "fichier deplace ou supprime pendant le telechargement, non reecrit:" << path;
+            co_return false;
+        }
         qCInfo(lcLocalSync) << "fichier modifie pendant le telechargement, mis a cote:" << path;
         const std::optional<QString> localHash = co_await readableHash(path);
         if (!localHash || !moveAside(path, *localHash))
@@ -614,9 +629,13 @@ QCoro::Task<> SnapshotPull::dropStaleCopies()
     }
     for (const auto& [path, itemId] : stale) {
         const QFileInfo info(path);
-        if (state.mapping.itemAt(path) != itemId || !info.isFile() || info.isSymLink() || state.echo.contains(path)
+        if (state.mapping.itemAt(path) != itemId || !info.isFile() || info.isSymLink()
             || (m_context.localChangeWaiting && m_context.localChangeWaiting(path)))
             continue;
+        if (state.echo.contains(path)) {
+            state.passedOverOwnWrite = true;
+            continue;
+        }
         const DriveItemDto item = m_placedFiles.value(itemId);
         const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
         checkWanted();
