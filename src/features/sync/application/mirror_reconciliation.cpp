@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace korvane {
 
@@ -369,12 +371,18 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
 {
     MirrorState& state = m_context.state;
     // Files the service does not hold yet (new ones, or edits waiting) keep the folder.
-    QStringList deletable;
+    // The look awaits the cache for each file: what the user makes or writes in the
+    // folder meanwhile must survive the removal, so only files seen unchanged since
+    // that look go, one by one, and folders only once empty.
+    QList<LocalTreeEntry> deletable;
     QStringList keptFiles;
-    const std::vector<LocalTreeEntry> entries = LocalTreeScanner::list(path, LocalTreeScanner::Detail::kinds);
+    QStringList folders;
+    const std::vector<LocalTreeEntry> entries = LocalTreeScanner::list(path, LocalTreeScanner::Detail::stat);
     for (const LocalTreeEntry& entry : entries) {
-        if (entry.isDirectory)
+        if (entry.isDirectory) {
+            folders.append(entry.path);
             continue;
+        }
         const std::optional<QString> itemId = state.mapping.itemAt(entry.path);
         bool keep = !itemId;
         if (itemId) {
@@ -385,18 +393,40 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
                 keep = changed;
             }
         }
-        (keep ? keptFiles : deletable).append(entry.path);
+        if (keep)
+            keptFiles.append(entry.path);
+        else
+            deletable.append(entry);
     }
     state.echo.hold(path);
+    for (const LocalTreeEntry& entry : std::as_const(deletable)) {
+        const std::optional<LocalTreeEntry> now = LocalTreeScanner::statFile(entry.path);
+        if (now && (now->size != entry.size || now->mtimeMs != entry.mtimeMs)) {
+            keptFiles.append(entry.path);
+            continue;
+        }
+        state.echo.hold(entry.path);
+        if (!now || QFile::remove(entry.path)) {
+            state.mapping.remove(entry.path);
+            m_context.journal.forget(m_context.driveId, entry.path);
+        }
+        state.echo.release(entry.path);
+    }
     if (keptFiles.isEmpty()) {
-        const bool removed = QDir(path).removeRecursively();
-        if (!removed)
-            qCWarning(lcLocalSync) << "dossier local non supprime:" << path;
+        // Deepest first, so that each is empty when its turn comes; one that is not
+        // holds something made meanwhile, which the look for unsent files sends.
+        std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        folders.append(path);
+        for (const QString& folder : std::as_const(folders))
+            QDir().rmdir(folder);
         const QString prefix = path + m_context.rules.separator();
         for (const QString& mapped : state.mapping.paths()) {
             if (mapped.startsWith(prefix))
                 state.mapping.remove(mapped);
         }
+        const bool removed = !QFileInfo::exists(path);
+        if (!removed)
+            qCInfo(lcLocalSync) << "dossier disparu du serveur conserve, un fichier y a ete cree entre-temps:" << path;
         co_return removed;
     }
     qCWarning(lcLocalSync) << "dossier disparu du serveur conserve, il contient des fichiers non synchronises:" << path
@@ -404,14 +434,6 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
     for (const QString& file : keptFiles) {
         if (state.mapping.contains(file))
             sendAsNew(file);
-    }
-    for (const QString& file : deletable) {
-        state.echo.hold(file);
-        if (QFile::remove(file)) {
-            state.mapping.remove(file);
-            m_context.journal.forget(m_context.driveId, file);
-        }
-        state.echo.release(file);
     }
     co_return false;
 }
