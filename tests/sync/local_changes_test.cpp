@@ -622,6 +622,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
     }
 
+    // Nor is the user's deletion of a file the pull has just written: it reaches the
+    // service instead of the file coming back at the next pull.
+    void deletionRightAfterADownloadIsSent()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, v2\n"));
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
+        QTRY_COMPARE_WITH_TIMEOUT(requests("DELETE").size(), 1, 10000);
+        drainWithSentinel();
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("a.txt"))));
+    }
+
     // A pull while a removal waits for its pairing window does not write the file back:
     // it would undo the deletion, or stay as a second copy once a move lands.
     void pullDoesNotWriteBackARemovalUnderWay()

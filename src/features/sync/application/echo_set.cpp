@@ -58,4 +58,14 @@ bool EchoSet::ownsChangeOf(const QString& path) const
     return fingerprintOf(path) == entry.left;
 }
 
+bool EchoSet::ownsRemovalOf(const QString& path) const
+{
+    if (!contains(path))
+        return false;
+    const Entry& entry = m_until.find(path).value();
+    if (entry.until == 0 || !entry.left)
+        return true;
+    return QFileInfo::exists(path);
+}
+
 } // namespace korvane

@@ -30,6 +30,11 @@ public:
     // or in the grace period as long as the file is still as the operation left it. A
     // user's edit made just after a download is the user's, not an echo.
     bool ownsChangeOf(const QString& path) const;
+    // Whether a file's removal seen at the path is the mirror's own: while the operation
+    // runs, or in the grace period when the operation left no file there (a move or a
+    // deletion of the mirror) or the file is still there. A file the mirror wrote and
+    // the user deleted a moment later is the user's deletion.
+    bool ownsRemovalOf(const QString& path) const;
 
 private:
     struct Entry {

@@ -171,8 +171,10 @@ void LocalChangePipeline::scheduleStatusReturn()
 
 bool LocalChangePipeline::isEcho(const LocalChange& change) const
 {
-    const bool written = change.type != LocalChangeType::removed && !change.isDirectory;
-    return written ? m_context.state.echo.ownsChangeOf(change.path) : m_context.state.echo.contains(change.path);
+    const EchoSet& echo = m_context.state.echo;
+    if (change.isDirectory)
+        return echo.contains(change.path);
+    return change.type == LocalChangeType::removed ? echo.ownsRemovalOf(change.path) : echo.ownsChangeOf(change.path);
 }
 
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
