@@ -364,6 +364,9 @@ private Q_SLOTS:
         QTest::newRow("move to another folder") << "Docs/a.txt" << QString() << "f1";
         QTest::newRow("rename in place") << "b.txt"
                                          << "b.txt" << QString();
+        QTest::newRow("move under another name") << "Docs/b.txt"
+                                                 << "b.txt"
+                                                 << "f1";
     }
     void moveOrRenameIsOneServerCall()
     {

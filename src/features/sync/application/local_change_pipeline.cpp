@@ -390,14 +390,16 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
         co_return false;
     if (rules.fileName(created.path) == rules.fileName(removed.path))
         co_return true;
-    if (!rules.equals(rules.parent(created.path), rules.parent(removed.path)))
-        co_return false;
+    // A folder under another name in another parent is too loose a match. A file is
+    // held to its size, as for a rename in place: sent as a deletion and an upload
+    // instead, the move would cut the item from another client's edit of it.
+    const bool sameParent = rules.equals(rules.parent(created.path), rules.parent(removed.path));
     if (folder)
-        co_return true;
+        co_return sameParent;
     const QFileInfo now(created.path);
     if (now.isFile() && cached)
         co_return now.size() == cached->size;
-    co_return true;
+    co_return sameParent;
 }
 
 QCoro::Task<> LocalChangePipeline::uploadWhenMapped(LocalChange change)

@@ -273,10 +273,17 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
         // Already dealt with by its folder.
         if (state.mapping.itemAt(path) != itemId)
             continue;
+        // The checks await the cache and the journal: a write made meanwhile shows in
+        // the file's size or time, looked at again just before the removal.
+        const std::optional<LocalTreeEntry> looked = LocalTreeScanner::statFile(path);
         bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, itemId, path);
         if (!kept && QFileInfo(path).isFile()) {
             const bool changed = co_await changedSinceSync(path);
             kept = changed;
+        }
+        if (!kept && looked && LocalTreeScanner::statFile(path) != looked) {
+            qCInfo(lcLocalSync) << "fichier modifie pendant la verification, conserve:" << path;
+            kept = true;
         }
         if (kept) {
             if (QFileInfo(path).isFile())
