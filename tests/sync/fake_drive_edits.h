@@ -37,7 +37,7 @@ public:
                 if (m_tree.nameTaken(parentId, name, id))
                     return FakeResponse::error(409, QStringLiteral("Nom deja pris"), QStringLiteral("NAME_CONFLICT"));
                 m_tree.move(id, parentId, name);
-                return FakeResponse::data(m_tree.itemJson(m_tree.node(id)));
+                return FakeResponse::data(m_tree.itemJson(m_tree.node(id))).withDelay(patchDelayMs);
             });
         service.on(
             "DELETE", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"), [this](const RecordedRequest& request) {
@@ -51,6 +51,8 @@ public:
     }
 
     int patchStatus = 200;
+    // The answer to a move or rename comes this much later; the tree changes at once.
+    int patchDelayMs = 0;
     QHash<QString, int> deleteStatus;
 
 private:

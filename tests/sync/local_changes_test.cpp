@@ -15,6 +15,7 @@
 #include "sync/mirror_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -589,6 +590,41 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs"))));
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("Docs/a.txt")), QByteArray("alpha"));
+    }
+
+    // A pull while a folder's deletion waits in the queue behind another change (here a
+    // rename waiting for its answer) does not make the folder again: once the deletion
+    // lands, that copy would stay on this side alone.
+    void pullDoesNotMakeAgainAFolderWhoseDeletionWaitsItsTurn()
+    {
+        const auto pairingWindow = 1500ms;
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), kChangesRoot, QStringLiteral("b.txt"), "beta");
+        startWatching(0, pairingWindow);
+        m_edits->patchDelayMs = 5000;
+        const QString folder = m_fx->local(QStringLiteral("Docs"));
+        QVERIFY(QDir(folder).removeRecursively());
+        QElapsedTimer sinceDeletion;
+        sinceDeletion.start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().tracks(folder), 10000);
+        QVERIFY(QFile::rename(m_fx->local(QStringLiteral("b.txt")), m_fx->local(QStringLiteral("c.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        // The deletion's window ends while the rename still waits for its answer.
+        QTest::qWait(int(std::max<qint64>(0, pairingWindow.count() + 400 - sinceDeletion.elapsed())));
+        QVERIFY(requests("DELETE").isEmpty());
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(folder));
+        const auto folderDeleted = [this] {
+            const QList<RecordedRequest> deletes = requests("DELETE");
+            return std::any_of(deletes.cbegin(), deletes.cend(), [](const RecordedRequest& request) {
+                return request.params.value(QStringLiteral("itemId")) == QLatin1String("f1");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(folderDeleted(), 15000);
+        drainWithSentinel();
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // A change of the user asks the cycle for a pull; the mirror sending again a file

@@ -118,16 +118,21 @@ void LocalChangePipeline::clear()
 
 void LocalChangePipeline::handle(const LocalChange& change)
 {
-    ++m_queuedChanges[change.path];
+    enqueueFor(change.path, [this, change] { return handleChange(change); });
+}
+
+void LocalChangePipeline::enqueueFor(const QString& path, Operation operation)
+{
+    ++m_queuedChanges[path];
     const quint64 generation = m_generation;
-    enqueue([this, change, generation] {
+    enqueue([this, path, generation, operation = std::move(operation)] {
         // Cleared meanwhile: the count went with the queue.
         if (stillCurrent(generation)) {
-            const auto queued = m_queuedChanges.find(change.path);
+            const auto queued = m_queuedChanges.find(path);
             if (queued != m_queuedChanges.end() && --queued.value() <= 0)
                 m_queuedChanges.erase(queued);
         }
-        return handleChange(change);
+        return operation();
     });
 }
 
@@ -364,7 +369,10 @@ void LocalChangePipeline::onPendingRemoveDue(const QString& path)
         if (m_pendingRemoves[i].change.path != path)
             continue;
         const LocalChange change = m_pendingRemoves.takeAt(i).change;
-        enqueue([this, change] { return deletion(change); });
+        // Still a change under way while it waits behind others: a pull meanwhile would
+        // otherwise make the item again here, its folder included, and once the deletion
+        // lands that copy would stay on this side alone.
+        enqueueFor(change.path, [this, change] { return deletion(change); });
         return;
     }
 }

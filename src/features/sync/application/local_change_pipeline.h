@@ -122,6 +122,8 @@ private:
     using Operation = std::function<QCoro::Task<>()>;
 
     void enqueue(Operation operation);
+    // Enqueued, with the path counted as queued until the operation starts.
+    void enqueueFor(const QString& path, Operation operation);
     static QCoro::Task<> drain(QPointer<LocalChangePipeline> pipeline);
     void scheduleStatusReturn();
 
