@@ -346,9 +346,18 @@ QCoro::Task<bool> MirrorReconciliation::changedSinceSync(QString path)
         qCWarning(lcLocalSync) << "journal du miroir illisible:" << path << error.what();
         co_return false;
     }
-    // No row to compare with: the edits guard has answered alone.
-    if (!row)
-        co_return false;
+    // No row to compare with (a move of the file whose journal write still waits in
+    // the queue, say): only bytes known to be the service's last version may go.
+    if (!row) {
+        const auto known = m_context.state.contentHashes.constFind(path);
+        if (known != m_context.state.contentHashes.constEnd() && known.value()) {
+            const FileDigest digest = co_await m_context.hasher.sha256(path);
+            if (digest.sha256 && FileHasher::sameSha256(*digest.sha256, *known.value()))
+                co_return false;
+        }
+        qCInfo(lcLocalSync) << "fichier sans entree de journal, conserve:" << path;
+        co_return true;
+    }
     const bool changed = row->localSize != file->size || row->localMtimeMs != file->mtimeMs;
     if (changed)
         qCInfo(lcLocalSync) << "fichier modifie depuis sa derniere synchronisation, conserve:" << path;
