@@ -386,6 +386,24 @@ private Q_SLOTS:
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(target));
     }
 
+    // A file of the same size written beside a deleted one is not that file moved when
+    // its bytes differ: renamed onto it, the item would keep its old bytes here and the
+    // new file's would never reach the service.
+    void sameSizeOtherBytesBesideADeletionIsNotAMove()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
+        QFile other(m_fx->local(QStringLiteral("other.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write("omega"), qint64(5));
+        other.close();
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
+        drainWithSentinel();
+        QVERIFY(requests("PATCH").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), (QStringList { QStringLiteral("other.txt"), QStringLiteral("sentinel.txt") }));
+    }
+
     // A folder given a new name is one server call; the files inside follow it without
     // being sent again.
     void folderRenameCarriesItsContent()

@@ -1,6 +1,7 @@
 #include "features/sync/application/local_change_pipeline.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
@@ -13,6 +14,7 @@
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
+#include "shared_models/drive_item.h"
 #include "shared_models/failure.h"
 
 #include <QFileInfo>
@@ -393,9 +395,32 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
     if (folder)
         co_return true;
     const QFileInfo now(created.path);
-    if (now.isFile() && cached)
-        co_return now.size() == cached->size;
+    if (now.isFile() && cached) {
+        if (now.size() != cached->size)
+            co_return false;
+        co_return holdsItemBytes(created.path, *cached, m_context.state.contentHashes.value(removed.path));
+    }
     co_return true;
+}
+
+bool LocalChangePipeline::holdsItemBytes(
+    const QString& path, const DriveItem& item, const std::optional<QString>& knownHere)
+{
+    // A file of the same size made beside a removed one may be another file moved or
+    // written there: taken for the removed item, it would be mapped to that item's bytes
+    // and its own never sent. Large files are not hashed on this thread; for them the
+    // size stands alone.
+    if (!item.contentHash && !knownHere)
+        return true;
+    if (QFileInfo(path).size() >= FileHasher::kOwnThreadFrom)
+        return true;
+    const FileDigest digest = FileHasher::sha256Now(path);
+    if (!digest.sha256)
+        return false;
+    const auto same = [&digest](const std::optional<QString>& expected) {
+        return expected && FileHasher::sameSha256(*digest.sha256, *expected);
+    };
+    return same(item.contentHash) || same(knownHere);
 }
 
 QCoro::Task<> LocalChangePipeline::uploadWhenMapped(LocalChange change)
