@@ -393,11 +393,13 @@ private Q_SLOTS:
     {
         m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
+        // Written elsewhere and moved in, the file comes as a creation, as a move does.
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString written = elsewhere.filePath(QStringLiteral("other.txt"));
+        writeFile(written, "omega");
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
-        QFile other(m_fx->local(QStringLiteral("other.txt")));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        QCOMPARE(other.write("omega"), qint64(5));
-        other.close();
+        QVERIFY(QFile::rename(written, m_fx->local(QStringLiteral("other.txt"))));
         QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
         drainWithSentinel();
         QVERIFY(requests("PATCH").isEmpty());
