@@ -269,6 +269,14 @@ QCoro::Task<> LocalChangePipeline::handleRemoved(LocalChange change)
         co_return;
     }
     const quint64 generation = m_generation;
+    // Out of the queue and not yet buffered or sent: a pull must still see the removal
+    // under way while it is weighed against the files that came in, or it would write
+    // the item back there.
+    m_leaving.insert(change.path);
+    const auto weighed = qScopeGuard([this, path = change.path, generation] {
+        if (stillCurrent(generation))
+            m_leaving.remove(path);
+    });
     const QList<PendingCreate> creates = m_pendingCreates;
     for (const PendingCreate& pending : creates) {
         const bool plausible = co_await isPlausibleMove(pending.change, change, *itemId);
