@@ -390,6 +390,26 @@ private Q_SLOTS:
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(target));
     }
 
+    // A file of the same size written beside a deleted one is not that file moved when
+    // its bytes differ: renamed onto it, the item would keep its old bytes here and the
+    // new file's would never reach the service.
+    void sameSizeOtherBytesBesideADeletionIsNotAMove()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        // Written elsewhere and moved in, the file comes as a creation, as a move does.
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString written = elsewhere.filePath(QStringLiteral("other.txt"));
+        writeFile(written, "omega");
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
+        QVERIFY(QFile::rename(written, m_fx->local(QStringLiteral("other.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
+        drainWithSentinel();
+        QVERIFY(requests("PATCH").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), (QStringList { QStringLiteral("other.txt"), QStringLiteral("sentinel.txt") }));
+    }
+
     // A folder given a new name is one server call; the files inside follow it without
     // being sent again.
     void folderRenameCarriesItsContent()
@@ -692,6 +712,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
         pullAgain();
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A removal weighed against a file that came in is held by the watcher or the
+    // pipeline at every turn until its move is sent: a pull that found it held by
+    // neither, between the two, would write the item back and leave a second copy.
+    void removalStaysHeldWhileItIsPaired()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching(0, 3000ms);
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        const QString movedTo = m_fx->local(QStringLiteral("b.txt"));
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        writeFile(elsewhere.filePath(QStringLiteral("b.txt")), "alpha");
+        QVERIFY(QFile::rename(elsewhere.filePath(QStringLiteral("b.txt")), movedTo));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().tracks(movedTo), 10000);
+
+        int turnsUnheld = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!QFileInfo::exists(path) && requests("PATCH").isEmpty() && !m_fx->engine->pipeline().tracks(path)
+                && !m_fx->engine->watcher().hasPending(path))
+                ++turnsUnheld;
+        });
+        probe.start();
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        probe.stop();
+        QCOMPARE(turnsUnheld, 0);
+        QVERIFY(requests("DELETE").isEmpty());
     }
 
     // Deleting a file whose edits still wait for the server sends nothing and records

@@ -1,6 +1,7 @@
 #include "features/sync/application/local_change_pipeline.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
@@ -13,6 +14,7 @@
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
+#include "shared_models/drive_item.h"
 #include "shared_models/failure.h"
 
 #include <QFileInfo>
@@ -274,6 +276,14 @@ QCoro::Task<> LocalChangePipeline::handleRemoved(LocalChange change)
         co_return;
     }
     const quint64 generation = m_generation;
+    // Out of the queue and not yet buffered or sent: a pull must still see the removal
+    // under way while it is weighed against the files that came in, or it would write
+    // the item back there.
+    m_leaving.insert(change.path);
+    const auto weighed = qScopeGuard([this, path = change.path, generation] {
+        if (stillCurrent(generation))
+            m_leaving.remove(path);
+    });
     const QList<PendingCreate> creates = m_pendingCreates;
     for (const PendingCreate& pending : creates) {
         const bool plausible = co_await isPlausibleMove(pending.change, change, *itemId);
@@ -399,15 +409,38 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
     if (rules.fileName(created.path) == rules.fileName(removed.path))
         co_return true;
     // A folder under another name in another parent is too loose a match. A file is
-    // held to its size, as for a rename in place: sent as a deletion and an upload
-    // instead, the move would cut the item from another client's edit of it.
+    // held to its size and bytes, as for a rename in place: sent as a deletion and an
+    // upload instead, the move would cut the item from another client's edit of it.
     const bool sameParent = rules.equals(rules.parent(created.path), rules.parent(removed.path));
     if (folder)
         co_return sameParent;
     const QFileInfo now(created.path);
-    if (now.isFile() && cached)
-        co_return now.size() == cached->size;
+    if (now.isFile() && cached) {
+        if (now.size() != cached->size)
+            co_return false;
+        co_return holdsItemBytes(created.path, *cached, m_context.state.contentHashes.value(removed.path));
+    }
     co_return sameParent;
+}
+
+bool LocalChangePipeline::holdsItemBytes(
+    const QString& path, const DriveItem& item, const std::optional<QString>& knownHere)
+{
+    // A file of the same size made beside a removed one may be another file moved or
+    // written there: taken for the removed item, it would be mapped to that item's bytes
+    // and its own never sent. Large files are not hashed on this thread; for them the
+    // size stands alone.
+    if (!item.contentHash && !knownHere)
+        return true;
+    if (QFileInfo(path).size() >= FileHasher::kOwnThreadFrom)
+        return true;
+    const FileDigest digest = FileHasher::sha256Now(path);
+    if (!digest.sha256)
+        return false;
+    const auto same = [&digest](const std::optional<QString>& expected) {
+        return expected && FileHasher::sameSha256(*digest.sha256, *expected);
+    };
+    return same(item.contentHash) || same(knownHere);
 }
 
 QCoro::Task<> LocalChangePipeline::uploadWhenMapped(LocalChange change)

@@ -20,6 +20,7 @@
 namespace korvane {
 
 class Clock;
+struct DriveItem;
 class FilesRemoteDatasource;
 class LocalDriveRepository;
 class MirrorJournalQueue;
@@ -138,6 +139,7 @@ private:
     void onPendingRemoveDue(const QString& path);
     void settleThenUpdate(const LocalChange& change);
     QCoro::Task<bool> isPlausibleMove(LocalChange created, LocalChange removed, QString itemId);
+    static bool holdsItemBytes(const QString& path, const DriveItem& item, const std::optional<QString>& knownHere);
     QCoro::Task<> upload(LocalChange change);
     QCoro::Task<> uploadWhenMapped(LocalChange change);
     QCoro::Task<> deletion(LocalChange change);
