@@ -11,7 +11,8 @@ namespace korvane::test {
 
 // The item edits the mirror sends (folder creation, move or rename, deletion), applied
 // to a FakeMirrorTree so that the next pull lists what the service would. Ids of new
-// folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item. A move
+// folders are "new-1", "new-2", ...; deleteStatus scripts the answer per item,
+// deleteDelayMs its delay. A move
 // onto a name taken in the target folder is refused with 409, as the service does.
 class FakeDriveEdits {
 public:
@@ -46,12 +47,14 @@ public:
                 if (status >= 400)
                     return FakeResponse::error(status, QStringLiteral("refuse"));
                 m_tree.remove(id);
-                return FakeResponse::withStatus(204);
+                return FakeResponse::withStatus(204).withDelay(deleteDelayMs.value(id, 0));
             });
     }
 
     int patchStatus = 200;
     QHash<QString, int> deleteStatus;
+    // Holds the answer to an item's deletion (taken at once) for that many milliseconds.
+    QHash<QString, int> deleteDelayMs;
 
 private:
     FakeMirrorTree& m_tree;

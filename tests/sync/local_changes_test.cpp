@@ -638,6 +638,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path));
     }
 
+    // A removal whose pairing window has passed may still wait behind a slow deletion
+    // before it is sent: a pull meanwhile does not write the file back, where it would
+    // stay alone once the deletion lands.
+    void pullDoesNotWriteBackADeletionWaitingItsTurn()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), kChangesRoot, QStringLiteral("b.txt"), "beta");
+        m_edits->deleteDelayMs.insert(QStringLiteral("b"), 4000);
+        startWatching(0, 600ms);
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("b.txt"))));
+        QTest::qWait(150);
+        // Both removals wait for their pairing windows; b's ends first and its slow
+        // deletion holds the queue when a's ends.
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 1, 10000);
+        QTest::qWait(900);
+        pullAgain();
+        QCOMPARE(requests("DELETE").size(), 1); // the slow deletion still holds the queue
+        QVERIFY(!QFileInfo::exists(path));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("DELETE").size() == 2, 10000);
+        drainWithSentinel();
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!m_fx->uploads.names().contains(QStringLiteral("a.txt")));
+    }
+
     // Deleting a file whose edits still wait for the server sends nothing and records
     // one deletion conflict.
     void deletingAFileWithWaitingEditsSendsNothing()

@@ -121,14 +121,19 @@ void LocalChangePipeline::handle(const LocalChange& change)
     ++m_queuedChanges[change.path];
     const quint64 generation = m_generation;
     enqueue([this, change, generation] {
-        // Cleared meanwhile: the count went with the queue.
-        if (stillCurrent(generation)) {
-            const auto queued = m_queuedChanges.find(change.path);
-            if (queued != m_queuedChanges.end() && --queued.value() <= 0)
-                m_queuedChanges.erase(queued);
-        }
+        leaveQueue(change.path, generation);
         return handleChange(change);
     });
+}
+
+void LocalChangePipeline::leaveQueue(const QString& path, quint64 generation)
+{
+    // Cleared meanwhile: the count went with the queue.
+    if (!stillCurrent(generation))
+        return;
+    const auto queued = m_queuedChanges.find(path);
+    if (queued != m_queuedChanges.end() && --queued.value() <= 0)
+        m_queuedChanges.erase(queued);
 }
 
 void LocalChangePipeline::enqueue(Operation operation)
@@ -362,7 +367,15 @@ void LocalChangePipeline::onPendingRemoveDue(const QString& path)
         if (m_pendingRemoves[i].change.path != path)
             continue;
         const LocalChange change = m_pendingRemoves.takeAt(i).change;
-        enqueue([this, change] { return deletion(change); });
+        // Behind other work the deletion may wait a while for its turn: it still counts
+        // as under way, or a pull meanwhile would write the file or folder back, to stay
+        // here alone once the deletion is sent.
+        ++m_queuedChanges[change.path];
+        const quint64 generation = m_generation;
+        enqueue([this, change, generation] {
+            leaveQueue(change.path, generation);
+            return deletion(change);
+        });
         return;
     }
 }
