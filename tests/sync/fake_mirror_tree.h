@@ -84,6 +84,8 @@ public:
     }
     // Content, hash and status may be changed in place; moves go through move().
     Node& node(const QString& id) { return m_nodes[id]; }
+    // Holds the answer to a folder's listing for that many milliseconds, by folder id.
+    QHash<QString, int> listingDelayMs;
     bool nameTaken(const QString& parentId, const QString& name, const QString& except) const
     {
         for (const QString& id : m_children.value(parentId)) {
@@ -142,7 +144,8 @@ private:
         QJsonArray items;
         for (qsizetype i = qsizetype(page - 1) * size; i < listed.size() && i < qsizetype(page) * size; ++i)
             items.append(itemJson(*listed[i]));
-        return FakeResponse::page(items, page, size, listed.size());
+        // Taken now, as the service takes it, and answered after the delay.
+        return FakeResponse::page(items, page, size, listed.size()).withDelay(listingDelayMs.value(parent, 0));
     }
 
     FakeResponse content(const RecordedRequest& request) const

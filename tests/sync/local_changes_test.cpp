@@ -647,6 +647,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // A folder renamed here while a pull waits for the listing that still holds its old
+    // name: once the rename is answered, the pull does not make the old folder again,
+    // which would draw the file inside back there and drop the copy at the new name.
+    void folderRenamedWhileItsParentIsListedIsNotMadeAgain()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        const auto rootListings = [this] {
+            const QList<RecordedRequest> all = m_fx->service.requests();
+            return std::count_if(all.cbegin(), all.cend(), [](const RecordedRequest& request) {
+                return request.method == "GET" && request.path.endsWith(QStringLiteral("/children"))
+                    && request.params.value(QStringLiteral("itemId")) == kChangesRoot;
+            });
+        };
+        const auto listedBefore = rootListings();
+        m_tree->listingDelayMs.insert(kChangesRoot, 2000);
+        QCoro::Task<> pulling = m_fx->engine->rescanAll();
+        QTRY_VERIFY_WITH_TIMEOUT(rootListings() > listedBefore, 10000);
+        m_tree->listingDelayMs.clear();
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        runTask(std::move(pulling), 60000);
+        QVERIFY(m_fx->settle());
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs"))));
+        QCOMPARE(m_fx->read(QStringLiteral("Papers/a.txt")), QByteArray("alpha"));
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Docs"))));
+        QCOMPARE(m_fx->read(QStringLiteral("Papers/a.txt")), QByteArray("alpha"));
+    }
+
     // A change of the user asks the cycle for a pull; the mirror sending again a file
     // whose upload failed does not, or a failing upload would pull at every cycle.
     void onlyTheUsersChangesAskForAPull()

@@ -128,14 +128,19 @@ void LocalChangePipeline::enqueueFor(const QString& path, Operation operation)
     ++m_queuedChanges[path];
     const quint64 generation = m_generation;
     enqueue([this, path, generation, operation = std::move(operation)] {
-        // Cleared meanwhile: the count went with the queue.
-        if (stillCurrent(generation)) {
-            const auto queued = m_queuedChanges.find(path);
-            if (queued != m_queuedChanges.end() && --queued.value() <= 0)
-                m_queuedChanges.erase(queued);
-        }
+        leaveQueue(path, generation);
         return operation();
     });
+}
+
+void LocalChangePipeline::leaveQueue(const QString& path, quint64 generation)
+{
+    // Cleared meanwhile: the count went with the queue.
+    if (!stillCurrent(generation))
+        return;
+    const auto queued = m_queuedChanges.find(path);
+    if (queued != m_queuedChanges.end() && --queued.value() <= 0)
+        m_queuedChanges.erase(queued);
 }
 
 void LocalChangePipeline::enqueue(Operation operation)

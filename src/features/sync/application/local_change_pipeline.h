@@ -147,6 +147,7 @@ private:
     void remapSubtree(const QString& oldPath, const QString& newPath);
     void moveKnownContent(const QString& oldPath, const QString& newPath);
     bool stillCurrent(quint64 generation) const { return m_generation == generation; }
+    void leaveQueue(const QString& path, quint64 generation);
 
     Context m_context;
     Timings m_timings;

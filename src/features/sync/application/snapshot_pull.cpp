@@ -359,6 +359,18 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
             }
             return false;
         }
+        if (const std::optional<QString> movedTo = mappedPathElsewhere(itemId, path)) {
+            // Renamed or moved here, and answered, after this pull listed the parent: made
+            // again at its old place, the folder would draw the files of the moved one
+            // back into it, and the copies at the new place would go as second copies.
+            qCInfo(lcLocalSync) << "dossier deplace ici depuis le listage, non recree:" << path << "->" << *movedTo;
+            const QString prefix = *movedTo + m_context.rules.separator();
+            for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
+                if (mapped.startsWith(prefix))
+                    m_seen.insert(mappedItem);
+            }
+            return false;
+        }
         state.echo.release(path);
         if (m_context.downloader.fileStepFails(path) || !QDir().mkpath(path)) {
             qCWarning(lcLocalSync) << "creation du dossier en echec:" << path;
@@ -511,11 +523,16 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
 
 bool SnapshotPull::isMappedElsewhere(const QString& itemId, const QString& path) const
 {
+    return mappedPathElsewhere(itemId, path).has_value();
+}
+
+std::optional<QString> SnapshotPull::mappedPathElsewhere(const QString& itemId, const QString& path) const
+{
     for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
         if (mappedItem == itemId && !m_context.rules.equals(mapped, path))
-            return true;
+            return mapped;
     }
-    return false;
+    return std::nullopt;
 }
 
 QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited)
