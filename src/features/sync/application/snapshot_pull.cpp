@@ -521,11 +521,6 @@ QCoro::Task<bool> SnapshotPull::setAsideUnmappedFile(DriveItemDto item, QString 
     co_return moved;
 }
 
-bool SnapshotPull::isMappedElsewhere(const QString& itemId, const QString& path) const
-{
-    return mappedPathElsewhere(itemId, path).has_value();
-}
-
 std::optional<QString> SnapshotPull::mappedPathElsewhere(const QString& itemId, const QString& path) const
 {
     for (const auto& [mapped, mappedItem] : m_context.state.mapping.entries()) {
@@ -544,7 +539,7 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
         co_return false;
     }
     if (!info.exists() && m_context.localChangeWaiting && m_context.localChangeWaiting(path)
-        && (state.mapping.itemAt(path) == item.id || isMappedElsewhere(item.id, path))) {
+        && (state.mapping.itemAt(path) == item.id || mappedPathElsewhere(item.id, path))) {
         // Removed here a moment ago: written back, it would stay as a second copy once
         // the move lands, or undo the deletion. The move may have been sent and its
         // answer taken since this pull listed the folder: the item is then mapped at

@@ -102,7 +102,6 @@ private:
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
     QCoro::Task<bool> holdsServerBytes(DriveItemDto item, QString path);
-    bool isMappedElsewhere(const QString& itemId, const QString& path) const;
     std::optional<QString> mappedPathElsewhere(const QString& itemId, const QString& path) const;
     // The file's SHA-256, or nothing (logged) when it cannot be read.
     QCoro::Task<std::optional<QString>> readableHash(QString path);
