@@ -410,6 +410,33 @@ private Q_SLOTS:
         QCOMPARE(m_fx->uploads.names(), (QStringList { QStringLiteral("other.txt"), QStringLiteral("sentinel.txt") }));
     }
 
+    // A new file of the same size still waiting to be sent when another file is renamed
+    // beside it: the rename goes to the file that holds the item's bytes, and the new
+    // file is sent. Taken for the renamed item, the new file's bytes would stay here
+    // alone, and be lost once another client deletes the item.
+    void renameBesideAWaitingSameSizeFileTakesTheMatchingBytes()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching(0, 800ms);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString written = elsewhere.filePath(QStringLiteral("new.txt"));
+        writeFile(written, "omega");
+        QVERIFY(QFile::rename(written, m_fx->local(QStringLiteral("new.txt"))));
+        // Past the watcher's quiet time, within the pairing window: the new file waits
+        // to be sent when the rename comes.
+        QTest::qWait(200);
+        QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(QStringLiteral("b.txt"))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("new.txt")), 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("new.txt") });
+        QCOMPARE(requests("PATCH").size(), 1);
+        QCOMPARE(requests("PATCH").front().jsonObject().value(QStringLiteral("name")).toString(),
+            QStringLiteral("b.txt"));
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("b.txt")));
+    }
+
     // A folder given a new name is one server call; the files inside follow it without
     // being sent again.
     void folderRenameCarriesItsContent()
