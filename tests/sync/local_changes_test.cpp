@@ -215,6 +215,13 @@ class LocalChangesTest : public QObject {
         }
         return matching;
     }
+    bool deletionSent(const QString& itemId) const
+    {
+        const QList<RecordedRequest> deletes = requests("DELETE");
+        return std::any_of(deletes.cbegin(), deletes.cend(), [&itemId](const RecordedRequest& request) {
+            return request.params.value(QStringLiteral("itemId")) == itemId;
+        });
+    }
     int contentUpdates(const QString& itemId)
     {
         return runTask(m_fx->database.run<int>([itemId](DbConnection& db) {
@@ -622,13 +629,7 @@ private Q_SLOTS:
         m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
         startWatching();
         QVERIFY(QDir(m_fx->local(QStringLiteral("Docs"))).removeRecursively());
-        const auto folderDeleted = [this] {
-            const QList<RecordedRequest> deletes = requests("DELETE");
-            return std::any_of(deletes.cbegin(), deletes.cend(), [](const RecordedRequest& request) {
-                return request.params.value(QStringLiteral("itemId")) == QLatin1String("f1");
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(folderDeleted(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(QStringLiteral("f1")), 10000);
         drainWithSentinel();
         // What a listing taken before the deletion still holds.
         m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
@@ -662,13 +663,7 @@ private Q_SLOTS:
         QVERIFY(requests("DELETE").isEmpty());
         pullAgain();
         QVERIFY(!QFileInfo::exists(folder));
-        const auto folderDeleted = [this] {
-            const QList<RecordedRequest> deletes = requests("DELETE");
-            return std::any_of(deletes.cbegin(), deletes.cend(), [](const RecordedRequest& request) {
-                return request.params.value(QStringLiteral("itemId")) == QLatin1String("f1");
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(folderDeleted(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(QStringLiteral("f1")), 15000);
         drainWithSentinel();
         pullAgain();
         QVERIFY(!QFileInfo::exists(folder));
