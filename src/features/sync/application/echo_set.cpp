@@ -40,32 +40,35 @@ void EchoSet::clear()
     m_until.clear();
 }
 
-bool EchoSet::contains(const QString& path) const
+const EchoSet::Entry* EchoSet::heldEntry(const QString& path) const
 {
     const auto it = m_until.constFind(path);
-    if (it == m_until.constEnd())
-        return false;
-    return it->until == 0 || m_clock.nowMsecs() < it->until;
+    if (it == m_until.constEnd() || (it->until != 0 && m_clock.nowMsecs() >= it->until))
+        return nullptr;
+    return &it.value();
+}
+
+bool EchoSet::contains(const QString& path) const
+{
+    return heldEntry(path) != nullptr;
 }
 
 bool EchoSet::ownsChangeOf(const QString& path) const
 {
-    if (!contains(path))
+    const Entry* entry = heldEntry(path);
+    if (!entry)
         return false;
-    const Entry& entry = m_until.find(path).value();
-    if (entry.until == 0 || !entry.left)
+    if (entry->until == 0 || !entry->left)
         return true;
-    return fingerprintOf(path) == entry.left;
+    return fingerprintOf(path) == entry->left;
 }
 
 bool EchoSet::ownsRemovalOf(const QString& path) const
 {
-    if (!contains(path))
+    const Entry* entry = heldEntry(path);
+    if (!entry)
         return false;
-    const Entry& entry = m_until.find(path).value();
-    if (entry.until == 0 || !entry.left)
-        return true;
-    return QFileInfo::exists(path);
+    return entry->until == 0 || !entry->left || QFileInfo::exists(path);
 }
 
 } // namespace korvane

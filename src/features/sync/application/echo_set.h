@@ -43,6 +43,8 @@ private:
         std::optional<std::pair<qint64, qint64>> left;
     };
     static std::optional<std::pair<qint64, qint64>> fingerprintOf(const QString& path);
+    // The path's entry while it holds (running, or in its grace period), else null.
+    const Entry* heldEntry(const QString& path) const;
 
     const Clock& m_clock;
     QHash<QString, Entry> m_until;
