@@ -719,10 +719,18 @@ private Q_SLOTS:
         QVERIFY(!m_fx->engine->changedLocallySincePull());
     }
 
-    // The user's edit made just after the pull wrote the file is the user's, not the
-    // echo of the download: it is sent.
-    void editRightAfterADownloadIsSent()
+    // The user's edit or deletion made just after the pull wrote the file is the user's,
+    // not the echo of the download: it is sent, instead of the file coming back (or
+    // keeping other bytes) at the next pull.
+    void userChangeRightAfterADownloadIsSent_data()
     {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("edited") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void userChangeRightAfterADownloadIsSent()
+    {
+        QFETCH(bool, deleted);
         m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
         m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
@@ -731,22 +739,13 @@ private Q_SLOTS:
         // The download's own events pass first; the grace does not end, as the clock
         // stands still.
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
-        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
-        QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
-    }
-
-    // Nor is the user's deletion of a file the pull has just written: it reaches the
-    // service instead of the file coming back at the next pull.
-    void deletionRightAfterADownloadIsSent()
-    {
-        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
-        startWatching();
-        m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
-        pullAgain();
-        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, v2\n"));
-        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        if (!deleted) {
+            writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
+            QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+            return;
+        }
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
-        QTRY_COMPARE_WITH_TIMEOUT(requests("DELETE").size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(QStringLiteral("a")), 10000);
         drainWithSentinel();
         pullAgain();
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("a.txt"))));
