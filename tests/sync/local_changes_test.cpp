@@ -669,6 +669,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // A file deleted in a folder just before the folder is renamed: the deletion is sent
+    // as well as the rename, and the file does not come back at the next pull.
+    void fileDeletedJustBeforeItsFolderIsRenamedStaysDeleted()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("k"), QStringLiteral("f1"), QStringLiteral("keep.txt"), "kept");
+        startWatching(0, 1500ms);
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("Docs/a.txt"))));
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(QStringLiteral("a")), 10000);
+        drainWithSentinel();
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("Papers/a.txt"))));
+        QCOMPARE(m_fx->read(QStringLiteral("Papers/keep.txt")), QByteArray("kept"));
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("a")));
+    }
+
     // A folder renamed here while a pull waits for the listing that still holds its old
     // name: once the rename is answered, the pull does not make the old folder again,
     // which would draw the file inside back there and drop the copy at the new name.

@@ -111,6 +111,7 @@ void LocalChangePipeline::clear()
     m_operations.clear();
     m_pendingCreates.clear();
     m_pendingRemoves.clear();
+    m_folderMoves.clear();
     m_settling.clear();
     m_uploading.clear();
     m_editedWhileUploading.clear();
@@ -275,6 +276,7 @@ void LocalChangePipeline::settleThenUpdate(const LocalChange& change)
 QCoro::Task<> LocalChangePipeline::handleRemoved(LocalChange change)
 {
     m_settling.remove(change.path);
+    followFolderMoves(change);
     const std::optional<QString> itemId = m_context.state.mapping.itemAt(change.path);
     if (!itemId) {
         co_await deletion(change);
@@ -372,16 +374,17 @@ void LocalChangePipeline::bufferPendingRemove(const LocalChange& change, const Q
         }
     }
     std::shared_ptr<QTimer> timer = makePendingTimer();
-    const QString path = change.path;
-    connect(timer.get(), &QTimer::timeout, this, [this, path] { onPendingRemoveDue(path); });
+    // Found by its timer, not its path: a rename of its folder moves the path meanwhile.
+    const QTimer* due = timer.get();
+    connect(timer.get(), &QTimer::timeout, this, [this, due] { onPendingRemoveDue(due); });
     m_pendingRemoves.append(PendingRemove { change, itemId, timer });
     timer->start(m_timings.pairingWindow);
 }
 
-void LocalChangePipeline::onPendingRemoveDue(const QString& path)
+void LocalChangePipeline::onPendingRemoveDue(const QTimer* due)
 {
     for (qsizetype i = 0; i < m_pendingRemoves.size(); ++i) {
-        if (m_pendingRemoves[i].change.path != path)
+        if (m_pendingRemoves[i].timer.get() != due)
             continue;
         const LocalChange change = m_pendingRemoves.takeAt(i).change;
         // Still a change under way while it waits behind others: a pull meanwhile would
@@ -673,6 +676,32 @@ void LocalChangePipeline::remapSubtree(const QString& oldPath, const QString& ne
         if (path.startsWith(oldPrefix))
             state.contentHashes.insert(newPrefix + path.mid(oldPrefix.size()), state.contentHashes.take(path));
     }
+    for (PendingRemove& pending : m_pendingRemoves) {
+        if (pending.change.path.startsWith(oldPrefix))
+            pending.change.path = newPrefix + pending.change.path.mid(oldPrefix.size());
+    }
+    m_folderMoves.append({ oldPrefix, newPrefix });
+    if (m_folderMoves.size() > maxFolderMovesKept)
+        m_folderMoves.removeFirst();
+}
+
+void LocalChangePipeline::followFolderMoves(LocalChange& removed) const
+{
+    // A file deleted in a folder just before the folder's rename was sent: its removal
+    // still names the old place, where nothing is mapped any more. Dropped, it would
+    // leave the item mapped at the new place with no file there, and the next pull
+    // would bring it back.
+    const MirrorState& state = m_context.state;
+    if (state.mapping.contains(removed.path))
+        return;
+    QString path = removed.path;
+    for (const auto& [oldPrefix, newPrefix] : m_folderMoves) {
+        if (path.startsWith(oldPrefix))
+            path = newPrefix + path.mid(oldPrefix.size());
+    }
+    const QFileInfo there(path);
+    if (path != removed.path && state.mapping.contains(path) && !there.exists() && !there.isSymLink())
+        removed.path = path;
 }
 
 void LocalChangePipeline::announceUnmappedBelow(
@@ -797,6 +826,7 @@ QCoro::Task<> LocalChangePipeline::deletion(LocalChange change)
     if (!driveId)
         co_return;
     MirrorState& state = m_context.state;
+    followFolderMoves(change);
     const std::optional<QString> itemId = state.mapping.itemAt(change.path);
     if (!itemId) {
         qCDebug(lcLocalSync) << "suppression d'un chemin non mappe:" << change.path;

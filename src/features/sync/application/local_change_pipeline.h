@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -136,7 +137,7 @@ private:
     void bufferPendingCreate(const LocalChange& change);
     void onPendingCreateDue(const QString& path);
     void bufferPendingRemove(const LocalChange& change, const QString& itemId);
-    void onPendingRemoveDue(const QString& path);
+    void onPendingRemoveDue(const QTimer* due);
     void settleThenUpdate(const LocalChange& change);
     QCoro::Task<bool> isPlausibleMove(LocalChange created, LocalChange removed, QString itemId);
     static bool holdsItemBytes(const QString& path, const DriveItem& item, const std::optional<QString>& knownHere);
@@ -145,6 +146,7 @@ private:
     QCoro::Task<> deletion(LocalChange change);
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
     void remapSubtree(const QString& oldPath, const QString& newPath);
+    void followFolderMoves(LocalChange& removed) const;
     void moveKnownContent(const QString& oldPath, const QString& newPath);
     bool stillCurrent(quint64 generation) const { return m_generation == generation; }
     void leaveQueue(const QString& path, quint64 generation);
@@ -165,6 +167,10 @@ private:
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;
+    // Folder renames and moves sent, as old and new path prefixes, oldest first: the
+    // removals still naming a path below an old one are followed to the new one.
+    static constexpr qsizetype maxFolderMovesKept = 64;
+    QList<std::pair<QString, QString>> m_folderMoves;
     // Changes handed over and not yet taken from the queue, by path: while an operation
     // runs, those behind it are as much under way as the ones it buffered.
     QHash<QString, int> m_queuedChanges;
