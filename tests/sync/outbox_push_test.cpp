@@ -1,3 +1,5 @@
+#include "core/common/fire_and_forget.h"
+#include "data_engine/db_connection.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/content_update_base.h"
@@ -9,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest/QTest>
 
@@ -396,6 +399,28 @@ private Q_SLOTS:
         f.clock.advanceSecs(200'000);
         f.drain();
         QCOMPARE(f.service.requestsTo("DELETE", route).size(), 5);
+    }
+
+    // An entry rewritten while it was in flight (its file's folder renamed, say) failed
+    // on what it was before: it may go again at once, without the back-off.
+    void entryRewrittenInFlightIsDueAgainAtOnce()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/:id"),
+            FakeResponse::error(500, "non").withDelay(400));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("delete"), { { "localPath", "/old/notes.txt" } });
+        QTimer::singleShot(100, [&f, seq] {
+            std::function<void(DbConnection&)> rewrite = [seq](DbConnection& db) {
+                db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"payload\" = ? WHERE \"seq\" = ?"),
+                    { QStringLiteral("{\"localPath\":\"/new/notes.txt\"}"), seq });
+            };
+            fireAndForget(f.database->run<void>(std::move(rewrite)), QStringLiteral("test"));
+        });
+        QCOMPARE(f.drain(), 0);
+        const SyncJournalData entry = f.entry(seq);
+        QCOMPARE(entry.state, QStringLiteral("failed"));
+        QVERIFY(!entry.nextTryAt);
     }
 
     void itemSettlesWithItsLastEntry()

@@ -313,10 +313,14 @@ QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failu
     const qint64 attempts = entry.attempts + 1;
     const qint64 nextTry
         = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count()).toSecsSinceEpoch();
-    std::function<void(DbConnection&)> failed = [seq, attempts, nextTry, failureText](DbConnection& db) {
+    // The entry's file may have moved while it was in flight (its folder renamed), and
+    // the push read the old path: with its new path it may go again at once.
+    const QString sentPayload = entry.payload;
+    std::function<void(DbConnection&)> failed = [seq, attempts, nextTry, failureText, sentPayload](DbConnection& db) {
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'failed', \"attempts\" = ?, "
-                                  "\"last_error\" = ?, \"next_try_at\" = ? WHERE \"seq\" = ?"),
-            { attempts, failureText, nextTry, seq });
+                                  "\"last_error\" = ?, \"next_try_at\" = CASE WHEN \"payload\" = ? THEN ? ELSE NULL "
+                                  "END WHERE \"seq\" = ?"),
+            { attempts, failureText, sentPayload, nextTry, seq });
     };
     co_await m_database.run<void>(std::move(failed));
 }
