@@ -64,7 +64,7 @@ private Q_SLOTS:
         FilesRemoteDatasource remote(client, clock);
         MirrorDownloader downloader(remote);
 
-        std::vector<QCoro::Task<>> downloads;
+        std::vector<QCoro::Task<std::optional<std::pair<qint64, qint64>>>> downloads;
         for (int i = 0; i < count; ++i) {
             const QString id = QStringLiteral("i%1").arg(i);
             const QString path = QDir(dir.path()).filePath(QStringLiteral("f%1").arg(i));

@@ -2,6 +2,7 @@
 #include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/tables.h"
+#include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -744,15 +745,32 @@ private Q_SLOTS:
     void userChangeRightAfterADownloadIsSent_data()
     {
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("edited") << false;
-        QTest::newRow("deleted") << true;
+        QTest::addColumn<bool>("asItLands");
+        QTest::newRow("edited") << false << false;
+        QTest::newRow("edited before the pull resumes") << false << true;
+        QTest::newRow("deleted") << true << false;
     }
     void userChangeRightAfterADownloadIsSent()
     {
         QFETCH(bool, deleted);
+        QFETCH(bool, asItLands);
         m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         startWatching();
         m_tree->node(QStringLiteral("a")).content = "alpha, v2\n";
+        if (asItLands) {
+            // The write lands between the download's rename and the pull's next step.
+            m_fx->engine->downloader().setStageObserver([](MirrorDownloader::Stage stage, const QString& at) {
+                if (stage != MirrorDownloader::Stage::renamed)
+                    return;
+                QFile file(at);
+                if (file.open(QIODevice::Append))
+                    file.write("mine\n");
+            });
+            pullAgain();
+            m_fx->engine->downloader().setStageObserver({});
+            QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+            return;
+        }
         pullAgain();
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, v2\n"));
         // The download's own events pass first; the grace does not end, as the clock

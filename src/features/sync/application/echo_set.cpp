@@ -19,7 +19,12 @@ void EchoSet::hold(const QString& path)
 
 void EchoSet::release(const QString& path)
 {
-    m_until.insert(path, Entry { m_clock.nowMsecs() + graceMs, fingerprintOf(path) });
+    release(path, fingerprintOf(path));
+}
+
+void EchoSet::release(const QString& path, std::optional<std::pair<qint64, qint64>> left)
+{
+    m_until.insert(path, Entry { m_clock.nowMsecs() + graceMs, left });
 }
 
 std::optional<std::pair<qint64, qint64>> EchoSet::fingerprintOf(const QString& path)

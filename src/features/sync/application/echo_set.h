@@ -23,6 +23,9 @@ public:
     void hold(const QString& path);
     // Held for the grace period from now.
     void release(const QString& path);
+    // The same, for a file the operation left with this size and modification time
+    // (taken when it wrote the file, before a write of the user's could land).
+    void release(const QString& path, std::optional<std::pair<qint64, qint64>> left);
     void remove(const QString& path);
     void clear();
     bool contains(const QString& path) const;

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -28,8 +30,8 @@ bool MirrorDownloader::isPartialName(const QString& fileName)
     return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(partialSuffix);
 }
 
-QCoro::Task<> MirrorDownloader::download(QString driveId, QString itemId, QString finalPath,
-    std::optional<QString> contentHash, std::optional<QString> replaces)
+QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download(QString driveId, QString itemId,
+    QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces)
 {
     const QString partial = partialPathFor(finalPath);
     // A leftover of an earlier run may belong to another version; the data source
@@ -81,8 +83,13 @@ QCoro::Task<> MirrorDownloader::download(QString driveId, QString itemId, QStrin
         QFile::remove(partial);
         throw std::runtime_error("Cannot move the downloaded file into place");
     }
+    std::optional<std::pair<qint64, qint64>> written;
+    const QFileInfo placed(finalPath);
+    if (placed.isFile())
+        written = std::pair { placed.size(), placed.lastModified().toMSecsSinceEpoch() };
     if (m_observer)
         m_observer(Stage::renamed, finalPath);
+    co_return written;
 }
 
 } // namespace korvane

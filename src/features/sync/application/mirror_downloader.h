@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -50,9 +51,11 @@ public:
     // Throws the data source's failure, ContentHashMismatch, or std::runtime_error when
     // the rename fails; the final path is untouched then and no partial file is left.
     // With `replaces`, a file at the final path is replaced only while it still has that
-    // SHA-256 (LocalBytesChanged otherwise).
-    QCoro::Task<> download(QString driveId, QString itemId, QString finalPath, std::optional<QString> contentHash,
-        std::optional<QString> replaces = std::nullopt);
+    // SHA-256 (LocalBytesChanged otherwise). Answers the file's size and modification
+    // time right after the rename: a write by the user before the caller resumes shows
+    // against them.
+    QCoro::Task<std::optional<std::pair<qint64, qint64>>> download(QString driveId, QString itemId,
+        QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt);
 
 private:
     FilesRemoteDatasource& m_remote;

@@ -20,12 +20,12 @@ MirrorJournalQueue::MirrorJournalQueue(LocalMirrorJournalStore& store, QObject* 
 
 MirrorJournalQueue::~MirrorJournalQueue() = default;
 
-void MirrorJournalQueue::upsert(
-    const QString& driveId, const QString& path, const QString& itemId, std::optional<QString> contentHash, bool folder)
+void MirrorJournalQueue::upsert(const QString& driveId, const QString& path, const QString& itemId,
+    std::optional<QString> contentHash, bool folder, std::optional<std::pair<qint64, qint64>> written)
 {
-    std::optional<std::pair<qint64, qint64>> seen;
+    std::optional<std::pair<qint64, qint64>> seen = contentHash && !folder ? written : std::nullopt;
     const QFileInfo info(path);
-    if (contentHash && !folder && info.isFile())
+    if (contentHash && !folder && !seen && info.isFile())
         seen = std::pair { info.size(), info.lastModified().toMSecsSinceEpoch() };
     enqueue({ Kind::upsert, driveId, path, {}, itemId, std::move(contentHash), folder, seen });
 }

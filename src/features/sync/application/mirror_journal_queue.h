@@ -28,8 +28,10 @@ public:
     // gone by then. With a content hash the size and time are taken now instead: the row
     // then says which bytes the hash stands for, and an edit made before the write runs
     // still shows as one.
+    // `written`: the size and time the file had when the version was written, when known.
     void upsert(const QString& driveId, const QString& path, const QString& itemId,
-        std::optional<QString> contentHash = std::nullopt, bool folder = false);
+        std::optional<QString> contentHash = std::nullopt, bool folder = false,
+        std::optional<std::pair<qint64, qint64>> written = std::nullopt);
     void forget(const QString& driveId, const QString& path);
     void rekey(const QString& driveId, const QString& oldPath, const QString& newPath);
     void removePath(const QString& driveId, const QString& path);

@@ -580,8 +580,9 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     MirrorState& state = m_context.state;
     state.echo.hold(path);
     bool editedMeanwhile = false;
+    std::optional<std::pair<qint64, qint64>> written;
     try {
-        co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
+        written = co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
     } catch (const LocalBytesChanged&) {
         editedMeanwhile = true;
     } catch (const Failure& failure) {
@@ -614,12 +615,14 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
         const bool downloaded = co_await download(item, path, std::nullopt);
         co_return downloaded;
     }
+    // Sizes and times as the download left the file: a write of the user's made before
+    // this resumed is then the user's, for the change pipeline and the journal alike.
     state.mapping.set(path, item.id);
     state.contentHashes.insert(path, item.contentHash);
     state.unverifiedUploads.remove(path);
-    m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash);
+    m_context.journal.upsert(m_context.driveId, path, item.id, item.contentHash, false, written);
     state.failedDownloads.remove(item.id);
-    state.echo.release(path);
+    state.echo.release(path, written);
     co_return true;
 }
 
