@@ -670,6 +670,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // A folder made a moment before the user renames another beside it is not taken for
+    // the rename: the renamed folder, holding the files, is.
+    void newFolderBesideARenamedOneIsNotItsRename()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching(0, 1500ms);
+        QVERIFY(QDir().mkdir(m_fx->local(QStringLiteral("New"))));
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), m_fx->local(QStringLiteral("Papers"))));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 1, 10000);
+        QCOMPARE(requests("PATCH").front().jsonObject().value(QStringLiteral("name")).toString(),
+            QStringLiteral("Papers"));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("POST").size() == 1, 10000);
+        QCOMPARE(requests("POST").front().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("New"));
+        drainWithSentinel();
+        const std::optional<LocalFileMapping> moved = m_fx->engine->mappingForItem(QStringLiteral("a"));
+        QVERIFY(moved);
+        QCOMPARE(moved->localPath, m_fx->local(QStringLiteral("Papers/a.txt")));
+    }
+
     // A file deleted in a folder just before the folder is renamed: the deletion is sent
     // as well as the rename, and the file does not come back at the next pull.
     void fileDeletedJustBeforeItsFolderIsRenamedStaysDeleted()

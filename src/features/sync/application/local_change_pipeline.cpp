@@ -421,7 +421,7 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
     // upload instead, the move would cut the item from another client's edit of it.
     const bool sameParent = rules.equals(rules.parent(created.path), rules.parent(removed.path));
     if (folder)
-        co_return sameParent;
+        co_return sameParent && holdsFolderContent(created.path, removed.path);
     const QFileInfo now(created.path);
     if (now.isFile() && cached) {
         if (now.size() != cached->size)
@@ -429,6 +429,25 @@ QCoro::Task<bool> LocalChangePipeline::isPlausibleMove(LocalChange created, Loca
         co_return holdsItemBytes(created.path, *cached, m_context.state.contentHashes.value(removed.path));
     }
     co_return sameParent;
+}
+
+bool LocalChangePipeline::holdsFolderContent(const QString& createdPath, const QString& removedPath) const
+{
+    // Any folder made beside a removed one is not its rename: a new folder made a moment
+    // before the user renamed another would take the renamed one's item, and its name.
+    // A renamed folder still holds at least one of the files mapped below the old name.
+    const PathRules& rules = m_context.rules;
+    const QString prefix = removedPath + rules.separator();
+    bool anyMapped = false;
+    for (const QString& path : m_context.state.mapping.paths()) {
+        if (!path.startsWith(prefix) || path.indexOf(rules.separator(), prefix.size()) >= 0)
+            continue;
+        anyMapped = true;
+        const QFileInfo moved(rules.join(createdPath, path.mid(prefix.size())));
+        if (moved.exists() || moved.isSymLink())
+            return true;
+    }
+    return !anyMapped;
 }
 
 bool LocalChangePipeline::holdsItemBytes(

@@ -140,6 +140,7 @@ private:
     void onPendingRemoveDue(const QTimer* due);
     void settleThenUpdate(const LocalChange& change);
     QCoro::Task<bool> isPlausibleMove(LocalChange created, LocalChange removed, QString itemId);
+    bool holdsFolderContent(const QString& createdPath, const QString& removedPath) const;
     static bool holdsItemBytes(const QString& path, const DriveItem& item, const std::optional<QString>& knownHere);
     QCoro::Task<> upload(LocalChange change);
     QCoro::Task<> uploadWhenMapped(LocalChange change);
