@@ -263,9 +263,9 @@ void LocalChangePipeline::settleThenUpdate(const LocalChange& change)
         const LocalChange settled = waited.change;
         const std::optional<QString> itemId = m_context.state.mapping.itemAt(path);
         if (itemId)
-            enqueue([this, settled, id = *itemId] { return updateInPlace(settled, id); });
+            enqueueFor(path, [this, settled, id = *itemId] { return updateInPlace(settled, id); });
         else
-            enqueue([this, settled] { return upload(settled); });
+            enqueueFor(path, [this, settled] { return upload(settled); });
     });
     m_settling.insert(path,
         PendingCreate { change, now ? std::optional<qint64>(now->size) : std::nullopt,
@@ -360,7 +360,9 @@ void LocalChangePipeline::onPendingCreateDue(const QString& path)
             return;
         }
         const LocalChange change = pending.change;
-        enqueue([this, change] { return uploadWhenMapped(change); });
+        // Counted as under way until it runs, like any queued change: the look for
+        // unsent files would otherwise announce the file once more meanwhile.
+        enqueueFor(change.path, [this, change] { return uploadWhenMapped(change); });
         return;
     }
 }
