@@ -15,6 +15,10 @@ class Clock;
 // than kept by a timer per path.
 class EchoSet {
 public:
+    // Size and modification time of the file at a path; absent when no file is there.
+    // The mirror's own writes are recognised by it, so every step that records one
+    // takes it the same way.
+    static std::optional<std::pair<qint64, qint64>> fingerprintOf(const QString& path);
     static constexpr qint64 graceMs = 2000;
 
     explicit EchoSet(const Clock& clock);
@@ -45,7 +49,6 @@ private:
         // Size and modification time of the file when released; absent: no file then.
         std::optional<std::pair<qint64, qint64>> left;
     };
-    static std::optional<std::pair<qint64, qint64>> fingerprintOf(const QString& path);
     // The path's entry while it holds (running, or in its grace period), else null.
     const Entry* heldEntry(const QString& path) const;
 

@@ -2,10 +2,10 @@
 
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/content_hash_mismatch.h"
+#include "features/sync/application/echo_set.h"
 
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
@@ -83,10 +83,7 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         QFile::remove(partial);
         throw std::runtime_error("Cannot move the downloaded file into place");
     }
-    std::optional<std::pair<qint64, qint64>> written;
-    const QFileInfo placed(finalPath);
-    if (placed.isFile())
-        written = std::pair { placed.size(), placed.lastModified().toMSecsSinceEpoch() };
+    const std::optional<std::pair<qint64, qint64>> written = EchoSet::fingerprintOf(finalPath);
     if (m_observer)
         m_observer(Stage::renamed, finalPath);
     co_return written;

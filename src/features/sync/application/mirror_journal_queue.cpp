@@ -2,6 +2,7 @@
 
 #include "core/common/fire_and_forget.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/domain/sync_log.h"
 
 #include <QDateTime>
@@ -23,10 +24,9 @@ MirrorJournalQueue::~MirrorJournalQueue() = default;
 void MirrorJournalQueue::upsert(const QString& driveId, const QString& path, const QString& itemId,
     std::optional<QString> contentHash, bool folder, std::optional<std::pair<qint64, qint64>> written)
 {
-    std::optional<std::pair<qint64, qint64>> seen = contentHash && !folder ? written : std::nullopt;
-    const QFileInfo info(path);
-    if (contentHash && !folder && !seen && info.isFile())
-        seen = std::pair { info.size(), info.lastModified().toMSecsSinceEpoch() };
+    std::optional<std::pair<qint64, qint64>> seen;
+    if (contentHash && !folder)
+        seen = written ? written : EchoSet::fingerprintOf(path);
     enqueue({ Kind::upsert, driveId, path, {}, itemId, std::move(contentHash), folder, seen });
 }
 

@@ -417,7 +417,7 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
     state.echo.hold(path);
     for (const LocalTreeEntry& entry : std::as_const(deletable)) {
         const std::optional<LocalTreeEntry> now = LocalTreeScanner::statFile(entry.path);
-        if (now && (now->size != entry.size || now->mtimeMs != entry.mtimeMs)) {
+        if (now && *now != entry) {
             keptFiles.append(entry.path);
             continue;
         }
