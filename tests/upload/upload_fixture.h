@@ -19,10 +19,18 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 namespace korvane::test {
+
+inline QCoro::Task<QSet<QString>> readyChildNames(QSet<QString> names)
+{
+    co_return names;
+}
 
 // The real transports, store and queue over a database file in a temporary folder,
 // against the loopback fake service with its upload endpoints.
@@ -35,6 +43,7 @@ struct UploadFixture {
     std::unique_ptr<UploadRemoteDatasource> remote;
     std::unique_ptr<BlockUploadDatasource> blockRemote;
     std::unique_ptr<BlockUploadStrategy> blocks;
+    int childListings = 0;
     std::unique_ptr<UploadRepositoryImpl> repository;
     std::unique_ptr<CapabilitiesService> capabilities;
     std::unique_ptr<FileLimitsService> limits;
@@ -55,7 +64,17 @@ struct UploadFixture {
         client = std::make_unique<HttpClient>(options);
         remote = std::make_unique<UploadRemoteDatasource>(*client);
         blockRemote = std::make_unique<BlockUploadDatasource>(*client);
-        blocks = std::make_unique<BlockUploadStrategy>(*blockRemote);
+        // The parent's listing is what the service holds there, as the application's
+        // listing of children would give it.
+        blocks = std::make_unique<BlockUploadStrategy>(*blockRemote, [this](QString driveId, QString parentId) {
+            ++childListings;
+            QSet<QString> names;
+            for (const FakeUploadServer::File& file : uploads->files()) {
+                if (file.driveId == driveId && file.parentId == parentId)
+                    names.insert(file.name);
+            }
+            return readyChildNames(std::move(names));
+        });
         repository = std::make_unique<UploadRepositoryImpl>(*remote, *blocks);
         capabilities = std::make_unique<CapabilitiesService>(*client, clock);
         limits = std::make_unique<FileLimitsService>(*client, clock);

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(taskNamed(QStringLiteral("f.bin"))->uploadedBytes, size);
     }
 
-    // The mode chosen at enqueue is in the row, so every transport still sends it after
+    // The mode chosen at enqueue is in the row, so every transport still honours it after
     // a restart.
     void conflictModeOutlivesARestart()
     {
@@ -137,7 +137,8 @@ private Q_SLOTS:
         QStringList transports;
         for (const FakeUploadServer::File& file : f->uploads->files()) {
             transports.append(file.transport);
-            QCOMPARE(file.onConflict, QStringLiteral("rename"));
+            // The block transport has no conflict mode: its name is settled before.
+            QCOMPARE(file.onConflict, file.transport == "blocks" ? QString() : QStringLiteral("rename"));
         }
         transports.sort();
         QCOMPARE(transports, (QStringList { "blocks", "session", "single" }));

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <stdexcept>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -191,6 +192,59 @@ private Q_SLOTS:
         runTask(f->repository->uploadBlocks(QStringLiteral("d1"), path, QStringLiteral("application/octet-stream"),
             QStringLiteral("zeros.bin"), {}, QStringLiteral("p1"), std::nullopt, {}));
         QCOMPARE(requestCount("POST", QStringLiteral("/api/v1/blocks/"), before), 2); // check and finalize
+    }
+
+    // The finalize call carries no conflict mode; "keep both" is settled by choosing a
+    // name the parent does not hold, listed just before it.
+    void blockFinalizeNameFollowsTheConflictMode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("no mode") << QStringList { "big.bin" } << QString() << "big.bin" << 0;
+        QTest::newRow("replace") << QStringList { "big.bin" } << "replace" << "big.bin" << 0;
+        QTest::newRow("rename, name free") << QStringList { "other.bin" } << "rename" << "big.bin" << 1;
+        QTest::newRow("rename, name taken") << QStringList { "big.bin" } << "rename" << "big (1).bin" << 1;
+        QTest::newRow("rename, first numbers taken")
+            << QStringList { "big.bin", "big (1).bin", "big (2).bin" } << "rename" << "big (3).bin" << 1;
+    }
+
+    void blockFinalizeNameFollowsTheConflictMode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, mode);
+        QFETCH(QString, expected);
+        QFETCH(int, listings);
+        const QString other = f->writeFile(QStringLiteral("small.bin"), "x");
+        for (const QString& name : existing) {
+            runTask(f->repository->uploadBlocks(QStringLiteral("d1"), other, QStringLiteral("x"), name, {},
+                QStringLiteral("p1"), std::nullopt, {}));
+        }
+        // The same name in another folder does not count.
+        runTask(f->repository->uploadBlocks(QStringLiteral("d1"), other, QStringLiteral("x"),
+            QStringLiteral("big (1).bin"), {}, QStringLiteral("p2"), std::nullopt, {}));
+        const int listingsBefore = f->childListings;
+        const QString path = f->writeFile(QStringLiteral("big.bin"), randomBytes(5 * 1024 * 1024, 3));
+        const std::optional<QString> onConflict = mode.isEmpty() ? std::nullopt : std::optional<QString>(mode);
+        runTask(f->repository->uploadBlocks(QStringLiteral("d1"), path, QStringLiteral("application/octet-stream"),
+            QStringLiteral("big.bin"), {}, QStringLiteral("p1"), onConflict, {}));
+        const RecordedRequest finalize = f->service.lastRequest();
+        QCOMPARE(finalize.path, QStringLiteral("/api/v1/blocks/finalize"));
+        QCOMPARE(finalize.rawQuery, QByteArray());
+        QCOMPARE(finalize.jsonObject().value(QStringLiteral("name")).toString(), expected);
+        QCOMPARE(f->uploads->files().last().name, expected);
+        QCOMPARE(f->childListings - listingsBefore, listings);
+    }
+
+    void blockUploadKeepingBothWithoutAListingFails()
+    {
+        BlockUploadStrategy unlisted(*f->blockRemote);
+        const QString path = f->writeFile(QStringLiteral("big.bin"), randomBytes(5 * 1024 * 1024, 4));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            runTask(unlisted.upload(QStringLiteral("d1"), path, QStringLiteral("x"), QStringLiteral("big.bin"), {},
+                QStringLiteral("p1"), QStringLiteral("rename"), {})));
+        QVERIFY(f->uploads->files().isEmpty());
     }
 
     void emptyFileFinalizesTheEmptyBlock()

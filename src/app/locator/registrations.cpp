@@ -107,6 +107,7 @@
 #include "platform_adapter/process_runner.h"
 
 #include <QObject>
+#include <utility>
 
 namespace korvane::locator {
 
@@ -348,8 +349,13 @@ void registerUploads(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<UploadRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<BlockUploadDatasource>(
         [](ServiceLocator& l) { return std::make_shared<BlockUploadDatasource>(l.get<HttpClient>()); });
-    locator.registerLazySingleton<BlockUploadStrategy>(
-        [](ServiceLocator& l) { return std::make_shared<BlockUploadStrategy>(l.get<BlockUploadDatasource>()); });
+    locator.registerLazySingleton<BlockUploadStrategy>([](ServiceLocator& l) {
+        FilesRepository* files = &l.get<FilesRepository>();
+        return std::make_shared<BlockUploadStrategy>(
+            l.get<BlockUploadDatasource>(), [files](QString driveId, QString parentId) {
+                return BlockUploadStrategy::childNamesOf(*files, std::move(driveId), std::move(parentId));
+            });
+    });
     locator.registerLazySingleton<UploadRepository>([](ServiceLocator& l) {
         return std::make_shared<UploadRepositoryImpl>(l.get<UploadRemoteDatasource>(), l.get<BlockUploadStrategy>());
     });

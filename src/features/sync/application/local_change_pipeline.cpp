@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
+#include "core/common/numbered_name.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/mirror_downloader.h"
@@ -45,17 +46,6 @@ std::shared_ptr<QTimer> makePendingTimer()
     });
     timer->setSingleShot(true);
     return timer;
-}
-
-// The n-th name tried when the wanted one is taken on the service, numbered before the
-// extension as the service numbers the uploads it renames: "a.txt" gives "a (2).txt".
-QString numberedPipelineName(const QString& name, int n, bool folder)
-{
-    const qsizetype dot = folder ? -1 : name.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > 0;
-    const QString stem = hasExtension ? name.left(dot) : name;
-    const QString extension = hasExtension ? name.mid(dot) : QString();
-    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
 }
 
 } // namespace
@@ -793,7 +783,7 @@ QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, Q
     // copy as new instead would take with it whatever the other client had put in it.
     for (int n = 2; nameTaken && !moved && n < 2 + maxFreeNameTries && stillCurrent(generation); ++n) {
         nameTaken = false;
-        const QString freeName = numberedPipelineName(newName, n, created.isDirectory);
+        const QString freeName = numberedName(newName, n, created.isDirectory);
         try {
             const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, freeName, newParentId);
             moved = answer;

@@ -80,14 +80,11 @@ QCoro::Task<> BlockUploadDatasource::putBlock(QString sha256, QByteArray bytes, 
 }
 
 QCoro::Task<QString> BlockUploadDatasource::finalizeBlocks(QString driveId, QString mimeType, QString name,
-    QStringList orderedHashes, QString parentId, qint64 totalSize, std::optional<QString> onConflict)
+    QStringList orderedHashes, QString parentId, qint64 totalSize)
 {
-    QUrlQuery query;
-    if (onConflict)
-        query.addQueryItem(QStringLiteral("onConflict"), *onConflict);
     const QByteArray body = finalizeBody(driveId, parentId, name, mimeType, totalSize, orderedHashes);
     const HttpResponse response = co_await m_client.post(QStringLiteral("/api/v1/blocks/finalize"),
-        RequestBody::bytes(body, QByteArrayLiteral("application/json")), query);
+        RequestBody::bytes(body, QByteArrayLiteral("application/json")));
     QJsonObject payload = response.data.toObject();
     if (const std::optional<QJsonObject> data = json::optObject(payload, u"data"))
         payload = *data;

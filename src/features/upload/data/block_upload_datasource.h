@@ -24,11 +24,11 @@ public:
     // POST /api/v1/blocks/<sha256>; only a status from 200 to 299 is success.
     QCoro::Task<> putBlock(QString sha256, QByteArray bytes, std::optional<CancelToken> cancel = std::nullopt);
     // POST /api/v1/blocks/finalize with "driveId", "parentId", "name", "mimeType",
-    // "totalSize" and "orderedHashes" in that order (and the conflict mode, when one was
-    // chosen, as the query "onConflict"): the created item's id;
-    // FinalizeMissingItemIdException when the answer names none.
+    // "totalSize" and "orderedHashes" in that order, and no query: this call has no
+    // conflict mode, the service decides what an existing name becomes. The created
+    // item's id; FinalizeMissingItemIdException when the answer names none.
     QCoro::Task<QString> finalizeBlocks(QString driveId, QString mimeType, QString name, QStringList orderedHashes,
-        QString parentId, qint64 totalSize, std::optional<QString> onConflict = std::nullopt);
+        QString parentId, qint64 totalSize);
 
 private:
     HttpClient& m_client;

@@ -3,6 +3,10 @@
 #include "features/upload/data/block_upload_datasource.h"
 #include "features/upload/domain/file_changed_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
+#include "core/common/numbered_name.h"
+#include "shared_models/children_result.h"
+#include "shared_models/drive_item.h"
+#include "shared_models/files_repository.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -12,6 +16,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -43,8 +49,9 @@ void throwIfCanceled(const UploadCancellation& cancellation)
 
 } // namespace
 
-BlockUploadStrategy::BlockUploadStrategy(BlockUploadDatasource& datasource)
+BlockUploadStrategy::BlockUploadStrategy(BlockUploadDatasource& datasource, ChildNames childNames)
     : m_datasource(datasource)
+    , m_childNames(std::move(childNames))
 {
     // One thread: blocks are prepared one file at a time.
     m_worker.setMaxThreadCount(1);
@@ -53,6 +60,21 @@ BlockUploadStrategy::BlockUploadStrategy(BlockUploadDatasource& datasource)
 BlockUploadStrategy::~BlockUploadStrategy()
 {
     m_worker.waitForDone();
+}
+
+QCoro::Task<QSet<QString>> BlockUploadStrategy::childNamesOf(FilesRepository& files, QString driveId, QString parentId)
+{
+    constexpr int pageSize = 200;
+    constexpr int maxPages = 500;
+    QSet<QString> names;
+    for (int page = 1; page <= maxPages; ++page) {
+        const ChildrenResult result = co_await files.listChildren(driveId, parentId, pageSize, page);
+        for (const DriveItem& item : result.items)
+            names.insert(item.name);
+        if (!result.hasMore || result.items.isEmpty())
+            break;
+    }
+    co_return names;
 }
 
 QCoro::Task<PreparedFile> BlockUploadStrategy::prepareOnWorker(QString localPath, UploadCancellation cancellation)
@@ -84,6 +106,9 @@ QCoro::Task<QString> BlockUploadStrategy::upload(QString driveId, QString localP
     UploadProgress progress, QString parentId, std::optional<QString> onConflict, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const bool keepBoth = onConflict == renameMode;
+    if (keepBoth && !m_childNames)
+        throw std::runtime_error("Aucun nom libre n'a pu être choisi pour garder les deux fichiers.");
     PreparedFile prepared = co_await prepareOnWorker(localPath, cancellation);
     if (!alive)
         throw UploadCanceledError();
@@ -142,8 +167,18 @@ QCoro::Task<QString> BlockUploadStrategy::upload(QString driveId, QString localP
     // The service is about to assemble the version the blocks were listed from.
     if (FileFingerprint::of(localPath) != prepared.fingerprint)
         throw FileChangedError();
+    QString finalName = name;
+    if (keepBoth) {
+        // Listed as late as possible: the name must still be free when the service
+        // assembles the file.
+        const QSet<QString> taken = co_await m_childNames(driveId, parentId);
+        if (!alive)
+            throw UploadCanceledError();
+        throwIfCanceled(cancellation);
+        finalName = firstFreeName(name, taken);
+    }
     const QString itemId
-        = co_await m_datasource.finalizeBlocks(driveId, mimeType, name, orderedHashes, parentId, total, onConflict);
+        = co_await m_datasource.finalizeBlocks(driveId, mimeType, finalName, orderedHashes, parentId, total);
     co_return itemId;
 }
 
