@@ -247,8 +247,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("bad credentials") << "fr" << FakeResponse::error(401, "Bad credentials", "invalid_credentials")
                                          << "Identifiant ou mot de passe invalide.";
+        // The service's fault, not a wrong password.
+        const QString invalidAnswer
+            = QStringLiteral("Réponse invalide du service d'authentification. Réessayez dans quelques instants.");
         QTest::newRow("malformed answer") << "fr" << FakeResponse::data(QJsonObject{{"access_token", "x"}})
-                                          << "Identifiant ou mot de passe invalide.";
+                                          << invalidAnswer;
+        QTest::newRow("token with CR/LF")
+            << "fr" << FakeResponse::data(tokenAnswer(QStringLiteral("at-1\r\nX-Injected: 1"), "rt-1"))
+            << invalidAnswer;
         QTest::newRow("policy") << "fr" << FakeResponse::json(403, QJsonObject{{"message", "no"}, {"code", "access_policy_denied"}})
                                 << "Accès refusé par la politique de votre organisation : réseau non autorisé. Votre session "
                                    "reste valide — réessayez depuis un réseau autorisé.";
