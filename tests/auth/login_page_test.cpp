@@ -312,9 +312,19 @@ private Q_SLOTS:
         QVERIFY(cubit.is<AuthError>());
         LoginPage page(cubit, *screen.session.remote);
         QVERIFY(page.findChild<QWidget*>("loginErrorBox")->isVisibleTo(&page));
-        QCOMPARE(page.findChild<QLabel*>("loginErrorText")->text(),
+        auto* text = page.findChild<QLabel*>("loginErrorText");
+        QCOMPARE(text->text(),
                  QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu "
                                 "être lue. Déverrouillez-le ou réessayez."));
+        // Four lines in the centred form, in the wide and in the card layout: all of them
+        // fit in the box.
+        for (const int width : { 1440, 760 }) {
+            page.resize(width, 900);
+            page.show();
+            QVERIFY2(waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }),
+                qPrintable(QStringLiteral("cut at width %1").arg(width)));
+            QVERIFY(text->heightForWidth(text->width()) > 2 * text->fontMetrics().lineSpacing());
+        }
         screen.session.store->release();
         QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
     }
