@@ -2,7 +2,8 @@
 # login.sh [build-dir]
 # Screenshots of the sign-in screens under Xvfb into screenshots/out/: the sign-in
 # screen in the light and dark theme, its second-factor step, its error box, the narrow
-# card layout, the forgot-password dialog and the splash screen.
+# card layout, the long message of a locked credential store in both layouts, the
+# forgot-password dialog and the splash screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -20,6 +21,8 @@ shot login-dark --theme dark
 shot login-mfa-light --theme light --step mfa
 shot login-mfa-dark-en --theme dark --step mfa --locale en
 shot login-error-narrow --theme light --step error --width 760
+shot login-keyring --theme light --step keyring
+shot login-keyring-narrow --theme dark --step keyring --width 760
 shot login-forgot --theme light --step forgot
 shot login-splash --theme light --step splash
 ls -l "$out"/login-*.png

@@ -1,5 +1,6 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/first_paint_reporter.h"
+#include "app/startup/startup_steps.h"
 #include "core/common/fire_and_forget.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
         // Queued, so it also takes effect when start-up finished before the loop ran.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    } else if (outcome == korvane::StartupOutcome::Refused) {
+        korvane::startup::reportRefusedStart(context->refusal);
     }
 }
 

@@ -89,7 +89,7 @@ bool AppDatabase::takeDamageNotice()
 
 QString AppDatabase::damageNoticeText()
 {
-    return QStringLiteral("Le cache local était endommagé ; il a été recréé.");
+    return QStringLiteral("La base locale était endommagée ; elle a été recréée. Vos fichiers seront resynchronisés.");
 }
 
 void AppDatabase::noteDamagedFile(const QString& movedTo)

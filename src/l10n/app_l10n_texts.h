@@ -36,6 +36,9 @@
       "Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu être lue. "         \
       "Déverrouillez-le ou réessayez.",                                                                      \
       "The system keyring is not responding: the saved session could not be read. Unlock it or try again.") \
+    X(errorInvalidAuthAnswer,                                                                                \
+      "Réponse invalide du service d'authentification. Réessayez dans quelques instants.",                  \
+      "Invalid answer from the authentication service. Try again in a moment.")                            \
     /* Sign-in and second factor */                                                                         \
     X(loginMfaCodeLabel, "Code de vérification", "Verification code")                                        \
     X(loginMfaCodeHint, "Code à 6 chiffres de votre application d'authentification.",                       \

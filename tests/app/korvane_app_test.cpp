@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace korvane::test {
 
@@ -122,9 +123,10 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
     }
 
-    // A local cache that fails its check at opening is replaced, and the user is told
-    // once, however many times the view asks.
-    void aDamagedCacheIsToldOnce()
+    // A database that fails its check at opening is replaced, and the user is told once,
+    // when the view is on screen: start-up builds the view before its window shows it,
+    // and the services may have opened the file by then.
+    void aDamagedDatabaseIsToldOnceOnScreen()
     {
         RootFixture f;
         {
@@ -133,19 +135,29 @@ private Q_SLOTS:
             damaged.write(QByteArray(8192, 'x'));
         }
         QVERIFY(f.start());
-        // The database may open as soon as the root view's services are built (the upload
-        // queue recovers its tasks at start).
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endommagée")));
-        KorvaneApp app(rootViewDependencies(*f.locator));
-        app.show();
         runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
+        QCoreApplication::processEvents();
+
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* app = new KorvaneApp(rootViewDependencies(*f.locator));
+        QVERIFY(app->findChildren<ToastView*>().isEmpty());
+        layout->addWidget(app);
+        // The toasts the user sees are those of the window.
         const auto notices = [&] {
             int count = 0;
-            for (ToastView* toast : KorvaToast::of(&app)->active())
+            for (ToastView* toast : KorvaToast::of(&window)->active())
                 count += toast->spec().message == AppDatabase::damageNoticeText() ? 1 : 0;
             return count;
         };
+        window.show();
         QVERIFY(waitUntil([&] { return notices() == 1; }));
+        QCOMPARE(AppDatabase::damageNoticeText(),
+            QStringLiteral("La base locale était endommagée ; elle a été recréée. Vos fichiers seront resynchronisés."));
+
+        window.hide();
+        window.show();
         runTask(f.locator->get<AppDatabase>().readSyncState(QStringLiteral("d-me")));
         QCoreApplication::processEvents();
         QCOMPARE(notices(), 1);

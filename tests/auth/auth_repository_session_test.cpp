@@ -1,9 +1,13 @@
 #include "auth_session/auth_cubit.h"
+#include "features/auth/presentation/login_validators.h"
+#include "l10n/app_l10n_fr.h"
+#include "shared_models/invalid_auth_answer_cause.h"
 #include "session_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -92,19 +96,41 @@ private Q_SLOTS:
         QCOMPARE(f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-3"));
     }
 
+    // An answer no client can use is the service's fault: the user is told so, not that
+    // the email or the password is wrong, and nothing of it is stored.
+    void malformedSignInAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const auto json = [](const QJsonValue& value) {
+            return value.isArray() ? QJsonDocument(value.toArray()).toJson() : QJsonDocument(value.toObject()).toJson();
+        };
+        const QString token = tokenWithClaims({{"sub", "u-1"}});
+        QTest::newRow("CR/LF in the access token") << json(tokenAnswer(token + "\r\nX-Injected: 1", "rt-1"));
+        QTest::newRow("LF in the refresh token") << json(tokenAnswer(token, "rt-1\nrt-2"));
+        QTest::newRow("control character in the access token") << json(tokenAnswer(token + QChar(0x7f), "rt-1"));
+        QTest::newRow("refresh token missing") << json(QJsonObject{{"access_token", token}});
+        QTest::newRow("not an object") << json(QJsonArray{token});
+        QTest::newRow("empty body") << QByteArray();
+    }
     void malformedSignInAnswer()
     {
+        QFETCH(QByteArray, body);
         SessionFixture f;
         QVERIFY(f.start());
-        f.service.on("POST", "/api/v1/auth/login", FakeResponse::data(QJsonObject{{"access_token", "x"}}));
+        f.service.on("POST", "/api/v1/auth/login", FakeResponse::raw(200, body, "application/json"));
         try {
             runTask(f.repository->login(QStringLiteral("j@x.fr"), QStringLiteral("motdepasse"), std::nullopt));
             QFAIL("a malformed answer must fail");
-        } catch (const AuthFailure& failure) {
-            QCOMPARE(failure.message(), QStringLiteral("Echec de connexion. Veuillez reessayer."));
-            QCOMPARE(failure.code(), std::nullopt);
-            QVERIFY(failure.cause());
+        } catch (const Failure& failure) {
+            QVERIFY(failure.kind() != FailureKind::Auth);
+            QVERIFY(isInvalidAuthAnswer(failure));
+            QCOMPARE(loginErrorMessage(failure, AppL10nFr()),
+                QStringLiteral("Réponse invalide du service d'authentification. Réessayez dans quelques instants."));
+            // The refused value never reaches a text shown or logged.
+            QVERIFY(!failure.cause()->describe().contains("rt-"));
         }
+        QVERIFY(f.storeIsEmpty());
+        QVERIFY(f.service.requestsTo("POST", "/api/v1/users/me/app-tokens").isEmpty());
     }
 
     void deviceNames()
@@ -223,12 +249,18 @@ private Q_SLOTS:
                      FakeResponse::data(QJsonObject{{"access_token", injected}}));
         if (source == "login") {
             const QString password = QStringLiteral("motdepasse");
+            // The service's fault, not the user's: told as an invalid answer.
             QVERIFY_THROWS_EXCEPTION(
-                AuthFailure, runTask(f.repository->login(QStringLiteral("j@x.fr"), password, std::nullopt)));
+                UnknownFailure, runTask(f.repository->login(QStringLiteral("j@x.fr"), password, std::nullopt)));
             QVERIFY(f.storeIsEmpty());
         } else if (source == "refresh") {
             f.store->setValue(SecureTokenStorage::refreshTokenKey, "rt-1");
-            QVERIFY_THROWS_EXCEPTION(std::exception, runTask(f.repository->refreshAccessToken()));
+            try {
+                runTask(f.repository->refreshAccessToken());
+                QFAIL("a token with a line break must be refused");
+            } catch (const Failure& failure) {
+                QVERIFY(isInvalidAuthAnswer(failure));
+            }
             QCOMPARE(f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
         } else if (source == "exchange") {
             f.store->setValue(SecureTokenStorage::appTokenKey, "app-secret");

@@ -247,8 +247,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("bad credentials") << "fr" << FakeResponse::error(401, "Bad credentials", "invalid_credentials")
                                          << "Identifiant ou mot de passe invalide.";
+        // The service's fault, not a wrong password.
+        const QString invalidAnswer
+            = QStringLiteral("Réponse invalide du service d'authentification. Réessayez dans quelques instants.");
         QTest::newRow("malformed answer") << "fr" << FakeResponse::data(QJsonObject{{"access_token", "x"}})
-                                          << "Identifiant ou mot de passe invalide.";
+                                          << invalidAnswer;
+        QTest::newRow("token with CR/LF")
+            << "fr" << FakeResponse::data(tokenAnswer(QStringLiteral("at-1\r\nX-Injected: 1"), "rt-1"))
+            << invalidAnswer;
         QTest::newRow("policy") << "fr" << FakeResponse::json(403, QJsonObject{{"message", "no"}, {"code", "access_policy_denied"}})
                                 << "Accès refusé par la politique de votre organisation : réseau non autorisé. Votre session "
                                    "reste valide — réessayez depuis un réseau autorisé.";
@@ -306,9 +312,19 @@ private Q_SLOTS:
         QVERIFY(cubit.is<AuthError>());
         LoginPage page(cubit, *screen.session.remote);
         QVERIFY(page.findChild<QWidget*>("loginErrorBox")->isVisibleTo(&page));
-        QCOMPARE(page.findChild<QLabel*>("loginErrorText")->text(),
+        auto* text = page.findChild<QLabel*>("loginErrorText");
+        QCOMPARE(text->text(),
                  QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu "
                                 "être lue. Déverrouillez-le ou réessayez."));
+        // Four lines in the centred form, in the wide and in the card layout: all of them
+        // fit in the box.
+        for (const int width : { 1440, 760 }) {
+            page.resize(width, 900);
+            page.show();
+            QVERIFY2(waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }),
+                qPrintable(QStringLiteral("cut at width %1").arg(width)));
+            QVERIFY(text->heightForWidth(text->width()) > 2 * text->fontMetrics().lineSpacing());
+        }
         screen.session.store->release();
         QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
     }

@@ -145,7 +145,7 @@ private Q_SLOTS:
             QVERIFY(db.takeDamageNotice());
             QVERIFY(!db.takeDamageNotice());
             QCOMPARE(
-                AppDatabase::damageNoticeText(), QStringLiteral("Le cache local était endommagé ; il a été recréé."));
+                AppDatabase::damageNoticeText(), QStringLiteral("La base locale était endommagée ; elle a été recréée. Vos fichiers seront resynchronisés."));
             QVERIFY(test::runTask(db.findItem(QStringLiteral("new"))).has_value());
         }
         RawDb raw(path);

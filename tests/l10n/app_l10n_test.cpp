@@ -62,6 +62,9 @@ const std::vector<CatalogueText>& expectedTexts()
                            "lue. Déverrouillez-le ou réessayez."),
             QStringLiteral("The system keyring is not responding: the saved session could not be read. Unlock it "
                            "or try again.") },
+        { "errorInvalidAuthAnswer",
+            QStringLiteral("Réponse invalide du service d'authentification. Réessayez dans quelques instants."),
+            QStringLiteral("Invalid answer from the authentication service. Try again in a moment.") },
         { "loginMfaCodeLabel", QStringLiteral("Code de vérification"), QStringLiteral("Verification code") },
         { "loginMfaCodeHint", QStringLiteral("Code à 6 chiffres de votre application d'authentification."),
             QStringLiteral("6-digit code from your authenticator app.") },

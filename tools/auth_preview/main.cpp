@@ -2,6 +2,7 @@
 // dialog or the splash screen, over a scripted session, in the light or dark theme.
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
+#include "core/common/fire_and_forget.h"
 #include "core/network/http_client.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -10,6 +11,7 @@
 #include "features/auth/presentation/splash_page.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
+#include "shared_models/secure_store_unavailable_cause.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,11 +19,13 @@
 
 namespace {
 
-// Answers every sign-in with the failure the preview asks for.
+// Answers every sign-in with the failure the preview asks for; the restore of a stored
+// session finds the credential store locked when asked to.
 class ScriptedRepository : public korvane::AuthRepository {
 public:
-    explicit ScriptedRepository(QString code)
+    ScriptedRepository(QString code, bool keyringLocked)
         : m_code(std::move(code))
+        , m_keyringLocked(keyringLocked)
     {
     }
 
@@ -30,12 +34,18 @@ public:
         throw korvane::AuthFailure(QStringLiteral("refus"), m_code);
         co_return korvane::AuthUser {};
     }
-    QCoro::Task<std::optional<korvane::AuthUser>> restoreSession() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<korvane::AuthUser>> restoreSession() override
+    {
+        if (m_keyringLocked)
+            throw korvane::secureStoreUnavailableFailure(QStringLiteral("read korvane.refresh_token: locked"));
+        co_return std::nullopt;
+    }
     QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
     QCoro::Task<void> logout() override { co_return; }
 
 private:
     QString m_code;
+    bool m_keyringLocked;
 };
 
 } // namespace
@@ -44,7 +54,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("step"), QStringLiteral("signin, mfa, error, forgot or splash"), QStringLiteral("signin"), 1440);
+        QStringLiteral("step"), QStringLiteral("signin, mfa, error, keyring, forgot or splash"), QStringLiteral("signin"), 1440);
     const QCommandLineOption localeOption(
         QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
     commandLine.addOption(localeOption);
@@ -57,7 +67,8 @@ int main(int argc, char** argv)
     korvane::HttpClient client(options);
     korvane::AuthRemoteDatasource datasource(client);
     ScriptedRepository repository(
-        step == QLatin1String("error") ? QStringLiteral("bad_credentials") : QStringLiteral("mfa_required"));
+        step == QLatin1String("error") ? QStringLiteral("bad_credentials") : QStringLiteral("mfa_required"),
+        step == QLatin1String("keyring"));
     korvane::AuthCubit cubit(repository);
 
     QWidget window;
@@ -78,6 +89,8 @@ int main(int argc, char** argv)
         page->emailField()->setText(QStringLiteral("jeanne.martin@exemple.fr"));
         page->passwordField()->setText(QStringLiteral("motdepasse"));
     }
+    if (step == QLatin1String("keyring"))
+        QTimer::singleShot(300, page, [&cubit] { korvane::fireAndForget(cubit.bootstrap(), QStringLiteral("restauration")); });
     if (step == QLatin1String("mfa") || step == QLatin1String("error"))
         QTimer::singleShot(300, page, [page] { page->submit(); });
     if (step == QLatin1String("forgot"))

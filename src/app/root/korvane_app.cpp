@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -148,8 +150,20 @@ KorvaneApp::~KorvaneApp()
 // load again from the network.
 void KorvaneApp::tellDamagedCacheReplaced()
 {
+    // A toast on a view that is not on screen yet (start-up builds it before the window
+    // takes it, and a silent launch keeps the window hidden) would time out unseen: the
+    // notice waits for the view to be shown.
+    if (!isVisible())
+        return;
     if (m_deps.database->takeDamageNotice())
         AppSnackbar::warning(this, AppDatabase::damageNoticeText());
+}
+
+void KorvaneApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_deps.database)
+        tellDamagedCacheReplaced();
 }
 
 void KorvaneApp::resizeEvent(QResizeEvent* event)

@@ -25,6 +25,8 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
     const bool forwarded = co_await startup::claimSingleInstance(context);
     if (forwarded)
         co_return StartupOutcome::ExitProcess;
+    if (!startup::lockDataFolder(context))
+        co_return StartupOutcome::Refused;
 
     // 5.
     startup::resolveLaunchIntent(context);

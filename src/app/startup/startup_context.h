@@ -4,6 +4,7 @@
 #include "app/locator/setup_locator.h"
 #include "core/intents/shell_launch_intent.h"
 
+#include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace korvane {
 class DesktopWindowController;
 class ForwardedCommandHandler;
 class HideToTrayListener;
+class InstanceLock;
 class KorvaTrayService;
 class QtDesktopWindow;
 class QtTrayIcon;
@@ -40,6 +42,14 @@ struct StartupContext {
     quint16 instancePort = 0;
     // Step 4: the single-instance server, when this process is the running instance.
     std::unique_ptr<QTcpServer> instanceServer;
+    // Step 4: held for the whole process, so that no second engine opens this data folder.
+    std::unique_ptr<InstanceLock> instanceLock;
+    // Why start-up refused to go on (StartupOutcome::Refused), in French for the user:
+    // a short headline and what to do.
+    struct Refusal {
+        QString headline;
+        QString detail;
+    } refusal;
     // Step 5: the launch intent of this command line, if any.
     std::optional<ShellLaunchIntent> launchIntent;
     // The top-level window that shows the application view, and its desktop integration.
@@ -67,6 +77,10 @@ struct StartupContext {
 enum class StartupOutcome {
     Running, // the application view is up; the event loop runs the process
     ExitProcess, // a short-lived launch (cleanup, forwarded command line): exit with code 0
+    Refused, // another engine holds the data folder, or it cannot be locked: say why, exit non-zero
 };
+
+// The exit code of a refused start.
+inline constexpr int kRefusedStartExitCode = 3;
 
 } // namespace korvane

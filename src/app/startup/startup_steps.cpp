@@ -9,6 +9,7 @@
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/forwarded_command_handler.h"
 #include "core/desktop/hide_to_tray_listener.h"
+#include "core/desktop/instance_lock.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/qt_desktop_window.h"
 #include "core/desktop/qt_tray_icon.h"
@@ -21,9 +22,15 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
+#include "platform_adapter/system_environment.h"
+#include "platform_adapter/xdg_platform_paths.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
@@ -54,6 +61,19 @@ QWidget& ensureWindow(StartupContext* context)
         layout->setContentsMargins(0, 0, 0, 0);
     }
     return *context->window;
+}
+
+const QString kAlreadyOpenHeadline = QStringLiteral("Korvane est déjà ouvert pour cet utilisateur.");
+const QString kAlreadyOpenDetail = QStringLiteral(
+    "Une seule copie de Korvane peut synchroniser vos fichiers. Retrouvez celle qui est ouverte par son icône "
+    "dans la zone de notification.");
+
+// Platforms that show nothing to anyone: a message box there would wait for ever.
+bool canShowWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && platform != QLatin1String("offscreen")
+        && platform != QLatin1String("minimal");
 }
 
 } // namespace
@@ -89,6 +109,56 @@ QCoro::Task<bool> claimSingleInstance(StartupContext* context)
         co_return false;
     const bool forwarded = co_await SingleInstance::forward(context->args, port);
     co_return forwarded;
+}
+
+QString dataFolder(const StartupContext& context)
+{
+    if (context.services.paths)
+        return context.services.paths->applicationSupportDir();
+    if (context.services.environment)
+        return XdgPlatformPaths(*context.services.environment).applicationSupportDir();
+    return XdgPlatformPaths(SystemEnvironment()).applicationSupportDir();
+}
+
+bool lockDataFolder(StartupContext* context)
+{
+    const QString folder = dataFolder(*context);
+    InstanceLock::Outcome outcome = InstanceLock::acquire(folder);
+    if (auto* lock = std::get_if<std::unique_ptr<InstanceLock>>(&outcome)) {
+        context->instanceLock = std::move(*lock);
+        return true;
+    }
+    // A server bound here would take forwarded command lines that no engine of this
+    // process would ever serve.
+    context->instanceServer.reset();
+    if (std::holds_alternative<InstanceLock::Held>(outcome)) {
+        context->refusal = { kAlreadyOpenHeadline, kAlreadyOpenDetail };
+        qCWarning(lcApp).noquote() << "Dossier de données déjà verrouillé par une autre instance :"
+                                   << QDir::toNativeSeparators(folder);
+    } else {
+        context->refusal = { QStringLiteral("Korvane ne peut pas démarrer."),
+            QStringLiteral("Le dossier de données %1 n'a pas pu être verrouillé (%2).")
+                .arg(QDir::toNativeSeparators(folder), std::get<InstanceLock::Failed>(outcome).reason) };
+    }
+    return false;
+}
+
+void reportRefusedStart(const StartupContext::Refusal& refusal)
+{
+    QTextStream(stderr) << refusal.headline << ' ' << refusal.detail << Qt::endl;
+    if (!canShowWindows()) {
+        // Queued, so it also takes effect when start-up finished before the loop ran.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(kRefusedStartExitCode); }, Qt::QueuedConnection);
+        return;
+    }
+    // One plain-text label: the detail may hold a folder's name.
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Korvane"), refusal.headline + QStringLiteral("\n\n") + refusal.detail);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(kRefusedStartExitCode); });
+    box->open();
 }
 
 void resolveLaunchIntent(StartupContext* context)

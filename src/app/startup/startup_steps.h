@@ -25,6 +25,19 @@ QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator,
 // A failed forward answers false and this process goes on without a server.
 QCoro::Task<bool> claimSingleInstance(StartupContext* context);
 
+// 4, when nothing was forwarded: lock the data folder for this process. False, with
+// context->refusal set, when another process holds it (an instance that could not be
+// reached over the port, which a process of another user may hold) or when it cannot be
+// locked: a second engine on the same folder and database would send every change twice.
+bool lockDataFolder(StartupContext* context);
+
+// The folder the lock of lockDataFolder() lives in: the application's data folder.
+QString dataFolder(const StartupContext& context);
+
+// Tells the user why start-up was refused: on stderr, and in a message box where a
+// window can be shown. Exits the event loop with kRefusedStartExitCode once told.
+void reportRefusedStart(const StartupContext::Refusal& refusal);
+
 // 5. Parse the launch intent and decide context->startHidden.
 void resolveLaunchIntent(StartupContext* context);
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_l10n.h"
 #include "shared_models/failure.h"
+#include "shared_models/invalid_auth_answer_cause.h"
 #include "shared_models/secure_store_unavailable_cause.h"
 
 #include <QStringList>
@@ -45,6 +46,8 @@ QString FailurePresenter::title(const Failure& failure) const
     case FailureKind::Unknown:
         if (isSecureStoreUnavailable(failure))
             return m_l10n.errorSecureStoreUnavailable();
+        if (isInvalidAuthAnswer(failure))
+            return m_l10n.errorInvalidAuthAnswer();
         break;
     case FailureKind::Server:
     case FailureKind::Validation:

@@ -12,8 +12,8 @@ namespace korvane {
 class HttpClient;
 
 // The authentication endpoints. Service errors arrive as the Failure family (401 an
-// AuthFailure, 403 a ForbiddenFailure, each with the service's code); a malformed answer
-// raises json::JsonFormatError and an empty one a plain std::runtime_error.
+// AuthFailure, 403 a ForbiddenFailure, each with the service's code); a malformed or
+// empty answer raises json::JsonFormatError.
 class AuthRemoteDatasource : public PasswordResetRequester {
 public:
     explicit AuthRemoteDatasource(HttpClient& client) : m_client(client) {}

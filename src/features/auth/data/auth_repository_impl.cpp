@@ -2,12 +2,14 @@
 
 #include "core/auth/access_token_claims.h"
 #include "core/common/clock.h"
+#include "core/common/json_reader.h"
 #include "core/storage/secure_token_storage.h"
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "platform_adapter/secure_store_error.h"
 #include "shared_models/error_cause.h"
+#include "shared_models/invalid_auth_answer_cause.h"
 #include "shared_models/secure_store_unavailable_cause.h"
 
 namespace korvane {
@@ -42,6 +44,18 @@ std::shared_ptr<const FailureCause> errorCauseOf(std::exception_ptr error)
     }
 }
 
+// What was wrong with an answer that could not be read, or nullopt for any other error.
+std::optional<QString> malformedAnswerOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const json::JsonFormatError& malformed) {
+        return malformed.message();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 FailureDetails causedBy(std::exception_ptr error) { return FailureDetails{errorCauseOf(error), std::nullopt}; }
 
 // An operation that resumes after the repository has gone stops here, before touching
@@ -68,6 +82,10 @@ QCoro::Task<AuthUser> AuthRepositoryImpl::login(QString email, QString password,
         co_return user;
     } catch (const Failure&) {
         throw;
+    } catch (const json::JsonFormatError& malformed) {
+        // Says nothing about the email or the password: the service answered what no
+        // client can use, such as a token holding a line break.
+        throw invalidAuthAnswerFailure(malformed.message());
     } catch (...) {
         error = std::current_exception();
     }
@@ -217,6 +235,8 @@ QCoro::Task<QString> AuthRepositoryImpl::refreshAccessToken()
         co_await m_storage.clear();
     if (kind)
         std::rethrow_exception(error);
+    if (const std::optional<QString> malformed = malformedAnswerOf(error))
+        throw invalidAuthAnswerFailure(*malformed);
     throw UnknownFailure(QStringLiteral("Echec du refresh de l'access token"), causedBy(error));
 }
 

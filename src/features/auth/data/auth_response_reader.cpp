@@ -3,14 +3,13 @@
 #include "core/common/json_reader.h"
 #include "core/network/http_response.h"
 
-#include <stdexcept>
 
 namespace korvane {
 
 QJsonObject unwrapAuthAnswer(const HttpResponse& response, const char* emptyMessage)
 {
     if (response.body.trimmed().isEmpty() || response.data.isNull())
-        throw std::runtime_error(emptyMessage);
+        throw json::JsonFormatError(QString::fromUtf8(emptyMessage));
     if (!response.data.isObject())
         throw json::JsonFormatError(QStringLiteral("the answer is not a JSON object"));
     const QJsonObject body = response.data.toObject();

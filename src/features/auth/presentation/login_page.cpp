@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -33,6 +34,34 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     return label;
 }
+
+// The form is centred in its column, so the layout gives it its preferred width while it
+// reckons heights for the column's full width: a wrapped error text then got the height
+// of fewer lines than it shows, and was cut. The label asks for the height its text
+// needs at the width it really has.
+void fitLoginErrorHeight(QLabel* label)
+{
+    const int needed = label->heightForWidth(label->width());
+    if (needed > 0 && needed != label->minimumHeight())
+        label->setMinimumHeight(needed);
+}
+
+class LoginErrorLabel final : public QLabel {
+public:
+    explicit LoginErrorLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fitLoginErrorHeight(this);
+    }
+};
 
 // One line of the brand pane: an icon and a text, in white.
 QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
@@ -206,7 +235,7 @@ QWidget* LoginPage::buildForm()
     const AppTheme theme = AppTheme::of(this);
     auto* errorIcon = new QLabel(m_errorBox);
     errorIcon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, theme.colors().onErrorContainer, devicePixelRatioF()));
-    m_errorText = plainLabel(QString(), m_errorBox);
+    m_errorText = new LoginErrorLabel(m_errorBox);
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
@@ -318,8 +347,10 @@ void LoginPage::render()
 
     const AuthError* error = m_cubit.as<AuthError>();
     m_errorBox->setVisible(error != nullptr);
-    if (error)
+    if (error) {
         m_errorText->setText(loginErrorMessage(error->failure, AppL10n::of(this)));
+        fitLoginErrorHeight(m_errorText);
+    }
 }
 
 void LoginPage::onEmailChanged()
