@@ -18,4 +18,11 @@ QCoro::Task<> UploadQueueMirrorSink::enqueue(
         std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
 }
 
+QCoro::Task<QStringList> UploadQueueMirrorSink::pendingLocalPaths(QString driveId)
+{
+    QCoro::Task<QStringList> reading = m_queue.pendingLocalPaths(std::move(driveId));
+    const QStringList paths = co_await std::move(reading);
+    co_return paths;
+}
+
 } // namespace korvane

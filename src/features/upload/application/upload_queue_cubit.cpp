@@ -149,6 +149,18 @@ QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QStr
         startRunner();
 }
 
+QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
+{
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    QStringList paths;
+    for (const UploadTaskRow& row : rows) {
+        // A row left running by a crash is queued again by the recovery.
+        if (row.driveId == driveId && (row.state == upload_state::queued || row.state == upload_state::running))
+            paths.append(row.localPath);
+    }
+    co_return paths;
+}
+
 // ---- the runner ------------------------------------------------------------------------
 
 void UploadQueueCubit::startRunner()

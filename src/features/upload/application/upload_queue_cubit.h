@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     // LocalFileError, writing nothing, when the file cannot be found.
     QCoro::Task<> enqueue(QString driveId, QString localPath, QString parentId,
         std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
+
+    // The local paths of the drive's tasks still queued or running, as stored: after a
+    // restart, those the recovery resumes.
+    QCoro::Task<QStringList> pendingLocalPaths(QString driveId);
 
     // The actions of the transfers panel; an id that is not in the state does nothing.
     QCoro::Task<> cancel(QString taskId);
