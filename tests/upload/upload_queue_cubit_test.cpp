@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "upload_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -261,11 +262,18 @@ private Q_SLOTS:
             return FakeResponse::error(status, code.isEmpty() ? QStringLiteral("boom") : code, code);
         });
         f->startQueue();
-        runTask(f->queue->enqueue(
-            QStringLiteral("d1"), f->writeFile(QStringLiteral("x.txt"), "abc"), QStringLiteral("p1")));
+        QSignalSpy gaveUp(f->queue.get(), &UploadQueueCubit::gaveUp);
+        const QString path = f->writeFile(QStringLiteral("x.txt"), "abc");
+        runTask(f->queue->enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
         QVERIFY(waitForStatus(QStringLiteral("x.txt"), UploadStatus::failed));
         const QString error = taskNamed(QStringLiteral("x.txt"))->error.value_or(QString());
         QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        // Told once, so that the mirror lets the file go and sends it again later.
+        QVERIFY(waitUntil([&] { return !gaveUp.isEmpty(); }));
+        QCOMPARE(gaveUp.size(), 1);
+        const UploadCompletion task = gaveUp.first().first().value<UploadCompletion>();
+        QCOMPARE(task.localPath, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(task.itemId, std::nullopt);
     }
 
     // Cancelling aborts the request in flight; the runner goes on with the next task.
@@ -280,6 +288,7 @@ private Q_SLOTS:
         });
         UploadQueueCubit& queue = f->startQueue();
         QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        QSignalSpy gaveUp(&queue, &UploadQueueCubit::gaveUp);
         runTask(
             queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("slow.txt"), "abc"), QStringLiteral("p1")));
         QVERIFY(waitUntil([&] { return smallUploads == 1; }));
@@ -291,6 +300,7 @@ private Q_SLOTS:
         QCOMPARE(taskNamed(QStringLiteral("slow.txt"))->status, UploadStatus::canceled);
         QVERIFY(waitUntil([&] { return completions.size() == 1; }));
         QCOMPARE(completions.first().first().value<UploadCompletion>().fileName, QStringLiteral("next.txt"));
+        QVERIFY(gaveUp.isEmpty());
     }
 
     void retryRunsAFailedTaskAgain()

@@ -387,7 +387,11 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
         reason = upload_errors::nameConflictText;
     else
         reason = upload_errors::describe(error);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     co_await m_store.setState(row.id, upload_state::failed, reason);
+    if (!alive || cancellation.isCancelled() || isClosed())
+        co_return;
+    Q_EMIT gaveUp(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt });
 }
 
 // ---- user actions ----------------------------------------------------------------------

@@ -77,6 +77,9 @@ public:
 Q_SIGNALS:
     // Once for every task the service accepted whole, after its row is "done".
     void completed(const korvane::UploadCompletion& completion);
+    // Once for every task that ended failed (not for one cancelled), after its row says
+    // so; without an item id. The mirror sends the file again after its next pull.
+    void gaveUp(const korvane::UploadCompletion& task);
 
 private:
     struct RunningTask {
