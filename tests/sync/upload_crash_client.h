@@ -45,7 +45,7 @@ public:
     QCoro::Task<> enqueue(
         QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict) override
     {
-        co_await m_queue.enqueue(std::move(driveId), std::move(localPath), std::move(parentId),
+        co_await m_queue.enqueueReplacingFailed(std::move(driveId), std::move(localPath), std::move(parentId),
             std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
     }
     QCoro::Task<QStringList> pendingLocalPaths(QString driveId) override

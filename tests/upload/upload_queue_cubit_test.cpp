@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <algorithm>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -319,6 +320,35 @@ private Q_SLOTS:
         runTask(f->queue->retryAllFailed());
         QVERIFY(waitForStatus(QStringLiteral("y.txt"), UploadStatus::completed));
         QVERIFY(!taskNamed(QStringLiteral("y.txt"))->error);
+    }
+
+    // The mirror sends a file again after a failure: the new task takes the place of the
+    // failed one of the same file and folder; another folder's is left alone.
+    void sendingAgainReplacesTheFailedTask()
+    {
+        const QString path = f->writeFile(QStringLiteral("z.txt"), "abc");
+        insertRow(QStringLiteral("t-old"), QStringLiteral("z.txt"), path, 3, upload_state::failed);
+        UploadQueueCompanion elsewhere = UploadQueueCompanion::insert({ .id = QStringLiteral("t-other"),
+            .driveId = QStringLiteral("d1"),
+            .parentId = QStringLiteral("p2"),
+            .fileName = QStringLiteral("z.txt"),
+            .localPath = path,
+            .createdAt = f->clock.nowUtc() });
+        elsewhere.state = upload_state::failed;
+        runTask(f->store->enqueue(std::move(elsewhere)));
+        f->startQueue();
+        runTask(f->queue->enqueueReplacingFailed(QStringLiteral("d1"), path, QStringLiteral("p1"),
+            QStringLiteral("rename"), QStringLiteral("z.txt")));
+        QVERIFY(waitUntil([&] {
+            const QList<UploadTask> tasks = f->queue->state();
+            return std::any_of(tasks.cbegin(), tasks.cend(),
+                [](const UploadTask& task) { return task.status == UploadStatus::completed; });
+        }));
+        QStringList states;
+        for (const UploadTaskRow& row : runTask(f->store->loadAll()))
+            states << (row.id == QStringLiteral("t-other") ? QStringLiteral("other ") : QStringLiteral("new ")) + row.state;
+        states.sort();
+        QCOMPARE(states, (QStringList { QStringLiteral("new done"), QStringLiteral("other failed") }));
     }
 
     void missingFileIsNotQueued()

@@ -14,7 +14,7 @@ UploadQueueMirrorSink::UploadQueueMirrorSink(UploadQueueCubit& queue)
 QCoro::Task<> UploadQueueMirrorSink::enqueue(
     QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict)
 {
-    co_await m_queue.enqueue(std::move(driveId), std::move(localPath), std::move(parentId),
+    co_await m_queue.enqueueReplacingFailed(std::move(driveId), std::move(localPath), std::move(parentId),
         std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
 }
 

@@ -149,6 +149,27 @@ QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QStr
         startRunner();
 }
 
+QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString localPath, QString parentId,
+    std::optional<QString> onConflict, std::optional<QString> overrideName)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QString absolutePath = QFileInfo(localPath).absoluteFilePath();
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    if (!alive)
+        co_return;
+    for (const UploadTaskRow& row : rows) {
+        if (row.state == upload_state::failed && row.driveId == driveId && row.parentId == parentId
+            && row.localPath == absolutePath) {
+            const int removed = co_await m_store.deleteTask(row.id);
+            Q_UNUSED(removed);
+            if (!alive)
+                co_return;
+        }
+    }
+    co_await enqueue(std::move(driveId), std::move(localPath), std::move(parentId), std::move(onConflict),
+        std::move(overrideName));
+}
+
 QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
 {
     const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();

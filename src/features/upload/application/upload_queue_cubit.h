@@ -52,6 +52,11 @@ public:
     QCoro::Task<> enqueue(QString driveId, QString localPath, QString parentId,
         std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
 
+    // As enqueue, after dropping the failed tasks of the same file to the same folder:
+    // a file sent again after a failure keeps one row in the panel.
+    QCoro::Task<> enqueueReplacingFailed(QString driveId, QString localPath, QString parentId,
+        std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
+
     // The local paths of the drive's tasks still queued or running, as stored: after a
     // restart, those the recovery resumes.
     QCoro::Task<QStringList> pendingLocalPaths(QString driveId);
