@@ -13,6 +13,7 @@ bool DownloadFixture::start()
     HttpClientOptions options;
     options.baseUrl = service.baseUrl();
     options.sslConfiguration = FakeService::clientSslConfiguration();
+    options.contentRateFloor = contentRateFloor;
     client = std::make_unique<HttpClient>(options);
     database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("korvane_files.sqlite")));
     tasks = std::make_unique<DownloadTaskStore>(*database, clock);

@@ -53,6 +53,8 @@ struct DownloadFixture {
     std::unique_ptr<DownloadTaskStore> tasks;
     std::unique_ptr<DownloadManager> manager;
     std::vector<DownloadProgress> events;
+    // The client's floor on the rate of content, set before start().
+    TransferRateFloor contentRateFloor = HttpClientOptions {}.contentRateFloor;
 
     bool start();
     QString cacheFolder() const { return dir.filePath(QStringLiteral("download_cache")); }

@@ -93,6 +93,48 @@ private Q_SLOTS:
         QCOMPARE(f->events.back().error, task.lastError);
     }
 
+    // A content answer trickling below the floor is cut as a transient failure, which
+    // takes the back-off like any other and says why once the attempts are spent.
+    void aCrawlingTransferIsCutAndRetried_data()
+    {
+        QTest::addColumn<bool>("thenTheFile");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::newRow("trickle then the file") << true << QStringLiteral("done") << 1LL << QString()
+                                               << QList<qint64> { 400 };
+        QTest::newRow("trickle every time") << false << QStringLiteral("failed") << 4LL
+                                            << QStringLiteral("Transfert trop lent, nouvel essai")
+                                            << QList<qint64> { 400, 800, 1600 };
+    }
+
+    void aCrawlingTransferIsCutAndRetried()
+    {
+        QFETCH(bool, thenTheFile);
+        f = std::make_unique<DownloadFixture>();
+        f->contentRateFloor = TransferRateFloor { 1024, std::chrono::milliseconds(200) };
+        QVERIFY(f->start());
+        const QByteArray content = patternBytes(5'000, 3);
+        // A byte every 5 ms: 200 bytes a second, well under the floor.
+        const FakeResponse trickle = FakeResponse::raw(200, content, "application/octet-stream").withChunks(1, 5);
+        QList<FakeResponse> answers { trickle };
+        if (thenTheFile)
+            answers << FakeResponse::raw(200, content, "application/octet-stream");
+        f->service.onSequence("GET", DownloadFixture::kContentRoute, answers);
+
+        const QString taskId = f->download(QStringLiteral("item-3"), QStringLiteral("lent.bin"), 5'000);
+
+        const DownloadTaskRow task = f->task(taskId);
+        QTEST(task.state, "state");
+        QTEST(task.attempts, "attempts");
+        QFETCH(QString, error);
+        QCOMPARE(task.lastError, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QTEST(f->backoff.waits, "waits");
+        if (thenTheFile)
+            QCOMPARE(readFile(task.targetPath), content);
+    }
+
     // The check reads the hash the local tree holds once the transfer is over.
     void contentHashMismatchFailsWithoutLeavingPartialData()
     {

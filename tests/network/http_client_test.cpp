@@ -220,6 +220,70 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
     }
 
+    // Content (a stream, kept bytes) moving below the floor over its window is cut as a
+    // time-out that says so; the wait for the answer's head is not counted, and neither
+    // JSON exchanges (they keep their deadline) nor a request that opts out are measured.
+    void contentBelowTheRateFloorIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<bool>("optOut");
+        QTest::addColumn<QString>("expected"); // empty: the answer arrives whole
+        const QString tooSlow = QStringLiteral("Transfert trop lent, nouvel essai");
+        QTest::newRow("trickling stream") << QByteArray("application/octet-stream") << int(ResponseType::Stream) << 1
+                                          << false << tooSlow;
+        QTest::newRow("trickling bytes") << QByteArray("application/octet-stream") << int(ResponseType::Bytes) << 1
+                                         << false << tooSlow;
+        QTest::newRow("brisk stream after a slow head")
+            << QByteArray("application/octet-stream") << int(ResponseType::Stream) << 100 << false << QString();
+        QTest::newRow("trickling stream that opts out")
+            << QByteArray("application/octet-stream") << int(ResponseType::Stream) << 1 << true << QString();
+        QTest::newRow("trickling JSON") << QByteArray("application/json") << int(ResponseType::Json) << 1 << false
+                                        << QStringLiteral("Le serveur met trop de temps a repondre");
+    }
+
+    void contentBelowTheRateFloorIsCut()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, responseType);
+        QFETCH(int, pieceSize);
+        QFETCH(bool, optOut);
+        QFETCH(QString, expected);
+        FakeService service;
+        QVERIFY(service.start());
+        // 400 bytes, one piece every 5 ms: 200 bytes a second for single bytes, far
+        // below the floor; 20 000 for pieces of 100, far above it.
+        const QByteArray body = "{\"data\":\"" + QByteArray(388, 'x') + "\"}";
+        service.on("GET", "/content",
+            FakeResponse::raw(200, body, contentType).withDelay(400).withChunks(pieceSize, 5));
+        HttpClientOptions options = optionsFor(service.baseUrl());
+        options.contentRateFloor = TransferRateFloor { 1024, std::chrono::milliseconds(200) };
+        options.deadline = std::chrono::milliseconds(1000);
+        HttpClient client(options);
+        QBuffer sink;
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        RequestOptions request;
+        request.responseType = ResponseType(responseType);
+        if (request.responseType == ResponseType::Stream)
+            request.responseSink = &sink;
+        if (optOut)
+            request.minimumRate = TransferRateFloor {};
+
+        bool ended = false;
+        const auto failure = failureWithoutHelp(client.get(QStringLiteral("/content"), {}, request), &ended);
+        QVERIFY(ended);
+        if (expected.isEmpty()) {
+            QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+            if (request.responseType == ResponseType::Stream)
+                QCOMPARE(sink.data(), body);
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), FailureKind::Network);
+        QCOMPARE(failure->message(), expected);
+    }
+
     // A body kept in memory is refused as soon as it is known to be too big: from its
     // announced length, else from what has arrived (the rest is held back by the server).
     void oversizedAnswersFailEarly_data()

@@ -8,10 +8,13 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "sync/soak/soak_drive.h"
 #include "sync/sync_invariants.h"
+#include "sync/upload_crash_client.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -102,6 +105,48 @@ private Q_SLOTS:
             .userBytes = { written },
         });
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    // The process ends in the middle of a batch of new files, the rest of them queued for
+    // upload. After the restart the queue resumes those and the mirror's look for unsent
+    // files finds them too: each file still reaches the service once.
+    void killDuringUploadBatchSendsEachFileOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        SoakDrive drive(service, QStringLiteral("d1"));
+        service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
+        service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));
+        // Slow enough that the files still queued at the restart are not all sent before
+        // the mirror has looked for unsent files.
+        drive.setUploadDelay(100);
+        constexpr int files = 40;
+
+        QProcess child;
+        child.start(QStringLiteral(KORVANE_UPLOAD_CRASH_HELPER),
+            { dir.path(), service.baseUrl().toString(), QString::number(files), QStringLiteral("8") });
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        QVERIFY(waitUntil(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains("paused") || child.state() == QProcess::NotRunning;
+            },
+            60000));
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY(drive.files().size() < files);
+
+        UploadingMirrorClient restarted(dir.path(), service.baseUrl());
+        restarted.start();
+        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 60000));
+        const QStringList names = drive.files().keys();
+        QCOMPARE(names.filter(QStringLiteral(" (")), QStringList());
+        QCOMPARE(names.size(), files);
+        QCOMPARE(drive.files().value(QStringLiteral("up-017.bin")), QByteArray("contenu 17"));
     }
 };
 

@@ -4,9 +4,11 @@
 #include "support/test_registry.h"
 #include "upload_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <algorithm>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -262,11 +264,18 @@ private Q_SLOTS:
             return FakeResponse::error(status, code.isEmpty() ? QStringLiteral("boom") : code, code);
         });
         f->startQueue();
-        runTask(f->queue->enqueue(
-            QStringLiteral("d1"), f->writeFile(QStringLiteral("x.txt"), "abc"), QStringLiteral("p1")));
+        QSignalSpy gaveUp(f->queue.get(), &UploadQueueCubit::gaveUp);
+        const QString path = f->writeFile(QStringLiteral("x.txt"), "abc");
+        runTask(f->queue->enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
         QVERIFY(waitForStatus(QStringLiteral("x.txt"), UploadStatus::failed));
         const QString error = taskNamed(QStringLiteral("x.txt"))->error.value_or(QString());
         QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        // Told once, so that the mirror lets the file go and sends it again later.
+        QVERIFY(waitUntil([&] { return !gaveUp.isEmpty(); }));
+        QCOMPARE(gaveUp.size(), 1);
+        const UploadCompletion task = gaveUp.first().first().value<UploadCompletion>();
+        QCOMPARE(task.localPath, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(task.itemId, std::nullopt);
     }
 
     // Cancelling aborts the request in flight; the runner goes on with the next task.
@@ -281,6 +290,7 @@ private Q_SLOTS:
         });
         UploadQueueCubit& queue = f->startQueue();
         QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        QSignalSpy gaveUp(&queue, &UploadQueueCubit::gaveUp);
         runTask(
             queue.enqueue(QStringLiteral("d1"), f->writeFile(QStringLiteral("slow.txt"), "abc"), QStringLiteral("p1")));
         QVERIFY(waitUntil([&] { return smallUploads == 1; }));
@@ -292,6 +302,7 @@ private Q_SLOTS:
         QCOMPARE(taskNamed(QStringLiteral("slow.txt"))->status, UploadStatus::canceled);
         QVERIFY(waitUntil([&] { return completions.size() == 1; }));
         QCOMPARE(completions.first().first().value<UploadCompletion>().fileName, QStringLiteral("next.txt"));
+        QVERIFY(gaveUp.isEmpty());
     }
 
     void retryRunsAFailedTaskAgain()
@@ -310,6 +321,35 @@ private Q_SLOTS:
         runTask(f->queue->retryAllFailed());
         QVERIFY(waitForStatus(QStringLiteral("y.txt"), UploadStatus::completed));
         QVERIFY(!taskNamed(QStringLiteral("y.txt"))->error);
+    }
+
+    // The mirror sends a file again after a failure: the new task takes the place of the
+    // failed one of the same file and folder; another folder's is left alone.
+    void sendingAgainReplacesTheFailedTask()
+    {
+        const QString path = f->writeFile(QStringLiteral("z.txt"), "abc");
+        insertRow(QStringLiteral("t-old"), QStringLiteral("z.txt"), path, 3, upload_state::failed);
+        UploadQueueCompanion elsewhere = UploadQueueCompanion::insert({ .id = QStringLiteral("t-other"),
+            .driveId = QStringLiteral("d1"),
+            .parentId = QStringLiteral("p2"),
+            .fileName = QStringLiteral("z.txt"),
+            .localPath = path,
+            .createdAt = f->clock.nowUtc() });
+        elsewhere.state = upload_state::failed;
+        runTask(f->store->enqueue(std::move(elsewhere)));
+        f->startQueue();
+        runTask(f->queue->enqueueReplacingFailed(QStringLiteral("d1"), path, QStringLiteral("p1"),
+            QStringLiteral("rename"), QStringLiteral("z.txt")));
+        QVERIFY(waitUntil([&] {
+            const QList<UploadTask> tasks = f->queue->state();
+            return std::any_of(tasks.cbegin(), tasks.cend(),
+                [](const UploadTask& task) { return task.status == UploadStatus::completed; });
+        }));
+        QStringList states;
+        for (const UploadTaskRow& row : runTask(f->store->loadAll()))
+            states << (row.id == QStringLiteral("t-other") ? QStringLiteral("other ") : QStringLiteral("new ")) + row.state;
+        states.sort();
+        QCOMPARE(states, (QStringList { QStringLiteral("new done"), QStringLiteral("other failed") }));
     }
 
     void missingFileIsNotQueued()

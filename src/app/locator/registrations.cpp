@@ -439,6 +439,13 @@ void registerLocalMirror(ServiceLocator& locator)
                                   completion.driveId, completion.parentId, completion.localPath, completion.itemId),
                     QStringLiteral("envoi termine pour le miroir"));
             });
+        // A failed upload of the sync folder is no longer under way: the pull that
+        // follows sends it again, a few times at most.
+        QObject::connect(&l.get<UploadQueueCubit>(), &UploadQueueCubit::gaveUp, mirror,
+            [mirror](const UploadCompletion& task) {
+                fireAndForget(mirror->handleUploadCompletion(task.driveId, task.parentId, task.localPath, std::nullopt),
+                    QStringLiteral("envoi en echec pour le miroir"));
+            });
         return engine;
     });
     locator.registerLazySingleton<SyncAccountBinder>([](ServiceLocator& l) {

@@ -14,8 +14,15 @@ UploadQueueMirrorSink::UploadQueueMirrorSink(UploadQueueCubit& queue)
 QCoro::Task<> UploadQueueMirrorSink::enqueue(
     QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict)
 {
-    co_await m_queue.enqueue(std::move(driveId), std::move(localPath), std::move(parentId),
+    co_await m_queue.enqueueReplacingFailed(std::move(driveId), std::move(localPath), std::move(parentId),
         std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
+}
+
+QCoro::Task<QStringList> UploadQueueMirrorSink::pendingLocalPaths(QString driveId)
+{
+    QCoro::Task<QStringList> reading = m_queue.pendingLocalPaths(std::move(driveId));
+    const QStringList paths = co_await std::move(reading);
+    co_return paths;
 }
 
 } // namespace korvane

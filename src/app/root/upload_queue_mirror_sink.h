@@ -14,6 +14,7 @@ public:
 
     QCoro::Task<> enqueue(
         QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict) override;
+    QCoro::Task<QStringList> pendingLocalPaths(QString driveId) override;
 
 private:
     UploadQueueCubit& m_queue;

@@ -176,7 +176,7 @@ Failure mapDioExceptionToFailure(const HttpClientError& error)
     case HttpErrorKind::ConnectionTimeout:
     case HttpErrorKind::SendTimeout:
     case HttpErrorKind::ReceiveTimeout:
-        return NetworkFailure(timeoutMessage, details);
+        return NetworkFailure(error.belowMinimumRate ? error.message : timeoutMessage, details);
     case HttpErrorKind::BadCertificate:
         return ServerFailure(QStringLiteral("Certificat TLS invalide"), std::nullopt, details);
     case HttpErrorKind::BadResponse:

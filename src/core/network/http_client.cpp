@@ -129,6 +129,14 @@ void classifyAbort(AbortReason reason, HttpClientError& out)
         out.kind = HttpErrorKind::ReceiveTimeout;
         out.message = QStringLiteral("Request deadline exceeded");
         break;
+    case AbortReason::SendTooSlow:
+    case AbortReason::ReceiveTooSlow:
+        // A time-out as far as every caller's retry rule goes: the transfer may well pass
+        // on another connection.
+        out.kind = reason == AbortReason::SendTooSlow ? HttpErrorKind::SendTimeout : HttpErrorKind::ReceiveTimeout;
+        out.message = QStringLiteral("Transfert trop lent, nouvel essai");
+        out.belowMinimumRate = true;
+        break;
     case AbortReason::ResponseTooLarge:
         out.kind = HttpErrorKind::Unknown;
         out.message = QStringLiteral("Reponse du serveur trop volumineuse");
@@ -407,6 +415,8 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     settings.receiveTimeout = options.receiveTimeout.value_or(m_options.receiveTimeout);
     settings.deadline
         = options.deadline.value_or(isApiExchange(request) ? m_options.deadline : std::chrono::milliseconds(0));
+    settings.minimumRate = options.minimumRate.value_or(
+        isApiExchange(request) ? TransferRateFloor {} : m_options.contentRateFloor);
     if (options.maxResponseBytes)
         settings.maxSuccessBodyBytes = options.maxResponseBytes;
     else if (options.responseType == ResponseType::Json)

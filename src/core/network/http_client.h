@@ -30,6 +30,10 @@ struct HttpClientOptions {
     // (or nothing) each way. Transfers of content set their own, if any: their length has
     // no natural bound.
     std::chrono::milliseconds deadline { 120'000 };
+    // Transfers of content have no deadline; this cuts those that crawl instead, so that
+    // one does not hold up the work queued behind it. Only while a body moves: the wait
+    // for the server's answer keeps the receive time-out.
+    TransferRateFloor contentRateFloor { 1024, std::chrono::milliseconds(60'000) };
     // The most a JSON answer (or an error body) may weigh; beyond it the request fails.
     qint64 maxJsonBodyBytes = 32 * 1024 * 1024;
     QList<QPair<QByteArray, QByteArray>> defaultHeaders { { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };

@@ -57,6 +57,9 @@ public:
     std::optional<TransportCause> cause;
     // The client's own message; may be empty.
     QString message;
+    // A time-out kind that the client gave because the transfer moved too few bytes for
+    // too long, not because it stood still: the message then says so.
+    bool belowMinimumRate = false;
 
     QString describe() const override;
     const char* what() const noexcept override;

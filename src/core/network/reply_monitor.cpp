@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace korvane::detail {
 
 namespace {
@@ -29,11 +31,18 @@ ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, 
     connect(&m_deadline, &QTimer::timeout, this, [this] { abortWith(AbortReason::DeadlineExceeded); });
     if (m_settings.deadline.count() > 0)
         m_deadline.start(m_settings.deadline);
+    m_rateTick.setInterval(
+        std::max(std::chrono::milliseconds(1), m_settings.minimumRate.window / kRateTicksPerWindow));
+    connect(&m_rateTick, &QTimer::timeout, this, &ReplyMonitor::onRateTick);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyMonitor::onEncrypted);
     connect(reply, &QNetworkReply::redirected, this, &ReplyMonitor::onRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyMonitor::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyMonitor::onReadyRead);
-    connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receiving); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        // The server's thinking time until its answer is the receive time-out's.
+        watchRate(false);
+        enter(Phase::Receiving);
+    });
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (sent == 0 && total == 0)
             return; // Qt's closing report once the upload is over: nothing to tell
@@ -41,11 +50,15 @@ ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, 
             enter(Phase::Sending);
         else if (m_phase == Phase::Sending)
             restartTimer();
+        countMoved(sent, m_lastSent);
+        if (m_phase == Phase::Sending)
+            watchRate(total < 0 || sent < total);
         if (m_options.onSendProgress)
             m_options.onSendProgress(sent, total);
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         enter(Phase::Receiving);
+        countMoved(received, m_lastReceived);
         if (m_options.onReceiveProgress)
             m_options.onReceiveProgress(received, total);
     });
@@ -63,6 +76,7 @@ void ReplyMonitor::abortWith(AbortReason reason)
     m_reason = reason;
     m_timer.stop();
     m_deadline.stop();
+    m_rateTick.stop();
     m_reply->abort();
 }
 
@@ -145,6 +159,7 @@ void ReplyMonitor::onMetaData()
     const QVariant redirectTarget = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (redirectTarget.isValid() && code >= 300 && code <= 399)
         return; // followed: the final response comes later
+    watchRate(true);
     if (code > 399)
         m_bodyCap = m_settings.maxErrorBodyBytes; // an error body stays in the reply for the failure's message
     else if (!beginDelivery(code))
@@ -214,10 +229,49 @@ bool ReplyMonitor::deliver(const QByteArray& bytes)
     return written;
 }
 
+void ReplyMonitor::countMoved(qint64 total, qint64& last)
+{
+    // A redirect starts the count of the next response from zero.
+    if (total < last)
+        last = 0;
+    m_moved += total - last;
+    last = total;
+}
+
+void ReplyMonitor::watchRate(bool bodyMoving)
+{
+    if (!m_settings.minimumRate.isActive() || m_reason != AbortReason::None)
+        return;
+    if (!bodyMoving) {
+        m_rateTick.stop();
+        m_rateSamples.clear();
+        return;
+    }
+    if (m_rateTick.isActive())
+        return;
+    m_rateSamples.assign(1, m_moved);
+    m_rateTick.start();
+}
+
+void ReplyMonitor::onRateTick()
+{
+    // Counted in ticks rather than read from a clock: an event loop held up elsewhere
+    // stretches the window, which only makes the floor more lenient.
+    m_rateSamples.push_back(m_moved);
+    if (qsizetype(m_rateSamples.size()) <= kRateTicksPerWindow)
+        return;
+    const qint64 moved = m_rateSamples.back() - m_rateSamples.front();
+    m_rateSamples.pop_front();
+    const TransferRateFloor& floor = m_settings.minimumRate;
+    if (moved * 1000 < floor.bytesPerSecond * floor.window.count())
+        abortWith(m_phase == Phase::Sending ? AbortReason::SendTooSlow : AbortReason::ReceiveTooSlow);
+}
+
 bool ReplyMonitor::finishDelivery(bool success)
 {
     m_timer.stop();
     m_deadline.stop();
+    m_rateTick.stop();
     if (m_delivering && success && !m_sinkFailed)
         deliver(m_reply->readAll());
     if (m_file) {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,8 @@ enum class AbortReason {
     RedirectRefused,
     SinkFailed,
     DeadlineExceeded,
+    SendTooSlow,
+    ReceiveTooSlow,
     ResponseTooLarge,
 };
 
@@ -35,6 +38,7 @@ struct MonitorSettings {
     std::chrono::milliseconds sendTimeout { 0 };
     std::chrono::milliseconds receiveTimeout { 0 };
     std::chrono::milliseconds deadline { 0 }; // zero: none
+    TransferRateFloor minimumRate; // measured while a body moves, either way
     std::optional<qint64> maxSuccessBodyBytes; // for a success body kept in memory
     std::optional<qint64> maxErrorBodyBytes;
     bool hasBody = false;
@@ -46,7 +50,8 @@ struct MonitorSettings {
 };
 
 // Watches one transfer for the client: time-outs by phase (connecting, sending,
-// receiving; each restarted by activity) and for the whole transfer, cancellation, the
+// receiving; each restarted by activity) and for the whole transfer, a floor on the rate
+// of a body moving (sent, or received once the answer's head is in), cancellation, the
 // pin check once the TLS handshake has passed chain validation, redirects, progress,
 // the size of a body kept in memory (announced, then as it arrives), and the delivery of
 // a stream response. Child of its reply.
@@ -76,12 +81,23 @@ private:
     void onReadyRead();
     bool deliver(const QByteArray& bytes);
     void checkBodySize(qint64 bytes);
+    void watchRate(bool bodyMoving);
+    void countMoved(qint64 total, qint64& last);
+    void onRateTick();
 
     QNetworkReply* m_reply;
     RequestOptions m_options;
     MonitorSettings m_settings;
     QTimer m_timer;
     QTimer m_deadline;
+    // The rate floor: bytes moved (both ways), and their count at each tick of the last
+    // window, a tick being a quarter of it.
+    static constexpr int kRateTicksPerWindow = 4;
+    QTimer m_rateTick;
+    qint64 m_moved = 0;
+    qint64 m_lastSent = 0;
+    qint64 m_lastReceived = 0;
+    std::deque<qint64> m_rateSamples;
     std::optional<qint64> m_bodyCap; // set once the status of the final response is known
     Phase m_phase = Phase::Connecting;
     AbortReason m_reason = AbortReason::None;

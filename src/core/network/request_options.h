@@ -34,6 +34,16 @@ inline const QString skipAuth = QStringLiteral("skipAuth");
 inline const QString noRefreshOn401 = QStringLiteral("korvane.no_refresh_on_401");
 } // namespace request_extras
 
+// The least a transfer of content must move, averaged over a sliding window; below it the
+// transfer is cut. Each phase's time-out restarts at every byte, so without this a server
+// sending a byte now and then would hold a download or an upload for hours.
+struct TransferRateFloor {
+    qint64 bytesPerSecond = 0; // zero: no floor
+    std::chrono::milliseconds window { 0 };
+
+    bool isActive() const { return bytesPerSecond > 0 && window.count() > 0; }
+};
+
 // (bytes done, total bytes or -1 when unknown)
 using ProgressCallback = std::function<void(qint64, qint64)>;
 
@@ -48,6 +58,10 @@ struct RequestOptions {
     // The whole request, from start to last byte; unset takes the client's, which bounds
     // only exchanges of JSON (or nothing) each way; zero switches it off.
     std::optional<std::chrono::milliseconds> deadline;
+    // Unset takes the client's floor for transfers of content (anything other than JSON or
+    // nothing each way) and none for the others; a stream that may rightly stay quiet (the
+    // change stream) sets an inactive one.
+    std::optional<TransferRateFloor> minimumRate;
     // The most a response body held in memory may weigh; unset takes the client's cap
     // for JSON answers and none for the others. Error bodies always have the JSON cap.
     std::optional<qint64> maxResponseBytes;

@@ -187,7 +187,7 @@ FakeResponse SoakDrive::upload(const RecordedRequest& request)
     m_versions.start(node.id, node.content);
     m_children[parent].append(node.id);
     journalPut(node);
-    return FakeResponse::data(itemJson(node), 201);
+    return FakeResponse::data(itemJson(node), 201).withDelay(m_uploadDelayMs);
 }
 
 FakeResponse SoakDrive::replaceContent(const RecordedRequest& request)

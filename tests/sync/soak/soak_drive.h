@@ -31,6 +31,8 @@ public:
     // Every file below the root, by its path from the root, to its bytes.
     QMap<QString, QByteArray> files() const;
     int editsApplied() const { return m_edits; }
+    // Each upload is answered that much later, as over a real network.
+    void setUploadDelay(int ms) { m_uploadDelayMs = ms; }
     // The lines files held when a user's deletion took them off the service: the only
     // lines besides those a user deleted on disk that may be missing at the end.
     const QSet<QByteArray>& deletedLines() const { return m_deletedLines; }
@@ -66,6 +68,7 @@ private:
     QHash<QString, QList<QString>> m_children; // in creation order
     int m_nextId = 0;
     int m_edits = 0;
+    int m_uploadDelayMs = 0;
     QSet<QByteArray> m_deletedLines;
 };
 

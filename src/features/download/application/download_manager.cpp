@@ -530,6 +530,9 @@ QString DownloadManager::humanizeDownloadError(const std::exception_ptr& error)
     } catch (const DownloadStateError& failure) {
         return failure.message();
     } catch (const HttpClientError& failure) {
+        // A transfer cut for crawling has no status: its own message says why.
+        if (failure.belowMinimumRate)
+            return failure.message;
         // Content is asked for as a stream, so error answers are never read as JSON:
         // the status tells.
         return statusMessage(failure.status);

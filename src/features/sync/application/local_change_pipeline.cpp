@@ -105,6 +105,7 @@ void LocalChangePipeline::clear()
     m_settling.clear();
     m_uploading.clear();
     m_editedWhileUploading.clear();
+    m_pendingUploadsTaken.reset();
     m_leaving.clear();
     m_queuedChanges.clear();
 }
@@ -579,7 +580,11 @@ QCoro::Task<> LocalChangePipeline::upload(LocalChange change)
         qCWarning(lcLocalSync) << "pas de file d'envoi, fichier non envoye:" << change.path;
         co_return;
     }
-    // Announced twice (by the watcher and by a look for unmapped files): one upload only.
+    co_await takeOverPendingUploads(*driveId);
+    if (!stillCurrent(generation))
+        co_return;
+    // Announced twice (by the watcher and by a look for unmapped files), or queued by an
+    // earlier run: one upload only.
     if (m_uploading.contains(change.path))
         co_return;
     m_uploading.insert(change.path);
@@ -591,6 +596,32 @@ QCoro::Task<> LocalChangePipeline::upload(LocalChange change)
         qCWarning(lcLocalSync) << "mise en file d'envoi en echec:" << change.path << error.what();
         if (stillCurrent(generation))
             m_uploading.remove(change.path);
+    }
+}
+
+QCoro::Task<> LocalChangePipeline::takeOverPendingUploads(QString driveId)
+{
+    const std::pair<QString, quint64> key { driveId, m_generation };
+    if (m_pendingUploadsTaken == key)
+        co_return;
+    m_pendingUploadsTaken = key;
+    const quint64 generation = m_generation;
+    QStringList pending;
+    try {
+        QCoro::Task<QStringList> reading = m_context.uploads->pendingLocalPaths(driveId);
+        pending = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        // Without the list, a file the queue resumes may go twice; it is still sent.
+        qCWarning(lcLocalSync) << "envois en attente illisibles:" << error.what();
+        co_return;
+    }
+    if (!stillCurrent(generation))
+        co_return;
+    MirrorState& state = m_context.state;
+    for (const QString& path : std::as_const(pending)) {
+        // Finished while the list was read: its completion mapped it already.
+        if (!state.mapping.contains(path))
+            m_uploading.insert(path);
     }
 }
 

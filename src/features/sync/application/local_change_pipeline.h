@@ -143,6 +143,8 @@ private:
     bool holdsFolderContent(const QString& createdPath, const QString& removedPath) const;
     static bool holdsItemBytes(const QString& path, const DriveItem& item, const std::optional<QString>& knownHere);
     QCoro::Task<> upload(LocalChange change);
+    // Once per drive and clearing: counts as under way what the upload queue resumed.
+    QCoro::Task<> takeOverPendingUploads(QString driveId);
     QCoro::Task<> uploadWhenMapped(LocalChange change);
     QCoro::Task<> deletion(LocalChange change);
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
@@ -165,6 +167,8 @@ private:
     // the first upload is done, instead of as a second new file.
     QSet<QString> m_uploading;
     QSet<QString> m_editedWhileUploading;
+    // The drive and clearing for which the queue's resumed uploads were taken over.
+    std::optional<std::pair<QString, quint64>> m_pendingUploadsTaken;
     // Old paths of moves and deletions sent and not yet answered: the item is leaving
     // them, a pull must not write it back there.
     QSet<QString> m_leaving;

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane {
@@ -16,6 +17,15 @@ public:
     virtual QCoro::Task<> enqueue(
         QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict)
         = 0;
+
+    // The local files of the drive the queue still holds to send, an earlier run's
+    // included: a queue that keeps its tasks across restarts resumes them on its own, so
+    // the mirror must not queue them a second time.
+    virtual QCoro::Task<QStringList> pendingLocalPaths(QString driveId)
+    {
+        Q_UNUSED(driveId);
+        co_return QStringList();
+    }
 };
 
 } // namespace korvane

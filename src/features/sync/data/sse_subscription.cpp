@@ -80,6 +80,8 @@ QCoro::Task<> SseSubscription::openOnce(
     options.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
     options.receiveTimeout = std::chrono::milliseconds(0);
     options.deadline = std::chrono::milliseconds(0);
+    // Quiet between events by design: no rate to keep up.
+    options.minimumRate = TransferRateFloor {};
     options.cancelToken = cancel;
     options.onChunk = [self](const QByteArray& chunk) {
         if (self)

@@ -149,6 +149,39 @@ QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QStr
         startRunner();
 }
 
+QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString localPath, QString parentId,
+    std::optional<QString> onConflict, std::optional<QString> overrideName)
+{
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const QString absolutePath = QFileInfo(localPath).absoluteFilePath();
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    if (!alive)
+        co_return;
+    for (const UploadTaskRow& row : rows) {
+        if (row.state == upload_state::failed && row.driveId == driveId && row.parentId == parentId
+            && row.localPath == absolutePath) {
+            const int removed = co_await m_store.deleteTask(row.id);
+            Q_UNUSED(removed);
+            if (!alive)
+                co_return;
+        }
+    }
+    co_await enqueue(std::move(driveId), std::move(localPath), std::move(parentId), std::move(onConflict),
+        std::move(overrideName));
+}
+
+QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
+{
+    const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
+    QStringList paths;
+    for (const UploadTaskRow& row : rows) {
+        // A row left running by a crash is queued again by the recovery.
+        if (row.driveId == driveId && (row.state == upload_state::queued || row.state == upload_state::running))
+            paths.append(row.localPath);
+    }
+    co_return paths;
+}
+
 // ---- the runner ------------------------------------------------------------------------
 
 void UploadQueueCubit::startRunner()
@@ -375,7 +408,11 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
         reason = upload_errors::nameConflictText;
     else
         reason = upload_errors::describe(error);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     co_await m_store.setState(row.id, upload_state::failed, reason);
+    if (!alive || cancellation.isCancelled() || isClosed())
+        co_return;
+    Q_EMIT gaveUp(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt });
 }
 
 // ---- user actions ----------------------------------------------------------------------

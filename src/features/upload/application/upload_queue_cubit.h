@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -51,6 +52,15 @@ public:
     QCoro::Task<> enqueue(QString driveId, QString localPath, QString parentId,
         std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
 
+    // As enqueue, after dropping the failed tasks of the same file to the same folder:
+    // a file sent again after a failure keeps one row in the panel.
+    QCoro::Task<> enqueueReplacingFailed(QString driveId, QString localPath, QString parentId,
+        std::optional<QString> onConflict = std::nullopt, std::optional<QString> overrideName = std::nullopt);
+
+    // The local paths of the drive's tasks still queued or running, as stored: after a
+    // restart, those the recovery resumes.
+    QCoro::Task<QStringList> pendingLocalPaths(QString driveId);
+
     // The actions of the transfers panel; an id that is not in the state does nothing.
     QCoro::Task<> cancel(QString taskId);
     QCoro::Task<> retry(QString taskId);
@@ -72,6 +82,9 @@ public:
 Q_SIGNALS:
     // Once for every task the service accepted whole, after its row is "done".
     void completed(const korvane::UploadCompletion& completion);
+    // Once for every task that ended failed (not for one cancelled), after its row says
+    // so; without an item id. The mirror sends the file again after its next pull.
+    void gaveUp(const korvane::UploadCompletion& task);
 
 private:
     struct RunningTask {
