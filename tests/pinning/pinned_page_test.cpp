@@ -1,15 +1,25 @@
 #include "data_engine/db_connection.h"
+#include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/tables.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
-#include "features/pinning/presentation/local_copy_opener.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/files/data/files_repository_impl.h"
+#include "features/opener/application/cache_write_back_tracker.h"
+#include "features/opener/application/download_manager_opener_downloads.h"
+#include "features/opener/application/file_opener.h"
 #include "features/pinning/presentation/pinned_list_row.h"
 #include "features/pinning/presentation/pinned_page.h"
+#include "features/pinning/presentation/write_back_copy_opener.h"
 #include "pinning_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -22,7 +32,13 @@ using namespace korvane::test;
 class PinnedPageTest : public QObject {
     Q_OBJECT
     std::unique_ptr<PinningFixture> f;
-    std::unique_ptr<LocalCopyOpener> m_opener;
+    // The opener the application gives the screen, over the real cache, tree and outbox.
+    std::unique_ptr<FilesRemoteDatasource> m_remote;
+    std::unique_ptr<FilesRepositoryImpl> m_files;
+    std::unique_ptr<LocalDriveRepositoryImpl> m_tree;
+    std::unique_ptr<CacheWriteBackTracker> m_tracker;
+    std::unique_ptr<DownloadManagerOpenerDownloads> m_downloads;
+    std::unique_ptr<WriteBackCopyOpener> m_opener;
     QStringList m_launched;
     std::unique_ptr<QWidget> m_window;
     PinnedPage* m_page = nullptr;
@@ -62,9 +78,17 @@ private Q_SLOTS:
         f = std::make_unique<PinningFixture>();
         QVERIFY(f->start());
         m_launched.clear();
-        m_opener = std::make_unique<LocalCopyOpener>(*f->enqueuer, [this](const QString& path) {
-            m_launched << path;
-            return true;
+        m_remote = std::make_unique<FilesRemoteDatasource>(*f->client, f->clock);
+        m_files = std::make_unique<FilesRepositoryImpl>(*m_remote, f->clock, f->database.get());
+        m_tree = std::make_unique<LocalDriveRepositoryImpl>(*f->database, *m_files, f->clock);
+        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_tree, *f->database, f->clock);
+        m_downloads = std::make_unique<DownloadManagerOpenerDownloads>(*f->manager);
+        m_opener = std::make_unique<WriteBackCopyOpener>([this] {
+            return std::make_shared<FileOpener>(
+                *m_downloads, FileOpener::SyncFolderLookup {}, m_tracker.get(), [this](const QString& path) {
+                    m_launched << path;
+                    return OpenResult {};
+                });
         });
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 600);
@@ -76,6 +100,11 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_opener.reset();
+        m_downloads.reset();
+        m_tracker.reset();
+        m_tree.reset();
+        m_files.reset();
+        m_remote.reset();
         f.reset();
     }
 
@@ -140,7 +169,9 @@ private Q_SLOTS:
         QVERIFY(runTask(f->manager->cachedPath(QStringLiteral("inside"))).has_value());
     }
 
-    void openingAFileUsesItsLocalCopy()
+    // A tap opens the cached copy, and what the user then saves in it is queued for the
+    // service like an edit of a copy opened from the browser.
+    void openingAFileUsesItsLocalCopyAndWritesBack()
     {
         f->addTreeItem(QStringLiteral("ready"), QStringLiteral("root"), false, QStringLiteral("Prêt.txt"));
         f->download(QStringLiteral("ready"), QStringLiteral("Prêt.txt"));
@@ -156,10 +187,22 @@ private Q_SLOTS:
             QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
 
         QVERIFY(waitUntil([&] { return !m_launched.isEmpty() && !toasts().isEmpty(); }));
-        QCOMPARE(m_launched, QStringList { f->cacheFolder() + QStringLiteral("/ready__Prêt.txt") });
+        const QString copy = f->cacheFolder() + QStringLiteral("/ready__Prêt.txt");
+        QCOMPARE(m_launched, QStringList { copy });
         QCOMPARE(toasts(),
             QStringList {
                 "\"Lent.bin\" n'est pas disponible localement — retournez sur le fichier pour le re-telecharger." });
+
+        QCOMPARE(runTask(m_tracker->captureEdits()), 0);
+        QVERIFY(writeFile(copy, "modifié depuis l'écran hors ligne"));
+        QCOMPARE(runTask(m_tracker->captureEdits()), 1);
+        const std::vector<SyncJournalTable::Row> outbox = runTask(f->database->run<std::vector<SyncJournalTable::Row>>(
+            [](DbConnection& db) { return db.select<SyncJournalTable>(); }));
+        QCOMPARE(outbox.size(), size_t(1));
+        QCOMPARE(outbox.front().opType, CacheWriteBackTracker::kUpdateContent);
+        QCOMPARE(outbox.front().itemId, std::optional<QString>(QStringLiteral("ready")));
+        const QJsonObject payload = QJsonDocument::fromJson(outbox.front().payload.toUtf8()).object();
+        QCOMPARE(payload.value(QStringLiteral("localPath")).toString(), copy);
     }
 };
 

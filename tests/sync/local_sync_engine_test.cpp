@@ -456,6 +456,9 @@ private Q_SLOTS:
         QVERIFY(m_fx->startAndPull(*m_tree));
 
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(m_fx->engine->unmaterializablePaths(),
+            (QHash<QString, UnmaterializableReason> {
+                { m_fx->local(QStringLiteral("Linked")), UnmaterializableReason::symbolicLink } }));
         QCOMPARE(m_fx->read(QStringLiteral("Report.txt")), QByteArray("upper"));
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("report.txt"))));
         QCOMPARE(m_fx->engine->unmaterializableItems().value(QStringLiteral("lower")),
@@ -471,6 +474,80 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("odd.txt")), QByteArray("edited"));
         const QStringList listing = m_fx->listing();
         QVERIFY2(!listing.join(QLatin1Char(',')).contains(QStringLiteral("conflit")), qPrintable(listing.join(',')));
+    }
+
+    void overLongNamesAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("300 characters") << QString(300, QLatin1Char('n')) << false;
+        // The partial download's name adds a dot and a suffix to the final one.
+        QTest::newRow("only the partial name too long") << QString(250, QLatin1Char('n')) << false;
+        QTest::newRow("130 two-byte characters") << QString(130, QChar(0x00E9)) << false;
+        QTest::newRow("longest that fits")
+            << QString(255 - 1 - int(MirrorDownloader::partialSuffix.size()), QLatin1Char('n')) << true;
+    }
+    // A name the disk refuses is reported, never asked for, and the item is written once
+    // it gets a shorter name.
+    void overLongNamesAreLeftOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        m_tree->addFile(QStringLiteral("long"), kRoot, name, "long");
+        m_tree->addFile(QStringLiteral("ok"), kRoot, QStringLiteral("ok.txt"), "fine");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        pullAgain();
+
+        const QString contentPath = QStringLiteral("/api/v1/drives/d1/items/long/content");
+        if (written) {
+            QCOMPARE(m_fx->read(name), QByteArray("long"));
+            QVERIFY(!m_fx->engine->unmaterializableItems().contains(QStringLiteral("long")));
+            return;
+        }
+        QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("ok.txt") });
+        QCOMPARE(m_fx->service.requestsTo("GET", contentPath).size(), 0);
+        QCOMPARE(
+            m_fx->engine->unmaterializableItems().value(QStringLiteral("long")), UnmaterializableReason::nameTooLong);
+
+        m_tree->move(QStringLiteral("long"), kRoot, QStringLiteral("court.txt"));
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("court.txt")), QByteArray("long"));
+        QVERIFY(!m_fx->engine->unmaterializableItems().contains(QStringLiteral("long")));
+    }
+
+    void linkedFolderKeepsWhatItLeadsTo_data()
+    {
+        QTest::addColumn<QString>("goneOnServer");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a file below") << QStringLiteral("a");
+        QTest::newRow("the folder") << QStringLiteral("f");
+    }
+    // The user moves a synced folder out of the sync folder and leaves a link to it in
+    // its place: the files behind the link keep their bytes, whatever the service lost.
+    void linkedFolderKeepsWhatItLeadsTo()
+    {
+        QFETCH(QString, goneOnServer);
+        m_tree->addFolder(QStringLiteral("f"), kRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f"), QStringLiteral("b.txt"), "beta");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QTemporaryDir outside;
+        const QString moved = QDir(outside.path()).filePath(QStringLiteral("Docs"));
+        QVERIFY(QDir().rename(m_fx->local(QStringLiteral("Docs")), moved));
+        QVERIFY(QFile::link(moved, m_fx->local(QStringLiteral("Docs"))));
+        if (!goneOnServer.isEmpty())
+            m_tree->remove(goneOnServer);
+
+        pullAgain();
+        pullAgain();
+
+        const auto readOutside = [&moved](const QString& name) {
+            QFile file(QDir(moved).filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QCOMPARE(readOutside(QStringLiteral("a.txt")), QByteArray("alpha"));
+        QCOMPARE(readOutside(QStringLiteral("b.txt")), QByteArray("beta"));
+        QCOMPARE(QDir(moved).entryList(QDir::Files), (QStringList { "a.txt", "b.txt" }));
     }
 
     // Gone or not found is not asked again while the hash stays; a new hash is.

@@ -31,24 +31,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("illegal");
         QTest::addColumn<int>("collisions");
+        QTest::addColumn<int>("tooLong");
+        QTest::addColumn<int>("links");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << 0 << 0 << QString();
-        QTest::newRow("one name") << 1 << 0 << "1 fichier non synchronisé localement : 1 nom non autorisé";
-        QTest::newRow("one collision") << 0 << 1 << "1 fichier non synchronisé localement : 1 conflit de casse";
-        QTest::newRow("both") << 3 << 1
+        QTest::newRow("none") << 0 << 0 << 0 << 0 << QString();
+        QTest::newRow("one name") << 1 << 0 << 0 << 0 << "1 fichier non synchronisé localement : 1 nom non autorisé";
+        QTest::newRow("one collision") << 0 << 1 << 0 << 0
+                                       << "1 fichier non synchronisé localement : 1 conflit de casse";
+        QTest::newRow("both") << 3 << 1 << 0 << 0
                               << "4 fichiers non synchronisés localement : 3 noms non autorisés, 1 conflit de casse";
-        QTest::newRow("plural collisions") << 1 << 2
+        QTest::newRow("plural collisions") << 1 << 2 << 0 << 0
                                            << "3 fichiers non synchronisés localement : 1 nom non autorisé, "
                                               "2 conflits de casse";
+        QTest::newRow("one name too long")
+            << 0 << 0 << 1 << 0 << "1 fichier non synchronisé localement : 1 nom trop long";
+        QTest::newRow("links") << 0 << 0 << 0 << 2
+                               << "2 fichiers non synchronisés localement : 2 liens symboliques ignorés";
+        QTest::newRow("all four") << 1 << 1 << 2 << 1
+                                  << "5 fichiers non synchronisés localement : 1 nom non autorisé, 1 conflit de casse, "
+                                     "2 noms trop longs, 1 lien symbolique ignoré";
     }
     void unmaterializableText()
     {
         QFETCH(int, illegal);
         QFETCH(int, collisions);
+        QFETCH(int, tooLong);
+        QFETCH(int, links);
         QFETCH(QString, text);
         SyncStatusState state;
         state.illegalNameCount = illegal;
         state.caseCollisionCount = collisions;
+        state.nameTooLongCount = tooLong;
+        state.symbolicLinkCount = links;
         QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()), text);
     }
 

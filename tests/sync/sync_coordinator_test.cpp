@@ -3,12 +3,14 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
+#include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/sync_coordinator.h"
 #include "features/sync/application/sync_mirror.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "platform_adapter/path_rules.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
 #include "support/gate.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -42,12 +45,19 @@ public:
     bool changedLocallySincePull() const override { return changedLocally; }
     QHash<QString, QString> refusedDeletions() const override { return refused; }
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
+    QHash<QString, UnmaterializableReason> unmaterializablePaths() const override { return skippedPaths; }
+    bool mayRemoveLocal(const QString& path) const override
+    {
+        return MirrorPathGuard(PathRules::native(), syncRoot).allowsRemoval(path);
+    }
 
     int rescans = 0;
     bool changedLocally = false;
+    QString syncRoot;
     QHash<QString, QString> paths;
     QHash<QString, QString> refused;
     QHash<QString, UnmaterializableReason> unmaterializable;
+    QHash<QString, UnmaterializableReason> skippedPaths;
 };
 
 class ScriptedConnectivity final : public ConnectivityMonitor {
@@ -235,6 +245,15 @@ private Q_SLOTS:
         };
         write(QStringLiteral("propre.txt"));
         write(QStringLiteral("modifie.txt"));
+        // A mapped folder replaced by a link to one elsewhere: its file is not ours.
+        QTemporaryDir outside;
+        QFile outsideFile(QDir(outside.path()).filePath(QStringLiteral("dehors.txt")));
+        QVERIFY(outsideFile.open(QIODevice::WriteOnly) && outsideFile.write("a garder") == 8);
+        outsideFile.close();
+        QVERIFY(QFile::link(outside.path(), folder.filePath(QStringLiteral("Lien"))));
+        f.mirror.syncRoot = folder.path();
+        f.mirror.paths.insert(QStringLiteral("linked"), folder.filePath(QStringLiteral("Lien/dehors.txt")));
+        f.addItem(QStringLiteral("linked"), QStringLiteral("dehors.txt"));
         f.mirror.paths.insert(QStringLiteral("clean"), folder.filePath(QStringLiteral("propre.txt")));
         f.mirror.paths.insert(QStringLiteral("edited"), folder.filePath(QStringLiteral("modifie.txt")));
         f.mirror.paths.insert(QStringLiteral("dir"), folder.filePath(QStringLiteral("Dossier")));
@@ -243,13 +262,16 @@ private Q_SLOTS:
         QSignalSpy deleted(f.coordinator.get(), &SyncCoordinator::localCopyDeleted);
 
         f.deletions.emitEvent({ QStringLiteral("other-drive"),
-            { QStringLiteral("clean"), QStringLiteral("edited"), QStringLiteral("dir"), QStringLiteral("unknown") },
+            { QStringLiteral("clean"), QStringLiteral("linked"), QStringLiteral("edited"), QStringLiteral("dir"),
+                QStringLiteral("unknown") },
             DeletionOperation::Trashed });
         QTRY_COMPARE(deleted.size(), 1);
         QTRY_VERIFY(!QFile::exists(folder.filePath(QStringLiteral("propre.txt"))));
         QTRY_COMPARE(f.conflicts().size(), size_t(1));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("modifie.txt"))));
         QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Dossier"))).isDir());
+        QVERIFY(outsideFile.open(QIODevice::ReadOnly));
+        QCOMPARE(outsideFile.readAll(), QByteArray("a garder"));
 
         f.deletions.emitEvent({ CycleFixture::kDrive, { QStringLiteral("clean") }, DeletionOperation::Restored });
         QTRY_COMPARE(f.mirror.rescans, 1);
@@ -259,8 +281,10 @@ private Q_SLOTS:
     {
         CycleFixture f;
         QVERIFY(f.startCycle());
-        f.mirror.unmaterializable = { { "a", UnmaterializableReason::illegalName },
-            { "b", UnmaterializableReason::illegalName }, { "c", UnmaterializableReason::caseCollision } };
+        f.mirror.unmaterializable
+            = { { "a", UnmaterializableReason::illegalName }, { "b", UnmaterializableReason::illegalName },
+                  { "c", UnmaterializableReason::caseCollision }, { "e", UnmaterializableReason::nameTooLong } };
+        f.mirror.skippedPaths = { { "/sync/lien", UnmaterializableReason::symbolicLink } };
         f.mirror.refused = { { "d", "d.txt" } };
         QList<SyncMode> modes;
         connect(
@@ -272,6 +296,8 @@ private Q_SLOTS:
         QCOMPARE(ok.cursor, std::optional(f.journal.head()));
         QCOMPARE(ok.illegalNameCount, 2);
         QCOMPARE(ok.caseCollisionCount, 1);
+        QCOMPARE(ok.nameTooLongCount, 1);
+        QCOMPARE(ok.symbolicLinkCount, 1);
         QCOMPARE(ok.refusedDeletionCount, 1);
 
         // A failure keeps what the last success counted.

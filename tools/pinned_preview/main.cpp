@@ -8,7 +8,7 @@
 #include "data_engine/pinned_item_store.h"
 #include "features/pinning/application/folder_hydrator.h"
 #include "features/pinning/application/pinning_service.h"
-#include "features/pinning/presentation/local_copy_opener.h"
+#include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/sync/data/selective_sync_remote_datasource.h"
 #include "preview_support/preview_command_line.h"
@@ -26,6 +26,12 @@ class NoDownloads final : public korvane::DownloadEnqueuer {
 public:
     QCoro::Task<QString> enqueue(korvane::DownloadRequest request) override { co_return request.itemId; }
     QCoro::Task<std::optional<QString>> cachedPath(QString) override { co_return std::nullopt; }
+};
+
+// Nothing is opened in the preview either.
+class NoOpening final : public korvane::CachedCopyOpener {
+public:
+    void openCachedById(QWidget*, const QString&, const QString&) override { }
 };
 
 QCoro::Task<QString> previewDeviceId()
@@ -124,7 +130,7 @@ int main(int argc, char** argv)
     korvane::SelectiveSyncRemoteDatasource selectiveSync(client);
     korvane::PinningService pinning(
         database, clock, downloads, hydrator, selectiveSync, [] { return previewDeviceId(); });
-    korvane::LocalCopyOpener opener(downloads);
+    NoOpening opener;
 
     QWidget window;
     window.setGeometry(0, 0, commandLine.width(), 700);

@@ -29,6 +29,8 @@ korvane::SyncStatusState stateFor(const QString& scene)
     if (scene == QLatin1String("all") || scene == QLatin1String("unmaterializable")) {
         state.illegalNameCount = 3;
         state.caseCollisionCount = 1;
+        state.nameTooLongCount = 1;
+        state.symbolicLinkCount = 2;
     }
     if (scene == QLatin1String("all")) {
         state.quotaBlockedCount = 2;

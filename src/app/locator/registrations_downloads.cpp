@@ -11,13 +11,10 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files_on_demand/application/on_demand_mirror_resolvers.h"
-#include "features/opener/domain/open_safety.h"
-#include "features/opener/presentation/system_file_launcher.h"
 #include "features/pinning/application/download_manager_enqueuer.h"
 #include "features/pinning/application/folder_hydrator.h"
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
-#include "features/pinning/presentation/local_copy_opener.h"
 #include "features/sync/data/selective_sync_remote_datasource.h"
 #include "features/transfer_policy/domain/token_bucket.h"
 #include "platform_adapter/platform_paths.h"
@@ -43,12 +40,6 @@ QCoro::Task<std::optional<DriveItem>> cachedTreeItem(LocalDriveRepository* items
 {
     const std::optional<DriveItem> item = co_await items->cachedItem(std::move(itemId));
     co_return item;
-}
-
-// A cached copy that could run as a program is never handed to the system.
-bool launchCachedCopySafely(const QString& path)
-{
-    return OpenSafety::isSafeToOpen(path) && SystemFileLauncher::open(path).status == OpenStatus::Success;
 }
 
 } // namespace
@@ -83,9 +74,6 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
         [](ServiceLocator& l) -> std::shared_ptr<ItemPinning> { return l.shared<PinningService>(); });
     locator.registerLazySingleton<PinnedItemsCubit>(
         [](ServiceLocator& l) { return std::make_shared<PinnedItemsCubit>(l.get<PinningService>()); });
-    locator.registerLazySingleton<CachedCopyOpener>([](ServiceLocator& l) {
-        return std::make_shared<LocalCopyOpener>(l.get<DownloadEnqueuer>(), &launchCachedCopySafely);
-    });
     locator.registerLazySingleton<OnDemandMirrorResolvers>([](ServiceLocator& l) {
         ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
         LocalMirrorJournalStore* journal = &l.get<LocalMirrorJournalStore>();

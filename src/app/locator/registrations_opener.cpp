@@ -1,4 +1,5 @@
 #include "app/config/app_config.h"
+#include "app/locator/file_opener_factory.h"
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
 #include "core/desktop/system_notifier.h"
@@ -11,6 +12,7 @@
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/opener/application/download_manager_opener_downloads.h"
 #include "features/opener/application/selection_zip_downloader.h"
+#include "features/pinning/presentation/write_back_copy_opener.h"
 #include "features/sharing/data/public_link_remote_datasource.h"
 #include "features/sharing/data/share_remote_datasource.h"
 #include "features/shell/application/shell_link_actions.h"
@@ -51,6 +53,11 @@ void registerOpenerAndLinks(ServiceLocator& locator)
             l.get<LocalDriveRepository>(), l.get<AppDatabase>(), l.get<Clock>());
         followApplicationState(*tracker);
         return tracker;
+    });
+    // Pinned files open as the browser's do, so that their edits are written back too.
+    locator.registerLazySingleton<CachedCopyOpener>([](ServiceLocator& l) {
+        ServiceLocator* services = &l;
+        return std::make_shared<WriteBackCopyOpener>([services] { return makeFileOpener(*services); });
     });
     locator.registerLazySingleton<SelectionZipDownloader>([](ServiceLocator& l) {
         return std::make_shared<SelectionZipDownloader>(

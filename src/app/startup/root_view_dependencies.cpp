@@ -1,5 +1,6 @@
 #include "app/startup/root_view_dependencies.h"
 
+#include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -31,12 +32,9 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
-#include "features/opener/application/cache_write_back_tracker.h"
-#include "features/opener/application/file_opener.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
-#include "features/opener/presentation/system_file_launcher.h"
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
@@ -67,22 +65,6 @@ namespace {
 template <typename T> T* registeredOrNull(ServiceLocator& locator)
 {
     return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
-}
-
-// A file opener with the services of the moment; the mirror's file wins over a cached
-// copy when the engine maps the item.
-std::shared_ptr<FileOpener> makeFileOpener(ServiceLocator& locator)
-{
-    FileOpener::SyncFolderLookup syncFolder;
-    if (locator.isRegistered<RealLocalSyncEngine>()) {
-        RealLocalSyncEngine* mirror = &locator.get<RealLocalSyncEngine>();
-        syncFolder = [mirror](const QString& itemId) -> std::optional<QString> {
-            const std::optional<LocalFileMapping> mapping = mirror->mappingForItem(itemId);
-            return mapping ? std::optional<QString>(mapping->localPath) : std::nullopt;
-        };
-    }
-    return std::make_shared<FileOpener>(locator.get<OpenerDownloads>(), std::move(syncFolder),
-        registeredOrNull<CacheWriteBackTracker>(locator), &SystemFileLauncher::open);
 }
 
 QCoro::Task<QString> downloadArchive(SelectionZipDownloader* downloader, QString driveId, QList<DriveItem> items)
@@ -135,8 +117,9 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .revealer = registeredOrNull<ItemRevealer>(*l),
             .pinnedItems = registeredOrNull<PinnedItemsCubit>(*l),
             .openFile = l->isRegistered<OpenerDownloads>()
-                ? std::function<void(QWidget*, const DriveItem&)>(
-                    [l](QWidget* context, const DriveItem& item) { startFileOpen(makeFileOpener(*l), context, item); })
+                ? std::function<void(QWidget*, const DriveItem&)>([l](QWidget* context, const DriveItem& item) {
+                      startFileOpen(locator::makeFileOpener(*l), context, item);
+                  })
                 : std::function<void(QWidget*, const DriveItem&)>(),
             .downloadZip = l->isRegistered<SelectionZipDownloader>()
                 ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(

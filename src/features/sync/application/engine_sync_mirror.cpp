@@ -29,4 +29,14 @@ QHash<QString, UnmaterializableReason> EngineSyncMirror::unmaterializableItems()
     return m_engine.unmaterializableItems();
 }
 
+QHash<QString, UnmaterializableReason> EngineSyncMirror::unmaterializablePaths() const
+{
+    return m_engine.unmaterializablePaths();
+}
+
+bool EngineSyncMirror::mayRemoveLocal(const QString& path) const
+{
+    return m_engine.mayRemoveLocal(path);
+}
+
 } // namespace korvane

@@ -19,6 +19,8 @@ public:
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override;
     QHash<QString, QString> refusedDeletions() const override;
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override;
+    QHash<QString, UnmaterializableReason> unmaterializablePaths() const override;
+    bool mayRemoveLocal(const QString& path) const override;
 
 private:
     RealLocalSyncEngine& m_engine;

@@ -746,13 +746,21 @@ void LocalChangePipeline::followFolderMoves(LocalChange& removed) const
         removed.path = path;
 }
 
-void LocalChangePipeline::announceUnmappedBelow(
-    const QString& folder, const std::function<bool(const QString& path)>& stillComing)
+void LocalChangePipeline::announceUnmappedBelow(const QString& folder,
+    const std::function<bool(const QString& path)>& stillComing,
+    const std::function<void(const QString& path)>& skippedLink)
 {
     const QString root = m_context.syncRoot();
     MirrorState& state = m_context.state;
     const PathRules& rules = m_context.rules;
-    LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
+    LocalTreeScanner::LinkVisitor reportLink;
+    if (skippedLink) {
+        reportLink = [&](const QString& path) {
+            if (!PackageFileWatcher::isExcludedPath(rules.relativePath(path, root).value_or(path)))
+                skippedLink(path);
+        };
+    }
+    const LocalTreeScanner::Visitor announce = [&](const LocalTreeEntry& entry) {
         const std::optional<QString> relative = rules.relativePath(entry.path, root);
         if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path))
             return;
@@ -764,7 +772,8 @@ void LocalChangePipeline::announceUnmappedBelow(
             || MirrorDownloader::isPartialName(rules.fileName(entry.path)) || (stillComing && stillComing(entry.path)))
             return;
         handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
-    });
+    };
+    LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, announce, reportLink);
 }
 
 QCoro::Task<> LocalChangePipeline::rename(QString itemId, LocalChange created, QString oldPath)

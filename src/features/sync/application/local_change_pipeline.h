@@ -94,8 +94,9 @@ public:
     // Announces as new whatever below the folder no item stands for and nothing here is
     // handling already: what was made there may have been looked for at another path.
     // Paths for which stillComing answers true are left to the change on its way to them.
-    void announceUnmappedBelow(
-        const QString& folder, const std::function<bool(const QString& path)>& stillComing = {});
+    // Symbolic links are never sent; those outside the excluded paths go to skippedLink.
+    void announceUnmappedBelow(const QString& folder, const std::function<bool(const QString& path)>& stillComing = {},
+        const std::function<void(const QString& path)>& skippedLink = {});
 
     // The content type sent with a content update, by extension; null otherwise.
     static std::optional<QString> contentTypeFor(const QString& path);

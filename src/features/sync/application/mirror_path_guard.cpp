@@ -43,4 +43,14 @@ bool MirrorPathGuard::allows(const QString& path) const
     return false;
 }
 
+bool MirrorPathGuard::allowsRemoval(const QString& path) const
+{
+    if (m_root.isEmpty() || !m_rules.isInside(path, m_root))
+        return false;
+    // A folder of the tree replaced by a link to a folder elsewhere puts the files the
+    // mapping still names there outside: only the parent's real place tells.
+    const QFileInfo parent(m_rules.parent(path));
+    return parent.isDir() && resolvesInside(parent.canonicalFilePath());
+}
+
 } // namespace korvane

@@ -19,6 +19,11 @@ public:
     // isWithinText, and the path, or its nearest existing ancestor, resolves inside the
     // real sync folder. A dangling link counts as outside.
     bool allows(const QString& path) const;
+    // Whether the mirror may delete what lies at the path: a path strictly below the
+    // sync folder whose parent folder, links resolved, is inside the real sync folder.
+    // The entry itself is not resolved: a link there is removed as a link, never
+    // followed, so the caller must not descend into one.
+    bool allowsRemoval(const QString& path) const;
 
 private:
     bool resolvesInside(const QString& canonical) const;

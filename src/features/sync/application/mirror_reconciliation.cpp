@@ -7,6 +7,7 @@
 #include "features/sync/application/mass_deletion_guard.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/unsynced_edits_guard.h"
@@ -62,6 +63,10 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
             break;
         if (state.echo.contains(row.localPath) || row.itemType == QLatin1String("folder"))
             continue;
+        if (!m_context.guard.allows(row.localPath)) {
+            qCWarning(lcLocalSync) << "entree de journal hors du dossier de synchronisation ignoree:" << row.localPath;
+            continue;
+        }
         const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(row.localPath);
         std::optional<DriveItem> cached;
         try {
@@ -155,7 +160,7 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
         co_return;
     const std::optional<QString> hash = digest.sha256;
     const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *hash);
-    if (!aside || QFileInfo::exists(*aside) || QFileInfo(*aside).isSymLink()) {
+    if (!aside || QFileInfo::exists(*aside) || QFileInfo(*aside).isSymLink() || !m_context.guard.allowsRemoval(path)) {
         qCWarning(lcLocalSync) << "copie de conflit locale impossible:" << path;
         co_return;
     }
@@ -254,12 +259,23 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
     MirrorState& state = m_context.state;
     QList<std::pair<QString, QString>> vanished;
     QStringList vanishedIds;
+    int outOfReach = 0;
     for (const auto& [path, itemId] : state.mapping.entries()) {
-        if (!seen.contains(itemId) && mappedAtStart.contains(path)) {
-            vanished.append({ path, itemId });
-            vanishedIds.append(itemId);
+        if (seen.contains(itemId) || !mappedAtStart.contains(path))
+            continue;
+        // Not walked because a link now stands for its folder: what the link leads to is
+        // not the sync folder's, and its files only look vanished. Their mapping stays,
+        // so that the files are known again should the folder come back.
+        if (beyondReach(path)) {
+            if (outOfReach++ == 0)
+                qCWarning(lcLocalSync) << "suppression refusee hors du dossier de synchronisation:" << path;
+            continue;
         }
+        vanished.append({ path, itemId });
+        vanishedIds.append(itemId);
     }
+    if (outOfReach > 1)
+        qCWarning(lcLocalSync) << "suppressions refusees hors du dossier de synchronisation:" << outOfReach;
     if (!m_context.deleteGuard.admit(vanishedIds, seen.isEmpty()))
         co_return 0;
     QCoro::Task<> retrying = retryCacheDeletions(seen);
@@ -292,6 +308,10 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
         }
         const QFileInfo info(path);
         bool removed = false;
+        if (beyondReach(path)) {
+            qCWarning(lcLocalSync) << "suppression refusee hors du dossier de synchronisation:" << path;
+            continue;
+        }
         if (info.isDir() && !info.isSymLink()) {
             removed = co_await removeVanishedFolder(path);
         } else if (info.exists() || info.isSymLink()) {
@@ -383,6 +403,12 @@ QCoro::Task<> MirrorReconciliation::retryCacheDeletions(QSet<QString> seen)
     }
 }
 
+bool MirrorReconciliation::beyondReach(const QString& path) const
+{
+    const QFileInfo info(path);
+    return (info.exists() || info.isSymLink()) && !m_context.guard.allowsRemoval(path);
+}
+
 QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
 {
     MirrorState& state = m_context.state;
@@ -421,6 +447,9 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
             keptFiles.append(entry.path);
             continue;
         }
+        // A folder below replaced by a link since the listing: its files are not ours.
+        if (now && beyondReach(entry.path))
+            continue;
         state.echo.hold(entry.path);
         if (!now || QFile::remove(entry.path)) {
             state.mapping.remove(entry.path);

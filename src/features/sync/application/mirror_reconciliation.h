@@ -16,6 +16,7 @@ class LocalDriveRepository;
 class LocalMirrorJournalStore;
 class MassDeletionGuard;
 class MirrorJournalQueue;
+class MirrorPathGuard;
 class PathRules;
 struct MirrorState;
 
@@ -32,6 +33,9 @@ public:
         LocalDriveRepository& cache;
         LocalChangePipeline& pipeline;
         MassDeletionGuard& deleteGuard;
+        // Every removal and every look at a file goes through it: a folder of the tree
+        // replaced by a link to one elsewhere must not expose what lies there.
+        const MirrorPathGuard& guard;
         const PathRules& rules;
         FileHasher& hasher;
         QString driveId;
@@ -65,6 +69,9 @@ private:
     // nor the removal pass can take it away, and sends it as a new file.
     QCoro::Task<> keepLocalVersion(QString path);
     QCoro::Task<bool> removeVanishedFolder(QString path);
+    // Something lies at the path that the mirror may not delete: reached through a link
+    // to a folder outside the sync folder.
+    bool beyondReach(const QString& path) const;
     QCoro::Task<bool> changedSinceSync(QString path);
     void sendAsNew(const QString& path);
     QCoro::Task<> retryCacheDeletions(QSet<QString> seen);

@@ -29,7 +29,11 @@ struct MirrorState {
     EchoSet echo;
     // Items the service answered gone or not found for, with the hash then asked for.
     QHash<QString, std::optional<QString>> failedDownloads;
+    // Server items left out of the folder: item id to reason.
     QHash<QString, UnmaterializableReason> unmaterializable;
+    // Symbolic links found in the folder by the last look for unsent files; no item
+    // stands for them, so they are known by path.
+    QSet<QString> skippedLinks;
     QHash<QString, QString> refusedDeletions;
     // Vanished items whose cached row could not be deleted; the next removal pass
     // tries again, as their paths have left the mapping by then.
@@ -57,6 +61,7 @@ struct MirrorState {
         echo.clear();
         failedDownloads.clear();
         unmaterializable.clear();
+        skippedLinks.clear();
         refusedDeletions.clear();
         cacheDeletionsLeft.clear();
         deletedHere.clear();

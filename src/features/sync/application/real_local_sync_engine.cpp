@@ -372,6 +372,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .cache = m_deps.cache,
         .pipeline = m_pipeline,
         .deleteGuard = m_deleteGuard,
+        .guard = guard,
         .rules = m_deps.rules,
         .hasher = m_downloader.hasher(),
         .driveId = *m_driveId,
@@ -445,8 +446,14 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // A folder made, moved or renamed a moment ago, still held back by the watcher, is
     // announced by its own event: announced here first as well, a renamed folder would
     // go to the service twice, once as the rename and once as a new folder.
-    if (!m_syncRoot.isEmpty())
-        m_pipeline.announceUnmappedBelow(m_syncRoot, [this](const QString& path) { return heldByWatcherAround(path); });
+    if (m_syncRoot.isEmpty())
+        return;
+    // The same look finds the links the mirror skips, for the report of what is left out.
+    QSet<QString> links;
+    m_pipeline.announceUnmappedBelow(
+        m_syncRoot, [this](const QString& path) { return heldByWatcherAround(path); },
+        [&links](const QString& path) { links.insert(path); });
+    m_state.skippedLinks = std::move(links);
 }
 
 void RealLocalSyncEngine::keepAside(const QString& path)
@@ -623,6 +630,19 @@ QHash<QString, QString> RealLocalSyncEngine::refusedDeletions() const
 QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializableItems() const
 {
     return m_state.unmaterializable;
+}
+
+QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializablePaths() const
+{
+    QHash<QString, UnmaterializableReason> paths;
+    for (const QString& link : m_state.skippedLinks)
+        paths.insert(link, UnmaterializableReason::symbolicLink);
+    return paths;
+}
+
+bool RealLocalSyncEngine::mayRemoveLocal(const QString& path) const
+{
+    return MirrorPathGuard(m_deps.rules, m_syncRoot).allowsRemoval(path);
 }
 
 QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(

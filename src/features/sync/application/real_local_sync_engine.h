@@ -84,6 +84,10 @@ public:
     // Copies: item id to file name, item id to reason.
     QHash<QString, QString> refusedDeletions() const;
     QHash<QString, UnmaterializableReason> unmaterializableItems() const;
+    // Local path to reason, for what the mirror skips on this side (symbolic links).
+    QHash<QString, UnmaterializableReason> unmaterializablePaths() const;
+    // Inside the sync folder once links are resolved; a link itself is removed as one.
+    bool mayRemoveLocal(const QString& path) const;
 
     // A finished upload, as the upload queue announces it: a file of the sync folder
     // gets its mapping; a file uploaded from elsewhere is pulled into the folder.

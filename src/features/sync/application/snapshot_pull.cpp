@@ -11,6 +11,7 @@
 #include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "features/sync/domain/sync_log.h"
+#include "features/sync/domain/unmaterializable_reason.h"
 #include "platform_adapter/path_rules.h"
 #include "shared_models/failure.h"
 
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace korvane {
@@ -35,6 +37,19 @@ bool isFolderItem(const DriveItemDto& item)
 bool sameHash(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     return a.value_or(QString()) == b.value_or(QString());
+}
+
+// Why the item cannot be written at the path, when it cannot. A file first lands under
+// its partial download's name, the longest the mirror gives it, so that one is measured:
+// refused there, it would be asked for again at every pull.
+std::optional<UnmaterializableReason> pullUnwritableReason(const DriveItemDto& item, const QString& path)
+{
+    if (LocalNameSafety::isIllegalName(item.name))
+        return UnmaterializableReason::illegalName;
+    const QString longest = isFolderItem(item) ? path : MirrorDownloader::partialPathFor(path);
+    if (LocalNameSafety::isTooLongForDisk(longest))
+        return UnmaterializableReason::nameTooLong;
+    return std::nullopt;
 }
 
 } // namespace
@@ -141,8 +156,9 @@ QHash<QString, QString> SnapshotPull::chooseWinners(
 {
     QHash<QString, QList<QString>> groups; // folded path -> ids in listing order
     for (const DriveItemDto& child : children) {
-        if (!LocalNameSafety::isIllegalName(child.name))
-            groups[folded(m_context.rules.join(folderPath, child.name))].append(child.id);
+        const QString path = m_context.rules.join(folderPath, child.name);
+        if (!pullUnwritableReason(child, path))
+            groups[folded(path)].append(child.id);
     }
     QHash<QString, QString> winners;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -186,11 +202,13 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
             continue;
         }
         m_seen.insert(child.id);
-        if (LocalNameSafety::isIllegalName(child.name)) {
-            state.unmaterializable.insert(child.id, UnmaterializableReason::illegalName);
+        const QString path = m_context.rules.join(folderPath, child.name);
+        if (const std::optional<UnmaterializableReason> refused = pullUnwritableReason(child, path)) {
+            if (*refused == UnmaterializableReason::nameTooLong)
+                qCInfo(lcLocalSync) << "nom trop long pour le disque, element non ecrit:" << child.id;
+            state.unmaterializable.insert(child.id, *refused);
             continue;
         }
-        const QString path = m_context.rules.join(folderPath, child.name);
         const QString key = folded(path);
         const auto winner = winners.constFind(key);
         const auto claimed = m_claimed.constFind(key);

@@ -111,7 +111,7 @@ QCoro::Task<> SyncCoordinator::deleteLocalByItemId(QPointer<SyncCoordinator> sel
         co_await self->m_deps.cache.recordDeleteConflict(itemId);
         co_return;
     }
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || !self->m_deps.mirror.mayRemoveLocal(path))
         co_return;
     if (!QFile::remove(path)) {
         qCWarning(lcLocalSync) << "copie locale non supprimee:" << path;

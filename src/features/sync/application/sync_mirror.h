@@ -24,6 +24,12 @@ public:
     // Item id to file name.
     virtual QHash<QString, QString> refusedDeletions() const = 0;
     virtual QHash<QString, UnmaterializableReason> unmaterializableItems() const = 0;
+    // What the mirror leaves out on this side, where no item stands for it (a symbolic
+    // link): local path to reason.
+    virtual QHash<QString, UnmaterializableReason> unmaterializablePaths() const = 0;
+    // Whether the mirror may delete what lies at the path: inside the sync folder once
+    // links are resolved.
+    virtual bool mayRemoveLocal(const QString& path) const = 0;
 };
 
 } // namespace korvane

@@ -6,8 +6,10 @@
 #include "features/sync/application/sync_mirror.h"
 #include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "features/sync/domain/unmaterializable_reason.h"
 #include "shared_models/failure.h"
 
+#include <QHash>
 #include <exception>
 
 namespace korvane {
@@ -19,6 +21,41 @@ QString cycleErrorText(const std::exception& error)
     if (const auto* failure = dynamic_cast<const Failure*>(&error))
         return QString::fromLatin1(Failure::kindName(failure->kind()));
     return QString::fromUtf8(error.what());
+}
+
+struct UnmaterializableCounts {
+    int illegalName = 0;
+    int caseCollision = 0;
+    int nameTooLong = 0;
+    int symbolicLink = 0;
+
+    void add(UnmaterializableReason reason)
+    {
+        switch (reason) {
+        case UnmaterializableReason::illegalName:
+            ++illegalName;
+            break;
+        case UnmaterializableReason::caseCollision:
+            ++caseCollision;
+            break;
+        case UnmaterializableReason::nameTooLong:
+            ++nameTooLong;
+            break;
+        case UnmaterializableReason::symbolicLink:
+            ++symbolicLink;
+            break;
+        }
+    }
+};
+
+UnmaterializableCounts countUnmaterializable(const SyncMirror& mirror)
+{
+    UnmaterializableCounts counts;
+    for (const UnmaterializableReason reason : mirror.unmaterializableItems())
+        counts.add(reason);
+    for (const UnmaterializableReason reason : mirror.unmaterializablePaths())
+        counts.add(reason);
+    return counts;
 }
 
 } // namespace
@@ -126,17 +163,15 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
         next.mode = SyncMode::error;
         next.errorMessage = failure;
     } else {
-        int illegal = 0;
-        int collisions = 0;
-        const QHash<QString, UnmaterializableReason> left = self->m_deps.mirror.unmaterializableItems();
-        for (const UnmaterializableReason reason : left)
-            ++(reason == UnmaterializableReason::illegalName ? illegal : collisions);
+        const UnmaterializableCounts left = countUnmaterializable(self->m_deps.mirror);
         next.mode = SyncMode::idle;
         next.lastSyncAt = self->m_deps.clock.nowUtc();
         next.cursor = result->cursor;
         next.errorMessage.reset();
-        next.illegalNameCount = illegal;
-        next.caseCollisionCount = collisions;
+        next.illegalNameCount = left.illegalName;
+        next.caseCollisionCount = left.caseCollision;
+        next.nameTooLongCount = left.nameTooLong;
+        next.symbolicLinkCount = left.symbolicLink;
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());

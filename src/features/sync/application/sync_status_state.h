@@ -17,6 +17,8 @@ struct SyncStatusState {
     std::optional<QString> errorMessage;
     int illegalNameCount = 0;
     int caseCollisionCount = 0;
+    int nameTooLongCount = 0;
+    int symbolicLinkCount = 0;
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;

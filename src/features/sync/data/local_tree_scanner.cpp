@@ -24,8 +24,8 @@ qint64 treeScanMtimeMs(const struct stat& info)
 
 // Depth first over an open folder; the caller owns dirFd until it is handed to
 // fdopendir here.
-void scanFolder(
-    int dirFd, const QByteArray& prefix, LocalTreeScanner::Detail detail, const LocalTreeScanner::Visitor& visit)
+void scanFolder(int dirFd, const QByteArray& prefix, LocalTreeScanner::Detail detail,
+    const LocalTreeScanner::Visitor& visit, const LocalTreeScanner::LinkVisitor& skippedLink)
 {
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
@@ -42,8 +42,13 @@ void scanFolder(
         if (wantStat) {
             if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+            type = S_ISDIR(info.st_mode) ? DT_DIR
+                : S_ISREG(info.st_mode)  ? DT_REG
+                : S_ISLNK(info.st_mode)  ? DT_LNK
+                                         : DT_UNKNOWN;
         }
+        if (type == DT_LNK && skippedLink)
+            skippedLink(QFile::decodeName(prefix + '/' + name));
         if (type != DT_DIR && (type != DT_REG || detail == LocalTreeScanner::Detail::folders))
             continue;
         const QByteArray path = prefix + '/' + name;
@@ -58,7 +63,7 @@ void scanFolder(
         if (found.isDirectory) {
             const int childFd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (childFd >= 0)
-                scanFolder(childFd, path, detail, visit);
+                scanFolder(childFd, path, detail, visit, skippedLink);
         }
     }
     closedir(dir);
@@ -66,7 +71,7 @@ void scanFolder(
 
 } // namespace
 
-bool LocalTreeScanner::scan(const QString& root, Detail detail, const Visitor& visit)
+bool LocalTreeScanner::scan(const QString& root, Detail detail, const Visitor& visit, const LinkVisitor& skippedLink)
 {
     QByteArray prefix = QFile::encodeName(root);
     while (prefix.size() > 1 && prefix.endsWith('/'))
@@ -74,7 +79,7 @@ bool LocalTreeScanner::scan(const QString& root, Detail detail, const Visitor& v
     const int fd = open(prefix.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    scanFolder(fd, prefix == "/" ? QByteArray() : prefix, detail, visit);
+    scanFolder(fd, prefix == "/" ? QByteArray() : prefix, detail, visit, skippedLink);
     return true;
 }
 

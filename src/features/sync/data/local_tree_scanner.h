@@ -31,10 +31,12 @@ public:
         stat,
     };
     using Visitor = std::function<void(const LocalTreeEntry& entry)>;
+    using LinkVisitor = std::function<void(const QString& path)>;
 
     // Every entry below root (not root itself), a folder before its content. Answers
     // false when root cannot be read; unreadable folders below it are passed over.
-    static bool scan(const QString& root, Detail detail, const Visitor& visit);
+    // Symbolic links met on the way go to skippedLink, when given.
+    static bool scan(const QString& root, Detail detail, const Visitor& visit, const LinkVisitor& skippedLink = {});
     static std::vector<LocalTreeEntry> list(const QString& root, Detail detail = Detail::stat);
     // Size and time of a regular file, absent for anything else.
     static std::optional<LocalTreeEntry> statFile(const QString& path);

@@ -1,6 +1,9 @@
 #include "features/sync/domain/local_name_safety.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <climits>
 
 namespace korvane {
 
@@ -41,6 +44,14 @@ bool LocalNameSafety::isIllegalName(const QString& name)
     if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
         return true;
     return isReservedDeviceStem(name);
+}
+
+bool LocalNameSafety::isTooLongForDisk(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const qsizetype nameBytes = encoded.size() - (encoded.lastIndexOf('/') + 1);
+    // PATH_MAX counts the terminating zero.
+    return nameBytes > NAME_MAX || encoded.size() >= PATH_MAX;
 }
 
 } // namespace korvane

@@ -12,6 +12,10 @@ namespace korvane {
 class LocalNameSafety {
 public:
     static bool isIllegalName(const QString& name);
+    // Whether this machine's file system refuses the path as too long: its last name
+    // above NAME_MAX bytes or the whole of it above PATH_MAX, once encoded for the disk.
+    //   LocalNameSafety::isTooLongForDisk("/sync/" + QString(300, 'a')) == true
+    static bool isTooLongForDisk(const QString& path);
 };
 
 } // namespace korvane

@@ -2,10 +2,12 @@
 
 namespace korvane {
 
-// Why a server item is left out of the sync folder.
+// Why a server item is left out of the sync folder, or a local entry out of the drive.
 enum class UnmaterializableReason {
     illegalName, // the name cannot exist in a Windows folder
     caseCollision, // another item of the same folder has the same name up to letter case
+    nameTooLong, // the name, or the whole path, is longer than the local file system takes
+    symbolicLink, // a link in the sync folder, which the mirror neither follows nor sends
 };
 
 } // namespace korvane

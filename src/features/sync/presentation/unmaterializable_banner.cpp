@@ -25,7 +25,9 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
 {
     const int illegal = state.illegalNameCount;
     const int collisions = state.caseCollisionCount;
-    const int total = illegal + collisions;
+    const int tooLong = state.nameTooLongCount;
+    const int links = state.symbolicLinkCount;
+    const int total = illegal + collisions + tooLong + links;
     if (total < 1)
         return std::nullopt;
     QStringList parts;
@@ -33,6 +35,10 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
         parts << QStringLiteral("%1 nom%2 non autorisé%2").arg(illegal).arg(pluralOf(illegal));
     if (collisions > 0)
         parts << QStringLiteral("%1 conflit%2 de casse").arg(collisions).arg(pluralOf(collisions));
+    if (tooLong > 0)
+        parts << QStringLiteral("%1 nom%2 trop long%2").arg(tooLong).arg(pluralOf(tooLong));
+    if (links > 0)
+        parts << QStringLiteral("%1 lien%2 symbolique%2 ignoré%2").arg(links).arg(pluralOf(links));
     return QStringLiteral("%1 fichier%2 non synchronisé%2 localement : %3")
         .arg(total)
         .arg(pluralOf(total), parts.join(QStringLiteral(", ")));

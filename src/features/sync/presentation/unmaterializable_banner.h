@@ -4,7 +4,8 @@
 
 namespace korvane {
 
-// The sync banner for server items the sync folder cannot hold.
+// The sync banner for server items the sync folder cannot hold, and for the links in it
+// that the mirror skips.
 class UnmaterializableBanner final : public SyncBanner {
     Q_OBJECT
 public:

@@ -1,0 +1,31 @@
+#include "app/locator/file_opener_factory.h"
+
+#include "core/locator/service_locator.h"
+#include "features/opener/application/cache_write_back_tracker.h"
+#include "features/opener/application/file_opener.h"
+#include "features/opener/application/opener_downloads.h"
+#include "features/opener/presentation/system_file_launcher.h"
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/domain/local_file_mapping.h"
+
+#include <optional>
+
+namespace korvane::locator {
+
+std::shared_ptr<FileOpener> makeFileOpener(ServiceLocator& locator)
+{
+    FileOpener::SyncFolderLookup syncFolder;
+    if (locator.isRegistered<RealLocalSyncEngine>()) {
+        RealLocalSyncEngine* mirror = &locator.get<RealLocalSyncEngine>();
+        syncFolder = [mirror](const QString& itemId) -> std::optional<QString> {
+            const std::optional<LocalFileMapping> mapping = mirror->mappingForItem(itemId);
+            return mapping ? std::optional<QString>(mapping->localPath) : std::nullopt;
+        };
+    }
+    CacheWriteBackTracker* tracker
+        = locator.isRegistered<CacheWriteBackTracker>() ? &locator.get<CacheWriteBackTracker>() : nullptr;
+    return std::make_shared<FileOpener>(
+        locator.get<OpenerDownloads>(), std::move(syncFolder), tracker, &SystemFileLauncher::open);
+}
+
+} // namespace korvane::locator
