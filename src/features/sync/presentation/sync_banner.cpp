@@ -1,6 +1,7 @@
 #include "features/sync/presentation/sync_banner.h"
 
 #include "core/common/state_holder.h"
+#include "design_system/controls/app_button.h"
 #include "design_system/theme/app_theme.h"
 #include "features/sync/application/sync_status_state.h"
 
@@ -42,6 +43,15 @@ SyncBanner::SyncBanner(StateHolder<SyncStatusState>& status, AppIconGlyph glyph,
 QString SyncBanner::text() const
 {
     return m_text->text();
+}
+
+void SyncBanner::addAction(const QString& label)
+{
+    auto* button = new AppButton(label, AppButtonVariant::Text, this);
+    button->setObjectName(QStringLiteral("syncBannerAction"));
+    button->setSize(AppButtonSize::Small);
+    static_cast<QHBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignVCenter);
+    connect(button, &AppButton::clicked, this, &SyncBanner::actionTriggered);
 }
 
 void SyncBanner::refresh()
