@@ -98,8 +98,8 @@ private Q_SLOTS:
         RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
         Q_EMIT engine.statusChanged(LocalSyncStatus::error);
         const FilesStatusSegment failed = syncSegmentOf(bar);
-        QCOMPARE(failed.label, QStringLiteral("Erreur de synchronisation"));
-        QCOMPARE(failed.tooltip, SyncStatusCubit::mirrorErrorText);
+        QCOMPARE(failed.label, SyncStatusCubit::mirrorErrorText);
+        QCOMPARE(failed.tone, FilesStatusSegment::Tone::error);
         Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
         QCOMPARE(syncSegmentOf(bar).label, QStringLiteral("Vos fichiers sont à jour"));
     }

@@ -106,6 +106,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, modifié"; }, 15000));
 
         // The mirror's failure shows in the tray until it follows the service again.
+        QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle; }, 15000));
         RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
         Q_EMIT engine.statusChanged(LocalSyncStatus::error);
         QCOMPARE(status.state().mode, SyncMode::error);

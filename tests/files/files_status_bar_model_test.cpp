@@ -127,12 +127,18 @@ private Q_SLOTS:
                    "Voir les bandeaux au-dessus de la liste des fichiers", Segment::Tone::warning };
         Inputs mirrorBehind;
         mirrorBehind.sync = Inputs::Sync::error;
-        mirrorBehind.syncProblem = QStringLiteral("Le dossier de synchronisation n'a pas pu être mis à jour");
+        mirrorBehind.syncProblem = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
         mirrorBehind.unsyncedCount = 2;
         QTest::newRow("sync problem in the user's words")
             << mirrorBehind << false << 0
+            << Segment { Segment::Icon::syncProblem, "Le dossier local n'a pas pu être mis à jour",
+                   "Cliquer pour reessayer", Segment::Tone::error, Segment::Action::syncNow };
+        Inputs failedCycleToo = mirrorBehind;
+        failedCycleToo.syncErrorTitle = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+        QTest::newRow("failed cycle over a sync problem")
+            << failedCycleToo << false << 0
             << Segment { Segment::Icon::syncProblem, "Erreur de synchronisation",
-                   "Le dossier de synchronisation n'a pas pu être mis à jour", Segment::Tone::error,
+                   "Une erreur est survenue. Réessayez dans quelques instants.", Segment::Tone::error,
                    Segment::Action::syncNow };
         Inputs offline;
         offline.sync = Inputs::Sync::offline;

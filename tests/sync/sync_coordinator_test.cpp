@@ -456,6 +456,8 @@ private Q_SLOTS:
         f.service.stopListening();
         const qint64 seq = f.enqueueRename(file, QStringLiteral("hors-ligne.txt"));
         f.cycleThroughBackoffs(7);
+        // The mirror's pulls fail too; the absence of the network says why.
+        f.status->mirrorStatusChanged(LocalSyncStatus::error);
         QCOMPARE(f.status->state().mode, SyncMode::offline);
         QCOMPARE(f.status->state().unsyncedCount(), 0);
         const SyncJournalData waiting = f.outbox().front();
@@ -466,8 +468,10 @@ private Q_SLOTS:
         QVERIFY(f.service.listenAgain());
         f.connectivity.report(true);
         QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("hors-ligne.txt"));
-        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
         QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        QTRY_COMPARE(f.status->state().mode, SyncMode::error);
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
     }
 
     // The mirror's failures, reported by it or met by the cycle's rescan, show as an

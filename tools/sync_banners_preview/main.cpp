@@ -3,9 +3,11 @@
 // browser's status bar below the list saying the same.
 #include "core/common/state_holder.h"
 #include "design_system/desktop/desktop_status_bar.h"
+#include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/files_status_bar_model.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/application/sync_status_state.h"
 #include "features/sync/presentation/offline_banner.h"
 #include "features/sync/presentation/push_blocked_banner.h"
@@ -46,7 +48,7 @@ korvane::SyncStatusState stateFor(const QString& scene)
         state.failedPushCount = 3;
     } else if (scene == QLatin1String("mirror-error")) {
         state.mode = SyncMode::error;
-        state.mirrorError = QStringLiteral("Le dossier de synchronisation n'a pas pu être mis à jour");
+        state.mirrorError = korvane::SyncStatusCubit::mirrorErrorText;
     }
     return state;
 }

@@ -68,9 +68,14 @@ Segment syncSegment(const FilesStatusBarInputs& inputs)
         return { Segment::Icon::cloudOff, QStringLiteral("Hors ligne"),
             QStringLiteral("Vous verrez la dernière version connue") };
     case FilesStatusBarInputs::Sync::error:
+        // A failed cycle says so; otherwise the bar names what is wrong.
+        if (!inputs.syncErrorTitle && inputs.syncProblem) {
+            return { Segment::Icon::syncProblem, *inputs.syncProblem, QStringLiteral("Cliquer pour reessayer"),
+                Segment::Tone::error, Segment::Action::syncNow };
+        }
         return { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
-            inputs.syncErrorTitle.value_or(inputs.syncProblem.value_or(QStringLiteral("Cliquer pour reessayer"))),
-            Segment::Tone::error, Segment::Action::syncNow };
+            inputs.syncErrorTitle.value_or(QStringLiteral("Cliquer pour reessayer")), Segment::Tone::error,
+            Segment::Action::syncNow };
     case FilesStatusBarInputs::Sync::idle:
     case FilesStatusBarInputs::Sync::syncing:
         break;

@@ -74,6 +74,11 @@ QCoro::Task<int> SyncCoordinator::retryRefusedPushes()
     co_return reset;
 }
 
+void SyncCoordinator::refreshMirror()
+{
+    triggerRescan();
+}
+
 void SyncCoordinator::triggerRescan()
 {
     fireAndForget(safeRescan(QPointer<SyncCoordinator>(this), &m_deps.mirror), QStringLiteral("analyse du dossier local"));

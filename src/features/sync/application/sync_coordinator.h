@@ -51,6 +51,8 @@ public:
     QCoro::Task<> requeueUnreachablePushes();
     // Local changes the service refused are tried again from the start; the number reset.
     QCoro::Task<int> retryRefusedPushes();
+    // Asks the mirror for a pull without waiting for it; a failure is announced.
+    void refreshMirror();
 
 Q_SIGNALS:
     // A local copy was deleted because its item was trashed or deleted in the application.

@@ -160,6 +160,10 @@ QCoro::Task<> SyncStatusCubit::resumeOnline(QPointer<SyncStatusCubit> self)
         qCWarning(lcLocalSync) << "modifications en attente du reseau non remises en file:" << error.what();
     }
     co_await runOnce(self);
+    // A mirror that failed while the network was away would otherwise wait for its own
+    // poll, minutes later, to pull again and clear its error.
+    if (self && self->state().mirrorError)
+        coordinator->refreshMirror();
 }
 
 void SyncStatusCubit::onTick()

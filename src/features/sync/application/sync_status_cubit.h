@@ -33,8 +33,7 @@ public:
     static constexpr std::chrono::seconds period { 60 };
     // Edits saved in a burst (a program writing a file in steps) go out in one cycle.
     static constexpr std::chrono::milliseconds defaultEditDelay { 1500 };
-    static inline const QString mirrorErrorText
-        = QStringLiteral("Le dossier de synchronisation n'a pas pu être mis à jour");
+    static inline const QString mirrorErrorText = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
 
     struct Dependencies {
         SyncCoordinator& coordinator;

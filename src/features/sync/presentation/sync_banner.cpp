@@ -50,7 +50,10 @@ void SyncBanner::addAction(const QString& label)
     auto* button = new AppButton(label, AppButtonVariant::Text, this);
     button->setObjectName(QStringLiteral("syncBannerAction"));
     button->setSize(AppButtonSize::Small);
-    static_cast<QHBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignVCenter);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    // The button makes the strip taller than a line of text: the icon stays beside it.
+    row->setAlignment(m_icon, Qt::AlignVCenter);
     connect(button, &AppButton::clicked, this, &SyncBanner::actionTriggered);
 }
 
