@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # sync-banners.sh [build-dir]
-# Screenshots of the sync banners under Xvfb into screenshots/out/: the three stacked in
-# the light and dark theme, each alone, and none.
+# Screenshots of the sync banners and the status bar under them under Xvfb into
+# screenshots/out/: the three stacked in the light and dark theme, each alone, changes
+# given up, the sync folder behind the service, and none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -19,5 +20,8 @@ shot sync-banners-dark --theme dark
 shot sync-banners-offline --theme light --scene offline
 shot sync-banners-unmaterializable --theme light --scene unmaterializable
 shot sync-banners-push-blocked --theme light --scene push-blocked
+shot sync-banners-given-up --theme light --scene given-up
+shot sync-banners-given-up-dark --theme dark --scene given-up
+shot sync-banners-mirror-error --theme light --scene mirror-error
 shot sync-banners-none --theme light --scene none
 ls -l "$out"/sync-banners-*.png

@@ -6,6 +6,7 @@
 #include "features/files/application/files_status_feed.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "root_fixture.h"
 #include "support/test_registry.h"
@@ -83,6 +84,24 @@ private Q_SLOTS:
                 > pulls;
         }));
         status.stop();
+    }
+
+    // The local mirror's failure reaches the bar through the application's wiring, in
+    // the user's words, and leaves it when the mirror follows the service again.
+    void mirrorFailureReachesTheBar()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        std::unique_ptr<SelectionCubit> selection = f.locator->create<SelectionCubit>();
+        FilesDesktopStatusBar bar(FilesDesktopStatusBar::Sources { f.locator->get<ActiveDriveCubit>(), *selection,
+            nullptr, nullptr, &f.locator->get<FilesStatusFeed>() });
+        RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
+        Q_EMIT engine.statusChanged(LocalSyncStatus::error);
+        const FilesStatusSegment failed = syncSegmentOf(bar);
+        QCOMPARE(failed.label, SyncStatusCubit::mirrorErrorText);
+        QCOMPARE(failed.tone, FilesStatusSegment::Tone::error);
+        Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
+        QCOMPARE(syncSegmentOf(bar).label, QStringLiteral("Vos fichiers sont à jour"));
     }
 };
 

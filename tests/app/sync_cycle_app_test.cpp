@@ -2,6 +2,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "core/desktop/korva_tray_service.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
 #include "root_fixture.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
             QStringLiteral("f1"), { { "name", "Documents" }, { "itemType", "FOLDER" }, { "parentId", "root-d-me" } });
         journal.serve(f.service);
         FakeUploadServer uploads(f.service);
+        tree.serveContentUpdates(f.service);
         f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
 
         KorvaTrayService& tray = f.locator->get<KorvaTrayService>();
@@ -94,6 +96,25 @@ private Q_SLOTS:
                 return false;
             },
             15000));
+
+        // An edit of a mirrored file goes out with a cycle asked for by the mirror, well
+        // before the next periodic one.
+        QFile edited(mirrored);
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        edited.write("bonjour, modifié");
+        edited.close();
+        QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, modifié"; }, 15000));
+
+        // The mirror's failure shows in the tray until it follows the service again.
+        QVERIFY(waitUntil([&] { return status.state().mode == SyncMode::idle; }, 15000));
+        RealLocalSyncEngine& engine = f.locator->get<RealLocalSyncEngine>();
+        Q_EMIT engine.statusChanged(LocalSyncStatus::error);
+        QCOMPARE(status.state().mode, SyncMode::error);
+        QCOMPARE(tray.currentState(), TraySyncState::error);
+        QCOMPARE(f.trayIcon.toolTip, QStringLiteral("Korvane — ") + SyncStatusCubit::mirrorErrorText);
+        Q_EMIT engine.statusChanged(LocalSyncStatus::synced);
+        QCOMPARE(status.state().mode, SyncMode::idle);
+        QCOMPARE(tray.currentState(), TraySyncState::idle);
 
         const qsizetype pulls = f.service.requestsTo("GET", journal.deltaPath()).size();
         f.service.sendEvent(f.service.eventStreams().first(), "change", "{}");

@@ -112,6 +112,34 @@ private Q_SLOTS:
         QTest::newRow("sync error") << failing << false << 0
                                     << Segment { Segment::Icon::syncProblem, "Erreur de synchronisation",
                                            "Cliquer pour reessayer", Segment::Tone::error, Segment::Action::syncNow };
+        // Never up to date while the banners report items left unsynced.
+        Inputs leftAside;
+        leftAside.unsyncedCount = 13;
+        QTest::newRow("items left unsynced")
+            << leftAside << false << 0
+            << Segment { Segment::Icon::syncProblem, "13 éléments non synchronisés",
+                   "Voir les bandeaux au-dessus de la liste des fichiers", Segment::Tone::warning };
+        Inputs oneLeft;
+        oneLeft.unsyncedCount = 1;
+        QTest::newRow("one item left unsynced")
+            << oneLeft << false << 0
+            << Segment { Segment::Icon::syncProblem, "1 élément non synchronisé",
+                   "Voir les bandeaux au-dessus de la liste des fichiers", Segment::Tone::warning };
+        Inputs mirrorBehind;
+        mirrorBehind.sync = Inputs::Sync::error;
+        mirrorBehind.syncProblem = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
+        mirrorBehind.unsyncedCount = 2;
+        QTest::newRow("sync problem in the user's words")
+            << mirrorBehind << false << 0
+            << Segment { Segment::Icon::syncProblem, "Le dossier local n'a pas pu être mis à jour",
+                   "Cliquer pour reessayer", Segment::Tone::error, Segment::Action::syncNow };
+        Inputs failedCycleToo = mirrorBehind;
+        failedCycleToo.syncErrorTitle = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+        QTest::newRow("failed cycle over a sync problem")
+            << failedCycleToo << false << 0
+            << Segment { Segment::Icon::syncProblem, "Erreur de synchronisation",
+                   "Une erreur est survenue. Réessayez dans quelques instants.", Segment::Tone::error,
+                   Segment::Action::syncNow };
         Inputs offline;
         offline.sync = Inputs::Sync::offline;
         offline.activeUploads = 1;

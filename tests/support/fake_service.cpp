@@ -780,7 +780,23 @@ bool FakeService::start()
 
 quint16 FakeService::port() const
 {
-    return m_server ? m_server->serverPort() : 0;
+    return m_server ? (m_server->isListening() ? m_server->serverPort() : m_stoppedPort) : 0;
+}
+
+void FakeService::stopListening()
+{
+    if (!m_server || !m_server->isListening())
+        return;
+    m_stoppedPort = m_server->serverPort();
+    m_server->close();
+    closeAllConnections();
+}
+
+bool FakeService::listenAgain()
+{
+    if (!m_server)
+        return false;
+    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_stoppedPort);
 }
 
 QUrl FakeService::baseUrl() const

@@ -133,6 +133,10 @@ public:
     // Listens on 127.0.0.1 with a free port; false when that fails.
     bool start();
     quint16 port() const;
+    // The service goes away as a stopped server does: open connections close and new
+    // ones are refused, until it listens again on the same port (false when it cannot).
+    void stopListening();
+    bool listenAgain();
     QUrl baseUrl() const; // "http(s)://127.0.0.1:<port>"
     QUrl url(const QString& pathAndQuery) const; // baseUrl() + "/x?y=1"
 
@@ -198,6 +202,7 @@ private:
 
     Transport m_transport;
     QTcpServer* m_server = nullptr;
+    quint16 m_stoppedPort = 0;
     QList<std::shared_ptr<Route>> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;

@@ -797,8 +797,11 @@ private Q_SLOTS:
         // stands still.
         QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
         if (!deleted) {
+            // The sync cycle is told, so that the edit does not wait for its next tick.
+            QSignalSpy queued(m_fx->engine.get(), &RealLocalSyncEngine::localEditQueued);
             writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, v2\nmine\n");
             QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+            QTRY_COMPARE(queued.size(), 1);
             return;
         }
         QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));

@@ -341,18 +341,25 @@ private Q_SLOTS:
         QCOMPARE(f.conflicts().size(), std::size_t(1));
     }
 
+    // Only the service's refusals use up an attempt; a service that is down or asks to
+    // wait says nothing about the entry.
     void refusalsAreMarked_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("full quota") << 507 << "[QUOTA] ServerFailure";
-        QTest::newRow("forbidden") << 403 << "[PERM] ForbiddenFailure";
-        QTest::newRow("server error") << 500 << "ServerFailure";
+        QTest::addColumn<qint64>("attempts");
+        QTest::newRow("full quota") << 507 << "[QUOTA] ServerFailure" << qint64(1);
+        QTest::newRow("forbidden") << 403 << "[PERM] ForbiddenFailure" << qint64(1);
+        QTest::newRow("bad request") << 400 << "ValidationFailure" << qint64(1);
+        QTest::newRow("server error") << 500 << "[NET] ServerFailure" << qint64(0);
+        QTest::newRow("unavailable") << 503 << "[NET] ServerFailure" << qint64(0);
+        QTest::newRow("too many requests") << 429 << "[NET] RateLimitFailure" << qint64(0);
     }
     void refusalsAreMarked()
     {
         QFETCH(int, status);
         QFETCH(QString, error);
+        QFETCH(qint64, attempts);
         OutboxFixture f;
         QVERIFY(f.startOutbox());
         f.service.on("DELETE", QStringLiteral("/api/v1/drives/d1/items/:id"), FakeResponse::error(status, "non"));
@@ -360,8 +367,58 @@ private Q_SLOTS:
         QCOMPARE(f.drain(), 0);
         const SyncJournalData entry = f.entry(seq);
         QCOMPARE(entry.lastError.value_or(QString()), error);
-        QCOMPARE(entry.attempts, qint64(1));
+        QCOMPARE(entry.attempts, attempts);
         QCOMPARE(entry.nextTryAt.value_or(QDateTime()), f.clock.nowUtc().addSecs(25));
+    }
+
+    // An edit made while the service cannot be reached waits for it however long that
+    // takes, and goes out as soon as the network is said to be back.
+    void editWaitsOutAnUnreachableService_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("service stopped") << true;
+        QTest::newRow("service answering 503") << false;
+    }
+    void editWaitsOutAnUnreachableService()
+    {
+        QFETCH(bool, stopped);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
+        QFile written(local);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("ecrit hors ligne");
+        written.close();
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("update_content"), { { "localPath", local } });
+        const QString route = QStringLiteral("/api/v1/drives/d1/items/:id/content");
+        if (stopped)
+            f.service.stopListening();
+        else
+            f.service.on("PUT", route, FakeResponse::error(503, "maintenance"));
+        // Well beyond the five rounds that used to give the entry up.
+        for (int round = 0; round < 8; ++round) {
+            QCOMPARE(f.drain(), 0);
+            const SyncJournalData waiting = f.entry(seq);
+            QCOMPARE(waiting.state, QStringLiteral("failed"));
+            QCOMPARE(waiting.attempts, qint64(0));
+            QVERIFY(waiting.lastError.value_or(QString()).startsWith(OutboxPushService::unreachablePrefix));
+            QCOMPARE(waiting.nextTryAt.value_or(QDateTime()), f.clock.nowUtc().addSecs(25));
+            f.clock.advanceSecs(3'600);
+        }
+        QCOMPARE(runTask(f.push->blockedSummary()), PushBlockedSummary {});
+
+        // Back while the entry's back-off still runs: not due until the network is said
+        // to be back.
+        QCOMPARE(f.drain(), 0);
+        if (stopped)
+            QVERIFY(f.service.listenAgain());
+        else
+            f.tree.serveOutboxOperations(f.service);
+        QCOMPARE(f.drain(), 0);
+        runTask(f.push->requeueUnreachable());
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
+        QCOMPARE(f.tree.contentOf(f.file), QByteArray("ecrit hors ligne"));
     }
 
     // Retries come at the first drains after 25, 125, 625 and 3,125 s; after the fifth
@@ -370,7 +427,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("lastDelay");
-        QTest::newRow("server error") << 500 << qint64(15625);
+        QTest::newRow("bad request") << 400 << qint64(15625);
         QTest::newRow("quota") << 507 << qint64(3600);
     }
     void failingPushIsTriedFiveTimes()
@@ -399,6 +456,16 @@ private Q_SLOTS:
         f.clock.advanceSecs(200'000);
         f.drain();
         QCOMPARE(f.service.requestsTo("DELETE", route).size(), 5);
+        const PushBlockedSummary given = runTask(f.push->blockedSummary());
+        QCOMPARE(given.quotaBlocked + given.failedForGood, 1);
+
+        // The user's retry starts it over.
+        f.service.on("DELETE", route, FakeResponse::noContent());
+        QCOMPARE(runTask(f.push->retryRefused()), 1);
+        QCOMPARE(f.entry(seq).attempts, qint64(0));
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
+        QCOMPARE(runTask(f.push->blockedSummary()), PushBlockedSummary {});
     }
 
     // An entry rewritten while it was in flight (its file's folder renamed, say) failed
@@ -497,6 +564,20 @@ private Q_SLOTS:
         withError(QStringLiteral("failed"), QStringLiteral("ServerFailure"));
         const PushBlockedSummary summary = runTask(f.push->blockedSummary());
         QCOMPARE(summary, (PushBlockedSummary { .quotaBlocked = 1, .permissionBlocked = 1 }));
+
+        // Entries that used up their attempts count once each, refusals under their prefix.
+        const auto givenUp = [&f, &withError](const QString& error) {
+            withError(QStringLiteral("failed"), error);
+            std::function<void(DbConnection&)> exhaust = [](DbConnection& db) {
+                db.execute(QStringLiteral("UPDATE sync_journal SET attempts = 5 WHERE seq = (SELECT MAX(seq) FROM "
+                                          "sync_journal)"));
+            };
+            runTask(f.database->run<void>(std::move(exhaust)));
+        };
+        givenUp(QStringLiteral("ValidationFailure"));
+        givenUp(QStringLiteral("[PERM] ForbiddenFailure"));
+        QCOMPARE(runTask(f.push->blockedSummary()),
+            (PushBlockedSummary { .quotaBlocked = 1, .permissionBlocked = 2, .failedForGood = 1 }));
     }
 };
 

@@ -70,20 +70,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("quota");
         QTest::addColumn<int>("permission");
+        QTest::addColumn<int>("givenUp");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << 0 << 0 << QString();
-        QTest::newRow("quota") << 1 << 0 << "1 modification non téléversée : stockage plein";
-        QTest::newRow("permission") << 0 << 2 << "2 modifications non téléversées : accès refusé";
-        QTest::newRow("both") << 2 << 3 << "5 modifications non téléversées : stockage plein, accès refusé";
+        QTest::newRow("none") << 0 << 0 << 0 << QString();
+        QTest::newRow("quota") << 1 << 0 << 0 << "1 modification non téléversée : stockage plein";
+        QTest::newRow("permission") << 0 << 2 << 0 << "2 modifications non téléversées : accès refusé";
+        QTest::newRow("both") << 2 << 3 << 0 << "5 modifications non téléversées : stockage plein, accès refusé";
+        QTest::newRow("given up") << 0 << 0 << 1
+                                  << "1 modification non téléversée : envoi abandonné après 5 essais";
+        QTest::newRow("all three") << 1 << 1 << 2
+                                   << "4 modifications non téléversées : stockage plein, accès refusé, "
+                                      "envoi abandonné après 5 essais";
     }
     void pushBlockedText()
     {
         QFETCH(int, quota);
         QFETCH(int, permission);
+        QFETCH(int, givenUp);
         QFETCH(QString, text);
         SyncStatusState state;
         state.quotaBlockedCount = quota;
         state.permissionBlockedCount = permission;
+        state.failedPushCount = givenUp;
         QCOMPARE(PushBlockedBanner::textFor(state).value_or(QString()), text);
     }
 

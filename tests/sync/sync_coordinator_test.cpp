@@ -10,12 +10,14 @@
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "features/sync/presentation/push_blocked_banner.h"
 #include "platform_adapter/path_rules.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
 #include "support/gate.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,8 @@ public:
     QCoro::Task<> rescanAll() override
     {
         ++rescans;
+        if (failRescan)
+            throw std::runtime_error("dossier illisible");
         co_return;
     }
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override
@@ -52,6 +56,7 @@ public:
     }
 
     int rescans = 0;
+    bool failRescan = false;
     bool changedLocally = false;
     QString syncRoot;
     QHash<QString, QString> paths;
@@ -97,6 +102,7 @@ struct CycleFixture : ServerSyncFixture {
     std::unique_ptr<SyncCoordinator> coordinator;
     std::unique_ptr<SseSyncClient> changes;
     std::unique_ptr<SyncStatusCubit> status;
+    std::chrono::milliseconds editDelay = SyncStatusCubit::defaultEditDelay;
 
     bool startCycle()
     {
@@ -126,6 +132,7 @@ struct CycleFixture : ServerSyncFixture {
             .changes = *changes,
             .clock = clock,
             .connectivity = &connectivity,
+            .editDelay = editDelay,
         });
         return true;
     }
@@ -139,6 +146,15 @@ struct CycleFixture : ServerSyncFixture {
     {
         return service.requestsTo("GET", journal.deltaPath()).size()
             + service.requestsTo("GET", journal.snapshotPath()).size();
+    }
+    // Runs the given number of cycles, each after a wait that lets any failed entry be
+    // tried again in it.
+    void cycleThroughBackoffs(int rounds)
+    {
+        for (int round = 1; round <= rounds; ++round) {
+            clock.advanceSecs(OutboxPushService::backoffFor(round, QString()).count());
+            runTask(status->syncOnce());
+        }
     }
     qint64 enqueueRename(const QString& itemId, const QString& newName)
     {
@@ -398,6 +414,137 @@ private Q_SLOTS:
         // Online while not offline: nothing.
         f.connectivity.report(true);
         QCoreApplication::processEvents();
+        QCOMPARE(f.capture.calls, 2);
+    }
+
+    // A change the service refuses until it has used up its attempts is counted and
+    // shown with a retry; the retry sends it again from the start.
+    void refusedChangeIsShownAndSentAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("givenUp");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("bad request") << 400 << true
+                                     << "1 modification non téléversée : envoi abandonné après 5 essais";
+        QTest::newRow("forbidden") << 403 << false << "1 modification non téléversée : accès refusé";
+    }
+    void refusedChangeIsShownAndSentAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, givenUp);
+        QFETCH(QString, banner);
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        const qint64 seq = f.enqueueRename(file, QStringLiteral("b.txt"));
+        const QString route = QStringLiteral("/api/v1/drives/d1/items/:id");
+        f.service.on("PATCH", route, FakeResponse::error(status, "non"));
+        PushBlockedBanner shown(*f.status);
+        runTask(f.status->start(CycleFixture::kDrive));
+        f.cycleThroughBackoffs(4);
+        QCOMPARE(f.service.requestsTo("PATCH", route).size(), 5);
+        const SyncStatusState refused = f.status->state();
+        // A refused permission already has its own banner text and counter.
+        QCOMPARE(refused.mode, givenUp ? SyncMode::error : SyncMode::idle);
+        QCOMPARE(refused.failedPushCount, givenUp ? 1 : 0);
+        QCOMPARE(refused.unsyncedCount(), 1);
+        if (givenUp)
+            QCOMPARE(refused.problemText(), std::optional(QStringLiteral("1 modification n'a pas pu être envoyée")));
+        QVERIFY(!shown.isHidden());
+        QCOMPARE(shown.text(), banner);
+
+        f.tree.serveOperations(f.service);
+        auto* retry = shown.findChild<QAbstractButton*>(QStringLiteral("syncBannerAction"));
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Réessayer"));
+        QSignalSpy asked(&shown, &SyncBanner::actionTriggered);
+        retry->click();
+        QCOMPARE(asked.size(), 1);
+        runTask(f.status->retryRefusedPushes());
+        QCOMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("b.txt"));
+        QCOMPARE(f.outbox().front().seq, seq);
+        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        QCOMPARE(f.status->state().unsyncedCount(), 0);
+        QVERIFY(shown.isHidden());
+    }
+
+    // Offline for longer than the attempts used to last: cycles keep failing without
+    // giving the change up or hiding the offline state, and the change goes out as soon
+    // as the network is back, its back-off notwithstanding.
+    void changeMadeOfflineGoesOutWhenTheNetworkReturns()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("a.txt"), QStringLiteral("text/plain"), 3);
+        f.connectivity.report(false);
+        f.service.stopListening();
+        const qint64 seq = f.enqueueRename(file, QStringLiteral("hors-ligne.txt"));
+        f.cycleThroughBackoffs(7);
+        // The mirror's pulls fail too; the absence of the network says why.
+        f.status->mirrorStatusChanged(LocalSyncStatus::error);
+        QCOMPARE(f.status->state().mode, SyncMode::offline);
+        QCOMPARE(f.status->state().unsyncedCount(), 0);
+        const SyncJournalData waiting = f.outbox().front();
+        QCOMPARE(waiting.seq, seq);
+        QCOMPARE(waiting.state, QStringLiteral("failed"));
+        QCOMPARE(waiting.attempts, qint64(0));
+
+        QVERIFY(f.service.listenAgain());
+        f.connectivity.report(true);
+        QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("hors-ligne.txt"));
+        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        QTRY_COMPARE(f.status->state().mode, SyncMode::error);
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+    }
+
+    // The mirror's failures, reported by it or met by the cycle's rescan, show as an
+    // error in the user's words until the mirror follows again; a cycle's success does
+    // not hide them.
+    void mirrorFailuresAreShownUntilItRecovers()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+
+        f.status->mirrorStatusChanged(LocalSyncStatus::error);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().problemText(), std::optional(SyncStatusCubit::mirrorErrorText));
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().errorMessage, std::nullopt);
+        f.status->mirrorStatusChanged(LocalSyncStatus::downloading);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        QCOMPARE(f.status->state().problemText(), std::nullopt);
+
+        f.mirror.failRescan = true;
+        f.mirror.changedLocally = true;
+        runTask(f.status->syncOnce());
+        QTRY_COMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().mirrorError, std::optional(SyncStatusCubit::mirrorErrorText));
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+    }
+
+    // An edit queued by the mirror runs a cycle after the short delay, not at the next
+    // tick; a burst of edits runs one.
+    void queuedEditRunsACycleSoon()
+    {
+        CycleFixture f;
+        f.editDelay = std::chrono::milliseconds(20);
+        QVERIFY(f.startCycle());
+        f.status->localEditQueued();
+        runTask(f.status->start(CycleFixture::kDrive));
+        QCOMPARE(f.capture.calls, 1);
+        for (int i = 0; i < 3; ++i)
+            f.status->localEditQueued();
+        QTRY_COMPARE(f.capture.calls, 2);
+        QTRY_COMPARE(f.status->state().mode, SyncMode::idle);
         QCOMPARE(f.capture.calls, 2);
     }
 };

@@ -1,7 +1,13 @@
 // Shows the sync banners stacked as on the file browser page, over a sync status set
-// by the scene: all three at once, each alone, or none (nothing takes space).
+// by the scene: all three at once, each alone, or none (nothing takes space), with the
+// browser's status bar below the list saying the same.
 #include "core/common/state_holder.h"
+#include "design_system/desktop/desktop_status_bar.h"
+#include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
+#include "features/files/application/files_status_bar_model.h"
+#include "features/files/presentation/files_desktop_status_bar.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/application/sync_status_state.h"
 #include "features/sync/presentation/offline_banner.h"
 #include "features/sync/presentation/push_blocked_banner.h"
@@ -35,10 +41,53 @@ korvane::SyncStatusState stateFor(const QString& scene)
     if (scene == QLatin1String("all")) {
         state.quotaBlockedCount = 2;
         state.permissionBlockedCount = 3;
+        state.failedPushCount = 2;
     } else if (scene == QLatin1String("push-blocked")) {
         state.quotaBlockedCount = 1;
+    } else if (scene == QLatin1String("given-up")) {
+        state.mode = SyncMode::error;
+        state.permissionBlockedCount = 1;
+        state.failedPushCount = 3;
+    } else if (scene == QLatin1String("mirror-error")) {
+        state.mode = SyncMode::error;
+        state.mirrorError = korvane::SyncStatusCubit::mirrorErrorText;
     }
     return state;
+}
+
+// The status bar as the application's feed fills it from the same status.
+korvane::DesktopStatusBar* statusBarFor(const korvane::SyncStatusState& state, QWidget* parent)
+{
+    korvane::FilesStatusBarInputs inputs;
+    inputs.drive = korvane::FilesStatusBarInputs::DriveSummary { true, QString() };
+    inputs.quota = korvane::FilesQuotaSummary { true, 2'400'000'000, 10'000'000'000, 0.85 };
+    switch (state.mode) {
+    case korvane::SyncMode::idle:
+        inputs.sync = korvane::FilesStatusBarInputs::Sync::idle;
+        break;
+    case korvane::SyncMode::syncing:
+        inputs.sync = korvane::FilesStatusBarInputs::Sync::syncing;
+        break;
+    case korvane::SyncMode::error:
+        inputs.sync = korvane::FilesStatusBarInputs::Sync::error;
+        break;
+    case korvane::SyncMode::offline:
+        inputs.sync = korvane::FilesStatusBarInputs::Sync::offline;
+        break;
+    }
+    inputs.syncProblem = state.problemText();
+    inputs.unsyncedCount = state.unsyncedCount();
+    const korvane::FilesStatusBarModel model = korvane::FilesStatusBarModel::build(inputs);
+    const korvane::ColorScheme colors = korvane::AppTheme::of(parent).colors();
+    auto* bar = new korvane::DesktopStatusBar(korvane::FilesDesktopStatusBar::kMinimumWindowWidth, parent);
+    QList<QWidget*> leading;
+    for (const korvane::FilesStatusSegment& spec : model.leading)
+        leading.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
+    QList<QWidget*> trailing;
+    for (const korvane::FilesStatusSegment& spec : model.trailing)
+        trailing.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
+    bar->setSegments(leading, trailing);
+    return bar;
 }
 
 // Stands for the file list under the banners.
@@ -64,12 +113,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("all, offline, unmaterializable, push-blocked or none"), QStringLiteral("all"), 760);
+        QStringLiteral("all, offline, unmaterializable, push-blocked, given-up, mirror-error or none"), QStringLiteral("all"), korvane::FilesDesktopStatusBar::kMinimumWindowWidth);
     commandLine.process(app);
     PreviewSyncStatus status(stateFor(commandLine.scene()));
 
     QWidget window;
-    window.setGeometry(0, 0, commandLine.width(), 320);
+    window.setGeometry(0, 0, commandLine.width(), 360);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -77,6 +126,7 @@ int main(int argc, char** argv)
     column->addWidget(new korvane::UnmaterializableBanner(status, &window));
     column->addWidget(new korvane::PushBlockedBanner(status, &window));
     column->addWidget(new ListPlaceholder(&window), 1);
+    column->addWidget(statusBarFor(status.state(), &window));
     window.show();
     return app.exec();
 }

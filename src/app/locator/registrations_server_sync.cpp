@@ -101,13 +101,23 @@ void registerSyncCycle(ServiceLocator& locator)
     locator.registerLazySingleton<ConnectivityMonitor>(
         [](ServiceLocator&) -> std::shared_ptr<ConnectivityMonitor> { return std::make_shared<QtConnectivityMonitor>(); });
     locator.registerLazySingleton<SyncStatusCubit>([](ServiceLocator& l) {
-        return std::make_shared<SyncStatusCubit>(SyncStatusCubit::Dependencies {
+        auto status = std::make_shared<SyncStatusCubit>(SyncStatusCubit::Dependencies {
             .coordinator = l.get<SyncCoordinator>(),
             .mirror = l.get<SyncMirror>(),
             .changes = l.get<SseSyncClient>(),
             .clock = l.get<Clock>(),
             .connectivity = &l.get<ConnectivityMonitor>(),
         });
+        // The mirror's failures are shown with the sync status, and its edits go out
+        // without waiting for the periodic cycle.
+        if (l.isRegistered<RealLocalSyncEngine>()) {
+            RealLocalSyncEngine* engine = &l.get<RealLocalSyncEngine>();
+            QObject::connect(engine, &RealLocalSyncEngine::statusChanged, status.get(),
+                &SyncStatusCubit::mirrorStatusChanged);
+            QObject::connect(
+                engine, &RealLocalSyncEngine::localEditQueued, status.get(), &SyncStatusCubit::localEditQueued);
+        }
+        return status;
     });
     // The browser status bar's sync state, pinned count and quota.
     locator.registerLazySingleton<FilesStatusFeed>([](ServiceLocator& l) -> std::shared_ptr<FilesStatusFeed> {

@@ -49,6 +49,16 @@ std::optional<QString> AppFilesStatusFeed::syncErrorMessage() const
     return message;
 }
 
+std::optional<QString> AppFilesStatusFeed::syncProblem() const
+{
+    return m_syncStatus ? m_syncStatus->state().problemText() : std::nullopt;
+}
+
+int AppFilesStatusFeed::unsyncedCount() const
+{
+    return m_syncStatus ? m_syncStatus->state().unsyncedCount() : 0;
+}
+
 int AppFilesStatusFeed::pinnedCount() const
 {
     return m_pins ? int(m_pins->state().size()) : 0;

@@ -21,6 +21,8 @@ public:
 
     FilesStatusBarInputs::Sync syncState() const override;
     std::optional<QString> syncErrorMessage() const override;
+    std::optional<QString> syncProblem() const override;
+    int unsyncedCount() const override;
     int pinnedCount() const override;
     std::optional<FilesQuotaSummary> quota() const override;
     void syncNow() override;

@@ -228,19 +228,30 @@ void KorvaneApp::onApplicationStateChanged(Qt::ApplicationState state)
         fireAndForget(m_deps.syncStatus->syncOnce(), QStringLiteral("synchronisation au retour"));
 }
 
+// The tooltip names what the user can act on; a failed cycle keeps the general words.
 void KorvaneApp::showSyncStatusInTray()
 {
-    switch (m_deps.syncStatus->state().mode) {
+    const SyncStatusState& status = m_deps.syncStatus->state();
+    switch (status.mode) {
     case SyncMode::syncing:
         m_deps.tray->updateState(TraySyncState::syncing);
         break;
     case SyncMode::error:
-        m_deps.tray->updateState(TraySyncState::error);
+        m_deps.tray->updateState(
+            TraySyncState::error, status.errorMessage ? std::nullopt : status.problemText());
         break;
-    case SyncMode::idle:
     case SyncMode::offline:
-        m_deps.tray->updateState(TraySyncState::idle);
+        m_deps.tray->updateState(TraySyncState::idle,
+            QStringLiteral("hors ligne, les modifications partiront au retour du réseau"));
         break;
+    case SyncMode::idle: {
+        const int unsynced = status.unsyncedCount();
+        const QString s = unsynced >= 2 ? QStringLiteral("s") : QString();
+        m_deps.tray->updateState(TraySyncState::idle,
+            unsynced > 0 ? std::optional(QStringLiteral("%1 élément%2 non synchronisé%2").arg(unsynced).arg(s))
+                         : std::nullopt);
+        break;
+    }
     }
 }
 

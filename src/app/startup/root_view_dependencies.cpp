@@ -5,6 +5,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
+#include "core/common/fire_and_forget.h"
 #include "core/desktop/desktop_window_controller.h"
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/system_notifier.h"
@@ -80,8 +81,12 @@ std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& loca
         return {};
     SyncStatusCubit* status = &locator.get<SyncStatusCubit>();
     return [status](QWidget* parent) {
+        auto* pushBlocked = new PushBlockedBanner(*status, parent);
+        QObject::connect(pushBlocked, &SyncBanner::actionTriggered, status, [status] {
+            fireAndForget(status->retryRefusedPushes(), QStringLiteral("nouvel envoi des modifications refusees"));
+        });
         return QList<QWidget*> { new OfflineBanner(*status, parent), new UnmaterializableBanner(*status, parent),
-            new PushBlockedBanner(*status, parent) };
+            pushBlocked };
     };
 }
 

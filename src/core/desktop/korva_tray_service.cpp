@@ -65,14 +65,15 @@ void KorvaTrayService::initialize()
     }
 }
 
-void KorvaTrayService::updateState(TraySyncState state)
+void KorvaTrayService::updateState(TraySyncState state, std::optional<QString> detail)
 {
-    if (!m_initialized || state == m_state)
+    if (!m_initialized || (state == m_state && detail == m_detail))
         return;
     m_state = state;
+    m_detail = std::move(detail);
     try {
         m_tray.setIcon(iconNameFor(state));
-        m_tray.setToolTip(toolTipFor(state));
+        m_tray.setToolTip(m_detail ? QStringLiteral("Korvane — ") + *m_detail : toolTipFor(state));
     } catch (const std::exception&) {
     }
 }

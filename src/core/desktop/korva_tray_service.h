@@ -3,7 +3,9 @@
 #include "core/desktop/tray_icon.h"
 #include "core/desktop/tray_sync_state.h"
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -21,7 +23,8 @@ public:
 
     // Once; a second call does nothing. A failure leaves the service uninitialised.
     void initialize();
-    void updateState(TraySyncState state);
+    // With a detail, the tooltip says it in place of the state's usual words.
+    void updateState(TraySyncState state, std::optional<QString> detail = std::nullopt);
     void setSyncPaused(bool paused);
     // Called by the pause item; set by the root view.
     void setPauseCallback(std::function<void()> callback) { m_pauseCallback = std::move(callback); }
@@ -42,6 +45,7 @@ private:
     DesktopWindowController& m_window;
     bool m_initialized = false;
     TraySyncState m_state = TraySyncState::idle;
+    std::optional<QString> m_detail;
     bool m_syncPaused = false;
     std::function<void()> m_pauseCallback;
 };

@@ -68,12 +68,25 @@ Segment syncSegment(const FilesStatusBarInputs& inputs)
         return { Segment::Icon::cloudOff, QStringLiteral("Hors ligne"),
             QStringLiteral("Vous verrez la dernière version connue") };
     case FilesStatusBarInputs::Sync::error:
+        // A failed cycle says so; otherwise the bar names what is wrong.
+        if (!inputs.syncErrorTitle && inputs.syncProblem) {
+            return { Segment::Icon::syncProblem, *inputs.syncProblem, QStringLiteral("Cliquer pour reessayer"),
+                Segment::Tone::error, Segment::Action::syncNow };
+        }
         return { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
             inputs.syncErrorTitle.value_or(QStringLiteral("Cliquer pour reessayer")), Segment::Tone::error,
             Segment::Action::syncNow };
     case FilesStatusBarInputs::Sync::idle:
     case FilesStatusBarInputs::Sync::syncing:
         break;
+    }
+    // Up to date only when nothing is left aside: the banners above the list say why.
+    if (inputs.sync == FilesStatusBarInputs::Sync::idle && inputs.activeUploads == 0 && inputs.unsyncedCount > 0) {
+        const int count = inputs.unsyncedCount;
+        return { Segment::Icon::syncProblem,
+            QString::number(count) + QStringLiteral(" élément") + plural(count) + QStringLiteral(" non synchronisé")
+                + plural(count),
+            QStringLiteral("Voir les bandeaux au-dessus de la liste des fichiers"), Segment::Tone::warning };
     }
     if (inputs.sync == FilesStatusBarInputs::Sync::idle && inputs.activeUploads == 0) {
         return { Segment::Icon::cloudDone, QStringLiteral("Vos fichiers sont à jour"),

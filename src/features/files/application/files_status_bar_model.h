@@ -50,6 +50,11 @@ struct FilesStatusBarInputs {
     Sync sync = Sync::idle;
     // The title shown for the sync error's message, when it carries one.
     std::optional<QString> syncErrorTitle;
+    // What needs the user's attention beyond a failed cycle (the local folder behind the
+    // service, local changes refused), in the user's words.
+    std::optional<QString> syncProblem;
+    // Items that sync leaves unsynced until something changes.
+    int unsyncedCount = 0;
     int activeUploads = 0;
 };
 

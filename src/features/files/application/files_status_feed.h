@@ -20,6 +20,10 @@ public:
     virtual FilesStatusBarInputs::Sync syncState() const = 0;
     // The message of the last sync error, when the error carries one.
     virtual std::optional<QString> syncErrorMessage() const = 0;
+    // What needs the user's attention beyond a failed cycle, in the user's words.
+    virtual std::optional<QString> syncProblem() const = 0;
+    // Items that sync leaves unsynced until something changes.
+    virtual int unsyncedCount() const = 0;
     virtual int pinnedCount() const = 0;
     // None when there is no quota holder or it holds no summary.
     virtual std::optional<FilesQuotaSummary> quota() const = 0;

@@ -97,6 +97,8 @@ FilesStatusBarInputs FilesDesktopStatusBar::inputs() const
         // generic title of an unknown failure in the user's language.
         if (const std::optional<QString> message = feed->syncErrorMessage())
             in.syncErrorTitle = FailurePresenter(AppL10n::of(this)).title(UnknownFailure(*message));
+        in.syncProblem = feed->syncProblem();
+        in.unsyncedCount = feed->unsyncedCount();
         in.pinnedCount = feed->pinnedCount();
         in.quota = feed->quota();
     }

@@ -670,8 +670,11 @@ QCoro::Task<> LocalChangePipeline::updateInPlace(LocalChange change, QString ite
         { QStringLiteral("mimeType"), mimeType ? QJsonValue(*mimeType) : QJsonValue(QJsonValue::Null) } };
     try {
         const QString operation = QStringLiteral("update_content");
+        const QPointer<LocalChangePipeline> self(this);
         QCoro::Task<> marked = m_context.cache.markDirty(*cached, operation, payload);
         co_await std::move(marked);
+        if (self)
+            Q_EMIT self->contentUpdateQueued();
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "modification locale non enregistree:" << change.path << error.what();
     }

@@ -106,6 +106,8 @@ Q_SIGNALS:
     // A creation came due for a path that no longer holds it (its folder moved or was
     // renamed meanwhile): whatever it was now lies elsewhere, unannounced.
     void pathLost();
+    // A content update of a mapped file waits in the outbox for the next sync cycle.
+    void contentUpdateQueued();
 
 private:
     // Numbered names tried, from " (2)" on, when a move's name is taken on the service.

@@ -66,6 +66,26 @@ QString requiredItem(const SyncJournalData& entry)
     return *entry.itemId;
 }
 
+// Whether the failure says nothing about the entry itself: the service was not reached,
+// was down or asked to wait, or the session was being renewed. Sending the same entry
+// later can succeed, so such a failure must not bring the entry closer to giving up.
+bool outboxFailureIsTransient(const Failure& failure)
+{
+    switch (failure.kind()) {
+    case FailureKind::Network:
+    case FailureKind::RateLimit:
+    case FailureKind::Auth:
+        return true;
+    case FailureKind::Server:
+        return failure.statusCode().value_or(500) != 507;
+    case FailureKind::Unknown:
+        // Cancelled or broken off inside the HTTP client, not answered by the service.
+        return failure.cause() != nullptr;
+    default:
+        return false;
+    }
+}
+
 QString failureTextOf(const std::exception& error)
 {
     if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
@@ -74,6 +94,8 @@ QString failureTextOf(const std::exception& error)
             return OutboxPushService::permissionPrefix + text;
         if (failure->kind() == FailureKind::Server && failure->statusCode() == 507)
             return OutboxPushService::quotaPrefix + text;
+        if (outboxFailureIsTransient(*failure))
+            return OutboxPushService::unreachablePrefix + text;
         return text;
     }
     return QString::fromUtf8(error.what());
@@ -310,7 +332,8 @@ QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)
 {
     const qint64 seq = entry.seq;
-    const qint64 attempts = entry.attempts + 1;
+    const bool refused = !failureText.startsWith(unreachablePrefix);
+    const qint64 attempts = refused ? entry.attempts + 1 : entry.attempts;
     const qint64 nextTry
         = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count()).toSecsSinceEpoch();
     // The entry's file may have moved while it was in flight (its folder renamed), and
@@ -329,19 +352,45 @@ QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()
 {
     std::function<PushBlockedSummary(DbConnection&)> count = [](DbConnection& db) {
         PushBlockedSummary summary;
-        db.query(QStringLiteral("SELECT \"last_error\" FROM \"sync_journal\" WHERE \"state\" <> 'done' "
-                                "AND \"last_error\" IS NOT NULL"),
+        db.query(QStringLiteral("SELECT \"last_error\", \"state\", \"attempts\" FROM \"sync_journal\" "
+                                "WHERE \"state\" <> 'done' AND \"last_error\" IS NOT NULL"),
             {}, [&summary](Statement& row) {
                 const QString error = row.columnText(0);
                 if (error.startsWith(quotaPrefix))
                     ++summary.quotaBlocked;
                 else if (error.startsWith(permissionPrefix))
                     ++summary.permissionBlocked;
+                else if (row.columnText(1) == QLatin1String("failed") && row.columnInt64(2) >= maxAttempts)
+                    ++summary.failedForGood;
             });
         return summary;
     };
     const PushBlockedSummary summary = co_await m_database.run<PushBlockedSummary>(std::move(count));
     co_return summary;
+}
+
+QCoro::Task<> OutboxPushService::requeueUnreachable()
+{
+    std::function<void(DbConnection&)> due = [](DbConnection& db) {
+        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"next_try_at\" = NULL WHERE \"state\" = 'failed' "
+                                  "AND \"attempts\" < ? AND substr(\"last_error\", 1, ?) = ?"),
+            { qint64(maxAttempts), qint64(unreachablePrefix.size()), unreachablePrefix });
+    };
+    co_await m_database.run<void>(std::move(due));
+}
+
+QCoro::Task<int> OutboxPushService::retryRefused()
+{
+    std::function<int(DbConnection&)> reset = [](DbConnection& db) {
+        return db.execute(
+            QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending', \"attempts\" = 0, \"next_try_at\" = NULL "
+                           "WHERE \"state\" = 'failed' AND (\"attempts\" >= ? OR substr(\"last_error\", 1, ?) = ? "
+                           "OR substr(\"last_error\", 1, ?) = ?)"),
+            { qint64(maxAttempts), qint64(quotaPrefix.size()), quotaPrefix, qint64(permissionPrefix.size()),
+                permissionPrefix });
+    };
+    const int count = co_await m_database.run<int>(std::move(reset));
+    co_return count;
 }
 
 } // namespace korvane

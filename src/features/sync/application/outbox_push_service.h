@@ -19,13 +19,17 @@ struct SyncJournalData;
 
 // Replays the outbox (sync_journal) against the service, oldest entry first: each entry
 // goes in flight, then done or failed; failed ones come back after an exponential
-// back-off, five attempts at most. Refusals for a full quota and for a missing
-// permission are marked in last_error so that the sync status can count them.
+// back-off. Only the service's refusals use up an entry's five attempts: an edit made
+// offline, or while the service is down, waits as long as it takes to be sent. Refusals
+// for a full quota and for a missing permission are marked in last_error so that the
+// sync status can count them.
 class OutboxPushService {
 public:
     static constexpr int maxAttempts = 5;
     static inline const QString quotaPrefix = QStringLiteral("[QUOTA] ");
     static inline const QString permissionPrefix = QStringLiteral("[PERM] ");
+    // The push did not reach a service able to answer it (no network, time-out, 5xx, 429).
+    static inline const QString unreachablePrefix = QStringLiteral("[NET] ");
     static inline const QString unsupportedOperation = QStringLiteral("Type d'operation non supporte: ");
     // Versions of other writers recovered after one content update, newest first.
     static constexpr qint64 maxReplacedVersions = 5;
@@ -47,6 +51,11 @@ public:
     // copies beside the file, with an "update_update" conflict.
     void setReplacedVersionSource(ReplacedVersionSource* source) { m_replacedVersions = source; }
     QCoro::Task<PushBlockedSummary> blockedSummary();
+    // The network is back: entries that failed only for want of it are due at once.
+    QCoro::Task<> requeueUnreachable();
+    // The user asks to try again what was refused: failed entries that used up their
+    // attempts or were refused for quota or permission start over. The number reset.
+    QCoro::Task<int> retryRefused();
 
     static std::chrono::seconds backoffFor(int attempts, const QString& lastError);
 

@@ -71,6 +71,7 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     // A lost creation is looked for once the pipeline has nothing left to do, so that
     // the changes still waiting (a folder's rename) are mapped first.
     connect(&m_pipeline, &LocalChangePipeline::pathLost, this, [this] { m_lostPaths = true; });
+    connect(&m_pipeline, &LocalChangePipeline::contentUpdateQueued, this, &RealLocalSyncEngine::localEditQueued);
     connect(&m_pipeline, &LocalChangePipeline::idle, this, [this] {
         if (!m_lostPaths || !m_running || m_paused || !m_driveId)
             return;

@@ -120,6 +120,8 @@ public:
 
 Q_SIGNALS:
     void statusChanged(korvane::LocalSyncStatus status);
+    // A local edit of a mapped file was queued to the outbox; the sync cycle sends it.
+    void localEditQueued();
     void watchTroubleChanged(std::optional<korvane::DirectoryWatcher::Trouble> trouble);
 
 private:

@@ -63,18 +63,39 @@ QCoro::Task<PushBlockedSummary> SyncCoordinator::blockedPushSummary()
     co_return summary;
 }
 
-void SyncCoordinator::triggerRescan()
+QCoro::Task<> SyncCoordinator::requeueUnreachablePushes()
 {
-    fireAndForget(safeRescan(&m_deps.mirror), QStringLiteral("analyse du dossier local"));
+    co_await m_deps.outbox.requeueUnreachable();
 }
 
-QCoro::Task<> SyncCoordinator::safeRescan(SyncMirror* mirror)
+QCoro::Task<int> SyncCoordinator::retryRefusedPushes()
 {
+    const int reset = co_await m_deps.outbox.retryRefused();
+    co_return reset;
+}
+
+void SyncCoordinator::refreshMirror()
+{
+    triggerRescan();
+}
+
+void SyncCoordinator::triggerRescan()
+{
+    fireAndForget(safeRescan(QPointer<SyncCoordinator>(this), &m_deps.mirror), QStringLiteral("analyse du dossier local"));
+}
+
+// The mirror lives as long as the coordinator, which the pointer checks.
+QCoro::Task<> SyncCoordinator::safeRescan(QPointer<SyncCoordinator> self, SyncMirror* mirror)
+{
+    bool failed = false;
     try {
         co_await mirror->rescanAll();
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "local mirror rescan failed: " << error.what();
+        failed = true;
     }
+    if (failed && self)
+        Q_EMIT self->mirrorRescanFailed();
 }
 
 void SyncCoordinator::onDeletion(const DeletionEvent& event)

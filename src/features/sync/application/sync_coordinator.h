@@ -47,17 +47,25 @@ public:
     // Pulls only, then always rescans the mirror.
     QCoro::Task<DeltaSyncResult> refreshFromRemote(QString driveId);
     QCoro::Task<PushBlockedSummary> blockedPushSummary();
+    // Local changes that waited only for the network go out with the next cycle.
+    QCoro::Task<> requeueUnreachablePushes();
+    // Local changes the service refused are tried again from the start; the number reset.
+    QCoro::Task<int> retryRefusedPushes();
+    // Asks the mirror for a pull without waiting for it; a failure is announced.
+    void refreshMirror();
 
 Q_SIGNALS:
     // A local copy was deleted because its item was trashed or deleted in the application.
     void localCopyDeleted(const QString& path);
+    // A rescan of the local mirror failed: the sync folder may lag behind the service.
+    void mirrorRescanFailed();
 
 private:
     // The number of entries pushed.
     QCoro::Task<int> captureAndPush();
     void triggerRescan();
     void onDeletion(const DeletionEvent& event);
-    static QCoro::Task<> safeRescan(SyncMirror* mirror);
+    static QCoro::Task<> safeRescan(QPointer<SyncCoordinator> self, SyncMirror* mirror);
     static QCoro::Task<> deleteLocalByItemId(QPointer<SyncCoordinator> self, QString itemId);
 
     Dependencies m_deps;

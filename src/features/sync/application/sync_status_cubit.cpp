@@ -6,6 +6,7 @@
 #include "features/sync/application/sync_mirror.h"
 #include "features/sync/data/connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "features/sync/domain/sync_log.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 #include "shared_models/failure.h"
 
@@ -64,6 +65,11 @@ SyncStatusCubit::SyncStatusCubit(Dependencies dependencies, QObject* parent)
     : StateHolder(SyncStatusState {}, parent)
     , m_deps(dependencies)
 {
+    m_editTimer.setSingleShot(true);
+    m_editTimer.setInterval(m_deps.editDelay);
+    connect(&m_editTimer, &QTimer::timeout, this, &SyncStatusCubit::onTick);
+    connect(&m_deps.coordinator, &SyncCoordinator::mirrorRescanFailed, this,
+        [this] { setMirrorError(mirrorErrorText); });
 }
 
 SyncStatusCubit::~SyncStatusCubit()
@@ -108,8 +114,57 @@ QCoro::Task<> SyncStatusCubit::syncOnce()
     co_await runOnce(QPointer<SyncStatusCubit>(this));
 }
 
+QCoro::Task<> SyncStatusCubit::retryRefusedPushes()
+{
+    co_await retryThenRun(QPointer<SyncStatusCubit>(this));
+}
+
+QCoro::Task<> SyncStatusCubit::retryThenRun(QPointer<SyncStatusCubit> self)
+{
+    if (!self || self->isClosed())
+        co_return;
+    SyncCoordinator* coordinator = &self->m_deps.coordinator;
+    const int reset = co_await coordinator->retryRefusedPushes();
+    qCInfo(lcLocalSync) << "modifications refusees remises en file:" << reset;
+    co_await runOnce(self);
+}
+
+void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
+{
+    if (status == LocalSyncStatus::error)
+        setMirrorError(mirrorErrorText);
+    else if (status == LocalSyncStatus::synced)
+        setMirrorError(std::nullopt);
+}
+
+void SyncStatusCubit::localEditQueued()
+{
+    // The first edit of a burst sets the time: edits that keep coming do not hold the
+    // cycle back, they join it or the one after.
+    if (m_driveId && !isClosed() && !m_editTimer.isActive())
+        m_editTimer.start();
+}
+
+void SyncStatusCubit::setMirrorError(std::optional<QString> error)
+{
+    if (isClosed())
+        return;
+    SyncStatusState next = state();
+    next.mirrorError = std::move(error);
+    // A cycle under way or the network's absence says more; the cycle's end settles it.
+    if (next.mode == SyncMode::idle || next.mode == SyncMode::error)
+        next.mode = settledMode(next);
+    publish(next);
+}
+
+SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
+{
+    return state.errorMessage || state.problemText() ? SyncMode::error : SyncMode::idle;
+}
+
 void SyncStatusCubit::unsubscribe()
 {
+    m_editTimer.stop();
     m_timer.reset();
     m_changes.reset();
     disconnect(m_connectivitySubscription);
@@ -119,13 +174,33 @@ void SyncStatusCubit::unsubscribe()
 void SyncStatusCubit::onConnectivityChanged(bool online)
 {
     if (!online) {
+        m_offline = true;
         publish(state().withMode(SyncMode::offline));
         return;
     }
-    if (state().mode != SyncMode::offline)
+    if (!m_offline)
         return;
+    m_offline = false;
     publish(state().withMode(SyncMode::idle));
-    onTick();
+    fireAndForget(resumeOnline(QPointer<SyncStatusCubit>(this)), QStringLiteral("synchronisation au retour du reseau"));
+}
+
+QCoro::Task<> SyncStatusCubit::resumeOnline(QPointer<SyncStatusCubit> self)
+{
+    if (!self)
+        co_return;
+    // What waited only for the network goes out in this cycle, not after its back-off.
+    SyncCoordinator* coordinator = &self->m_deps.coordinator;
+    try {
+        co_await coordinator->requeueUnreachablePushes();
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "modifications en attente du reseau non remises en file:" << error.what();
+    }
+    co_await runOnce(self);
+    // A mirror that failed while the network was away would otherwise wait for its own
+    // poll, minutes later, to pull again and clear its error.
+    if (self && self->state().mirrorError)
+        coordinator->refreshMirror();
 }
 
 void SyncStatusCubit::onTick()
@@ -160,11 +235,11 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
         co_return;
     SyncStatusState next = self->state();
     if (failure) {
-        next.mode = SyncMode::error;
+        // Offline, a failed cycle is what is expected: the offline banner stays.
+        next.mode = self->m_offline ? SyncMode::offline : SyncMode::error;
         next.errorMessage = failure;
     } else {
         const UnmaterializableCounts left = countUnmaterializable(self->m_deps.mirror);
-        next.mode = SyncMode::idle;
         next.lastSyncAt = self->m_deps.clock.nowUtc();
         next.cursor = result->cursor;
         next.errorMessage.reset();
@@ -175,6 +250,8 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());
+        next.failedPushCount = blocked->failedForGood;
+        next.mode = settledMode(next);
     }
     self->publish(next);
     self->m_running = false;

@@ -2,6 +2,7 @@
 
 #include "core/common/state_holder.h"
 #include "features/sync/application/sync_status_state.h"
+#include "features/sync/domain/local_sync_status.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -22,13 +23,17 @@ class SyncCoordinator;
 class SyncMirror;
 
 // Decides when sync cycles of the active drive run (at start, every 60 s, on each
-// change-stream event, when the network returns, on demand), never runs two at once,
-// and publishes where sync stands. Requests made during a cycle collapse into one more
-// cycle after it.
+// change-stream event, shortly after a local edit was queued, when the network returns,
+// on demand), never runs two at once, and publishes where sync stands, the local
+// mirror's failures included. Requests made during a cycle collapse into one more cycle
+// after it.
 class SyncStatusCubit : public StateHolder<SyncStatusState> {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds period { 60 };
+    // Edits saved in a burst (a program writing a file in steps) go out in one cycle.
+    static constexpr std::chrono::milliseconds defaultEditDelay { 1500 };
+    static inline const QString mirrorErrorText = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
 
     struct Dependencies {
         SyncCoordinator& coordinator;
@@ -37,6 +42,8 @@ public:
         const Clock& clock;
         // Absent: the holder never goes offline by itself.
         ConnectivityMonitor* connectivity = nullptr;
+        // From a local edit queued to the cycle that sends it.
+        std::chrono::milliseconds editDelay = defaultEditDelay;
     };
 
     explicit SyncStatusCubit(Dependencies dependencies, QObject* parent = nullptr);
@@ -50,6 +57,13 @@ public:
     void close() override;
     // One cycle, or one more after the running one.
     QCoro::Task<> syncOnce();
+    // The local changes the service refused start over, then a cycle sends them.
+    QCoro::Task<> retryRefusedPushes();
+
+    // What the local mirror reports: an error is shown until it follows the service again.
+    void mirrorStatusChanged(LocalSyncStatus status);
+    // The mirror queued a local edit for the service: a cycle follows within the delay.
+    void localEditQueued();
 
     const std::optional<QString>& currentDrive() const { return m_driveId; }
     bool isTimerActive() const { return m_timer != nullptr; }
@@ -59,12 +73,20 @@ private:
     void unsubscribe();
     void onConnectivityChanged(bool online);
     void onTick();
+    void setMirrorError(std::optional<QString> error);
+    // Idle unless the last cycle failed or something waits for the user.
+    static SyncMode settledMode(const SyncStatusState& state);
     static QCoro::Task<> runOnce(QPointer<SyncStatusCubit> self);
+    static QCoro::Task<> resumeOnline(QPointer<SyncStatusCubit> self);
+    static QCoro::Task<> retryThenRun(QPointer<SyncStatusCubit> self);
 
     Dependencies m_deps;
     std::optional<QString> m_driveId;
     bool m_running = false;
     bool m_rerun = false;
+    // Told by the connectivity monitor; a cycle run meanwhile does not end it.
+    bool m_offline = false;
+    QTimer m_editTimer;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<SseSubscription> m_changes;
     QMetaObject::Connection m_connectivitySubscription;

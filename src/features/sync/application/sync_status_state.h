@@ -22,6 +22,30 @@ struct SyncStatusState {
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
+    // Outbox entries other than quota and permission refusals that used up their attempts.
+    int failedPushCount = 0;
+    // Why the local mirror is behind the service, in the user's words; none while it follows.
+    std::optional<QString> mirrorError;
+
+    // Items that sync leaves as they are until something changes: what the mirror cannot
+    // create or delete here and the local changes the service refused.
+    int unsyncedCount() const
+    {
+        return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + refusedDeletionCount
+            + quotaBlockedCount + permissionBlockedCount + failedPushCount;
+    }
+
+    // What the user is told when sync needs their attention beyond a failed cycle.
+    std::optional<QString> problemText() const
+    {
+        if (mirrorError)
+            return mirrorError;
+        if (failedPushCount == 1)
+            return QStringLiteral("1 modification n'a pas pu être envoyée");
+        if (failedPushCount > 1)
+            return QStringLiteral("%1 modifications n'ont pas pu être envoyées").arg(failedPushCount);
+        return std::nullopt;
+    }
 
     SyncStatusState withMode(SyncMode next) const
     {

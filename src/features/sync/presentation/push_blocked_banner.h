@@ -4,7 +4,8 @@
 
 namespace korvane {
 
-// The sync banner for local changes the service refuses.
+// The sync banner for local changes the service refuses or that were given up after
+// their attempts; its "Réessayer" button asks for them to be sent again.
 class PushBlockedBanner final : public SyncBanner {
     Q_OBJECT
 public:
