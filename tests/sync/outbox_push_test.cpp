@@ -9,6 +9,7 @@
 #include "support/fake_drive_tree.h"
 #include "support/test_registry.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
@@ -49,8 +50,12 @@ public:
             keptAside.append(localPath);
         co_return canKeep;
     }
-    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QByteArray content) override
+    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QString versionFile, QString sha256) override
     {
+        QFile file(versionFile);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (sha256 != QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()))
+            co_return false;
         if (canKeep)
             replacedKept.append(content);
         co_return canKeep;
