@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
@@ -343,6 +344,9 @@ private Q_SLOTS:
             fetched.append(r.path.section(QLatin1Char('/'), -2, -2));
         QCOMPARE(fetched, (QStringList { "8", "7", "6", "5", "4" }));
         QCOMPARE(mirror.replacedKept, (QList<QByteArray> { "other 8", "other 7", "other 6", "other 5", "other 4" }));
+        // The files the versions were fetched into are gone once each was handed over.
+        QCOMPARE(QDir(f.dir.path()).entryList({ QStringLiteral("*.korvane-part") }, QDir::Files | QDir::Hidden),
+            QStringList {});
         QCOMPARE(f.conflicts().size(), std::size_t(1));
     }
 
