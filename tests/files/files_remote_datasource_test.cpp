@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -204,6 +205,53 @@ private Q_SLOTS:
         runTask(
             f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x"), QStringLiteral("text/plain")));
         QCOMPARE(f->service.lastRequest().header("content-type"), QByteArray("text/plain"));
+    }
+
+    // A large file arrives whole and with the same wire as a small one: one PUT, its
+    // length announced, not chunked. Runs of zeros between blocks of other bytes catch a
+    // stream that skips or repeats a piece.
+    void updateContentSendsALargeFileIntact()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.bin"));
+        constexpr qint64 size = qint64(64) << 20;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        for (qint64 offset = 0; offset < size; offset += qint64(5) << 20) {
+            QVERIFY(file.seek(offset));
+            QByteArray block(100'003, '\0');
+            for (int i = 0; i < block.size(); ++i)
+                block[i] = char((offset >> 20) * 31 + i * 7);
+            file.write(block);
+        }
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCryptographicHash expected(QCryptographicHash::Sha256);
+        QVERIFY(expected.addData(&file));
+        file.close();
+        f->service.on("PUT", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+            FakeResponse::data(itemJson(QStringLiteral("x"), QStringLiteral("n"))));
+
+        runTask(f->remote->updateContent(QStringLiteral("d1"), path, QStringLiteral("x")), 120000);
+
+        const RecordedRequest request = f->service.lastRequest();
+        QCOMPARE(request.method, QByteArray("PUT"));
+        QCOMPARE(request.path, QStringLiteral("/api/v1/drives/d1/items/x/content"));
+        QVERIFY(!request.chunkedBody);
+        QCOMPARE(request.header("content-length"), QByteArray::number(size));
+        QCOMPARE(request.header("content-type"), QByteArray("application/octet-stream"));
+        QCOMPARE(request.body.size(), size);
+        QCOMPARE(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256), expected.result());
+    }
+
+    void updateContentOfAnUnreadableFileFailsBeforeSending()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            runTask(f->remote->updateContent(
+                QStringLiteral("d1"), dir.filePath(QStringLiteral("missing.bin")), QStringLiteral("x"))));
+        QVERIFY(f->service.requestsTo("PUT", QStringLiteral("/api/v1/drives/:d/items/:i/content")).isEmpty());
     }
 
     void downloadResumes_data()

@@ -765,11 +765,7 @@ bool FakeService::start()
         return m_server->isListening();
     if (m_transport == Tls) {
         auto* server = new QSslServer(this);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(tlsMaterial().certificate);
-        configuration.setPrivateKey(tlsMaterial().key);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server->setSslConfiguration(configuration);
+        server->setSslConfiguration(serverSslConfiguration());
         m_server = server;
     } else {
         m_server = new QTcpServer(this);
@@ -960,6 +956,15 @@ QByteArray FakeService::certificateSha256Base64()
 QByteArray FakeService::publicKeySha256Base64()
 {
     return QCryptographicHash::hash(tlsMaterial().publicKeyDer, QCryptographicHash::Sha256).toBase64();
+}
+
+QSslConfiguration FakeService::serverSslConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(tlsMaterial().certificate);
+    configuration.setPrivateKey(tlsMaterial().key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
 }
 
 QSslConfiguration FakeService::clientSslConfiguration()

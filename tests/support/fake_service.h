@@ -184,6 +184,8 @@ public:
     static QByteArray certificateSha256Base64(); // SHA-256 of the DER, base64
     static QByteArray publicKeySha256Base64(); // SHA-256 of the SubjectPublicKeyInfo, base64
     static QSslConfiguration clientSslConfiguration(); // trusts the certificate
+    // The certificate and its key, for a server of a benchmark's own on the same trust.
+    static QSslConfiguration serverSslConfiguration();
 
 Q_SIGNALS:
     void requestReceived(const korvane::test::RecordedRequest& request);

@@ -18,6 +18,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -226,6 +227,75 @@ private Q_SLOTS:
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\ntheirs\n"));
         QCOMPARE(m_fx->read(copy), QByteArray("v1\nmine\n"));
         QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+    }
+
+    // A file the user makes at a new item's path while the item's content is on its way
+    // is never replaced: it goes aside as a conflict copy and is sent, and the item takes
+    // the path. One that holds the service's very bytes stands for the item.
+    void pullKeepsFileMadeAtThePathDuringDownload_data()
+    {
+        QTest::addColumn<QByteArray>("mine");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("other bytes") << QByteArray("mine\n") << true;
+        QTest::newRow("the service's bytes") << QByteArray("theirs\n") << false;
+    }
+    void pullKeepsFileMadeAtThePathDuringDownload()
+    {
+        QFETCH(QByteArray, mine);
+        QFETCH(bool, copied);
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        bool made = false;
+        m_fx->engine->downloader().setStageObserver([&](MirrorDownloader::Stage stage, const QString& at) {
+            if (stage != MirrorDownloader::Stage::temporaryWritten || at != path || std::exchange(made, true))
+                return;
+            QFile file(at);
+            QVERIFY(file.open(QIODevice::NewOnly));
+            file.write(mine);
+        });
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "theirs\n");
+        pullAgain();
+        m_fx->engine->downloader().setStageObserver({});
+
+        QVERIFY(made);
+        const QString copy = QStringLiteral("a (conflit %1).txt").arg(FakeMirrorTree::sha256(mine).left(12));
+        const QStringList expected = copied ? QStringList { copy, QStringLiteral("a.txt") } : QStringList { "a.txt" };
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("theirs\n"));
+        QCOMPARE(m_fx->listing(), expected);
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, path);
+        if (copied) {
+            QCOMPARE(m_fx->read(copy), mine);
+            QVERIFY(waitUntil([&] { return m_fx->uploads.names().contains(copy); }));
+        }
+        // The item's copy is current: the next pull neither fetches nor sets anything aside.
+        const int downloads = contentRequests();
+        pullAgain();
+        QCOMPARE(contentRequests(), downloads);
+        QCOMPARE(m_fx->listing(), expected);
+    }
+
+    // Bytes that cannot be flushed to the disk never take the file's place: the old
+    // version stays, no partial file is left, and the next pull fetches the new one again.
+    void downloadThatCannotBeFlushedLeavesTheOldFile()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "v1\n");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString partial = MirrorDownloader::partialPathFor(m_fx->local(QStringLiteral("a.txt")));
+        int partialSteps = 0;
+        // The partial file's second step is its flush, once the content has arrived.
+        m_fx->engine->downloader().setFileFault(
+            [&partialSteps, partial](const QString& at) { return at == partial && ++partialSteps == 2; });
+        m_tree->node(QStringLiteral("a")).content = "v2\n";
+        const int downloads = contentRequests();
+        pullAgain();
+        m_fx->engine->downloader().setFileFault({});
+
+        QCOMPARE(partialSteps, 2);
+        QCOMPARE(contentRequests() - downloads, 1);
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\n"));
+        QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("a.txt") });
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v2\n"));
     }
 
     // The outbox's questions about a file follow it: its base after a pull, a push and a

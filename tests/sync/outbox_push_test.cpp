@@ -9,6 +9,8 @@
 #include "support/fake_drive_tree.h"
 #include "support/test_registry.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
@@ -49,8 +51,12 @@ public:
             keptAside.append(localPath);
         co_return canKeep;
     }
-    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QByteArray content) override
+    QCoro::Task<bool> keepReplacedAsConflict(QString, QString, QString versionFile, QString sha256) override
     {
+        QFile file(versionFile);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (sha256 != QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()))
+            co_return false;
         if (canKeep)
             replacedKept.append(content);
         co_return canKeep;
@@ -338,6 +344,9 @@ private Q_SLOTS:
             fetched.append(r.path.section(QLatin1Char('/'), -2, -2));
         QCOMPARE(fetched, (QStringList { "8", "7", "6", "5", "4" }));
         QCOMPARE(mirror.replacedKept, (QList<QByteArray> { "other 8", "other 7", "other 6", "other 5", "other 4" }));
+        // The files the versions were fetched into are gone once each was handed over.
+        QCOMPARE(QDir(f.dir.path()).entryList({ QStringLiteral("*.korvane-part") }, QDir::Files | QDir::Hidden),
+            QStringList {});
         QCOMPARE(f.conflicts().size(), std::size_t(1));
     }
 

@@ -165,13 +165,15 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(
     QString driveId, QString localFilePath, QString itemId, std::optional<QString> contentType)
 {
     const QString path = ApiRoutes::itemContent(driveId, itemId);
+    // Streamed from the file as it is sent, so a large file is never held in memory; the
+    // look first gives an unreadable file its own error rather than a failed request.
     QFile file(localFilePath);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Cannot read the local file: " + file.errorString().toStdString());
-    QByteArray content = file.readAll();
     file.close();
     const QByteArray type = contentType ? contentType->toUtf8() : QByteArrayLiteral("application/octet-stream");
-    const HttpResponse response = co_await m_client.put(path, RequestBody::bytes(std::move(content), type));
+    RequestBody body = RequestBody::file(localFilePath, type);
+    const HttpResponse response = co_await m_client.put(path, std::move(body));
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 

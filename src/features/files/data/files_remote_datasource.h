@@ -40,7 +40,7 @@ public:
     QCoro::Task<> deleteItem(QString driveId, QString itemId);
     QCoro::Task<DriveItemDto> copyItem(
         QString driveId, QString sourceItemId, std::optional<QString> newName, QString parentId);
-    // Replaces the content with the whole local file, sent in one request.
+    // Replaces the content with the local file, streamed from it in one request.
     QCoro::Task<DriveItemDto> updateContent(
         QString driveId, QString localFilePath, QString itemId, std::optional<QString> contentType = std::nullopt);
     // Downloads into targetPath, resuming after the bytes already there; returns

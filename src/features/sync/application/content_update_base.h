@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <optional>
@@ -28,10 +27,14 @@ public:
     // (and to the service as a new file), leaving the path to the service's version.
     // False when they could not be moved: they stay where they are.
     virtual QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) = 0;
-    // Bytes the service held for a moment and an update from the path replaced: they go
-    // beside the file under the same conflict name (and to the service as a new file).
-    // False when they could not be written there.
-    virtual QCoro::Task<bool> keepReplacedAsConflict(QString driveId, QString localPath, QByteArray content) = 0;
+    // Bytes the service held for a moment and an update from the path replaced, fetched
+    // into `versionFile` (a hidden partial file beside the local file) with that SHA-256:
+    // they go beside the file under the same conflict name (and to the service as a new
+    // file), moved there from `versionFile`. False when they could not be placed there.
+    // The caller removes `versionFile` afterwards, whatever became of it.
+    virtual QCoro::Task<bool> keepReplacedAsConflict(
+        QString driveId, QString localPath, QString versionFile, QString sha256)
+        = 0;
 
 protected:
     ContentUpdateBase() = default;

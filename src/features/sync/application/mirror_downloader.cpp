@@ -1,5 +1,6 @@
 #include "features/sync/application/mirror_downloader.h"
 
+#include "core/common/durable_file.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/content_hash_mismatch.h"
 #include "features/sync/application/echo_set.h"
@@ -59,6 +60,12 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
             throw ContentHashMismatch("Downloaded content does not match its content hash");
         }
     }
+    // A power cut after the rename must not leave a short file in place: the journal
+    // would take it for the user's edit and send it.
+    if (fileStepFails(partial) || !DurableFile::flushToDisk(partial)) {
+        QFile::remove(partial);
+        throw std::runtime_error("Cannot flush the downloaded file to the disk");
+    }
     if (m_observer)
         m_observer(Stage::temporaryWritten, finalPath);
     // The local bytes were checked before the content was fetched; an edit made since
@@ -76,17 +83,51 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
             throw LocalBytesChanged("The local file changed during the download");
         }
     }
-    // rename() replaces an existing file in one step: readers see the old or the new
-    // content, never a mix.
-    if (fileStepFails(finalPath)
-        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    co_return moveIntoPlace(partial, finalPath, bool(replaces));
+}
+
+std::optional<std::pair<qint64, qint64>> MirrorDownloader::placeDownloaded(const QString& finalPath)
+{
+    return moveIntoPlace(partialPathFor(finalPath), finalPath, false);
+}
+
+void MirrorDownloader::discardDownloaded(const QString& finalPath)
+{
+    QFile::remove(partialPathFor(finalPath));
+}
+
+std::optional<std::pair<qint64, qint64>> MirrorDownloader::moveIntoPlace(
+    const QString& partial, const QString& finalPath, bool replacing)
+{
+    if (fileStepFails(finalPath)) {
         QFile::remove(partial);
         throw std::runtime_error("Cannot move the downloaded file into place");
     }
+    if (replacing) {
+        // rename() replaces the checked file in one step: readers see the old or the new
+        // content, never a mix.
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+            QFile::remove(partial);
+            throw std::runtime_error("Cannot move the downloaded file into place");
+        }
+    } else {
+        // A file the user made at the path while the content was on its way is theirs;
+        // the echo hold on the path kept its creation from the change pipeline.
+        switch (DurableFile::placeWithoutReplacing(partial, finalPath)) {
+        case DurableFile::Placement::placed:
+            break;
+        case DurableFile::Placement::occupied:
+            throw TargetOccupied("Something appeared at the local path during the download");
+        case DurableFile::Placement::failed:
+            QFile::remove(partial);
+            throw std::runtime_error("Cannot move the downloaded file into place");
+        }
+    }
+    DurableFile::flushFolderOf(finalPath);
     const std::optional<std::pair<qint64, qint64>> written = EchoSet::fingerprintOf(finalPath);
     if (m_observer)
         m_observer(Stage::renamed, finalPath);
-    co_return written;
+    return written;
 }
 
 } // namespace korvane

@@ -18,11 +18,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Something appeared at the final path of a download that was to replace nothing: it is
+// someone else's and stays. The downloaded bytes wait in the partial file, to be put in
+// place (`placeDownloaded`) once it has been moved away, or dropped (`discardDownloaded`).
+class TargetOccupied : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class FilesRemoteDatasource;
 
 // Writes an item's content at a path of the sync folder without ever leaving a partial
 // file there: the bytes go to a hidden file of the same folder, are checked against the
-// content hash when the service gave one, and only then replace the path in one rename.
+// content hash when the service gave one, flushed to the disk, and only then take the
+// path in one rename (the folder is flushed after it), so that a power cut leaves the
+// old file or the whole new one.
 class MirrorDownloader {
 public:
     // Marks the mirror's own partial files, so a later pull can clear those a crash left.
@@ -49,15 +59,25 @@ public:
     static bool isPartialName(const QString& fileName);
 
     // Throws the data source's failure, ContentHashMismatch, or std::runtime_error when
-    // the rename fails; the final path is untouched then and no partial file is left.
-    // With `replaces`, a file at the final path is replaced only while it still has that
-    // SHA-256 (LocalBytesChanged otherwise). Answers the file's size and modification
-    // time right after the rename: a write by the user before the caller resumes shows
-    // against them.
+    // the flush or the rename fails; the final path is untouched then and no partial file
+    // is left. With `replaces`, a file at the final path is replaced only while it still
+    // has that SHA-256 (LocalBytesChanged otherwise); without it nothing at the final path
+    // is ever replaced (TargetOccupied, the partial file kept). Answers the file's size
+    // and modification time right after the rename: a write by the user before the
+    // caller resumes shows against them.
     QCoro::Task<std::optional<std::pair<qint64, qint64>>> download(QString driveId, QString itemId,
         QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt);
 
+    // After TargetOccupied, once the final path was cleared: the same answers and errors
+    // as the end of `download` (TargetOccupied again when it is taken again).
+    std::optional<std::pair<qint64, qint64>> placeDownloaded(const QString& finalPath);
+    // After TargetOccupied, when the bytes found at the final path stay there.
+    static void discardDownloaded(const QString& finalPath);
+
 private:
+    std::optional<std::pair<qint64, qint64>> moveIntoPlace(
+        const QString& partial, const QString& finalPath, bool replacing);
+
     FilesRemoteDatasource& m_remote;
     StageObserver m_observer;
     FileFault m_fileFault;

@@ -6,18 +6,22 @@
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "features/sync/application/content_update_base.h"
+#include "features/sync/application/mirror_downloader.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/domain/replaced_version_source.h"
 #include "features/sync/domain/sync_log.h"
 #include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -100,6 +104,53 @@ QString failureTextOf(const std::exception& error)
     }
     return QString::fromUtf8(error.what());
 }
+
+// A replaced version on its way to a file: hashed as its bytes go by, so it is read
+// once and never held whole in memory.
+class ReplacedVersionSpool final : public QIODevice {
+public:
+    explicit ReplacedVersionSpool(const QString& path)
+        : m_file(path)
+    {
+    }
+    ~ReplacedVersionSpool() override { m_file.close(); }
+
+    bool open(OpenMode mode) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return QIODevice::open(mode | QIODevice::Unbuffered);
+    }
+    // The SHA-256 of every byte written, once they are all in the file; none when a
+    // write failed.
+    std::optional<QString> finish()
+    {
+        const bool written = !m_failed && m_file.flush() && m_file.error() == QFileDevice::NoError;
+        m_file.close();
+        QIODevice::close();
+        if (!written)
+            return std::nullopt;
+        return QString::fromLatin1(m_hash.finishHex());
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 written = m_file.write(data, size);
+        if (written != size) {
+            m_failed = true;
+            return -1;
+        }
+        m_hash.update(data, std::size_t(size));
+        return written;
+    }
+
+private:
+    QFile m_file;
+    Sha256Stream m_hash;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -269,18 +320,33 @@ QCoro::Task<> OutboxPushService::keepReplacedVersions(
     const qint64 oldest = std::max(*look.version + 1, updated.currentVersion - maxReplacedVersions);
     bool kept = false;
     for (qint64 number = updated.currentVersion - 1; number >= oldest; --number) {
-        QByteArray content;
-        try {
-            content = co_await m_replacedVersions->fetchVersionContent(driveId, itemId, number);
-        } catch (const std::exception& error) {
-            qCWarning(lcLocalSync) << "version remplacee non recuperee:" << itemId << number << error.what();
+        // Beside the file, under the mirror's partial name: the watcher ignores it, a
+        // crash leaves nothing a pull does not clear, and the conflict copy is made from
+        // it by a rename on the same disk.
+        const QString versionFile
+            = MirrorDownloader::partialPathFor(localPath + QStringLiteral(".v") + QString::number(number));
+        ReplacedVersionSpool spool(versionFile);
+        if (!spool.open(QIODevice::WriteOnly)) {
+            qCWarning(lcLocalSync) << "version remplacee non recuperee, fichier temporaire impossible:" << versionFile;
             continue;
         }
-        const QString hash = QString::fromLatin1(sha256Hex(content.constData(), std::size_t(content.size())));
-        if (FileHasher::sameSha256(hash, *look.base)
-            || (updated.contentHash && FileHasher::sameSha256(hash, *updated.contentHash)))
+        bool fetched = true;
+        try {
+            co_await m_replacedVersions->fetchVersionContent(driveId, itemId, number, &spool);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "version remplacee non recuperee:" << itemId << number << error.what();
+            fetched = false;
+        }
+        const std::optional<QString> hash = spool.finish();
+        if (!fetched || !hash || FileHasher::sameSha256(*hash, *look.base)
+            || (updated.contentHash && FileHasher::sameSha256(*hash, *updated.contentHash))) {
+            if (fetched && !hash)
+                qCWarning(lcLocalSync) << "version remplacee non ecrite:" << versionFile;
+            QFile::remove(versionFile);
             continue;
-        const bool placed = co_await m_contentBase->keepReplacedAsConflict(driveId, localPath, content);
+        }
+        const bool placed = co_await m_contentBase->keepReplacedAsConflict(driveId, localPath, versionFile, *hash);
+        QFile::remove(versionFile);
         if (!placed) {
             qCWarning(lcLocalSync) << "version remplacee non mise a cote:" << itemId << number;
             continue;

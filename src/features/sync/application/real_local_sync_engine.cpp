@@ -2,7 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
-#include "core/common/sha256_stream.h"
+#include "core/common/durable_file.h"
 #include "core/common/state_holder.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
@@ -572,30 +572,27 @@ QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QStr
     co_return true;
 }
 
-QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(QString driveId, QString localPath, QByteArray content)
+QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(
+    QString driveId, QString localPath, QString versionFile, QString sha256)
 {
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
         co_return false;
     QPointer<RealLocalSyncEngine> self(this);
-    const QString sha256 = QString::fromLatin1(sha256Hex(content.constData(), std::size_t(content.size())));
     const ConflictCopySpot spot = co_await conflictCopySpot(localPath, sha256);
     if (!self || !m_running || m_driveId != driveId || !spot.path)
         co_return false;
     if (spot.alreadyKept)
         co_return true;
-    // Written under the mirror's partial name, then renamed without replacing anything:
-    // a crash leaves no half copy under the conflict name.
+    // Flushed, then renamed without replacing anything: a crash leaves no half copy
+    // under the conflict name, and a file that took the name meanwhile stays.
     const QString aside = *spot.path;
-    const QString partial = MirrorDownloader::partialPathFor(aside);
     m_state.echo.hold(aside);
-    QFile file(partial);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
-        && file.flush();
-    file.close();
-    written = written && QFile::rename(partial, aside);
+    const bool placed = DurableFile::flushToDisk(versionFile)
+        && DurableFile::placeWithoutReplacing(versionFile, aside) == DurableFile::Placement::placed;
+    if (placed)
+        DurableFile::flushFolderOf(aside);
     m_state.echo.release(aside);
-    if (!written) {
-        QFile::remove(partial);
+    if (!placed) {
         qCWarning(lcLocalSync) << "version remplacee au service non ecrite en copie de conflit:" << aside;
         co_return false;
     }

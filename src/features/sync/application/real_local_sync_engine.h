@@ -100,7 +100,8 @@ public:
     void contentPushed(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
-    QCoro::Task<bool> keepReplacedAsConflict(QString driveId, QString localPath, QByteArray content) override;
+    QCoro::Task<bool> keepReplacedAsConflict(
+        QString driveId, QString localPath, QString versionFile, QString sha256) override;
 
     bool isRunning() const { return m_running; }
     // The watcher reported a change of the user, or an upload of the folder succeeded,

@@ -4,6 +4,7 @@
 #include "core/common/file_hasher.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_path_guard.h"
@@ -598,11 +599,14 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     MirrorState& state = m_context.state;
     state.echo.hold(path);
     bool editedMeanwhile = false;
-    std::optional<std::pair<qint64, qint64>> written;
+    bool occupied = false;
+    Fingerprint written;
     try {
         written = co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
     } catch (const LocalBytesChanged&) {
         editedMeanwhile = true;
+    } catch (const TargetOccupied&) {
+        occupied = true;
     } catch (const Failure& failure) {
         checkWanted();
         if (failure.kind() == FailureKind::Gone || failure.kind() == FailureKind::NotFound)
@@ -615,6 +619,15 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
         qCWarning(lcLocalSync) << "telechargement en echec:" << item.id << error.what();
         state.echo.release(path);
         co_return false;
+    }
+    if (occupied) {
+        QCoro::Task<std::optional<Fingerprint>> placing = placeBesideNewcomer(item, path);
+        const std::optional<Fingerprint> placed = co_await std::move(placing);
+        if (!placed) {
+            state.echo.release(path);
+            co_return false;
+        }
+        written = *placed;
     }
     checkWanted();
     if (editedMeanwhile) {
@@ -642,6 +655,51 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     state.failedDownloads.remove(item.id);
     state.echo.release(path, written);
     co_return true;
+}
+
+QCoro::Task<std::optional<SnapshotPull::Fingerprint>> SnapshotPull::placeBesideNewcomer(DriveItemDto item, QString path)
+{
+    MirrorDownloader& downloader = m_context.downloader;
+    // A few rounds at most: each one keeps what appeared, and a path that fills again
+    // at once is left to the user.
+    for (int round = 0; round < 3; ++round) {
+        const QFileInfo info(path);
+        if (info.isDir() || info.isSymLink()) {
+            qCWarning(lcLocalSync) << "un dossier ou un lien est apparu a la place du fichier, conserve:" << path;
+            break;
+        }
+        if (info.exists()) {
+            std::optional<QString> readHash;
+            try {
+                QCoro::Task<std::optional<QString>> reading = readableHash(path);
+                readHash = co_await std::move(reading);
+            } catch (...) {
+                MirrorDownloader::discardDownloaded(path);
+                throw;
+            }
+            if (!readHash)
+                break;
+            if (item.contentHash && FileHasher::sameSha256(*readHash, *item.contentHash)) {
+                // The service's own bytes: they serve as the item's copy.
+                MirrorDownloader::discardDownloaded(path);
+                co_return Fingerprint(EchoSet::fingerprintOf(path));
+            }
+            qCInfo(lcLocalSync) << "fichier cree pendant le telechargement, mis a cote:" << path;
+            if (!moveAside(path, *readHash))
+                break;
+            m_context.state.echo.hold(path);
+        }
+        try {
+            co_return Fingerprint(downloader.placeDownloaded(path));
+        } catch (const TargetOccupied&) {
+            continue;
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "telechargement non mis en place:" << item.id << error.what();
+            co_return std::nullopt;
+        }
+    }
+    MirrorDownloader::discardDownloaded(path);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> SnapshotPull::dropStaleCopies()
@@ -709,11 +767,19 @@ QCoro::Task<bool> SnapshotPull::writeConflictCopy(DriveItemDto item, QString pat
     MirrorState& state = m_context.state;
     state.echo.hold(*copy);
     bool written = false;
+    bool occupied = false;
     try {
         co_await m_context.downloader.download(m_context.driveId, item.id, *copy, item.contentHash);
         written = true;
+    } catch (const TargetOccupied&) {
+        occupied = true;
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "copie de conflit en echec:" << item.id << error.what();
+    }
+    if (occupied) {
+        QCoro::Task<std::optional<Fingerprint>> placing = placeBesideNewcomer(item, *copy);
+        const std::optional<Fingerprint> placed = co_await std::move(placing);
+        written = placed.has_value();
     }
     checkWanted();
     state.echo.release(*copy);

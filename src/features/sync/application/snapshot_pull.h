@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -112,6 +113,12 @@ private:
     bool moveAside(const QString& path, const QString& localHash);
     // `replaces`: the SHA-256 the file at the path was found to hold, when it stays there.
     QCoro::Task<bool> download(DriveItemDto item, QString path, std::optional<QString> replaces);
+    // Size and modification time of a file as the mirror left it (none: no file).
+    using Fingerprint = std::optional<std::pair<qint64, qint64>>;
+    // A download that was to create the file found one at its path: moves it aside as a
+    // conflict copy (kept and sent) and puts the downloaded bytes in its place. Nothing
+    // when they could not be placed (the partial file is dropped then).
+    QCoro::Task<std::optional<Fingerprint>> placeBesideNewcomer(DriveItemDto item, QString path);
     // True when the service's version lies beside the file (written now or before).
     QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
     QCoro::Task<> dropStaleCopies();

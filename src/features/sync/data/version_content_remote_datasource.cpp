@@ -10,14 +10,15 @@ VersionContentRemoteDatasource::VersionContentRemoteDatasource(HttpClient& clien
 {
 }
 
-QCoro::Task<QByteArray> VersionContentRemoteDatasource::fetchVersionContent(
-    QString driveId, QString itemId, qint64 versionNumber)
+QCoro::Task<> VersionContentRemoteDatasource::fetchVersionContent(
+    QString driveId, QString itemId, qint64 versionNumber, QIODevice* sink)
 {
     const QString path = ApiRoutes::versionContent(driveId, itemId, versionNumber);
     RequestOptions options;
-    options.responseType = ResponseType::Bytes;
+    options.responseType = ResponseType::Stream;
+    options.responseSink = sink;
     const HttpResponse response = co_await m_client.get(path, {}, std::move(options));
-    co_return response.body;
+    Q_UNUSED(response);
 }
 
 } // namespace korvane

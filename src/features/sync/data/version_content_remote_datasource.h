@@ -12,8 +12,8 @@ class VersionContentRemoteDatasource final : public ReplacedVersionSource {
 public:
     explicit VersionContentRemoteDatasource(HttpClient& client);
 
-    // The raw body, empty when the service sends none.
-    QCoro::Task<QByteArray> fetchVersionContent(QString driveId, QString itemId, qint64 versionNumber) override;
+    // The raw body goes to the sink as it arrives; nothing when the service sends none.
+    QCoro::Task<> fetchVersionContent(QString driveId, QString itemId, qint64 versionNumber, QIODevice* sink) override;
 
 private:
     HttpClient& m_client;

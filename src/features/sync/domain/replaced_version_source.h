@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+
+class QIODevice;
 
 namespace korvane {
 
@@ -13,7 +14,10 @@ class ReplacedVersionSource {
 public:
     virtual ~ReplacedVersionSource() = default;
 
-    virtual QCoro::Task<QByteArray> fetchVersionContent(QString driveId, QString itemId, qint64 versionNumber) = 0;
+    // Streams the version's bytes into the open sink as they arrive: a version is never
+    // held whole in memory.
+    virtual QCoro::Task<> fetchVersionContent(QString driveId, QString itemId, qint64 versionNumber, QIODevice* sink)
+        = 0;
 
 protected:
     ReplacedVersionSource() = default;
