@@ -203,6 +203,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-org")); }));
         const QString orgA = folders.currentPath();
         QCOMPARE(orgA, personalA + " - Acme");
+        // Explorer's entry and verbs follow the folder in use.
+        const QString registry = QDir(f.folder.path()).filePath("config/current_user_registry.json");
+        QVERIFY(waitUntil([&] { return QString::fromUtf8(fileBytes(registry)).contains(" - Acme"); }));
         QVERIFY(waitUntil([&] { return fileBytes(orgA + "/equipe.txt") == "à tous"; }, 15000));
         writeFile(orgA + "/a-org.txt", "org de A");
         QVERIFY(waitUntil([&] { return org.namesBelow("root-d-org").contains("a-org.txt"); }, 15000));
@@ -212,6 +215,7 @@ private Q_SLOTS:
         runTask(selectDrive(drives, QStringLiteral("d-me")));
         QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
         QCOMPARE(folders.currentPath(), personalA);
+        QVERIFY(waitUntil([&] { return !QString::fromUtf8(fileBytes(registry)).contains(" - Acme"); }));
         writeFile(personalA + "/perso.txt", "à moi, revu");
         QVERIFY(pushEdit(f.service, [&] { return personal.node("p1").content == "à moi, revu"; }));
 

@@ -131,15 +131,19 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(leftover));
         QVERIFY(uploadedPaths(QStringLiteral("d-org")).isEmpty());
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("o-b"))->localPath, m_fx->local(QStringLiteral("b.txt")));
+        // The personal upload ends while the organization's drive is active: the personal
+        // drive's next pull finds it, never sends it again.
+        m_tree->addFile(QStringLiteral("m"), kRoot, QStringLiteral("mine.txt"), "my bytes");
+        runTask(m_fx->engine->handleUploadCompletion(kDrive, kRoot, *mine.begin(), QStringLiteral("m")));
+        QVERIFY(m_fx->settle());
 
         QVERIFY(loadAndPull(kDrive, kRoot, DriveType::personal, QStringLiteral("Perso")));
         QCOMPARE(m_fx->syncRoot(), personalRoot);
+        QVERIFY(waitUntil([&] { return m_fx->engine->pipeline().isIdle(); }));
         QCOMPARE(m_fx->listing(),
             (QStringList { QStringLiteral("Plan Acme.txt"), QStringLiteral("a.txt"), QStringLiteral("mine.txt") }));
-        // Sent again (the recording queue never completes it), and only it.
-        QVERIFY(waitUntil([&] { return m_fx->uploads.uploads.size() >= 2; }));
-        QCOMPARE(uploadedPaths(kDrive), mine);
-        QVERIFY(uploadedPaths(QStringLiteral("d-org")).isEmpty());
+        QCOMPARE(m_fx->uploads.uploads.size(), 1);
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("m"))->localPath, *mine.begin());
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("a.txt")));
         QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("o-b")));
         // The organization's folder and rows wait for it, untouched.

@@ -4,10 +4,10 @@
 #include "core/common/fire_and_forget.h"
 #include "core/common/sha256_stream.h"
 #include "core/common/state_holder.h"
-#include "features/drives/domain/drive.h"
-#include "features/drives/domain/drive_type.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "features/drives/domain/drive.h"
+#include "features/drives/domain/drive_type.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
@@ -221,8 +221,11 @@ void RealLocalSyncEngine::onActiveDriveChanged()
 void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
 {
     m_otherDrivePaths.clear();
-    const QString folder
-        = m_deps.folders.takeFolderForDrive(drive.id, drive.name, drive.type == DriveType::personal);
+    // Someone else's personal drive, shared with the account, is not the account's own.
+    const std::optional<QString> account = m_deps.folders.accountKey();
+    const bool personal = drive.type == DriveType::personal
+        && (drive.ownerUserId.isEmpty() || (account && drive.ownerUserId == *account));
+    const QString folder = m_deps.folders.takeFolderForDrive(drive.id, drive.name, personal);
     if (folder.isEmpty() || m_deps.rules.equals(folder, m_syncRoot))
         return;
     // What the old folder's watcher and pipeline still hold belongs to the old drive.
@@ -244,7 +247,7 @@ bool RealLocalSyncEngine::fromOtherDrive(const QString& path) const
 void RealLocalSyncEngine::rememberOtherDrivePaths(const QStringList& outside)
 {
     const PathRules& rules = m_deps.rules;
-    QStringList folders = m_deps.folders.ownedFolders(true);
+    QStringList folders = m_deps.folders.driveSyncPaths(true);
     folders.append(m_deps.folders.personalFolder());
     for (const QString& folder : folders) {
         if (folder.isEmpty() || rules.equals(folder, m_syncRoot))

@@ -133,7 +133,7 @@ QString LocalFolderService::takeFolderForDrive(const QString& driveId, const QSt
     return folder;
 }
 
-QStringList LocalFolderService::ownedFolders(bool allAccounts) const
+QStringList LocalFolderService::driveSyncPaths(bool allAccounts) const
 {
     if (allAccounts)
         return m_owners.foldersOf(std::nullopt);

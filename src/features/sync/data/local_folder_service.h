@@ -57,7 +57,7 @@ public:
     // the folder in use; "" without account.
     QString takeFolderForDrive(const QString& driveId, const QString& driveName, bool personal);
     // Every folder owned by the bound account, or by anyone.
-    QStringList ownedFolders(bool allAccounts) const;
+    QStringList driveSyncPaths(bool allAccounts) const override;
     SyncFolderOwners& owners() { return m_owners; }
 
     // The name of an organization drive's folder beside the personal one: the drive's
