@@ -47,6 +47,8 @@ QCoro::Task<> LocalSyncAccountBinder::followFolderInUse()
         co_return;
     m_followed = folder;
     co_await m_folders.ensureExists();
+    // One root at a time: the previous drive's folder is let go first.
+    co_await m_filesOnDemand.stop();
     const bool started = co_await m_filesOnDemand.startForRoot(folder);
     Q_UNUSED(started);
 }

@@ -113,13 +113,19 @@ QString LocalFolderService::takeFolderForDrive(const QString& driveId, const QSt
         folder = *recorded;
     } else {
         const QString personalPath = personalFolder();
-        const QString parent = rules.parent(personalPath);
-        const QString named = rules.join(parent, driveFolderName(rules.fileName(personalPath), driveName, driveId));
+        QString parent = rules.parent(personalPath);
+        QString personalName = rules.fileName(personalPath);
+        // A personal folder at a volume's root has no folder to stand beside.
+        if (parent.isEmpty() || personalName.isEmpty()) {
+            parent = m_services.paths.userProfileDir();
+            personalName = QStringLiteral("Korvane");
+        }
+        const QString named = rules.join(parent, driveFolderName(personalName, driveName, driveId));
         // The name is made safe already; a name that still climbed out of the parent
         // falls back to the drive-less word.
         const QString candidate = rules.equals(rules.parent(named), parent)
             ? named
-            : rules.join(parent, driveFolderName(rules.fileName(personalPath), QString(), QString()));
+            : rules.join(parent, driveFolderName(personalName, QString(), QString()));
         folder = firstFree(candidate, [this, &account, &driveId](const QString& at) {
             const std::optional<SyncFolderOwners::Owner> taker = m_owners.ownerOf(at);
             return taker ? taker->accountId == account && taker->driveId == driveId : unclaimedAndEmpty(at);
