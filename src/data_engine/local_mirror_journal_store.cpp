@@ -132,6 +132,24 @@ QCoro::Task<int> LocalMirrorJournalStore::removeSubtree(QString driveId, QString
         });
 }
 
+QCoro::Task<QStringList> LocalMirrorJournalStore::pathsOfOtherDrivesBelow(QString driveId, QString folder)
+{
+    return m_database.run<QStringList>(
+        [rules = &m_rules, driveId = std::move(driveId), folder = std::move(folder)](DbConnection& db) {
+            const QString prefix = LocalMirrorPaths::subtreePrefix(*rules, folder);
+            const std::vector<LocalMirrorRow> rows = db.select<LocalMirrorJournalTable>(
+                { QStringLiteral(
+                      "\"drive_id\" <> ? AND (\"local_path\" = ? OR (\"local_path\" >= ? AND \"local_path\" < ?))"),
+                    { driveId, folder, prefix, LocalMirrorPaths::prefixUpperBound(prefix) } });
+            QStringList paths;
+            for (const LocalMirrorRow& row : rows) {
+                if (LocalMirrorPaths::inSubtree(*rules, row.localPath, folder))
+                    paths.append(row.localPath);
+            }
+            return paths;
+        });
+}
+
 QCoro::Task<> LocalMirrorJournalStore::rekeySubtree(QString driveId, QString oldPath, QString newPath)
 {
     return m_database.transaction<void>(

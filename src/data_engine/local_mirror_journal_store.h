@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -59,6 +60,8 @@ public:
     // Deletes the entry of path and every entry below it, one statement each, outside a
     // transaction; returns how many were deleted.
     QCoro::Task<int> removeSubtree(QString driveId, QString path);
+    // The paths at or below the folder that drives other than this one map.
+    QCoro::Task<QStringList> pathsOfOtherDrivesBelow(QString driveId, QString folder);
     // Moves the entries of oldPath and below to newPath, keeping their item, baseline
     // and verification flag; an entry already at a destination is replaced. Content
     // updates of the outbox not yet sent follow their file. All or nothing.

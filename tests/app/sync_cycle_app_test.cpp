@@ -2,6 +2,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "core/desktop/korva_tray_service.h"
+#include "features/drives/application/active_drive_cubit.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
@@ -13,7 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace korvane::test {
 
@@ -36,6 +41,43 @@ QByteArray fileBytes(const QString& path)
 }
 
 const QString kStreamPattern = QStringLiteral("/api/v1/drives/:driveId/sync/stream");
+
+QCoro::Task<> signInAs(AuthCubit* session, QString username)
+{
+    co_await session->login(username, QStringLiteral("motdepasse"));
+}
+
+QCoro::Task<> selectDrive(ActiveDriveCubit* drives, QString driveId)
+{
+    co_await drives->select(driveId);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// An edit goes to the service with the next cycle: the change stream asks for one
+// until the edit has arrived.
+bool pushEdit(FakeService& service, const std::function<bool()>& arrived)
+{
+    for (int attempt = 0; attempt < 10 && !arrived(); ++attempt) {
+        if (!service.eventStreams().isEmpty())
+            service.sendEvent(service.eventStreams().last(), "change", "{}");
+        waitUntil(arrived, 3000);
+    }
+    return arrived();
+}
+
+// The files directly in a folder, sorted.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    names.sort();
+    return names;
+}
 
 } // namespace
 
@@ -123,6 +165,109 @@ private Q_SLOTS:
         runTask(signOutOfSync(&f.locator->get<AuthCubit>()));
         QVERIFY(waitUntil([&] { return !status.currentDrive().has_value(); }));
         QVERIFY(waitUntil([&] { return f.service.eventStreams().isEmpty(); }));
+    }
+
+    // Two accounts and two drives on one machine: the personal drive and the
+    // organization's are mirrored into folders of their own, a switch of the active drive
+    // moves the mirror between them and back, and another account signing in gets a
+    // folder of its own. At the end the service holds exactly each user's edits, each in
+    // its own drive, and each folder holds only its drive's files.
+    void eachDriveAndAccountKeepsItsOwnFolder()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/drives/d-me", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        QJsonObject orgDrive = rootDriveJson("d-org", "ORGANIZATION");
+        orgDrive.insert("name", "Acme");
+        f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(orgDrive));
+        FakeMirrorTree personal(FakeMirrorTree::Unserved {}, QStringLiteral("d-me"), QStringLiteral("root-d-me"));
+        personal.addFile(QStringLiteral("p1"), QStringLiteral("root-d-me"), QStringLiteral("perso.txt"), "à moi");
+        FakeMirrorTree org(FakeMirrorTree::Unserved {}, QStringLiteral("d-org"), QStringLiteral("root-d-org"));
+        org.addFile(QStringLiteral("o1"), QStringLiteral("root-d-org"), QStringLiteral("equipe.txt"), "à tous");
+        FakeMirrorTree other(FakeMirrorTree::Unserved {}, QStringLiteral("d-b"), QStringLiteral("root-d-b"));
+        other.addFile(QStringLiteral("b1"), QStringLiteral("root-d-b"), QStringLiteral("b.txt"), "à b");
+        const QList<FakeMirrorTree*> trees { &personal, &org, &other };
+        FakeMirrorTree::serveAll(f.service, trees);
+        std::vector<std::unique_ptr<FakeDeltaJournal>> journals;
+        for (const FakeMirrorTree* tree : trees) {
+            journals.push_back(std::make_unique<FakeDeltaJournal>(tree->driveId()));
+            journals.back()->serve(f.service);
+        }
+        FakeUploadServer uploads(f.service);
+        uploads.setStoredHook([&trees](const FakeUploadServer::File& file) {
+            for (FakeMirrorTree* tree : trees) {
+                if (tree->driveId() == file.driveId)
+                    tree->addFile(file.itemId, file.parentId, file.name, file.content);
+            }
+        });
+        f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        AuthCubit* session = &f.locator->get<AuthCubit>();
+        ActiveDriveCubit* drives = &f.locator->get<ActiveDriveCubit>();
+        LocalFolderService& folders = f.locator->get<LocalFolderService>();
+        SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
+        runTask(signInAs(session, QStringLiteral("u-1")));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
+
+        const QString personalA = folders.currentPath();
+        QVERIFY(waitUntil([&] { return fileBytes(personalA + "/perso.txt") == "à moi"; }, 15000));
+        writeFile(personalA + "/a-perso.txt", "perso de A");
+        QVERIFY(waitUntil([&] { return personal.namesBelow("root-d-me").contains("a-perso.txt"); }, 15000));
+
+        runTask(selectDrive(drives, QStringLiteral("d-org")));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-org")); }));
+        const QString orgA = folders.currentPath();
+        QCOMPARE(orgA, personalA + " - Acme");
+        // Explorer's entry and verbs follow the folder in use.
+        const QString registry = QDir(f.folder.path()).filePath("config/current_user_registry.json");
+        QVERIFY(waitUntil([&] { return QString::fromUtf8(fileBytes(registry)).contains(" - Acme"); }));
+        QVERIFY(waitUntil([&] { return fileBytes(orgA + "/equipe.txt") == "à tous"; }, 15000));
+        writeFile(orgA + "/a-org.txt", "org de A");
+        QVERIFY(waitUntil([&] { return org.namesBelow("root-d-org").contains("a-org.txt"); }, 15000));
+        writeFile(orgA + "/equipe.txt", "à tous, revu");
+        QVERIFY(pushEdit(f.service, [&] { return org.node("o1").content == "à tous, revu"; }));
+
+        runTask(selectDrive(drives, QStringLiteral("d-me")));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
+        QCOMPARE(folders.currentPath(), personalA);
+        QVERIFY(waitUntil([&] { return !QString::fromUtf8(fileBytes(registry)).contains(" - Acme"); }));
+        writeFile(personalA + "/perso.txt", "à moi, revu");
+        QVERIFY(pushEdit(f.service, [&] { return personal.node("p1").content == "à moi, revu"; }));
+
+        runTask(signOutOfSync(session));
+        QVERIFY(waitUntil([&] { return !status.currentDrive().has_value(); }));
+        QVERIFY(waitUntil([&] { return folders.currentPath().isEmpty(); }));
+
+        f.answerSignIn(QStringLiteral("u-2"));
+        QJsonObject driveOfB = rootDriveJson("d-b", "PERSONAL");
+        driveOfB.insert("ownerUserId", "u-2");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(driveOfB));
+        runTask(signInAs(session, QStringLiteral("u-2")));
+        QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-b")); }));
+        const QString personalB = folders.currentPath();
+        QCOMPARE(personalB, personalA + " (2)");
+        QVERIFY(waitUntil([&] { return fileBytes(personalB + "/b.txt") == "à b"; }, 15000));
+        writeFile(personalB + "/de-b.txt", "de B");
+        QVERIFY(waitUntil([&] { return other.namesBelow("root-d-b").contains("de-b.txt"); }, 15000));
+        // One more full pass of B's folder: whatever it would send, it has sent.
+        runTask(f.locator->get<RealLocalSyncEngine>().rescanLocal(), 30000);
+
+        QCOMPARE(personal.namesBelow("root-d-me"), (QStringList { "a-perso.txt", "perso.txt" }));
+        QCOMPARE(org.namesBelow("root-d-org"), (QStringList { "a-org.txt", "equipe.txt" }));
+        QCOMPARE(other.namesBelow("root-d-b"), (QStringList { "b.txt", "de-b.txt" }));
+        QCOMPARE(personal.node("p1").content, QByteArray("à moi, revu"));
+        QCOMPARE(org.node("o1").content, QByteArray("à tous, revu"));
+        QCOMPARE(uploads.files().size(), 3);
+        QCOMPARE(filesIn(personalA), (QStringList { "a-perso.txt", "perso.txt" }));
+        QCOMPARE(filesIn(orgA), (QStringList { "a-org.txt", "equipe.txt" }));
+        QCOMPARE(filesIn(personalB), (QStringList { "b.txt", "de-b.txt" }));
+        QCOMPARE(fileBytes(personalA + "/perso.txt"), QByteArray("à moi, revu"));
+        QCOMPARE(fileBytes(orgA + "/equipe.txt"), QByteArray("à tous, revu"));
     }
 };
 

@@ -35,11 +35,18 @@ public:
     QString current;
     QString defaultFolder;
     QStringList stored;
+    // The drives' folders of the bound account, and of every account.
+    QStringList accountDriveFolders;
+    QStringList allDriveFolders;
     QStringList calls;
 
     QString currentPath() const override { return current; }
     QString defaultPath() const override { return defaultFolder; }
     QStringList allStoredSyncPaths() const override { return stored; }
+    QStringList driveSyncPaths(bool allAccounts) const override
+    {
+        return allAccounts ? allDriveFolders : accountDriveFolders;
+    }
     QCoro::Task<> clearStoredPathForActiveAccount() override;
     QCoro::Task<> clearAllStoredPaths() override;
 };

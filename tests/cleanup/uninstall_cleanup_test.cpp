@@ -117,6 +117,8 @@ private Q_SLOTS:
         m.data.paths.setDocumentsDir(home + "/Data");
         m.folders.stored
             = { home + "/Korvane", home + "/Work/Sync", home, home + "/LinkedSync", home + "/Data", home + "/Gone" };
+        QVERIFY(writeFile(home + "/Korvane - Acme/c.txt"));
+        m.folders.allDriveFolders = { home + "/Korvane", home + "/Korvane - Acme", home };
         m.data.execute("INSERT INTO sync_journal (op_id, drive_id, op_type, created_at) VALUES ('x', 'd1', 'move', 1)");
 
         const UninstallCleanupResult result
@@ -130,12 +132,14 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m.statusFile()));
 
         QVERIFY(result.syncFoldersKnown);
-        QCOMPARE(result.deleted, (QStringList { home + "/Korvane", home + "/Work/Sync", home + "/Gone" }));
+        QCOMPARE(result.deleted,
+            (QStringList { home + "/Korvane", home + "/Work/Sync", home + "/Gone", home + "/Korvane - Acme" }));
         QCOMPARE(result.skipped, (QStringList { home, home + "/LinkedSync", home + "/Data" }));
         QVERIFY(result.failed.isEmpty());
         QCOMPARE(m.engine.calls.first(), QStringLiteral("stop"));
         QVERIFY(!QFileInfo::exists(home + "/Korvane"));
         QVERIFY(!QFileInfo::exists(home + "/Work/Sync"));
+        QVERIFY(!QFileInfo::exists(home + "/Korvane - Acme"));
         QVERIFY(QFileInfo::exists(home + "/Work"));
         QVERIFY(QFileInfo::exists(outside + "/precious.txt"));
         QVERIFY(QFileInfo(home + "/LinkedSync").isSymLink());
@@ -159,7 +163,7 @@ private Q_SLOTS:
         const UninstallCleanupResult again
             = runTask(m.service()->run(UninstallCleanupScope::fullUninstall, false, m.confirmation));
         QVERIFY(again.shellUnregistered);
-        QCOMPARE(again.deleted, QStringList { home + "/Korvane" });
+        QCOMPARE(again.deleted, (QStringList { home + "/Korvane", home + "/Korvane - Acme" }));
         QVERIFY(again.databasePurged);
         QCOMPARE(again.purgedRows, 0);
         QCOMPARE(m.signOuts.last(), std::nullopt);
@@ -173,13 +177,16 @@ private Q_SLOTS:
         m.arrange();
         m.folders.current = m.profile + "/Korvane-u1";
         m.folders.stored = { m.folders.current, m.profile + "/Korvane-u2" };
+        m.folders.accountDriveFolders = { m.folders.current, m.profile + "/Korvane-u1 - Acme" };
+        m.folders.allDriveFolders = { m.folders.current, m.profile + "/Korvane-u1 - Acme", m.profile + "/Korvane-u2" };
         QVERIFY(writeFile(m.folders.current + "/a.txt"));
+        QVERIFY(writeFile(m.profile + "/Korvane-u1 - Acme/c.txt"));
         QVERIFY(writeFile(m.profile + "/Korvane-u2/b.txt"));
 
         const UninstallCleanupResult result
             = runTask(m.service()->run(UninstallCleanupScope::activeAccount, false, m.confirmation));
 
-        QCOMPARE(result.deleted, QStringList { m.folders.current });
+        QCOMPARE(result.deleted, (QStringList { m.folders.current, m.profile + "/Korvane-u1 - Acme" }));
         QVERIFY(QFileInfo::exists(m.profile + "/Korvane-u2/b.txt"));
         QCOMPARE(m.folders.calls, QStringList { "clearActive" });
         QCOMPARE(m.folders.stored, QStringList { m.profile + "/Korvane-u2" });

@@ -57,6 +57,8 @@ QString FakeUploadServer::addFile(File file, const QByteArray& content)
     if (m_keepContent)
         file.content = content;
     m_files.append(file);
+    if (m_storedHook)
+        m_storedHook(file);
     return file.itemId;
 }
 

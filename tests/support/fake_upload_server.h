@@ -60,6 +60,9 @@ public:
     void setSliceHook(Hook hook) { m_sliceHook = std::move(hook); }
     void setCheckHook(Hook hook) { m_checkHook = std::move(hook); }
     void setSmallUploadHook(Hook hook) { m_smallHook = std::move(hook); }
+    // Told of each completed upload, as the service stores it (a drive's tree can take
+    // the new file in).
+    void setStoredHook(std::function<void(const File&)> hook) { m_storedHook = std::move(hook); }
 
 private:
     FakeResponse createSession(const RecordedRequest& request);
@@ -78,6 +81,7 @@ private:
     QHash<QString, QByteArray> m_blockContent;
     int m_nextSession = 1;
     int m_nextItem = 1;
+    std::function<void(const File&)> m_storedHook;
     Hook m_sliceHook;
     Hook m_checkHook;
     Hook m_smallHook;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace korvane::test {
@@ -43,7 +44,51 @@ public:
             [this](const RecordedRequest& request) { return content(request); });
     }
 
+    // A tree that answers only through serveAll(), with the trees of other drives.
+    struct Unserved { };
+    FakeMirrorTree(Unserved, QString driveId, QString rootId)
+        : m_driveId(std::move(driveId))
+        , m_rootId(std::move(rootId))
+        , m_versions(m_driveId)
+    {
+    }
+    // Several drives on one service: each request is answered by the tree of its drive,
+    // anything else is not found. Content updates included.
+    static void serveAll(FakeService& service, QList<FakeMirrorTree*> trees)
+    {
+        const auto treeOf = [trees](const RecordedRequest& request) -> FakeMirrorTree* {
+            for (FakeMirrorTree* tree : trees) {
+                if (tree->m_driveId == request.params.value(QStringLiteral("driveId")))
+                    return tree;
+            }
+            return nullptr;
+        };
+        const auto notFound = [] { return FakeResponse::error(404, QStringLiteral("introuvable")); };
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/children"),
+            [=](const RecordedRequest& r) { return treeOf(r) ? treeOf(r)->children(r) : notFound(); });
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [=](const RecordedRequest& r) { return treeOf(r) ? treeOf(r)->content(r) : notFound(); });
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"),
+            [=](const RecordedRequest& r) { return treeOf(r) ? treeOf(r)->item(r) : notFound(); });
+        service.on("PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [=](const RecordedRequest& r) { return treeOf(r) ? treeOf(r)->putContent(r) : notFound(); });
+    }
+
     const QString& driveId() const { return m_driveId; }
+    bool contains(const QString& id) const { return m_nodes.contains(id); }
+    // Names of the files and folders below the folder, "Docs/a.txt", sorted.
+    QStringList namesBelow(const QString& folderId, const QString& prefix = QString()) const
+    {
+        QStringList names;
+        for (const QString& id : m_children.value(folderId)) {
+            const Node& child = m_nodes[id];
+            names.append(prefix + child.name);
+            if (child.folder)
+                names.append(namesBelow(id, prefix + child.name + QLatin1Char('/')));
+        }
+        names.sort();
+        return names;
+    }
     const QString& rootId() const { return m_rootId; }
 
     void addFolder(const QString& id, const QString& parentId, const QString& name)
@@ -61,19 +106,10 @@ public:
     // replaced (PUT, a new version) and the stored versions.
     void serveContentUpdates(FakeService& service)
     {
-        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"), [this](const RecordedRequest& r) {
-            const auto it = m_nodes.constFind(r.params.value(QStringLiteral("itemId")));
-            return it == m_nodes.constEnd() ? FakeResponse::error(404, QStringLiteral("introuvable"))
-                                            : FakeResponse::data(itemJson(*it));
-        });
-        service.on(
-            "PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"), [this](const RecordedRequest& r) {
-                const QString id = r.params.value(QStringLiteral("itemId"));
-                if (!m_nodes.contains(id) || m_nodes.value(id).folder)
-                    return FakeResponse::error(404, QStringLiteral("introuvable"));
-                replaceContent(id, r.body);
-                return FakeResponse::data(itemJson(m_nodes.value(id)));
-            });
+        service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"),
+            [this](const RecordedRequest& r) { return item(r); });
+        service.on("PUT", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [this](const RecordedRequest& r) { return putContent(r); });
         m_versions.serve(service);
     }
     // A file's bytes replaced as any client's write replaces them: a new version.
@@ -133,6 +169,20 @@ public:
     }
 
 private:
+    FakeResponse item(const RecordedRequest& r) const
+    {
+        const auto it = m_nodes.constFind(r.params.value(QStringLiteral("itemId")));
+        return it == m_nodes.constEnd() ? FakeResponse::error(404, QStringLiteral("introuvable"))
+                                        : FakeResponse::data(itemJson(*it));
+    }
+    FakeResponse putContent(const RecordedRequest& r)
+    {
+        const QString id = r.params.value(QStringLiteral("itemId"));
+        if (!m_nodes.contains(id) || m_nodes.value(id).folder)
+            return FakeResponse::error(404, QStringLiteral("introuvable"));
+        replaceContent(id, r.body);
+        return FakeResponse::data(itemJson(m_nodes.value(id)));
+    }
     FakeResponse children(const RecordedRequest& request) const
     {
         const QString parent = request.params.value(QStringLiteral("itemId"));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,6 +61,29 @@ class LocalSyncEngineTest : public QObject {
         QVERIFY(m_fx->settle());
     }
 
+    // Loads the drive and waits for the end of its first pull and its journal writes.
+    bool loadAndPull(const QString& driveId, const QString& rootId, DriveType type, const QString& name)
+    {
+        int ends = 0;
+        const QMetaObject::Connection counting = connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged,
+            this, [&ends](LocalSyncStatus status) {
+                ends += status == LocalSyncStatus::synced || status == LocalSyncStatus::error ? 1 : 0;
+            });
+        m_fx->activeDrive.load(driveId, rootId, type, name);
+        const bool pulled = waitUntil([&] { return ends >= 1; }, 60000);
+        disconnect(counting);
+        return pulled && m_fx->settle();
+    }
+    QSet<QString> uploadedPaths(const QString& driveId) const
+    {
+        QSet<QString> paths;
+        for (const RecordingUploadQueue::Upload& upload : m_fx->uploads.uploads) {
+            if (upload.driveId == driveId)
+                paths.insert(upload.localPath);
+        }
+        return paths;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -75,6 +99,58 @@ private Q_SLOTS:
         m_fx.reset();
         m_tree.reset();
         m_dir.reset();
+    }
+
+    // Each drive has its own folder: switching drives moves the mirror there and back,
+    // each folder keeps its files and journal rows, and a file an earlier version wrote
+    // for the organization into the personal folder is never sent as the personal drive's.
+    void eachDriveKeepsItsOwnFolder()
+    {
+        const QString personalRoot = m_fx->syncRoot();
+        const QString leftover = m_fx->local(QStringLiteral("Plan Acme.txt"));
+        m_fx->write(QStringLiteral("Plan Acme.txt"), "org bytes");
+        runTask(m_fx->journal->record(QStringLiteral("d-org"), leftover, QStringLiteral("o-plan"),
+            QStringLiteral("file"), 9, QFileInfo(leftover).lastModified().toMSecsSinceEpoch(),
+            FakeMirrorTree::sha256("org bytes")));
+        m_fx->write(QStringLiteral("mine.txt"), "my bytes");
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        FakeMirrorTree org(FakeMirrorTree::Unserved {}, QStringLiteral("d-org"), QStringLiteral("root-org"));
+        org.addFile(QStringLiteral("o-plan"), QStringLiteral("root-org"), QStringLiteral("Plan Acme.txt"), "org bytes");
+        org.addFile(QStringLiteral("o-b"), QStringLiteral("root-org"), QStringLiteral("b.txt"), "beta");
+        FakeMirrorTree::serveAll(m_fx->service, { m_tree.get(), &org });
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QSet<QString> mine { m_fx->local(QStringLiteral("mine.txt")) };
+        QVERIFY(waitUntil([&] { return uploadedPaths(kDrive) == mine; }));
+
+        QVERIFY(loadAndPull(QStringLiteral("d-org"), QStringLiteral("root-org"), DriveType::organization,
+            QStringLiteral("Acme")));
+        const QString orgRoot = m_fx->syncRoot();
+        QCOMPARE(orgRoot, personalRoot + QStringLiteral(" - Acme"));
+        QCOMPARE(m_fx->listing(), (QStringList { QStringLiteral("Plan Acme.txt"), QStringLiteral("b.txt") }));
+        QVERIFY(QFile::exists(QDir(personalRoot).filePath(QStringLiteral("a.txt"))));
+        QVERIFY(QFile::exists(leftover));
+        QVERIFY(uploadedPaths(QStringLiteral("d-org")).isEmpty());
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("o-b"))->localPath, m_fx->local(QStringLiteral("b.txt")));
+        // The personal upload ends while the organization's drive is active: the personal
+        // drive's next pull finds it, never sends it again.
+        m_tree->addFile(QStringLiteral("m"), kRoot, QStringLiteral("mine.txt"), "my bytes");
+        runTask(m_fx->engine->handleUploadCompletion(kDrive, kRoot, *mine.begin(), QStringLiteral("m")));
+        QVERIFY(m_fx->settle());
+
+        QVERIFY(loadAndPull(kDrive, kRoot, DriveType::personal, QStringLiteral("Perso")));
+        QCOMPARE(m_fx->syncRoot(), personalRoot);
+        QVERIFY(waitUntil([&] { return m_fx->engine->pipeline().isIdle(); }));
+        QCOMPARE(m_fx->listing(),
+            (QStringList { QStringLiteral("Plan Acme.txt"), QStringLiteral("a.txt"), QStringLiteral("mine.txt") }));
+        QCOMPARE(m_fx->uploads.uploads.size(), 1);
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("m"))->localPath, *mine.begin());
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("a.txt")));
+        QVERIFY(!m_fx->engine->mappingForItem(QStringLiteral("o-b")));
+        // The organization's folder and rows wait for it, untouched.
+        QCOMPARE(runTask(m_fx->journal->pathToItemId(QStringLiteral("d-org"))).value(orgRoot + QStringLiteral("/b.txt")),
+            QStringLiteral("o-b"));
+        QVERIFY(QFile::exists(orgRoot + QStringLiteral("/b.txt")));
     }
 
     // The tree appears on disk, the mapping file and the journal name every entry, and

@@ -9,6 +9,7 @@
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/drives/application/active_drive_state.h"
+#include "features/drives/domain/drive_type.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -53,11 +54,13 @@ public:
     {
     }
     void set(ActiveDriveState state) { publish(std::move(state)); }
-    void load(const QString& driveId, const QString& rootId)
+    void load(const QString& driveId, const QString& rootId, DriveType type = DriveType::personal,
+        const QString& name = QStringLiteral("Perso"))
     {
         Drive drive;
         drive.id = driveId;
-        drive.name = QStringLiteral("Perso");
+        drive.name = name;
+        drive.type = type;
         drive.rootItemId = rootId;
         set(ActiveDriveLoaded { drive });
     }

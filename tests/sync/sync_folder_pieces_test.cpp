@@ -3,6 +3,7 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
+#include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "platform_adapter/fake_environment.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -211,6 +213,119 @@ private Q_SLOTS:
         QVERIFY(!preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
         runTask(folders.clearAllStoredPaths());
         QCOMPARE(preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
+    }
+
+    // Whatever the service calls a drive, its folder is one name beside the personal
+    // folder: nothing climbs out, names no device, or ends in a dot or a blank.
+    void driveFolderName_data()
+    {
+        QTest::addColumn<QString>("driveName");
+        QTest::addColumn<QString>("driveId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Acme" << "d-1" << "Korvane - Acme";
+        QTest::newRow("accents and blanks") << "  \u00c9quipe   Nord. " << "d-1" << "Korvane - \u00c9quipe Nord";
+        QTest::newRow("slashes") << "R&D / Lab\\2" << "d-1" << "Korvane - R&D _ Lab_2";
+        QTest::newRow("climbing") << "../../etc" << "d-1" << "Korvane - _.._etc";
+        QTest::newRow("two dots") << ".." << "d-42" << "Korvane - d-42";
+        QTest::newRow("device name") << "CON" << "d-7" << "Korvane - d-7";
+        QTest::newRow("forbidden characters") << "a:b*?\t\"" << "d-1" << "Korvane - a_b____";
+        QTest::newRow("unsafe id too") << "   " << "../x" << "Korvane - _x";
+        QTest::newRow("nothing usable") << "" << "" << "Korvane - Organisation";
+        QTest::newRow("over-long") << QString(300, QLatin1Char('a')) << "d-1"
+                                   << QStringLiteral("Korvane - ") + QString(64, QLatin1Char('a'));
+    }
+    void driveFolderName()
+    {
+        QFETCH(QString, driveName);
+        QFETCH(QString, driveId);
+        QFETCH(QString, expected);
+        const QString name = LocalFolderService::driveFolderName(QStringLiteral("Korvane"), driveName, driveId);
+        QCOMPARE(name, expected);
+        QVERIFY(!LocalNameSafety::isIllegalName(name));
+        const PathRules& rules = PathRules::native();
+        const QString parent = QStringLiteral("/home/jeanne");
+        QCOMPARE(rules.parent(rules.join(parent, name)), parent);
+    }
+
+    // Which folder an account's drive takes, given the owners already recorded
+    // ("folder|account|drive|personal") and the folders already holding files.
+    void folderOwnership_data()
+    {
+        QTest::addColumn<QStringList>("owners");
+        QTest::addColumn<QStringList>("filled");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("driveId");
+        QTest::addColumn<bool>("personal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("earlier version's folder adopted") << QStringList() << QStringList { "Korvane" } << "u2"
+                                                          << "d-u2" << true << "Korvane";
+        QTest::newRow("own folder") << QStringList { "Korvane|u1|d-u1|1" } << QStringList { "Korvane" } << "u1"
+                                    << "d-u1" << true << "Korvane";
+        QTest::newRow("another account's folder") << QStringList { "Korvane|u1|d-u1|1" } << QStringList() << "u2"
+                                                  << "d-u2" << true << "Korvane (2)";
+        QTest::newRow("free name skips a stranger's files")
+            << QStringList { "Korvane|u1|d-u1|1" } << QStringList { "Korvane (2)" } << "u2" << "d-u2" << true
+            << "Korvane (3)";
+        QTest::newRow("free name kept") << QStringList { "Korvane|u1|d-u1|1", "Korvane (3)|u2|d-u2|1" }
+                                        << QStringList { "Korvane (3)" } << "u2" << "d-u2" << true << "Korvane (3)";
+        QTest::newRow("organization beside") << QStringList() << QStringList { "Korvane" } << "u1" << "d-org"
+                                             << false << "Korvane - Acme";
+        QTest::newRow("organization folder of another account")
+            << QStringList { "Korvane|u1|d-u1|1", "Korvane - Acme|u1|d-org|0", "Korvane (2)|u2|d-u2|1" }
+            << QStringList() << "u2" << "d-org" << false << "Korvane (2) - Acme";
+        QTest::newRow("organization folder taken by another account")
+            << QStringList { "Korvane (2)|u1|d-u1|1", "Korvane - Acme|u1|d-org|0" } << QStringList() << "u2"
+            << "d-org" << false << "Korvane - Acme (2)";
+        QTest::newRow("organization never adopts a stranger's folder")
+            << QStringList() << QStringList { "Korvane - Acme" } << "u1" << "d-org" << false << "Korvane - Acme (2)";
+        QTest::newRow("organization renamed keeps its folder") << QStringList { "Korvane - Old|u1|d-org|0" }
+                                                               << QStringList() << "u1" << "d-org" << false
+                                                               << "Korvane - Old";
+    }
+    void folderOwnership()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(QStringList, filled);
+        QFETCH(QString, account);
+        QFETCH(QString, driveId);
+        QFETCH(bool, personal);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        FakePlatformPaths paths(dir.path());
+        InMemoryPreferences preferences;
+        FakeEnvironment environment;
+        FakeProcessRunner processes;
+        WindowsShellNamespaceService shellNamespace(processes);
+        WindowsContextMenuService contextMenu(processes);
+        LocalFolderService folders(
+            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
+        const QDir profile(paths.userProfileDir());
+        for (const QString& line : owners) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            folders.owners().claim(profile.filePath(parts[0]), { parts[1], parts[2], parts[3] == QLatin1String("1") });
+        }
+        for (const QString& name : filled) {
+            QVERIFY(QDir().mkpath(profile.filePath(name)));
+            writeText(profile.filePath(name + QStringLiteral("/notes.txt")), "x");
+        }
+
+        folders.setAccountKey(account);
+        const QString taken = folders.takeFolderForDrive(driveId, QStringLiteral("Acme"), personal);
+        const QString wanted = profile.filePath(expected);
+        QCOMPARE(taken, wanted);
+        QCOMPARE(folders.currentPath(), wanted);
+        QVERIFY(QFileInfo(wanted).isDir());
+        QCOMPARE(folders.owners().ownerOf(wanted), std::optional(SyncFolderOwners::Owner { account, driveId, personal }));
+        // The next sign-in finds the same folder.
+        LocalFolderService again(
+            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
+        again.setAccountKey(account);
+        QCOMPARE(again.takeFolderForDrive(driveId, QStringLiteral("Acme"), personal), wanted);
+        for (const QString& line : owners) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (parts[1] != account)
+                QCOMPARE(again.owners().ownerOf(profile.filePath(parts[0]))->accountId, parts[1]);
+        }
     }
 
     // Paths differing in case or Unicode composition resolve; paths outside the sync

@@ -180,11 +180,17 @@ QStringList DesktopUninstallCleanupService::syncFolderCandidates(UninstallCleanu
         if (!path.isEmpty() && !candidates.contains(path))
             candidates.append(path);
     };
+    // The drives' folders hold what the account's one folder held before each drive had
+    // its own; they pass the same checks.
     if (scope == UninstallCleanupScope::activeAccount) {
         add(m_deps.folders->currentPath());
+        for (const QString& path : m_deps.folders->driveSyncPaths(false))
+            add(path);
     } else {
         add(m_deps.folders->defaultPath());
         for (const QString& path : m_deps.folders->allStoredSyncPaths())
+            add(path);
+        for (const QString& path : m_deps.folders->driveSyncPaths(true))
             add(path);
     }
     return candidates;

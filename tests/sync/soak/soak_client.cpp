@@ -5,6 +5,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "features/drives/domain/drive_type.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
@@ -36,6 +37,7 @@ void SoakActiveDrive::load(const QString& driveId, const QString& rootId)
     Drive drive;
     drive.id = driveId;
     drive.name = QStringLiteral("Perso");
+    drive.type = DriveType::personal;
     drive.rootItemId = rootId;
     publish(ActiveDriveLoaded { drive });
 }

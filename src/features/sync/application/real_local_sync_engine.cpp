@@ -6,6 +6,8 @@
 #include "core/common/state_holder.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "features/drives/domain/drive.h"
+#include "features/drives/domain/drive_type.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
@@ -13,6 +15,7 @@
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
+#include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/local_change.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -63,6 +67,8 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     // files it announces again after a pull) would ask for one pull after another while
     // an upload keeps failing.
     connect(&m_watcher, &PackageFileWatcher::events, this, [this](const LocalChange& change) {
+        if (fromOtherDrive(change.path))
+            return;
         if (!m_pipeline.isEcho(change))
             m_changedSincePull = true;
         m_pipeline.handle(change);
@@ -202,6 +208,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         m_state.clear();
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
+        followDriveFolder(loaded->drive);
         fireAndForget(loadMappingThenPull(m_generation), QStringLiteral("chargement du miroir"));
         startPolling();
         return;
@@ -210,6 +217,75 @@ void RealLocalSyncEngine::onActiveDriveChanged()
     m_rootItemId.reset();
     stopPolling();
     disposeMappingStore();
+}
+
+void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
+{
+    m_otherDrivePaths.clear();
+    // Someone else's personal drive, shared with the account, is not the account's own.
+    const std::optional<QString> account = m_deps.folders.accountKey();
+    const bool personal = drive.type == DriveType::personal
+        && (drive.ownerUserId.isEmpty() || (account && drive.ownerUserId == *account));
+    const QString folder = m_deps.folders.takeFolderForDrive(drive.id, drive.name, personal);
+    if (folder.isEmpty() || m_deps.rules.equals(folder, m_syncRoot))
+        return;
+    // What the old folder's watcher and pipeline still hold belongs to the old drive.
+    stopWatching();
+    m_pipeline.clear();
+    m_localRescanPending = false;
+    m_syncRoot = folder;
+    if (!m_paused)
+        startWatching();
+    Q_EMIT syncFolderChanged(folder);
+}
+
+bool RealLocalSyncEngine::fromOtherDrive(const QString& path) const
+{
+    return !m_otherDrivePaths.isEmpty()
+        && anyUpToRoot(path, [this](const QString& at) { return m_otherDrivePaths.contains(at); });
+}
+
+void RealLocalSyncEngine::rememberOtherDrivePaths(const QStringList& outside)
+{
+    const PathRules& rules = m_deps.rules;
+    QStringList folders = m_deps.folders.driveSyncPaths(true);
+    folders.append(m_deps.folders.personalFolder());
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || rules.equals(folder, m_syncRoot))
+            continue;
+        QStringList inside;
+        for (const QString& path : outside) {
+            if (rules.isInside(path, folder))
+                inside.append(path);
+        }
+        if (!inside.isEmpty() && !m_deps.folders.owners().addOtherDrivePaths(folder, inside))
+            qCWarning(lcLocalSync) << "fichiers d'un autre drive non retenus:" << folder;
+    }
+}
+
+QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
+{
+    if (!m_driveId || m_syncRoot.isEmpty())
+        co_return;
+    const QString driveId = *m_driveId;
+    const QString root = m_syncRoot;
+    const quint64 generation = m_generation;
+    QPointer<RealLocalSyncEngine> self(this);
+    SyncFolderOwners& owners = m_deps.folders.owners();
+    owners.keepOtherDrivePaths(root, [](const QString& path) { return QFileInfo::exists(path); });
+    QStringList paths = owners.otherDrivePathsIn(root);
+    try {
+        const QStringList mapped = co_await m_deps.journal.pathsOfOtherDrivesBelow(driveId, root);
+        paths.append(mapped);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "journal des autres drives illisible:" << error.what();
+    }
+    if (!self || m_generation != generation)
+        co_return;
+    m_otherDrivePaths = QSet<QString>(paths.cbegin(), paths.cend());
+    m_otherDrivePaths.remove(root);
+    if (!m_otherDrivePaths.isEmpty())
+        qCInfo(lcLocalSync) << m_otherDrivePaths.size() << "chemins d'autres drives ignores dans" << root;
 }
 
 void RealLocalSyncEngine::startPolling()
@@ -246,6 +322,9 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(quint64 generation)
     co_await fillMappingFromJournal();
     if (!self || m_generation != generation)
         co_return;
+    co_await loadOtherDrivePaths();
+    if (!self || m_generation != generation)
+        co_return;
     co_await snapshotPull();
     if (!self || m_generation != generation || !m_localRescanPending)
         co_return;
@@ -272,6 +351,7 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingFile()
         }
         m_state.mapping = kept;
         if (!outside.isEmpty()) {
+            rememberOtherDrivePaths(outside);
             saveMapping();
             for (const QString& path : outside)
                 m_journalQueue.removePath(driveId, path);
@@ -308,8 +388,10 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
         const std::vector<LocalMirrorRow> rows = co_await m_deps.journal.allForDrive(driveId);
         if (!self || m_generation != generation)
             co_return;
+        QStringList outside;
         for (const LocalMirrorRow& row : rows) {
             if (!isInsideSyncFolder(row.localPath)) {
+                outside.append(row.localPath);
                 m_journalQueue.removePath(driveId, row.localPath);
                 continue;
             }
@@ -321,6 +403,8 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
                 && !m_state.contentHashes.contains(row.localPath))
                 m_state.contentHashes.insert(row.localPath, row.serverContentHash);
         }
+        if (!outside.isEmpty())
+            rememberOtherDrivePaths(outside);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
     }
@@ -446,13 +530,14 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // elsewhere, or whose upload failed. It is sent, never left on this side alone.
     // A folder made, moved or renamed a moment ago, still held back by the watcher, is
     // announced by its own event: announced here first as well, a renamed folder would
-    // go to the service twice, once as the rename and once as a new folder.
+    // go to the service twice, once as the rename and once as a new folder. Files another
+    // drive left in the folder are that drive's, not new ones of this drive.
     if (m_syncRoot.isEmpty())
         return;
     // The same look finds the links the mirror skips, for the report of what is left out.
     QSet<QString> links;
     m_pipeline.announceUnmappedBelow(
-        m_syncRoot, [this](const QString& path) { return heldByWatcherAround(path); },
+        m_syncRoot, [this](const QString& path) { return fromOtherDrive(path) || heldByWatcherAround(path); },
         [&links](const QString& path) { links.insert(path); });
     m_state.skippedLinks = std::move(links);
 }

@@ -19,6 +19,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -123,10 +124,23 @@ Q_SIGNALS:
     void statusChanged(korvane::LocalSyncStatus status);
     // A local edit of a mapped file was queued to the outbox; the sync cycle sends it.
     void localEditQueued();
+    // The mirror moved to another drive's folder; the Explorer entry and the files on
+    // demand follow it.
+    void syncFolderChanged(const QString& folder);
     void watchTroubleChanged(std::optional<korvane::DirectoryWatcher::Trouble> trouble);
 
 private:
     void onActiveDriveChanged();
+    // Takes the drive's own folder: the watcher and the changes under way stay with the
+    // folder they came from.
+    void followDriveFolder(const Drive& drive);
+    // Remembers, for the other folder that holds them, paths of this drive's records that
+    // lie outside its folder (an earlier version wrote every drive into one folder), so
+    // that that folder's drive never sends them as its own.
+    void rememberOtherDrivePaths(const QStringList& outside);
+    QCoro::Task<> loadOtherDrivePaths();
+    // The path, or one of its folders below the sync folder, is another drive's.
+    bool fromOtherDrive(const QString& path) const;
     void startPolling();
     void stopPolling();
     void disposeMappingStore();
@@ -183,6 +197,7 @@ private:
     bool m_lostPaths = false;
     QMetaObject::Connection m_driveSubscription;
     QString m_syncRoot;
+    QSet<QString> m_otherDrivePaths;
     std::optional<QString> m_driveId;
     std::optional<QString> m_rootItemId;
     bool m_running = false;
