@@ -16,9 +16,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <sys/mount.h>
 #include <utility>
 
 using namespace korvane;
@@ -697,6 +700,99 @@ private Q_SLOTS:
     }
 
     // Gone or not found is not asked again while the hash stays; a new hash is.
+    // Files that the disk cannot take are not fetched: the mirror reports the bytes they
+    // need and the cycle brings them once the disk has room again.
+    void downloadsWaitForDiskSpace()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.bin"), QByteArray(3000, 'a'));
+        m_tree->addFile(QStringLiteral("b"), kRoot, QStringLiteral("b.bin"), QByteArray(5000, 'b'));
+        qint64 free = 0;
+        m_fx->engine->downloader().setSpaceProbe([&free](const QString&) { return std::optional<qint64>(free); });
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(contentRequests(), 0);
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::optional<qint64>(8000));
+        QCOMPARE(statuses.last(), LocalSyncStatus::error);
+        QVERIFY(!m_fx->engine->wantsPullForDiskSpace());
+
+        // Room for the smaller file only: the pull takes what fits and still reports the rest.
+        free = MirrorDownloader::spareBytes + 4000;
+        QVERIFY(m_fx->engine->wantsPullForDiskSpace());
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.bin")), QByteArray(3000, 'a'));
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("b.bin"))));
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::optional<qint64>(5000));
+
+        free = qint64(1) << 40;
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("b.bin")), QByteArray(5000, 'b'));
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::nullopt);
+        QCOMPARE(statuses.last(), LocalSyncStatus::synced);
+        QCOMPARE(contentRequests(), 2);
+    }
+
+    // A real file system filling up during a download: the write's failure stops the
+    // pull's other downloads, leaves no partial file, and the files come once there is room.
+    void diskFilledDuringADownloadStopsThePull()
+    {
+        const QByteArray root = QFile::encodeName(m_fx->syncRoot());
+        if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        const auto unmount = qScopeGuard([&root] { ::umount2(root.constData(), MNT_DETACH); });
+        // The probe says there is room: only the write finds out that there is not.
+        m_fx->engine->downloader().setSpaceProbe([](const QString&) { return std::optional<qint64>(qint64(1) << 40); });
+        m_tree->addFile(QStringLiteral("big"), kRoot, QStringLiteral("big.bin"), QByteArray(3 * 1024 * 1024, 'x'));
+        for (int i = 0; i < 12; ++i)
+            m_tree->addFile(QStringLiteral("s%1").arg(i), kRoot, QStringLiteral("s%1.txt").arg(i), QByteArray(20000, 's'));
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("big.bin"))));
+        QVERIFY(m_fx->engine->diskSpaceNeeded().value_or(0) >= 3 * 1024 * 1024);
+        QVERIFY2(contentRequests() < 13, "files were fetched after the disk was found full");
+        for (const QString& entry : m_fx->listing())
+            QVERIFY2(!MirrorDownloader::isPartialName(entry), qPrintable(entry));
+
+        QCOMPARE(::mount("tmpfs", root.constData(), "tmpfs", MS_REMOUNT, "size=64m"), 0);
+        m_fx->engine->downloader().setSpaceProbe({});
+        QVERIFY(m_fx->engine->wantsPullForDiskSpace());
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("big.bin")).size(), 3 * 1024 * 1024);
+        QCOMPARE(m_fx->read(QStringLiteral("s11.txt")), QByteArray(20000, 's'));
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::nullopt);
+        runTask(m_fx->engine->stop());
+    }
+
+    // A download cut by the network is tried again within seconds, not at the next poll,
+    // and asks only for the bytes after those already written.
+    void cutDownloadResumesFromItsOffset()
+    {
+        const QByteArray content = QByteArray(300000, 'r') + QByteArray(300000, 'z');
+        m_tree->addFile(QStringLiteral("c"), kRoot, QStringLiteral("cut.bin"), content);
+        QList<QByteArray> ranges;
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/c/content"),
+            [&ranges, content](const RecordedRequest& request) {
+                const QByteArray range = request.header("range");
+                ranges.append(range);
+                if (range.isEmpty())
+                    return FakeResponse::raw(200, content, "application/octet-stream").withChunks(65536).resetAfter(250000);
+                const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+                return FakeResponse::raw(206, content.mid(from), "application/octet-stream")
+                    .withHeader("Content-Range",
+                        "bytes " + QByteArray::number(from) + '-' + QByteArray::number(content.size() - 1) + '/'
+                            + QByteArray::number(content.size()));
+            });
+
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("cut.bin"))));
+        QVERIFY(waitUntil([&] { return m_fx->read(QStringLiteral("cut.bin")) == content; }, 30000));
+        QCOMPARE(ranges.size(), 2);
+        QCOMPARE(ranges.first(), QByteArray());
+        QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", ranges.last().constData());
+    }
+
     void goneContentIsNotRetried()
     {
         m_tree->addFile(QStringLiteral("g"), kRoot, QStringLiteral("gone.txt"), "x");

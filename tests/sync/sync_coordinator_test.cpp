@@ -54,8 +54,12 @@ public:
     {
         return MirrorPathGuard(PathRules::native(), syncRoot).allowsRemoval(path);
     }
+    std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
+    bool wantsPullForDiskSpace() const override { return roomAgain; }
 
     int rescans = 0;
+    std::optional<qint64> diskNeeded;
+    bool roomAgain = false;
     bool failRescan = false;
     bool changedLocally = false;
     QString syncRoot;
@@ -527,6 +531,30 @@ private Q_SLOTS:
         runTask(f.status->syncOnce());
         QTRY_COMPARE(f.status->state().mode, SyncMode::error);
         QCOMPARE(f.status->state().mirrorError, std::optional(SyncStatusCubit::mirrorErrorText));
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+    }
+
+    // Files waiting for disk space: the error says how much they need, and a quiet cycle
+    // walks the folder again only once the disk has room.
+    void diskShortfallIsToldAndRetriedWhenRoomReturns()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        f.mirror.diskNeeded = 3 * 1024 * 1024;
+        f.status->mirrorStatusChanged(LocalSyncStatus::error);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().problemText(),
+            std::optional(QStringLiteral("Espace disque insuffisant : 3.0 MB nécessaires pour les fichiers en attente")));
+
+        const int before = f.mirror.rescans;
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.mirror.rescans, before);
+        f.mirror.roomAgain = true;
+        runTask(f.status->syncOnce());
+        QTRY_COMPARE(f.mirror.rescans, before + 1);
+        f.mirror.diskNeeded.reset();
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);
     }

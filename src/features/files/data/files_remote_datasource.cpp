@@ -1,6 +1,7 @@
 #include "features/files/data/files_remote_datasource.h"
 
 #include "core/common/clock.h"
+#include "core/common/disk_space.h"
 #include "core/common/json_reader.h"
 #include "core/network/http_client.h"
 #include "core/network/invalid_response_error.h"
@@ -202,10 +203,21 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, 
         error = std::current_exception();
     }
     // Read before close(), which forgets an earlier write error once it closes cleanly.
-    QString localError = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    QFileDevice::FileError localFailure = file.error();
+    QString localError = localFailure != QFileDevice::NoError ? file.errorString() : QString();
     file.close();
-    if (localError.isEmpty() && file.error() != QFileDevice::NoError)
+    if (localError.isEmpty() && file.error() != QFileDevice::NoError) {
+        localFailure = file.error();
         localError = file.errorString();
+    }
+    // Qt reports a full disk (ENOSPC) as a resource error, but a later write of the same
+    // transfer may clear it: a failed transfer onto a disk left with almost nothing free
+    // is taken for a full disk too.
+    constexpr qint64 nearlyFullBytes = 1024 * 1024;
+    const bool failed = error || !localError.isEmpty();
+    const std::optional<qint64> available = failed ? availableDiskBytes(targetPath) : std::nullopt;
+    if (localFailure == QFileDevice::ResourceError || (available && *available < nearlyFullBytes))
+        throw DiskFullError("No space left on the disk: " + localError.toStdString());
     if (!localError.isEmpty())
         throw std::runtime_error("Cannot write the local file: " + localError.toStdString());
     if (error)

@@ -39,4 +39,14 @@ bool EngineSyncMirror::mayRemoveLocal(const QString& path) const
     return m_engine.mayRemoveLocal(path);
 }
 
+std::optional<qint64> EngineSyncMirror::diskSpaceNeeded() const
+{
+    return m_engine.diskSpaceNeeded();
+}
+
+bool EngineSyncMirror::wantsPullForDiskSpace() const
+{
+    return m_engine.wantsPullForDiskSpace();
+}
+
 } // namespace korvane

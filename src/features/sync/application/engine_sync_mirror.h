@@ -21,6 +21,8 @@ public:
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override;
     QHash<QString, UnmaterializableReason> unmaterializablePaths() const override;
     bool mayRemoveLocal(const QString& path) const override;
+    std::optional<qint64> diskSpaceNeeded() const override;
+    bool wantsPullForDiskSpace() const override;
 
 private:
     RealLocalSyncEngine& m_engine;

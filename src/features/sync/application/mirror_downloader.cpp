@@ -1,13 +1,16 @@
 #include "features/sync/application/mirror_downloader.h"
 
+#include "core/common/disk_space.h"
 #include "core/common/durable_file.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/content_hash_mismatch.h"
 #include "features/sync/application/echo_set.h"
+#include "shared_models/failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -36,13 +39,27 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
 {
     const QString partial = partialPathFor(finalPath);
     // A leftover of an earlier run may belong to another version; the data source
-    // would resume onto it.
-    QFile::remove(partial);
-    if (fileStepFails(partial))
+    // would resume onto it. Only a cut transfer of this very version is resumed.
+    const std::optional<QString> resumableHash
+        = m_resumable.contains(partial) ? std::optional<QString>(m_resumable.take(partial)) : std::nullopt;
+    const bool resuming = resumableHash && contentHash && FileHasher::sameSha256(*resumableHash, *contentHash);
+    if (!resuming)
+        QFile::remove(partial);
+    if (fileStepFails(partial)) {
+        QFile::remove(partial);
         throw std::runtime_error("Cannot write the local file");
+    }
     try {
         const QString written = co_await m_remote.downloadContent(partial, driveId, itemId);
         Q_UNUSED(written);
+    } catch (const Failure& failure) {
+        const bool cut = failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
+            || failure.kind() == FailureKind::RateLimit;
+        if (cut && contentHash && !contentHash->isEmpty() && QFileInfo(partial).size() > 0)
+            m_resumable.insert(partial, *contentHash);
+        else
+            QFile::remove(partial);
+        throw;
     } catch (...) {
         QFile::remove(partial);
         throw;
@@ -84,6 +101,14 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         }
     }
     co_return moveIntoPlace(partial, finalPath, bool(replaces));
+}
+
+bool MirrorDownloader::hasRoomFor(const QString& path, qint64 size) const
+{
+    const std::optional<qint64> available = m_spaceProbe ? m_spaceProbe(path) : availableDiskBytes(path);
+    // A partial file of the path already holds part of the bytes: only the rest is asked for.
+    const qint64 have = isResumable(partialPathFor(path)) ? QFileInfo(partialPathFor(path)).size() : 0;
+    return !available || *available >= std::max<qint64>(size - have, 0) + spareBytes;
 }
 
 std::optional<std::pair<qint64, qint64>> MirrorDownloader::placeDownloaded(const QString& finalPath)

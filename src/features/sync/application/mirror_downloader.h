@@ -3,6 +3,7 @@
 #include "core/common/file_hasher.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -46,21 +47,36 @@ public:
     // writes; true makes that step fail as a full or broken disk would. Tests use it to
     // fail the n-th step of a pull; unset, it costs one test of an empty function.
     using FileFault = std::function<bool(const QString& path)>;
+    // The bytes the disk holding a path can still take; none when that cannot be told.
+    // Tests stand in a small or full disk with it.
+    using SpaceProbe = std::function<std::optional<qint64>(const QString& path)>;
+    // Kept free beside each file: a disk filled to its last byte fails the journal and
+    // everything else the application writes.
+    static constexpr qint64 spareBytes = 16 * 1024 * 1024;
 
     explicit MirrorDownloader(FilesRemoteDatasource& remote);
 
     void setStageObserver(StageObserver observer) { m_observer = std::move(observer); }
     void setFileFault(FileFault fault) { m_fileFault = std::move(fault); }
     bool fileStepFails(const QString& path) const { return m_fileFault && m_fileFault(path); }
+    void setSpaceProbe(SpaceProbe probe) { m_spaceProbe = std::move(probe); }
+    // Whether the disk holding the path can take a file of that size and the spare bytes;
+    // yes when its free space cannot be told.
+    bool hasRoomFor(const QString& path, qint64 size) const;
+    // The partial file of the path stays for the next download of the same version to
+    // resume from: a pull that clears leftovers passes over it.
+    bool isResumable(const QString& partialPath) const { return m_resumable.contains(partialPath); }
     // Hashes downloaded files off the caller's thread; the pull checks local files with it.
     FileHasher& hasher() { return m_hasher; }
 
     static QString partialPathFor(const QString& finalPath);
     static bool isPartialName(const QString& fileName);
 
-    // Throws the data source's failure, ContentHashMismatch, or std::runtime_error when
-    // the flush or the rename fails; the final path is untouched then and no partial file
-    // is left. With `replaces`, a file at the final path is replaced only while it still
+    // Throws the data source's failure, ContentHashMismatch, DiskFullError, or
+    // std::runtime_error when the flush or the rename fails; the final path is untouched
+    // then and no partial file is left, except after a transfer cut by the network or the
+    // service with a known content hash: the next download of that version asks only for
+    // the bytes after those already written. With `replaces`, a file at the final path is replaced only while it still
     // has that SHA-256 (LocalBytesChanged otherwise); without it nothing at the final path
     // is ever replaced (TargetOccupied, the partial file kept). Answers the file's size
     // and modification time right after the rename: a write by the user before the
@@ -81,6 +97,11 @@ private:
     FilesRemoteDatasource& m_remote;
     StageObserver m_observer;
     FileFault m_fileFault;
+    SpaceProbe m_spaceProbe;
+    // Partial files of cut transfers, with the content hash of the version they hold the
+    // start of. Kept in memory only: after a restart nothing tells a partial file's
+    // version, and the hash check at the end would throw a mixed one away anyway.
+    QHash<QString, QString> m_resumable;
     FileHasher m_hasher;
 };
 

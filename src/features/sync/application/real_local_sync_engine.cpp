@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -170,6 +172,8 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_lastPullFailed = false;
     m_pullAgain = false;
     m_changedSincePull = false;
+    m_diskShortfall.reset();
+    m_cutRetryRound = 0;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -206,6 +210,9 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         // The previous drive's store writes what it still holds before it goes.
         disposeMappingStore();
         m_state.clear();
+        // Another drive may live on another disk, and its files are its own.
+        m_diskShortfall.reset();
+        m_cutRetryRound = 0;
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         followDriveFolder(loaded->drive);
@@ -488,18 +495,59 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     if (!self)
         co_return;
     m_pulling = false;
-    m_lastPullFailed = failed;
+    const bool current = m_generation == generation;
+    if (current) {
+        // A failed walk may not have reached the files that waited for space: they still do.
+        if (pull.diskShortfall())
+            m_diskShortfall = pull.diskShortfall();
+        else if (!failed)
+            m_diskShortfall.reset();
+    }
+    // Files left out for want of space leave the folder behind the service, as a failed
+    // pull does.
+    m_lastPullFailed = failed || m_diskShortfall.has_value();
     if (!failed)
         m_state.forgetDeletionsSeenBy(pullNumber);
-    if (!failed && m_generation == generation && m_running && !m_paused)
+    if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
-    Q_EMIT statusChanged(failed ? LocalSyncStatus::error : LocalSyncStatus::synced);
-    const bool again = m_pullAgain && m_generation == generation;
+    Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
+    const bool again = m_pullAgain && current;
     m_pullAgain = false;
     if (again)
         fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
     else
         lookAgainAfterOwnWrites();
+    if (current)
+        retryCutDownloadsSoon(pull.cutDownloads());
+}
+
+void RealLocalSyncEngine::retryCutDownloadsSoon(int cut)
+{
+    if (cut == 0) {
+        m_cutRetryRound = 0;
+        return;
+    }
+    const auto delay = std::min<std::chrono::seconds>(firstCutRetry * (1 << std::min(m_cutRetryRound, 6)), longestCutRetry);
+    ++m_cutRetryRound;
+    qCInfo(lcLocalSync) << "telechargements interrompus:" << cut << ", nouvel essai dans" << delay.count() << "s";
+    QPointer<RealLocalSyncEngine> self(this);
+    const quint64 generation = m_generation;
+    QTimer::singleShot(delay, this, [self, generation] {
+        if (self && self->m_generation == generation && self->m_running && !self->m_paused)
+            fireAndForget(runPull(self), QStringLiteral("reprise des telechargements interrompus"));
+    });
+}
+
+std::optional<qint64> RealLocalSyncEngine::diskSpaceNeeded() const
+{
+    return m_diskShortfall ? std::optional<qint64>(m_diskShortfall->neededBytes) : std::nullopt;
+}
+
+bool RealLocalSyncEngine::wantsPullForDiskSpace() const
+{
+    if (!m_diskShortfall || !m_running || m_paused || m_pulling || m_syncRoot.isEmpty())
+        return false;
+    return m_downloader.hasRoomFor(m_syncRoot, m_diskShortfall->smallestBytes);
 }
 
 void RealLocalSyncEngine::lookAgainAfterOwnWrites()

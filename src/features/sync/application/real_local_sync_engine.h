@@ -9,6 +9,7 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
+#include "features/sync/application/snapshot_pull.h"
 #include "features/sync/data/directory_watcher.h"
 #include "features/sync/domain/local_file_mapping.h"
 #include "features/sync/domain/local_sync_status.h"
@@ -104,6 +105,11 @@ public:
     QCoro::Task<bool> keepReplacedAsConflict(
         QString driveId, QString localPath, QString versionFile, QString sha256) override;
 
+    // The bytes of the files the last pull left undownloaded for want of disk space.
+    std::optional<qint64> diskSpaceNeeded() const;
+    // Files wait for space and the disk now has room for the smallest of them.
+    bool wantsPullForDiskSpace() const;
+
     bool isRunning() const { return m_running; }
     // The watcher reported a change of the user, or an upload of the folder succeeded,
     // since the last pull began.
@@ -172,6 +178,9 @@ private:
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
     void lookAgainAfterOwnWrites();
+    // Downloads cut by the network or the service are tried again after a back-off that
+    // grows with each pull that still finds some cut, instead of at the next poll.
+    void retryCutDownloadsSoon(int cut);
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
     void stopWatching();
@@ -210,6 +219,10 @@ private:
     bool m_changedSincePull = false;
     static constexpr int maxLooksAgainInARow = 3;
     int m_lookAgainInARow = 0;
+    static constexpr std::chrono::seconds firstCutRetry { 2 };
+    static constexpr std::chrono::seconds longestCutRetry { 120 };
+    int m_cutRetryRound = 0;
+    std::optional<SnapshotPull::DiskShortfall> m_diskShortfall;
     // Raised by stop and by each drive change, so that work started before leaves the
     // new state alone.
     quint64 m_generation = 0;

@@ -1,6 +1,7 @@
 #include "features/sync/application/snapshot_pull.h"
 
 #include "core/common/clock.h"
+#include "core/common/disk_space.h"
 #include "core/common/file_hasher.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/data/files_remote_datasource.h"
@@ -177,7 +178,7 @@ void SnapshotPull::clearPartialFiles(const QString& folderPath) const
     const QStringList leftovers = folder.entryList({ QStringLiteral(".*") + MirrorDownloader::partialSuffix },
         QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : leftovers) {
-        if (MirrorDownloader::isPartialName(name))
+        if (MirrorDownloader::isPartialName(name) && !m_context.downloader.isResumable(folder.filePath(name)))
             QFile::remove(folder.filePath(name));
     }
 }
@@ -594,9 +595,24 @@ QCoro::Task<bool> SnapshotPull::ensureLocalCopy(DriveItemDto item, QString path,
     co_return downloaded;
 }
 
+void SnapshotPull::noteShortOfSpace(const DriveItemDto& item)
+{
+    DiskShortfall& shortfall = m_shortfall ? *m_shortfall : m_shortfall.emplace();
+    shortfall.smallestBytes
+        = shortfall.files == 0 ? item.sizeBytes : std::min(shortfall.smallestBytes, item.sizeBytes);
+    shortfall.files += 1;
+    shortfall.neededBytes += item.sizeBytes;
+    qCWarning(lcLocalSync) << "espace disque insuffisant, telechargement differe:" << item.id << item.sizeBytes;
+}
+
 QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::optional<QString> replaces)
 {
     MirrorState& state = m_context.state;
+    // Checked before anything is fetched: bytes that cannot land would only be thrown away.
+    if (m_diskFull || !m_context.downloader.hasRoomFor(path, item.sizeBytes)) {
+        noteShortOfSpace(item);
+        co_return false;
+    }
     state.echo.hold(path);
     bool editedMeanwhile = false;
     bool occupied = false;
@@ -607,10 +623,20 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
         editedMeanwhile = true;
     } catch (const TargetOccupied&) {
         occupied = true;
+    } catch (const DiskFullError& error) {
+        checkWanted();
+        m_diskFull = true;
+        noteShortOfSpace(item);
+        qCWarning(lcLocalSync) << "disque plein pendant un telechargement:" << item.id << error.what();
+        state.echo.release(path);
+        co_return false;
     } catch (const Failure& failure) {
         checkWanted();
         if (failure.kind() == FailureKind::Gone || failure.kind() == FailureKind::NotFound)
             state.failedDownloads.insert(item.id, item.contentHash);
+        if (failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
+            || failure.kind() == FailureKind::RateLimit)
+            m_counts.cutDownloads += 1;
         qCWarning(lcLocalSync) << "telechargement en echec:" << item.id << failure.message();
         state.echo.release(path);
         co_return false;

@@ -75,6 +75,18 @@ public:
         int folders = 0;
         int files = 0;
         int downloads = 0;
+        // Downloads cut by the network or the service, worth another try soon.
+        int cutDownloads = 0;
+    };
+
+    // Files left undownloaded for want of disk space: nothing is fetched to be thrown
+    // away. Their total size, and the smallest, which is what space must return for.
+    struct DiskShortfall {
+        int files = 0;
+        qint64 neededBytes = 0;
+        qint64 smallestBytes = 0;
+
+        bool operator==(const DiskShortfall&) const = default;
     };
 
     explicit SnapshotPull(Context context);
@@ -84,6 +96,9 @@ public:
     QCoro::Task<Counts> run();
     // The ids of every item the walk listed, for the removal of vanished ones.
     const QSet<QString>& seen() const { return m_seen; }
+    // What this pull could not download for want of space; none when nothing waited.
+    const std::optional<DiskShortfall>& diskShortfall() const { return m_shortfall; }
+    int cutDownloads() const { return m_counts.cutDownloads; }
 
 private:
     // Whether the item holds local edits not yet synced; unknown when the cache could
@@ -123,6 +138,7 @@ private:
     QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
     QCoro::Task<> dropStaleCopies();
     void clearPartialFiles(const QString& folderPath) const;
+    void noteShortOfSpace(const DriveItemDto& item);
     void checkWanted() const;
     QString folded(const QString& path) const;
 
@@ -136,6 +152,10 @@ private:
     QHash<QString, QString> m_placedPaths; // item id -> where the walk put its file
     std::deque<QCoro::Task<>> m_copies; // started, oldest first
     std::exception_ptr m_copyFailure; // the first a copy could not handle itself
+    std::optional<DiskShortfall> m_shortfall;
+    // A write met a full disk although the free space looked enough: no further
+    // download is started in this pull.
+    bool m_diskFull = false;
 };
 
 } // namespace korvane

@@ -29,8 +29,10 @@ QCoro::Task<DeltaSyncResult> SyncCoordinator::runCycle(QString driveId)
     // Skipped changes count too: the mirror may still lack what an earlier pass applied.
     // Local work counts as well: once the service is quiet no change comes back to ask
     // for the pull that finds a file left unsent or a copy left behind, and the poll is
-    // minutes away. A cycle with nothing on either side walks nothing.
-    if (result.applied > 0 || pushed > 0 || m_deps.mirror.changedLocallySincePull())
+    // minutes away. A cycle with nothing on either side walks nothing, unless files wait
+    // for disk space and the disk now has room for them.
+    if (result.applied > 0 || pushed > 0 || m_deps.mirror.changedLocallySincePull()
+        || m_deps.mirror.wantsPullForDiskSpace())
         triggerRescan();
     co_return result;
 }

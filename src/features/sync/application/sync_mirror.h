@@ -30,6 +30,11 @@ public:
     // Whether the mirror may delete what lies at the path: inside the sync folder once
     // links are resolved.
     virtual bool mayRemoveLocal(const QString& path) const = 0;
+    // The bytes of the files the mirror could not download for want of disk space; none
+    // while nothing waits for space.
+    virtual std::optional<qint64> diskSpaceNeeded() const { return std::nullopt; }
+    // Files wait for space and the disk now has room for one of them: a pull brings them.
+    virtual bool wantsPullForDiskSpace() const { return false; }
 };
 
 } // namespace korvane

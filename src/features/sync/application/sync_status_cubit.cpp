@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
+#include "core/utils/format_bytes.h"
 #include "features/sync/application/sync_coordinator.h"
 #include "features/sync/application/sync_mirror.h"
 #include "features/sync/data/connectivity_monitor.h"
@@ -131,10 +132,18 @@ QCoro::Task<> SyncStatusCubit::retryThenRun(QPointer<SyncStatusCubit> self)
 
 void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
 {
-    if (status == LocalSyncStatus::error)
-        setMirrorError(mirrorErrorText);
+    if (status == LocalSyncStatus::error) {
+        const std::optional<qint64> needed = m_deps.mirror.diskSpaceNeeded();
+        setMirrorError(needed ? diskFullText(*needed) : mirrorErrorText);
+    }
     else if (status == LocalSyncStatus::synced)
         setMirrorError(std::nullopt);
+}
+
+QString SyncStatusCubit::diskFullText(qint64 neededBytes)
+{
+    return QStringLiteral("Espace disque insuffisant : %1 nécessaires pour les fichiers en attente")
+        .arg(formatBytes(neededBytes));
 }
 
 void SyncStatusCubit::localEditQueued()

@@ -34,6 +34,8 @@ public:
     // Edits saved in a burst (a program writing a file in steps) go out in one cycle.
     static constexpr std::chrono::milliseconds defaultEditDelay { 1500 };
     static inline const QString mirrorErrorText = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
+    // The mirror's error when files wait for disk space, with the bytes they need.
+    static QString diskFullText(qint64 neededBytes);
 
     struct Dependencies {
         SyncCoordinator& coordinator;
