@@ -1,3 +1,4 @@
+#include "desktop/fake_tray_icon.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
@@ -23,6 +24,14 @@ QStringList toastTexts(const QWidget* root)
     for (ToastView* toast : KorvaToast::of(root->window())->active())
         texts.append(toast->spec().message);
     return texts;
+}
+
+QCoro::Task<> recordSyncStep(QStringList* steps, QString step, bool fails)
+{
+    steps->append(step);
+    if (fails)
+        throw std::runtime_error("refused");
+    co_return;
 }
 
 bool toastShows(const QWidget* root, const QString& text)
@@ -219,6 +228,45 @@ private Q_SLOTS:
         scaffold.newFolder();
         QVERIFY(toastShows(&scaffold, message));
         QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
+    }
+
+    // "Synchroniser maintenant" asks the sync status for a pass, then rescans the
+    // mirror; only the rescan decides what the notification says.
+    void syncNowRunsAPassThenTheRescan_data()
+    {
+        QTest::addColumn<bool>("passFails");
+        QTest::addColumn<bool>("rescanFails");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("both run") << false << false << QStringLiteral("Synchronisation lancee.");
+        QTest::newRow("pass fails") << true << false << QStringLiteral("Synchronisation lancee.");
+        QTest::newRow("rescan fails") << false << true << QStringLiteral("Impossible de lancer la synchronisation.");
+    }
+
+    void syncNowRunsAPassThenTheRescan()
+    {
+        QFETCH(bool, passFails);
+        QFETCH(bool, rescanFails);
+        QFETCH(QString, notice);
+        ShellFixture f;
+        QVERIFY(f.start());
+        QStringList steps;
+        QList<QStringList> shown;
+        std::vector<std::unique_ptr<NotificationSink>> sinks;
+        sinks.push_back(std::make_unique<FakeNotificationSink>(true, &shown));
+        SystemNotifier notifier(std::move(sinks));
+        notifier.init();
+        f.notifier = &notifier;
+        f.syncPass = [&steps, passFails] { return recordSyncStep(&steps, QStringLiteral("pass"), passFails); };
+        f.rescanAll = [&steps, rescanFails] { return recordSyncStep(&steps, QStringLiteral("rescan"), rescanFails); };
+        f.page.selectDrive();
+        f.show(1300);
+
+        ContextRail* rail = f.visibleChild<ContextRail>(QStringLiteral("contextRail"));
+        QVERIFY(rail && rail->entry(ContextRail::Action::SyncNow));
+        QTest::mouseClick(rail->entry(ContextRail::Action::SyncNow), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
+        QCOMPARE(steps, (QStringList { QStringLiteral("pass"), QStringLiteral("rescan") }));
+        QCOMPARE(shown, (QList<QStringList> { { QStringLiteral("Korvane"), QStringLiteral("Korvane"), notice } }));
     }
 };
 

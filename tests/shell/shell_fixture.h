@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/desktop/system_notifier.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
@@ -36,6 +37,9 @@ struct ShellFixture {
     QStringList visited;
     std::chrono::milliseconds readyTimeout { 10000 };
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
+    std::function<QCoro::Task<>()> rescanAll;
+    std::function<QCoro::Task<>()> syncPass;
+    SystemNotifier* notifier = nullptr;
 
     bool start()
     {
@@ -82,8 +86,11 @@ struct ShellFixture {
                     // A stand-in for the conflicts screen, so the rail offers its entry.
                     .inlinePages = { { QStringLiteral("conflicts"),
                         [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } } },
+                    .rescanAll = rescanAll,
+                    .syncPass = syncPass,
                     .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
+                    .notifier = notifier,
                     .browserReadyTimeout = readyTimeout,
                 });
         };

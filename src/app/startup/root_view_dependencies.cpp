@@ -17,6 +17,7 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -235,6 +236,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .filesBrowser = filesBrowserPageDependencies(locator),
         .rail = registeredOrNull<ContextRailController>(locator),
         .conflictCount = registeredOrNull<ConflictCountSource>(locator),
+        .makeWorkspacePreview = [services = &locator] { return services->create<WorkspacePreviewCubit>(); },
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),

@@ -711,8 +711,16 @@ QCoro::Task<> RootScaffold::openLocalFolder()
 
 QCoro::Task<> RootScaffold::syncNow()
 {
+    std::function<QCoro::Task<>()> pass = m_deps.syncPass;
     std::function<QCoro::Task<>()> rescan = m_deps.rescanAll;
     SystemNotifier* notifier = m_deps.notifier;
+    if (pass) {
+        try {
+            co_await pass();
+        } catch (const std::exception& error) {
+            qCInfo(lcShell) << "passe de synchronisation ignoree:" << error.what();
+        }
+    }
     QString message = QStringLiteral("Synchronisation lancee.");
     try {
         co_await rescan();
