@@ -83,9 +83,12 @@ struct ShellFixture {
                     .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
                     .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
                     .go = [this](const QString& location) { visited.append(location); },
-                    // A stand-in for the conflicts screen, so the rail offers its entry.
+                    // Stand-ins for the conflicts and settings screens, so the rail, the
+                    // sidebar and the drawer offer their entries.
                     .inlinePages = { { QStringLiteral("conflicts"),
-                        [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } } },
+                                         [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } },
+                        { QStringLiteral("settings"),
+                            [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Réglages")); } } },
                     .rescanAll = rescanAll,
                     .syncPass = syncPass,
                     .availableUpdate = availableUpdate,

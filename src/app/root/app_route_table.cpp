@@ -112,7 +112,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
                 .onBack =
                     [frame] {
                         if (frame)
-                            frame->selectSidebarEntry(QStringLiteral("home"));
+                            frame->pageBack();
                     },
             });
         });
@@ -131,7 +131,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
             QPointer<RootScaffold> frame(&scaffold);
             return new ConflictsPage(*detector, *database, [frame] {
                 if (frame)
-                    frame->selectSidebarEntry(QStringLiteral("home"));
+                    frame->pageBack();
             });
         });
     }
