@@ -1,3 +1,6 @@
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
@@ -39,6 +42,14 @@ QStringList menuLabels(QWidget* window)
             labels.append(entry->text());
     }
     return labels;
+}
+
+QStringList toastTexts(QWidget* window)
+{
+    QStringList texts;
+    for (ToastView* toast : KorvaToast::of(window)->active())
+        texts.append(toast->spec().message);
+    return texts;
 }
 
 QWidget* folderRowNamed(QWidget* tree, const QString& folderName)
@@ -219,6 +230,57 @@ private Q_SLOTS:
         QVERIFY(popup->findChild<QWidget*>(QStringLiteral("menuLoading")));
         QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
         QCOMPARE(menuLabels(f->page->window()), labels);
+    }
+
+    // "Créer un raccourci" asks the service for "<name> (raccourci)" in the open folder,
+    // letting it pick a free name; the folder is then listed again. A refusal is shown
+    // and nothing is announced.
+    void shortcutIsAskedInTheOpenFolder_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("created") << false;
+        QTest::newRow("refused") << true;
+    }
+    void shortcutIsAskedInTheOpenFolder()
+    {
+        QFETCH(bool, refused);
+        f->shortcuts = true;
+        QVERIFY(openPage());
+        const DriveItem budget = itemNamed(QStringLiteral("Rapport annuel.pdf"));
+        const QString root = f->tree->rootId();
+        const QString shortcuts = QStringLiteral("/api/v1/drives/d1/items/%1/shortcuts").arg(root);
+        f->files->service.on("POST", shortcuts,
+            refused ? FakeResponse::error(403, QStringLiteral("Interdit"))
+                    : FakeResponse::data(f->tree->item(budget.id), 201));
+        const qsizetype listingsBefore = f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size();
+
+        f->page->actions().showItemOrSelectionMenu(budget, f->page->mapToGlobal(QPoint(50, 50)));
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Créer un raccourci")));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Créer un raccourci") && !entry->isHidden()) {
+                entry->click();
+                break;
+            }
+        }
+        QVERIFY(waitUntil([&] { return f->files->service.requestsTo("POST", shortcuts).size() == 1; }));
+        const RecordedRequest request = f->files->service.requestsTo("POST", shortcuts).first();
+        QCOMPARE(request.jsonObject(),
+            (QJsonObject { { "name", "Rapport annuel.pdf (raccourci)" }, { "targetItemId", budget.id } }));
+        QCOMPARE(request.queryItem(QStringLiteral("onConflict")), QStringLiteral("rename"));
+
+        const QString announced = QStringLiteral("Raccourci vers « Rapport annuel.pdf » créé.");
+        if (refused) {
+            QVERIFY(waitUntil([&] { return f->page->window()->findChild<ErrorSnackbar*>() != nullptr; }));
+            QVERIFY(!toastTexts(f->page->window()).contains(announced));
+            return;
+        }
+        QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(announced); }));
+        QVERIFY(waitUntil([&] {
+            return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
+        }));
     }
 
     // Right-clicking an item outside a selection of two opens that item's menu; on one

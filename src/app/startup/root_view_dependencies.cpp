@@ -32,6 +32,8 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/data/drive_item_dto.h"
+#include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/opener/application/file_opener.h"
 #include "features/opener/application/opener_downloads.h"
@@ -92,6 +94,14 @@ QCoro::Task<QString> downloadArchive(SelectionZipDownloader* downloader, QString
     co_return path;
 }
 
+QCoro::Task<> createShortcutThrough(
+    FilesRemoteDatasource* remote, QString driveId, QString name, QString parentId, QString targetItemId)
+{
+    const DriveItemDto created = co_await remote->createShortcut(
+        std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
+    Q_UNUSED(created);
+}
+
 // The three sync banners over the sync status, for the file browser page.
 std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& locator)
 {
@@ -146,6 +156,11 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                     })
                 : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
             .makeSyncBanners = syncBannersFactory(*l),
+            .createShortcut =
+                [l](QString driveId, QString name, QString parentId, QString targetItemId) {
+                    return createShortcutThrough(&l->get<FilesRemoteDatasource>(), std::move(driveId),
+                        std::move(name), std::move(parentId), std::move(targetItemId));
+                },
         };
     };
 }

@@ -111,6 +111,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .revealer = m_deps.revealer,
             .openFile = m_deps.openFile,
             .downloadZip = m_deps.downloadZip,
+            .createShortcut = m_deps.createShortcut,
         },
         this);
     if (m_deps.uploads) {
