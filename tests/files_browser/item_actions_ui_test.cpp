@@ -2,6 +2,7 @@
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
@@ -281,6 +282,48 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
         }));
+    }
+
+    // The row's "Plus d'actions" opens the item's menu under the button: always there on
+    // a table row, in the hover cluster of a compact row.
+    void moreActionsButtonOpensTheItemMenu_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("table row") << 1200 << true;
+        QTest::newRow("compact row") << 520 << false;
+    }
+    void moreActionsButtonOpensTheItemMenu()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, table);
+        f->showPage(width, 700);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        auto* tile = qobject_cast<FileListTile*>(f->rows()->itemDelegate());
+        QVERIFY(tile);
+        QCOMPARE(tile->layout().table, table);
+        const DriveItem documents = itemNamed(QStringLiteral("Documents"));
+        const QRect row = f->rows()->visualRect(f->rows()->model()->index(rowOf(f->rows(), QStringLiteral("Documents")), 0));
+        QCOMPARE(tile->moreButtonRect(documents, row, false).isEmpty(), !table);
+        const QRect button = tile->moreButtonRect(documents, row, true);
+        QVERIFY(!button.isEmpty() && row.contains(button));
+
+        QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, button.center());
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>(QStringLiteral("itemMenu"));
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Renommer")));
+        const QWidget* card = popup->findChild<QWidget*>(QStringLiteral("menuCard"));
+        // Under the button, pushed left only as far as the window's edge asks.
+        const QPoint corner = f->page->window()->mapFromGlobal(
+            f->rows()->viewport()->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+        const QRect expected = ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Item, corner,
+            f->page->window()->size(), int(menuLabels(f->page->window()).size()));
+        QCOMPARE(card->mapTo(f->page->window(), QPoint(0, 0)), expected.topLeft());
+        QCOMPARE(expected.top(), corner.y());
+        // The tap did not open the folder.
+        QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
     }
 
     // Right-clicking an item outside a selection of two opens that item's menu; on one
