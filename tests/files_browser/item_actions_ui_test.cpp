@@ -2,12 +2,16 @@
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
+#include "features/files/application/details_panel_rules.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
+#include "features/files/presentation/secondary_item_action.h"
 #include "page_fixture.h"
 #include "support/test_registry.h"
 
@@ -20,6 +24,8 @@
 
 using namespace korvane;
 using namespace korvane::test;
+
+Q_DECLARE_METATYPE(korvane::ItemAction)
 
 namespace {
 
@@ -324,6 +330,69 @@ private Q_SLOTS:
         QCOMPARE(expected.top(), corner.y());
         // The tap did not open the folder.
         QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
+    }
+
+    // The static menu shows its entries as given, requirements or not, and is done once
+    // closed; an empty list opens nothing.
+    void staticMenuShowsItsEntriesAsGiven()
+    {
+        QVERIFY(openPage());
+        QWidget* window = f->page->window();
+        runTask(showStaticItemMenu(f->page.get(), f->page->mapToGlobal(QPoint(40, 40)), {}));
+        QVERIFY(!window->findChild<ActionMenuPopup*>());
+
+        QStringList chosen;
+        QList<PermissionMenuItem> entries {
+            { AppIconGlyph::Person, QStringLiteral("Changer le rôle"), SharePermission::manage,
+                [&chosen] { chosen.append(QStringLiteral("role")); } },
+            { AppIconGlyph::Delete, QStringLiteral("Retirer du groupe"), std::nullopt,
+                [&chosen] { chosen.append(QStringLiteral("remove")); }, true },
+        };
+        QCoro::Task<> menu = showStaticItemMenu(f->page.get(), f->page->mapToGlobal(QPoint(40, 40)), entries);
+        auto* popup = window->findChild<ActionMenuPopup*>(QStringLiteral("selectionMenu"));
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(!popup->isLoading());
+        QCOMPARE(menuLabels(window), (QStringList { "Changer le rôle", "Retirer du groupe" }));
+        QVERIFY(!menu.isReady());
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Retirer du groupe"))
+                entry->click();
+        }
+        QCOMPARE(chosen, QStringList { QStringLiteral("remove") });
+        QVERIFY(waitUntil([&] { return menu.isReady(); }));
+    }
+
+    // The lists outside the browser hand on the details and activity actions; the
+    // others are not theirs to handle here.
+    void secondaryActionsOpenTheDetails_data()
+    {
+        QTest::addColumn<ItemAction>("action");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("details") << ItemAction::showDetails << true << int(details_panel::info);
+        QTest::newRow("activity") << ItemAction::showActivity << true << int(details_panel::activity);
+        QTest::newRow("rename") << ItemAction::rename << false << -1;
+    }
+    void secondaryActionsOpenTheDetails()
+    {
+        QFETCH(ItemAction, action);
+        QFETCH(bool, handled);
+        QFETCH(int, tab);
+        QVERIFY(openPage());
+        const DetailsDialogContext details { .browser = f->files->bloc.get() };
+        QCOMPARE(handleSecondaryItemAction(f->page.get(), details, itemNamed(QStringLiteral("Plage.jpg")), action), handled);
+        DetailsDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<DetailsDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        if (!handled) {
+            QVERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->panel()->currentTab(), tab);
+        dialog->close();
     }
 
     // Right-clicking an item outside a selection of two opens that item's menu; on one
