@@ -3,12 +3,14 @@
 #include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/files/application/details_panel_rules.h"
+#include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
+#include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
 #include "features/files/presentation/secondary_item_action.h"
@@ -18,7 +20,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -393,6 +398,70 @@ private Q_SLOTS:
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->panel()->currentTab(), tab);
         dialog->close();
+    }
+
+    // A crumb takes a dragged item unless it is the open folder, the item itself, or the
+    // folder the item already lies in.
+    void crumbTakesOnlyAMoveThatChangesSomething_data()
+    {
+        QTest::addColumn<int>("crumb");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("root from a subfolder") << 0 << "x" << "b" << true;
+        QTest::newRow("already there") << 1 << "x" << "a" << false;
+        QTest::newRow("the folder itself") << 1 << "a" << "r" << false;
+        QTest::newRow("open folder") << 2 << "x" << "q" << false;
+    }
+    void crumbTakesOnlyAMoveThatChangesSomething()
+    {
+        QFETCH(int, crumb);
+        QFETCH(QString, itemId);
+        QFETCH(QString, parentId);
+        QFETCH(bool, accepted);
+        BreadcrumbsBar bar;
+        bar.setCrumbs({ { "r", "Mon drive" }, { "a", "A" }, { "b", "B" } });
+        DriveItem item;
+        item.id = itemId;
+        item.parentId = parentId;
+        QCOMPARE(bar.acceptsDrop(crumb, item), accepted);
+    }
+
+    // An item dragged from the listing onto a crumb of the path is moved into that
+    // folder, told as a drop onto a folder is; the open folder's crumb refuses it.
+    void dropOntoACrumbMovesTheItem()
+    {
+        QVERIFY(openPage());
+        const DriveItem documents = itemNamed(QStringLiteral("Documents"));
+        f->files->bloc->add(OpenFolder { documents });
+        QVERIFY(waitUntil([&] { return !itemNamed(QStringLiteral("Contrats")).id.isEmpty(); }));
+        f->files->bloc->add(OpenFolder { itemNamed(QStringLiteral("Contrats")) });
+        QVERIFY(waitUntil([&] { return !itemNamed(QStringLiteral("Contrat fournisseur.pdf")).id.isEmpty(); }));
+        const DriveItem contract = itemNamed(QStringLiteral("Contrat fournisseur.pdf"));
+        auto* bar = f->page->findChild<BreadcrumbsBar*>(QStringLiteral("breadcrumbsBar"));
+        QVERIFY(waitUntil([&] { return bar->crumbs().size() == 3 && bar->findChild<QWidget*>("crumb2"); }));
+
+        const auto dropOnCrumb = [&](const QString& crumbName) {
+            QWidget* crumb = bar->findChild<QWidget*>(crumbName);
+            QMimeData data;
+            data.setData(QString::fromLatin1(item_drag::kMimeType), contract.id.toUtf8());
+            const QPoint at = crumb->rect().center();
+            QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(crumb, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(crumb, &drop);
+            return drop.isAccepted();
+        };
+        QVERIFY(!bar->findChild<QWidget*>("crumb2")->acceptDrops());
+        QVERIFY(dropOnCrumb(QStringLiteral("crumb1")));
+        const QString itemPath = QStringLiteral("/api/v1/drives/d1/items/") + contract.id;
+        QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("PATCH", itemPath).isEmpty(); }));
+        QCOMPARE(f->files->service.requestsTo("PATCH", itemPath).first().jsonObject().value("parentId").toString(),
+            documents.id);
+        QVERIFY(toastTexts(f->page->window())
+                    .contains(QStringLiteral("Deplacement de « Contrat fournisseur.pdf » vers « Documents »…")));
     }
 
     // Right-clicking an item outside a selection of two opens that item's menu; on one

@@ -446,6 +446,21 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_breadcrumbs = new BreadcrumbsBar(m_folderHeader);
     connect(m_breadcrumbs, &BreadcrumbsBar::crumbTapped, this,
         [this](int index) { m_deps.browser.add(NavigateToBreadcrumb { index }); });
+    // Items are dragged from the open folder's listing.
+    m_breadcrumbs->setItemLookup([this](const QString& id) -> std::optional<DriveItem> {
+        const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+        if (!loaded)
+            return std::nullopt;
+        for (const DriveItem& item : loaded->items) {
+            if (item.id == id)
+                return item;
+        }
+        return std::nullopt;
+    });
+    connect(m_breadcrumbs, &BreadcrumbsBar::itemDropped, this, [this](const DriveItem& item, int index) {
+        const Breadcrumb crumb = m_breadcrumbs->crumbs().value(index);
+        moveByDrop(item, crumb.itemId, crumb.name);
+    });
     folder->addWidget(m_breadcrumbs);
     column->addWidget(m_folderHeader);
 
@@ -481,7 +496,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);
-    connect(m_list, &FilesListView::moveRequested, this, &FilesBrowserPage::moveByDrop);
+    connect(m_list, &FilesListView::moveRequested, this,
+        [this](const DriveItem& item, const DriveItem& folder) { moveByDrop(item, folder.id, folder.name); });
     column->addWidget(m_list, 1);
 
     m_grid = new FilesGridView(*m_selection, m_deps.viewMode, m_deps.thumbnails, content);
@@ -491,7 +507,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         [this](const DriveItem& item) { m_actions->onItemAction(item, ItemAction::share); });
     connect(m_grid, &FilesGridView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_grid, &FilesGridView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
-    connect(m_grid, &FilesGridView::moveRequested, this, &FilesBrowserPage::moveByDrop);
+    connect(m_grid, &FilesGridView::moveRequested, this,
+        [this](const DriveItem& item, const DriveItem& folder) { moveByDrop(item, folder.id, folder.name); });
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
     m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
     column->addWidget(m_grid, 1);
@@ -607,11 +624,11 @@ void FilesBrowserPage::renderLoaded()
     placeSidePanel();
 }
 
-void FilesBrowserPage::moveByDrop(const DriveItem& item, const DriveItem& folder)
+void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName)
 {
-    m_deps.browser.add(MoveRequested { item, folder.id });
+    m_deps.browser.add(MoveRequested { item, folderId });
     AppSnackbar::info(this,
-        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folder.name
+        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folderName
             + QStringLiteral(" »…"));
 }
 

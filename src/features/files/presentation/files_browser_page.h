@@ -69,7 +69,8 @@ private:
     void showSelectionMoreMenu(QWidget* anchor);
     QWidget* wrapForDrops(QWidget* body);
     void refreshAfterUpload(const QString& parentId);
-    void moveByDrop(const DriveItem& item, const DriveItem& folder);
+    // A dragged item dropped onto a folder of the listing or a crumb of the path.
+    void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
     void placeSidePanel();
     bool dockDetails(const std::optional<DriveItem>& item, int tabIndex);
 
