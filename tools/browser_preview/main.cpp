@@ -1,6 +1,7 @@
 // Shows the file browser page of drive "d1" over the loopback fake service: `--step
 // root` (the root listing), `folder` (a sub-folder with its path), `empty` (an empty
-// folder), `selection` (two rows selected), `loading` (the root never answers) or
+// folder), `selection` (two rows selected), `loading` (the root never answers; in the
+// grid with `loading-grid`) or
 // `error` (the service fails and nothing is cached), `item-menu` (the menu of a file),
 // `more-menu` (the same menu from the row's "Plus d'actions" button),
 // `selection-menu` (the menu of two selected items), `rename` (a name edited in place)
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
-        QStringLiteral("root, folder, empty, selection, loading, error, item-menu, more-menu, selection-menu, rename or move"),
+        QStringLiteral("root, folder, empty, selection, loading, loading-grid, error, item-menu, more-menu, selection-menu, rename or move"),
         QStringLiteral("root"), 1400);
     commandLine.process(app);
 
@@ -159,7 +160,9 @@ int main(int argc, char** argv)
     korvane::test::PageFixture fixture;
     if (!fixture.start())
         qFatal("the loopback service could not start");
-    if (step == QLatin1String("loading"))
+    if (step == QLatin1String("loading-grid"))
+        fixture.viewMode.toggle();
+    if (step.startsWith(QLatin1String("loading")))
         fixture.files->service.on("GET", fixture.tree->rootPath(), FakeResponse::data(QJsonObject {}).holdAfter(0));
     else if (step == QLatin1String("error"))
         fixture.files->service.on("GET", fixture.tree->rootPath(),

@@ -8,6 +8,7 @@
 #include "design_system/desktop/drop_zone.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -37,6 +38,7 @@
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
 #include "features/files/presentation/section_view_toggle.h"
+#include "features/files/presentation/view_cross_fade.h"
 #include "features/files/presentation/workspace_banner.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
@@ -512,6 +514,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
     m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
     column->addWidget(m_grid, 1);
+    m_viewFade = new ViewCrossFade(content);
     if (StateHolder<QSet<QString>>* pinned = m_deps.pinnedItems) {
         const auto showPinned = [this, pinned] {
             m_list->setPinned(pinned->state());
@@ -589,7 +592,8 @@ void FilesBrowserPage::renderBrowser()
         renderLoaded();
     } else if (m_browserKind != BrowserKind::Loading) {
         m_shownError.reset();
-        auto* placeholder = new SkeletonFileList(8);
+        QWidget* placeholder = m_deps.viewMode.state() == ViewMode::grid ? static_cast<QWidget*>(new SkeletonFileGrid(12))
+                                                                          : new SkeletonFileList(8);
         placeholder->setObjectName(QStringLiteral("browserLoading"));
         auto* holder = new QWidget;
         auto* layout = new QVBoxLayout(holder);
@@ -613,6 +617,9 @@ void FilesBrowserPage::renderLoaded()
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
+    const bool swapped = !loaded->items.isEmpty() && (grid ? m_list->isVisible() : m_grid->isVisible());
+    if (swapped)
+        m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
     m_list->setVisible(!loaded->items.isEmpty() && !grid);
     m_grid->setVisible(!loaded->items.isEmpty() && grid);
     m_list->setOwnerLabel(ownerLabel());

@@ -20,6 +20,7 @@ class FilesBrowserUploads;
 class FilesDetailSidePanel;
 class FilesDetailsDock;
 class FilesGridView;
+class ViewCrossFade;
 class FilesListView;
 class SectionViewToggle;
 class NavHistoryButtons;
@@ -108,6 +109,7 @@ private:
     QWidget* m_emptyFolder = nullptr;
     FilesListView* m_list = nullptr;
     FilesGridView* m_grid = nullptr;
+    ViewCrossFade* m_viewFade = nullptr;
     FilesDetailSidePanel* m_sidePanel = nullptr;
     FilesDetailsDock* m_detailsDock = nullptr;
     SectionViewToggle* m_rootToggle = nullptr;
