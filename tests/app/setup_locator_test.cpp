@@ -2,6 +2,7 @@
 #include "app/startup/startup_context.h"
 #include "app/startup/startup_steps.h"
 #include "auth_session/auth_cubit.h"
+#include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shared_items_store.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/auth_refresh_interceptor.h"
@@ -14,6 +15,7 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/sync/data/conflict_resolver.h"
 #include "features/upload/application/folder_upload_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "platform_adapter/network_reachability_monitor.h"
@@ -26,6 +28,30 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+
+namespace {
+
+// A platform scheduler that exists, recording what it is asked.
+class RecordingPeriodicTasks final : public korvane::PeriodicTaskScheduler {
+public:
+    QStringList calls;
+    bool refuseInitialize = false;
+
+    QCoro::Task<> initialize(EntryPoint) override
+    {
+        calls.append(QStringLiteral("initialize"));
+        if (refuseInitialize)
+            throw std::runtime_error("refused");
+        co_return;
+    }
+    QCoro::Task<> registerPeriodic(QString taskName, std::chrono::minutes) override
+    {
+        calls.append(QStringLiteral("register ") + taskName);
+        co_return;
+    }
+};
+
+} // namespace
 
 namespace korvane::test {
 
@@ -74,6 +100,26 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&cache] { return !cache.get("a"); }));
         QVERIFY(cache.get("b"));
         QVERIFY(!cache.get("c"));
+    }
+
+    // Start-up asks for the periodic background sync: here no platform scheduler exists,
+    // so the step fails quietly; a scheduler that exists is initialised, then given the
+    // task.
+    void backgroundSyncRegistersOnlyWithAScheduler()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.locator->isRegistered<ConflictResolver>());
+        QVERIFY(!runTask(startBackgroundSync(&f.locator->get<BackgroundSyncScheduler>())));
+
+        auto platform = std::make_shared<RecordingPeriodicTasks>();
+        BackgroundSyncScheduler scheduler(platform);
+        QVERIFY(runTask(startBackgroundSync(&scheduler)));
+        QCOMPARE(platform->calls, (QStringList { "initialize", "register korvane.background_sync" }));
+        platform->refuseInitialize = true;
+        platform->calls.clear();
+        QVERIFY(!runTask(startBackgroundSync(&scheduler)));
+        QCOMPARE(platform->calls, QStringList { "initialize" });
     }
 
     // The listing observer, the status file at start-up and the registry stand-in, as the

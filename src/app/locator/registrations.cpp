@@ -13,6 +13,7 @@
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
 #include "core/device/device_id_provider.h"
+#include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shared_items_store.h"
 #include "core/explorer/shell_status_provider.h"
 #include "core/explorer/shell_status_publisher.h"
@@ -160,6 +161,8 @@ void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
         [](ServiceLocator& l) { return std::make_shared<CapabilitiesService>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerLazySingleton<DeviceIdProvider>(
         [](ServiceLocator& l) { return std::make_shared<DeviceIdProvider>(l.get<Preferences>()); });
+    locator.registerLazySingleton<BackgroundSyncScheduler>(
+        [](ServiceLocator&) { return std::make_shared<BackgroundSyncScheduler>(); });
     if (locator.isRegistered<TrayIcon>() && locator.isRegistered<DesktopWindowController>()) {
         locator.registerLazySingleton<KorvaTrayService>([](ServiceLocator& l) {
             return std::make_shared<KorvaTrayService>(l.get<TrayIcon>(), l.get<DesktopWindowController>());

@@ -18,6 +18,7 @@
 #include "features/sync/application/sync_coordinator.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/conflict_detector.h"
+#include "features/sync/data/conflict_resolver.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/qt_connectivity_monitor.h"
 #include "features/sync/data/remote_snapshot_store.h"
@@ -49,6 +50,9 @@ void registerServerSync(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<RemoteSnapshotStore>(l.get<AppDatabase>(), l.get<Clock>()); });
     locator.registerLazySingleton<ConflictDetector>(
         [](ServiceLocator& l) { return std::make_shared<ConflictDetector>(l.get<AppDatabase>(), l.get<Clock>()); });
+    // Nothing looks it up: the conflicts screen resolves through the detector.
+    locator.registerLazySingleton<ConflictResolver>(
+        [](ServiceLocator& l) { return std::make_shared<ConflictResolver>(l.get<AppDatabase>(), l.get<Clock>()); });
     locator.registerLazySingleton<DeltaSyncService>([](ServiceLocator& l) {
         ServiceLocator* services = &l;
         return std::make_shared<DeltaSyncService>(l.get<DeltaSyncRemoteDatasource>(), l.get<AppDatabase>(),
