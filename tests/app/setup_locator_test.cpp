@@ -4,6 +4,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shared_items_store.h"
+#include "core/explorer/shell_status_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
@@ -15,6 +16,7 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/conflict_resolver.h"
 #include "features/upload/application/folder_upload_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
@@ -122,8 +124,8 @@ private Q_SLOTS:
         QCOMPARE(platform->calls, QStringList { "initialize" });
     }
 
-    // The listing observer, the status file at start-up and the registry stand-in, as the
-    // application wires them; no sync engine yet, so no sync status source.
+    // The listing observer, the status file at start-up and after a failed sync cycle,
+    // and the registry stand-in, as the application wires them.
     void explorerIntegrationIsWired()
     {
         RootFixture f;
@@ -162,6 +164,16 @@ private Q_SLOTS:
         QVERIFY(runTask(shellNamespace.registerEntry("C:\\Sync", std::nullopt)));
         QVERIFY(runTask(shellNamespace.isRegistered()));
         QVERIFY(QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")));
+
+        // The status file follows the sync status: a cycle that fails (the service knows
+        // nothing of the drive) writes it again once the delay has passed.
+        QVERIFY(status.remove());
+        SyncStatusCubit& sync = context.locator->get<SyncStatusCubit>();
+        runTask(sync.start(QStringLiteral("d1")));
+        QVERIFY(waitUntil([&] { return sync.state().mode == SyncMode::error; }));
+        QVERIFY(waitUntil([&] { return QFileInfo::exists(status.fileName()); },
+            int(ShellStatusService::defaultDelay.count()) + 5000));
+        sync.stop();
     }
 
     // One queue for the application, running what is queued through the shared client.

@@ -386,8 +386,8 @@ void registerExplorerIntegration(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<WindowsShellNamespaceService>(l.get<ProcessRunner>()); });
     locator.registerLazySingleton<SharedItemsStore>(
         [](ServiceLocator& l) { return std::make_shared<SharedItemsStore>(l.get<Preferences>()); });
-    // The sync engine registers its status source when it lands; until then the status
-    // file is written at start-up only.
+    // Follows the sync status holder's source when the sync services are registered;
+    // without it the status file is written at start-up only.
     locator.registerLazySingleton<ShellStatusService>([](ServiceLocator& l) {
         auto provider = std::make_unique<ShellStatusProvider>(l.get<AppDatabase>(), l.get<SharedItemsStore>());
         auto publisher

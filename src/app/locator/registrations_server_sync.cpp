@@ -1,6 +1,7 @@
 #include "app/locator/registrations.h"
 #include "app/root/app_files_status_feed.h"
 #include "app/root/conflicts_count_badge.h"
+#include "app/root/sync_status_cubit_source.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
@@ -112,6 +113,10 @@ void registerSyncCycle(ServiceLocator& locator)
             .clock = l.get<Clock>(),
             .connectivity = &l.get<ConnectivityMonitor>(),
         });
+    });
+    // The Explorer status file is written again after each idle or error state.
+    locator.registerLazySingleton<SyncStatusSource>([](ServiceLocator& l) -> std::shared_ptr<SyncStatusSource> {
+        return std::make_shared<SyncStatusCubitSource>(l.get<SyncStatusCubit>());
     });
     // The browser status bar's sync state, pinned count and quota.
     locator.registerLazySingleton<FilesStatusFeed>([](ServiceLocator& l) -> std::shared_ptr<FilesStatusFeed> {
