@@ -20,6 +20,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -34,6 +35,30 @@
 #include <QVBoxLayout>
 
 namespace korvane {
+
+namespace {
+
+TraySyncState trayStateOfUploads(const QList<UploadTask>& tasks)
+{
+    bool active = false;
+    for (const UploadTask& task : tasks) {
+        if (task.status == UploadStatus::failed)
+            return TraySyncState::error;
+        active = active || task.status == UploadStatus::uploading || task.status == UploadStatus::queued;
+    }
+    return active ? TraySyncState::syncing : TraySyncState::idle;
+}
+
+TraySyncState morePressingTrayState(TraySyncState first, TraySyncState second)
+{
+    if (first == TraySyncState::error || second == TraySyncState::error)
+        return TraySyncState::error;
+    if (first == TraySyncState::syncing || second == TraySyncState::syncing)
+        return TraySyncState::syncing;
+    return TraySyncState::idle;
+}
+
+} // namespace
 
 namespace {
 
@@ -110,6 +135,11 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
             if (self)
                 self->toggleSyncPause();
         });
+    }
+
+    if (m_deps.tray && m_deps.uploadQueue) {
+        m_subscriptions << connect(
+            m_deps.uploadQueue, &StateHolderBase::stateChanged, this, &KorvaneApp::showSyncStatusInTray);
     }
 
     if (m_deps.syncStatus) {
@@ -214,20 +244,26 @@ void KorvaneApp::onApplicationStateChanged(Qt::ApplicationState state)
         fireAndForget(m_deps.syncStatus->syncOnce(), QStringLiteral("synchronisation au retour"));
 }
 
+// The tray shows the more pressing of the sync cycles' state and the upload queue's:
+// a failed upload is an error even while the cycles are idle.
 void KorvaneApp::showSyncStatusInTray()
 {
-    switch (m_deps.syncStatus->state().mode) {
+    TraySyncState fromSync = TraySyncState::idle;
+    switch (m_deps.syncStatus ? m_deps.syncStatus->state().mode : SyncMode::idle) {
     case SyncMode::syncing:
-        m_deps.tray->updateState(TraySyncState::syncing);
+        fromSync = TraySyncState::syncing;
         break;
     case SyncMode::error:
-        m_deps.tray->updateState(TraySyncState::error);
+        fromSync = TraySyncState::error;
         break;
     case SyncMode::idle:
     case SyncMode::offline:
-        m_deps.tray->updateState(TraySyncState::idle);
+        fromSync = TraySyncState::idle;
         break;
     }
+    const TraySyncState fromUploads
+        = m_deps.uploadQueue ? trayStateOfUploads(m_deps.uploadQueue->state()) : TraySyncState::idle;
+    m_deps.tray->updateState(morePressingTrayState(fromSync, fromUploads));
 }
 
 void KorvaneApp::onLockChanged()
