@@ -21,10 +21,11 @@ void ViewCrossFade::start(QWidget* outgoing, QWidget* incoming)
     finish();
     if (Motion::reduced() || !outgoing || !incoming || !outgoing->isVisible() || outgoing->size().isEmpty())
         return;
-    m_picture = new QLabel(m_host);
-    m_picture->setObjectName(QStringLiteral("viewCrossFadePicture"));
-    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_picture->setPixmap(outgoing->grab());
+    auto* picture = new QLabel(m_host);
+    picture->setObjectName(QStringLiteral("viewCrossFadePicture"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setPixmap(outgoing->grab());
+    m_picture = picture;
     m_picture->setGeometry(QRect(outgoing->mapTo(m_host, QPoint(0, 0)), outgoing->size()));
     auto* pictureOpacity = new QGraphicsOpacityEffect(m_picture);
     m_picture->setGraphicsEffect(pictureOpacity);

@@ -2,10 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
-
-class QLabel;
-class QPropertyAnimation;
-class QWidget;
+#include <QPropertyAnimation>
+#include <QWidget>
 
 namespace korvane {
 
@@ -27,7 +25,7 @@ private:
     void finish();
 
     QWidget* m_host;
-    QPointer<QLabel> m_picture;
+    QPointer<QWidget> m_picture;
     QPointer<QWidget> m_incoming;
     QPointer<QPropertyAnimation> m_fadeOut;
     QPointer<QPropertyAnimation> m_fadeIn;
