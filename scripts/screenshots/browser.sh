@@ -2,7 +2,8 @@
 # browser.sh [build-dir]
 # Screenshots of the file browser page under Xvfb into screenshots/out/, over the
 # loopback fake service's sample tree: the root at 599, 760 and 1400 px, a sub-folder,
-# an empty folder, a selection, the loading and the failure screens, light and dark.
+# an empty folder, a selection, the loading screens of the list and of the grid and the
+# failure screen, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -23,6 +24,7 @@ for theme in light dark; do
   shot "browser-empty-$theme" --step empty --width 1000 --theme "$theme"
   shot "browser-selection-$theme" --step selection --width 1000 --theme "$theme"
   shot "browser-loading-$theme" --step loading --width 1000 --theme "$theme"
+  shot "browser-loading-grid-$theme" --step loading-grid --width 1000 --theme "$theme"
   shot "browser-error-$theme" --step error --width 1000 --theme "$theme"
 done
 ls -l "$out"/browser-*.png

@@ -3,7 +3,7 @@
 # Screenshots of the root view under Xvfb into screenshots/out/, running the real root
 # view over the loopback fake service: the sign-in page it starts on without a stored
 # session, the home location after sign-in (light and dark), and the personal-drive page
-# while the drive loads.
+# while the drive loads, and the workspaces overview reached from the sidebar.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -20,4 +20,6 @@ shot root-login --step login
 shot root-home-light --step home
 shot root-home-dark --step home --theme dark
 shot root-personal --step personal
+shot root-workspaces-light --step workspaces
+shot root-workspaces-dark --step workspaces --theme dark
 ls -l "$out"/root-*.png

@@ -2,7 +2,8 @@
 # transfers.sh [build-dir]
 # Screenshots under Xvfb into screenshots/out/: the transfers card with running, failed
 # and done upload and download rows above the browser's status bar, the duplicate-name
-# dialog, and the status bar in its other states, light and dark.
+# dialog, the status bar in its other states, and the card docked at 1440 × 900 with
+# 147 rows of both directions, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -19,5 +20,6 @@ for theme in light dark; do
   for scene in panel duplicate status; do
     shot "transfers-$scene-$theme" --scene "$scene" --width 1280 --theme "$theme"
   done
+  shot "transfers-many-$theme" --scene many --width 1440 --theme "$theme"
 done
-ls -l "$out"/transfers-{panel,duplicate,status}-*.png
+ls -l "$out"/transfers-{panel,duplicate,status,many}-*.png

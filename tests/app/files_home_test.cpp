@@ -1,7 +1,13 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/presentation/drive_card.h"
+#include "features/drives/presentation/drive_card_header.h"
+#include "features/drives/presentation/workspaces_overview_page.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/shell/presentation/shell_nav_row.h"
+#include "features/shell/presentation/workspace_sidebar.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
@@ -9,6 +15,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractItemModel>
+#include <QJsonArray>
 #include <QListView>
 #include <QTest>
 
@@ -68,6 +75,49 @@ private Q_SLOTS:
         app.router().go(QStringLiteral("/"));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
         QCOMPARE(f.service.requestsTo("GET", tree.rootPath()).size(), 1);
+    }
+
+    // "Espaces" in the sidebar shows every drive as a card; a card's header makes its
+    // drive the active one and returns to the file browser.
+    void workspacesEntryOpensTheOverviewAndItsDrives()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("GET", "/api/v1/drives",
+            FakeResponse::data(QJsonArray { rootDriveJson("d-me", "PERSONAL"), rootDriveJson("d-org", "ORGANIZATION") }));
+        f.service.on("GET", "/api/v1/drives/d-org", FakeResponse::data(rootDriveJson("d-org", "ORGANIZATION")));
+        FakeDriveTree mine(QStringLiteral("d-me"));
+        mine.serve(f.service);
+        FakeDriveTree shared(QStringLiteral("d-org"));
+        shared.addFolder(shared.rootId(), QStringLiteral("Contrats"));
+        shared.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1300, 800);
+        app.show();
+        runTask(signInAs(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.findChild<WorkspaceSidebar*>() != nullptr; }));
+        ShellNavRow* entry = app.findChild<WorkspaceSidebar*>()->entryRow(QStringLiteral("workspaces"));
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("Espaces"));
+        QTest::mouseClick(entry, Qt::LeftButton);
+
+        WorkspacesOverviewPage* overview = nullptr;
+        QVERIFY(waitUntil([&] {
+            overview = app.findChild<WorkspacesOverviewPage*>();
+            return overview && overview->isVisible() && overview->cards().size() == 2;
+        }));
+        DriveCard* organisation = overview->cards().at(1);
+        QTest::mouseClick(
+            organisation->findChild<DriveCardHeader*>(QStringLiteral("driveCardHeader")), Qt::LeftButton, {}, QPoint(30, 20));
+        QVERIFY(waitUntil([&] {
+            const auto* loaded = f.locator->get<ActiveDriveCubit>().as<ActiveDriveLoaded>();
+            return loaded && loaded->drive.id == QLatin1String("d-org");
+        }));
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Contrats" }; }));
+        QVERIFY(waitUntil([&] { return !app.findChild<WorkspacesOverviewPage*>(); }));
     }
 };
 

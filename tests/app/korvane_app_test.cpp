@@ -6,6 +6,7 @@
 #include "core/desktop/korva_tray_service.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
+#include "data_engine/upload_task_store.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
@@ -13,6 +14,8 @@
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/security/presentation/security_page.h"
+#include "features/upload/application/upload_queue_cubit.h"
+#include "features/upload/domain/upload_status.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/test_registry.h"
@@ -250,6 +253,43 @@ private Q_SLOTS:
         tray.onTrayMenuItemClick(QStringLiteral("pause"));
         QVERIFY(!tray.isSyncPaused());
         QCOMPARE(binder->calls.mid(binder->calls.size() - 2), (QStringList { "pause", "resume" }));
+    }
+
+    // The tray follows the upload queue as well as the sync cycles: a failed upload is
+    // an error; a queue of finished and canceled tasks leaves it idle.
+    void trayFollowsTheUploadQueue_data()
+    {
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<int>("tray");
+        QTest::newRow("a failed upload") << QStringList { upload_state::done, upload_state::failed }
+                                         << int(TraySyncState::error);
+        QTest::newRow("nothing left to send") << QStringList { upload_state::done, upload_state::canceled }
+                                              << int(TraySyncState::idle);
+    }
+    void trayFollowsTheUploadQueue()
+    {
+        QFETCH(QStringList, states);
+        QFETCH(int, tray);
+        RootFixture f;
+        QVERIFY(f.start());
+        KorvaTrayService& trayService = f.locator->get<KorvaTrayService>();
+        trayService.initialize();
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
+        for (int index = 0; index < states.size(); ++index) {
+            const QString id = QStringLiteral("t%1").arg(index);
+            UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
+                .driveId = QStringLiteral("d1"),
+                .parentId = QStringLiteral("p1"),
+                .fileName = id + QStringLiteral(".txt"),
+                .localPath = f.folder.filePath(id),
+                .createdAt = QDateTime::currentDateTimeUtc() });
+            row.totalBytes = 3;
+            row.state = states.at(index);
+            runTask(f.locator->get<UploadTaskStore>().enqueue(std::move(row)));
+        }
+        QVERIFY(waitUntil([&] { return queue.state().size() == states.size(); }));
+        QCOMPARE(int(trayService.currentState()), tray);
     }
 };
 

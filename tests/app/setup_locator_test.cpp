@@ -2,7 +2,9 @@
 #include "app/startup/startup_context.h"
 #include "app/startup/startup_steps.h"
 #include "auth_session/auth_cubit.h"
+#include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shared_items_store.h"
+#include "core/explorer/shell_status_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
@@ -14,6 +16,8 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
+#include "features/sync/application/sync_status_cubit.h"
+#include "features/sync/data/conflict_resolver.h"
 #include "features/upload/application/folder_upload_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "platform_adapter/network_reachability_monitor.h"
@@ -26,6 +30,30 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+
+namespace {
+
+// A platform scheduler that exists, recording what it is asked.
+class RecordingPeriodicTasks final : public korvane::PeriodicTaskScheduler {
+public:
+    QStringList calls;
+    bool refuseInitialize = false;
+
+    QCoro::Task<> initialize(EntryPoint) override
+    {
+        calls.append(QStringLiteral("initialize"));
+        if (refuseInitialize)
+            throw std::runtime_error("refused");
+        co_return;
+    }
+    QCoro::Task<> registerPeriodic(QString taskName, std::chrono::minutes) override
+    {
+        calls.append(QStringLiteral("register ") + taskName);
+        co_return;
+    }
+};
+
+} // namespace
 
 namespace korvane::test {
 
@@ -76,8 +104,28 @@ private Q_SLOTS:
         QVERIFY(!cache.get("c"));
     }
 
-    // The listing observer, the status file at start-up and the registry stand-in, as the
-    // application wires them; no sync engine yet, so no sync status source.
+    // Start-up asks for the periodic background sync: here no platform scheduler exists,
+    // so the step fails quietly; a scheduler that exists is initialised, then given the
+    // task.
+    void backgroundSyncRegistersOnlyWithAScheduler()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.locator->isRegistered<ConflictResolver>());
+        QVERIFY(!runTask(startBackgroundSync(&f.locator->get<BackgroundSyncScheduler>())));
+
+        auto platform = std::make_shared<RecordingPeriodicTasks>();
+        BackgroundSyncScheduler scheduler(platform);
+        QVERIFY(runTask(startBackgroundSync(&scheduler)));
+        QCOMPARE(platform->calls, (QStringList { "initialize", "register korvane.background_sync" }));
+        platform->refuseInitialize = true;
+        platform->calls.clear();
+        QVERIFY(!runTask(startBackgroundSync(&scheduler)));
+        QCOMPARE(platform->calls, QStringList { "initialize" });
+    }
+
+    // The listing observer, the status file at start-up and after a failed sync cycle,
+    // and the registry stand-in, as the application wires them.
     void explorerIntegrationIsWired()
     {
         RootFixture f;
@@ -116,6 +164,16 @@ private Q_SLOTS:
         QVERIFY(runTask(shellNamespace.registerEntry("C:\\Sync", std::nullopt)));
         QVERIFY(runTask(shellNamespace.isRegistered()));
         QVERIFY(QFileInfo::exists(f.folder.filePath("config/current_user_registry.json")));
+
+        // The status file follows the sync status: a cycle that fails (the service knows
+        // nothing of the drive) writes it again once the delay has passed.
+        QVERIFY(status.remove());
+        SyncStatusCubit& sync = context.locator->get<SyncStatusCubit>();
+        runTask(sync.start(QStringLiteral("d1")));
+        QVERIFY(waitUntil([&] { return sync.state().mode == SyncMode::error; }));
+        QVERIFY(waitUntil([&] { return QFileInfo::exists(status.fileName()); },
+            int(ShellStatusService::defaultDelay.count()) + 5000));
+        sync.stop();
     }
 
     // One queue for the application, running what is queued through the shared client.

@@ -1,13 +1,19 @@
 #include "design_system/controls/app_text_field.h"
+#include "design_system/feedback/skeleton_file_grid.h"
+#include "design_system/feedback/skeleton_file_list.h"
+#include "design_system/support/motion.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/error_snackbar.h"
 #include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/drive_selector.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "page_fixture.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -270,6 +276,51 @@ private Q_SLOTS:
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().first().toString(), QStringLiteral("d1"));
         QVERIFY(waitForRoot());
+    }
+
+    // While the folder loads, the placeholder has the shape of the view it stands for.
+    void loadingPlaceholderFollowsTheViewMode_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void loadingPlaceholderFollowsTheViewMode()
+    {
+        QFETCH(bool, grid);
+        if (grid)
+            f->viewMode.toggle();
+        f->files->service.on("GET", f->tree->rootPath(), FakeResponse::data(QJsonObject {}).holdAfter(0));
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QWidget* placeholder = nullptr;
+        QVERIFY(waitUntil([&] { return (placeholder = page.findChild<QWidget*>("browserLoading")) != nullptr; }));
+        QCOMPARE(qobject_cast<SkeletonFileGrid*>(placeholder) != nullptr, grid);
+        QCOMPARE(qobject_cast<SkeletonFileList*>(placeholder) != nullptr, !grid);
+    }
+
+    // Switching between list and grid fades the old view out over the new one, which
+    // is left plain once the fade is over.
+    void switchingViewsCrossFades()
+    {
+        const bool reduced = Motion::reduced();
+        Motion::setReduced(false);
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        auto* grid = page.findChild<FilesGridView*>();
+        f->viewMode.toggle();
+        QVERIFY(grid->isVisible());
+        auto* picture = page.findChild<QLabel*>("viewCrossFadePicture");
+        QVERIFY(picture && picture->isVisible());
+        QVERIFY(qobject_cast<QGraphicsOpacityEffect*>(grid->graphicsEffect()));
+        QVERIFY(waitUntil([&] { return !grid->graphicsEffect(); }));
+        QVERIFY(waitUntil([&] { return !page.findChild<QLabel*>("viewCrossFadePicture"); }));
+        Motion::setReduced(true);
+        f->viewMode.toggle();
+        QVERIFY(f->rows()->isVisible());
+        QVERIFY(!page.findChild<QLabel*>("viewCrossFadePicture"));
+        Motion::setReduced(reduced);
     }
 };
 

@@ -1,21 +1,36 @@
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "error_views/error_snackbar.h"
 #include "features/files/presentation/action_menu_popup.h"
+#include "features/files/application/details_panel_rules.h"
+#include "features/files/presentation/breadcrumbs_bar.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/details_panel.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
+#include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
+#include "features/files/presentation/secondary_item_action.h"
 #include "page_fixture.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace korvane;
 using namespace korvane::test;
+
+Q_DECLARE_METATYPE(korvane::ItemAction)
 
 namespace {
 
@@ -39,6 +54,14 @@ QStringList menuLabels(QWidget* window)
             labels.append(entry->text());
     }
     return labels;
+}
+
+QStringList toastTexts(QWidget* window)
+{
+    QStringList texts;
+    for (ToastView* toast : KorvaToast::of(window)->active())
+        texts.append(toast->spec().message);
+    return texts;
 }
 
 QWidget* folderRowNamed(QWidget* tree, const QString& folderName)
@@ -219,6 +242,226 @@ private Q_SLOTS:
         QVERIFY(popup->findChild<QWidget*>(QStringLiteral("menuLoading")));
         QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
         QCOMPARE(menuLabels(f->page->window()), labels);
+    }
+
+    // "Créer un raccourci" asks the service for "<name> (raccourci)" in the open folder,
+    // letting it pick a free name; the folder is then listed again. A refusal is shown
+    // and nothing is announced.
+    void shortcutIsAskedInTheOpenFolder_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("created") << false;
+        QTest::newRow("refused") << true;
+    }
+    void shortcutIsAskedInTheOpenFolder()
+    {
+        QFETCH(bool, refused);
+        f->shortcuts = true;
+        QVERIFY(openPage());
+        const DriveItem budget = itemNamed(QStringLiteral("Rapport annuel.pdf"));
+        const QString root = f->tree->rootId();
+        const QString shortcuts = QStringLiteral("/api/v1/drives/d1/items/%1/shortcuts").arg(root);
+        f->files->service.on("POST", shortcuts,
+            refused ? FakeResponse::error(403, QStringLiteral("Interdit"))
+                    : FakeResponse::data(f->tree->item(budget.id), 201));
+        const qsizetype listingsBefore = f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size();
+
+        f->page->actions().showItemOrSelectionMenu(budget, f->page->mapToGlobal(QPoint(50, 50)));
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Créer un raccourci")));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Créer un raccourci") && !entry->isHidden()) {
+                entry->click();
+                break;
+            }
+        }
+        QVERIFY(waitUntil([&] { return f->files->service.requestsTo("POST", shortcuts).size() == 1; }));
+        const RecordedRequest request = f->files->service.requestsTo("POST", shortcuts).first();
+        QCOMPARE(request.jsonObject(),
+            (QJsonObject { { "name", "Rapport annuel.pdf (raccourci)" }, { "targetItemId", budget.id } }));
+        QCOMPARE(request.queryItem(QStringLiteral("onConflict")), QStringLiteral("rename"));
+
+        const QString announced = QStringLiteral("Raccourci vers « Rapport annuel.pdf » créé.");
+        if (refused) {
+            QVERIFY(waitUntil([&] { return f->page->window()->findChild<ErrorSnackbar*>() != nullptr; }));
+            QVERIFY(!toastTexts(f->page->window()).contains(announced));
+            return;
+        }
+        QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(announced); }));
+        QVERIFY(waitUntil([&] {
+            return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
+        }));
+    }
+
+    // The row's "Plus d'actions" opens the item's menu under the button: always there on
+    // a table row, in the hover cluster of a compact row.
+    void moreActionsButtonOpensTheItemMenu_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("table row") << 1200 << true;
+        QTest::newRow("compact row") << 520 << false;
+    }
+    void moreActionsButtonOpensTheItemMenu()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, table);
+        f->showPage(width, 700);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        auto* tile = qobject_cast<FileListTile*>(f->rows()->itemDelegate());
+        QVERIFY(tile);
+        QCOMPARE(tile->layout().table, table);
+        const DriveItem documents = itemNamed(QStringLiteral("Documents"));
+        const QRect row = f->rows()->visualRect(f->rows()->model()->index(rowOf(f->rows(), QStringLiteral("Documents")), 0));
+        QCOMPARE(tile->moreButtonRect(documents, row, false).isEmpty(), !table);
+        const QRect button = tile->moreButtonRect(documents, row, true);
+        QVERIFY(!button.isEmpty() && row.contains(button));
+
+        QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, button.center());
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>(QStringLiteral("itemMenu"));
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Renommer")));
+        const QWidget* card = popup->findChild<QWidget*>(QStringLiteral("menuCard"));
+        // Under the button, pushed left only as far as the window's edge asks.
+        const QPoint corner = f->page->window()->mapFromGlobal(
+            f->rows()->viewport()->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+        const QRect expected = ActionMenuPopup::placeCard(ActionMenuPopup::Kind::Item, corner,
+            f->page->window()->size(), int(menuLabels(f->page->window()).size()));
+        QCOMPARE(card->mapTo(f->page->window(), QPoint(0, 0)), expected.topLeft());
+        QCOMPARE(expected.top(), corner.y());
+        // The tap did not open the folder.
+        QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
+    }
+
+    // The static menu shows its entries as given, requirements or not, and is done once
+    // closed; an empty list opens nothing.
+    void staticMenuShowsItsEntriesAsGiven()
+    {
+        QVERIFY(openPage());
+        QWidget* window = f->page->window();
+        runTask(showStaticItemMenu(f->page.get(), f->page->mapToGlobal(QPoint(40, 40)), {}));
+        QVERIFY(!window->findChild<ActionMenuPopup*>());
+
+        QStringList chosen;
+        QList<PermissionMenuItem> entries {
+            { AppIconGlyph::Person, QStringLiteral("Changer le rôle"), SharePermission::manage,
+                [&chosen] { chosen.append(QStringLiteral("role")); } },
+            { AppIconGlyph::Delete, QStringLiteral("Retirer du groupe"), std::nullopt,
+                [&chosen] { chosen.append(QStringLiteral("remove")); }, true },
+        };
+        QCoro::Task<> menu = showStaticItemMenu(f->page.get(), f->page->mapToGlobal(QPoint(40, 40)), entries);
+        auto* popup = window->findChild<ActionMenuPopup*>(QStringLiteral("selectionMenu"));
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(!popup->isLoading());
+        QCOMPARE(menuLabels(window), (QStringList { "Changer le rôle", "Retirer du groupe" }));
+        QVERIFY(!menu.isReady());
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Retirer du groupe"))
+                entry->click();
+        }
+        QCOMPARE(chosen, QStringList { QStringLiteral("remove") });
+        QVERIFY(waitUntil([&] { return menu.isReady(); }));
+    }
+
+    // The lists outside the browser hand on the details and activity actions; the
+    // others are not theirs to handle here.
+    void secondaryActionsOpenTheDetails_data()
+    {
+        QTest::addColumn<ItemAction>("action");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("details") << ItemAction::showDetails << true << int(details_panel::info);
+        QTest::newRow("activity") << ItemAction::showActivity << true << int(details_panel::activity);
+        QTest::newRow("rename") << ItemAction::rename << false << -1;
+    }
+    void secondaryActionsOpenTheDetails()
+    {
+        QFETCH(ItemAction, action);
+        QFETCH(bool, handled);
+        QFETCH(int, tab);
+        QVERIFY(openPage());
+        const DetailsDialogContext details { .browser = f->files->bloc.get() };
+        QCOMPARE(handleSecondaryItemAction(f->page.get(), details, itemNamed(QStringLiteral("Plage.jpg")), action), handled);
+        DetailsDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<DetailsDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        if (!handled) {
+            QVERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->panel()->currentTab(), tab);
+        dialog->close();
+    }
+
+    // A crumb takes a dragged item unless it is the open folder, the item itself, or the
+    // folder the item already lies in.
+    void crumbTakesOnlyAMoveThatChangesSomething_data()
+    {
+        QTest::addColumn<int>("crumb");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("root from a subfolder") << 0 << "x" << "b" << true;
+        QTest::newRow("already there") << 1 << "x" << "a" << false;
+        QTest::newRow("the folder itself") << 1 << "a" << "r" << false;
+        QTest::newRow("open folder") << 2 << "x" << "q" << false;
+    }
+    void crumbTakesOnlyAMoveThatChangesSomething()
+    {
+        QFETCH(int, crumb);
+        QFETCH(QString, itemId);
+        QFETCH(QString, parentId);
+        QFETCH(bool, accepted);
+        BreadcrumbsBar bar;
+        bar.setCrumbs({ { "r", "Mon drive" }, { "a", "A" }, { "b", "B" } });
+        DriveItem item;
+        item.id = itemId;
+        item.parentId = parentId;
+        QCOMPARE(bar.acceptsDrop(crumb, item), accepted);
+    }
+
+    // An item dragged from the listing onto a crumb of the path is moved into that
+    // folder, told as a drop onto a folder is; the open folder's crumb refuses it.
+    void dropOntoACrumbMovesTheItem()
+    {
+        QVERIFY(openPage());
+        const DriveItem documents = itemNamed(QStringLiteral("Documents"));
+        f->files->bloc->add(OpenFolder { documents });
+        QVERIFY(waitUntil([&] { return !itemNamed(QStringLiteral("Contrats")).id.isEmpty(); }));
+        f->files->bloc->add(OpenFolder { itemNamed(QStringLiteral("Contrats")) });
+        QVERIFY(waitUntil([&] { return !itemNamed(QStringLiteral("Contrat fournisseur.pdf")).id.isEmpty(); }));
+        const DriveItem contract = itemNamed(QStringLiteral("Contrat fournisseur.pdf"));
+        auto* bar = f->page->findChild<BreadcrumbsBar*>(QStringLiteral("breadcrumbsBar"));
+        QVERIFY(waitUntil([&] { return bar->crumbs().size() == 3 && bar->findChild<QWidget*>("crumb2"); }));
+
+        const auto dropOnCrumb = [&](const QString& crumbName) {
+            QWidget* crumb = bar->findChild<QWidget*>(crumbName);
+            QMimeData data;
+            data.setData(QString::fromLatin1(item_drag::kMimeType), contract.id.toUtf8());
+            const QPoint at = crumb->rect().center();
+            QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(crumb, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(crumb, &drop);
+            return drop.isAccepted();
+        };
+        QVERIFY(!bar->findChild<QWidget*>("crumb2")->acceptDrops());
+        QVERIFY(dropOnCrumb(QStringLiteral("crumb1")));
+        const QString itemPath = QStringLiteral("/api/v1/drives/d1/items/") + contract.id;
+        QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("PATCH", itemPath).isEmpty(); }));
+        QCOMPARE(f->files->service.requestsTo("PATCH", itemPath).first().jsonObject().value("parentId").toString(),
+            documents.id);
+        QVERIFY(toastTexts(f->page->window())
+                    .contains(QStringLiteral("Deplacement de « Contrat fournisseur.pdf » vers « Documents »…")));
     }
 
     // Right-clicking an item outside a selection of two opens that item's menu; on one

@@ -15,6 +15,8 @@
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/data/drive_item_dto.h"
+#include "features/files/data/files_remote_datasource.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "files/browser_fixture.h"
@@ -36,6 +38,14 @@ public:
     QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
     QCoro::Task<void> logout() override { co_return; }
 };
+
+inline QCoro::Task<> createShortcutThrough(
+    FilesRemoteDatasource* remote, QString driveId, QString name, QString parentId, QString targetItemId)
+{
+    const DriveItemDto created = co_await remote->createShortcut(
+        std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
+    Q_UNUSED(created);
+}
 
 // The browser page over real parts: the active-drive holder against one loopback
 // service, the browser holder, its SQLite file and the item data source against
@@ -62,6 +72,8 @@ struct PageFixture {
     std::unique_ptr<FilesBrowserPage> page;
     // Set before showPage() for Ctrl+U, folder import and drops.
     UploadQueueCubit* uploads = nullptr;
+    // Set before showPage() to offer "Créer un raccourci" through the item data source.
+    bool shortcuts = false;
 
     bool start()
     {
@@ -113,6 +125,12 @@ struct PageFixture {
             .revealer = revealer,
             .pinnedItems = pinnedItems,
         };
+        if (shortcuts) {
+            deps.createShortcut = [this](QString driveId, QString name, QString parentId, QString targetItemId) {
+                return createShortcutThrough(
+                    files->remote.get(), std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
+            };
+        }
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

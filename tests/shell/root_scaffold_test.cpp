@@ -1,8 +1,10 @@
+#include "desktop/fake_tray_icon.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
+#include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/context_rail.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/workspace_sidebar.h"
@@ -10,7 +12,9 @@
 #include "support/test_registry.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace korvane::test {
@@ -23,6 +27,14 @@ QStringList toastTexts(const QWidget* root)
     for (ToastView* toast : KorvaToast::of(root->window())->active())
         texts.append(toast->spec().message);
     return texts;
+}
+
+QCoro::Task<> recordSyncStep(QStringList* steps, QString step, bool fails)
+{
+    steps->append(step);
+    if (fails)
+        throw std::runtime_error("refused");
+    co_return;
 }
 
 bool toastShows(const QWidget* root, const QString& text)
@@ -219,6 +231,103 @@ private Q_SLOTS:
         scaffold.newFolder();
         QVERIFY(toastShows(&scaffold, message));
         QVERIFY(!scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
+    }
+
+    // "Synchroniser maintenant" asks the sync status for a pass, then rescans the
+    // mirror; only the rescan decides what the notification says.
+    void syncNowRunsAPassThenTheRescan_data()
+    {
+        QTest::addColumn<bool>("passFails");
+        QTest::addColumn<bool>("rescanFails");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("both run") << false << false << QStringLiteral("Synchronisation lancee.");
+        QTest::newRow("pass fails") << true << false << QStringLiteral("Synchronisation lancee.");
+        QTest::newRow("rescan fails") << false << true << QStringLiteral("Impossible de lancer la synchronisation.");
+    }
+
+    void syncNowRunsAPassThenTheRescan()
+    {
+        QFETCH(bool, passFails);
+        QFETCH(bool, rescanFails);
+        QFETCH(QString, notice);
+        ShellFixture f;
+        QVERIFY(f.start());
+        QStringList steps;
+        QList<QStringList> shown;
+        std::vector<std::unique_ptr<NotificationSink>> sinks;
+        sinks.push_back(std::make_unique<FakeNotificationSink>(true, &shown));
+        SystemNotifier notifier(std::move(sinks));
+        notifier.init();
+        f.notifier = &notifier;
+        f.syncPass = [&steps, passFails] { return recordSyncStep(&steps, QStringLiteral("pass"), passFails); };
+        f.rescanAll = [&steps, rescanFails] { return recordSyncStep(&steps, QStringLiteral("rescan"), rescanFails); };
+        f.page.selectDrive();
+        f.show(1300);
+
+        ContextRail* rail = f.visibleChild<ContextRail>(QStringLiteral("contextRail"));
+        QVERIFY(rail && rail->entry(ContextRail::Action::SyncNow));
+        QTest::mouseClick(rail->entry(ContextRail::Action::SyncNow), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
+        QCOMPARE(steps, (QStringList { QStringLiteral("pass"), QStringLiteral("rescan") }));
+        QCOMPARE(shown, (QList<QStringList> { { QStringLiteral("Korvane"), QStringLiteral("Korvane"), notice } }));
+    }
+
+    // The drawer offers the entries whose screen exists: branch roots switch branch,
+    // the other pages open over the current content until their back action.
+    void drawerEntriesLeadWhereTheySay_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("pageOnTop");
+        QTest::newRow("offline files") << QStringLiteral("Disponibles hors ligne") << QStringLiteral("/pinned")
+                                       << QString();
+        QTest::newRow("conflicts") << QStringLiteral("Conflits") << QString() << QStringLiteral("Conflits");
+        QTest::newRow("settings") << QStringLiteral("Réglages") << QString() << QStringLiteral("Réglages");
+        QTest::newRow("space used") << QStringLiteral("Espace utilise") << QString() << QStringLiteral("Réglages");
+        QTest::newRow("no recent branch") << QStringLiteral("Recents") << QString() << QString();
+        QTest::newRow("no trash screen") << QStringLiteral("Corbeille") << QString() << QString();
+    }
+
+    void drawerEntriesLeadWhereTheySay()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, branch);
+        QFETCH(QString, pageOnTop);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        // An inline page is showing when the drawer is used.
+        scaffold.selectSidebarEntry(QStringLiteral("settings"));
+        auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
+        QWidget* before = content->currentWidget();
+        scaffold.openDrawer();
+        auto* drawer = scaffold.findChild<AppDrawer*>(QStringLiteral("appDrawer"));
+        ShellNavRow* entry = drawer->entry(label);
+        if (branch.isEmpty() && pageOnTop.isEmpty()) {
+            QVERIFY(!entry);
+            return;
+        }
+        QVERIFY(entry);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QVERIFY(!drawer->isOpen());
+        if (!branch.isEmpty()) {
+            QCOMPARE(f.router->location(), branch);
+            QVERIFY(!scaffold.topPage());
+            // The branch, not the inline page, is on screen.
+            QVERIFY(!qobject_cast<QLabel*>(content->currentWidget()));
+            QCOMPARE(scaffold.selectedKey(), QStringLiteral("offline"));
+            return;
+        }
+        auto* page = qobject_cast<QLabel*>(scaffold.topPage());
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->text(), pageOnTop);
+        QCOMPARE(f.router->location(), QStringLiteral("/"));
+        QCOMPARE(scaffold.selectedKey(), QStringLiteral("settings"));
+        scaffold.pageBack();
+        QVERIFY(!scaffold.topPage());
+        QCOMPARE(content->currentWidget(), before);
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/desktop/system_notifier.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
@@ -36,6 +37,9 @@ struct ShellFixture {
     QStringList visited;
     std::chrono::milliseconds readyTimeout { 10000 };
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
+    std::function<QCoro::Task<>()> rescanAll;
+    std::function<QCoro::Task<>()> syncPass;
+    SystemNotifier* notifier = nullptr;
 
     bool start()
     {
@@ -79,11 +83,17 @@ struct ShellFixture {
                     .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
                     .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
                     .go = [this](const QString& location) { visited.append(location); },
-                    // A stand-in for the conflicts screen, so the rail offers its entry.
+                    // Stand-ins for the conflicts and settings screens, so the rail, the
+                    // sidebar and the drawer offer their entries.
                     .inlinePages = { { QStringLiteral("conflicts"),
-                        [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } } },
+                                         [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } },
+                        { QStringLiteral("settings"),
+                            [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Réglages")); } } },
+                    .rescanAll = rescanAll,
+                    .syncPass = syncPass,
                     .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
+                    .notifier = notifier,
                     .browserReadyTimeout = readyTimeout,
                 });
         };

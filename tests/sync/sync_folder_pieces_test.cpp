@@ -209,6 +209,13 @@ private Q_SLOTS:
             (RevealCommand { QStringLiteral("explorer"), { QStringLiteral("/select,/x/a.txt") } }));
         QVERIFY(!runTask(folders.revealInExplorer(QString())));
 
+        // With the navigation-pane entry registered (the registry answers yes), the
+        // folder still opens by its path: no file manager here knows the class id.
+        processes.clearCalls();
+        QVERIFY(runTask(folders.openInExplorer()));
+        QCOMPARE(processes.callsOf(QStringLiteral("explorer.exe")),
+            (QList<ProcessCall> { ProcessCall { QStringLiteral("explorer.exe"), { chosen }, true } }));
+
         runTask(folders.clearStoredPathForActiveAccount());
         QVERIFY(!preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
         runTask(folders.clearAllStoredPaths());

@@ -229,6 +229,45 @@ private Q_SLOTS:
         QCOMPARE(label->text(), name);
     }
 
+    // Docked at its highest over a long queue, the card keeps its title and summary
+    // whole, one above the other, and each row shows which way its file goes.
+    void dockedHeaderKeepsTitleAboveSummary()
+    {
+        const int height = FloatingUploadPanel::kMaxHeight;
+        QList<UploadTask> uploads;
+        for (int index = 0; index < 100; ++index)
+            uploads.append(uploadTask(QStringLiteral("u%1").arg(index), UploadStatus::queued, 0, 900));
+        QList<DownloadTask> downloads;
+        for (int index = 0; index < 47; ++index)
+            downloads.append(downloadTask(QStringLiteral("d%1").arg(index), DownloadState::Queued, 0, 800));
+        QWidget host;
+        host.resize(1440, 900);
+        auto* card = new TransfersCard(&host);
+        card->setTasks(uploads, downloads);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        card->setGeometry(host.width() - FloatingUploadPanel::kMargin - FloatingUploadPanel::kMaxWidth,
+            host.height() - FloatingUploadPanel::kMargin - height, FloatingUploadPanel::kMaxWidth, height);
+        QCoreApplication::processEvents();
+        const auto* title = card->findChild<QLabel*>(QStringLiteral("transfersTitle"));
+        const auto* summary = card->findChild<QLabel*>(QStringLiteral("transfersSummary"));
+        QCOMPARE(summary->text(), QStringLiteral("147 en cours"));
+        QVERIFY(title->height() >= title->sizeHint().height());
+        QVERIFY(summary->height() >= summary->sizeHint().height());
+        const QRect titleArea(title->mapTo(card, QPoint(0, 0)), title->size());
+        const QRect summaryArea(summary->mapTo(card, QPoint(0, 0)), summary->size());
+        QVERIFY(!titleArea.intersects(summaryArea));
+        QVERIFY(summaryArea.top() >= titleArea.top());
+        // Upload and download rows read apart.
+        const auto direction = [card](const QString& tileName) {
+            const auto* tile = card->findChild<QWidget*>(tileName);
+            const auto* mark = tile ? tile->findChild<QWidget*>(QStringLiteral("taskDirection")) : nullptr;
+            return mark ? mark->accessibleName() : QString();
+        };
+        QCOMPARE(direction(QStringLiteral("uploadTaskTile")), QStringLiteral("Envoi"));
+        QCOMPARE(direction(QStringLiteral("downloadTaskTile")), QStringLiteral("Téléchargement"));
+    }
+
     // Opens with the first task; closed by the user it stays closed while tasks remain,
     // and opens again for the first task after the list was emptied.
     void opensItselfOncePerNonEmptyQueue()

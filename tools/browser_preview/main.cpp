@@ -1,7 +1,9 @@
 // Shows the file browser page of drive "d1" over the loopback fake service: `--step
 // root` (the root listing), `folder` (a sub-folder with its path), `empty` (an empty
-// folder), `selection` (two rows selected), `loading` (the root never answers) or
+// folder), `selection` (two rows selected), `loading` (the root never answers; in the
+// grid with `loading-grid`) or
 // `error` (the service fails and nothing is cached), `item-menu` (the menu of a file),
+// `more-menu` (the same menu from the row's "Plus d'actions" button),
 // `selection-menu` (the menu of two selected items), `rename` (a name edited in place)
 // or `move` (the destination picker of a folder); `--width`, `--theme dark`. The file of
 // the menus is kept on this device, so its menu offers to release it.
@@ -9,13 +11,17 @@
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/files_list_view.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTimer>
 #include <memory>
@@ -83,6 +89,28 @@ korvane::DriveItem listedItem(const korvane::FilesBrowserLoaded& loaded, const Q
     return {};
 }
 
+// Clicks the row's "Plus d'actions" button as the pointer would.
+void pressMoreButton(korvane::FilesBrowserPage& page, const korvane::DriveItem& item)
+{
+    auto* rows = page.findChild<QListView*>(QStringLiteral("filesRows"));
+    auto* tile = rows ? qobject_cast<korvane::FileListTile*>(rows->itemDelegate()) : nullptr;
+    const auto* model = qobject_cast<const korvane::FilesListModel*>(rows ? rows->model() : nullptr);
+    if (!tile || !model)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->itemAt(row).id != item.id)
+            continue;
+        const QRect button = tile->moreButtonRect(item, rows->visualRect(model->index(row, 0)), true);
+        const QPointF at = button.center();
+        const QPointF global = rows->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows->viewport(), &release);
+        return;
+    }
+}
+
 // Runs one item action of the page once the root is listed and laid out.
 void actOnceListed(
     korvane::FilesBrowserBloc& browser, korvane::FilesBrowserPage& page, const QString& step, PreviewPinning& pinning)
@@ -108,6 +136,8 @@ void actOnceListed(
                 actions.showItemOrSelectionMenu(report, page.mapToGlobal(QPoint(420, 560)));
             } else if (step == QLatin1String("rename")) {
                 actions.onItemAction(report, korvane::ItemAction::rename);
+            } else if (step == QLatin1String("more-menu")) {
+                pressMoreButton(page, report);
             } else if (step == QLatin1String("move")) {
                 actions.onItemAction(listedItem(*listed, QStringLiteral("Projets 2026")), korvane::ItemAction::move);
             }
@@ -121,7 +151,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
-        QStringLiteral("root, folder, empty, selection, loading, error, item-menu, selection-menu, rename or move"),
+        QStringLiteral("root, folder, empty, selection, loading, loading-grid, error, item-menu, more-menu, selection-menu, rename or move"),
         QStringLiteral("root"), 1400);
     commandLine.process(app);
 
@@ -130,7 +160,9 @@ int main(int argc, char** argv)
     korvane::test::PageFixture fixture;
     if (!fixture.start())
         qFatal("the loopback service could not start");
-    if (step == QLatin1String("loading"))
+    if (step == QLatin1String("loading-grid"))
+        fixture.viewMode.toggle();
+    if (step.startsWith(QLatin1String("loading")))
         fixture.files->service.on("GET", fixture.tree->rootPath(), FakeResponse::data(QJsonObject {}).holdAfter(0));
     else if (step == QLatin1String("error"))
         fixture.files->service.on("GET", fixture.tree->rootPath(),
@@ -148,6 +180,9 @@ int main(int argc, char** argv)
     const korvane::ItemRevealer revealer(korvane::ItemRevealer::Sources {});
     fixture.pinning = &pinning;
     fixture.revealer = &revealer;
+    fixture.shortcuts = true;
+    fixture.files->service.on("POST", QStringLiteral("/api/v1/drives/d1/items/:id/shortcuts"),
+        FakeResponse::error(409, QStringLiteral("Raccourcis indisponibles dans cet aperçu")));
     korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), 860);
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);

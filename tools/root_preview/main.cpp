@@ -1,16 +1,21 @@
 // Runs the root view over the loopback fake service: `--step login` (no stored
 // session), `--step home` (signed in, on "/"), `--step personal` (signed in, on
-// "/personal-drive" while the personal drive loads); `--theme dark`.
+// "/personal-drive" while the personal drive loads), `--step workspaces` (signed in, the
+// sidebar's "Espaces" entry chosen: the workspaces overview); `--theme dark`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
+#include "support/fake_drive_tree.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QTimer>
 
 namespace {
 
@@ -30,7 +35,7 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("login, home or personal"),
+    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("login, home, personal or workspaces"),
         QStringLiteral("step"), QStringLiteral("login"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
@@ -47,6 +52,23 @@ int main(int argc, char** argv)
     // The personal-drive page is shown while its load is under way.
     fixture.service.on("GET", "/api/v1/me/drive", step == "personal" ? personal.withDelay(600'000) : personal);
 
+    // Two drives with something in their root folders, for the overview's cards.
+    korvane::test::FakeDriveTree mine(QStringLiteral("d-me"));
+    mine.addFolder(mine.rootId(), QStringLiteral("Documents"));
+    mine.addFile(mine.rootId(), QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 48'000);
+    mine.serve(fixture.service);
+    korvane::test::FakeDriveTree team(QStringLiteral("d-team"));
+    for (const char* name : { "Contrats", "Factures", "Marketing", "Ressources humaines" })
+        team.addFolder(team.rootId(), QString::fromUtf8(name));
+    for (int index = 1; index <= 5; ++index)
+        team.addFile(team.rootId(), QStringLiteral("Compte rendu %1.pdf").arg(index), QStringLiteral("application/pdf"), 120'000);
+    team.serve(fixture.service);
+    QJsonObject teamDrive = korvane::test::rootDriveJson("d-team", "ORGANIZATION");
+    teamDrive.insert(QStringLiteral("name"), QStringLiteral("Équipe Atelier"));
+    fixture.service.on("GET", "/api/v1/drives/d-team", FakeResponse::data(teamDrive));
+    fixture.service.on("GET", "/api/v1/drives",
+        FakeResponse::data(QJsonArray { korvane::test::rootDriveJson("d-me", "PERSONAL"), teamDrive }));
+
     korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
     root.resize(1280, 800);
     root.show();
@@ -56,6 +78,16 @@ int main(int argc, char** argv)
         QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root](const QString& location) {
             if (location == QLatin1String("/"))
                 root.router().go(QStringLiteral("/personal-drive"));
+        });
+    }
+    if (step == "workspaces") {
+        QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root](const QString& location) {
+            if (location != QLatin1String("/"))
+                return;
+            QTimer::singleShot(300, &root, [&root] {
+                if (auto* frame = root.findChild<korvane::RootScaffold*>())
+                    frame->selectSidebarEntry(QStringLiteral("workspaces"));
+            });
         });
     }
     return app.exec();

@@ -1,7 +1,8 @@
 // Shows, in the light or dark theme, a window with the browser's status bar and the
 // transfers card holding running, done and failed upload and download rows ("panel"),
 // the duplicate-name dialog over it ("duplicate"), or the status bar in its sync error,
-// offline and idle states above it ("status").
+// offline and idle states above it ("status"), or the card docked with 147 rows of both
+// directions ("many").
 #include "design_system/desktop/desktop_status_bar.h"
 #include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
@@ -124,17 +125,43 @@ void addStatusVariants(QVBoxLayout* column, QWidget* parent)
     }
 }
 
+// A long queue: the card is held at its highest and its rows scroll.
+QList<UploadTask> manyUploads()
+{
+    QList<UploadTask> tasks;
+    for (int index = 1; index <= 100; ++index) {
+        const QByteArray id = "u" + QByteArray::number(index);
+        const QByteArray name = "Scan " + QByteArray::number(index) + ".pdf";
+        tasks.append(previewTask(id.constData(), name.constData(),
+            index == 1 ? UploadStatus::uploading : UploadStatus::queued, index == 1 ? 300'000 : 0, 900'000));
+    }
+    return tasks;
+}
+
+QList<DownloadTask> manyDownloads()
+{
+    QList<DownloadTask> tasks;
+    for (int index = 1; index <= 47; ++index) {
+        const QByteArray id = "d" + QByteArray::number(index);
+        const QByteArray name = "Plan " + QByteArray::number(index) + ".dwg";
+        tasks.append(previewDownload(id.constData(), name.constData(),
+            index == 1 ? DownloadState::Running : DownloadState::Queued, index == 1 ? 200'000 : 0, 800'000));
+    }
+    return tasks;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("scene"), QStringLiteral("panel, duplicate or status"), QStringLiteral("panel"), 1280);
+        QStringLiteral("scene"), QStringLiteral("panel, duplicate, status or many"), QStringLiteral("panel"), 1280);
     commandLine.process(app);
 
     QWidget window;
-    window.setGeometry(0, 0, commandLine.width(), 760);
+    const bool many = commandLine.scene() == QLatin1String("many");
+    window.setGeometry(0, 0, commandLine.width(), many ? 900 : 760);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -147,7 +174,10 @@ int main(int argc, char** argv)
     column->addWidget(previewStatusBar(previewInputs(), &window));
 
     auto* card = new korvane::TransfersCard(content);
-    card->setTasks(previewTasks(), previewDownloads());
+    if (many)
+        card->setTasks(manyUploads(), manyDownloads());
+    else
+        card->setTasks(previewTasks(), previewDownloads());
     const int cardWidth = korvane::FloatingUploadPanel::kMaxWidth;
     const int margin = korvane::FloatingUploadPanel::kMargin;
     window.show();

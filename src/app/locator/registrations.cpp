@@ -13,6 +13,7 @@
 #include "core/desktop/korva_tray_service.h"
 #include "core/desktop/tray_icon.h"
 #include "core/device/device_id_provider.h"
+#include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shared_items_store.h"
 #include "core/explorer/shell_status_provider.h"
 #include "core/explorer/shell_status_publisher.h"
@@ -160,6 +161,8 @@ void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
         [](ServiceLocator& l) { return std::make_shared<CapabilitiesService>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerLazySingleton<DeviceIdProvider>(
         [](ServiceLocator& l) { return std::make_shared<DeviceIdProvider>(l.get<Preferences>()); });
+    locator.registerLazySingleton<BackgroundSyncScheduler>(
+        [](ServiceLocator&) { return std::make_shared<BackgroundSyncScheduler>(); });
     if (locator.isRegistered<TrayIcon>() && locator.isRegistered<DesktopWindowController>()) {
         locator.registerLazySingleton<KorvaTrayService>([](ServiceLocator& l) {
             return std::make_shared<KorvaTrayService>(l.get<TrayIcon>(), l.get<DesktopWindowController>());
@@ -383,8 +386,8 @@ void registerExplorerIntegration(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<WindowsShellNamespaceService>(l.get<ProcessRunner>()); });
     locator.registerLazySingleton<SharedItemsStore>(
         [](ServiceLocator& l) { return std::make_shared<SharedItemsStore>(l.get<Preferences>()); });
-    // The sync engine registers its status source when it lands; until then the status
-    // file is written at start-up only.
+    // Follows the sync status holder's source when the sync services are registered;
+    // without it the status file is written at start-up only.
     locator.registerLazySingleton<ShellStatusService>([](ServiceLocator& l) {
         auto provider = std::make_unique<ShellStatusProvider>(l.get<AppDatabase>(), l.get<SharedItemsStore>());
         auto publisher

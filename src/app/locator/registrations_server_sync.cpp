@@ -1,6 +1,7 @@
 #include "app/locator/registrations.h"
 #include "app/root/app_files_status_feed.h"
 #include "app/root/conflicts_count_badge.h"
+#include "app/root/sync_status_cubit_source.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
@@ -18,6 +19,7 @@
 #include "features/sync/application/sync_coordinator.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/conflict_detector.h"
+#include "features/sync/data/conflict_resolver.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/qt_connectivity_monitor.h"
 #include "features/sync/data/remote_snapshot_store.h"
@@ -49,6 +51,9 @@ void registerServerSync(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<RemoteSnapshotStore>(l.get<AppDatabase>(), l.get<Clock>()); });
     locator.registerLazySingleton<ConflictDetector>(
         [](ServiceLocator& l) { return std::make_shared<ConflictDetector>(l.get<AppDatabase>(), l.get<Clock>()); });
+    // Nothing looks it up: the conflicts screen resolves through the detector.
+    locator.registerLazySingleton<ConflictResolver>(
+        [](ServiceLocator& l) { return std::make_shared<ConflictResolver>(l.get<AppDatabase>(), l.get<Clock>()); });
     locator.registerLazySingleton<DeltaSyncService>([](ServiceLocator& l) {
         ServiceLocator* services = &l;
         return std::make_shared<DeltaSyncService>(l.get<DeltaSyncRemoteDatasource>(), l.get<AppDatabase>(),
@@ -118,6 +123,10 @@ void registerSyncCycle(ServiceLocator& locator)
                 engine, &RealLocalSyncEngine::localEditQueued, status.get(), &SyncStatusCubit::localEditQueued);
         }
         return status;
+    });
+    // The Explorer status file is written again after each idle or error state.
+    locator.registerLazySingleton<SyncStatusSource>([](ServiceLocator& l) -> std::shared_ptr<SyncStatusSource> {
+        return std::make_shared<SyncStatusCubitSource>(l.get<SyncStatusCubit>());
     });
     // The browser status bar's sync state, pinned count and quota.
     locator.registerLazySingleton<FilesStatusFeed>([](ServiceLocator& l) -> std::shared_ptr<FilesStatusFeed> {

@@ -6,7 +6,10 @@
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/application/workspace_preview_cubit.h"
 #include "features/drives/presentation/personal_drive_page.h"
+#include "features/drives/presentation/workspaces_overview_page.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page.h"
@@ -14,6 +17,7 @@
 #include "features/security/presentation/security_page.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/shell_intent_presenter.h"
+#include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
@@ -56,9 +60,47 @@ ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies
         [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
 }
 
-QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const KorvaneAppDependencies& dependencies)
+// The "Espaces" entry: every drive as a card; opening one makes it the active drive on
+// the files branch, as choosing it in the sidebar does.
+void addWorkspacesPage(QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages,
+    const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
+{
+    if (!files.makeDrivesList || !dependencies.makeWorkspacePreview)
+        return;
+    AuthCubit* session = &dependencies.session;
+    std::function<void(QWidget*, const DriveItem&)> openFile = files.openFile;
+    pages.insert(QStringLiteral("workspaces"),
+        [session, openFile, makeDrivesList = files.makeDrivesList,
+            makePreview = dependencies.makeWorkspacePreview](RootScaffold& scaffold) -> QWidget* {
+            QPointer<RootScaffold> frame(&scaffold);
+            return new WorkspacesOverviewPage(WorkspacesOverviewDependencies {
+                .makeDrivesList = makeDrivesList,
+                .makePreview = makePreview,
+                .openDrive =
+                    [frame](const QString& driveId) {
+                        if (frame)
+                            frame->selectDrive(driveId);
+                    },
+                .openFile = openFile ? std::function<void(const DriveItem&)>([frame, openFile](const DriveItem& item) {
+                    if (frame)
+                        openFile(frame, item);
+                })
+                                     : std::function<void(const DriveItem&)>(),
+                .session = session,
+                .openSettings =
+                    [frame] {
+                        if (frame)
+                            frame->selectSidebarEntry(QStringLiteral("settings"));
+                    },
+            });
+        });
+}
+
+QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
+    const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
 {
     QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
+    addWorkspacesPage(pages, dependencies, files);
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -70,7 +112,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
                 .onBack =
                     [frame] {
                         if (frame)
-                            frame->selectSidebarEntry(QStringLiteral("home"));
+                            frame->pageBack();
                     },
             });
         });
@@ -89,7 +131,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
             QPointer<RootScaffold> frame(&scaffold);
             return new ConflictsPage(*detector, *database, [frame] {
                 if (frame)
-                    frame->selectSidebarEntry(QStringLiteral("home"));
+                    frame->pageBack();
             });
         });
     }
@@ -124,6 +166,18 @@ void addLaunchIntents(
         });
 }
 
+QCoro::Task<> syncStatusPass(SyncStatusCubit* status)
+{
+    co_await status->syncOnce();
+}
+
+std::function<QCoro::Task<>()> syncPassOf(SyncStatusCubit* status)
+{
+    if (!status)
+        return {};
+    return [status] { return syncStatusPass(status); };
+}
+
 // The signed-in frame around the branches, with the application-wide holders the file
 // browser page works with.
 std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
@@ -141,9 +195,10 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
                 .makeDrivesList = files.makeDrivesList,
                 .go = go,
-                .inlinePages = inlinePages(dependencies),
+                .inlinePages = inlinePages(dependencies, files),
                 .openLocalFolder = dependencies.openLocalFolder,
                 .rescanAll = dependencies.rescanAll,
+                .syncPass = syncPassOf(dependencies.syncStatus),
                 .workspaceType = dependencies.workspaceType,
                 .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,

@@ -20,6 +20,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -36,6 +37,30 @@
 #include <QVBoxLayout>
 
 namespace korvane {
+
+namespace {
+
+TraySyncState trayStateOfUploads(const QList<UploadTask>& tasks)
+{
+    bool active = false;
+    for (const UploadTask& task : tasks) {
+        if (task.status == UploadStatus::failed)
+            return TraySyncState::error;
+        active = active || task.status == UploadStatus::uploading || task.status == UploadStatus::queued;
+    }
+    return active ? TraySyncState::syncing : TraySyncState::idle;
+}
+
+TraySyncState morePressingTrayState(TraySyncState first, TraySyncState second)
+{
+    if (first == TraySyncState::error || second == TraySyncState::error)
+        return TraySyncState::error;
+    if (first == TraySyncState::syncing || second == TraySyncState::syncing)
+        return TraySyncState::syncing;
+    return TraySyncState::idle;
+}
+
+} // namespace
 
 namespace {
 
@@ -112,6 +137,11 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
             if (self)
                 self->toggleSyncPause();
         });
+    }
+
+    if (m_deps.tray && m_deps.uploadQueue) {
+        m_subscriptions << connect(
+            m_deps.uploadQueue, &StateHolderBase::stateChanged, this, &KorvaneApp::showSyncStatusInTray);
     }
 
     if (m_deps.syncStatus) {
@@ -228,31 +258,40 @@ void KorvaneApp::onApplicationStateChanged(Qt::ApplicationState state)
         fireAndForget(m_deps.syncStatus->syncOnce(), QStringLiteral("synchronisation au retour"));
 }
 
-// The tooltip names what the user can act on; a failed cycle keeps the general words.
+// The tray shows the more pressing of the sync cycles' state and the upload queue's: a
+// failed upload is an error even while the cycles are idle. The tooltip names what the
+// user can act on; a failed cycle keeps the general words.
 void KorvaneApp::showSyncStatusInTray()
 {
-    const SyncStatusState& status = m_deps.syncStatus->state();
-    switch (status.mode) {
-    case SyncMode::syncing:
-        m_deps.tray->updateState(TraySyncState::syncing);
-        break;
-    case SyncMode::error:
-        m_deps.tray->updateState(
-            TraySyncState::error, status.errorMessage ? std::nullopt : status.problemText());
-        break;
-    case SyncMode::offline:
-        m_deps.tray->updateState(TraySyncState::idle,
-            QStringLiteral("hors ligne, les modifications partiront au retour du réseau"));
-        break;
-    case SyncMode::idle: {
-        const int unsynced = status.unsyncedCount();
-        const QString s = unsynced >= 2 ? QStringLiteral("s") : QString();
-        m_deps.tray->updateState(TraySyncState::idle,
-            unsynced > 0 ? std::optional(QStringLiteral("%1 élément%2 non synchronisé%2").arg(unsynced).arg(s))
-                         : std::nullopt);
-        break;
+    TraySyncState fromSync = TraySyncState::idle;
+    std::optional<QString> detail;
+    if (m_deps.syncStatus) {
+        const SyncStatusState& status = m_deps.syncStatus->state();
+        switch (status.mode) {
+        case SyncMode::syncing:
+            fromSync = TraySyncState::syncing;
+            break;
+        case SyncMode::error:
+            fromSync = TraySyncState::error;
+            detail = status.errorMessage ? std::nullopt : status.problemText();
+            break;
+        case SyncMode::offline:
+            detail = QStringLiteral("hors ligne, les modifications partiront au retour du réseau");
+            break;
+        case SyncMode::idle: {
+            const int unsynced = status.unsyncedCount();
+            const QString s = unsynced >= 2 ? QStringLiteral("s") : QString();
+            if (unsynced > 0)
+                detail = QStringLiteral("%1 élément%2 non synchronisé%2").arg(unsynced).arg(s);
+            break;
+        }
+        }
     }
-    }
+    const TraySyncState fromUploads
+        = m_deps.uploadQueue ? trayStateOfUploads(m_deps.uploadQueue->state()) : TraySyncState::idle;
+    const TraySyncState shown = morePressingTrayState(fromSync, fromUploads);
+    // The sync's words describe the sync's state only.
+    m_deps.tray->updateState(shown, shown == fromSync ? detail : std::nullopt);
 }
 
 void KorvaneApp::onLockChanged()

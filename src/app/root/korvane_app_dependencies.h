@@ -34,6 +34,7 @@ class ShellLinkActions;
 class ShellShareResolver;
 class SyncAccountBinder;
 class SyncStatusCubit;
+class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
 class ThumbnailLoader;
@@ -85,6 +86,8 @@ struct KorvaneAppDependencies {
     ContextRailController* rail = nullptr;
     // Provided by the conflicts subsystem; without it the rail has no conflicts entry.
     ConflictCountSource* conflictCount = nullptr;
+    // One preview holder per card of the workspaces overview; empty leaves the page out.
+    std::function<std::unique_ptr<WorkspacePreviewCubit>()> makeWorkspacePreview;
     // The sync folder in the file manager, a full pass of the mirror, and the workspace
     // type of the stored token; each may be absent.
     std::function<QCoro::Task<bool>()> openLocalFolder;

@@ -19,6 +19,7 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -33,6 +34,8 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/data/drive_item_dto.h"
+#include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
@@ -72,6 +75,14 @@ QCoro::Task<QString> downloadArchive(SelectionZipDownloader* downloader, QString
 {
     const QString path = co_await downloader->download(std::move(driveId), std::move(items));
     co_return path;
+}
+
+QCoro::Task<> createShortcutThrough(
+    FilesRemoteDatasource* remote, QString driveId, QString name, QString parentId, QString targetItemId)
+{
+    const DriveItemDto created = co_await remote->createShortcut(
+        std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
+    Q_UNUSED(created);
 }
 
 // The three sync banners over the sync status, for the file browser page.
@@ -133,6 +144,11 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                     })
                 : std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(),
             .makeSyncBanners = syncBannersFactory(*l),
+            .createShortcut =
+                [l](QString driveId, QString name, QString parentId, QString targetItemId) {
+                    return createShortcutThrough(&l->get<FilesRemoteDatasource>(), std::move(driveId),
+                        std::move(name), std::move(parentId), std::move(targetItemId));
+                },
         };
     };
 }
@@ -223,6 +239,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .filesBrowser = filesBrowserPageDependencies(locator),
         .rail = registeredOrNull<ContextRailController>(locator),
         .conflictCount = registeredOrNull<ConflictCountSource>(locator),
+        .makeWorkspacePreview = [services = &locator] { return services->create<WorkspacePreviewCubit>(); },
         .openLocalFolder = openLocalFolderAction(locator),
         .rescanAll = rescanAction(locator),
         .workspaceType = workspaceTypeReader(locator),

@@ -15,6 +15,7 @@
 #include "core/desktop/qt_tray_icon.h"
 #include "core/desktop/single_instance.h"
 #include "core/desktop/system_notifier.h"
+#include "core/background/background_sync_scheduler.h"
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
@@ -218,9 +219,18 @@ void listenForForwardedCommandLines(StartupContext* context)
     launchIntents.setPending(context->launchIntent);
 }
 
-QCoro::Task<> registerBackgroundSync(StartupContext* /*context*/)
+QCoro::Task<> registerBackgroundSync(StartupContext* context)
 {
-    co_return;
+    // Where the platform has no scheduler the registration fails; start-up goes on.
+    BackgroundSyncScheduler* scheduler = nullptr;
+    try {
+        scheduler = &context->locator->get<BackgroundSyncScheduler>();
+    } catch (const std::exception& error) {
+        qCInfo(lcApp) << "synchronisation en arriere-plan indisponible:" << error.what();
+        co_return;
+    }
+    const bool registered = co_await startBackgroundSync(scheduler);
+    Q_UNUSED(registered);
 }
 
 QCoro::Task<> initializeTray(StartupContext* context)

@@ -281,6 +281,14 @@ void ActionMenuPopup::choose(const PermissionMenuItem& entry)
         entry.onSelected();
 }
 
+ActionMenuPopup::~ActionMenuPopup()
+{
+    if (!m_closing) {
+        m_closing = true;
+        Q_EMIT closed();
+    }
+}
+
 void ActionMenuPopup::dismiss()
 {
     if (m_closing)

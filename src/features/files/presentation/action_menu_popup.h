@@ -37,6 +37,7 @@ public:
     static QRect placeCard(Kind kind, QPoint pointer, QSize window, std::optional<int> entryCount);
 
     static ActionMenuPopup* open(QWidget* context, QPoint globalPosition, Kind kind, QList<PermissionMenuItem> entries);
+    ~ActionMenuPopup() override;
 
     // The loading form.
     void showLoading();
@@ -47,6 +48,7 @@ public:
     void dismiss();
 
 Q_SIGNALS:
+    // Once, when the menu closes, or when it goes with its window without closing.
     void closed();
 
 protected:

@@ -2,8 +2,11 @@
 
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "features/files/presentation/item_drag.h"
 
 #include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +22,20 @@ namespace {
 constexpr int kCrumbHeight = 28;
 constexpr int kChevronSize = 16;
 
-// One crumb: the folder's name as plain text, elided when long.
+// One crumb: the folder's name as plain text, elided when long. A crumb that takes
+// drops asks `takes` whether a drag's data is welcome and hands it to `drop`.
 class BreadcrumbCrumb : public QAbstractButton {
 public:
-    BreadcrumbCrumb(const QString& name, bool last, QWidget* parent)
+    using Takes = std::function<bool(const QMimeData*)>;
+    using Drop = std::function<void(const QMimeData*)>;
+
+    BreadcrumbCrumb(const QString& name, bool last, QWidget* parent, Takes takes = {}, Drop drop = {})
         : QAbstractButton(parent)
         , m_last(last)
+        , m_takes(std::move(takes))
+        , m_drop(std::move(drop))
     {
+        setAcceptDrops(!last && m_takes && m_drop);
         setText(name);
         setAccessibleName(name);
         setToolTip(name);
@@ -51,12 +61,48 @@ private:
         return font;
     }
 
+    void dragEnterEvent(QDragEnterEvent* event) override { hover(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { hover(event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { setDropHover(false); }
+    void dropEvent(QDropEvent* event) override
+    {
+        setDropHover(false);
+        if (!m_takes(event->mimeData())) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        m_drop(event->mimeData());
+    }
+
+    void hover(QDragMoveEvent* event)
+    {
+        const bool welcome = m_takes(event->mimeData());
+        setDropHover(welcome);
+        if (welcome)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+    void setDropHover(bool hovered)
+    {
+        if (hovered == m_dropHover)
+            return;
+        m_dropHover = hovered;
+        update();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme scheme = AppTheme::of(this).colors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (!m_last && (underMouse() || hasFocus())) {
+        if (m_dropHover) {
+            painter.setPen(QPen(scheme.primary, 2));
+            painter.setBrush(withAlpha(scheme.primary, 0.08));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        } else if (!m_last && (underMouse() || hasFocus())) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(scheme.onSurface, 0.06));
             painter.drawRoundedRect(QRectF(rect()), 6, 6);
@@ -69,6 +115,9 @@ private:
     }
 
     bool m_last;
+    Takes m_takes;
+    Drop m_drop;
+    bool m_dropHover = false;
 };
 
 class BreadcrumbChevron : public QWidget {
@@ -124,6 +173,28 @@ void BreadcrumbsBar::setCrumbs(const QList<Breadcrumb>& crumbs)
     rebuild();
 }
 
+void BreadcrumbsBar::setItemLookup(std::function<std::optional<DriveItem>(const QString& id)> lookup)
+{
+    m_lookup = std::move(lookup);
+    rebuild();
+}
+
+bool BreadcrumbsBar::acceptsDrop(int index, const DriveItem& item) const
+{
+    if (index < 0 || index >= m_crumbs.size() - 1)
+        return false;
+    const QString& folderId = m_crumbs.at(index).itemId;
+    return item.id != folderId && item.parentId != folderId;
+}
+
+std::optional<DriveItem> BreadcrumbsBar::draggedItem(const QMimeData* data) const
+{
+    const std::optional<QString> id = item_drag::draggedId(data);
+    if (!id || !m_lookup)
+        return std::nullopt;
+    return m_lookup(*id);
+}
+
 void BreadcrumbsBar::rebuild()
 {
     while (QLayoutItem* entry = m_layout->takeAt(0)) {
@@ -140,7 +211,21 @@ void BreadcrumbsBar::rebuild()
         if (i > 0)
             m_layout->addWidget(new BreadcrumbChevron(m_row));
         const bool last = i == m_crumbs.size() - 1;
-        auto* crumb = new BreadcrumbCrumb(m_crumbs.at(i).name, last, m_row);
+        const int at = int(i);
+        BreadcrumbCrumb::Takes takes;
+        BreadcrumbCrumb::Drop drop;
+        if (m_lookup) {
+            takes = [this, at](const QMimeData* data) {
+                const std::optional<DriveItem> item = draggedItem(data);
+                return item && acceptsDrop(at, *item);
+            };
+            drop = [this, at](const QMimeData* data) {
+                const std::optional<DriveItem> item = draggedItem(data);
+                if (item && acceptsDrop(at, *item))
+                    Q_EMIT itemDropped(*item, at);
+            };
+        }
+        auto* crumb = new BreadcrumbCrumb(m_crumbs.at(i).name, last, m_row, std::move(takes), std::move(drop));
         crumb->setObjectName(QStringLiteral("crumb%1").arg(i));
         if (last)
             crumb->setAccessibleDescription(QStringLiteral("Dossier courant"));

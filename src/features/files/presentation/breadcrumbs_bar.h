@@ -1,17 +1,22 @@
 #pragma once
 
 #include "features/files/application/breadcrumb.h"
+#include "shared_models/drive_item.h"
 
 #include <QList>
 #include <QScrollArea>
+#include <functional>
+#include <optional>
 
 class QHBoxLayout;
+class QMimeData;
 
 namespace korvane {
 
 // The path of the open folder, root first, as one horizontally scrolling row of crumbs
 // separated by chevrons. The last crumb is the open folder: semi-bold, not tappable;
-// tapping another reports its index.
+// tapping another reports its index. Every crumb but the last takes a dragged item of
+// the browser, unless the item is that folder or already lies in it.
 class BreadcrumbsBar : public QScrollArea {
     Q_OBJECT
 public:
@@ -20,6 +25,10 @@ public:
     explicit BreadcrumbsBar(QWidget* parent = nullptr);
 
     void setCrumbs(const QList<Breadcrumb>& crumbs);
+    // The item a drag carries, by its id; without it no crumb takes a drop.
+    void setItemLookup(std::function<std::optional<DriveItem>(const QString& id)> lookup);
+    // Whether the crumb at the index would take the dragged item.
+    bool acceptsDrop(int index, const DriveItem& item) const;
     const QList<Breadcrumb>& crumbs() const { return m_crumbs; }
 
     QSize sizeHint() const override;
@@ -27,11 +36,15 @@ public:
 
 Q_SIGNALS:
     void crumbTapped(int index);
+    void itemDropped(const korvane::DriveItem& item, int index);
 
 private:
     void rebuild();
 
+    std::optional<DriveItem> draggedItem(const QMimeData* data) const;
+
     QList<Breadcrumb> m_crumbs;
+    std::function<std::optional<DriveItem>(const QString& id)> m_lookup;
     QWidget* m_row;
     QHBoxLayout* m_layout;
 };

@@ -27,6 +27,11 @@ namespace {
 constexpr int kCompactSidePadding = 16;
 constexpr int kTableBadgeGap = 4;
 constexpr int kCompactBadgeGap = 6;
+// The row's "Plus d'actions": a compact icon button on a table row, the hover
+// cluster's button on a compact row.
+constexpr int kTableMoreButton = 28;
+constexpr int kCompactMoreButton = 28;
+const QString kMoreActions = QStringLiteral("Plus d'actions");
 const QString kNoValue = QStringLiteral("—");
 
 struct BadgeSpec {
@@ -210,6 +215,23 @@ void FileListTile::paintLead(QPainter& painter, const DriveItem& item, const QRe
     AppIcon::paint(painter, fileIconFor(item), mark, color);
 }
 
+QRect FileListTile::moreButtonRect(const DriveItem& item, const QRect& row, bool hovered) const
+{
+    const QRect content = contentRect(row);
+    if (m_layout.table) {
+        const int right
+            = FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).actionsLeft
+            + row.left() + FileListColumns::kActionsWidth;
+        // As tall as the row less a margin: a three-dot glyph is a small thing to aim at.
+        return QRect(right - kTableMoreButton, content.top() + 6, kTableMoreButton, content.height() - 12);
+    }
+    if (!hovered && !isSelected(item))
+        return {};
+    const int right = content.right() + 1 - kCompactSidePadding;
+    return QRect(right - kCompactMoreButton, content.center().y() - kCompactMoreButton / 2 + 1, kCompactMoreButton,
+        kCompactMoreButton);
+}
+
 QList<FileListTile::Badge> FileListTile::badges(const DriveItem& item, const QRect& row, bool hovered) const
 {
     QList<Badge> placed;
@@ -219,10 +241,13 @@ QList<FileListTile::Badge> FileListTile::badges(const DriveItem& item, const QRe
     const QList<BadgeSpec> specs = badgeSpecsOf(item, m_pinned.contains(item.id), compact, m_theme.colors());
     const QRect content = contentRect(row);
     const int gap = compact ? kCompactBadgeGap : kTableBadgeGap;
-    qreal right = compact
-        ? content.right() + 1 - kCompactSidePadding
-        : FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).actionsLeft
+    const QRect more = moreButtonRect(item, row, hovered);
+    qreal right = compact ? content.right() + 1 - kCompactSidePadding
+                          : FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn)
+                                .actionsLeft
             + row.left() + FileListColumns::kActionsWidth;
+    if (!more.isEmpty())
+        right = more.left() - gap;
     for (qsizetype i = specs.size() - 1; i >= 0; --i) {
         const BadgeSpec& spec = specs.at(i);
         const QRectF rect(right - spec.size, content.center().y() - spec.size / 2.0 + 1, spec.size, spec.size);
@@ -245,6 +270,16 @@ void FileListTile::paintBadges(QPainter& painter, const DriveItem& item, const Q
         else
             AppIcon::paint(painter, spec.glyph, placed.at(i).rect, spec.color);
     }
+}
+
+void FileListTile::paintMoreButton(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const
+{
+    const QRect more = moreButtonRect(item, row, hovered);
+    if (more.isEmpty())
+        return;
+    const QRectF glyph(more.center().x() - 9.5, more.center().y() - 9.5, 20, 20);
+    AppIcon::paint(painter, m_layout.table ? AppIconGlyph::MoreHorizontal : AppIconGlyph::MoreVertical, glyph,
+        m_theme.colors().onSurfaceVariant);
 }
 
 void FileListTile::paintTableRow(
@@ -293,6 +328,7 @@ void FileListTile::paintTableRow(
             scheme.onSurfaceVariant);
     }
     paintBadges(painter, item, row, hovered);
+    paintMoreButton(painter, item, row, hovered);
 }
 
 void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const
@@ -339,6 +375,7 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     AppIcon::paint(painter, AppIconGlyph::Person,
         QRectF(owner.center().x() - glyph / 2, owner.center().y() - glyph / 2, glyph, glyph), scheme.onSurfaceVariant);
     paintBadges(painter, item, row, hovered);
+    paintMoreButton(painter, item, row, hovered);
 }
 
 bool FileListTile::editorEvent(
@@ -367,6 +404,17 @@ bool FileListTile::editorEvent(
             return false;
         const DriveItem& item = rows->itemAt(index.row());
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+        // A press reaching the row means the pointer is on it, whatever the view last
+        // recorded as hovered.
+        const QRect more = moreButtonRect(item, option.rect, true);
+        if (more.contains(mouse->position().toPoint())) {
+            // The menu opens below the button, at its bottom-left corner.
+            const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+            const QWidget* surface = view ? view->viewport() : option.widget;
+            const QPoint corner = more.bottomLeft() + QPoint(0, 1);
+            Q_EMIT contextMenuRequested(index.row(), surface ? surface->mapToGlobal(corner) : QPoint());
+            return true;
+        }
         if (showsSelectionMark(item, hovered) && leadRect(option.rect).contains(mouse->position().toPoint()))
             Q_EMIT selectionMarkTapped(index.row());
         else
@@ -388,6 +436,10 @@ bool FileListTile::helpEvent(
         return false;
     const DriveItem& item = rows->itemAt(index.row());
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver) || option.rect.contains(event->pos());
+    if (moreButtonRect(item, option.rect, hovered).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), kMoreActions, view->viewport());
+        return true;
+    }
     for (const Badge& badge : badges(item, option.rect, hovered)) {
         if (badge.rect.adjusted(-2, -2, 2, 2).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), plainTooltip(badge.tooltip), view->viewport());

@@ -50,6 +50,9 @@ public:
     static std::optional<badge::SyncState> syncBadgeStateFor(const DriveItem& item);
     static QString sizeText(const DriveItem& item);
     static QString ownerText(const DriveItem& item, const std::optional<QString>& ownerLabel);
+    // The "Plus d'actions" button of a row in viewport coordinates: always on a table
+    // row, in the hover cluster of a compact row (hovered or selected); empty when none.
+    QRect moreButtonRect(const DriveItem& item, const QRect& row, bool hovered) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -77,6 +80,7 @@ private:
     QRect contentRect(const QRect& row) const;
     QList<Badge> badges(const DriveItem& item, const QRect& row, bool hovered) const;
     void paintBadges(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
+    void paintMoreButton(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
     void paintLead(QPainter& painter, const DriveItem& item, const QRect& lead, bool hovered) const;
     void paintTableRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, bool first) const;
     void paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;

@@ -139,6 +139,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.unite({ ItemAction::pin, ItemAction::unpin });
     if (m_deps.revealer)
         actions.insert(ItemAction::revealInFolder);
+    if (m_deps.createShortcut)
+        actions.insert(ItemAction::createShortcut);
     return actions;
 }
 
@@ -315,6 +317,9 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     case ItemAction::revealInFolder:
         fireAndForget(revealItem(item), QStringLiteral("afficher dans le dossier"));
         return;
+    case ItemAction::createShortcut:
+        fireAndForget(createShortcutTo(item), QStringLiteral("raccourci"));
+        return;
     default:
         // Offered only once their feature is present (availableItemActions).
         return;
@@ -382,6 +387,37 @@ QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
                   : QStringLiteral("« %1 » disponible en ligne uniquement"))
                 .arg(item.name));
     }
+}
+
+// The shortcut lands in the open folder; the service picks a free name when this one is
+// taken. The success is told on the window even when the page has gone meanwhile.
+QCoro::Task<> FilesBrowserActions::createShortcutTo(DriveItem item)
+{
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    if (!loaded || !m_deps.createShortcut)
+        co_return;
+    const QString driveId = loaded->driveId;
+    const QString folderId = loaded->current.id;
+    const QString name = item.name + QStringLiteral(" (raccourci)");
+    std::function<QCoro::Task<>(QString, QString, QString, QString)> create = m_deps.createShortcut;
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    QPointer<QWidget> page(m_page);
+    QPointer<QWidget> window(m_page->window());
+    std::optional<Failure> failure;
+    try {
+        co_await create(driveId, name, folderId, item.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (page)
+            showErrorSnackbar(page, *failure);
+        co_return;
+    }
+    if (browser)
+        browser->add(RefreshCurrent {});
+    if (window)
+        AppSnackbar::info(window, QStringLiteral("Raccourci vers « %1 » créé.").arg(item.name));
 }
 
 QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)

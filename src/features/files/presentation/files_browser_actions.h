@@ -52,6 +52,8 @@ struct FilesBrowserActionsDependencies {
     const ItemRevealer* revealer = nullptr;
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
+    // Asks the service for a shortcut named `name` to the target in the folder.
+    std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -105,6 +107,7 @@ private:
     // Pins the item (keep) or lets it go back to online only.
     QCoro::Task<> setKeptOnDevice(DriveItem item, bool keep);
     QCoro::Task<> revealItem(DriveItem item);
+    QCoro::Task<> createShortcutTo(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);

@@ -8,6 +8,7 @@
 #include "design_system/desktop/drop_zone.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/feedback/skeleton_file_grid.h"
 #include "design_system/feedback/skeleton_file_list.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -37,6 +38,7 @@
 #include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
 #include "features/files/presentation/section_view_toggle.h"
+#include "features/files/presentation/view_cross_fade.h"
 #include "features/files/presentation/workspace_banner.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
@@ -111,6 +113,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .revealer = m_deps.revealer,
             .openFile = m_deps.openFile,
             .downloadZip = m_deps.downloadZip,
+            .createShortcut = m_deps.createShortcut,
         },
         this);
     if (m_deps.uploads) {
@@ -445,6 +448,21 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_breadcrumbs = new BreadcrumbsBar(m_folderHeader);
     connect(m_breadcrumbs, &BreadcrumbsBar::crumbTapped, this,
         [this](int index) { m_deps.browser.add(NavigateToBreadcrumb { index }); });
+    // Items are dragged from the open folder's listing.
+    m_breadcrumbs->setItemLookup([this](const QString& id) -> std::optional<DriveItem> {
+        const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+        if (!loaded)
+            return std::nullopt;
+        for (const DriveItem& item : loaded->items) {
+            if (item.id == id)
+                return item;
+        }
+        return std::nullopt;
+    });
+    connect(m_breadcrumbs, &BreadcrumbsBar::itemDropped, this, [this](const DriveItem& item, int index) {
+        const Breadcrumb crumb = m_breadcrumbs->crumbs().value(index);
+        moveByDrop(item, crumb.itemId, crumb.name);
+    });
     folder->addWidget(m_breadcrumbs);
     column->addWidget(m_folderHeader);
 
@@ -480,7 +498,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);
-    connect(m_list, &FilesListView::moveRequested, this, &FilesBrowserPage::moveByDrop);
+    connect(m_list, &FilesListView::moveRequested, this,
+        [this](const DriveItem& item, const DriveItem& folder) { moveByDrop(item, folder.id, folder.name); });
     column->addWidget(m_list, 1);
 
     m_grid = new FilesGridView(*m_selection, m_deps.viewMode, m_deps.thumbnails, content);
@@ -490,10 +509,12 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         [this](const DriveItem& item) { m_actions->onItemAction(item, ItemAction::share); });
     connect(m_grid, &FilesGridView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_grid, &FilesGridView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
-    connect(m_grid, &FilesGridView::moveRequested, this, &FilesBrowserPage::moveByDrop);
+    connect(m_grid, &FilesGridView::moveRequested, this,
+        [this](const DriveItem& item, const DriveItem& folder) { moveByDrop(item, folder.id, folder.name); });
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_grid, &FilesGridView::setRenamingItemId);
     m_grid->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
     column->addWidget(m_grid, 1);
+    m_viewFade = new ViewCrossFade(content);
     if (StateHolder<QSet<QString>>* pinned = m_deps.pinnedItems) {
         const auto showPinned = [this, pinned] {
             m_list->setPinned(pinned->state());
@@ -571,7 +592,8 @@ void FilesBrowserPage::renderBrowser()
         renderLoaded();
     } else if (m_browserKind != BrowserKind::Loading) {
         m_shownError.reset();
-        auto* placeholder = new SkeletonFileList(8);
+        QWidget* placeholder = m_deps.viewMode.state() == ViewMode::grid ? static_cast<QWidget*>(new SkeletonFileGrid(12))
+                                                                          : new SkeletonFileList(8);
         placeholder->setObjectName(QStringLiteral("browserLoading"));
         auto* holder = new QWidget;
         auto* layout = new QVBoxLayout(holder);
@@ -595,6 +617,9 @@ void FilesBrowserPage::renderLoaded()
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
+    const bool swapped = !loaded->items.isEmpty() && (grid ? m_list->isVisible() : m_grid->isVisible());
+    if (swapped)
+        m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
     m_list->setVisible(!loaded->items.isEmpty() && !grid);
     m_grid->setVisible(!loaded->items.isEmpty() && grid);
     m_list->setOwnerLabel(ownerLabel());
@@ -606,11 +631,11 @@ void FilesBrowserPage::renderLoaded()
     placeSidePanel();
 }
 
-void FilesBrowserPage::moveByDrop(const DriveItem& item, const DriveItem& folder)
+void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName)
 {
-    m_deps.browser.add(MoveRequested { item, folder.id });
+    m_deps.browser.add(MoveRequested { item, folderId });
     AppSnackbar::info(this,
-        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folder.name
+        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folderName
             + QStringLiteral(" »…"));
 }
 

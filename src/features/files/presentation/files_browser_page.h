@@ -20,6 +20,7 @@ class FilesBrowserUploads;
 class FilesDetailSidePanel;
 class FilesDetailsDock;
 class FilesGridView;
+class ViewCrossFade;
 class FilesListView;
 class SectionViewToggle;
 class NavHistoryButtons;
@@ -69,7 +70,8 @@ private:
     void showSelectionMoreMenu(QWidget* anchor);
     QWidget* wrapForDrops(QWidget* body);
     void refreshAfterUpload(const QString& parentId);
-    void moveByDrop(const DriveItem& item, const DriveItem& folder);
+    // A dragged item dropped onto a folder of the listing or a crumb of the path.
+    void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
     void placeSidePanel();
     bool dockDetails(const std::optional<DriveItem>& item, int tabIndex);
 
@@ -107,6 +109,7 @@ private:
     QWidget* m_emptyFolder = nullptr;
     FilesListView* m_list = nullptr;
     FilesGridView* m_grid = nullptr;
+    ViewCrossFade* m_viewFade = nullptr;
     FilesDetailSidePanel* m_sidePanel = nullptr;
     FilesDetailsDock* m_detailsDock = nullptr;
     SectionViewToggle* m_rootToggle = nullptr;

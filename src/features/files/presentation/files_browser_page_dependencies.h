@@ -80,6 +80,8 @@ struct FilesBrowserPageDependencies {
     // The sync banners (offline, unmaterializable, push-blocked, in that order), made
     // as children of the page and stacked above its workspace banner; none when empty.
     std::function<QList<QWidget*>(QWidget* parent)> makeSyncBanners;
+    // "Créer un raccourci": the service's shortcut to an item, in a folder.
+    std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
 };
 
 } // namespace korvane

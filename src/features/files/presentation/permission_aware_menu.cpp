@@ -5,6 +5,8 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/presentation/action_menu_popup.h"
 
+#include <QCoroSignal>
+
 namespace korvane {
 
 namespace {
@@ -60,6 +62,20 @@ ActionMenuPopup* PermissionAwareMenu::showForSelection(QWidget* context, QPoint 
     QObject::connect(popup, &ActionMenuPopup::closed, holder, [holder] { holder->close(); });
     fireAndForget(holder->resolveAll(items.first().driveId, items), QStringLiteral("droits sur la selection"));
     return popup;
+}
+
+QCoro::Task<> showStaticItemMenu(QWidget* context, QPoint globalPosition, QList<PermissionMenuItem> entries)
+{
+    if (entries.isEmpty() || !context)
+        co_return;
+    // Shown as given: a requirement would otherwise hide the entry with no right to
+    // compare it with.
+    for (PermissionMenuItem& entry : entries)
+        entry.requiredPermission.reset();
+    ActionMenuPopup* popup
+        = ActionMenuPopup::open(context, globalPosition, ActionMenuPopup::Kind::Selection, std::move(entries));
+    popup->showEntries(std::nullopt, false);
+    co_await qCoro(popup, &ActionMenuPopup::closed);
 }
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "features/files/presentation/permission_menu_item.h"
 #include "shared_models/drive_item.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPoint>
 #include <memory>
@@ -26,5 +27,10 @@ public:
     static ActionMenuPopup* showForSelection(QWidget* context, QPoint globalPosition, const QList<DriveItem>& items,
         QList<PermissionMenuItem> entries, std::unique_ptr<SelectionPermissionCubit> permission);
 };
+
+// The entries as they are, with no permission lookup, on the selection menu's card (the
+// lists of other features). Nothing opens for an empty list. Completes once the menu is
+// gone.
+QCoro::Task<> showStaticItemMenu(QWidget* context, QPoint globalPosition, QList<PermissionMenuItem> entries);
 
 } // namespace korvane

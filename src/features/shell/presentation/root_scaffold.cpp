@@ -144,6 +144,24 @@ std::optional<FileTypeFilter> categoryOf(const QString& key)
     return std::nullopt;
 }
 
+// The drawer's page locations are the inline pages' keys behind a slash.
+QString drawerPageKey(const QString& location)
+{
+    return location.startsWith(QLatin1Char('/')) ? location.mid(1) : QString();
+}
+
+// The sidebar entry that stands for a branch root.
+QString sidebarKeyOfBranch(const QString& location)
+{
+    if (location == kRecentBranch)
+        return QStringLiteral("recent");
+    if (location == kPinnedBranch)
+        return QStringLiteral("offline");
+    if (location == QLatin1String("/shared-with-me"))
+        return QStringLiteral("shared");
+    return QStringLiteral("home");
+}
+
 } // namespace
 
 RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies dependencies, QWidget* parent)
@@ -171,18 +189,8 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     m_drawer = new AppDrawer(
         AppDrawer::Dependencies {
             .session = &m_deps.session,
-            .navigate =
-                [this](const QString& location) {
-                    const int branch = m_shell.branchIndex(location);
-                    if (branch >= 0)
-                        m_shell.goBranch(branch);
-                    else if (m_deps.go)
-                        m_deps.go(location);
-                },
-            .hasLocation =
-                [this](const QString& location) {
-                    return m_shell.branchIndex(location) >= 0 || location == QLatin1String("/settings");
-                },
+            .navigate = [this](const QString& location) { navigateFromDrawer(location); },
+            .hasLocation = [this](const QString& location) { return hasLocation(location); },
             .openLocalFolder = m_deps.openLocalFolder
                 ? std::function<void()>([this] { fireAndForget(openLocalFolder(), QStringLiteral("dossier local")); })
                 : std::function<void()>(),
@@ -193,6 +201,7 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);
 
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
+    connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::closeTopPage);
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshSidebarActiveDrive);
     auto* newFolderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     newFolderKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -329,6 +338,8 @@ void RootScaffold::refreshSidebarActiveDrive()
 void RootScaffold::refreshContent()
 {
     QWidget* shown = (!m_mobile && m_inlinePage) ? m_inlinePage.data() : m_shell.branchStack();
+    if (m_topPage)
+        shown = m_topPage;
     m_content->setCurrentWidget(shown);
 }
 
@@ -535,6 +546,7 @@ void RootScaffold::selectSidebarEntry(const QString& key)
         fireAndForget(openLocalFolder(), QStringLiteral("dossier local"));
         return;
     }
+    closeTopPage();
     m_deps.typeFilter.clear();
     if (m_deps.inlinePages.contains(key)) {
         showInlinePage(key, key);
@@ -558,6 +570,7 @@ void RootScaffold::selectSidebarEntry(const QString& key)
 
 void RootScaffold::selectDrive(const QString& driveId)
 {
+    closeTopPage();
     fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
     m_selectedKey = QStringLiteral("home");
     if (m_sidebar)
@@ -578,6 +591,7 @@ void RootScaffold::showInlinePage(const QString& key, std::optional<QString> sel
     const auto builder = m_deps.inlinePages.constFind(key);
     if (builder == m_deps.inlinePages.constEnd())
         return;
+    closeTopPage();
     if (selectKey) {
         m_selectedKey = *selectKey;
         if (m_sidebar)
@@ -612,6 +626,61 @@ void RootScaffold::dropInlinePage()
 void RootScaffold::openDrawer()
 {
     m_drawer->open();
+}
+
+bool RootScaffold::hasLocation(const QString& location) const
+{
+    return m_shell.branchIndex(location) >= 0 || m_deps.inlinePages.contains(drawerPageKey(location));
+}
+
+void RootScaffold::navigateFromDrawer(const QString& location)
+{
+    const int branch = m_shell.branchIndex(location);
+    if (branch < 0) {
+        openOnTop(location);
+        return;
+    }
+    // The branch must come on screen: an inline page would otherwise keep hiding it.
+    closeTopPage();
+    m_selectedKey = sidebarKeyOfBranch(location);
+    if (m_sidebar)
+        m_sidebar->setSelectedKey(m_selectedKey);
+    dropInlinePage();
+    if (branch != m_shell.currentIndex())
+        m_shell.goBranch(branch);
+}
+
+void RootScaffold::openOnTop(const QString& location)
+{
+    const auto builder = m_deps.inlinePages.constFind(drawerPageKey(location));
+    if (builder == m_deps.inlinePages.constEnd())
+        return;
+    closeTopPage();
+    QWidget* page = (*builder)(*this);
+    if (!page)
+        return;
+    page->setParent(m_content);
+    m_content->addWidget(page);
+    m_topPage = page;
+    refreshContent();
+}
+
+void RootScaffold::closeTopPage()
+{
+    if (!m_topPage)
+        return;
+    m_content->removeWidget(m_topPage);
+    m_topPage->deleteLater();
+    m_topPage = nullptr;
+    refreshContent();
+}
+
+void RootScaffold::pageBack()
+{
+    if (m_topPage)
+        closeTopPage();
+    else
+        selectSidebarEntry(QStringLiteral("home"));
 }
 
 // The folder and document actions act on the folder the browser shows. When it has
@@ -711,8 +780,16 @@ QCoro::Task<> RootScaffold::openLocalFolder()
 
 QCoro::Task<> RootScaffold::syncNow()
 {
+    std::function<QCoro::Task<>()> pass = m_deps.syncPass;
     std::function<QCoro::Task<>()> rescan = m_deps.rescanAll;
     SystemNotifier* notifier = m_deps.notifier;
+    if (pass) {
+        try {
+            co_await pass();
+        } catch (const std::exception& error) {
+            qCInfo(lcShell) << "passe de synchronisation ignoree:" << error.what();
+        }
+    }
     QString message = QStringLiteral("Synchronisation lancee.");
     try {
         co_await rescan();

@@ -55,6 +55,13 @@ public:
     void newDocument(BlankDocumentType type);
     void refreshCurrent();
     void openDrawer();
+    // A page opened from the drawer lies over whatever the content area showed (branch
+    // or inline page) until its back action, or any other navigation, closes it.
+    void openOnTop(const QString& location);
+    QWidget* topPage() const { return m_topPage; }
+    // The back action of the pages the frame shows: closes the page opened on top, or
+    // else returns to the files.
+    void pageBack();
     // A full pass of the mirror, told by a desktop notification.
     QCoro::Task<> syncNow();
 
@@ -79,6 +86,10 @@ private:
     QList<ContextRail::Action> availableRailActions() const;
     void showInlinePage(const QString& key, std::optional<QString> selectKey);
     void dropInlinePage();
+    void closeTopPage();
+    // The drawer's locations: a branch root, or the page of an inline key ("/settings").
+    bool hasLocation(const QString& location) const;
+    void navigateFromDrawer(const QString& location);
     // Switches branch, keeping the branch's current location.
     void goBranch(const QString& path);
     void withReadyBrowser(std::function<void(FilesBrowserBloc&)> action);
@@ -105,6 +116,7 @@ private:
     QStackedWidget* m_content = nullptr;
     QPointer<QWidget> m_inlinePage;
     QString m_inlineKey;
+    QPointer<QWidget> m_topPage;
     QPointer<WorkspaceSidebar> m_sidebar;
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;

@@ -46,6 +46,9 @@ struct RootScaffoldDependencies {
     std::function<QCoro::Task<bool>()> openLocalFolder;
     // A full pass of the local mirror; without it there is no "Synchroniser maintenant".
     std::function<QCoro::Task<>()> rescanAll;
+    // One immediate cycle of the sync status holder, asked before the rescan; its
+    // failure is not the user's concern, the rescan still runs.
+    std::function<QCoro::Task<>()> syncPass;
     // The workspace type of the stored access token ("PERSONAL", ...).
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
     // The throttled update check: the version of a newer release, or none. Without it

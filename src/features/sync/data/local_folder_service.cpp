@@ -254,8 +254,14 @@ QCoro::Task<bool> LocalFolderService::openInExplorer()
     const QString path = currentPath();
     if (path.isEmpty())
         co_return false;
+    // Only Explorer resolves the navigation-pane entry's class id; the file manager
+    // standing in for it elsewhere opens folders by their path alone.
+    bool byClassId = false;
+#ifdef Q_OS_WIN
     const bool registered = co_await m_services.shellNamespace.isRegistered();
-    const QString target = registered ? QStringLiteral("shell:::") + WindowsShellNamespaceService::classId : path;
+    byClassId = registered;
+#endif
+    const QString target = byClassId ? QStringLiteral("shell:::") + WindowsShellNamespaceService::classId : path;
     co_return m_services.processes.startDetached(QStringLiteral("explorer.exe"), { target });
 }
 

@@ -171,6 +171,38 @@ private:
     QVariantAnimation* m_slide = nullptr;
 };
 
+// Which way the file goes: an upload arrow or a download arrow before its name, so the
+// two lists read apart at a glance.
+class TransferDirectionMark : public QWidget {
+public:
+    static constexpr int kSize = 14;
+
+    TransferDirectionMark(TransferRow::Kind kind, QWidget* parent)
+        : QWidget(parent)
+        , m_kind(kind)
+    {
+        setObjectName(QStringLiteral("taskDirection"));
+        setFixedSize(kSize, kSize);
+        const QString meaning
+            = kind == TransferRow::Kind::upload ? QStringLiteral("Envoi") : QStringLiteral("Téléchargement");
+        setToolTip(meaning);
+        setAccessibleName(meaning);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme& colors = AppTheme::of(this).colors();
+        AppIcon::paint(painter, m_kind == TransferRow::Kind::upload ? AppIconGlyph::Upload : AppIconGlyph::Download,
+            QRectF(rect()), m_kind == TransferRow::Kind::upload ? colors.primary : colors.tertiary);
+    }
+
+private:
+    TransferRow::Kind m_kind;
+};
+
 AppIconButton* rowAction(AppIconGlyph glyph, const QString& name, const QString& tooltip, QWidget* parent)
 {
     auto* button = new AppIconButton(glyph, 18, parent);
@@ -196,10 +228,14 @@ TransferTaskTile::TransferTaskTile(const TransferRow& row, QWidget* parent)
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    nameRow->addWidget(new TransferDirectionMark(row.kind, this), 0, Qt::AlignVCenter);
     auto* name = new ElidingLabel(row.fileName, this);
     name->setObjectName(QStringLiteral("taskName"));
     TextStyleBinding::bind(name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
-    middle->addWidget(name);
+    nameRow->addWidget(name, 1);
+    middle->addLayout(nameRow);
     if (row.status == Status::running)
         middle->addWidget(new TransferProgressBar(row.progress, this));
     auto* subtitle = new ElidingLabel(row.subtitle, this);

@@ -79,6 +79,9 @@ TransfersCard::TransfersCard(QWidget* parent)
 QWidget* TransfersCard::buildHeader()
 {
     m_header = new QWidget(this);
+    // A card held short by the window takes its height from the rows, never from the
+    // header, whose title and summary would otherwise be drawn over one another.
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(m_header);
     column->setContentsMargins(16, 8, 8, 12);
     column->setSpacing(0);
@@ -87,6 +90,7 @@ QWidget* TransfersCard::buildHeader()
     auto* title = new QLabel(QStringLiteral("Transferts"), m_header);
     title->setObjectName(QStringLiteral("transfersTitle"));
     title->setTextFormat(Qt::PlainText);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TextStyleBinding::bind(title, [](const AppTheme& t) { return t.text().titleSmall.withWeight(600); });
     row->addWidget(title, 1);
     column->addLayout(row);
@@ -94,6 +98,7 @@ QWidget* TransfersCard::buildHeader()
     m_summary = new QLabel(m_header);
     m_summary->setObjectName(QStringLiteral("transfersSummary"));
     m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TextStyleBinding::bind(
         m_summary, [](const AppTheme& t) { return t.text().bodySmall.withColor(t.colors().onSurfaceVariant); });
     column->addWidget(m_summary);
