@@ -292,6 +292,32 @@ private Q_SLOTS:
         QVERIFY(!page.isSecondFactorShown());
     }
 
+    // Back on the sign-in screen by an expired session, the user is told why; a sign-out
+    // brings no such message.
+    void tellsWhyAfterAnExpiredSession()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::data(loginAnswer()));
+        screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123"));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.cubit->is<Authenticated>());
+        auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(!box->isVisibleTo(screen.page));
+
+        screen.cubit->sessionExpired();
+        QVERIFY(box->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
+                 QStringLiteral("Votre session a expiré. Veuillez vous reconnecter."));
+
+        screen.session.service.on("POST", "/api/v1/auth/logout", FakeResponse::data(QJsonObject{}));
+        runTask(screen.cubit->login(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123")));
+        runTask(screen.cubit->logout());
+        QVERIFY(screen.cubit->is<Unauthenticated>());
+        QVERIFY(!box->isVisibleTo(screen.page));
+    }
+
     // A secrets service that hangs must neither hold the splash nor pass for "no session".
     void opensWithTheKeyringFailureWhenTheStoreDoesNotAnswer()
     {

@@ -317,9 +317,13 @@ void LoginPage::render()
     m_submit->setLoading(busy);
 
     const AuthError* error = m_cubit.as<AuthError>();
-    m_errorBox->setVisible(error != nullptr);
+    const Unauthenticated* signedOut = m_cubit.as<Unauthenticated>();
+    const bool expired = signedOut && signedOut->sessionExpired;
+    m_errorBox->setVisible(error != nullptr || expired);
     if (error)
         m_errorText->setText(loginErrorMessage(error->failure, AppL10n::of(this)));
+    else if (expired)
+        m_errorText->setText(AppL10n::of(this).errorSessionExpired());
 }
 
 void LoginPage::onEmailChanged()
