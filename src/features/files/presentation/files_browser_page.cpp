@@ -181,15 +181,33 @@ void FilesBrowserPage::placeSidePanel()
     if (m_sidePanel)
         m_sidePanel->setVisible(width() >= kSidePanelMinWidth && loaded);
     if (m_detailsDock)
-        m_detailsDock->setRoom(width() >= FilesDetailsDock::kMinBodyWidth && loaded);
+        m_detailsDock->setRoom(hasRoomForDetailsDock() && loaded);
     m_detailsButton->setVisible(window()->width() >= kDetailsMinWindowWidth);
 }
 
-// On a wide window the details dock beside the listing, showing the item as the only
-// selected one; a narrower window leaves them to the dialog.
+// The dock needs the page itself to be wide enough: the window may be wide while the
+// shell's side areas leave the page too narrow.
+bool FilesBrowserPage::hasRoomForDetailsDock() const
+{
+    return width() >= FilesDetailsDock::kMinBodyWidth && window()->width() >= kDetailsMinWindowWidth;
+}
+
+void FilesBrowserPage::toggleDetails()
+{
+    if (m_detailsDock && hasRoomForDetailsDock())
+        m_detailsDock->setOpen(!m_detailsDock->isOpen());
+    else {
+        // The button is checkable; the dialog does not make the dock open.
+        m_detailsButton->setChecked(m_detailsDock && m_detailsDock->isOpen());
+        m_actions->showSelectionDetailsDialog();
+    }
+}
+
+// On a wide page the details dock beside the listing, showing the item as the only
+// selected one; a narrower page leaves them to the dialog.
 bool FilesBrowserPage::dockDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
-    if (!m_detailsDock || window()->width() < kDetailsMinWindowWidth)
+    if (!m_detailsDock || !hasRoomForDetailsDock())
         return false;
     if (item) {
         m_selection->clear();
@@ -233,10 +251,7 @@ QWidget* FilesBrowserPage::buildAppBar()
     m_detailsButton->setToolTip(QStringLiteral("Details"));
     m_detailsButton->setAccessibleName(QStringLiteral("Details"));
     m_detailsButton->setCheckable(true);
-    connect(m_detailsButton, &QAbstractButton::clicked, this, [this] {
-        if (m_detailsDock)
-            m_detailsDock->setOpen(!m_detailsDock->isOpen());
-    });
+    connect(m_detailsButton, &QAbstractButton::clicked, this, &FilesBrowserPage::toggleDetails);
     row->addWidget(m_detailsButton);
     m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));

@@ -72,6 +72,8 @@ private:
     void moveByDrop(const DriveItem& item, const DriveItem& folder);
     void placeSidePanel();
     bool dockDetails(const std::optional<DriveItem>& item, int tabIndex);
+    bool hasRoomForDetailsDock() const;
+    void toggleDetails();
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
