@@ -2,7 +2,8 @@
 # login.sh [build-dir]
 # Screenshots of the sign-in screens under Xvfb into screenshots/out/: the sign-in
 # screen in the light and dark theme, its second-factor step, its error box, the narrow
-# card layout, the forgot-password dialog and the splash screen.
+# card layout, the forgot-password dialog and the splash screen; the field checks and a
+# wrong second-factor code at 1440x900 and 1000x700.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -22,4 +23,8 @@ shot login-mfa-dark-en --theme dark --step mfa --locale en
 shot login-error-narrow --theme light --step error --width 760
 shot login-forgot --theme light --step forgot
 shot login-splash --theme light --step splash
+for size in 1440x900 1000x700; do
+  shot "login-checks-$size" --theme light --step checks --width "${size%x*}" --height "${size#*x}"
+  shot "login-mfa-invalid-$size" --theme light --step mfa-invalid --width "${size%x*}" --height "${size#*x}"
+done
 ls -l "$out"/login-*.png

@@ -339,6 +339,50 @@ private Q_SLOTS:
         QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
     }
 
+    // The texts under the fields show whole inside their field, in both layouts; the
+    // form keeps its width when they appear; typing goes to the e-mail field at once.
+    void fieldTextsShowInsideTheirFields_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void fieldTextsShowInsideTheirFields()
+    {
+        QFETCH(int, width);
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.window->resize(width, 700);
+        screen.page->resize(width, 700);
+        screen.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
+        QVERIFY(waitUntil([&] { return screen.page->emailField()->lineEdit()->hasFocus(); }));
+        const int formWidth = screen.page->emailField()->width();
+
+        const auto shownWhole = [](AppTextField* field) {
+            auto* text = field->findChild<QLabel*>("supportingText");
+            return text->isVisibleTo(field) && field->rect().contains(text->geometry());
+        };
+        screen.fill(QStringLiteral("jeanne.martin@"), QString());
+        screen.page->submit();
+        QVERIFY(waitUntil([&] {
+            return shownWhole(screen.page->emailField()) && shownWhole(screen.page->passwordField());
+        }));
+        QCOMPARE(supportingText(screen.page->emailField()), QStringLiteral("Format email invalide"));
+        QCOMPARE(screen.page->emailField()->width(), formWidth);
+
+        screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::error(401, "MFA requis", "mfa_required"));
+        screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123"));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.page->isSecondFactorShown());
+        QVERIFY(waitUntil([&] { return shownWhole(codeField(screen)); }));
+        auto* errorText = screen.page->findChild<QLabel*>("loginErrorText");
+        QVERIFY(waitUntil([&] { return errorText->height() >= errorText->heightForWidth(errorText->width()); }));
+        QCOMPARE(screen.page->emailField()->width(), formWidth);
+    }
+
     void layoutFollowsTheWidth()
     {
         LoginScreen screen;
