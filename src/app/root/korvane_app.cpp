@@ -18,9 +18,11 @@
 #include "design_system/toast/app_snackbar.h"
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
@@ -129,6 +131,16 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         tellDamagedCacheReplaced();
     }
 
+    if (m_deps.quota) {
+        // Uploads and deletions change the figure the status bar shows.
+        if (m_deps.uploadQueue)
+            m_subscriptions << connect(
+                m_deps.uploadQueue, &UploadQueueCubit::completed, this, &KorvaneApp::reloadQuotaSoon);
+        if (m_deps.deletions)
+            m_subscriptions << connect(
+                m_deps.deletions, &DeletionBroadcaster::events, this, &KorvaneApp::reloadQuotaSoon);
+    }
+
     // The restore may already have ended while the subscriptions were made.
     onSessionChanged();
     onLockChanged();
@@ -179,6 +191,12 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     if (m_deps.quota)
         fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
     bindSyncToAccount(user);
+}
+
+void KorvaneApp::reloadQuotaSoon()
+{
+    if (m_deps.quota && m_session.is<Authenticated>())
+        m_deps.quota->reloadSoon();
 }
 
 void KorvaneApp::onUnauthenticated()

@@ -19,6 +19,7 @@ class ConflictDetector;
 class CachedCopyOpener;
 class ConflictCountSource;
 class ContextRailController;
+class DeletionBroadcaster;
 class DownloadManager;
 class DownloadQueueCubit;
 class DesktopWindowController;
@@ -101,8 +102,10 @@ struct KorvaneAppDependencies {
     // sign-out, asked for a pass when the application comes back to the foreground; the
     // tray shows its mode. Absent: no cycle runs.
     SyncStatusCubit* syncStatus = nullptr;
-    // The tenant's quota summary, loaded once a user is signed in.
+    // The tenant's quota summary, loaded once a user is signed in and again, debounced,
+    // after uploads end and after deletions.
     QuotaSummaryCubit* quota = nullptr;
+    DeletionBroadcaster* deletions = nullptr;
 };
 
 } // namespace korvane
