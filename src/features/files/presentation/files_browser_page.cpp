@@ -18,6 +18,8 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
+#include "features/files/domain/file_filter_engine.h"
+#include "features/files/domain/file_type_filter.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
@@ -46,10 +48,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korvane {
 
@@ -77,6 +82,24 @@ private:
         painter.fillRect(rect(), AppTheme::of(this).colors().primaryContainer);
     }
 };
+
+// The chosen categories by their names in the sidebar, in the sidebar's order.
+QString categoryNames(const QSet<FileTypeFilter>& categories)
+{
+    static const std::pair<FileTypeFilter, const char*> names[] = {
+        { FileTypeFilter::photos, "Photos" },
+        { FileTypeFilter::videos, "Vidéos" },
+        { FileTypeFilter::documents, "Documents" },
+        { FileTypeFilter::audio, "Audio" },
+        { FileTypeFilter::archives, "Archives" },
+    };
+    QStringList chosen;
+    for (const auto& [category, name] : names) {
+        if (categories.contains(category))
+            chosen.append(QString::fromUtf8(name));
+    }
+    return chosen.join(QStringLiteral(", "));
+}
 
 QWidget* centredProgress()
 {
@@ -477,6 +500,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     auto* allFiles = pageLabel(QStringLiteral("Tous les fichiers"), m_rootHeader,
         [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
     allFiles->setObjectName(QStringLiteral("allFilesTitle"));
+    m_allFilesTitle = allFiles;
     root->addWidget(allFiles);
     root->addStretch(1);
     m_rootToggle = new SectionViewToggle(m_deps.viewMode, m_rootHeader);
@@ -487,6 +511,13 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         QStringLiteral("Creez un dossier ou uploadez un fichier."));
     m_emptyFolder->setObjectName(QStringLiteral("emptyFolder"));
     column->addWidget(m_emptyFolder, 1);
+    // The empty folder's look, under the name of the categories that leave it empty.
+    auto* emptyCategory = new EmptyState(AppIconGlyph::Folder, QStringLiteral("Catégorie"),
+        QStringLiteral("Aucun élément de cette catégorie dans ce dossier."));
+    emptyCategory->setObjectName(QStringLiteral("emptyCategory"));
+    m_emptyCategoryTitle = emptyCategory->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+    m_emptyCategory = emptyCategory;
+    column->addWidget(m_emptyCategory, 1);
 
     m_list = new FilesListView(m_deps.sort, *m_selection, m_deps.clock, content);
     m_list->setObjectName(QStringLiteral("filesListView"));
@@ -604,14 +635,22 @@ void FilesBrowserPage::renderLoaded()
     if (!loaded || !m_loadedContent)
         return;
     const bool atRoot = loaded->isRoot();
+    const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
+    const bool nothingInCategory = !loaded->items.isEmpty() && !categories.isEmpty()
+        && FileFilterEngine(categories).apply(loaded->items).isEmpty();
+    const bool listed = !loaded->items.isEmpty() && !nothingInCategory;
     m_folderHeader->setVisible(!atRoot);
     m_rootHeader->setVisible(atRoot && !loaded->items.isEmpty());
+    m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
     m_folderTitle->setText(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
+    m_emptyCategory->setVisible(nothingInCategory);
+    if (nothingInCategory && m_emptyCategoryTitle)
+        m_emptyCategoryTitle->setText(categoryNames(categories));
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
-    m_list->setVisible(!loaded->items.isEmpty() && !grid);
-    m_grid->setVisible(!loaded->items.isEmpty() && grid);
+    m_list->setVisible(listed && !grid);
+    m_grid->setVisible(listed && grid);
     m_list->setOwnerLabel(ownerLabel());
     m_list->setFolder(loaded->items, atRoot);
     m_grid->setFolder(loaded->items, atRoot);
@@ -698,6 +737,7 @@ void FilesBrowserPage::applyFilter()
         m_list->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
     if (m_grid)
         m_grid->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
+    renderLoaded();
 }
 
 std::optional<QString> FilesBrowserPage::ownerLabel() const
