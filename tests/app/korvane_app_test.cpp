@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QString quotaPath = QStringLiteral("/api/v1/tenant/quotas/summary");
         f.service.on("GET", quotaPath, FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }));
         KorvaneAppDependencies dependencies = rootViewDependencies(*f.locator);
-        QVERIFY(dependencies.uploadQueue && dependencies.deletions);
+        QVERIFY(dependencies.uploadQueue);
         QuotaSummaryCubit quota(f.locator->get<QuotaRemoteDatasource>(), nullptr, std::chrono::milliseconds(0));
         dependencies.quota = &quota;
         KorvaneApp app(dependencies);
@@ -155,8 +155,9 @@ private Q_SLOTS:
             .parentId = QStringLiteral("root-d-me"),
             .fileName = QStringLiteral("a.txt") });
         QVERIFY(waitUntil([&] { return loads() == 2; }));
-        dependencies.deletions->emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
-        QVERIFY(waitUntil([&] { return loads() == 3; }));
+        // Deletions reach the application's holder, after its debounce.
+        f.locator->get<DeletionBroadcaster>().emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
+        QVERIFY(waitUntil([&] { return loads() == 3; }, 10000));
     }
 
     // A local cache that fails its check at opening is replaced, and the user is told

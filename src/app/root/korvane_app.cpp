@@ -18,7 +18,6 @@
 #include "design_system/toast/app_snackbar.h"
 #include "features/download/application/download_manager.h"
 #include "features/drives/application/active_drive_cubit.h"
-#include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -132,13 +131,10 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     }
 
     if (m_deps.quota) {
-        // Uploads and deletions change the figure the status bar shows.
+        // Uploads change the figure the status bar shows (deletions: see the locator).
         if (m_deps.uploadQueue)
             m_subscriptions << connect(
                 m_deps.uploadQueue, &UploadQueueCubit::completed, this, &KorvaneApp::reloadQuotaSoon);
-        if (m_deps.deletions)
-            m_subscriptions << connect(
-                m_deps.deletions, &DeletionBroadcaster::events, this, &KorvaneApp::reloadQuotaSoon);
     }
 
     // The restore may already have ended while the subscriptions were made.

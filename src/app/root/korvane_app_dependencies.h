@@ -19,7 +19,6 @@ class ConflictDetector;
 class CachedCopyOpener;
 class ConflictCountSource;
 class ContextRailController;
-class DeletionBroadcaster;
 class DownloadManager;
 class DownloadQueueCubit;
 class DesktopWindowController;
@@ -103,9 +102,8 @@ struct KorvaneAppDependencies {
     // tray shows its mode. Absent: no cycle runs.
     SyncStatusCubit* syncStatus = nullptr;
     // The tenant's quota summary, loaded once a user is signed in and again, debounced,
-    // after uploads end and after deletions.
+    // after uploads end.
     QuotaSummaryCubit* quota = nullptr;
-    DeletionBroadcaster* deletions = nullptr;
 };
 
 } // namespace korvane

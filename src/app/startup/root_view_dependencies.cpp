@@ -18,7 +18,6 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
-#include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_clipboard.h"
@@ -244,7 +243,6 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
-        .deletions = registeredOrNull<DeletionBroadcaster>(locator),
     };
 }
 
