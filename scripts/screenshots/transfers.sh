@@ -20,4 +20,8 @@ for theme in light dark; do
     shot "transfers-$scene-$theme" --scene "$scene" --width 1280 --theme "$theme"
   done
 done
+# The card with running rows in a wide and a narrower window.
+for width in 1440 1000; do
+  shot "transfers-panel-$width" --scene panel --width "$width" --theme light
+done
 ls -l "$out"/transfers-{panel,duplicate,status}-*.png
