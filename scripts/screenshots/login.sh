@@ -3,7 +3,8 @@
 # Screenshots of the sign-in screens under Xvfb into screenshots/out/: the sign-in
 # screen in the light and dark theme, its second-factor step, its error box, the narrow
 # card layout, the long message of a locked credential store in both layouts, the
-# forgot-password dialog and the splash screen.
+# forgot-password dialog and the splash screen; the field checks and a wrong
+# second-factor code at 1440x900 and 1000x700.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -25,4 +26,8 @@ shot login-keyring --theme light --step keyring
 shot login-keyring-narrow --theme dark --step keyring --width 760
 shot login-forgot --theme light --step forgot
 shot login-splash --theme light --step splash
+for size in 1440x900 1000x700; do
+  shot "login-checks-$size" --theme light --step checks --width "${size%x*}" --height "${size#*x}"
+  shot "login-mfa-invalid-$size" --theme light --step mfa-invalid --width "${size%x*}" --height "${size#*x}"
+done
 ls -l "$out"/login-*.png

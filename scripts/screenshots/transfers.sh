@@ -22,4 +22,8 @@ for theme in light dark; do
   done
   shot "transfers-many-$theme" --scene many --width 1440 --theme "$theme"
 done
+# The card with running rows in a wide and a narrower window.
+for width in 1440 1000; do
+  shot "transfers-panel-$width" --scene panel --width "$width" --theme light
+done
 ls -l "$out"/transfers-{panel,duplicate,status,many}-*.png

@@ -2,6 +2,7 @@
 #include "app/startup/first_paint_reporter.h"
 #include "app/startup/startup_steps.h"
 #include "core/common/fire_and_forget.h"
+#include "l10n/qt_translations.h"
 
 #include <QApplication>
 #include <memory>
@@ -25,6 +26,8 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs (the file pickers) speak the application's language.
+    korvane::QtTranslations::install(app, QStringLiteral("fr"));
 
     // The separate web-view window of the document editor takes its own launches
     // ("web_view_title_bar") here, before anything else, once that facility exists.

@@ -61,7 +61,7 @@ QCoro::Task<void> AuthCubit::logout()
 void AuthCubit::sessionExpired()
 {
     if (is<Authenticated>())
-        publish(Unauthenticated{});
+        publish(Unauthenticated{.sessionExpired = true});
 }
 
 void AuthCubit::publishFailure(std::exception_ptr error)

@@ -13,6 +13,9 @@
 #include "design_system/toast/toast_view.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/data/quota_remote_datasource.h"
 #include "features/security/presentation/security_page.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/domain/upload_status.h"
@@ -25,6 +28,7 @@
 #include <QJsonArray>
 #include <QTest>
 #include <QVBoxLayout>
+#include <chrono>
 
 namespace korvane::test {
 
@@ -124,6 +128,39 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
         QVERIFY(std::holds_alternative<Unauthenticated>(session.state()));
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
+    }
+
+    // The quota figure follows what the user does: loaded at sign-in, and again after an
+    // upload ends and after a deletion.
+    void quotaReloadsAfterUploadsAndDeletions()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-1");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        const QString quotaPath = QStringLiteral("/api/v1/tenant/quotas/summary");
+        f.service.on("GET", quotaPath, FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }));
+        KorvaneAppDependencies dependencies = rootViewDependencies(*f.locator);
+        QVERIFY(dependencies.uploadQueue);
+        QuotaSummaryCubit quota(f.locator->get<QuotaRemoteDatasource>(), nullptr, std::chrono::milliseconds(0));
+        dependencies.quota = &quota;
+        KorvaneApp app(dependencies);
+        app.resize(1100, 760);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router().location() == "/login"; }));
+        const auto loads = [&] { return f.service.requestsTo("GET", quotaPath).size(); };
+        QCOMPARE(loads(), 0);
+
+        signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
+        QVERIFY(waitUntil([&] { return loads() == 1; }));
+        Q_EMIT dependencies.uploadQueue->completed(UploadCompletion { .taskId = QStringLiteral("t1"),
+            .driveId = QStringLiteral("d-me"),
+            .parentId = QStringLiteral("root-d-me"),
+            .fileName = QStringLiteral("a.txt") });
+        QVERIFY(waitUntil([&] { return loads() == 2; }));
+        // Deletions reach the application's holder, after its debounce.
+        f.locator->get<DeletionBroadcaster>().emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
+        QVERIFY(waitUntil([&] { return loads() == 3; }, 10000));
     }
 
     // A database that fails its check at opening is replaced, and the user is told once,

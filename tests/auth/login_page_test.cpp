@@ -298,6 +298,32 @@ private Q_SLOTS:
         QVERIFY(!page.isSecondFactorShown());
     }
 
+    // Back on the sign-in screen by an expired session, the user is told why; a sign-out
+    // brings no such message.
+    void tellsWhyAfterAnExpiredSession()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::data(loginAnswer()));
+        screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123"));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.cubit->is<Authenticated>());
+        auto* box = screen.page->findChild<QWidget*>("loginErrorBox");
+        QVERIFY(!box->isVisibleTo(screen.page));
+
+        screen.cubit->sessionExpired();
+        QVERIFY(box->isVisibleTo(screen.page));
+        QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
+                 QStringLiteral("Votre session a expiré. Veuillez vous reconnecter."));
+
+        screen.session.service.on("POST", "/api/v1/auth/logout", FakeResponse::data(QJsonObject{}));
+        runTask(screen.cubit->login(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123")));
+        runTask(screen.cubit->logout());
+        QVERIFY(screen.cubit->is<Unauthenticated>());
+        QVERIFY(!box->isVisibleTo(screen.page));
+    }
+
     // A secrets service that hangs must neither hold the splash nor pass for "no session".
     void opensWithTheKeyringFailureWhenTheStoreDoesNotAnswer()
     {
@@ -327,6 +353,50 @@ private Q_SLOTS:
         }
         screen.session.store->release();
         QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
+    }
+
+    // The texts under the fields show whole inside their field, in both layouts; the
+    // form keeps its width when they appear; typing goes to the e-mail field at once.
+    void fieldTextsShowInsideTheirFields_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void fieldTextsShowInsideTheirFields()
+    {
+        QFETCH(int, width);
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        screen.window->resize(width, 700);
+        screen.page->resize(width, 700);
+        screen.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
+        QVERIFY(waitUntil([&] { return screen.page->emailField()->lineEdit()->hasFocus(); }));
+        const int formWidth = screen.page->emailField()->width();
+
+        const auto shownWhole = [](AppTextField* field) {
+            auto* text = field->findChild<QLabel*>("supportingText");
+            return text->isVisibleTo(field) && field->rect().contains(text->geometry());
+        };
+        screen.fill(QStringLiteral("jeanne.martin@"), QString());
+        screen.page->submit();
+        QVERIFY(waitUntil([&] {
+            return shownWhole(screen.page->emailField()) && shownWhole(screen.page->passwordField());
+        }));
+        QCOMPARE(supportingText(screen.page->emailField()), QStringLiteral("Format email invalide"));
+        QCOMPARE(screen.page->emailField()->width(), formWidth);
+
+        screen.session.service.on("POST", "/api/v1/auth/login", FakeResponse::error(401, "MFA requis", "mfa_required"));
+        screen.fill(QStringLiteral("jeanne@x.fr"), QStringLiteral("secret-123"));
+        screen.page->submit();
+        QVERIFY(screen.settle());
+        QVERIFY(screen.page->isSecondFactorShown());
+        QVERIFY(waitUntil([&] { return shownWhole(codeField(screen)); }));
+        auto* errorText = screen.page->findChild<QLabel*>("loginErrorText");
+        QVERIFY(waitUntil([&] { return errorText->height() >= errorText->heightForWidth(errorText->width()); }));
+        QCOMPARE(screen.page->emailField()->width(), formWidth);
     }
 
     void layoutFollowsTheWidth()

@@ -66,6 +66,43 @@ private Q_SLOTS:
         QCOMPARE(s.f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
     }
 
+    // The device's app token is revoked while the access token is still valid but inside
+    // the early-renewal window: the exchange's 401 clears the stored session, and the
+    // requests after it must end the session instead of going out bare, one by one.
+    void revokedAppTokenEndsTheSessionWithoutBareRequests()
+    {
+        SignedInSession s;
+        QVERIFY(s.start());
+        runTask(s.f.storage->saveAppToken(QStringLiteral("tok-1"), QStringLiteral("app-secret")));
+        runTask(s.f.storage->saveAccessToken(QStringLiteral("at-1"), s.f.clock.nowUtc().addSecs(20)));
+        s.f.service.on("POST", "/api/v1/auth/app-token/exchange", FakeResponse::error(401, "revoked"));
+        s.f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray{}));
+        s.f.service.on("GET", "/api/v1/users/me/quota", FakeResponse::data(QJsonObject{}));
+        const qsizetype before = s.f.service.requests().size();
+
+        QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("AuthFailure"));
+        QVERIFY(s.f.storeIsEmpty());
+        QCOMPARE(s.cubit->state(), AuthState(Unauthenticated{.sessionExpired = true}));
+        // A later request neither leaves nor asks for another exchange.
+        QCOMPARE(s.status("GET", "/api/v1/users/me/quota"), QStringLiteral("AuthFailure"));
+
+        const QList<RecordedRequest> after = s.f.service.requests().mid(before);
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().path, QStringLiteral("/api/v1/auth/app-token/exchange"));
+    }
+
+    // Signing out is not an expiry: the sign-in screen shows no message for it.
+    void signOutIsNotMarkedAsExpired()
+    {
+        SignedInSession s;
+        QVERIFY(s.start());
+        s.f.service.on("POST", "/api/v1/auth/logout", FakeResponse::data(QJsonObject{}));
+        runTask(s.cubit->logout());
+        QCOMPARE(s.cubit->state(), AuthState(Unauthenticated{}));
+        QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("AuthFailure"));
+        QCOMPARE(s.cubit->state(), AuthState(Unauthenticated{}));
+    }
+
     void renewedTokenReplaysTheRequest()
     {
         SignedInSession s;

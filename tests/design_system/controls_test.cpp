@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -186,6 +188,42 @@ private Q_SLOTS:
         layout->setGeometry(m_window->rect());
         QCOMPARE(
             button->width(), m_window->width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    }
+
+    // A focus ring reached by the keyboard shows on every variant: on a filled button it
+    // is drawn in the label's colour, since one in the fill's colour would not show.
+    void keyboardFocusRingShows_data()
+    {
+        QTest::addColumn<AppButtonVariant>("variant");
+        QTest::newRow("primary") << AppButtonVariant::Primary;
+        QTest::newRow("destructive") << AppButtonVariant::Destructive;
+        QTest::newRow("secondary") << AppButtonVariant::Secondary;
+        QTest::newRow("text") << AppButtonVariant::Text;
+    }
+    void keyboardFocusRingShows()
+    {
+        QFETCH(AppButtonVariant, variant);
+        auto* before = place(new QPushButton(QStringLiteral("Avant")));
+        auto* button = place(new AppButton(QStringLiteral("Se connecter"), variant));
+        button->move(0, 60);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // Along the left edge, where the label never is, the ring must change pixels.
+        int changed = 0;
+        for (int y = 0; y < unfocused.height(); ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const QColor a = unfocused.pixelColor(x, y);
+                const QColor b = focused.pixelColor(x, y);
+                if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 120)
+                    ++changed;
+            }
+        }
+        QVERIFY2(changed >= unfocused.height() / 2, qPrintable(QString::number(changed)));
     }
 
     void iconVariantIsRefused()

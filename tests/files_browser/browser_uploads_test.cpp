@@ -3,13 +3,17 @@
 #include "design_system/desktop/drop_zone.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "features/files/presentation/files_browser_uploads.h"
 #include "page_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "upload/upload_fixture.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -90,6 +94,38 @@ private Q_SLOTS:
     {
         f.reset();
         u.reset();
+    }
+
+    // Ctrl+U's picker opens in the home folder, then where the last files were picked,
+    // never in the process's working folder.
+    void pickerStartsAtHomeThenAtTheLastFolder()
+    {
+        auto* uploads = f->page->findChild<FilesBrowserUploads*>(QStringLiteral("browserUploads"));
+        QVERIFY(uploads);
+        const auto openPicker = [&]() -> QFileDialog* {
+            uploads->uploadFiles();
+            QFileDialog* dialog = nullptr;
+            waitUntil([&] {
+                for (QFileDialog* shown : f->page->window()->findChildren<QFileDialog*>()) {
+                    if (shown->isVisible())
+                        dialog = shown;
+                }
+                return dialog != nullptr;
+            });
+            return dialog;
+        };
+        QFileDialog* first = openPicker();
+        QVERIFY(first);
+        QCOMPARE(first->directory().absolutePath(), QDir::homePath());
+        const QString picked = u->writeFile(QStringLiteral("choisis/Lettre.txt"), "bonjour");
+        first->selectFile(picked);
+        static_cast<QDialog*>(first)->accept();
+        QVERIFY(waitUntil([&] { return !first->isVisible(); }));
+
+        QFileDialog* second = openPicker();
+        QVERIFY(second);
+        QCOMPARE(second->directory().absolutePath(), QFileInfo(picked).absolutePath());
+        second->reject();
     }
 
     // Onto a folder row: into that folder, no question (its content is not known here).

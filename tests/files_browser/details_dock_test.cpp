@@ -78,22 +78,34 @@ private Q_SLOTS:
         f.reset();
     }
 
-    // From 1200 px of window the details dock beside the listing, showing the item as
-    // the only selected one; narrower, they open in the dialog and the toggle is absent.
-    void detailsDockOnWideWindowsElseOpenADialog_data()
+    // The details dock beside the listing when the page itself is 1200 px wide, showing
+    // the item as the only selected one; on a narrower page (even in a wide window) they
+    // open in the dialog, from the menu's entry and from the details button alike. The
+    // button is there from 1200 px of window.
+    void detailsDockOnWidePagesElseOpenADialog_data()
     {
-        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("pageWidth");
         QTest::addColumn<bool>("docked");
-        QTest::newRow("1400") << 1400 << true;
-        QTest::newRow("1200") << 1200 << true;
-        QTest::newRow("1199") << 1199 << false;
+        QTest::newRow("page 1400") << 1400 << 1400 << true;
+        QTest::newRow("page 1200") << 1200 << 1200 << true;
+        QTest::newRow("window 1440, page 1199") << 1440 << 1199 << false;
+        QTest::newRow("window 1200, page 1199") << 1200 << 1199 << false;
+        QTest::newRow("window 1199") << 1199 << 1199 << false;
     }
-    void detailsDockOnWideWindowsElseOpenADialog()
+    void detailsDockOnWidePagesElseOpenADialog()
     {
-        QFETCH(int, width);
+        QFETCH(int, windowWidth);
+        QFETCH(int, pageWidth);
         QFETCH(bool, docked);
-        QVERIFY(openPage(width));
-        QCOMPARE(detailsButton()->isVisibleTo(f->page.get()), docked);
+        if (windowWidth == pageWidth)
+            f->showPage(pageWidth, 800);
+        else
+            f->showPageInWindow(windowWidth, pageWidth);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return f->files->loaded() && f->shownNames().size() > 5; }));
+        const bool buttonShown = windowWidth >= 1200;
+        QCOMPARE(detailsButton()->isVisibleTo(f->page.get()), buttonShown);
         f->page->selection().toggle(shown(QStringLiteral("Teaser.mp4")));
         const DriveItem photo = shown(QStringLiteral("Plage.jpg"));
         f->page->actions().onItemAction(photo, ItemAction::showActivity);
@@ -105,12 +117,24 @@ private Q_SLOTS:
             QCOMPARE(f->page->selection().count(), 1);
             QVERIFY(f->page->selection().contains(photo.id));
             QVERIFY(detailsButton()->isChecked());
-        } else {
-            DetailsDialog* dialog = openDialog();
-            QVERIFY(dialog);
-            QCOMPARE(dialog->panel()->currentTab(), 3);
-            QVERIFY(!dock()->isVisible());
+            return;
         }
+        DetailsDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->panel()->currentTab(), 3);
+        QCOMPARE(labelText(dialog->panel(), QStringLiteral("detailsTitle")), photo.name);
+        QVERIFY(!dock()->isVisible());
+        dialog->close();
+        if (!buttonShown)
+            return;
+        // The button is never silent: with no room for the dock it opens the dialog.
+        QVERIFY(waitUntil([] { return openDialog() == nullptr; }));
+        QTest::mouseClick(detailsButton(), Qt::LeftButton);
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog->panel(), QStringLiteral("detailsTitle")), QStringLiteral("Teaser.mp4"));
+        QVERIFY(!detailsButton()->isChecked());
+        QVERIFY(!dock()->isVisible());
     }
 
     // The docked panel follows the selection, keeps the tab the user chose, and its

@@ -204,6 +204,34 @@ private Q_SLOTS:
         QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
     }
 
+    // A category with nothing in the folder says so under the category's name, with the
+    // empty folder's look, instead of a blank page titled "Tous les fichiers"; clearing
+    // the choice brings the listing back.
+    void categoryWithNothingShowsItsEmptyState()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        auto* title = page.findChild<QLabel*>("allFilesTitle");
+        auto* empty = page.findChild<QWidget*>("emptyCategory");
+        QCOMPARE(title->text(), QStringLiteral("Tous les fichiers"));
+        QVERIFY(!empty->isVisible());
+
+        f->typeFilter.selectOnly(FileTypeFilter::audio);
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->findChild<QLabel*>("emptyTitle")->text(), QStringLiteral("Audio"));
+        QCOMPARE(title->text(), QStringLiteral("Audio"));
+        QVERIFY(!page.findChild<QWidget*>("emptyFolder")->isVisible());
+        QVERIFY(!f->rows()->isVisible());
+
+        f->typeFilter.selectOnly(FileTypeFilter::photos);
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("Photos"));
+        QCOMPARE(f->shownNames(), QStringList { "Plage.jpg" });
+        f->typeFilter.clear();
+        QCOMPARE(title->text(), QStringLiteral("Tous les fichiers"));
+    }
+
     void refreshKeyPullsTheFolder()
     {
         f->selectDrive();

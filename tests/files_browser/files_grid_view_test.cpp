@@ -12,6 +12,7 @@
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_grid_view.h"
+#include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_card.h"
 #include "features/files/presentation/item_drag.h"
 #include "page_fixture.h"
@@ -350,6 +351,21 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
+    }
+
+    // A card's name area is narrower than most names: the rename field shows the whole
+    // name without scrolling it off its start, and stays inside the view.
+    void renameFieldShowsTheWholeName()
+    {
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
+        const DriveItem folder = gridItem(QStringLiteral("Projets 2027 du service commercial"), ItemKind::Folder);
+        grid.setFolder({ folder, gridItem(QStringLiteral("A.pdf")) }, true);
+        grid.setRenamingItemId(folder.id);
+        InlineRenameField* field = grid.renameField();
+        QVERIFY(field && field->isVisible());
+        QVERIFY(field->width() >= field->preferredWidth());
+        QVERIFY(grid.viewport()->rect().contains(field->geometry()));
     }
 
     // Holding a card opens its menu with no position, and the release opens nothing.

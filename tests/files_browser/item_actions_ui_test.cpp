@@ -1,3 +1,4 @@
+#include "design_system/controls/app_dialog.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
@@ -8,6 +9,7 @@
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_drag.h"
@@ -485,6 +487,89 @@ private Q_SLOTS:
             (QStringList { "Afficher les détails", "Déplacer 2 éléments vers…", "Copier vers...", "Copier (Ctrl+C)",
                 "Supprimer 2 éléments", "Quitter la sélection" }));
         QCOMPARE(selection.count(), 2);
+    }
+
+    // The page as a user leaves it: the grid was shown once, then the list again, and a
+    // click gave the rows the focus.
+    QListView* listAfterGridWithFocusOn(const QString& name)
+    {
+        f->viewMode.toggle();
+        if (!waitUntil([&] { return f->page->findChild<FilesGridView*>()->isVisible(); }))
+            return nullptr;
+        f->viewMode.toggle();
+        QListView* rows = f->rows();
+        if (!waitUntil([&] { return rows->isVisible(); }))
+            return nullptr;
+        f->page->activateWindow();
+        const QRect rect = rows->visualRect(rows->model()->index(rowOf(rows, name), 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+        return rows;
+    }
+
+    // F2 and the item menu's "Renommer" each start a rename in the list whose field keeps
+    // the focus (the hidden grid opens no field of its own to take it away); once the
+    // rename is done the list's rows have the focus again.
+    void renameStartsInTheList_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("F2") << false;
+        QTest::newRow("Renommer") << true;
+    }
+    void renameStartsInTheList()
+    {
+        QFETCH(bool, fromMenu);
+        QVERIFY(openPage());
+        QListView* rows = listAfterGridWithFocusOn(QStringLiteral("Projets 2026"));
+        QVERIFY(rows && rows->hasFocus());
+        if (fromMenu) {
+            f->page->actions().showItemOrSelectionMenu(
+                itemNamed(QStringLiteral("Projets 2026")), rows->mapToGlobal(QPoint(40, 40)));
+            QVERIFY(waitUntil([&] { return menuLabels(f->page->window()).contains(QStringLiteral("Renommer")); }));
+            for (QAbstractButton* entry : f->page->window()->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (entry->text() == QStringLiteral("Renommer") && !entry->isHidden())
+                    entry->click();
+            }
+        } else {
+            QTest::keyClick(rows, Qt::Key_F2);
+        }
+        auto* list = f->page->findChild<FilesListView*>();
+        QVERIFY(waitUntil([&] { return list->renameField() && list->renameField()->editor()->hasFocus(); }));
+        QVERIFY(!f->page->findChild<FilesGridView*>()->renameField());
+        QCoreApplication::processEvents();
+        QVERIFY(list->renameField() && list->renameField()->isVisible());
+
+        QLineEdit* edit = list->renameField()->editor();
+        edit->setText(QStringLiteral("Projets 2027"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return rowOf(rows, QStringLiteral("Projets 2027")) >= 0; }));
+        QVERIFY(rows->hasFocus());
+    }
+
+    // The keys the help lists, typed with the focus on the rows.
+    void listKeysWithTheFocusOnTheRows()
+    {
+        QVERIFY(openPage());
+        QListView* rows = listAfterGridWithFocusOn(QStringLiteral("Documents"));
+        QVERIFY(rows && rows->hasFocus());
+        const int documents = rowOf(rows, QStringLiteral("Documents"));
+        QCOMPARE(rows->currentIndex().row(), documents);
+
+        // Arrows move the current row, drawn with its focus ring.
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), documents + 1);
+        QVERIFY(rows->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+        QTest::keyClick(rows, Qt::Key_Up);
+        QCOMPARE(rows->currentIndex().row(), documents);
+
+        // Échap clears the selection; Suppr asks before deleting the selected item.
+        QCOMPARE(f->page->selection().count(), 1);
+        QTest::keyClick(rows, Qt::Key_Escape);
+        QCOMPARE(f->page->selection().count(), 0);
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(f->page->selection().count(), 1);
+        QTest::keyClick(rows, Qt::Key_Delete);
+        QVERIFY(waitUntil([&] { return f->page->window()->findChild<AppDialog*>() != nullptr; }));
+        f->page->window()->findChild<AppDialog*>()->dismiss();
     }
 
     // F2 opens the field on the only selected item; Enter renames it on the service.

@@ -24,6 +24,7 @@
 #include "support/fake_drive_tree.h"
 
 #include <QListView>
+#include <QWidget>
 #include <memory>
 
 namespace korvane::test {
@@ -69,6 +70,9 @@ struct PageFixture {
     const ItemRevealer* revealer = nullptr;
     // Set before showPage() to mark the items kept on this device.
     StateHolder<QSet<QString>>* pinnedItems = nullptr;
+    // The window around the page when it is narrower than its window (the shell's side
+    // areas); destroyed after the page.
+    std::unique_ptr<QWidget> host;
     std::unique_ptr<FilesBrowserPage> page;
     // Set before showPage() for Ctrl+U, folder import and drops.
     UploadQueueCubit* uploads = nullptr;
@@ -133,6 +137,19 @@ struct PageFixture {
         }
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
+        page->show();
+        return *page;
+    }
+
+    // The page in a window wider by the side areas the shell puts at its left.
+    FilesBrowserPage& showPageInWindow(int windowWidth, int pageWidth, int height = 800)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(windowWidth, height);
+        host->show();
+        showPage(pageWidth, height);
+        page->setParent(host.get());
+        page->setGeometry(windowWidth - pageWidth, 0, pageWidth, height);
         page->show();
         return *page;
     }

@@ -6,8 +6,10 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QtTest/QTest>
+#include <chrono>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -95,6 +97,33 @@ private Q_SLOTS:
         QCOMPARE(cubit.state()->ratio(), 0.5);
         runTask(cubit.load());
         QCOMPARE(cubit.state(), std::nullopt);
+    }
+
+    // Uploads and deletions come in bursts: the asks for a reload made meanwhile give
+    // one load, which brings the new figure.
+    void reloadsOnceAfterABurstOfAsks()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QuotaRemoteDatasource remote(client);
+        QuotaSummaryCubit cubit(remote, nullptr, std::chrono::milliseconds(0));
+        const QString path = QStringLiteral("/api/v1/tenant/quotas/summary");
+        service.onSequence("GET", path,
+            { FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }),
+                FakeResponse::data(QJsonObject { { "usedBytes", 8 }, { "quotaBytes", 10 } }) });
+        runTask(cubit.load());
+        QCOMPARE(cubit.state()->usedBytes, 5);
+
+        cubit.reloadSoon();
+        cubit.reloadSoon();
+        cubit.reloadSoon();
+        QVERIFY(waitUntil([&] { return cubit.state() && cubit.state()->usedBytes == 8; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(service.requestsTo("GET", path).size(), 2);
     }
 };
 

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <utility>
@@ -438,6 +440,79 @@ private Q_SLOTS:
             [&] { return toastTexts(&screen.window).contains(QStringLiteral("2 session(s) révoquée(s).")); }));
         QVERIFY(waitUntil([&] { return screen.page->findChildren<SessionRow*>().size() == 1; }));
         QVERIFY(!screen.child(QStringLiteral("revokeOthersButton")));
+    }
+
+    // "Tout déconnecter" leaves the focus in the sessions' card: the rebuilt list must
+    // not hand it to the next field of the page, the preferred language, whose text a
+    // keystroke would then replace.
+    void focusStaysInTheSessionsAfterRevokingTheOthers()
+    {
+        PageScreen screen;
+        QVERIFY(screen.startService());
+        screen.f.account->sessions.append(FakeAccountService::sessionJson(
+            QStringLiteral("s-tab"), QStringLiteral("Tablette"), {}, QStringLiteral("2025-03-10T10:00:00Z")));
+        QVERIFY(screen.openPage());
+        screen.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        auto* scroll = screen.child<QScrollArea>(QStringLiteral("securityScroll"));
+        const int scrolled = scroll->verticalScrollBar()->value();
+        auto* others = screen.child<AppButton>(QStringLiteral("revokeOthersButton"));
+        others->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(others, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return screen.dialog() != nullptr; }));
+        screen.answerDialog(true);
+        QVERIFY(waitUntil(
+            [&] { return toastTexts(&screen.window).contains(QStringLiteral("2 session(s) révoquée(s).")); }));
+        QVERIFY(waitUntil([&] { return screen.page->findChildren<SessionRow*>().size() == 1; }));
+        QCoreApplication::processEvents();
+
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(screen.child(QStringLiteral("sessionsSection"))->isAncestorOf(focused)
+            || focused == screen.child(QStringLiteral("sessionsSection")));
+        QLineEdit* language = screen.field(QStringLiteral("localeField"))->lineEdit();
+        QVERIFY(!language->hasFocus());
+        QVERIFY(!language->hasSelectedText());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+    }
+
+    // The enrolment panel stays inside the page's column (at most 760 px) and the view:
+    // the link wraps, the chip, the buttons and the copy buttons show whole. 700 px is
+    // what the page gets of a 1000 px window beside the shell's sidebar.
+    void enrolmentPanelFitsTheColumn_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("700") << 700;
+        QTest::newRow("560") << 560;
+    }
+    void enrolmentPanelFitsTheColumn()
+    {
+        QFETCH(int, pageWidth);
+        PageScreen screen;
+        QVERIFY(screen.start());
+        screen.window.resize(pageWidth, 900);
+        screen.child<AppButton>(QStringLiteral("mfaActivateButton"))->click();
+        QVERIFY(waitUntil([&] { return screen.child(QStringLiteral("enrollmentPanel")) != nullptr; }));
+        QCoreApplication::processEvents();
+        auto* scroll = screen.child<QScrollArea>(QStringLiteral("securityScroll"));
+        QWidget* viewport = scroll->viewport();
+        QWidget* panel = screen.child(QStringLiteral("enrollmentPanel"));
+        QVERIFY(waitUntil([&] { return panel->isVisible() && panel->width() > 0; }));
+        QVERIFY(scroll->widget()->width() <= viewport->width());
+        QVERIFY2(panel->width() <= SecurityPage::maxContentWidth, qPrintable(QString::number(panel->width())));
+        const auto insideView = [viewport](const QWidget* widget) {
+            const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            return shown.left() >= 0 && shown.right() < viewport->width();
+        };
+        for (QWidget* copy : panel->findChildren<QWidget*>(QStringLiteral("copyButton")))
+            QVERIFY(insideView(copy));
+        auto* confirm = screen.child<AppButton>(QStringLiteral("enrollmentConfirmButton"));
+        QVERIFY(insideView(confirm));
+        QVERIFY(confirm->width() >= confirm->sizeHint().width());
+        auto* chip = screen.child<SecurityStatusChip>(QStringLiteral("mfaStatusChip"));
+        QVERIFY(chip->width() >= chip->sizeHint().width());
+        QVERIFY(insideView(chip));
     }
 
     void failedRevocationShowsTheErrorAndKeepsTheList()

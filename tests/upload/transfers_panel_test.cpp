@@ -9,6 +9,7 @@
 #include "upload_fixture.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -268,13 +269,13 @@ private Q_SLOTS:
         QCOMPARE(direction(QStringLiteral("downloadTaskTile")), QStringLiteral("Téléchargement"));
     }
 
-    // Opens with the first task; closed by the user it stays closed while tasks remain,
-    // and opens again for the first task after the list was emptied.
-    void opensItselfOncePerNonEmptyQueue()
+    // The history of earlier runs (finished and failed tasks) does not open the card at
+    // start; opened, the card is as tall as its rows need, up to its maximum.
+    void historyStaysClosedAtStartAndTheCardFitsItsRows()
     {
         UploadFixture f;
         QVERIFY(f.start());
-        const auto insertDone = [&f](const QString& id) {
+        for (const QString& id : { QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3") }) {
             UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
                 .driveId = QStringLiteral("d1"),
                 .parentId = QStringLiteral("p1"),
@@ -283,10 +284,49 @@ private Q_SLOTS:
                 .createdAt = f.clock.nowUtc() });
             row.totalBytes = 3;
             row.transferredBytes = 3;
-            row.state = upload_state::done;
+            row.state = id == QStringLiteral("t3") ? upload_state::failed : upload_state::done;
             runTask(f.store->enqueue(std::move(row)));
-        };
+        }
         UploadQueueCubit& queue = f.startQueue();
+        TransfersPanelController controller;
+        QWidget host;
+        host.resize(1440, 900);
+        auto* panel = new FloatingUploadPanel(queue, controller, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(waitUntil([&] { return queue.state().size() == 3; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!controller.isOpen());
+        QVERIFY(!panel->isVisible());
+
+        controller.open();
+        QVERIFY(panel->isVisible());
+        const QList<TransferTaskTile*> rows = panel->findChildren<TransferTaskTile*>();
+        QCOMPARE(rows.size(), 3);
+        int needed = panel->findChild<QLabel*>(QStringLiteral("transfersTitle"))->sizeHint().height();
+        for (const TransferTaskTile* row : rows)
+            needed += row->sizeHint().height();
+        QVERIFY2(panel->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(panel->height()).arg(needed)));
+        QVERIFY(panel->height() <= FloatingUploadPanel::kMaxHeight);
+        QCOMPARE(panel->geometry().bottom(), host.height() - FloatingUploadPanel::kMargin - 1);
+    }
+
+    // Opens with the first task under way; closed by the user it stays closed while tasks
+    // remain, and opens again for the first task after the list was emptied.
+    void opensItselfOncePerNonEmptyQueue()
+    {
+        UploadFixture f;
+        QVERIFY(f.start());
+        UploadQueueCubit& queue = f.startQueue();
+        const auto insertQueued = [&f, &queue](const QString& name) {
+            const QString path = f.writeFile(name + QStringLiteral(".txt"), "abc");
+            runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1")));
+        };
+        const auto allDone = [&queue](int count) {
+            return queue.state().size() == count
+                && std::all_of(queue.state().cbegin(), queue.state().cend(),
+                    [](const UploadTask& task) { return task.status == UploadStatus::completed; });
+        };
         TransfersPanelController controller;
         QWidget host;
         host.resize(1000, 700);
@@ -295,23 +335,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(!panel->isVisible());
 
-        insertDone(QStringLiteral("t1"));
+        insertQueued(QStringLiteral("t1"));
         QVERIFY(waitUntil([&] { return controller.isOpen() && panel->isVisible(); }));
         QCOMPARE(panel->geometry().right(), host.width() - FloatingUploadPanel::kMargin - 1);
         QVERIFY(panel->width() <= FloatingUploadPanel::kMaxWidth);
+        QVERIFY(waitUntil([&] { return allDone(1); }));
 
         panel->findChild<AppIconButton*>(QStringLiteral("closeTransfersButton"))->click();
         QVERIFY(!controller.isOpen());
         QVERIFY(!panel->isVisible());
-        insertDone(QStringLiteral("t2"));
-        QVERIFY(waitUntil([&] { return queue.state().size() == 2; }));
+        insertQueued(QStringLiteral("t2"));
+        QVERIFY(waitUntil([&] { return allDone(2); }));
         QCoreApplication::processEvents();
         QVERIFY(!controller.isOpen());
 
         // "Effacer terminés" through the real queue empties the list.
         panel->findChild<AppIconButton*>(QStringLiteral("clearCompletedButton"))->click();
         QVERIFY(waitUntil([&] { return queue.state().isEmpty(); }));
-        insertDone(QStringLiteral("t3"));
+        insertQueued(QStringLiteral("t3"));
         QVERIFY(waitUntil([&] { return controller.isOpen() && panel->isVisible(); }));
     }
 };

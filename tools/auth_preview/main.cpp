@@ -1,5 +1,8 @@
 // Shows the sign-in screen, its second-factor step, its error box, the forgot-password
-// dialog or the splash screen, over a scripted session, in the light or dark theme.
+// dialog or the splash screen, over a scripted session, in the light or dark theme:
+// `--step signin`, `checks` (the field checks refused), `mfa`, `mfa-invalid` (a wrong
+// code after the second-factor step), `error`, `keyring`, `forgot` or `splash`; `--width`,
+// `--height`, `--locale`.
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
 #include "core/common/fire_and_forget.h"
@@ -19,8 +22,9 @@
 
 namespace {
 
-// Answers every sign-in with the failure the preview asks for; the restore of a stored
-// session finds the credential store locked when asked to.
+// Answers every sign-in with the failure the preview asks for, and a sign-in with a
+// second-factor code as a wrong code; the restore of a stored session finds the
+// credential store locked when asked to.
 class ScriptedRepository : public korvane::AuthRepository {
 public:
     ScriptedRepository(QString code, bool keyringLocked)
@@ -29,9 +33,9 @@ public:
     {
     }
 
-    QCoro::Task<korvane::AuthUser> login(QString, QString, std::optional<QString>) override
+    QCoro::Task<korvane::AuthUser> login(QString, QString, std::optional<QString> mfaCode) override
     {
-        throw korvane::AuthFailure(QStringLiteral("refus"), m_code);
+        throw korvane::AuthFailure(QStringLiteral("refus"), mfaCode ? QStringLiteral("mfa_invalid") : m_code);
         co_return korvane::AuthUser {};
     }
     QCoro::Task<std::optional<korvane::AuthUser>> restoreSession() override
@@ -54,10 +58,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
-        QStringLiteral("step"), QStringLiteral("signin, mfa, error, keyring, forgot or splash"), QStringLiteral("signin"), 1440);
+        QStringLiteral("step"), QStringLiteral("signin, checks, mfa, mfa-invalid, error, keyring, forgot or splash"),
+        QStringLiteral("signin"), 1440);
     const QCommandLineOption localeOption(
         QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
     commandLine.addOption(localeOption);
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("900"));
+    commandLine.addOption(heightOption);
     commandLine.process(app);
 
     const QString step = commandLine.scene();
@@ -73,7 +81,7 @@ int main(int argc, char** argv)
 
     QWidget window;
     korvane::AppL10n::provide(&window, commandLine.value(localeOption));
-    window.setGeometry(0, 0, commandLine.width(), 900);
+    window.setGeometry(0, 0, commandLine.width(), commandLine.value(heightOption).toInt());
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     if (step == QLatin1String("splash")) {
@@ -85,14 +93,24 @@ int main(int argc, char** argv)
     layout->addWidget(page);
     window.show();
 
-    if (step != QLatin1String("signin")) {
+    if (step == QLatin1String("checks")) {
+        page->emailField()->setText(QStringLiteral("jeanne.martin@"));
+        QTimer::singleShot(300, page, [page] { page->submit(); });
+    } else if (step != QLatin1String("signin")) {
         page->emailField()->setText(QStringLiteral("jeanne.martin@exemple.fr"));
         page->passwordField()->setText(QStringLiteral("motdepasse"));
     }
     if (step == QLatin1String("keyring"))
         QTimer::singleShot(300, page, [&cubit] { korvane::fireAndForget(cubit.bootstrap(), QStringLiteral("restauration")); });
-    if (step == QLatin1String("mfa") || step == QLatin1String("error"))
+    if (step == QLatin1String("mfa") || step == QLatin1String("mfa-invalid") || step == QLatin1String("error"))
         QTimer::singleShot(300, page, [page] { page->submit(); });
+    if (step == QLatin1String("mfa-invalid")) {
+        QTimer::singleShot(700, page, [page] {
+            if (auto* code = page->findChild<korvane::AppTextField*>(QStringLiteral("codeField")))
+                code->setText(QStringLiteral("123456"));
+            page->submit();
+        });
+    }
     if (step == QLatin1String("forgot"))
         QTimer::singleShot(300, page, [page, &datasource] {
             korvane::openForgotPasswordDialog(page, datasource, QStringLiteral("jeanne.martin@exemple.fr"));

@@ -5,7 +5,8 @@
 // `error` (the service fails and nothing is cached), `item-menu` (the menu of a file),
 // `more-menu` (the same menu from the row's "Plus d'actions" button),
 // `selection-menu` (the menu of two selected items), `rename` (a name edited in place)
-// or `move` (the destination picker of a folder); `--width`, `--theme dark`. The file of
+// or `move` (the destination picker of a folder), `details` (the details of a file) or
+// `picker` (Ctrl+U's file picker); `--width`, `--height`, `--theme dark`. The file of
 // the menus is kept on this device, so its menu offers to release it.
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/item_pinning.h"
@@ -13,11 +14,14 @@
 #include "features/files/application/selection_cubit.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_browser_uploads.h"
 #include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/files_list_view.h"
 #include "files_browser/page_fixture.h"
 #include "l10n/app_l10n.h"
+#include "l10n/qt_translations.h"
 #include "preview_support/preview_command_line.h"
+#include "upload/upload_fixture.h"
 
 #include <QApplication>
 #include <QListView>
@@ -140,6 +144,11 @@ void actOnceListed(
                 pressMoreButton(page, report);
             } else if (step == QLatin1String("move")) {
                 actions.onItemAction(listedItem(*listed, QStringLiteral("Projets 2026")), korvane::ItemAction::move);
+            } else if (step == QLatin1String("details")) {
+                actions.onItemAction(listedItem(*listed, QStringLiteral("Plage.jpg")), korvane::ItemAction::showDetails);
+            } else if (step == QLatin1String("picker")) {
+                if (auto* uploads = page.findChild<korvane::FilesBrowserUploads*>())
+                    uploads->uploadFiles();
             }
         });
     });
@@ -151,9 +160,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("step"),
-        QStringLiteral("root, folder, empty, selection, loading, loading-grid, error, item-menu, more-menu, selection-menu, rename or move"),
+        QStringLiteral("root, folder, empty, selection, loading, loading-grid, error, item-menu, more-menu, "
+                       "selection-menu, rename, move, details or picker"),
         QStringLiteral("root"), 1400);
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("860"));
+    commandLine.addOption(heightOption);
     commandLine.process(app);
+    // As the application does: Qt's own dialogs in French.
+    korvane::QtTranslations::install(app, QStringLiteral("fr"));
 
     const QString step = commandLine.scene();
 
@@ -183,12 +198,20 @@ int main(int argc, char** argv)
     fixture.shortcuts = true;
     fixture.files->service.on("POST", QStringLiteral("/api/v1/drives/d1/items/:id/shortcuts"),
         FakeResponse::error(409, QStringLiteral("Raccourcis indisponibles dans cet aperçu")));
-    korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), 860);
+    // The picker belongs to the page's uploads, which need a queue.
+    korvane::test::UploadFixture uploads;
+    if (step == QLatin1String("picker")) {
+        if (!uploads.start())
+            qFatal("the upload fixture could not start");
+        fixture.uploads = &uploads.startQueue();
+    }
+    korvane::FilesBrowserPage& page = fixture.showPage(commandLine.width(), commandLine.value(heightOption).toInt());
     korvane::AppL10n::provide(&page, QStringLiteral("fr"));
     page.move(0, 0);
     if (step == QLatin1String("selection"))
         selectOnceListed(browser, page);
-    else if (step.contains(QLatin1String("menu")) || step == QLatin1String("rename") || step == QLatin1String("move"))
+    else if (step.contains(QLatin1String("menu")) || step == QLatin1String("rename") || step == QLatin1String("move")
+        || step == QLatin1String("details") || step == QLatin1String("picker"))
         actOnceListed(browser, page, step, pinning);
     return app.exec();
 }

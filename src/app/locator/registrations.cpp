@@ -520,6 +520,12 @@ void wireDeletionEvents(ServiceLocator& locator)
     // Never disconnected: the broadcaster and the locator live as long as the process.
     QObject::connect(&locator.get<DeletionBroadcaster>(), &DeletionBroadcaster::events,
         [l](const DeletionEvent& event) { l->get<PermissionCacheService>().invalidateMany(event.itemIds); });
+    // Deleted and restored items change the storage used: the quota figure of a signed-in
+    // user is loaded again, debounced.
+    QObject::connect(&locator.get<DeletionBroadcaster>(), &DeletionBroadcaster::events, [l] {
+        if (l->isRegistered<QuotaSummaryCubit>() && l->get<AuthCubit>().is<Authenticated>())
+            l->get<QuotaSummaryCubit>().reloadSoon();
+    });
 }
 
 std::optional<QString> currentUserId(ServiceLocator& locator)

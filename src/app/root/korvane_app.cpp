@@ -22,6 +22,7 @@
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/upload/application/upload_queue_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
@@ -161,6 +162,13 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         tellDamagedCacheReplaced();
     }
 
+    if (m_deps.quota) {
+        // Uploads change the figure the status bar shows (deletions: see the locator).
+        if (m_deps.uploadQueue)
+            m_subscriptions << connect(
+                m_deps.uploadQueue, &UploadQueueCubit::completed, this, &KorvaneApp::reloadQuotaSoon);
+    }
+
     // The restore may already have ended while the subscriptions were made.
     onSessionChanged();
     onLockChanged();
@@ -223,6 +231,12 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     if (m_deps.quota)
         fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
     bindSyncToAccount(user);
+}
+
+void KorvaneApp::reloadQuotaSoon()
+{
+    if (m_deps.quota && m_session.is<Authenticated>())
+        m_deps.quota->reloadSoon();
 }
 
 void KorvaneApp::onUnauthenticated()

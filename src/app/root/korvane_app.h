@@ -42,6 +42,7 @@ private:
     void onSessionChanged();
     void onAuthenticated(const AuthUser& user);
     void onUnauthenticated();
+    void reloadQuotaSoon();
     void onLockChanged();
     void onThemeChanged();
     void tellDamagedCacheReplaced();

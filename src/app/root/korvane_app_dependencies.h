@@ -104,7 +104,8 @@ struct KorvaneAppDependencies {
     // sign-out, asked for a pass when the application comes back to the foreground; the
     // tray shows its mode. Absent: no cycle runs.
     SyncStatusCubit* syncStatus = nullptr;
-    // The tenant's quota summary, loaded once a user is signed in.
+    // The tenant's quota summary, loaded once a user is signed in and again, debounced,
+    // after uploads end.
     QuotaSummaryCubit* quota = nullptr;
 };
 

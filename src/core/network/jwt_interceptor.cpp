@@ -51,9 +51,39 @@ QCoro::Task<HttpRequest> JwtInterceptor::onRequest(HttpRequest request)
                 + "  lecture du token IMPOSSIBLE (" + QString::fromUtf8(e.what())
                 + ") -- requete emise sans Bearer, 401 attendu";
     }
-    if (token && !token->isEmpty())
+    if (token && !token->isEmpty()) {
+        m_sessionEndReported = false;
         request.options.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+    } else if (m_storage->isCleared()) {
+        // The session's tokens were refused and cleared (or the user signed out): a
+        // request sent bare could only be refused, and the user would never learn why.
+        endClearedSession(*apiPath);
+        throw sessionEndedError(request);
+    }
     co_return request;
+}
+
+void JwtInterceptor::endClearedSession(const QString& apiPath)
+{
+    if (m_sessionEndReported)
+        return;
+    m_sessionEndReported = true;
+    qCWarning(lcNetwork).noquote() << ">>>>> [JWT] " + redactPathForLog(apiPath)
+            + "  plus aucun jeton en stockage -- requete non emise, fin de session";
+    if (m_sessionExpired)
+        m_sessionExpired();
+}
+
+HttpClientError JwtInterceptor::sessionEndedError(const HttpRequest& request)
+{
+    // Answered as the service would have: callers map it to an AuthFailure.
+    HttpClientError error;
+    error.kind = HttpErrorKind::BadResponse;
+    error.method = request.method;
+    error.url = request.url;
+    error.status = 401;
+    error.message = QStringLiteral("Session expiree : requete non emise faute de jeton");
+    return error;
 }
 
 QCoro::Task<> JwtInterceptor::refreshIfExpiring()

@@ -2,7 +2,9 @@
 
 #include "core/common/clock.h"
 #include "core/network/shared_token_refresh.h"
+#include "core/network/http_error.h"
 #include "core/network/http_interceptor.h"
+#include "core/network/http_request.h"
 #include "core/network/token_refresh.h"
 
 #include <chrono>
@@ -16,6 +18,9 @@ class SecureTokenStorage;
 // calls, nor to any other host), renewing it first when it expires within the proactive
 // window. Concurrent requests share one renewal. After more than two failed renewals of
 // an expired token the session-expired callback runs, once until a renewal succeeds.
+// Once the stored session has been cleared, no request leaves without a token: each
+// fails at once as refused (401) and the session-expired callback runs, once until a
+// token is stored again.
 class JwtInterceptor final : public HttpInterceptor {
 public:
     static constexpr std::chrono::seconds defaultWindow { 30 };
@@ -38,6 +43,8 @@ public:
 private:
     QCoro::Task<> refreshIfExpiring();
     void countFailedRefresh();
+    void endClearedSession(const QString& apiPath);
+    static HttpClientError sessionEndedError(const HttpRequest& request);
 
     std::shared_ptr<SecureTokenStorage> m_storage;
     const Clock* m_clock;
@@ -47,6 +54,7 @@ private:
     SharedTokenRefresh m_refreshInFlight;
     int m_failedRefreshes = 0;
     bool m_expiryReported = false;
+    bool m_sessionEndReported = false;
 };
 
 } // namespace korvane

@@ -314,9 +314,13 @@ void AppButton::paintEvent(QPaintEvent*)
         }
     }
     if (m_keyboardFocus && hasFocus()) {
-        p.setPen(QPen(c.primary, 2));
+        // On a filled button a ring in the fill's own colour does not show; the label's
+        // colour, a little inside the edge, does.
+        const bool filled = m_variant == AppButtonVariant::Primary || m_variant == AppButtonVariant::Destructive;
+        const qreal inset = filled ? 3 : 1;
+        p.setPen(QPen(filled ? foreground : c.primary, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(frame.adjusted(-0.0, -0.0, 0.0, 0.0).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kRadius - inset, kRadius - inset);
     }
 
     const ContentLayout layout = contentLayout();

@@ -253,6 +253,7 @@ void AppTextField::refreshSupporting()
     m_supporting->setText(shown);
     m_supporting->setVisible(!shown.isEmpty());
     restyle();
+    reserveSupportingHeight();
     updateGeometry();
     layoutChildren();
 }
@@ -339,7 +340,18 @@ void AppTextField::layoutChildren()
 void AppTextField::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    reserveSupportingHeight();
     layoutChildren();
+}
+
+// A wrapped help or error text needs the height of its own width. Layouts that give the
+// field a height for another width than the one it ends up with (hidden at first, or
+// aligned) would cut the text's lower part: the minimum height keeps it whole.
+void AppTextField::reserveSupportingHeight()
+{
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void AppTextField::restyle()

@@ -72,6 +72,7 @@ private:
     void refreshSupporting();
     void animateLabel();
     void layoutChildren();
+    void reserveSupportingHeight();
     bool labelFloats() const;
     int boxHeight() const;
     QRectF boxRect() const;

@@ -16,12 +16,15 @@
 #include "features/auth/presentation/login_validators.h"
 #include "l10n/app_l10n.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -147,9 +150,31 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     root->addWidget(m_brandPane, 1);
     root->addWidget(m_scroll, 1);
 
+    m_scroll->viewport()->installEventFilter(this);
+    m_email->setAutofocus(true);
+
     connect(&m_cubit, &StateHolderBase::stateChanged, this, &LoginPage::onStateChanged);
     applyLayout();
     render();
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitFormWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The form takes a definite width: left to the layouts it would be as wide as its
+// widest text, change width with every message, and get the heights of its wrapped
+// texts (field errors, the code's help line, the error box) for another width than
+// its own, which cuts them.
+void LoginPage::fitFormWidth()
+{
+    const int margins = 2 * 24 + (m_wide ? 0 : 2 * 28);
+    const int width = std::clamp(m_scroll->viewport()->width() - margins, 1, kFormMaxWidth);
+    if (m_form->width() != width || m_form->minimumWidth() != width)
+        m_form->setFixedWidth(width);
 }
 
 QWidget* LoginPage::buildBrandPane()
@@ -293,6 +318,7 @@ void LoginPage::applyLayout()
     else
         m_cardLayout->addWidget(m_form);
     m_form->show();
+    fitFormWidth();
     update();
 }
 
@@ -346,11 +372,15 @@ void LoginPage::render()
     m_submit->setLoading(busy);
 
     const AuthError* error = m_cubit.as<AuthError>();
-    m_errorBox->setVisible(error != nullptr);
-    if (error) {
+    const Unauthenticated* signedOut = m_cubit.as<Unauthenticated>();
+    const bool expired = signedOut && signedOut->sessionExpired;
+    m_errorBox->setVisible(error != nullptr || expired);
+    if (error)
         m_errorText->setText(loginErrorMessage(error->failure, AppL10n::of(this)));
+    else if (expired)
+        m_errorText->setText(AppL10n::of(this).errorSessionExpired());
+    if (error || expired)
         fitLoginErrorHeight(m_errorText);
-    }
 }
 
 void LoginPage::onEmailChanged()

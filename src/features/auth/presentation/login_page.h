@@ -37,11 +37,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildForm();
     QWidget* buildBrandPane();
     void applyLayout();
+    void fitFormWidth();
     void onStateChanged();
     void render();
     void onEmailChanged();

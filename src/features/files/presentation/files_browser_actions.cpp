@@ -337,6 +337,16 @@ void FilesBrowserActions::showDetails(const std::optional<DriveItem>& item, int 
         return;
     if (m_deps.dockDetails && m_deps.dockDetails(item, tabIndex))
         return;
+    openDetailsInDialog(item, tabIndex);
+}
+
+void FilesBrowserActions::showSelectionDetailsDialog()
+{
+    openDetailsInDialog(std::nullopt, details_panel::info);
+}
+
+void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& item, int tabIndex)
+{
     DetailsDialogContext context;
     context.browser = &m_deps.browser;
     context.thumbnails = m_deps.thumbnails;

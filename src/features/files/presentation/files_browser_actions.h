@@ -79,6 +79,10 @@ public:
     // The details of an item at a tab, or of the current selection without item: docked
     // in a wide page, else in the dialog.
     void showDetails(const std::optional<DriveItem>& item, int tabIndex);
+    // The details of the selection in the dialog, also when nothing is selected (the
+    // panel then says what to do): the page's details button on a page too narrow to
+    // dock them.
+    void showSelectionDetailsDialog();
     void moveSelected();
     void copySelected();
     void renameSelected();
@@ -98,6 +102,7 @@ Q_SIGNALS:
     void renamingItemChanged(const std::optional<QString>& itemId);
 
 private:
+    void openDetailsInDialog(const std::optional<DriveItem>& item, int tabIndex);
     enum class Transfer { Move, Copy };
     static inline const QString kNotLocal
         = QStringLiteral("« %1 » n'est pas disponible localement. Ouvrez-le ou epinglez-le d'abord.");

@@ -19,6 +19,8 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
+#include "features/files/domain/file_filter_engine.h"
+#include "features/files/domain/file_type_filter.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
@@ -48,10 +50,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korvane {
 
@@ -79,6 +84,24 @@ private:
         painter.fillRect(rect(), AppTheme::of(this).colors().primaryContainer);
     }
 };
+
+// The chosen categories by their names in the sidebar, in the sidebar's order.
+QString categoryNames(const QSet<FileTypeFilter>& categories)
+{
+    static const std::pair<FileTypeFilter, const char*> names[] = {
+        { FileTypeFilter::photos, "Photos" },
+        { FileTypeFilter::videos, "Vidéos" },
+        { FileTypeFilter::documents, "Documents" },
+        { FileTypeFilter::audio, "Audio" },
+        { FileTypeFilter::archives, "Archives" },
+    };
+    QStringList chosen;
+    for (const auto& [category, name] : names) {
+        if (categories.contains(category))
+            chosen.append(QString::fromUtf8(name));
+    }
+    return chosen.join(QStringLiteral(", "));
+}
 
 QWidget* centredProgress()
 {
@@ -184,15 +207,33 @@ void FilesBrowserPage::placeSidePanel()
     if (m_sidePanel)
         m_sidePanel->setVisible(width() >= kSidePanelMinWidth && loaded);
     if (m_detailsDock)
-        m_detailsDock->setRoom(width() >= FilesDetailsDock::kMinBodyWidth && loaded);
+        m_detailsDock->setRoom(hasRoomForDetailsDock() && loaded);
     m_detailsButton->setVisible(window()->width() >= kDetailsMinWindowWidth);
 }
 
-// On a wide window the details dock beside the listing, showing the item as the only
-// selected one; a narrower window leaves them to the dialog.
+// The dock needs the page itself to be wide enough: the window may be wide while the
+// shell's side areas leave the page too narrow.
+bool FilesBrowserPage::hasRoomForDetailsDock() const
+{
+    return width() >= FilesDetailsDock::kMinBodyWidth && window()->width() >= kDetailsMinWindowWidth;
+}
+
+void FilesBrowserPage::toggleDetails()
+{
+    if (m_detailsDock && hasRoomForDetailsDock())
+        m_detailsDock->setOpen(!m_detailsDock->isOpen());
+    else {
+        // The button is checkable; the dialog does not make the dock open.
+        m_detailsButton->setChecked(m_detailsDock && m_detailsDock->isOpen());
+        m_actions->showSelectionDetailsDialog();
+    }
+}
+
+// On a wide page the details dock beside the listing, showing the item as the only
+// selected one; a narrower page leaves them to the dialog.
 bool FilesBrowserPage::dockDetails(const std::optional<DriveItem>& item, int tabIndex)
 {
-    if (!m_detailsDock || window()->width() < kDetailsMinWindowWidth)
+    if (!m_detailsDock || !hasRoomForDetailsDock())
         return false;
     if (item) {
         m_selection->clear();
@@ -236,10 +277,7 @@ QWidget* FilesBrowserPage::buildAppBar()
     m_detailsButton->setToolTip(QStringLiteral("Details"));
     m_detailsButton->setAccessibleName(QStringLiteral("Details"));
     m_detailsButton->setCheckable(true);
-    connect(m_detailsButton, &QAbstractButton::clicked, this, [this] {
-        if (m_detailsDock)
-            m_detailsDock->setOpen(!m_detailsDock->isOpen());
-    });
+    connect(m_detailsButton, &QAbstractButton::clicked, this, &FilesBrowserPage::toggleDetails);
     row->addWidget(m_detailsButton);
     m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
@@ -480,6 +518,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     auto* allFiles = pageLabel(QStringLiteral("Tous les fichiers"), m_rootHeader,
         [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
     allFiles->setObjectName(QStringLiteral("allFilesTitle"));
+    m_allFilesTitle = allFiles;
     root->addWidget(allFiles);
     root->addStretch(1);
     m_rootToggle = new SectionViewToggle(m_deps.viewMode, m_rootHeader);
@@ -490,6 +529,13 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         QStringLiteral("Creez un dossier ou uploadez un fichier."));
     m_emptyFolder->setObjectName(QStringLiteral("emptyFolder"));
     column->addWidget(m_emptyFolder, 1);
+    // The empty folder's look, under the name of the categories that leave it empty.
+    auto* emptyCategory = new EmptyState(AppIconGlyph::Folder, QStringLiteral("Catégorie"),
+        QStringLiteral("Aucun élément de cette catégorie dans ce dossier."));
+    emptyCategory->setObjectName(QStringLiteral("emptyCategory"));
+    m_emptyCategoryTitle = emptyCategory->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+    m_emptyCategory = emptyCategory;
+    column->addWidget(m_emptyCategory, 1);
 
     m_list = new FilesListView(m_deps.sort, *m_selection, m_deps.clock, content);
     m_list->setObjectName(QStringLiteral("filesListView"));
@@ -611,17 +657,25 @@ void FilesBrowserPage::renderLoaded()
     if (!loaded || !m_loadedContent)
         return;
     const bool atRoot = loaded->isRoot();
+    const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
+    const bool nothingInCategory = !loaded->items.isEmpty() && !categories.isEmpty()
+        && FileFilterEngine(categories).apply(loaded->items).isEmpty();
+    const bool listed = !loaded->items.isEmpty() && !nothingInCategory;
     m_folderHeader->setVisible(!atRoot);
     m_rootHeader->setVisible(atRoot && !loaded->items.isEmpty());
+    m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
     m_folderTitle->setText(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
+    m_emptyCategory->setVisible(nothingInCategory);
+    if (nothingInCategory && m_emptyCategoryTitle)
+        m_emptyCategoryTitle->setText(categoryNames(categories));
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
-    const bool swapped = !loaded->items.isEmpty() && (grid ? m_list->isVisible() : m_grid->isVisible());
+    const bool swapped = listed && (grid ? m_list->isVisible() : m_grid->isVisible());
     if (swapped)
         m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
-    m_list->setVisible(!loaded->items.isEmpty() && !grid);
-    m_grid->setVisible(!loaded->items.isEmpty() && grid);
+    m_list->setVisible(listed && !grid);
+    m_grid->setVisible(listed && grid);
     m_list->setOwnerLabel(ownerLabel());
     m_list->setFolder(loaded->items, atRoot);
     m_grid->setFolder(loaded->items, atRoot);
@@ -708,6 +762,7 @@ void FilesBrowserPage::applyFilter()
         m_list->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
     if (m_grid)
         m_grid->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
+    renderLoaded();
 }
 
 std::optional<QString> FilesBrowserPage::ownerLabel() const

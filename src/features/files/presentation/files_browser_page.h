@@ -74,6 +74,8 @@ private:
     void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
     void placeSidePanel();
     bool dockDetails(const std::optional<DriveItem>& item, int tabIndex);
+    bool hasRoomForDetailsDock() const;
+    void toggleDetails();
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
@@ -107,6 +109,10 @@ private:
     QLabel* m_folderTitle = nullptr;
     BreadcrumbsBar* m_breadcrumbs = nullptr;
     QWidget* m_emptyFolder = nullptr;
+    QLabel* m_allFilesTitle = nullptr;
+    // The categories chosen in the sidebar leave nothing of the folder to show.
+    QWidget* m_emptyCategory = nullptr;
+    QLabel* m_emptyCategoryTitle = nullptr;
     FilesListView* m_list = nullptr;
     FilesGridView* m_grid = nullptr;
     ViewCrossFade* m_viewFade = nullptr;

@@ -13,29 +13,75 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QPointer>
+#include <QSize>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVariant>
 #include <QWidget>
 
 namespace korvane {
 
 namespace {
 
-void systemFilePicker(QWidget* parent, std::function<void(QStringList)> chosen)
+const char* const kPickerFolderProperty = "korvanePickerFolder";
+
+// Pickers open where the user last picked something in this window, else in the home
+// folder: never in the process's working folder, which means nothing to the user.
+QString pickerStartFolder(const QWidget* parent)
+{
+    const QString last = parent ? parent->window()->property(kPickerFolderProperty).toString() : QString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void rememberPickerFolder(QWidget* parent, const QString& folder)
+{
+    if (parent && !folder.isEmpty())
+        parent->window()->setProperty(kPickerFolderProperty, folder);
+}
+
+QFileDialog* newPicker(QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setDirectory(pickerStartFolder(parent));
+    // Wide enough for the names, sizes and dates of the detail columns.
+    const QSize room = parent ? parent->window()->size() - QSize(80, 80) : QSize(960, 600);
+    dialog->resize(QSize(960, 600).boundedTo(room).expandedTo(QSize(640, 420)));
+    // Qt's own picker gives its list the width it had when empty: names and dates cut.
+    if (auto* splitter = dialog->findChild<QSplitter*>())
+        splitter->setStretchFactor(splitter->count() - 1, 1);
+    if (auto* details = dialog->findChild<QTreeView*>()) {
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return dialog;
+}
+
+void systemFilePicker(QWidget* parent, std::function<void(QStringList)> chosen)
+{
+    QFileDialog* dialog = newPicker(parent);
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    QObject::connect(
-        dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) { chosen(files); });
+    QPointer<QWidget> owner(parent);
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen, owner](const QStringList& files) {
+        if (!files.isEmpty())
+            rememberPickerFolder(owner, QFileInfo(files.first()).absolutePath());
+        chosen(files);
+    });
     dialog->open();
 }
 
 void systemFolderPicker(QWidget* parent, std::function<void(QString)> chosen)
 {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = newPicker(parent);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& folder) { chosen(folder); });
+    QPointer<QWidget> owner(parent);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, owner](const QString& folder) {
+        rememberPickerFolder(owner, QFileInfo(folder).absolutePath());
+        chosen(folder);
+    });
     dialog->open();
 }
 

@@ -252,6 +252,13 @@ void FilesGridView::placeOverlays()
     }
     if (!m_renamingId)
         return;
+    // Only the view on screen edits the name: a field in the hidden one would take the
+    // focus from the shown one's, which then gives up.
+    if (!isVisible()) {
+        if (m_renameField)
+            m_renameField->hide();
+        return;
+    }
     const Cell* cell = cellOf(*m_renamingId);
     if (!cell) {
         if (m_renameField)
@@ -269,7 +276,12 @@ void FilesGridView::placeOverlays()
         = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
     const QRect name = geometry.name.toAlignedRect();
     const int height = m_renameField->sizeHint().height();
-    m_renameField->setGeometry(name.left() - 4, name.center().y() - 15, std::max(80, name.width() + 8), height);
+    // A card's name area is narrow: the field grows to show the whole name, up to the
+    // view's width, and moves left when it would pass the right edge.
+    const int room = std::max(80, viewport()->width() - 2 * kMargin);
+    const int width = std::min(room, std::max({ 80, name.width() + 8, m_renameField->preferredWidth() }));
+    const int left = std::max(kMargin, std::min(name.left() - 4, viewport()->width() - kMargin - width));
+    m_renameField->setGeometry(left, name.center().y() - 15, width, height);
     m_renameField->show();
     m_renameField->raise();
 }

@@ -72,6 +72,21 @@ private:
     bool m_table = true;
 };
 
+bool isRowNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, const Clock& clock, QWidget* parent)
@@ -246,6 +261,10 @@ void FilesListView::setRenamingItemId(const std::optional<QString>& itemId)
     m_tile->setRenamingItemId(itemId);
     m_rows->viewport()->update();
     if (m_renameField) {
+        // The keys of the list (Suppr, Échap, F2, arrows) work again once the field is
+        // gone; left with the field, the focus would go nowhere.
+        if (m_renameField->isAncestorOf(QApplication::focusWidget()))
+            m_rows->setFocus(Qt::OtherFocusReason);
         m_renameField->hide();
         m_renameField->deleteLater();
         m_renameField = nullptr;
@@ -259,6 +278,13 @@ void FilesListView::placeRenameField()
 {
     if (!m_renamingId)
         return;
+    // Only the view on screen edits the name: a field in the hidden one would take the
+    // focus from the shown one's, which then gives up.
+    if (!isVisible()) {
+        if (m_renameField)
+            m_renameField->hide();
+        return;
+    }
     int row = -1;
     for (int i = 0; i < m_model->rowCount(); ++i) {
         if (m_model->itemAt(i).id == *m_renamingId) {
@@ -373,6 +399,12 @@ void FilesListView::resizeEvent(QResizeEvent* event)
     applyLayout();
 }
 
+void FilesListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeRenameField();
+}
+
 void FilesListView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -404,6 +436,15 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
         if (current.isValid() && key->key() == Qt::Key_Space) {
             onSelectionMarkTapped(current.row());
             return true;
+        }
+        if (isRowNavigationKey(key->key())) {
+            // The rows draw their focus ring only for a keyboard focus: moving through
+            // them with the arrows is one, even when a click gave them the focus.
+            window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+            if (!current.isValid() && m_model->rowCount() > 0) {
+                m_rows->setCurrentIndex(m_model->index(0));
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "features/files/domain/file_name_validator.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +37,10 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     column->addWidget(m_message);
     column->addStretch(1);
     setFocusProxy(m_edit);
-    QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, m_edit, [edit = m_edit] {
+        if (edit->isVisible())
+            edit->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 int InlineRenameField::initialSelectionLength(const QString& name)
@@ -48,6 +52,13 @@ int InlineRenameField::initialSelectionLength(const QString& name)
 QString InlineRenameField::message() const
 {
     return m_message->isHidden() ? QString() : m_message->text();
+}
+
+int InlineRenameField::preferredWidth() const
+{
+    // The edit's frame and text margins, plus room for the cursor after the last letter.
+    constexpr int kEditChrome = 24;
+    return m_edit->fontMetrics().horizontalAdvance(m_edit->text()) + kEditChrome;
 }
 
 void InlineRenameField::submit()

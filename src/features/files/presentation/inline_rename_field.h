@@ -25,6 +25,8 @@ public:
 
     QLineEdit* editor() const { return m_edit; }
     QString message() const;
+    // The width that shows the whole current name in the edit, without scrolling it.
+    int preferredWidth() const;
     bool isFinished() const { return m_finished; }
 
 Q_SIGNALS:

@@ -4,13 +4,16 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/support/shadow_painter.h"
+#include "design_system/support/timer_source.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
+#include "design_system/toast/korva_toast.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 
 namespace korvane {
@@ -30,6 +33,11 @@ UndoSnackbar* UndoSnackbar::show(QWidget* context, const QString& text, std::fun
     auto* snackbar = new UndoSnackbar(window, text, std::move(undo));
     snackbar->QWidget::show();
     snackbar->raise();
+    QPointer<UndoSnackbar> shown(snackbar);
+    KorvaToast::of(window)->timerSource().singleShot(kDurationMs, snackbar, [shown] {
+        if (shown)
+            shown->close();
+    });
     return snackbar;
 }
 

@@ -9,11 +9,14 @@ class QLabel;
 namespace korvane {
 
 // The snackbar of an action the user may take back: its text and "Annuler", at the
-// bottom of the window. It stays until "Annuler" is pressed, it is closed, or the next
-// one replaces it; one per window.
+// bottom of the window. It leaves after its duration (on the window's display timers),
+// when "Annuler" is pressed, when it is closed, or when the next one replaces it; one
+// per window.
 class UndoSnackbar : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kDurationMs = 5000;
+
     // Without an undo, the snackbar shows its text and a close button only.
     static UndoSnackbar* show(QWidget* context, const QString& text, std::function<void()> undo = {});
     // The one shown on the context's window, if any.

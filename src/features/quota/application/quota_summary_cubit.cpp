@@ -1,15 +1,26 @@
 #include "features/quota/application/quota_summary_cubit.h"
 
+#include "core/common/fire_and_forget.h"
 #include "features/quota/data/quota_remote_datasource.h"
 
 #include <QPointer>
 
 namespace korvane {
 
-QuotaSummaryCubit::QuotaSummaryCubit(QuotaRemoteDatasource& remote, QObject* parent)
+QuotaSummaryCubit::QuotaSummaryCubit(
+    QuotaRemoteDatasource& remote, QObject* parent, std::chrono::milliseconds reloadDelay)
     : StateHolder<std::optional<QuotaSummary>>(std::nullopt, parent)
     , m_remote(remote)
 {
+    m_reload.setSingleShot(true);
+    m_reload.setInterval(reloadDelay);
+    connect(&m_reload, &QTimer::timeout, this,
+        [this] { fireAndForget(load(), QStringLiteral("rechargement du quota")); });
+}
+
+void QuotaSummaryCubit::reloadSoon()
+{
+    m_reload.start();
 }
 
 QCoro::Task<> QuotaSummaryCubit::load()

@@ -4,6 +4,8 @@
 #include "features/quota/domain/quota_summary.h"
 
 #include <QCoroTask>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace korvane {
@@ -15,12 +17,19 @@ class QuotaRemoteDatasource;
 class QuotaSummaryCubit : public StateHolder<std::optional<QuotaSummary>> {
     Q_OBJECT
 public:
-    explicit QuotaSummaryCubit(QuotaRemoteDatasource& remote, QObject* parent = nullptr);
+    static constexpr std::chrono::milliseconds defaultReloadDelay { 2000 };
+
+    explicit QuotaSummaryCubit(QuotaRemoteDatasource& remote, QObject* parent = nullptr,
+        std::chrono::milliseconds reloadDelay = defaultReloadDelay);
 
     QCoro::Task<> load();
+    // Loads again once no further call came for the reload delay: uploads and deletions
+    // change the figure, often many in a row, and each asks for it.
+    void reloadSoon();
 
 private:
     QuotaRemoteDatasource& m_remote;
+    QTimer m_reload;
 };
 
 } // namespace korvane

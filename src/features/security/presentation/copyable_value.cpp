@@ -38,6 +38,22 @@ protected:
 
 } // namespace
 
+// A link is one long word: without break opportunities its label would be as wide as
+// the whole link and push the page's column past the window. Zero-width spaces after
+// its separators let it wrap; what is copied stays the value itself.
+QString CopyableValue::wrappable(const QString& shown)
+{
+    static const QString separators = QStringLiteral("/?&=:%.-_");
+    QString result;
+    result.reserve(shown.size() + shown.size() / 4);
+    for (const QChar c : shown) {
+        result.append(c);
+        if (separators.contains(c))
+            result.append(QChar(0x200B));
+    }
+    return result;
+}
+
 CopyableValue::CopyableValue(const QString& label, const QString& shown, const QString& copied, const QString& notice,
     TimerSource* clipboardTimers, QWidget* parent)
     : QWidget(parent)
@@ -54,7 +70,7 @@ CopyableValue::CopyableValue(const QString& label, const QString& shown, const Q
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 8, 6, 8);
     row->setSpacing(8);
-    m_value = account_labels::plain(shown, box);
+    m_value = account_labels::plain(wrappable(shown), box);
     m_value->setObjectName(QStringLiteral("copyableValueText"));
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_value->setWordWrap(true);

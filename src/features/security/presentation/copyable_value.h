@@ -15,6 +15,8 @@ class TimerSource;
 class CopyableValue : public QWidget {
     Q_OBJECT
 public:
+    // The text as shown: break opportunities after the separators of a link.
+    static QString wrappable(const QString& shown);
     CopyableValue(const QString& label, const QString& shown, const QString& copied, const QString& notice,
         TimerSource* clipboardTimers, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@
 #include "features/security/presentation/security_section_card.h"
 #include "features/security/presentation/session_row.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -64,7 +65,35 @@ QString SessionsSection::revokeMessage(const ActiveSession& session)
         + QStringLiteral(" » sera déconnecté et devra se réauthentifier.\n\n") + consequence;
 }
 
+// Rebuilding the list deletes the control that has the focus (the revoke buttons, while
+// they run): left to Qt, the focus would jump to the next field of the page (the
+// preferred language, its text selected and scrolled to), where the next keystroke
+// would replace it. The section keeps it meanwhile and gives it back to the same
+// control once it is there and enabled again.
 void SessionsSection::render()
+{
+    QWidget* focused = QApplication::focusWidget();
+    const bool inList = focused && focused != m_refresh && m_card->isAncestorOf(focused);
+    const bool keepsFocus = inList || (focused == this && !m_focusName.isEmpty());
+    if (inList) {
+        m_focusName = focused->objectName();
+        setFocus(Qt::OtherFocusReason);
+    }
+    renderBody();
+    if (keepsFocus)
+        restoreFocus();
+}
+
+void SessionsSection::restoreFocus()
+{
+    QWidget* target = m_card->findChild<QWidget*>(m_focusName);
+    if (target && target->isEnabled() && target->isVisibleTo(this)) {
+        target->setFocus(Qt::OtherFocusReason);
+        m_focusName.clear();
+    }
+}
+
+void SessionsSection::renderBody()
 {
     const SessionsState& state = m_cubit.state();
     m_refresh->setEnabled(!std::holds_alternative<SessionsLoading>(state));

@@ -2,6 +2,7 @@
 
 #include "features/security/domain/active_session.h"
 
+#include <QString>
 #include <QWidget>
 
 namespace korvane {
@@ -24,6 +25,8 @@ public:
 
 private:
     void render();
+    void renderBody();
+    void restoreFocus();
     QWidget* buildList();
     void askRevoke(const ActiveSession& session);
     void askRevokeOthers();
@@ -32,6 +35,8 @@ private:
     const Clock& m_clock;
     SecuritySectionCard* m_card;
     AppIconButton* m_refresh;
+    // The control of the list that had the keyboard focus before the list was rebuilt.
+    QString m_focusName;
 };
 
 } // namespace korvane

@@ -1,10 +1,12 @@
 #include "features/upload/presentation/floating_upload_panel.h"
 
 #include "core/common/fire_and_forget.h"
+#include "data_engine/download_state.h"
 #include "design_system/support/elevation_shadow_effect.h"
 #include "features/download/application/download_queue_cubit.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
+#include "features/upload/domain/upload_status.h"
 #include "features/upload/presentation/transfers_card.h"
 
 #include <QEvent>
@@ -89,7 +91,16 @@ void FloatingUploadPanel::onQueueChanged()
     const QList<UploadTask>& tasks = m_queue.state();
     const QList<DownloadTask> downloads = m_downloads ? m_downloads->state() : QList<DownloadTask>();
     const bool empty = tasks.isEmpty() && downloads.isEmpty();
-    if (!m_autoOpened && !empty) {
+    // Only a transfer under way opens the card: the finished and failed ones kept from
+    // earlier runs are history, which the user opens when they want it.
+    const bool underWay = std::any_of(tasks.cbegin(), tasks.cend(),
+                              [](const UploadTask& task) {
+                                  return task.status == UploadStatus::queued || task.status == UploadStatus::uploading;
+                              })
+        || std::any_of(downloads.cbegin(), downloads.cend(), [](const DownloadTask& task) {
+               return task.state == DownloadState::Queued || task.state == DownloadState::Running;
+           });
+    if (!m_autoOpened && underWay) {
         m_autoOpened = true;
         // Once the frame showing the first task is drawn.
         QPointer<TransfersPanelController> controller(&m_controller);
@@ -110,6 +121,12 @@ void FloatingUploadPanel::render()
     if (m_controller.isOpen()) {
         place();
         raise();
+        // Rows made in this turn (and a window still taking its size at start) only have
+        // their final heights once the layouts have run: placed again then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_controller.isOpen())
+                place();
+        });
     }
 }
 

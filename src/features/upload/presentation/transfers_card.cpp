@@ -166,7 +166,8 @@ void TransfersCard::addRow(const TransferRow& row)
 
 int TransfersCard::fullHeight() const
 {
-    return m_header->sizeHint().height() + 1 + m_rowsHost->sizeHint().height();
+    // The layouts' own hints: up to date even before the rows were ever laid out.
+    return m_header->layout()->totalSizeHint().height() + 1 + m_rows->totalSizeHint().height();
 }
 
 void TransfersCard::paintEvent(QPaintEvent*)
