@@ -12,6 +12,7 @@
 #include "features/transfer_policy/domain/token_bucket.h"
 #include "support/fake_content.h"
 #include "support/fake_service.h"
+#include "support/memory_probe.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -43,47 +44,14 @@ struct Totals {
 Totals totals;
 QString curlProgram;
 
-qint64 statusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-// Resets the peak resident size, so that VmHWM shows the peak of what follows.
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // A file of pseudo-random blocks; gives its SHA-256 in hexadecimal.
 QString writeContent(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    QByteArray block(4 * 1024 * 1024, Qt::Uninitialized);
-    quint64 state = 0x9E3779B97F4A7C15ull;
-    for (qint64 written = 0; written < kFileSize; written += block.size()) {
-        auto* words = reinterpret_cast<quint64*>(block.data());
-        for (qsizetype i = 0; i < block.size() / 8; ++i) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            words[i] = state;
-        }
-        file.write(block);
+    bench::writeContent(path, kFileSize, [context](const QByteArray& block) {
         EVP_DigestUpdate(context, block.constData(), size_t(block.size()));
-    }
+    });
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context, digest, &length);
@@ -206,8 +174,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .updatedAt = clock.nowUtc() });
         item.contentHash = b.hash;
         test::runTask(database.upsertItem(std::move(item)));
-        const qint64 rssBefore = statusKib("VmRSS:");
-        resetPeakResident();
+        const qint64 rssBefore = bench::statusKib("VmRSS:");
+        bench::resetPeakResident();
         const auto start = std::chrono::steady_clock::now();
         const QString taskId = test::runTask(manager.enqueue(DownloadRequest { .driveId = QStringLiteral("d1"),
             .itemId = itemId,
@@ -215,7 +183,7 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .totalBytes = kFileSize }));
         test::runTask(manager.drain(), 600'000);
         const double managerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        totals.rssGrowthKib = std::max(totals.rssGrowthKib, statusKib("VmHWM:") - rssBefore);
+        totals.rssGrowthKib = std::max(totals.rssGrowthKib, bench::statusKib("VmHWM:") - rssBefore);
         const std::optional<QString> cached = test::runTask(manager.cachedPath(itemId, b.hash));
         if (!cached || QFile(*cached).size() != kFileSize)
             qFatal("the manager's download failed (task %s)", qPrintable(taskId));

@@ -5,10 +5,10 @@
 #include "core/network/http_client.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "support/fake_service.h"
+#include "support/memory_probe.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -23,47 +23,6 @@ namespace {
 
 constexpr qint64 kFileSize = qint64(1) << 30;
 constexpr qint64 kGoalKib = 64 * 1024;
-
-qint64 statusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-// Resets the peak resident size, so that VmHWM shows the peak of what follows.
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-// Pseudo-random bytes, written in pieces so that the writer holds little.
-void writeContent(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray piece(4 * 1024 * 1024, Qt::Uninitialized);
-    quint64 state = 0x9E3779B97F4A7C15ull;
-    for (qint64 written = 0; written < kFileSize; written += piece.size()) {
-        auto* words = reinterpret_cast<quint64*>(piece.data());
-        for (qsizetype i = 0; i < piece.size() / 8; ++i) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            words[i] = state;
-        }
-        if (file.write(piece) != piece.size())
-            qFatal("cannot write %s", qPrintable(path));
-    }
-}
 
 // One request at a time per connection: the head, then Content-Length bytes dropped as
 // they come, then a small JSON item.
@@ -149,7 +108,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));
-    writeContent(path);
+    bench::writeContent(path, kFileSize);
 
     DiscardingServerThread server;
     server.start();
@@ -161,13 +120,13 @@ int main(int argc, char** argv)
     HttpClient client(options);
     FilesRemoteDatasource remote(client);
 
-    const qint64 rssBefore = statusKib("VmRSS:");
-    resetPeakResident();
+    const qint64 rssBefore = bench::statusKib("VmRSS:");
+    bench::resetPeakResident();
     const auto start = std::chrono::steady_clock::now();
     const DriveItemDto updated
         = test::runTask(remote.updateContent(QStringLiteral("d1"), path, QStringLiteral("x")), 1'800'000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const qint64 growthKib = statusKib("VmHWM:") - rssBefore;
+    const qint64 growthKib = bench::statusKib("VmHWM:") - rssBefore;
     const qint64 received = server.received();
     server.quit();
     server.wait();

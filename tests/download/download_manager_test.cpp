@@ -14,6 +14,17 @@ class DownloadManagerTest : public QObject {
     Q_OBJECT
     std::unique_ptr<DownloadFixture> f;
 
+    // The row's columns state, attempts, error and waits against the task and the
+    // back-off it went through.
+    void compareOutcome(const DownloadTaskRow& task)
+    {
+        QTEST(task.state, "state");
+        QTEST(task.attempts, "attempts");
+        QFETCH(QString, error);
+        QCOMPARE(task.lastError, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QTEST(f->backoff.waits, "waits");
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -85,11 +96,9 @@ private Q_SLOTS:
         const QString taskId = f->download(QStringLiteral("item-2"), QStringLiteral("a.bin"), 5'000);
 
         const DownloadTaskRow task = f->task(taskId);
-        QTEST(task.state, "state");
-        QTEST(task.attempts, "attempts");
-        QFETCH(QString, error);
-        QCOMPARE(task.lastError, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
-        QTEST(f->backoff.waits, "waits");
+        compareOutcome(task);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f->events.back().error, task.lastError);
     }
 
@@ -126,11 +135,9 @@ private Q_SLOTS:
         const QString taskId = f->download(QStringLiteral("item-3"), QStringLiteral("lent.bin"), 5'000);
 
         const DownloadTaskRow task = f->task(taskId);
-        QTEST(task.state, "state");
-        QTEST(task.attempts, "attempts");
-        QFETCH(QString, error);
-        QCOMPARE(task.lastError, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
-        QTEST(f->backoff.waits, "waits");
+        compareOutcome(task);
+        if (QTest::currentTestFailed())
+            return;
         if (thenTheFile)
             QCOMPARE(readFile(task.targetPath), content);
     }

@@ -2,8 +2,6 @@
 
 #include "core/common/clock.h"
 #include "core/common/state_holder.h"
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -15,14 +13,11 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
-#include "platform_adapter/fake_environment.h"
-#include "platform_adapter/fake_platform_paths.h"
-#include "platform_adapter/fake_process_runner.h"
-#include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/path_rules.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "sync/fake_mirror_tree.h"
+#include "sync/folder_platform_fakes.h"
 #include "sync/recording_upload_queue.h"
 
 #include <QDir>
@@ -68,9 +63,9 @@ public:
 
 // The engine on real parts: a temporary home holding the sync folder, a real database
 // file, and the real data sources against the fake service serving one drive tree.
-struct MirrorFixture {
+struct MirrorFixture : FolderPlatformFakes {
     explicit MirrorFixture(const QString& rootDir)
-        : paths(rootDir)
+        : FolderPlatformFakes(rootDir)
         , database(QDir(rootDir).filePath(QStringLiteral("korvane.db")))
     {
         paths.setUserProfileDir(QDir(rootDir).filePath(QStringLiteral("home")));
@@ -87,17 +82,7 @@ struct MirrorFixture {
         files = std::make_unique<FilesRepositoryImpl>(*remote, clock, &database);
         cache = std::make_unique<LocalDriveRepositoryImpl>(database, *files, clock);
         journal = std::make_unique<LocalMirrorJournalStore>(database, clock, PathRules::native());
-        folders = std::make_unique<LocalFolderService>(LocalFolderService::Services {
-            .preferences = preferences,
-            .paths = paths,
-            .environment = environment,
-            .processes = processes,
-            .shellNamespace = shellNamespace,
-            .contextMenu = contextMenu,
-            .rules = PathRules::native(),
-        });
-        folders->setAccountKey(QStringLiteral("user-1"));
-        QDir().mkpath(folders->currentPath());
+        folders = makeAccountFolders();
         makeEngine();
         return true;
     }
@@ -182,12 +167,6 @@ struct MirrorFixture {
 
     FakeService service;
     ManualClock clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
-    FakePlatformPaths paths;
-    InMemoryPreferences preferences;
-    FakeEnvironment environment;
-    FakeProcessRunner processes;
-    WindowsShellNamespaceService shellNamespace { processes };
-    WindowsContextMenuService contextMenu { processes };
     AppDatabase database;
     TestActiveDrive activeDrive;
     std::unique_ptr<HttpClient> client;

@@ -109,6 +109,13 @@ struct OutboxFixture : ServerSyncFixture {
         return {};
     }
     int drain() { return runTask(push->drain()); }
+
+    // A file of the local tree with the given bytes; false if it could not be written.
+    static bool writeLocal(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
 };
 
 } // namespace
@@ -203,10 +210,7 @@ private Q_SLOTS:
         OutboxFixture f;
         QVERIFY(f.startOutbox());
         const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
-        QFile written(local);
-        QVERIFY(written.open(QIODevice::WriteOnly));
-        written.write("nouveau contenu");
-        written.close();
+        QVERIFY(OutboxFixture::writeLocal(local, "nouveau contenu"));
         QJsonObject resolved;
         for (auto it = payload.begin(); it != payload.end(); ++it) {
             QString text = it.value().toString();
@@ -258,10 +262,7 @@ private Q_SLOTS:
         f.tree.patch(f.file, { { "contentHash", "v1" } });
         const QString recorded = f.dir.filePath(QStringLiteral("notes.txt"));
         const QString now = f.dir.filePath(QStringLiteral("renamed.txt"));
-        QFile written(moved ? now : recorded);
-        QVERIFY(written.open(QIODevice::WriteOnly));
-        written.write("local edit");
-        written.close();
+        QVERIFY(OutboxFixture::writeLocal(moved ? now : recorded, "local edit"));
         ScriptedContentBase mirror;
         mirror.canKeep = canKeep;
         if (!base.isEmpty())
@@ -313,10 +314,7 @@ private Q_SLOTS:
         QVERIFY(f.startOutbox());
         f.tree.patch(f.file, { { "contentHash", "v1" } });
         const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
-        QFile written(local);
-        QVERIFY(written.open(QIODevice::WriteOnly));
-        written.write("local edit");
-        written.close();
+        QVERIFY(OutboxFixture::writeLocal(local, "local edit"));
         ScriptedContentBase mirror;
         mirror.bases.insert(local, QStringLiteral("v1"));
         f.push->setContentBase(&mirror);
@@ -394,10 +392,7 @@ private Q_SLOTS:
         OutboxFixture f;
         QVERIFY(f.startOutbox());
         const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
-        QFile written(local);
-        QVERIFY(written.open(QIODevice::WriteOnly));
-        written.write("ecrit hors ligne");
-        written.close();
+        QVERIFY(OutboxFixture::writeLocal(local, "ecrit hors ligne"));
         const qint64 seq = f.enqueue(f.file, QStringLiteral("update_content"), { { "localPath", local } });
         const QString route = QStringLiteral("/api/v1/drives/d1/items/:id/content");
         if (stopped)

@@ -1,18 +1,13 @@
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/domain/local_name_safety.h"
-#include "platform_adapter/fake_environment.h"
-#include "platform_adapter/fake_platform_paths.h"
-#include "platform_adapter/fake_process_runner.h"
-#include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/path_rules.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "sync/folder_platform_fakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,52 +169,46 @@ private Q_SLOTS:
     void folderService()
     {
         QTemporaryDir dir;
-        FakePlatformPaths paths(dir.path());
-        InMemoryPreferences preferences;
-        FakeEnvironment environment;
-        FakeProcessRunner processes;
-        WindowsShellNamespaceService shellNamespace(processes);
-        WindowsContextMenuService contextMenu(processes);
-        LocalFolderService folders(
-            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
+        FolderPlatformFakes platform(dir.path());
+        LocalFolderService folders(platform.folderServices());
 
         QCOMPARE(folders.currentPath(), QString());
         runTask(folders.ensureExists());
-        QVERIFY(processes.calls().isEmpty());
+        QVERIFY(platform.processes.calls().isEmpty());
         QVERIFY(!runTask(folders.openInExplorer()));
 
         folders.setAccountKey(QStringLiteral("u1"));
-        const QString fallback = QDir(paths.userProfileDir()).filePath(QStringLiteral("Korvane"));
+        const QString fallback = QDir(platform.paths.userProfileDir()).filePath(QStringLiteral("Korvane"));
         QCOMPARE(folders.currentPath(), fallback);
-        preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), QString());
+        platform.preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), QString());
         QCOMPARE(folders.currentPath(), fallback);
         const QString chosen = QDir(dir.path()).filePath(QStringLiteral("Chosen"));
-        preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), chosen);
-        preferences.setString(QStringLiteral("korvane.local_sync_path.u2"), QStringLiteral("   "));
-        preferences.setString(QStringLiteral("korvane.local_sync_path"), chosen);
-        preferences.setString(QStringLiteral("korvane.theme.mode"), QStringLiteral("dark"));
+        platform.preferences.setString(QStringLiteral("korvane.local_sync_path.u1"), chosen);
+        platform.preferences.setString(QStringLiteral("korvane.local_sync_path.u2"), QStringLiteral("   "));
+        platform.preferences.setString(QStringLiteral("korvane.local_sync_path"), chosen);
+        platform.preferences.setString(QStringLiteral("korvane.theme.mode"), QStringLiteral("dark"));
         QCOMPARE(folders.currentPath(), chosen);
         QCOMPARE(folders.allStoredSyncPaths(), QStringList { chosen });
 
         runTask(folders.ensureExists());
         QVERIFY(QDir(chosen).exists());
-        QVERIFY(!processes.calls().isEmpty());
-        QCOMPARE(processes.calls().first().program, QStringLiteral("reg.exe"));
+        QVERIFY(!platform.processes.calls().isEmpty());
+        QCOMPARE(platform.processes.calls().first().program, QStringLiteral("reg.exe"));
         QCOMPARE(LocalFolderService::revealCommandFor(QStringLiteral("/x/a.txt")),
             (RevealCommand { QStringLiteral("explorer"), { QStringLiteral("/select,/x/a.txt") } }));
         QVERIFY(!runTask(folders.revealInExplorer(QString())));
 
         // With the navigation-pane entry registered (the registry answers yes), the
         // folder still opens by its path: no file manager here knows the class id.
-        processes.clearCalls();
+        platform.processes.clearCalls();
         QVERIFY(runTask(folders.openInExplorer()));
-        QCOMPARE(processes.callsOf(QStringLiteral("explorer.exe")),
+        QCOMPARE(platform.processes.callsOf(QStringLiteral("explorer.exe")),
             (QList<ProcessCall> { ProcessCall { QStringLiteral("explorer.exe"), { chosen }, true } }));
 
         runTask(folders.clearStoredPathForActiveAccount());
-        QVERIFY(!preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
+        QVERIFY(!platform.preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));
         runTask(folders.clearAllStoredPaths());
-        QCOMPARE(preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
+        QCOMPARE(platform.preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
     }
 
     // Whatever the service calls a drive, its folder is one name beside the personal
@@ -298,15 +287,9 @@ private Q_SLOTS:
         QFETCH(bool, personal);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        FakePlatformPaths paths(dir.path());
-        InMemoryPreferences preferences;
-        FakeEnvironment environment;
-        FakeProcessRunner processes;
-        WindowsShellNamespaceService shellNamespace(processes);
-        WindowsContextMenuService contextMenu(processes);
-        LocalFolderService folders(
-            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
-        const QDir profile(paths.userProfileDir());
+        FolderPlatformFakes platform(dir.path());
+        LocalFolderService folders(platform.folderServices());
+        const QDir profile(platform.paths.userProfileDir());
         for (const QString& line : owners) {
             const QStringList parts = line.split(QLatin1Char('|'));
             folders.owners().claim(profile.filePath(parts[0]), { parts[1], parts[2], parts[3] == QLatin1String("1") });
@@ -324,8 +307,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(wanted).isDir());
         QCOMPARE(folders.owners().ownerOf(wanted), std::optional(SyncFolderOwners::Owner { account, driveId, personal }));
         // The next sign-in finds the same folder.
-        LocalFolderService again(
-            { preferences, paths, environment, processes, shellNamespace, contextMenu, PathRules::native() });
+        LocalFolderService again(platform.folderServices());
         again.setAccountKey(account);
         QCOMPARE(again.takeFolderForDrive(driveId, QStringLiteral("Acme"), personal), wanted);
         for (const QString& line : owners) {

@@ -30,6 +30,23 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Kills the child helper where it stopped and said so, so that what follows sees the
+// state the kill point left.
+void killWhenPaused(QProcess& child, int timeoutMs)
+{
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QVERIFY(waitUntil(
+        [&] {
+            said += child.readAllStandardOutput();
+            return said.contains("paused") || child.state() == QProcess::NotRunning;
+        },
+        timeoutMs));
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+}
+
 } // namespace
 
 // Kill points of the sync cycle that the mirror's own crash test does not cover.
@@ -55,17 +72,9 @@ private Q_SLOTS:
 
         QProcess child;
         child.start(QStringLiteral(KORVANE_OUTBOX_CRASH_HELPER), { dir.path() });
-        QVERIFY(child.waitForStarted());
-        QByteArray said;
-        QVERIFY(waitUntil(
-            [&] {
-                said += child.readAllStandardOutput();
-                return said.contains("paused") || child.state() == QProcess::NotRunning;
-            },
-            30000));
-        QCOMPARE(child.state(), QProcess::Running);
-        child.kill();
-        QVERIFY(child.waitForFinished());
+        killWhenPaused(child, 30000);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(contentOf(root.filePath(QStringLiteral("service_content.bin"))), written);
 
         // The restart: the service kept what it committed.
@@ -127,17 +136,9 @@ private Q_SLOTS:
         QProcess child;
         child.start(QStringLiteral(KORVANE_UPLOAD_CRASH_HELPER),
             { dir.path(), service.baseUrl().toString(), QString::number(files), QStringLiteral("8") });
-        QVERIFY(child.waitForStarted());
-        QByteArray said;
-        QVERIFY(waitUntil(
-            [&] {
-                said += child.readAllStandardOutput();
-                return said.contains("paused") || child.state() == QProcess::NotRunning;
-            },
-            60000));
-        QCOMPARE(child.state(), QProcess::Running);
-        child.kill();
-        QVERIFY(child.waitForFinished());
+        killWhenPaused(child, 60000);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(drive.files().size() < files);
 
         UploadingMirrorClient restarted(dir.path(), service.baseUrl());

@@ -3,8 +3,6 @@
 #include "core/capabilities/capabilities_service.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
@@ -22,11 +20,8 @@
 #include "features/upload/data/file_limits_service.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "features/upload/data/upload_repository_impl.h"
-#include "platform_adapter/fake_environment.h"
-#include "platform_adapter/fake_platform_paths.h"
-#include "platform_adapter/fake_process_runner.h"
-#include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/path_rules.h"
+#include "sync/folder_platform_fakes.h"
 #include "sync/mirror_fixture.h"
 
 #include <QDir>
@@ -62,9 +57,9 @@ private:
 // One process's mirror with the real, persistent upload queue, in a home of its own
 // (database, mapping files, sync folder), against the drive "d1" at the given address.
 // Building it is a start of the application: the queue resumes its stored tasks at once.
-struct UploadingMirrorClient {
+struct UploadingMirrorClient : FolderPlatformFakes {
     UploadingMirrorClient(const QString& home, const QUrl& service)
-        : paths(home)
+        : FolderPlatformFakes(home)
     {
         paths.setUserProfileDir(QDir(home).filePath(QStringLiteral("home")));
         HttpClientOptions options;
@@ -75,17 +70,7 @@ struct UploadingMirrorClient {
         files = std::make_unique<FilesRepositoryImpl>(*remote, clock, database.get());
         cache = std::make_unique<LocalDriveRepositoryImpl>(*database, *files, clock);
         journal = std::make_unique<LocalMirrorJournalStore>(*database, clock, PathRules::native());
-        folders = std::make_unique<LocalFolderService>(LocalFolderService::Services {
-            .preferences = preferences,
-            .paths = paths,
-            .environment = environment,
-            .processes = processes,
-            .shellNamespace = shellNamespace,
-            .contextMenu = contextMenu,
-            .rules = PathRules::native(),
-        });
-        folders->setAccountKey(QStringLiteral("user-1"));
-        QDir().mkpath(folders->currentPath());
+        folders = makeAccountFolders();
         uploadRemote = std::make_unique<UploadRemoteDatasource>(*http);
         blockRemote = std::make_unique<BlockUploadDatasource>(*http);
         blocks = std::make_unique<BlockUploadStrategy>(*blockRemote);
@@ -143,12 +128,6 @@ struct UploadingMirrorClient {
     }
 
     const Clock& clock = SystemClock::instance();
-    FakePlatformPaths paths;
-    InMemoryPreferences preferences;
-    FakeEnvironment environment;
-    FakeProcessRunner processes;
-    WindowsShellNamespaceService shellNamespace { processes };
-    WindowsContextMenuService contextMenu { processes };
     TestActiveDrive activeDrive;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<AppDatabase> database;

@@ -3,7 +3,6 @@
 // browser's status bar below the list saying the same.
 #include "core/common/state_holder.h"
 #include "design_system/desktop/desktop_status_bar.h"
-#include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/files_status_bar_model.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
@@ -13,6 +12,7 @@
 #include "features/sync/presentation/push_blocked_banner.h"
 #include "features/sync/presentation/unmaterializable_banner.h"
 #include "preview_support/preview_command_line.h"
+#include "preview_support/preview_status_bar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,17 +77,7 @@ korvane::DesktopStatusBar* statusBarFor(const korvane::SyncStatusState& state, Q
     }
     inputs.syncProblem = state.problemText();
     inputs.unsyncedCount = state.unsyncedCount();
-    const korvane::FilesStatusBarModel model = korvane::FilesStatusBarModel::build(inputs);
-    const korvane::ColorScheme colors = korvane::AppTheme::of(parent).colors();
-    auto* bar = new korvane::DesktopStatusBar(korvane::FilesDesktopStatusBar::kMinimumWindowWidth, parent);
-    QList<QWidget*> leading;
-    for (const korvane::FilesStatusSegment& spec : model.leading)
-        leading.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
-    QList<QWidget*> trailing;
-    for (const korvane::FilesStatusSegment& spec : model.trailing)
-        trailing.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
-    bar->setSegments(leading, trailing);
-    return bar;
+    return korvane::preview::statusBar(inputs, parent);
 }
 
 // Stands for the file list under the banners.

@@ -4,14 +4,12 @@
 // offline and idle states above it ("status"), or the card docked with 147 rows of both
 // directions ("many").
 #include "design_system/desktop/desktop_status_bar.h"
-#include "design_system/desktop/status_bar_segment.h"
-#include "design_system/theme/app_theme.h"
 #include "features/files/application/files_status_bar_model.h"
-#include "features/files/presentation/files_desktop_status_bar.h"
 #include "features/upload/presentation/duplicate_conflict_dialog.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "features/upload/presentation/transfers_card.h"
 #include "preview_support/preview_command_line.h"
+#include "preview_support/preview_status_bar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -87,21 +85,6 @@ korvane::FilesStatusBarInputs previewInputs()
     return inputs;
 }
 
-korvane::DesktopStatusBar* previewStatusBar(const korvane::FilesStatusBarInputs& inputs, QWidget* parent)
-{
-    const korvane::FilesStatusBarModel model = korvane::FilesStatusBarModel::build(inputs);
-    const korvane::ColorScheme colors = korvane::AppTheme::of(parent).colors();
-    auto* bar = new korvane::DesktopStatusBar(korvane::FilesDesktopStatusBar::kMinimumWindowWidth, parent);
-    QList<QWidget*> leading;
-    for (const korvane::FilesStatusSegment& spec : model.leading)
-        leading.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
-    QList<QWidget*> trailing;
-    for (const korvane::FilesStatusSegment& spec : model.trailing)
-        trailing.append(korvane::FilesDesktopStatusBar::makeSegment(spec, colors));
-    bar->setSegments(leading, trailing);
-    return bar;
-}
-
 // The bar in the other states the sync status and the quota summary give it.
 void addStatusVariants(QVBoxLayout* column, QWidget* parent)
 {
@@ -121,7 +104,7 @@ void addStatusVariants(QVBoxLayout* column, QWidget* parent)
     idle.quota = korvane::FilesQuotaSummary {};
     for (const korvane::FilesStatusBarInputs& inputs : { failing, offline, idle }) {
         column->addSpacing(16);
-        column->addWidget(previewStatusBar(inputs, parent));
+        column->addWidget(korvane::preview::statusBar(inputs, parent));
     }
 }
 
@@ -171,7 +154,7 @@ int main(int argc, char** argv)
     column->addWidget(content, 1);
     if (commandLine.scene() == QLatin1String("status"))
         addStatusVariants(column, &window);
-    column->addWidget(previewStatusBar(previewInputs(), &window));
+    column->addWidget(korvane::preview::statusBar(previewInputs(), &window));
 
     auto* card = new korvane::TransfersCard(content);
     if (many)

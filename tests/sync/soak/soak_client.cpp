@@ -83,9 +83,9 @@ QCoro::Task<> SoakUploadQueue::send(UploadRemoteDatasource* remote, RealLocalSyn
 SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& driveId, QObject* parent)
     : QObject(parent)
     , m_driveId(driveId)
-    , m_paths(home)
+    , m_platform(home)
 {
-    m_paths.setUserProfileDir(QDir(home).filePath(QStringLiteral("home")));
+    m_platform.paths.setUserProfileDir(QDir(home).filePath(QStringLiteral("home")));
     const Clock& clock = SystemClock::instance();
     HttpClientOptions options;
     options.baseUrl = service;
@@ -95,20 +95,10 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
     m_files = std::make_unique<FilesRepositoryImpl>(*m_remote, clock, m_database.get());
     m_cache = std::make_unique<LocalDriveRepositoryImpl>(*m_database, *m_files, clock);
     m_journal = std::make_unique<LocalMirrorJournalStore>(*m_database, clock, PathRules::native());
-    m_folders = std::make_unique<LocalFolderService>(LocalFolderService::Services {
-        .preferences = m_preferences,
-        .paths = m_paths,
-        .environment = m_environment,
-        .processes = m_processes,
-        .shellNamespace = m_shellNamespace,
-        .contextMenu = m_contextMenu,
-        .rules = PathRules::native(),
-    });
-    m_folders->setAccountKey(QStringLiteral("user-1"));
-    QDir().mkpath(m_folders->currentPath());
+    m_folders = m_platform.makeAccountFolders();
     m_uploadRemote = std::make_unique<UploadRemoteDatasource>(*m_http);
     m_uploads = std::make_unique<SoakUploadQueue>(*m_uploadRemote, m_enginePointer);
-    const QString mappingDir = m_paths.applicationSupportDir();
+    const QString mappingDir = m_platform.paths.applicationSupportDir();
     RealLocalSyncEngine::MappingStoreFactory stores
         = [mappingDir](const QString& drive) { return std::make_unique<MappingStore>(mappingDir, drive); };
     m_engine = std::make_unique<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {

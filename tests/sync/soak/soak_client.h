@@ -2,14 +2,9 @@
 
 #include "core/common/clock.h"
 #include "core/common/state_holder.h"
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "features/drives/application/active_drive_state.h"
 #include "features/sync/application/mirror_upload_queue.h"
-#include "platform_adapter/fake_environment.h"
-#include "platform_adapter/fake_platform_paths.h"
-#include "platform_adapter/fake_process_runner.h"
-#include "platform_adapter/in_memory_preferences.h"
+#include "sync/folder_platform_fakes.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -91,12 +86,7 @@ private:
     static QCoro::Task<> runCycle(QPointer<SoakClient> self);
 
     QString m_driveId;
-    FakePlatformPaths m_paths;
-    InMemoryPreferences m_preferences;
-    FakeEnvironment m_environment;
-    FakeProcessRunner m_processes;
-    WindowsShellNamespaceService m_shellNamespace { m_processes };
-    WindowsContextMenuService m_contextMenu { m_processes };
+    FolderPlatformFakes m_platform;
     SoakActiveDrive m_activeDrive;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<AppDatabase> m_database;
