@@ -793,6 +793,38 @@ private Q_SLOTS:
         QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", ranges.last().constData());
     }
 
+    // A file whose content crawls does not hold the walk back: the pull brings the other
+    // files, the crawling transfer is cut under the rate floor, and the engine fetches it
+    // again by itself.
+    void crawlingDownloadIsCutWhileTheOthersCome()
+    {
+        QTemporaryDir dir;
+        MirrorFixture fx(dir.path());
+        fx.contentRateFloor = TransferRateFloor { 1024, std::chrono::milliseconds(1500) };
+        QVERIFY(fx.start());
+        FakeMirrorTree tree(fx.service, kDrive, kRoot);
+        const QByteArray crawling(64 * 1024, 'c');
+        tree.addFile(QStringLiteral("slow"), kRoot, QStringLiteral("slow.bin"), crawling);
+        for (int i = 0; i < 10; ++i)
+            tree.addFile(QStringLiteral("f%1").arg(i), kRoot, QStringLiteral("f%1.txt").arg(i), QByteArray(1000, char('a' + i)));
+        int asked = 0;
+        fx.service.on("GET", QStringLiteral("/api/v1/drives/d1/items/slow/content"),
+            [&asked, crawling](const RecordedRequest&) {
+                ++asked;
+                const FakeResponse whole = FakeResponse::raw(200, crawling, "application/octet-stream");
+                return asked == 1 ? whole.withChunks(16, 100) : whole;
+            });
+
+        QVERIFY(fx.startAndPull(tree));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(QFileInfo(fx.local(QStringLiteral("f%1.txt").arg(i))).size(), 1000);
+        QVERIFY(!QFileInfo::exists(fx.local(QStringLiteral("slow.bin"))));
+        QCOMPARE(asked, 1);
+        QVERIFY(waitUntil([&] { return fx.read(QStringLiteral("slow.bin")) == crawling; }, 30000));
+        QCOMPARE(asked, 2);
+        runTask(fx.engine->stop());
+    }
+
     void goneContentIsNotRetried()
     {
         m_tree->addFile(QStringLiteral("g"), kRoot, QStringLiteral("gone.txt"), "x");

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/state_holder.h"
 #include "core/network/http_client.h"
+#include "core/network/request_options.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvane::test {
 
@@ -77,6 +79,8 @@ struct MirrorFixture : FolderPlatformFakes {
             return false;
         HttpClientOptions options;
         options.baseUrl = service.baseUrl();
+        if (contentRateFloor)
+            options.contentRateFloor = *contentRateFloor;
         client = std::make_unique<HttpClient>(options);
         remote = std::make_unique<FilesRemoteDatasource>(*client, clock);
         files = std::make_unique<FilesRepositoryImpl>(*remote, clock, &database);
@@ -179,6 +183,8 @@ struct MirrorFixture : FolderPlatformFakes {
     // Local changes, read by makeEngine(). Off by default, so that tests of the pull see
     // only the pull's work; on, the watcher is inotify unless watchers says otherwise.
     bool watchLocalChanges = false;
+    // The client's floor for content transfers, when a test needs a short window.
+    std::optional<TransferRateFloor> contentRateFloor;
     RecordingUploadQueue uploads;
     PackageFileWatcher::WatcherFactory watchers;
     std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
