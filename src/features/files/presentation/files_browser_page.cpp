@@ -31,13 +31,13 @@
 #include "features/files/presentation/drive_selector.h"
 #include "features/files/presentation/drive_selector_card.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_browser_app_bar.h"
 #include "features/files/presentation/files_browser_uploads.h"
 #include "features/files/presentation/files_desktop_status_bar.h"
 #include "features/files/presentation/files_detail_side_panel.h"
 #include "features/files/presentation/files_details_dock.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
-#include "features/files/presentation/header_user_avatar.h"
 #include "features/files/presentation/nav_history_buttons.h"
 #include "features/files/presentation/section_view_toggle.h"
 #include "features/files/presentation/view_cross_fade.h"
@@ -48,7 +48,6 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QShortcut>
@@ -62,8 +61,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int kAppBarHeight = 56;
-
 QLabel* pageLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
 {
     auto* label = new QLabel(text, parent);
@@ -71,19 +68,6 @@ QLabel* pageLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleO
     TextStyleBinding::bind(label, std::move(style));
     return label;
 }
-
-// The top bar while items are selected, tinted with the primary container.
-class FilesSelectionBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-private:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::of(this).colors().primaryContainer);
-    }
-};
 
 // The chosen categories by their names in the sidebar, in the sidebar's order.
 QString categoryNames(const QSet<FileTypeFilter>& categories)
@@ -155,7 +139,17 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildAppBar());
+    m_appBar = new FilesBrowserAppBar(FilesBrowserAppBar::Sources { m_deps.browser, *m_selection, *m_actions,
+                                          m_deps.session, m_deps.files != nullptr },
+        this);
+    m_detailsButton = m_appBar->detailsButton();
+    connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);
+    connect(m_appBar, &FilesBrowserAppBar::importFolderRequested, this, [this] {
+        if (m_uploads)
+            m_uploads->uploadFolder();
+    });
+    connect(m_appBar, &FilesBrowserAppBar::selectionMoreRequested, this, &FilesBrowserPage::showSelectionMoreMenu);
+    column->addWidget(m_appBar);
     if (m_deps.makeSyncBanners) {
         const QList<QWidget*> syncBanners = m_deps.makeSyncBanners(this);
         for (QWidget* syncBanner : syncBanners)
@@ -250,95 +244,6 @@ void FilesBrowserPage::showEvent(QShowEvent* event)
         setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* FilesBrowserPage::buildAppBar()
-{
-    auto* host = new QWidget(this);
-    host->setFixedHeight(kAppBarHeight);
-    m_appBarStack = new QStackedLayout(host);
-
-    m_defaultBar = new QWidget(host);
-    m_defaultBar->setObjectName(QStringLiteral("defaultAppBar"));
-    auto* row = new QHBoxLayout(m_defaultBar);
-    row->setContentsMargins(8, 0, 16, 0);
-    row->setSpacing(8);
-    m_upButton = new AppIconButton(AppIconGlyph::ArrowBack, 22, m_defaultBar);
-    m_upButton->setObjectName(QStringLiteral("upButton"));
-    m_upButton->setToolTip(QStringLiteral("Retour"));
-    m_upButton->setAccessibleName(QStringLiteral("Retour"));
-    connect(m_upButton, &QAbstractButton::clicked, this, [this] { m_deps.browser.add(NavigateUp {}); });
-    row->addWidget(m_upButton);
-    m_driveTitle = pageLabel(
-        QString(), m_defaultBar, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); });
-    m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
-    row->addSpacing(4);
-    row->addWidget(m_driveTitle, 1);
-    m_detailsButton = new AppIconButton(AppIconGlyph::InfoOutline, 20, m_defaultBar);
-    m_detailsButton->setObjectName(QStringLiteral("detailsToggleButton"));
-    m_detailsButton->setToolTip(QStringLiteral("Details"));
-    m_detailsButton->setAccessibleName(QStringLiteral("Details"));
-    m_detailsButton->setCheckable(true);
-    connect(m_detailsButton, &QAbstractButton::clicked, this, &FilesBrowserPage::toggleDetails);
-    row->addWidget(m_detailsButton);
-    m_refreshButton = new AppIconButton(AppIconGlyph::Refresh, 20, m_defaultBar);
-    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setToolTip(QStringLiteral("Actualiser (F5)"));
-    m_refreshButton->setAccessibleName(QStringLiteral("Actualiser"));
-    connect(m_refreshButton, &QAbstractButton::clicked, this, [this] { m_deps.browser.add(RefreshCurrent {}); });
-    row->addWidget(m_refreshButton);
-    m_importFolderButton = new AppIconButton(AppIconGlyph::Upload, 20, m_defaultBar);
-    m_importFolderButton->setObjectName(QStringLiteral("importFolderButton"));
-    m_importFolderButton->setToolTip(QStringLiteral("Importer un dossier"));
-    m_importFolderButton->setAccessibleName(QStringLiteral("Importer un dossier"));
-    connect(m_importFolderButton, &QAbstractButton::clicked, this, [this] {
-        if (m_uploads)
-            m_uploads->uploadFolder();
-    });
-    row->addWidget(m_importFolderButton);
-    row->addWidget(new HeaderUserAvatar(m_deps.session, m_defaultBar));
-    row->addSpacing(4);
-    m_appBarStack->addWidget(m_defaultBar);
-
-    m_selectionBar = new FilesSelectionBar(host);
-    m_selectionBar->setObjectName(QStringLiteral("selectionAppBar"));
-    auto* selectionRow = new QHBoxLayout(m_selectionBar);
-    selectionRow->setContentsMargins(8, 0, 16, 0);
-    selectionRow->setSpacing(8);
-    auto* close = new AppIconButton(AppIconGlyph::Close, 22, m_selectionBar);
-    close->setObjectName(QStringLiteral("clearSelectionButton"));
-    close->setToolTip(QStringLiteral("Quitter la sélection (Esc)"));
-    close->setAccessibleName(QStringLiteral("Quitter la sélection"));
-    connect(close, &QAbstractButton::clicked, this, [this] { m_selection->clear(); });
-    selectionRow->addWidget(close);
-    m_selectionTitle = pageLabel(QString(), m_selectionBar, [](const AppTheme& theme) {
-        return theme.text().titleMedium.withWeight(600).withColor(theme.colors().onPrimaryContainer);
-    });
-    m_selectionTitle->setObjectName(QStringLiteral("selectionTitle"));
-    selectionRow->addWidget(m_selectionTitle, 1);
-    const auto selectionAction = [this](AppIconGlyph glyph, const QString& name, const QString& tip) {
-        auto* button = new AppIconButton(glyph, 20, m_selectionBar);
-        button->setObjectName(name);
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        return button;
-    };
-    m_moveSelectionButton = selectionAction(
-        AppIconGlyph::ArrowForward, QStringLiteral("moveSelectionButton"), QStringLiteral("Déplacer vers..."));
-    connect(m_moveSelectionButton, &QAbstractButton::clicked, m_actions, &FilesBrowserActions::moveSelected);
-    m_moveSelectionButton->setVisible(m_deps.files != nullptr);
-    selectionRow->addWidget(m_moveSelectionButton);
-    m_deleteSelectionButton
-        = selectionAction(AppIconGlyph::Delete, QStringLiteral("deleteSelectionButton"), QStringLiteral("Supprimer"));
-    connect(m_deleteSelectionButton, &QAbstractButton::clicked, m_actions, &FilesBrowserActions::deleteSelected);
-    selectionRow->addWidget(m_deleteSelectionButton);
-    m_moreSelectionButton = selectionAction(
-        AppIconGlyph::MoreVertical, QStringLiteral("moreSelectionButton"), QStringLiteral("Plus d'actions"));
-    connect(m_moreSelectionButton, &QAbstractButton::clicked, this,
-        [this] { showSelectionMoreMenu(m_moreSelectionButton); });
-    selectionRow->addWidget(m_moreSelectionButton);
-    m_appBarStack->addWidget(m_selectionBar);
-    return host;
-}
-
 void FilesBrowserPage::installShortcuts()
 {
     const auto bind = [this](const QList<QKeySequence>& keys, std::function<void()> action) {
@@ -407,7 +312,7 @@ void FilesBrowserPage::renderDrive()
         if (!m_browserBody)
             m_browserBody = buildBrowserBody();
         setBody(BodyKind::Browser, m_browserBody);
-        m_driveTitle->setText(DriveSelectorCard::titleFor(loaded->drive));
+        m_appBar->setDriveTitle(DriveSelectorCard::titleFor(loaded->drive));
         openRootWhenNeeded();
         renderBrowser();
     } else if (m_bodyKind != BodyKind::DriveLoading) {
@@ -695,20 +600,8 @@ void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId
 
 void FilesBrowserPage::renderAppBar()
 {
-    const qsizetype count = m_selection->count();
-    if (count > 0) {
-        m_selectionTitle->setText(
-            count == 1 ? QStringLiteral("1 sélectionné") : QStringLiteral("%1 sélectionnés").arg(count));
-        m_appBarStack->setCurrentWidget(m_selectionBar);
-        return;
-    }
-    m_appBarStack->setCurrentWidget(m_defaultBar);
-    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
-    const bool browsing = m_bodyKind == BodyKind::Browser && loaded;
-    m_upButton->setVisible(browsing && !loaded->isRoot());
-    m_refreshButton->setVisible(browsing);
-    m_importFolderButton->setVisible(browsing && m_uploads && m_deps.files);
-    m_driveTitle->setVisible(m_bodyKind == BodyKind::Browser);
+    m_appBar->render(
+        m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(), m_uploads && m_deps.files);
 }
 
 // The selection bar's pop-up: rename with exactly one item selected, and the copy.

@@ -16,6 +16,7 @@ class AppButton;
 class AppIconButton;
 class BreadcrumbsBar;
 class FilesBrowserActions;
+class FilesBrowserAppBar;
 class FilesBrowserUploads;
 class FilesDetailSidePanel;
 class FilesDetailsDock;
@@ -52,7 +53,6 @@ private:
     enum class BodyKind { None, DriveError, DriveSelector, DriveLoading, Browser };
     enum class BrowserKind { None, Loading, Error, Loaded };
 
-    QWidget* buildAppBar();
     QWidget* buildBrowserBody();
     QWidget* buildLoadedContent();
     void installShortcuts();
@@ -79,20 +79,10 @@ private:
 
     FilesBrowserPageDependencies m_deps;
     std::unique_ptr<SelectionCubit> m_selection;
-    QStackedLayout* m_appBarStack = nullptr;
-    QWidget* m_defaultBar = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    AppIconButton* m_upButton = nullptr;
-    AppIconButton* m_refreshButton = nullptr;
+    FilesBrowserAppBar* m_appBar = nullptr;
     AppIconButton* m_detailsButton = nullptr;
-    AppIconButton* m_importFolderButton = nullptr;
     FilesBrowserUploads* m_uploads = nullptr;
-    QLabel* m_driveTitle = nullptr;
-    QLabel* m_selectionTitle = nullptr;
     FilesBrowserActions* m_actions = nullptr;
-    AppIconButton* m_moveSelectionButton = nullptr;
-    AppIconButton* m_deleteSelectionButton = nullptr;
-    AppIconButton* m_moreSelectionButton = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_body = nullptr;
     BodyKind m_bodyKind = BodyKind::None;
