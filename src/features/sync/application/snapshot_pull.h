@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/files/data/drive_item_dto.h"
+#include "features/sync/application/pull_conflict_copies.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -117,25 +118,14 @@ private:
     QCoro::Task<> finishCopies();
     QCoro::Task<bool> ensureLocalCopy(DriveItemDto item, QString path, EditedAnswer edited);
     QCoro::Task<bool> isCurrentMappedCopy(const DriveItemDto& item, const QString& path, EditedAnswer edited);
-    QCoro::Task<bool> holdsServerBytes(DriveItemDto item, QString path);
     std::optional<QString> mappedPathElsewhere(const QString& itemId, const QString& path) const;
-    // The file's SHA-256, or nothing (logged) when it cannot be read.
-    QCoro::Task<std::optional<QString>> readableHash(QString path);
     QCoro::Task<bool> setAsideUnmappedFile(DriveItemDto item, QString path);
     // True when the mapped file at the path may be replaced by the item's download: it
     // holds the base version, or its own bytes were moved aside as a conflict copy.
     QCoro::Task<bool> freeForDownload(DriveItemDto item, QString path, std::optional<QString> base);
-    bool moveAside(const QString& path, const QString& localHash);
     // `replaces`: the SHA-256 the file at the path was found to hold, when it stays there.
     QCoro::Task<bool> download(DriveItemDto item, QString path, std::optional<QString> replaces);
-    // Size and modification time of a file as the mirror left it (none: no file).
-    using Fingerprint = std::optional<std::pair<qint64, qint64>>;
-    // A download that was to create the file found one at its path: moves it aside as a
-    // conflict copy (kept and sent) and puts the downloaded bytes in its place. Nothing
-    // when they could not be placed (the partial file is dropped then).
-    QCoro::Task<std::optional<Fingerprint>> placeBesideNewcomer(DriveItemDto item, QString path);
-    // True when the service's version lies beside the file (written now or before).
-    QCoro::Task<bool> writeConflictCopy(DriveItemDto item, QString path);
+    using Fingerprint = PullConflictCopies::Fingerprint;
     QCoro::Task<> dropStaleCopies();
     void clearPartialFiles(const QString& folderPath) const;
     void noteShortOfSpace(const DriveItemDto& item);
@@ -143,6 +133,8 @@ private:
     QString folded(const QString& path) const;
 
     Context m_context;
+    // Sets local bytes aside and writes the service's version beside them.
+    PullConflictCopies m_conflictCopies;
     Counts m_counts;
     QSet<QString> m_seen;
     QHash<QString, QString> m_claimed; // folded path -> item id
