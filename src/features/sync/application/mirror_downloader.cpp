@@ -53,9 +53,7 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         const QString written = co_await m_remote.downloadContent(partial, driveId, itemId);
         Q_UNUSED(written);
     } catch (const Failure& failure) {
-        const bool cut = failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
-            || failure.kind() == FailureKind::RateLimit;
-        if (cut && contentHash && !contentHash->isEmpty() && QFileInfo(partial).size() > 0)
+        if (isCutTransfer(failure) && contentHash && !contentHash->isEmpty() && QFileInfo(partial).size() > 0)
             m_resumable.insert(partial, *contentHash);
         else
             QFile::remove(partial);
@@ -101,6 +99,12 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         }
     }
     co_return moveIntoPlace(partial, finalPath, bool(replaces));
+}
+
+bool MirrorDownloader::isCutTransfer(const Failure& failure)
+{
+    const FailureKind kind = failure.kind();
+    return kind == FailureKind::Network || kind == FailureKind::Server || kind == FailureKind::RateLimit;
 }
 
 bool MirrorDownloader::hasRoomFor(const QString& path, qint64 size) const

@@ -27,6 +27,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Failure;
 class FilesRemoteDatasource;
 
 // Writes an item's content at a path of the sync folder without ever leaving a partial
@@ -68,6 +69,10 @@ public:
     bool isResumable(const QString& partialPath) const { return m_resumable.contains(partialPath); }
     // Hashes downloaded files off the caller's thread; the pull checks local files with it.
     FileHasher& hasher() { return m_hasher; }
+
+    // A transfer broken off by the network or the service (down, or asking to wait): the
+    // same version may be asked for again soon, from where it stopped.
+    static bool isCutTransfer(const Failure& failure);
 
     static QString partialPathFor(const QString& finalPath);
     static bool isPartialName(const QString& fileName);

@@ -579,8 +579,7 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
         checkWanted();
         if (failure.kind() == FailureKind::Gone || failure.kind() == FailureKind::NotFound)
             state.failedDownloads.insert(item.id, item.contentHash);
-        if (failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
-            || failure.kind() == FailureKind::RateLimit)
+        if (MirrorDownloader::isCutTransfer(failure))
             m_counts.cutDownloads += 1;
         qCWarning(lcLocalSync) << "telechargement en echec:" << item.id << failure.message();
         state.echo.release(path);
