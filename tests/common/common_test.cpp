@@ -1,5 +1,7 @@
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
+#include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 #include "core/common/single_flight.h"
 #include "core/common/state_holder.h"
 #include "support/gate.h"
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <variant>
 
 using namespace korvane;
@@ -62,9 +65,49 @@ private Q_SLOTS:
         QVERIFY(holder.publish(Busy{2}));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(holder.as<Busy>()->step, 2);
+        const LifetimeGuard::Watch beforeClose = holder.watch();
+        QVERIFY(beforeClose);
         holder.close();
         QVERIFY(!holder.publish(Idle{}));
         QCOMPARE(spy.count(), 2);
+        // A continuation that resumes after close() finds its watch dead.
+        QVERIFY(!beforeClose);
+    }
+
+    // The guard's three endings: a newer run, a revoke, the owner's destruction.
+    void lifetimeGuardEndsWatches()
+    {
+        auto guard = std::make_unique<LifetimeGuard>();
+        const LifetimeGuard::Watch first = guard->renew();
+        const LifetimeGuard::Watch lifetime = guard->watch();
+        QVERIFY(first && lifetime);
+        const LifetimeGuard::Watch second = guard->renew();
+        QVERIFY(!first);
+        QVERIFY(!lifetime);
+        QVERIFY(second);
+        const LifetimeGuard::Watch third = guard->watch();
+        guard.reset();
+        QVERIFY(!second && !third);
+        QVERIFY(!LifetimeGuard::Watch());
+    }
+
+    // Requests during a run fold into exactly one more run; stop() forgets them.
+    void rerunLatchFoldsRequests()
+    {
+        RerunLatch latch;
+        QVERIFY(latch.begin());
+        QVERIFY(!latch.begin());
+        QVERIFY(!latch.begin());
+        QVERIFY(latch.pending());
+        QVERIFY(latch.again());
+        QVERIFY(latch.running());
+        QVERIFY(!latch.again());
+        QVERIFY(!latch.running());
+        QVERIFY(latch.begin());
+        QVERIFY(!latch.begin());
+        latch.stop();
+        QVERIFY(!latch.running() && !latch.pending());
+        QVERIFY(latch.begin());
     }
 
     void singleFlightSharesOneRun()

@@ -1,27 +1,37 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QObject>
 
 #include <utility>
 
 namespace korvane {
 
-// Base of every state holder: one change signal, and a closed flag that coroutines
-// check after each suspension before they publish anything.
+// Base of every state holder: one change signal, and a lifetime watch that coroutines
+// take before they suspend and check after, so a holder closed or destroyed meanwhile
+// is never touched.
 class StateHolderBase : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
     bool isClosed() const { return m_closed; }
+    // Dead once the holder is closed or destroyed.
+    LifetimeGuard::Watch watch() const { return m_lifetime.watch(); }
     // Stops all further publishing; results that arrive later are dropped.
-    virtual void close() { m_closed = true; }
+    virtual void close()
+    {
+        m_closed = true;
+        m_lifetime.revoke();
+    }
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
     bool m_closed = false;
+    LifetimeGuard m_lifetime;
 };
 
 // Keeps a state value (usually a std::variant of small structs) and publishes it only
