@@ -11,6 +11,7 @@
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
+#include "features/e2ee/data/e2ee_file_pipeline.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/files/application/deletion_broadcaster.h"
@@ -18,6 +19,7 @@
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/conflict_resolver.h"
+#include "features/transfer_policy/domain/prefetch_planner.h"
 #include "features/upload/application/folder_upload_service.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "platform_adapter/network_reachability_monitor.h"
@@ -112,6 +114,9 @@ private Q_SLOTS:
         RootFixture f;
         QVERIFY(f.start());
         QVERIFY(f.locator->isRegistered<ConflictResolver>());
+        QVERIFY(f.locator->isRegistered<PrefetchPlanner>());
+        QVERIFY(f.locator->isRegistered<E2eeFilePipeline>());
+        QVERIFY(EncryptionPipelineService().primitivesAvailable());
         QVERIFY(!runTask(startBackgroundSync(&f.locator->get<BackgroundSyncScheduler>())));
 
         auto platform = std::make_shared<RecordingPeriodicTasks>();

@@ -297,6 +297,32 @@ private Q_SLOTS:
         }));
     }
 
+    // A compact row's hover cluster fades in and out over 150 ms; turning back mid-way
+    // starts from the opacity reached instead of jumping.
+    void compactClusterFadesInAndOut()
+    {
+        ManualClock clock;
+        FileListTile tile(clock);
+        const QString id = QStringLiteral("a");
+        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
+        QCOMPARE(tile.clusterOpacity(id, true), 0.0);
+        clock.advanceMsecs(75);
+        QCOMPARE(tile.clusterOpacity(id, true), 0.5);
+        clock.advanceMsecs(75);
+        QCOMPARE(tile.clusterOpacity(id, true), 1.0);
+        clock.advanceMsecs(1000);
+        QCOMPARE(tile.clusterOpacity(id, false), 1.0);
+        clock.advanceMsecs(30);
+        QCOMPARE(tile.clusterOpacity(id, false), 0.8);
+        QCOMPARE(tile.clusterOpacity(id, true), 0.8);
+        clock.advanceMsecs(30);
+        QCOMPARE(tile.clusterOpacity(id, true), 1.0);
+        QCOMPARE(tile.clusterOpacity(id, false), 1.0);
+        clock.advanceMsecs(150);
+        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
+        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
+    }
+
     // The row's "Plus d'actions" opens the item's menu under the button: always there on
     // a table row, in the hover cluster of a compact row.
     void moreActionsButtonOpensTheItemMenu_data()

@@ -50,6 +50,7 @@
 #include "features/drives/data/drive_repository_impl.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
+#include "features/e2ee/data/e2ee_file_pipeline.h"
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 #include "features/e2ee/data/keypair_service.h"
 #include "features/files/application/deletion_broadcaster.h"
@@ -343,6 +344,11 @@ void registerEndToEndKeys(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<E2eeRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>()); });
     locator.registerFactory<E2eeKeysCubit>([](ServiceLocator& l) {
         return std::make_unique<E2eeKeysCubit>(l.get<E2eeRemoteDatasource>(), l.get<KeypairService>());
+    });
+    // No caller asks for the pipeline yet, so its builder never runs.
+    locator.registerLazySingleton<E2eeFilePipeline>([](ServiceLocator& l) {
+        const EncryptionPipelineService primitives;
+        return std::make_shared<E2eeFilePipeline>(primitives, l.get<KeypairService>(), l.get<E2eeRemoteDatasource>());
     });
 }
 

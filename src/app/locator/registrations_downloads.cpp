@@ -16,6 +16,7 @@
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/sync/data/selective_sync_remote_datasource.h"
+#include "features/transfer_policy/domain/prefetch_planner.h"
 #include "features/transfer_policy/domain/token_bucket.h"
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
@@ -47,6 +48,7 @@ QCoro::Task<std::optional<DriveItem>> cachedTreeItem(LocalDriveRepository* items
 void registerDownloadsAndPinning(ServiceLocator& locator)
 {
     locator.registerLazySingleton<TokenBucket>([](ServiceLocator&) { return std::make_shared<TokenBucket>(); });
+    locator.registerEager(std::make_shared<PrefetchPlanner>());
     locator.registerLazySingleton<BackoffDelay>([](ServiceLocator&) { return std::make_shared<TimerBackoffDelay>(); });
     locator.registerLazySingleton<DownloadManager>([](ServiceLocator& l) {
         return std::make_shared<DownloadManager>(l.get<AppDatabase>(), l.get<HttpClient>(), l.get<TokenBucket>(),

@@ -1,5 +1,6 @@
 #include "features/files/presentation/file_list_tile.h"
 
+#include "core/common/clock.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "core/utils/table_date_fr.h"
@@ -16,7 +17,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QtMath>
 
@@ -181,6 +184,17 @@ void FileListTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         paintTableRow(*painter, item, option.rect, hovered, index.row() == 0);
     else
         paintCompactRow(*painter, item, option.rect, hovered);
+    if (!m_layout.table && clusterFading(item.id) && !m_fadeFrameQueued) {
+        // The view repaints on hover changes only: the fade asks for its next frames.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+            m_fadeFrameQueued = true;
+            QTimer::singleShot(16, this, [this, viewport = QPointer<QWidget>(view->viewport())] {
+                m_fadeFrameQueued = false;
+                if (viewport)
+                    viewport->update();
+            });
+        }
+    }
     if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(m_theme.colors().primary, 1.5));
@@ -272,14 +286,50 @@ void FileListTile::paintBadges(QPainter& painter, const DriveItem& item, const Q
     }
 }
 
-void FileListTile::paintMoreButton(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const
+void FileListTile::paintMoreButton(
+    QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, qreal opacity) const
 {
     const QRect more = moreButtonRect(item, row, hovered);
-    if (more.isEmpty())
+    if (more.isEmpty() || opacity <= 0)
         return;
     const QRectF glyph(more.center().x() - 9.5, more.center().y() - 9.5, 20, 20);
+    const qreal before = painter.opacity();
+    painter.setOpacity(before * opacity);
     AppIcon::paint(painter, m_layout.table ? AppIconGlyph::MoreHorizontal : AppIconGlyph::MoreVertical, glyph,
         m_theme.colors().onSurfaceVariant);
+    painter.setOpacity(before);
+}
+
+qreal FileListTile::clusterOpacity(const QString& itemId, bool extrasVisible) const
+{
+    const qint64 now = m_clock.nowMsecs();
+    const auto opacityOf = [now](const ClusterFade& fade) {
+        const qreal progress = qBound<qint64>(0, now - fade.since, qint64(kClusterFadeMs)) / qreal(kClusterFadeMs);
+        return fade.visible ? progress : 1 - progress;
+    };
+    auto fade = m_clusterFades.find(itemId);
+    if (fade == m_clusterFades.end()) {
+        if (!extrasVisible)
+            return 0;
+        fade = m_clusterFades.insert(itemId, ClusterFade { true, now });
+    } else if (fade->visible != extrasVisible) {
+        // Started as far back as the opacity already reached, so a reversal does not jump.
+        const qreal reached = opacityOf(*fade);
+        const qreal progress = extrasVisible ? reached : 1 - reached;
+        *fade = ClusterFade { extrasVisible, now - qRound64(progress * kClusterFadeMs) };
+    }
+    const qreal opacity = opacityOf(*fade);
+    if (!fade->visible && opacity <= 0) {
+        m_clusterFades.erase(fade);
+        return 0;
+    }
+    return opacity;
+}
+
+bool FileListTile::clusterFading(const QString& itemId) const
+{
+    const auto fade = m_clusterFades.constFind(itemId);
+    return fade != m_clusterFades.cend() && m_clock.nowMsecs() - fade->since < kClusterFadeMs;
 }
 
 void FileListTile::paintTableRow(
@@ -343,7 +393,10 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     const QRect lead = leadRect(row);
     paintLead(painter, item, lead, hovered);
 
-    const QList<Badge> placed = badges(item, row, hovered);
+    // The badges keep their places while the cluster fades out, so none slides under it.
+    const qreal cluster = clusterOpacity(item.id, hovered || selected);
+    const bool clusterPlaced = hovered || cluster > 0;
+    const QList<Badge> placed = badges(item, row, clusterPlaced);
     const int trailingLeft
         = placed.isEmpty() ? content.right() - kCompactSidePadding : int(placed.first().rect.left()) - kCompactBadgeGap;
     const int left = lead.right() + 1 + 16;
@@ -374,8 +427,8 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     const qreal glyph = 14 * 0.62;
     AppIcon::paint(painter, AppIconGlyph::Person,
         QRectF(owner.center().x() - glyph / 2, owner.center().y() - glyph / 2, glyph, glyph), scheme.onSurfaceVariant);
-    paintBadges(painter, item, row, hovered);
-    paintMoreButton(painter, item, row, hovered);
+    paintBadges(painter, item, row, clusterPlaced);
+    paintMoreButton(painter, item, row, clusterPlaced, cluster);
 }
 
 bool FileListTile::editorEvent(

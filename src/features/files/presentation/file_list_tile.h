@@ -3,6 +3,7 @@
 #include "design_system/feedback/sync_badge.h"
 #include "design_system/theme/app_theme.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <optional>
@@ -53,6 +54,11 @@ public:
     // The "Plus d'actions" button of a row in viewport coordinates: always on a table
     // row, in the hover cluster of a compact row (hovered or selected); empty when none.
     QRect moreButtonRect(const DriveItem& item, const QRect& row, bool hovered) const;
+    // How opaque a compact row's hover cluster is drawn now: it fades in over
+    // kClusterFadeMs once the row's extras become visible and out once they no longer
+    // are, and a reversal mid-way starts from the opacity reached.
+    static constexpr int kClusterFadeMs = 150;
+    qreal clusterOpacity(const QString& itemId, bool extrasVisible) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -80,7 +86,8 @@ private:
     QRect contentRect(const QRect& row) const;
     QList<Badge> badges(const DriveItem& item, const QRect& row, bool hovered) const;
     void paintBadges(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
-    void paintMoreButton(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
+    void paintMoreButton(
+        QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, qreal opacity = 1.0) const;
     void paintLead(QPainter& painter, const DriveItem& item, const QRect& lead, bool hovered) const;
     void paintTableRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, bool first) const;
     void paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
@@ -93,6 +100,15 @@ private:
     std::optional<QString> m_dropTargetId;
     std::optional<QString> m_renamingId;
     QPersistentModelIndex m_pressed;
+    // The compact rows whose cluster is shown or fading, by item id: whether it is heading
+    // to visible and the instant its fade would have started from nothing.
+    struct ClusterFade {
+        bool visible = false;
+        qint64 since = 0;
+    };
+    mutable QHash<QString, ClusterFade> m_clusterFades;
+    mutable bool m_fadeFrameQueued = false;
+    bool clusterFading(const QString& itemId) const;
 };
 
 } // namespace korvane
