@@ -304,23 +304,22 @@ private Q_SLOTS:
         ManualClock clock;
         FileListTile tile(clock);
         const QString id = QStringLiteral("a");
-        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
-        QCOMPARE(tile.clusterOpacity(id, true), 0.0);
-        clock.advanceMsecs(75);
-        QCOMPARE(tile.clusterOpacity(id, true), 0.5);
-        clock.advanceMsecs(75);
-        QCOMPARE(tile.clusterOpacity(id, true), 1.0);
-        clock.advanceMsecs(1000);
-        QCOMPARE(tile.clusterOpacity(id, false), 1.0);
-        clock.advanceMsecs(30);
-        QCOMPARE(tile.clusterOpacity(id, false), 0.8);
-        QCOMPARE(tile.clusterOpacity(id, true), 0.8);
-        clock.advanceMsecs(30);
-        QCOMPARE(tile.clusterOpacity(id, true), 1.0);
-        QCOMPARE(tile.clusterOpacity(id, false), 1.0);
-        clock.advanceMsecs(150);
-        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
-        QCOMPARE(tile.clusterOpacity(id, false), 0.0);
+        qint64 now = 1000;
+        const auto at = [&](qint64 advance, bool visible) {
+            now += advance;
+            return tile.clusterOpacity(id, visible, now);
+        };
+        QCOMPARE(at(0, false), 0.0);
+        QCOMPARE(at(0, true), 0.0);
+        QCOMPARE(at(75, true), 0.5);
+        QCOMPARE(at(75, true), 1.0);
+        QCOMPARE(at(1000, false), 1.0);
+        QCOMPARE(at(30, false), 0.8);
+        QCOMPARE(at(0, true), 0.8);
+        QCOMPARE(at(30, true), 1.0);
+        QCOMPARE(at(0, false), 1.0);
+        QCOMPARE(at(150, false), 0.0);
+        QCOMPARE(at(0, false), 0.0);
     }
 
     // The row's "Plus d'actions" opens the item's menu under the button: always there on

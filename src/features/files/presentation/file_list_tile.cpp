@@ -1,11 +1,11 @@
 #include "features/files/presentation/file_list_tile.h"
 
-#include "core/common/clock.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "core/utils/table_date_fr.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/motion.h"
 #include "features/files/application/selection_state.h"
 #include "features/files/presentation/file_icons.h"
 #include "features/files/presentation/file_list_columns.h"
@@ -103,6 +103,7 @@ FileListTile::FileListTile(const Clock& clock, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_clock(clock)
 {
+    m_motionTime.start();
 }
 
 std::optional<badge::SyncState> FileListTile::syncBadgeStateFor(const DriveItem& item)
@@ -184,7 +185,7 @@ void FileListTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         paintTableRow(*painter, item, option.rect, hovered, index.row() == 0);
     else
         paintCompactRow(*painter, item, option.rect, hovered);
-    if (!m_layout.table && clusterFading(item.id) && !m_fadeFrameQueued) {
+    if (!m_layout.table && clusterFading(item.id, m_motionTime.elapsed()) && !m_fadeFrameQueued) {
         // The view repaints on hover changes only: the fade asks for its next frames.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
             m_fadeFrameQueued = true;
@@ -300,9 +301,8 @@ void FileListTile::paintMoreButton(
     painter.setOpacity(before);
 }
 
-qreal FileListTile::clusterOpacity(const QString& itemId, bool extrasVisible) const
+qreal FileListTile::clusterOpacity(const QString& itemId, bool extrasVisible, qint64 now) const
 {
-    const qint64 now = m_clock.nowMsecs();
     const auto opacityOf = [now](const ClusterFade& fade) {
         const qreal progress = qBound<qint64>(0, now - fade.since, qint64(kClusterFadeMs)) / qreal(kClusterFadeMs);
         return fade.visible ? progress : 1 - progress;
@@ -326,10 +326,10 @@ qreal FileListTile::clusterOpacity(const QString& itemId, bool extrasVisible) co
     return opacity;
 }
 
-bool FileListTile::clusterFading(const QString& itemId) const
+bool FileListTile::clusterFading(const QString& itemId, qint64 nowMs) const
 {
     const auto fade = m_clusterFades.constFind(itemId);
-    return fade != m_clusterFades.cend() && m_clock.nowMsecs() - fade->since < kClusterFadeMs;
+    return fade != m_clusterFades.cend() && nowMs - fade->since < kClusterFadeMs;
 }
 
 void FileListTile::paintTableRow(
@@ -394,7 +394,9 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     paintLead(painter, item, lead, hovered);
 
     // The badges keep their places while the cluster fades out, so none slides under it.
-    const qreal cluster = clusterOpacity(item.id, hovered || selected);
+    const bool extras = hovered || selected;
+    const qreal cluster
+        = Motion::reduced() ? (extras ? 1.0 : 0.0) : clusterOpacity(item.id, extras, m_motionTime.elapsed());
     const bool clusterPlaced = hovered || cluster > 0;
     const QList<Badge> placed = badges(item, row, clusterPlaced);
     const int trailingLeft

@@ -3,6 +3,7 @@
 #include "design_system/feedback/sync_badge.h"
 #include "design_system/theme/app_theme.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -54,11 +55,11 @@ public:
     // The "Plus d'actions" button of a row in viewport coordinates: always on a table
     // row, in the hover cluster of a compact row (hovered or selected); empty when none.
     QRect moreButtonRect(const DriveItem& item, const QRect& row, bool hovered) const;
-    // How opaque a compact row's hover cluster is drawn now: it fades in over
-    // kClusterFadeMs once the row's extras become visible and out once they no longer
-    // are, and a reversal mid-way starts from the opacity reached.
+    // How opaque a compact row's hover cluster is drawn at the monotonic instant nowMs:
+    // it fades in over kClusterFadeMs once the row's extras become visible and out once
+    // they no longer are, and a reversal mid-way starts from the opacity reached.
     static constexpr int kClusterFadeMs = 150;
-    qreal clusterOpacity(const QString& itemId, bool extrasVisible) const;
+    qreal clusterOpacity(const QString& itemId, bool extrasVisible, qint64 nowMs) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -108,7 +109,9 @@ private:
     };
     mutable QHash<QString, ClusterFade> m_clusterFades;
     mutable bool m_fadeFrameQueued = false;
-    bool clusterFading(const QString& itemId) const;
+    // Animation time, apart from the injected clock, which may stand still in previews.
+    QElapsedTimer m_motionTime;
+    bool clusterFading(const QString& itemId, qint64 nowMs) const;
 };
 
 } // namespace korvane
