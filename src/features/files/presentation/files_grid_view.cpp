@@ -509,9 +509,9 @@ void FilesGridView::startDrag(const Cell& cell, const QPoint& grabOffset)
     const DriveItem item = m_shown.at(cell.index);
     m_dragging = item.id;
     viewport()->update();
-    QPointer<FilesGridView> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     item_drag::start(this, item, grabOffset);
-    if (!self)
+    if (!alive)
         return;
     m_dragging.reset();
     setDropTarget(std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/files/domain/file_filter_engine.h"
 #include "features/files/presentation/files_grid_layout.h"
 #include "features/files/presentation/item_card.h"
@@ -144,6 +145,8 @@ private:
     CardTransitions* m_transitions;
     QPointer<InlineRenameField> m_renameField;
     SectionViewToggle* m_toggle;
+    // A drag runs its own event loop, during which the view may be destroyed.
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane
