@@ -212,6 +212,43 @@ private Q_SLOTS:
         QVERIFY(f->waitForFolder(tree->rootId(), { "Documents", "budget.xlsx" }));
     }
 
+    // The browser closes while a deletion is on its way: what the service trashed still
+    // leaves the cache and is announced to the other screens, but the closed browser
+    // reports nothing, neither the undo nor the entry the service refused.
+    void deletionFinishesAfterTheBrowserCloses_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one item") << false;
+        QTest::newRow("selection with a refused entry") << true;
+    }
+
+    void deletionFinishesAfterTheBrowserCloses()
+    {
+        QFETCH(bool, batch);
+        QVERIFY(openRoot());
+        const DriveItem archive = shownItem(*f, "Archives");
+        const DriveItem budget = shownItem(*f, "budget.xlsx");
+        f->service.on("POST", "/api/v1/drives/d1/items:batchDelete",
+            FakeResponse::data(QJsonObject { { "deleted", QJsonArray { archive.id } },
+                { "failed",
+                    QJsonArray { QJsonObject { { "id", budget.id }, { "errorCode", "LOCKED" },
+                        { "message", "Verrouille" } } } } }));
+        QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
+        QSignalSpy undos(f->bloc.get(), &FilesBrowserBloc::undoableDeletions);
+        QSignalSpy broadcast(&f->deletions, &DeletionBroadcaster::events);
+        if (batch)
+            f->bloc->add(DeleteManyRequested { { archive, budget } });
+        else
+            f->bloc->add(DeleteRequested { archive });
+        f->bloc->close();
+
+        QVERIFY(broadcast.wait());
+        QCOMPARE(broadcast.first().at(0).value<DeletionEvent>().itemIds, QSet<QString> { archive.id });
+        QVERIFY(!runTask(f->realLocal->cachedItem(archive.id)));
+        QCOMPARE(undos.size(), 0);
+        QCOMPARE(errors.size(), 0);
+    }
+
     // 250 items go in chunks of 100, 100 and 50. The second chunk fails: the first
     // hundred stay trashed (one event, one undo list), the other 150 come back at the
     // end of the listing and the error is reported once; the third chunk is never sent.

@@ -1,5 +1,6 @@
 #include "features/files/application/item_permission_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "core/network/failure_mapper.h"
 #include "core/network/http_error.h"
 #include "features/files/application/permission_cache_service.h"
@@ -24,7 +25,7 @@ QCoro::Task<> ItemPermissionCubit::resolve(QString driveId, QString itemId)
         co_return;
     }
     publish(ItemPermissionLoading {});
-    const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch alive = watch();
     PermissionCacheService& cache = m_cache;
     std::optional<ItemPermissionError> error;
     ItemPermissionLoaded loaded;
@@ -40,7 +41,7 @@ QCoro::Task<> ItemPermissionCubit::resolve(QString driveId, QString itemId)
         qCWarning(lcFiles) << "Permission illisible pour l'element:" << other.what();
         error = ItemPermissionError { UnknownFailure(QString::fromUtf8(other.what())), false };
     }
-    if (!alive || isClosed())
+    if (!alive)
         co_return;
     if (error)
         publish(*error);

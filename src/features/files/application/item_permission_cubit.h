@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/common/lifetime_guard.h"
 #include "core/common/state_holder.h"
 #include "features/files/application/item_permission_state.h"
 
@@ -29,7 +28,6 @@ private:
     HttpClient& m_client;
     PermissionCacheService& m_cache;
     const Clock& m_clock;
-    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "features/files/application/selection_permission_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "core/network/http_error.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/resolved_permission_reader.h"
@@ -25,7 +26,7 @@ QCoro::Task<> SelectionPermissionCubit::resolveAll(QString driveId, QList<DriveI
         co_return;
     }
     publish(SelectionPermissionLoading {});
-    const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch alive = watch();
     PermissionCacheService& cache = m_cache;
     HttpClient& client = m_client;
     const Clock& clock = m_clock;
@@ -52,7 +53,7 @@ QCoro::Task<> SelectionPermissionCubit::resolveAll(QString driveId, QList<DriveI
                 qCWarning(lcFiles) << "Permission illisible dans la selection:" << error.what();
                 failed = true;
             }
-            if (!alive || isClosed())
+            if (!alive)
                 co_return;
         }
         if (failed) {

@@ -83,11 +83,6 @@ std::optional<bool> ThumbnailLoader::blankDocumentOutcome(const QString& key) co
     return found == m_blankDocuments.constEnd() ? std::nullopt : std::optional(*found);
 }
 
-bool ThumbnailLoader::isCurrent(const Target& target, quint64 generation) const
-{
-    return target && target->m_generation == generation;
-}
-
 void ThumbnailLoader::show(ThumbnailRequest& request, std::optional<QByteArray> bytes, std::optional<QString> snippet)
 {
     ThumbnailState state = request.state();
@@ -123,7 +118,7 @@ void ThumbnailLoader::load(ThumbnailRequest& request)
         }
         if (item.size <= kMaxSvgBytes) {
             setLoading(request, true);
-            fireAndForget(loadRawSvg(Target(&request), request.m_generation), QStringLiteral("miniature"));
+            fireAndForget(loadRawSvg(&request, request.m_shown.watch()), QStringLiteral("miniature"));
         }
         return;
     }
@@ -134,7 +129,7 @@ void ThumbnailLoader::load(ThumbnailRequest& request)
         }
         if (item.size <= kMaxTextBytes) {
             setLoading(request, true);
-            fireAndForget(loadTextSnippet(Target(&request), request.m_generation), QStringLiteral("miniature"));
+            fireAndForget(loadTextSnippet(&request, request.m_shown.watch()), QStringLiteral("miniature"));
         }
         return;
     }
@@ -181,13 +176,13 @@ void ThumbnailLoader::load(ThumbnailRequest& request)
 void ThumbnailLoader::startAttempt(ThumbnailRequest& request)
 {
     setLoading(request, true);
-    fireAndForget(attempt(Target(&request), request.m_generation), QStringLiteral("miniature"));
+    fireAndForget(attempt(&request, request.m_shown.watch()), QStringLiteral("miniature"));
 }
 
 void ThumbnailLoader::startContentFallback(ThumbnailRequest& request)
 {
     setLoading(request, true);
-    fireAndForget(loadImageContentFallback(Target(&request), request.m_generation), QStringLiteral("miniature"));
+    fireAndForget(loadImageContentFallback(&request, request.m_shown.watch()), QStringLiteral("miniature"));
 }
 
 void ThumbnailLoader::scheduleRetryOrGiveUp(ThumbnailRequest& request)
@@ -206,20 +201,20 @@ void ThumbnailLoader::scheduleRetryOrGiveUp(ThumbnailRequest& request)
     state.loading = false;
     request.setState(state);
     request.m_retry = std::make_unique<QObject>();
-    const Target target(&request);
-    const quint64 generation = request.m_generation;
-    m_timer.start(retryDelay(state.retries), request.m_retry.get(), [this, target, generation] {
-        if (isCurrent(target, generation))
-            fireAndForget(attempt(target, generation), QStringLiteral("miniature"));
+    ThumbnailRequest* retried = &request;
+    const LifetimeGuard::Watch shown = request.m_shown.watch();
+    m_timer.start(retryDelay(state.retries), request.m_retry.get(), [this, retried, shown] {
+        if (shown)
+            fireAndForget(attempt(retried, shown), QStringLiteral("miniature"));
     });
 }
 
-QCoro::Task<> ThumbnailLoader::attempt(Target target, quint64 generation)
+QCoro::Task<> ThumbnailLoader::attempt(ThumbnailRequest* request, LifetimeGuard::Watch shown)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const DriveItem item = target->item();
+    const DriveItem item = request->item();
     const QString key = thumbnailCacheKey(item);
-    const PreviewSize size = target->size();
+    const PreviewSize size = request->size();
     std::optional<PreviewFetch> fetched;
     std::exception_ptr error;
     try {
@@ -228,26 +223,26 @@ QCoro::Task<> ThumbnailLoader::attempt(Target target, quint64 generation)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive || !isCurrent(target, generation))
+    if (!alive || !shown)
         co_return;
     if (error) {
         qCWarning(lcFiles) << "Apercu de la miniature en echec:" << describeError(error);
-        scheduleRetryOrGiveUp(*target);
+        scheduleRetryOrGiveUp(*request);
         co_return;
     }
     if (const auto* ready = std::get_if<PreviewBytesReady>(&*fetched)) {
         putPicture(key, ready->bytes);
-        show(*target, ready->bytes, std::nullopt);
-        maybeDetectBlankDocument(*target, ready->bytes);
+        show(*request, ready->bytes, std::nullopt);
+        maybeDetectBlankDocument(*request, ready->bytes);
     } else if (std::holds_alternative<PreviewGenerating>(*fetched)) {
-        scheduleRetryOrGiveUp(*target);
+        scheduleRetryOrGiveUp(*request);
     } else if (std::get<PreviewUnavailable>(*fetched).transient) {
-        scheduleRetryOrGiveUp(*target);
+        scheduleRetryOrGiveUp(*request);
     } else if (isImage(item)) {
-        startContentFallback(*target);
+        startContentFallback(*request);
     } else {
         putPicture(key, std::nullopt);
-        setLoading(*target, false);
+        setLoading(*request, false);
     }
 }
 
@@ -262,11 +257,11 @@ void ThumbnailLoader::maybeDetectBlankDocument(ThumbnailRequest& request, const 
     if (m_blankDocuments.contains(key) || m_blankProbes.contains(key))
         return;
     m_blankProbes.insert(key);
-    fireAndForget(
-        detectBlankDocument(Target(&request), request.m_generation, key, bytes), QStringLiteral("page blanche"));
+    fireAndForget(detectBlankDocument(&request, request.m_shown.watch(), key, bytes), QStringLiteral("page blanche"));
 }
 
-QCoro::Task<> ThumbnailLoader::detectBlankDocument(Target target, quint64 generation, QString key, QByteArray bytes)
+QCoro::Task<> ThumbnailLoader::detectBlankDocument(
+    ThumbnailRequest* request, LifetimeGuard::Watch shown, QString key, QByteArray bytes)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const BlankDetector detector = m_blankDetector;
@@ -281,21 +276,21 @@ QCoro::Task<> ThumbnailLoader::detectBlankDocument(Target target, quint64 genera
     if (!alive || !m_blankProbes.remove(key))
         co_return;
     m_blankDocuments.insert(key, blank);
-    if (!blank || !isCurrent(target, generation))
+    if (!blank || !shown)
         co_return;
-    ThumbnailState state = target->state();
+    ThumbnailState state = request->state();
     state.blankDocument = true;
-    target->setState(state);
+    request->setState(state);
 }
 
-QCoro::Task<> ThumbnailLoader::loadImageContentFallback(Target target, quint64 generation)
+QCoro::Task<> ThumbnailLoader::loadImageContentFallback(ThumbnailRequest* request, LifetimeGuard::Watch shown)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const DriveItem item = target->item();
+    const DriveItem item = request->item();
     const QString key = thumbnailCacheKey(item);
     if (item.size > kMaxImageFallbackBytes) {
         putPicture(key, std::nullopt);
-        setLoading(*target, false);
+        setLoading(*request, false);
         co_return;
     }
     std::optional<QByteArray> bytes;
@@ -307,16 +302,16 @@ QCoro::Task<> ThumbnailLoader::loadImageContentFallback(Target target, quint64 g
         qCInfo(lcFiles) << "Contenu de l'image indisponible pour la miniature:"
                         << describeError(std::current_exception());
     }
-    if (!alive || !isCurrent(target, generation))
+    if (!alive || !shown)
         co_return;
     putPicture(key, bytes);
-    show(*target, bytes, std::nullopt);
+    show(*request, bytes, std::nullopt);
 }
 
-QCoro::Task<> ThumbnailLoader::loadRawSvg(Target target, quint64 generation)
+QCoro::Task<> ThumbnailLoader::loadRawSvg(ThumbnailRequest* request, LifetimeGuard::Watch shown)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const DriveItem item = target->item();
+    const DriveItem item = request->item();
     const QString key = thumbnailCacheKey(item);
     std::optional<QByteArray> bytes;
     try {
@@ -326,16 +321,16 @@ QCoro::Task<> ThumbnailLoader::loadRawSvg(Target target, quint64 generation)
     } catch (...) {
         qCInfo(lcFiles) << "Contenu SVG indisponible pour la miniature:" << describeError(std::current_exception());
     }
-    if (!alive || !isCurrent(target, generation))
+    if (!alive || !shown)
         co_return;
     putPicture(key, bytes);
-    show(*target, bytes, std::nullopt);
+    show(*request, bytes, std::nullopt);
 }
 
-QCoro::Task<> ThumbnailLoader::loadTextSnippet(Target target, quint64 generation)
+QCoro::Task<> ThumbnailLoader::loadTextSnippet(ThumbnailRequest* request, LifetimeGuard::Watch shown)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const DriveItem item = target->item();
+    const DriveItem item = request->item();
     const QString key = thumbnailCacheKey(item);
     std::optional<QString> snippet;
     try {
@@ -345,10 +340,10 @@ QCoro::Task<> ThumbnailLoader::loadTextSnippet(Target target, quint64 generation
         qCInfo(lcFiles) << "Extrait du texte indisponible pour la miniature:"
                         << describeError(std::current_exception());
     }
-    if (!alive || !isCurrent(target, generation))
+    if (!alive || !shown)
         co_return;
     m_snippets.put(key, snippet);
-    show(*target, std::nullopt, snippet);
+    show(*request, std::nullopt, snippet);
 }
 
 QCoro::Task<PreviewFetch> ThumbnailLoader::pooledPreview(QString key, DriveItem item, PreviewSize size)

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <chrono>
 #include <functional>
@@ -75,10 +74,8 @@ public:
 
 private:
     friend class ThumbnailRequest;
-    using Target = QPointer<ThumbnailRequest>;
 
     void load(ThumbnailRequest& request);
-    bool isCurrent(const Target& target, quint64 generation) const;
     void show(ThumbnailRequest& request, std::optional<QByteArray> bytes, std::optional<QString> snippet);
     void setLoading(ThumbnailRequest& request, bool loading);
     void putPicture(const QString& key, std::optional<QByteArray> bytes);
@@ -86,12 +83,13 @@ private:
     void startAttempt(ThumbnailRequest& request);
     void startContentFallback(ThumbnailRequest& request);
     void maybeDetectBlankDocument(ThumbnailRequest& request, const QByteArray& bytes);
-    QCoro::Task<> detectBlankDocument(Target target, quint64 generation, QString key, QByteArray bytes);
+    QCoro::Task<> detectBlankDocument(
+        ThumbnailRequest* request, LifetimeGuard::Watch shown, QString key, QByteArray bytes);
 
-    QCoro::Task<> attempt(Target target, quint64 generation);
-    QCoro::Task<> loadImageContentFallback(Target target, quint64 generation);
-    QCoro::Task<> loadRawSvg(Target target, quint64 generation);
-    QCoro::Task<> loadTextSnippet(Target target, quint64 generation);
+    QCoro::Task<> attempt(ThumbnailRequest* request, LifetimeGuard::Watch shown);
+    QCoro::Task<> loadImageContentFallback(ThumbnailRequest* request, LifetimeGuard::Watch shown);
+    QCoro::Task<> loadRawSvg(ThumbnailRequest* request, LifetimeGuard::Watch shown);
+    QCoro::Task<> loadTextSnippet(ThumbnailRequest* request, LifetimeGuard::Watch shown);
     QCoro::Task<PreviewFetch> pooledPreview(QString key, DriveItem item, PreviewSize size);
     QCoro::Task<PreviewFetch> fetchPreviewInSlot(DriveItem item, PreviewSize size);
     QCoro::Task<QByteArray> fetchContentInSlot(DriveItem item, qint64 maxBytes);

@@ -32,7 +32,7 @@ void ThumbnailRequest::update(const DriveItem& item, int side, PreviewSize size)
     if (same && !sideCrossesTextBound)
         return;
     cancelRetry();
-    ++m_generation;
+    m_shown.renew();
     setState(ThumbnailState {});
     m_loader.load(*this);
 }

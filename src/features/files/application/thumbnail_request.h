@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/files/data/preview_types.h"
 #include "shared_models/drive_item.h"
 
@@ -59,8 +60,9 @@ private:
     int m_side;
     PreviewSize m_size;
     ThumbnailState m_state;
-    // Bumped on every change of item, so results for the previous one are dropped.
-    quint64 m_generation = 0;
+    // Renewed on every change of item and gone with the request: a load takes a watch of
+    // it, so results for the previous item, or for a thumbnail off screen, are dropped.
+    LifetimeGuard m_shown;
     // The retry timer's context: destroying it cancels the timer.
     std::unique_ptr<QObject> m_retry;
 };

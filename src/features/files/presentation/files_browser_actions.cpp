@@ -169,7 +169,7 @@ void FilesBrowserActions::installShortcuts()
 void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint globalPosition)
 {
     const QList<DriveItem> selected = m_deps.selection.state().items();
-    QPointer<FilesBrowserActions> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     if (selected.size() > 1 && m_deps.selection.contains(item.id)) {
         if (!m_deps.makeSelectionPermission)
             return;
@@ -179,52 +179,52 @@ void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint 
             switch (entry.action) {
             case SelectionAction::move:
                 if (m_deps.files)
-                    run = [self] {
-                        if (self)
-                            self->moveSelected();
+                    run = [this, alive] {
+                        if (alive)
+                            moveSelected();
                     };
                 break;
             case SelectionAction::copyTo:
                 if (m_deps.files)
-                    run = [self] {
-                        if (self)
-                            self->copySelected();
+                    run = [this, alive] {
+                        if (alive)
+                            copySelected();
                     };
                 break;
             case SelectionAction::copyToClipboard:
                 if (m_deps.clipboard) {
                     // The items selected when the menu opened.
-                    run = [self, selected] {
-                        const auto* loaded = self ? self->m_deps.browser.as<FilesBrowserLoaded>() : nullptr;
-                        if (self && loaded)
-                            AppSnackbar::info(self->m_page, self->m_deps.clipboard->copy(loaded->driveId, selected));
+                    run = [this, alive, selected] {
+                        const auto* loaded = alive ? m_deps.browser.as<FilesBrowserLoaded>() : nullptr;
+                        if (loaded)
+                            AppSnackbar::info(m_page, m_deps.clipboard->copy(loaded->driveId, selected));
                     };
                 }
                 break;
             case SelectionAction::remove:
-                run = [self] {
-                    if (self)
-                        self->deleteSelected();
+                run = [this, alive] {
+                    if (alive)
+                        deleteSelected();
                 };
                 break;
             case SelectionAction::clearSelection:
-                run = [self] {
-                    if (self)
-                        self->m_deps.selection.clear();
+                run = [this, alive] {
+                    if (alive)
+                        m_deps.selection.clear();
                 };
                 break;
             case SelectionAction::showDetails:
-                run = [self] {
-                    if (self)
-                        self->showDetails(std::nullopt, details_panel::info);
+                run = [this, alive] {
+                    if (alive)
+                        showDetails(std::nullopt, details_panel::info);
                 };
                 break;
             case SelectionAction::downloadZip:
                 if (m_deps.downloadZip) {
                     // The items selected when the menu opened.
-                    run = [self, selected] {
-                        if (self)
-                            fireAndForget(self->downloadSelectionZip(selected), QStringLiteral("archive ZIP"));
+                    run = [this, alive, selected] {
+                        if (alive)
+                            fireAndForget(downloadSelectionZip(selected), QStringLiteral("archive ZIP"));
                     };
                 }
                 break;
@@ -255,7 +255,6 @@ QCoro::Task<> FilesBrowserActions::openItemMenu(DriveItem item, QPoint globalPos
         if (!alive)
             co_return;
     }
-    QPointer<FilesBrowserActions> self(this);
     const QSet<ItemAction> available = availableItemActions();
     QList<PermissionMenuItem> entries;
     for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, pinned)) {
@@ -264,9 +263,9 @@ QCoro::Task<> FilesBrowserActions::openItemMenu(DriveItem item, QPoint globalPos
             continue;
         const ItemAction action = entry.action;
         entries.append({ glyphOf(action), entry.label, requiredPermissionFor(action),
-            [self, item, action] {
-                if (self)
-                    self->onItemAction(item, action);
+            [this, alive, item, action] {
+                if (alive)
+                    onItemAction(item, action);
             },
             entry.destructive });
     }

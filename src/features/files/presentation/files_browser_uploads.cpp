@@ -86,7 +86,7 @@ void systemFolderPicker(QWidget* parent, std::function<void(QString)> chosen)
 }
 
 QCoro::Task<> runBatch(UploadBatch batch, ConflictAwareEnqueue::Enqueue enqueue, QPointer<QWidget> page,
-    QPointer<FilesBrowserUploads> owner)
+    FilesBrowserUploads* owner, LifetimeGuard::Watch alive)
 {
     ConflictAwareEnqueue::AskDuplicate ask = DuplicateConflictDialog::askOver(page);
     QCoro::Task<ConflictAwareEnqueueResult> running
@@ -96,12 +96,13 @@ QCoro::Task<> runBatch(UploadBatch batch, ConflictAwareEnqueue::Enqueue enqueue,
         const QString first = QFileInfo(result.failedPaths.first()).fileName();
         AppSnackbar::error(page, QStringLiteral("« %1 » n'a pas pu être mis en file.").arg(first));
     }
-    if (owner)
+    if (alive)
         Q_EMIT owner->filesHandled(result);
 }
 
 QCoro::Task<> runFolderUpload(FolderUploadService service, QString driveId, QString parentId, QString localFolder,
-    QPointer<QWidget> messenger, QPointer<FilesBrowserBloc> browser, QPointer<FilesBrowserUploads> owner)
+    QPointer<QWidget> messenger, QPointer<FilesBrowserBloc> browser, FilesBrowserUploads* owner,
+    LifetimeGuard::Watch alive)
 {
     QCoro::Task<FolderUploadResult> uploading = service.upload(driveId, parentId, localFolder);
     const FolderUploadResult result = co_await std::move(uploading);
@@ -119,7 +120,7 @@ QCoro::Task<> runFolderUpload(FolderUploadService service, QString driveId, QStr
                   .arg(result.failedPaths.size());
         AppSnackbar::info(messenger, text);
     }
-    if (owner)
+    if (alive)
         Q_EMIT owner->folderHandled();
 }
 
@@ -155,10 +156,10 @@ std::optional<FilesBrowserUploads::Target> FilesBrowserUploads::currentTarget() 
 
 void FilesBrowserUploads::uploadFiles()
 {
-    QPointer<FilesBrowserUploads> self(this);
-    m_pickFiles(m_page, [self](QStringList paths) {
-        if (self)
-            self->enqueuePicked(paths);
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    m_pickFiles(m_page, [this, alive](QStringList paths) {
+        if (alive)
+            enqueuePicked(paths);
     });
 }
 
@@ -178,12 +179,12 @@ void FilesBrowserUploads::enqueuePicked(const QStringList& paths)
 
 void FilesBrowserUploads::uploadFolder()
 {
-    QPointer<FilesBrowserUploads> self(this);
-    m_pickFolder(m_page, [self](QString folder) {
-        if (!self || folder.isEmpty())
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    m_pickFolder(m_page, [this, alive](QString folder) {
+        if (!alive || folder.isEmpty())
             return;
-        if (const std::optional<Target> target = self->currentTarget())
-            self->startFolder(*target, folder);
+        if (const std::optional<Target> target = currentTarget())
+            startFolder(*target, folder);
     });
 }
 
@@ -222,8 +223,7 @@ void FilesBrowserUploads::startFiles(const Target& target, const QList<UploadCan
     if (candidates.isEmpty())
         return;
     UploadBatch batch { target.driveId, target.parentId, candidates, target.existingNames };
-    fireAndForget(runBatch(std::move(batch), ConflictAwareEnqueue::into(m_deps.queue), m_page,
-                      QPointer<FilesBrowserUploads>(this)),
+    fireAndForget(runBatch(std::move(batch), ConflictAwareEnqueue::into(m_deps.queue), m_page, this, m_guard.watch()),
         QStringLiteral("envoi de fichiers"));
 }
 
@@ -239,7 +239,7 @@ void FilesBrowserUploads::startFolder(const Target& target, const QString& local
         FolderUploadService::createFolderWith(*m_deps.files), FolderUploadService::enqueueWith(m_deps.queue));
     QPointer<QWidget> messenger(m_page ? m_page->window() : nullptr);
     fireAndForget(runFolderUpload(std::move(service), target.driveId, target.parentId, localFolder, messenger,
-                      QPointer<FilesBrowserBloc>(&m_deps.browser), QPointer<FilesBrowserUploads>(this)),
+                      QPointer<FilesBrowserBloc>(&m_deps.browser), this, m_guard.watch()),
         QStringLiteral("import de dossier"));
 }
 

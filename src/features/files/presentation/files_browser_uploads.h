@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/upload/application/conflict_aware_enqueue.h"
 
 #include <QObject>
@@ -73,6 +74,8 @@ private:
     FolderAt m_folderAt;
     PickFiles m_pickFiles;
     PickFolder m_pickFolder;
+    // Pickers and uploads answer after a wait, when this object may have gone.
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

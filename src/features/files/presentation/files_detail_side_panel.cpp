@@ -11,7 +11,6 @@
 #include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/text_input_dialog.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -37,7 +36,7 @@ void FilesDetailSidePanel::render()
 {
     const QList<DriveItem> items = m_selection.state().items();
     DetailPanel::Content content;
-    QPointer<FilesDetailSidePanel> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     if (items.isEmpty()) {
         content.emptyMessage = QStringLiteral("Selectionnez un fichier ou un dossier pour voir ses informations");
     } else if (items.size() > 1) {
@@ -49,14 +48,14 @@ void FilesDetailSidePanel::render()
         content.rows.append({ QStringLiteral("Total"), QString::number(items.size()), AppIconGlyph::Checklist });
         // The usual confirmation, then the deletion of the items in selection order.
         content.actions.append({ AppIconGlyph::Delete, QStringLiteral("Supprimer"),
-            [self] {
-                if (self)
-                    self->m_actions.deleteSelected();
+            [this, alive] {
+                if (alive)
+                    m_actions.deleteSelected();
             },
             true });
-        content.actions.append({ AppIconGlyph::Close, QStringLiteral("Annuler"), [self] {
-                                    if (self)
-                                        self->m_selection.clear();
+        content.actions.append({ AppIconGlyph::Close, QStringLiteral("Annuler"), [this, alive] {
+                                    if (alive)
+                                        m_selection.clear();
                                 } });
     } else {
         const DriveItem item = items.first();
@@ -70,14 +69,14 @@ void FilesDetailSidePanel::render()
         content.rows.append({ QStringLiteral("Modifié"), formatShortDateFr(item.updatedAt), AppIconGlyph::Schedule });
         content.rows.append({ QStringLiteral("Créé"),
             item.createdAt ? formatShortDateFr(*item.createdAt) : QStringLiteral("—"), AppIconGlyph::Event });
-        content.actions.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), [self, item] {
-                                    if (self)
-                                        fireAndForget(self->rename(item), QStringLiteral("renommage"));
+        content.actions.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), [this, alive, item] {
+                                    if (alive)
+                                        fireAndForget(rename(item), QStringLiteral("renommage"));
                                 } });
         content.actions.append({ AppIconGlyph::Delete, QStringLiteral("Supprimer"),
-            [self, item] {
-                if (self)
-                    self->m_actions.deleteAndClearSelection(item);
+            [this, alive, item] {
+                if (alive)
+                    m_actions.deleteAndClearSelection(item);
             },
             true });
     }
@@ -86,10 +85,10 @@ void FilesDetailSidePanel::render()
 
 QCoro::Task<> FilesDetailSidePanel::rename(DriveItem item)
 {
-    QPointer<FilesDetailSidePanel> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     const std::optional<QString> name = co_await TextInputDialog::show(
         this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), item.name);
-    if (!self || !name || name->isEmpty())
+    if (!alive || !name || name->isEmpty())
         co_return;
     m_browser.add(RenameRequested { item, *name });
 }

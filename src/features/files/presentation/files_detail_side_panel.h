@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
@@ -32,6 +33,8 @@ private:
     FilesBrowserBloc& m_browser;
     FilesBrowserActions& m_actions;
     DetailPanel* m_panel;
+    // The panel's actions and a rename dialog may answer after the panel has gone.
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -156,7 +156,7 @@ InlineRenameField* FilesGridView::renameField() const
 QStringList FilesGridView::sectionTitles() const
 {
     QStringList titles;
-    for (const Section& section : m_sections)
+    for (const Section& section : m_layout.sections)
         titles.append(section.title);
     return titles;
 }
@@ -184,49 +184,9 @@ void FilesGridView::relayout()
 {
     const QWidget* top = window();
     m_columns = computeGridColumns(top ? top->width() : width());
-    const int available = std::max(1, viewport()->width() - 2 * kMargin);
-    const qreal cellWidth = std::max<qreal>(1, (available - (m_columns - 1) * kSpacing) / qreal(m_columns));
-    m_cells.clear();
-    m_sections.clear();
-    int y = kMargin;
-    const auto placeGrid = [&](qsizetype from, qsizetype to, ItemCardDensity density) {
-        const int cellHeight = density == ItemCardDensity::compact ? int(std::round(cellWidth / kCompactRatio))
-                                                                   : int(std::round(cellWidth));
-        for (qsizetype i = from; i < to; ++i) {
-            const qsizetype slot = i - from;
-            const int column = int(slot % m_columns);
-            const int row = int(slot / m_columns);
-            const int left = kMargin + int(std::round(column * (cellWidth + kSpacing)));
-            const int right = kMargin + int(std::round(column * (cellWidth + kSpacing) + cellWidth));
-            m_cells.append({ i, QRect(left, y + row * (cellHeight + kSpacing), right - left, cellHeight), density });
-        }
-        const qsizetype count = to - from;
-        if (count > 0) {
-            const qsizetype rows = (count + m_columns - 1) / m_columns;
-            y += int(rows * cellHeight + (rows - 1) * kSpacing) + kMargin;
-        }
-    };
-    const qsizetype folderCount
-        = std::count_if(m_shown.cbegin(), m_shown.cend(), [](const DriveItem& item) { return item.isFolder(); });
-    if (m_atRoot) {
-        placeGrid(0, m_shown.size(), ItemCardDensity::compact);
-    } else {
-        if (folderCount > 0) {
-            m_sections.append(
-                { QStringLiteral("Dossiers"), QRect(0, y - kMargin, viewport()->width(), kHeaderHeight), false });
-            y += kHeaderHeight - kMargin;
-            placeGrid(0, folderCount, ItemCardDensity::compact);
-        }
-        if (folderCount < m_shown.size()) {
-            m_sections.append(
-                { QStringLiteral("Fichiers"), QRect(0, y - kMargin, viewport()->width(), kHeaderHeight), true });
-            y += kHeaderHeight - kMargin;
-            placeGrid(folderCount, m_shown.size(), ItemCardDensity::comfortable);
-        }
-    }
-    m_contentHeight = y;
+    m_layout = FilesGridLayout::of(m_shown, m_atRoot, m_columns, viewport()->width());
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    verticalScrollBar()->setRange(0, std::max(0, m_layout.contentHeight - viewport()->height()));
     placeOverlays();
     syncThumbnails();
     viewport()->update();
@@ -239,9 +199,9 @@ QRect FilesGridView::toViewport(const QRect& content) const
 
 void FilesGridView::placeOverlays()
 {
-    const auto toggleSection = std::find_if(
-        m_sections.cbegin(), m_sections.cend(), [](const Section& section) { return section.carriesToggle; });
-    if (toggleSection == m_sections.cend()) {
+    const auto toggleSection = std::find_if(m_layout.sections.cbegin(), m_layout.sections.cend(),
+        [](const Section& section) { return section.carriesToggle; });
+    if (toggleSection == m_layout.sections.cend()) {
         m_toggle->hide();
     } else {
         const QRect header = toViewport(toggleSection->rect);
@@ -297,7 +257,7 @@ void FilesGridView::syncThumbnails()
     const int top = verticalScrollBar()->value() - kLookAhead;
     const int bottom = verticalScrollBar()->value() + viewport()->height() + kLookAhead;
     QSet<QString> wanted;
-    for (const Cell& cell : m_cells) {
+    for (const Cell& cell : m_layout.cells) {
         if (cell.rect.bottom() < top || cell.rect.top() > bottom)
             continue;
         const DriveItem& item = m_shown.at(cell.index);
@@ -324,7 +284,7 @@ void FilesGridView::syncThumbnails()
 const FilesGridView::Cell* FilesGridView::cellAt(const QPoint& viewportPosition) const
 {
     const QPoint content = viewportPosition + QPoint(0, verticalScrollBar()->value());
-    for (const Cell& cell : m_cells) {
+    for (const Cell& cell : m_layout.cells) {
         if (cell.rect.contains(content))
             return &cell;
     }
@@ -333,7 +293,7 @@ const FilesGridView::Cell* FilesGridView::cellAt(const QPoint& viewportPosition)
 
 const FilesGridView::Cell* FilesGridView::cellOf(const QString& itemId) const
 {
-    for (const Cell& cell : m_cells) {
+    for (const Cell& cell : m_layout.cells) {
         if (m_shown.at(cell.index).id == itemId)
             return &cell;
     }
@@ -378,7 +338,7 @@ void FilesGridView::paintEvent(QPaintEvent*)
     const int offset = verticalScrollBar()->value();
     const QRect visible(0, offset, viewport()->width(), viewport()->height());
     const TextStyle header = DriveTypography::sectionHeader(theme);
-    for (const Section& section : m_sections) {
+    for (const Section& section : m_layout.sections) {
         if (!section.rect.intersects(visible))
             continue;
         painter.setFont(header.font);
@@ -388,7 +348,7 @@ void FilesGridView::paintEvent(QPaintEvent*)
     }
     const qreal ratio = viewport()->devicePixelRatioF();
     m_transitions->beginPaint();
-    for (const Cell& cell : m_cells) {
+    for (const Cell& cell : m_layout.cells) {
         if (!cell.rect.intersects(visible))
             continue;
         const DriveItem& item = m_shown.at(cell.index);
@@ -549,9 +509,9 @@ void FilesGridView::startDrag(const Cell& cell, const QPoint& grabOffset)
     const DriveItem item = m_shown.at(cell.index);
     m_dragging = item.id;
     viewport()->update();
-    QPointer<FilesGridView> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     item_drag::start(this, item, grabOffset);
-    if (!self)
+    if (!alive)
         return;
     m_dragging.reset();
     setDropTarget(std::nullopt);
@@ -626,45 +586,6 @@ void FilesGridView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-// Left and right follow the grid's order; up and down go to the nearest card of the row
-// above or below, also across the "Dossiers" and "Fichiers" sections.
-const FilesGridView::Cell* FilesGridView::neighbour(const Cell& from, int key) const
-{
-    switch (key) {
-    case Qt::Key_Left:
-        return from.index > 0 ? &m_cells.at(from.index - 1) : nullptr;
-    case Qt::Key_Right:
-        return from.index + 1 < m_cells.size() ? &m_cells.at(from.index + 1) : nullptr;
-    case Qt::Key_Home:
-        return m_cells.isEmpty() ? nullptr : &m_cells.first();
-    case Qt::Key_End:
-        return m_cells.isEmpty() ? nullptr : &m_cells.last();
-    default:
-        break;
-    }
-    const bool up = key == Qt::Key_Up;
-    std::optional<int> rowTop;
-    for (const Cell& cell : m_cells) {
-        const bool beyond = up ? cell.rect.top() < from.rect.top() : cell.rect.top() > from.rect.top();
-        if (beyond && (!rowTop || (up ? cell.rect.top() > *rowTop : cell.rect.top() < *rowTop)))
-            rowTop = cell.rect.top();
-    }
-    if (!rowTop)
-        return nullptr;
-    const Cell* best = nullptr;
-    int bestDistance = 0;
-    for (const Cell& cell : m_cells) {
-        if (cell.rect.top() != *rowTop)
-            continue;
-        const int distance = std::abs(cell.rect.center().x() - from.rect.center().x());
-        if (!best || distance < bestDistance) {
-            best = &cell;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
 void FilesGridView::ensureVisible(const Cell& cell)
 {
     QScrollBar* bar = verticalScrollBar();
@@ -702,7 +623,8 @@ void FilesGridView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Home:
     case Qt::Key_End: {
-        const Cell* target = current ? neighbour(*current, key) : (m_cells.isEmpty() ? nullptr : &m_cells.first());
+        const Cell* target = current ? m_layout.neighbour(*current, key)
+                                     : (m_layout.cells.isEmpty() ? nullptr : &m_layout.cells.first());
         if (target)
             moveCurrent(*target, event->modifiers());
         event->accept();

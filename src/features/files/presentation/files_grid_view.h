@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/files/domain/file_filter_engine.h"
+#include "features/files/presentation/files_grid_layout.h"
 #include "features/files/presentation/item_card.h"
 #include "shared_models/drive_item.h"
 
@@ -37,11 +39,11 @@ class ViewModeCubit;
 class FilesGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kSpacing = 12;
-    static constexpr int kMargin = 12;
-    static constexpr int kHeaderHeight = 44;
+    static constexpr int kSpacing = FilesGridLayout::kSpacing;
+    static constexpr int kMargin = FilesGridLayout::kMargin;
+    static constexpr int kHeaderHeight = FilesGridLayout::kHeaderHeight;
     static constexpr int kLookAhead = 500;
-    static constexpr qreal kCompactRatio = 4.6;
+    static constexpr qreal kCompactRatio = FilesGridLayout::kCompactRatio;
 
     // The loader may be null: the cards then show the type icons.
     FilesGridView(
@@ -97,16 +99,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Cell {
-        qsizetype index = 0;
-        QRect rect; // content coordinates
-        ItemCardDensity density = ItemCardDensity::compact;
-    };
-    struct Section {
-        QString title;
-        QRect rect;
-        bool carriesToggle = false;
-    };
+    using Cell = FilesGridLayout::Cell;
+    using Section = FilesGridLayout::Section;
 
     void rebuild();
     void preloadStatuses();
@@ -121,8 +115,6 @@ private:
     void startDrag(const Cell& cell, const QPoint& grabOffset);
     void setDropTarget(const std::optional<QString>& folderId);
     void onLongPress();
-    // The card the arrow key leads to from the current one; null at an edge.
-    const Cell* neighbour(const Cell& from, int key) const;
     void moveCurrent(const Cell& to, Qt::KeyboardModifiers modifiers);
     void ensureVisible(const Cell& cell);
 
@@ -139,9 +131,7 @@ private:
     bool m_preloadDue = false;
     QSet<QString> m_pinned;
     int m_columns = 2;
-    QList<Cell> m_cells;
-    QList<Section> m_sections;
-    int m_contentHeight = 0;
+    FilesGridLayout m_layout;
     QHash<QString, std::shared_ptr<ThumbnailRequest>> m_thumbnails;
     std::optional<QString> m_anchor;
     std::optional<QString> m_hovered;
@@ -155,6 +145,8 @@ private:
     CardTransitions* m_transitions;
     QPointer<InlineRenameField> m_renameField;
     SectionViewToggle* m_toggle;
+    // A drag runs its own event loop, during which the view may be destroyed.
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -497,9 +497,9 @@ bool FilesListView::handleDrag(QEvent* event)
         if (m_selection.count() > 0 || row >= m_model->rowCount())
             return false;
         const QRect rowRect = m_rows->visualRect(m_model->index(row));
-        QPointer<FilesListView> self(this);
+        const LifetimeGuard::Watch alive = m_guard.watch();
         item_drag::start(this, m_model->itemAt(row), m_pressPosition - rowRect.topLeft());
-        if (self)
+        if (alive)
             setDropTarget(std::nullopt);
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/files/domain/file_filter_engine.h"
 #include "shared_models/drive_item.h"
 
@@ -102,6 +103,8 @@ private:
     int m_pressRow = -1;
     QPoint m_pressPosition;
     std::optional<QString> m_dropTarget;
+    // A drag runs its own event loop, during which the view may be destroyed.
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane
