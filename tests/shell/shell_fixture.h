@@ -70,9 +70,11 @@ struct ShellFixture {
         RouteTable table;
         ShellRoute shell;
         shell.branches.push_back(ShellBranch { QStringLiteral("/pinned"),
-            [](const RouteMatch&) -> QWidget* { return new QLabel(QStringLiteral("Épinglés")); } });
+            [](const RouteMatch&) -> QWidget* { return new QLabel(QStringLiteral("Épinglés")); },
+            QStringLiteral("offline") });
         shell.branches.push_back(ShellBranch { QStringLiteral("/"),
-            [this](const RouteMatch&) -> QWidget* { return new FilesBrowserPage(browserDependencies()); } });
+            [this](const RouteMatch&) -> QWidget* { return new FilesBrowserPage(browserDependencies()); },
+            QStringLiteral("home") });
         shell.buildLayout = [this](ShellNavigation& navigation) -> QWidget* {
             return new RootScaffold(navigation,
                 RootScaffoldDependencies {

@@ -39,9 +39,8 @@ namespace korvane {
 
 namespace {
 
-const QString kFilesBranch = QStringLiteral("/");
-const QString kPinnedBranch = QStringLiteral("/pinned");
-const QString kRecentBranch = QStringLiteral("/recent");
+// The files branch's key, where the folder actions and the drive choice lead.
+const QString kFilesKey = QStringLiteral("home");
 
 // Widgets of the frame go while one of their own buttons may be reporting the press that
 // removes them: hidden now, deleted once the event is over.
@@ -148,18 +147,6 @@ std::optional<FileTypeFilter> categoryOf(const QString& key)
 QString drawerPageKey(const QString& location)
 {
     return location.startsWith(QLatin1Char('/')) ? location.mid(1) : QString();
-}
-
-// The sidebar entry that stands for a branch root.
-QString sidebarKeyOfBranch(const QString& location)
-{
-    if (location == kRecentBranch)
-        return QStringLiteral("recent");
-    if (location == kPinnedBranch)
-        return QStringLiteral("offline");
-    if (location == QLatin1String("/shared-with-me"))
-        return QStringLiteral("shared");
-    return QStringLiteral("home");
 }
 
 } // namespace
@@ -275,7 +262,7 @@ void RootScaffold::buildDesktop()
         if (!m_deps.inlinePages.contains(key))
             unavailable.insert(key);
     }
-    if (m_shell.branchIndex(kRecentBranch) < 0)
+    if (m_shell.branchIndexOfKey(QStringLiteral("recent")) < 0)
         unavailable.insert(QStringLiteral("recent"));
     if (!m_deps.openLocalFolder)
         unavailable.insert(QStringLiteral("localFolder"));
@@ -357,7 +344,7 @@ QList<ContextRail::Action> RootScaffold::availableRailActions() const
         actions.append(ContextRail::Action::Conflicts);
     if (m_deps.inlinePages.contains(QStringLiteral("e2ee")))
         actions.append(ContextRail::Action::E2eeKeys);
-    if (m_shell.branchIndex(kPinnedBranch) >= 0)
+    if (m_shell.branchIndexOfKey(QStringLiteral("offline")) >= 0)
         actions.append(ContextRail::Action::OfflineFiles);
     return actions;
 }
@@ -556,15 +543,11 @@ void RootScaffold::selectSidebarEntry(const QString& key)
     if (m_sidebar)
         m_sidebar->setSelectedKey(key);
     dropInlinePage();
-    if (key == QLatin1String("home")) {
-        goBranch(kFilesBranch);
-    } else if (key == QLatin1String("recent")) {
-        goBranch(kRecentBranch);
-    } else if (key == QLatin1String("offline")) {
-        goBranch(kPinnedBranch);
-    } else if (const std::optional<FileTypeFilter> category = categoryOf(key)) {
+    if (const std::optional<FileTypeFilter> category = categoryOf(key)) {
         m_deps.typeFilter.selectOnly(*category);
-        goBranch(kFilesBranch);
+        goBranch(kFilesKey);
+    } else {
+        goBranch(key);
     }
 }
 
@@ -576,12 +559,12 @@ void RootScaffold::selectDrive(const QString& driveId)
     if (m_sidebar)
         m_sidebar->setSelectedKey(m_selectedKey);
     dropInlinePage();
-    goBranch(kFilesBranch);
+    goBranch(kFilesKey);
 }
 
-void RootScaffold::goBranch(const QString& path)
+void RootScaffold::goBranch(const QString& key)
 {
-    const int index = m_shell.branchIndex(path);
+    const int index = m_shell.branchIndexOfKey(key);
     if (index >= 0 && index != m_shell.currentIndex())
         m_shell.goBranch(index);
 }
@@ -642,7 +625,8 @@ void RootScaffold::navigateFromDrawer(const QString& location)
     }
     // The branch must come on screen: an inline page would otherwise keep hiding it.
     closeTopPage();
-    m_selectedKey = sidebarKeyOfBranch(location);
+    const QString key = m_shell.branchKey(branch);
+    m_selectedKey = key.isEmpty() ? kFilesKey : key;
     if (m_sidebar)
         m_sidebar->setSelectedKey(m_selectedKey);
     dropInlinePage();
@@ -697,7 +681,7 @@ void RootScaffold::withReadyBrowser(std::function<void(FilesBrowserBloc&)> actio
         browser, this, m_deps.browserReadyTimeout,
         [this] {
             dropInlinePage();
-            goBranch(kFilesBranch);
+            goBranch(kFilesKey);
         },
         [self, target, action = std::move(action)](FilesBrowserReadiness readiness) {
             if (!self)

@@ -90,8 +90,9 @@ private:
     // The drawer's locations: a branch root, or the page of an inline key ("/settings").
     bool hasLocation(const QString& location) const;
     void navigateFromDrawer(const QString& location);
-    // Switches branch, keeping the branch's current location.
-    void goBranch(const QString& path);
+    // Switches to the branch of a key, keeping the branch's current location; a key
+    // the route table gives no branch leaves the branch as it is.
+    void goBranch(const QString& key);
     void withReadyBrowser(std::function<void(FilesBrowserBloc&)> action);
     void askFolderName();
     void askDocumentName(BlankDocumentType type);
