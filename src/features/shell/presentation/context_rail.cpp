@@ -229,18 +229,18 @@ QCoro::Task<> ContextRail::signOut()
 {
     if (!m_deps.signOut)
         co_return;
-    QPointer<ContextRail> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     setSigningOut(true);
     std::function<QCoro::Task<>()> run = m_deps.signOut;
     try {
         co_await run();
     } catch (...) {
-        if (self)
-            self->setSigningOut(false);
+        if (alive)
+            setSigningOut(false);
         throw;
     }
-    if (self)
-        self->setSigningOut(false);
+    if (alive)
+        setSigningOut(false);
 }
 
 } // namespace korvane

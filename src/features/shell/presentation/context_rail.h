@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "design_system/support/app_icon.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -70,6 +70,7 @@ private:
     QLabel* m_role = nullptr;
     ShellNavRow* m_signOutLink = nullptr;
     bool m_signingOut = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane
