@@ -440,7 +440,7 @@ void RootScaffold::showKey(const QString& key)
     }
     setSelectedKey(key);
     dropInlinePage();
-    goBranch(key);
+    showBranch(key);
 }
 
 void RootScaffold::showPage(const QString& key, bool select)
@@ -448,15 +448,10 @@ void RootScaffold::showPage(const QString& key, bool select)
     showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);
 }
 
-void RootScaffold::showBranch(const QString& key)
-{
-    goBranch(key);
-}
-
 void RootScaffold::showFiles()
 {
     dropInlinePage();
-    goBranch(kFilesKey);
+    showBranch(kFilesKey);
 }
 
 void RootScaffold::setSelectedKey(const QString& key)
@@ -472,10 +467,10 @@ void RootScaffold::selectDrive(const QString& driveId)
     fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
     setSelectedKey(kFilesKey);
     dropInlinePage();
-    goBranch(kFilesKey);
+    showBranch(kFilesKey);
 }
 
-void RootScaffold::goBranch(const QString& key)
+void RootScaffold::showBranch(const QString& key)
 {
     const int index = m_shell.branchIndexOfKey(key);
     if (index >= 0 && index != m_shell.currentIndex())

@@ -71,7 +71,8 @@ public:
     void showKey(const QString& key);
     // An inline page in the content area, marked as the sidebar's choice or not.
     void showPage(const QString& key, bool select);
-    // Switches to a branch by key, keeping the branch's current location.
+    // Switches to a branch by key, keeping the branch's current location; a key the
+    // route table gives no branch leaves the branch as it is.
     void showBranch(const QString& key);
     // The files branch on screen, in place of any inline page.
     void showFiles();
@@ -108,9 +109,6 @@ private:
     void dropInlinePage();
     void closeTopPage();
     void setSelectedKey(const QString& key);
-    // Switches to the branch of a key, keeping the branch's current location; a key
-    // the route table gives no branch leaves the branch as it is.
-    void goBranch(const QString& key);
     QCoro::Task<> announceAvailableUpdate();
 
     ShellNavigation& m_shell;
