@@ -247,8 +247,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     if (dependencies.pinning && dependencies.cachedCopies)
         shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
     if (dependencies.filesBrowser) {
-        shell.branches.push_back(ShellBranch {
-            QString(AppRoutes::files),
+        shell.branches.push_back(ShellBranch { QString(AppRoutes::files),
             [filesBrowser = dependencies.filesBrowser](
                 const RouteMatch&) -> QWidget* { return new FilesBrowserPage(filesBrowser()); },
             QString(AppRoutes::filesKey) });

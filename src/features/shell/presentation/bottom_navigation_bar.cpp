@@ -33,8 +33,8 @@ BottomNavigationBar::BottomNavigationBar(ShellNavigation& shell, QList<QAction*>
         if (index >= 0)
             destinations.append({ index, action });
     }
-    std::stable_sort(destinations.begin(), destinations.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        destinations.begin(), destinations.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, action] : std::as_const(destinations)) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("bottomNav:") + m_shell.branchPath(index));

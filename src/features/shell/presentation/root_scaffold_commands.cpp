@@ -51,7 +51,8 @@ RootScaffoldCommands::RootScaffoldCommands(
 void RootScaffoldCommands::registerActions()
 {
     const auto rail = [](bool emphasised = false) {
-        return std::vector<Placement> { Placement { .section = ShellSection::RailQuickActions, .emphasised = emphasised } };
+        return std::vector<Placement> { Placement {
+            .section = ShellSection::RailQuickActions, .emphasised = emphasised } };
     };
     m_commands.add({ .id = ShellCommandId::newFolder,
         .text = QStringLiteral("Nouveau dossier"),
@@ -102,7 +103,9 @@ void RootScaffoldCommands::registerPages()
 {
     addPage(QStringLiteral("home"), QStringLiteral("Accueil"), AppIconGlyph::Home,
         { { .section = ShellSection::SidebarMain },
-            { .section = ShellSection::BottomBar, .text = QStringLiteral("Fichiers"), .glyph = AppIconGlyph::Folder } });
+            { .section = ShellSection::BottomBar,
+                .text = QStringLiteral("Fichiers"),
+                .glyph = AppIconGlyph::Folder } });
     addPage(QStringLiteral("workspaces"), QStringLiteral("Espaces"), AppIconGlyph::Workspaces,
         { { .section = ShellSection::SidebarMain } });
     addPage(QStringLiteral("notifications"), QStringLiteral("Notifications"), AppIconGlyph::Inbox,

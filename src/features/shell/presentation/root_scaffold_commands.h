@@ -47,8 +47,8 @@ private:
     void registerCategories();
     // A page's command with its entries; each entry opens the page as its surface does
     // unless it says otherwise. Left out when the frame has no such page.
-    void addPage(const QString& key, const QString& text, AppIconGlyph glyph,
-        std::vector<ShellCommands::Placement> placements);
+    void addPage(
+        const QString& key, const QString& text, AppIconGlyph glyph, std::vector<ShellCommands::Placement> placements);
     std::function<void()> pageOpening(const QString& key, ShellSection section);
     void showCategory(const QString& key, FileTypeFilter filter);
     void withReadyBrowser(std::function<void(FilesBrowserBloc&)> action);

@@ -75,8 +75,9 @@ QList<QAction*> ShellCommands::actions(ShellSurface surface) const
         if (entry.surface == surface)
             entries.append(entry);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const Entry& a, const Entry& b) { return a.section.value_or(ShellSection {}) < b.section.value_or(ShellSection {}); });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.section.value_or(ShellSection {}) < b.section.value_or(ShellSection {});
+    });
     QList<QAction*> actions;
     for (const Entry& entry : std::as_const(entries))
         actions.append(entry.action);

@@ -222,9 +222,7 @@ QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarge
         // The host lives in the window, which may outlast this presenter.
         auto* host = new ShellPopupHost(
             action, target,
-            [alive, presenter = this](
-                QPointer<ShellPopupHost> page) { return hostStep(alive, presenter, page); },
-            top);
+            [alive, presenter = this](QPointer<ShellPopupHost> page) { return hostStep(alive, presenter, page); }, top);
         host->start();
         Q_EMIT popupShown(host);
         co_await qCoro(host, &QObject::destroyed);

@@ -51,8 +51,7 @@ void ShellPopupHost::start()
 {
     show();
     raise();
-    QTimer::singleShot(
-        0, this, [this] { fireAndForget(runStep(), QStringLiteral("fenetre d'action Explorer")); });
+    QTimer::singleShot(0, this, [this] { fireAndForget(runStep(), QStringLiteral("fenetre d'action Explorer")); });
 }
 
 QCoro::Task<> ShellPopupHost::runStep()
