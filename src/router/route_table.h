@@ -30,6 +30,9 @@ struct Route {
 struct ShellBranch {
     QString path;
     PageBuilder build;
+    // The name the layout's entries use for the branch ("home" for "/"): a layout goes
+    // to a branch by name through this table, not by a list of its own.
+    QString key = {};
 };
 
 // Branches that share one layout and each keep their page while another is shown.

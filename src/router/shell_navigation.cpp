@@ -44,6 +44,31 @@ int ShellNavigation::branchIndex(const QString& path) const
     return -1;
 }
 
+int ShellNavigation::branchIndexOfKey(const QString& key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_branches.size(); ++i) {
+        if (m_branches[i].key == key)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString ShellNavigation::branchKey(int index) const
+{
+    if (index < 0 || index >= branchCount())
+        return QString();
+    return m_branches[static_cast<size_t>(index)].key;
+}
+
+QString ShellNavigation::branchPath(int index) const
+{
+    if (index < 0 || index >= branchCount())
+        return QString();
+    return m_branches[static_cast<size_t>(index)].path;
+}
+
 void ShellNavigation::goBranch(int index)
 {
     if (index < 0 || index >= branchCount()) {

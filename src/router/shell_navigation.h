@@ -29,6 +29,11 @@ public:
     QWidget* branchPage(int index) const;
     // The index of the branch with this path, or -1 when the shell has none.
     int branchIndex(const QString& path) const;
+    // The same by the branch's key (ShellBranch::key); -1 for an unknown or empty key.
+    int branchIndexOfKey(const QString& key) const;
+    // The key and the path of a branch; empty for an index out of range.
+    QString branchKey(int index) const;
+    QString branchPath(int index) const;
     // Navigates to the branch's path; the router's redirect applies as to any location.
     void goBranch(int index);
 

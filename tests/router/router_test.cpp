@@ -83,8 +83,9 @@ RouteTable tableWithShell(PageLog& log, ShellLayoutLog& shellLog)
         { "/settings", log.page("settings") }, { "/settings/about", log.page("about") } };
     ShellRoute shell;
     shell.buildLayout = shellLog.builder();
-    shell.branches = { { "/recent", log.page("recent") }, { "/pinned", log.page("pinned") },
-        { "/shared-with-me", log.page("shared") }, { "/", log.page("files") } };
+    // The shared branch has no key: no entry names it.
+    shell.branches = { { "/recent", log.page("recent"), "recent" }, { "/pinned", log.page("pinned"), "offline" },
+        { "/shared-with-me", log.page("shared") }, { "/", log.page("files"), "home" } };
     table.shell = shell;
     table.errorPage = log.page("error");
     return table;
@@ -211,6 +212,33 @@ private Q_SLOTS:
         signedIn = false;
         router.refresh();
         QCOMPARE(router.location(), QStringLiteral("/login"));
+    }
+
+    // The layout's entries name branches by key; a key the table does not give, or
+    // none at all, finds no branch rather than the first keyless one.
+    void shellBranchesAreFoundByTheirKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("home") << "home" << 3 << "/";
+        QTest::newRow("offline") << "offline" << 1 << "/pinned";
+        QTest::newRow("unknown") << "trash" << -1 << QString();
+        QTest::newRow("empty key") << QString() << -1 << QString();
+    }
+    void shellBranchesAreFoundByTheirKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, index);
+        QFETCH(QString, path);
+        PageLog log;
+        ShellLayoutLog shellLog;
+        Router router(tableWithShell(log, shellLog), {}, QStringLiteral("/recent"));
+        ShellNavigation& nav = *shellLog.navigation;
+        QCOMPARE(nav.branchIndexOfKey(key), index);
+        QCOMPARE(nav.branchPath(index), path);
+        if (index >= 0)
+            QCOMPARE(nav.branchKey(index), key);
     }
 
     void shellBranchesAreLazyAndKeepTheirState()

@@ -6,6 +6,7 @@
 #include "error_views/error_snackbar.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/context_rail.h"
+#include "features/shell/presentation/shell_commands.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/workspace_sidebar.h"
 #include "shell_fixture.h"
@@ -16,6 +17,8 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
+#include <algorithm>
 
 namespace korvane::test {
 
@@ -31,7 +34,8 @@ QStringList toastTexts(const QWidget* root)
 
 QCoro::Task<> recordSyncStep(QStringList* steps, QString step, bool fails)
 {
-    steps->append(step);
+    if (steps)
+        steps->append(step);
     if (fails)
         throw std::runtime_error("refused");
     co_return;
@@ -40,6 +44,33 @@ QCoro::Task<> recordSyncStep(QStringList* steps, QString step, bool fails)
 bool toastShows(const QWidget* root, const QString& text)
 {
     return waitUntil([&] { return toastTexts(root).contains(text); });
+}
+
+QCoro::Task<std::optional<QString>> personalWorkspace()
+{
+    co_return QStringLiteral("PERSONAL");
+}
+
+// The texts of a surface's entries as they show, top to bottom or left to right; the
+// user card's sign-out link and the drives are not entries.
+QStringList shownEntries(const QWidget* surface)
+{
+    QList<const QAbstractButton*> buttons;
+    for (const QAbstractButton* button : surface->findChildren<QAbstractButton*>()) {
+        const bool entry = qobject_cast<const ShellNavRow*>(button) || qobject_cast<const QToolButton*>(button);
+        if (entry && button->isVisibleTo(surface) && button->objectName() != QLatin1String("railSignOut")
+            && !button->objectName().startsWith(QLatin1String("sidebarDrive.")))
+            buttons.append(button);
+    }
+    std::sort(buttons.begin(), buttons.end(), [surface](const QAbstractButton* a, const QAbstractButton* b) {
+        const QPoint pa = a->mapTo(surface, QPoint());
+        const QPoint pb = b->mapTo(surface, QPoint());
+        return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+    });
+    QStringList texts;
+    for (const QAbstractButton* button : std::as_const(buttons))
+        texts.append(button->text());
+    return texts;
 }
 
 } // namespace
@@ -129,6 +160,91 @@ private Q_SLOTS:
         QVERIFY(!sidebar->entryRow(QStringLiteral("search")));
     }
 
+    // Every surface draws its entries from the one set of commands, in its own order and
+    // words; an entry whose page or service the frame lacks is on none of them.
+    void surfacesOfferTheirEntries_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<bool>("withSync");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("rail") << 1300 << "contextRail" << false
+                              << QStringList { "Nouveau dossier", "Document texte", "Feuille de calcul", "Présentation",
+                                     "Actualiser", "Conflits", "Fichiers hors-ligne" };
+        QTest::newRow("rail with sync") << 1300 << "contextRail" << true
+                                        << QStringList { "Nouveau dossier", "Document texte", "Feuille de calcul",
+                                               "Présentation", "Actualiser", "Synchroniser maintenant", "Conflits",
+                                               "Fichiers hors-ligne" };
+        QTest::newRow("sidebar") << 1300 << "workspaceSidebar" << false
+                                 << QStringList { "Accueil", "Photos", "Vidéos", "Documents", "Audio", "Réglages" };
+        QTest::newRow("drawer") << 1300 << "appDrawer" << false
+                                << QStringList { "Disponibles hors ligne", "Conflits", "Réglages", "Espace utilise" };
+        QTest::newRow("bottom bar") << 700 << "bottomNavigationBar" << false << QStringList { "Favoris", "Fichiers" };
+    }
+    void surfacesOfferTheirEntries()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, surface);
+        QFETCH(bool, withSync);
+        QFETCH(QStringList, entries);
+        ShellFixture f;
+        QVERIFY(f.start());
+        if (withSync)
+            f.rescanAll = [] { return recordSyncStep(nullptr, QString(), false); };
+        RootScaffold& scaffold = f.show(width);
+        scaffold.openDrawer();
+        QWidget* shown = f.visibleChild(surface);
+        QVERIFY(shown);
+        QCOMPARE(shownEntries(shown), entries);
+        ShellNavRow* syncNow = scaffold.findChild<ShellNavRow*>(QStringLiteral("rail.syncNow"));
+        if (syncNow)
+            QVERIFY(syncNow->isEmphasised());
+    }
+
+    // Ctrl+N anywhere in the frame asks for a new folder's name, as the rail's entry does.
+    void newFolderShortcutAsksForAName()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        scaffold.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        auto* rows = scaffold.findChild<QListView*>(QStringLiteral("filesRows"));
+        QVERIFY(rows);
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(waitUntil(
+            [&] { return scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")) != nullptr; }));
+    }
+
+    // "Groupes" is not offered to a personal workspace, and stays away when the layout
+    // builds its sidebar again; the page still opens by its key.
+    void groupsEntryFollowsTheWorkspaceType()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.extraPages = QStringList { QStringLiteral("groups") };
+        f.workspaceType = [] { return personalWorkspace(); };
+        RootScaffold& scaffold = f.show(1300);
+        const auto groupsRow = [&f]() -> ShellNavRow* {
+            auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+            return sidebar ? sidebar->entryRow(QStringLiteral("groups")) : nullptr;
+        };
+        QVERIFY(groupsRow());
+        QVERIFY(waitUntil([&] { return !groupsRow()->isVisible(); }));
+        f.router->view()->resize(700, 760);
+        f.router->view()->resize(1300, 760);
+        QVERIFY(groupsRow());
+        QVERIFY(!groupsRow()->isVisible());
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        QCOMPARE(scaffold.selectedKey(), QStringLiteral("groups"));
+        auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
+        auto* page = qobject_cast<QLabel*>(content->currentWidget());
+        QVERIFY(page && page->text() == QLatin1String("groups"));
+    }
+
     void conflictBadgeFollowsTheCount_data()
     {
         QTest::addColumn<int>("count");
@@ -144,9 +260,14 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, badge);
         SettableConflictCount conflicts;
-        ContextRail rail(ContextRail::Dependencies { .conflicts = &conflicts }, { ContextRail::Action::Conflicts });
+        ShellCommands commands;
+        commands.add({ .id = ShellCommandId::conflicts,
+            .text = QStringLiteral("Conflits"),
+            .glyph = AppIconGlyph::WarningAmber,
+            .placements = { { .section = ShellSection::RailTools } } });
+        ContextRail rail(ContextRail::Dependencies { .conflicts = &conflicts }, commands.actions(ShellSurface::Rail));
         conflicts.set(count);
-        ShellNavRow* entry = rail.entry(ContextRail::Action::Conflicts);
+        ShellNavRow* entry = rail.entry(ShellCommandId::conflicts);
         QCOMPARE(entry->badge().value_or(QString()), badge);
         QCOMPARE(entry->isAlert(), count > 0);
     }
@@ -172,7 +293,7 @@ private Q_SLOTS:
 
         const auto createFolder = [&](const QString& name) {
             ContextRail* rail = f.visibleChild<ContextRail>(QStringLiteral("contextRail"));
-            QTest::mouseClick(rail->entry(ContextRail::Action::NewFolder), Qt::LeftButton);
+            QTest::mouseClick(rail->entry(ShellCommandId::newFolder), Qt::LeftButton);
             AppTextField* field = nullptr;
             if (!waitUntil([&] {
                     return (field = scaffold.window()->findChild<AppTextField*>(QStringLiteral("textInputField")));
@@ -265,8 +386,8 @@ private Q_SLOTS:
         f.show(1300);
 
         ContextRail* rail = f.visibleChild<ContextRail>(QStringLiteral("contextRail"));
-        QVERIFY(rail && rail->entry(ContextRail::Action::SyncNow));
-        QTest::mouseClick(rail->entry(ContextRail::Action::SyncNow), Qt::LeftButton);
+        QVERIFY(rail && rail->entry(ShellCommandId::syncNow));
+        QTest::mouseClick(rail->entry(ShellCommandId::syncNow), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
         QCOMPARE(steps, (QStringList { QStringLiteral("pass"), QStringLiteral("rescan") }));
         QCOMPARE(shown, (QList<QStringList> { { QStringLiteral("Korvane"), QStringLiteral("Korvane"), notice } }));

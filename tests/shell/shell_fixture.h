@@ -39,6 +39,9 @@ struct ShellFixture {
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
     std::function<QCoro::Task<>()> rescanAll;
     std::function<QCoro::Task<>()> syncPass;
+    std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
+    // More stand-in inline pages, each a label showing its key.
+    QStringList extraPages;
     SystemNotifier* notifier = nullptr;
 
     bool start()
@@ -70,10 +73,22 @@ struct ShellFixture {
         RouteTable table;
         ShellRoute shell;
         shell.branches.push_back(ShellBranch { QStringLiteral("/pinned"),
-            [](const RouteMatch&) -> QWidget* { return new QLabel(QStringLiteral("Épinglés")); } });
+            [](const RouteMatch&) -> QWidget* { return new QLabel(QStringLiteral("Épinglés")); },
+            QStringLiteral("offline") });
         shell.branches.push_back(ShellBranch { QStringLiteral("/"),
-            [this](const RouteMatch&) -> QWidget* { return new FilesBrowserPage(browserDependencies()); } });
+            [this](const RouteMatch&) -> QWidget* { return new FilesBrowserPage(browserDependencies()); },
+            QStringLiteral("home") });
         shell.buildLayout = [this](ShellNavigation& navigation) -> QWidget* {
+            // Stand-ins for the conflicts and settings screens, so the rail, the sidebar
+            // and the drawer offer their entries.
+            QHash<QString, std::function<QWidget*(RootScaffold&)>> pages {
+                { QStringLiteral("conflicts"),
+                    [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } },
+                { QStringLiteral("settings"),
+                    [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Réglages")); } }
+            };
+            for (const QString& key : std::as_const(extraPages))
+                pages.insert(key, [key](RootScaffold&) -> QWidget* { return new QLabel(key); });
             return new RootScaffold(navigation,
                 RootScaffoldDependencies {
                     .session = *page.session,
@@ -83,14 +98,10 @@ struct ShellFixture {
                     .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
                     .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
                     .go = [this](const QString& location) { visited.append(location); },
-                    // Stand-ins for the conflicts and settings screens, so the rail, the
-                    // sidebar and the drawer offer their entries.
-                    .inlinePages = { { QStringLiteral("conflicts"),
-                                         [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Conflits")); } },
-                        { QStringLiteral("settings"),
-                            [](RootScaffold&) -> QWidget* { return new QLabel(QStringLiteral("Réglages")); } } },
+                    .inlinePages = pages,
                     .rescanAll = rescanAll,
                     .syncPass = syncPass,
+                    .workspaceType = workspaceType,
                     .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
                     .notifier = notifier,

@@ -57,7 +57,8 @@ ShellBranch pinnedBranch(PinningService& pinning, CachedCopyOpener& cachedCopies
     PinningService* service = &pinning;
     CachedCopyOpener* opener = &cachedCopies;
     return ShellBranch { QString(AppRoutes::pinned),
-        [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); } };
+        [service, opener](const RouteMatch&) -> QWidget* { return new PinnedPage(*service, *opener); },
+        QString(AppRoutes::pinnedKey) };
 }
 
 // The "Espaces" entry: every drive as a card; opening one makes it the active drive on
@@ -246,10 +247,10 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     if (dependencies.pinning && dependencies.cachedCopies)
         shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
     if (dependencies.filesBrowser) {
-        shell.branches.push_back(ShellBranch {
-            QString(AppRoutes::files), [filesBrowser = dependencies.filesBrowser](const RouteMatch&) -> QWidget* {
-                return new FilesBrowserPage(filesBrowser());
-            } });
+        shell.branches.push_back(ShellBranch { QString(AppRoutes::files),
+            [filesBrowser = dependencies.filesBrowser](
+                const RouteMatch&) -> QWidget* { return new FilesBrowserPage(filesBrowser()); },
+            QString(AppRoutes::filesKey) });
     }
     if (dependencies.rail && dependencies.filesBrowser)
         shell.buildLayout = rootLayoutBuilder(dependencies, go);

@@ -36,6 +36,9 @@ public:
     static constexpr QLatin1String pinned { "/pinned" };
     static constexpr QLatin1String sharedWithMe { "/shared-with-me" };
     static constexpr QLatin1String files { "/" };
+    // The keys the root layout's entries name those branches by (ShellBranch::key).
+    static constexpr QLatin1String pinnedKey { "offline" };
+    static constexpr QLatin1String filesKey { "home" };
 
     // The invitation page's location for a token, the token encoded as one segment.
     static QString invitationLocation(const QString& token);

@@ -5,8 +5,10 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
+#include "features/shell/presentation/shell_commands.h"
 #include "features/shell/presentation/shell_nav_row.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -41,7 +43,7 @@ void setDrawerLabelLook(QLabel* label, int pixelSize, QFont::Weight weight, cons
 
 } // namespace
 
-AppDrawer::AppDrawer(Dependencies dependencies, QWidget* parent)
+AppDrawer::AppDrawer(Dependencies dependencies, QList<QAction*> actions, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(dependencies))
 {
@@ -79,54 +81,48 @@ AppDrawer::AppDrawer(Dependencies dependencies, QWidget* parent)
     auto* entries = new QVBoxLayout;
     entries->setContentsMargins(8, 8, 8, 0);
     entries->setSpacing(2);
-    addRoute(entries, QStringLiteral("Recents"), int(AppIconGlyph::Schedule), QStringLiteral("/recent"));
-    addRoute(
-        entries, QStringLiteral("Disponibles hors ligne"), int(AppIconGlyph::OfflinePin), QStringLiteral("/pinned"));
-    addRoute(entries, QStringLiteral("Favoris"), int(AppIconGlyph::Star), QStringLiteral("/favorites"));
-    if (m_deps.openLocalFolder) {
-        auto* row = new ShellNavRow(AppIconGlyph::Folder, QStringLiteral("Ouvrir le dossier local"), m_panel);
-        connect(row, &QAbstractButton::clicked, this, [this] {
-            close();
-            m_deps.openLocalFolder();
-        });
-        entries->addWidget(row);
-        m_rows.append(row);
+    // The three groups are always parted, even when one of them has no entry.
+    for (const ShellSection section :
+        { ShellSection::DrawerPlaces, ShellSection::DrawerFind, ShellSection::DrawerAccount }) {
+        if (section != ShellSection::DrawerPlaces)
+            entries->addWidget(drawerDivider(m_panel));
+        for (QAction* action : std::as_const(actions)) {
+            if (ShellCommands::sectionOf(action) == section)
+                addEntry(entries, action);
+        }
     }
-    addRoute(entries, QStringLiteral("Corbeille"), int(AppIconGlyph::Delete), QStringLiteral("/trash"));
-    entries->addWidget(drawerDivider(m_panel));
-    addRoute(entries, QStringLiteral("Notifications"), int(AppIconGlyph::Inbox), QStringLiteral("/notifications"));
-    addRoute(entries, QStringLiteral("Recherche"), int(AppIconGlyph::Search), QStringLiteral("/search"));
-    addRoute(entries, QStringLiteral("Conflits"), int(AppIconGlyph::WarningAmber), QStringLiteral("/conflicts"));
-    entries->addWidget(drawerDivider(m_panel));
-    addRoute(entries, QStringLiteral("Réglages"), int(AppIconGlyph::Tune), QStringLiteral("/settings"));
-    addRoute(entries, QStringLiteral("Espace utilise"), int(AppIconGlyph::Cloud), QStringLiteral("/settings"));
     column->addLayout(entries);
     column->addStretch(1);
 
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &AppDrawer::refreshHeader);
     refreshHeader();
+    refreshVisibility();
     restyle();
 }
 
-void AppDrawer::addRoute(QVBoxLayout* column, const QString& label, int glyph, const QString& location)
+void AppDrawer::addEntry(QVBoxLayout* column, QAction* action)
 {
-    if (!m_deps.hasLocation || !m_deps.hasLocation(location))
-        return;
-    auto* row = new ShellNavRow(AppIconGlyph(glyph), label, m_panel);
-    connect(row, &QAbstractButton::clicked, this, [this, location] {
-        close();
-        if (m_deps.navigate)
-            m_deps.navigate(location);
-    });
+    ShellNavRow* row = ShellNavRow::forAction(action, m_panel);
+    connect(row, &QAbstractButton::clicked, this, &AppDrawer::close);
+    connect(action, &QAction::changed, this, &AppDrawer::refreshVisibility);
     column->addWidget(row);
     m_rows.append(row);
+    m_actionRows.insert(action, row);
+}
+
+void AppDrawer::refreshVisibility()
+{
+    for (auto it = m_actionRows.cbegin(); it != m_actionRows.cend(); ++it) {
+        if (it.value()->isVisibleTo(m_panel) != it.key()->isVisible())
+            it.value()->setVisible(it.key()->isVisible());
+    }
 }
 
 ShellNavRow* AppDrawer::entry(const QString& label) const
 {
     for (ShellNavRow* row : m_rows) {
-        if (row->text() == label)
+        if (row->text() == label && row->isVisibleTo(m_panel))
             return row;
     }
     return nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QWidget>
-#include <functional>
 
+class QAction;
 class QLabel;
 class QVBoxLayout;
 
@@ -11,9 +13,9 @@ namespace korvane {
 class AuthCubit;
 class ShellNavRow;
 
-// The slide-in navigation panel over the left of the frame. Unlike the sidebar it
-// navigates by location: branch roots switch branch, anything else opens its page.
-// Entries whose screen the application does not have are left out.
+// The slide-in navigation panel over the left of the frame. Its entries are the
+// shell's command actions it is given (ShellCommands), in three groups between
+// dividers; a tap closes the drawer and triggers the entry's action.
 class AppDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -21,15 +23,11 @@ public:
 
     struct Dependencies {
         AuthCubit* session = nullptr;
-        // Switches branch for a branch root, else opens the location's page.
-        std::function<void(const QString&)> navigate;
-        // Whether the application has a page or branch at a location.
-        std::function<bool(const QString&)> hasLocation;
-        // Empty: no "Ouvrir le dossier local".
-        std::function<void()> openLocalFolder;
     };
 
-    explicit AppDrawer(Dependencies dependencies, QWidget* parent = nullptr);
+    // One entry per action, in the sections ShellSection::DrawerPlaces, DrawerFind and
+    // DrawerAccount, in the given order.
+    AppDrawer(Dependencies dependencies, QList<QAction*> actions, QWidget* parent = nullptr);
 
     bool isOpen() const { return isVisible(); }
     void open();
@@ -45,8 +43,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void addRoute(QVBoxLayout* column, const QString& label, int glyph, const QString& location);
+    void addEntry(QVBoxLayout* column, QAction* action);
     void refreshHeader();
+    void refreshVisibility();
     void restyle();
 
     Dependencies m_deps;
@@ -55,6 +54,7 @@ private:
     QLabel* m_name;
     QLabel* m_email;
     QList<ShellNavRow*> m_rows;
+    QHash<QAction*, ShellNavRow*> m_actionRows;
 };
 
 } // namespace korvane

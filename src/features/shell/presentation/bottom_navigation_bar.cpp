@@ -4,34 +4,20 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
+#include "features/shell/presentation/shell_commands.h"
 #include "router/shell_navigation.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 namespace korvane {
 
-namespace {
-
-struct BottomDestination {
-    const char* path;
-    const char* label;
-    AppIconGlyph icon;
-};
-
-// In branch order; a branch the shell does not have gets no destination.
-const BottomDestination kBottomDestinations[] = {
-    { "/recent", "Accueil", AppIconGlyph::Home },
-    { "/pinned", "Favoris", AppIconGlyph::Star },
-    { "/shared-with-me", "Partages", AppIconGlyph::Share },
-    { "/", "Fichiers", AppIconGlyph::Folder },
-};
-
-} // namespace
-
-BottomNavigationBar::BottomNavigationBar(ShellNavigation& shell, QWidget* parent)
+BottomNavigationBar::BottomNavigationBar(ShellNavigation& shell, QList<QAction*> actions, QWidget* parent)
     : QWidget(parent)
     , m_shell(shell)
 {
@@ -40,30 +26,51 @@ BottomNavigationBar::BottomNavigationBar(ShellNavigation& shell, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
-    for (const BottomDestination& destination : kBottomDestinations) {
-        const QString path = QString::fromLatin1(destination.path);
-        const int index = m_shell.branchIndex(path);
-        if (index < 0)
-            continue;
+    // A branch the shell does not have gets no destination.
+    QList<std::pair<int, QAction*>> destinations;
+    for (QAction* action : std::as_const(actions)) {
+        const int index = m_shell.branchIndexOfKey(ShellCommands::idOf(action));
+        if (index >= 0)
+            destinations.append({ index, action });
+    }
+    std::stable_sort(
+        destinations.begin(), destinations.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, action] : std::as_const(destinations)) {
         auto* button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("bottomNav:") + path);
-        button->setText(QString::fromUtf8(destination.label));
-        button->setProperty("glyph", int(destination.icon));
+        button->setObjectName(QStringLiteral("bottomNav:") + m_shell.branchPath(index));
+        button->setText(action->text());
+        button->setProperty("glyph", int(ShellCommands::glyphOf(action)));
         button->setProperty("branchIndex", index);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this, index] {
-            m_shell.goBranch(index);
+        QAction* trigger = action;
+        connect(button, &QToolButton::clicked, this, [this, trigger] {
+            trigger->trigger();
             refresh();
         });
+        connect(action, &QAction::changed, this, &BottomNavigationBar::refreshVisibility);
         row->addWidget(button);
         m_buttons.append(button);
+        m_actions.append(action);
     }
     connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &BottomNavigationBar::refresh);
+    refreshVisibility();
     refresh();
+}
+
+void BottomNavigationBar::refreshVisibility()
+{
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        QToolButton* button = m_buttons.at(i);
+        const QAction* action = m_actions.at(i);
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+        if (button->isVisibleTo(this) != action->isVisible())
+            button->setVisible(action->isVisible());
+    }
 }
 
 QToolButton* BottomNavigationBar::destination(const QString& path) const

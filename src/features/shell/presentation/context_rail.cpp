@@ -10,13 +10,14 @@
 #include "design_system/theme/drive_text_levels.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/rail_badge.h"
+#include "features/shell/presentation/shell_commands.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/shell_section_header.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaEnum>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -49,10 +50,9 @@ void setLabelLook(QLabel* label, int pixelSize, QFont::Weight weight, const QCol
 
 } // namespace
 
-ContextRail::ContextRail(Dependencies dependencies, QList<Action> available, QWidget* parent)
+ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(dependencies))
-    , m_available(std::move(available))
 {
     setObjectName(QStringLiteral("contextRail"));
     setFixedWidth(kWidth);
@@ -82,22 +82,17 @@ ContextRail::ContextRail(Dependencies dependencies, QList<Action> available, QWi
     column->setContentsMargins(12, 16, 12, 16);
     column->setSpacing(2);
     column->addWidget(new ShellSectionHeader(QStringLiteral("Actions rapides"), false, list));
-    addEntry(column, Action::NewFolder, QStringLiteral("Nouveau dossier"), AppIconGlyph::Folder);
-    addEntry(column, Action::NewWordDocument, QStringLiteral("Document texte"), AppIconGlyph::Document);
-    addEntry(column, Action::NewSpreadsheet, QStringLiteral("Feuille de calcul"), AppIconGlyph::Spreadsheet);
-    addEntry(column, Action::NewPresentation, QStringLiteral("Présentation"), AppIconGlyph::Presentation);
-    addEntry(column, Action::Refresh, QStringLiteral("Actualiser"), AppIconGlyph::Refresh);
-    addEntry(column, Action::Transfers, QStringLiteral("Transferts"), AppIconGlyph::Sync);
-    addEntry(column, Action::SyncNow, QStringLiteral("Synchroniser maintenant"), AppIconGlyph::Cloud, true);
+    for (QAction* action : std::as_const(actions)) {
+        if (ShellCommands::sectionOf(action) == ShellSection::RailQuickActions)
+            addEntry(column, action);
+    }
     column->addSpacing(16);
-    const bool anyTool = m_available.contains(Action::Activity) || m_available.contains(Action::Conflicts)
-        || m_available.contains(Action::E2eeKeys) || m_available.contains(Action::OfflineFiles);
-    if (anyTool)
-        column->addWidget(new ShellSectionHeader(QStringLiteral("Sécurité & outils"), false, list));
-    addEntry(column, Action::Activity, QStringLiteral("Activité"), AppIconGlyph::Schedule);
-    addEntry(column, Action::Conflicts, QStringLiteral("Conflits"), AppIconGlyph::WarningAmber);
-    addEntry(column, Action::E2eeKeys, QStringLiteral("Clés E2EE"), AppIconGlyph::Key);
-    addEntry(column, Action::OfflineFiles, QStringLiteral("Fichiers hors-ligne"), AppIconGlyph::CloudOff);
+    m_toolsHeader = new ShellSectionHeader(QStringLiteral("Sécurité & outils"), false, list);
+    column->addWidget(m_toolsHeader);
+    for (QAction* action : std::as_const(actions)) {
+        if (ShellCommands::sectionOf(action) == ShellSection::RailTools)
+            addEntry(column, action);
+    }
     column->addSpacing(16);
     column->addWidget(buildUserCard());
     column->addStretch(1);
@@ -110,27 +105,38 @@ ContextRail::ContextRail(Dependencies dependencies, QList<Action> available, QWi
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
     refreshConflicts();
     refreshUserCard();
+    refreshVisibility();
     restyle();
 }
 
-void ContextRail::addEntry(
-    QVBoxLayout* column, Action action, const QString& label, AppIconGlyph glyph, bool emphasised)
+void ContextRail::addEntry(QVBoxLayout* column, QAction* action)
 {
-    if (!m_available.contains(action))
-        return;
-    auto* row = new ShellNavRow(glyph, label, this);
-    row->setObjectName(
-        QStringLiteral("rail.") + QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(action))));
-    row->setEmphasised(emphasised);
+    const QString id = ShellCommands::idOf(action);
+    ShellNavRow* row = ShellNavRow::forAction(action, this);
+    row->setObjectName(QStringLiteral("rail.") + id);
     row->setMaxLines(2);
-    connect(row, &QAbstractButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
+    connect(action, &QAction::changed, this, &ContextRail::refreshVisibility);
     column->addWidget(row);
-    m_entries.insert(action, row);
+    m_entries.insert(id, row);
+    m_rows.insert(action, row);
 }
 
-ShellNavRow* ContextRail::entry(Action action) const
+ShellNavRow* ContextRail::entry(const QString& commandId) const
 {
-    return m_entries.value(action);
+    return m_entries.value(commandId);
+}
+
+// The tools' header goes with the last of its entries.
+void ContextRail::refreshVisibility()
+{
+    bool anyTool = false;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const bool visible = it.key()->isVisible();
+        if (it.value()->isVisibleTo(this) != visible)
+            it.value()->setVisible(visible);
+        anyTool = anyTool || (visible && ShellCommands::sectionOf(it.key()) == ShellSection::RailTools);
+    }
+    m_toolsHeader->setVisible(anyTool);
 }
 
 QWidget* ContextRail::buildUserCard()
@@ -169,7 +175,7 @@ QWidget* ContextRail::buildUserCard()
 
 void ContextRail::refreshConflicts()
 {
-    ShellNavRow* row = entry(Action::Conflicts);
+    ShellNavRow* row = entry(ShellCommandId::conflicts);
     if (!row)
         return;
     const int count = m_deps.conflicts ? m_deps.conflicts->conflictCount() : 0;
@@ -223,18 +229,18 @@ QCoro::Task<> ContextRail::signOut()
 {
     if (!m_deps.signOut)
         co_return;
-    QPointer<ContextRail> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     setSigningOut(true);
     std::function<QCoro::Task<>()> run = m_deps.signOut;
     try {
         co_await run();
     } catch (...) {
-        if (self)
-            self->setSigningOut(false);
+        if (alive)
+            setSigningOut(false);
         throw;
     }
-    if (self)
-        self->setSigningOut(false);
+    if (alive)
+        setSigningOut(false);
 }
 
 } // namespace korvane

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "design_system/support/app_icon.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QLabel;
 class QVBoxLayout;
 
@@ -19,27 +20,12 @@ class ConflictCountSource;
 class ShellNavRow;
 
 // The 240-pixel column at the right of the desktop layout: quick actions, security and
-// tools, and the signed-in user's card. It runs nothing itself: each entry reports its
-// action, and the root layout wires them.
+// tools, and the signed-in user's card. It runs nothing itself: its entries are the
+// shell's command actions it is given (ShellCommands), which the root layout wires.
 class ContextRail : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 240;
-
-    enum class Action {
-        NewFolder,
-        NewWordDocument,
-        NewSpreadsheet,
-        NewPresentation,
-        Refresh,
-        Transfers,
-        SyncNow,
-        Activity,
-        Conflicts,
-        E2eeKeys,
-        OfflineFiles,
-    };
-    Q_ENUM(Action)
 
     struct Dependencies {
         // The user shown in the card; without one the card stays empty.
@@ -50,14 +36,14 @@ public:
         std::function<QCoro::Task<>()> signOut;
     };
 
-    // Actions left out of `available` have no entry at all.
-    ContextRail(Dependencies dependencies, QList<Action> available, QWidget* parent = nullptr);
+    // One entry per action, in the sections ShellSection::RailQuickActions and
+    // RailTools, in the given order.
+    ContextRail(Dependencies dependencies, QList<QAction*> actions, QWidget* parent = nullptr);
 
-    // The entry of an action, or nullptr when it has none.
-    ShellNavRow* entry(Action action) const;
+    // The entry of a command by its id, or nullptr when the rail has none.
+    ShellNavRow* entry(const QString& commandId) const;
 
 Q_SIGNALS:
-    void actionTriggered(korvane::ContextRail::Action action);
     void collapseRequested();
 
 protected:
@@ -65,24 +51,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void addEntry(
-        QVBoxLayout* column, Action action, const QString& label, AppIconGlyph glyph, bool emphasised = false);
+    void addEntry(QVBoxLayout* column, QAction* action);
     QWidget* buildUserCard();
     void refreshConflicts();
+    void refreshVisibility();
     void refreshUserCard();
     void restyle();
     QCoro::Task<> signOut();
     void setSigningOut(bool busy);
 
     Dependencies m_deps;
-    QList<Action> m_available;
-    QHash<Action, ShellNavRow*> m_entries;
+    QHash<QString, ShellNavRow*> m_entries;
+    QHash<QAction*, ShellNavRow*> m_rows;
+    QWidget* m_toolsHeader = nullptr;
     QWidget* m_card = nullptr;
     AppAvatar* m_avatar = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_role = nullptr;
     ShellNavRow* m_signOutLink = nullptr;
     bool m_signingOut = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -2,32 +2,29 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/desktop/system_notifier.h"
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
-#include "features/files/application/files_browser_bloc.h"
-#include "features/files/presentation/text_input_dialog.h"
 #include "features/shell/application/context_rail_controller.h"
-#include "features/shell/application/files_browser_readiness.h"
 #include "features/shell/application/shell_log.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/bottom_navigation_bar.h"
+#include "features/shell/presentation/context_rail.h"
 #include "features/shell/presentation/rail_reopen_handle.h"
+#include "features/shell/presentation/root_scaffold_commands.h"
 #include "features/shell/presentation/workspace_sidebar.h"
-#include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/presentation/floating_upload_panel.h"
 #include "router/shell_navigation.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -39,9 +36,8 @@ namespace korvane {
 
 namespace {
 
-const QString kFilesBranch = QStringLiteral("/");
-const QString kPinnedBranch = QStringLiteral("/pinned");
-const QString kRecentBranch = QStringLiteral("/recent");
+// The files branch's key, where the folder actions and the drive choice lead.
+const QString kFilesKey = QStringLiteral("home");
 
 // Widgets of the frame go while one of their own buttons may be reporting the press that
 // removes them: hidden now, deleted once the event is over.
@@ -118,48 +114,10 @@ private:
     qreal m_start = -1;
 };
 
-QString documentTitle(BlankDocumentType type)
-{
-    switch (type) {
-    case BlankDocumentType::Word:
-        return QStringLiteral("Nouveau document texte");
-    case BlankDocumentType::Spreadsheet:
-        return QStringLiteral("Nouvelle feuille de calcul");
-    case BlankDocumentType::Presentation:
-        return QStringLiteral("Nouvelle présentation");
-    }
-    return QString();
-}
-
-std::optional<FileTypeFilter> categoryOf(const QString& key)
-{
-    if (key == QLatin1String("cat.photos"))
-        return FileTypeFilter::photos;
-    if (key == QLatin1String("cat.videos"))
-        return FileTypeFilter::videos;
-    if (key == QLatin1String("cat.documents"))
-        return FileTypeFilter::documents;
-    if (key == QLatin1String("cat.audio"))
-        return FileTypeFilter::audio;
-    return std::nullopt;
-}
-
 // The drawer's page locations are the inline pages' keys behind a slash.
 QString drawerPageKey(const QString& location)
 {
     return location.startsWith(QLatin1Char('/')) ? location.mid(1) : QString();
-}
-
-// The sidebar entry that stands for a branch root.
-QString sidebarKeyOfBranch(const QString& location)
-{
-    if (location == kRecentBranch)
-        return QStringLiteral("recent");
-    if (location == kPinnedBranch)
-        return QStringLiteral("offline");
-    if (location == QLatin1String("/shared-with-me"))
-        return QStringLiteral("shared");
-    return QStringLiteral("home");
 }
 
 } // namespace
@@ -183,19 +141,14 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     m_content->installEventFilter(this);
     m_row->addWidget(m_content, 1);
     column->addWidget(frame, 1);
-    m_bottomBar = new BottomNavigationBar(m_shell, this);
+    m_commands = std::make_unique<RootScaffoldCommands>(*this, m_shell, m_deps);
+    const ShellCommands& commands = m_commands->commands();
+    m_bottomBar = new BottomNavigationBar(m_shell, commands.actions(ShellSurface::BottomBar), this);
     column->addWidget(m_bottomBar);
+    addActions(commands.actions(ShellSurface::Keyboard));
 
     m_drawer = new AppDrawer(
-        AppDrawer::Dependencies {
-            .session = &m_deps.session,
-            .navigate = [this](const QString& location) { navigateFromDrawer(location); },
-            .hasLocation = [this](const QString& location) { return hasLocation(location); },
-            .openLocalFolder = m_deps.openLocalFolder
-                ? std::function<void()>([this] { fireAndForget(openLocalFolder(), QStringLiteral("dossier local")); })
-                : std::function<void()>(),
-        },
-        this);
+        AppDrawer::Dependencies { .session = &m_deps.session }, commands.actions(ShellSurface::Drawer), this);
     m_edgeStrip = new DrawerEdgeStrip(this, [this] { openDrawer(); });
     if (m_deps.uploads && m_deps.transfers)
         new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);
@@ -203,9 +156,6 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
     connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::closeTopPage);
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshSidebarActiveDrive);
-    auto* newFolderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    newFolderKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(newFolderKey, &QShortcut::activated, this, &RootScaffold::newFolder);
     applyLayout();
 }
 
@@ -267,22 +217,8 @@ void RootScaffold::buildDesktop()
 {
     if (m_sidebar)
         return;
-    QSet<QString> unavailable;
-    const QStringList keys { QStringLiteral("workspaces"), QStringLiteral("search"), QStringLiteral("favorites"),
-        QStringLiteral("groups"), QStringLiteral("shared"), QStringLiteral("trash"), QStringLiteral("settings"),
-        QStringLiteral("help") };
-    for (const QString& key : keys) {
-        if (!m_deps.inlinePages.contains(key))
-            unavailable.insert(key);
-    }
-    if (m_shell.branchIndex(kRecentBranch) < 0)
-        unavailable.insert(QStringLiteral("recent"));
-    if (!m_deps.openLocalFolder)
-        unavailable.insert(QStringLiteral("localFolder"));
-    m_sidebar = new WorkspaceSidebar(unavailable, this);
+    m_sidebar = new WorkspaceSidebar(m_commands->commands().actions(ShellSurface::Sidebar), this);
     m_sidebar->setSelectedKey(m_selectedKey);
-    m_sidebar->setShowGroups(m_showGroups);
-    connect(m_sidebar, &WorkspaceSidebar::entrySelected, this, &RootScaffold::selectSidebarEntry);
     connect(m_sidebar, &WorkspaceSidebar::driveSelected, this, &RootScaffold::selectDrive);
     m_sidebarDivider = verticalDivider(this);
     m_row->insertWidget(0, m_sidebar);
@@ -297,7 +233,7 @@ void RootScaffold::buildDesktop()
     }
     refreshSidebarDrives();
     refreshSidebarActiveDrive();
-    startGroupsRefresh();
+    m_commands->refreshGroupsVisibility();
 }
 
 void RootScaffold::dropDesktop()
@@ -343,25 +279,6 @@ void RootScaffold::refreshContent()
     m_content->setCurrentWidget(shown);
 }
 
-QList<ContextRail::Action> RootScaffold::availableRailActions() const
-{
-    QList<ContextRail::Action> actions { ContextRail::Action::NewFolder, ContextRail::Action::NewWordDocument,
-        ContextRail::Action::NewSpreadsheet, ContextRail::Action::NewPresentation, ContextRail::Action::Refresh };
-    if (m_deps.uploads && m_deps.transfers)
-        actions.append(ContextRail::Action::Transfers);
-    if (m_deps.rescanAll)
-        actions.append(ContextRail::Action::SyncNow);
-    if (m_deps.inlinePages.contains(QStringLiteral("activity")))
-        actions.append(ContextRail::Action::Activity);
-    if (m_deps.inlinePages.contains(QStringLiteral("conflicts")))
-        actions.append(ContextRail::Action::Conflicts);
-    if (m_deps.inlinePages.contains(QStringLiteral("e2ee")))
-        actions.append(ContextRail::Action::E2eeKeys);
-    if (m_shell.branchIndex(kPinnedBranch) >= 0)
-        actions.append(ContextRail::Action::OfflineFiles);
-    return actions;
-}
-
 ContextRail* RootScaffold::makeRail(QWidget* parent)
 {
     AuthCubit* session = &m_deps.session;
@@ -371,8 +288,7 @@ ContextRail* RootScaffold::makeRail(QWidget* parent)
             .conflicts = m_deps.conflicts,
             .signOut = [session] { return session->logout(); },
         },
-        availableRailActions(), parent);
-    connect(rail, &ContextRail::actionTriggered, this, &RootScaffold::onRailAction);
+        m_commands->commands().actions(ShellSurface::Rail), parent);
     return rail;
 }
 
@@ -500,88 +416,63 @@ bool RootScaffold::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void RootScaffold::onRailAction(ContextRail::Action action)
-{
-    switch (action) {
-    case ContextRail::Action::NewFolder:
-        newFolder();
-        return;
-    case ContextRail::Action::NewWordDocument:
-        newDocument(BlankDocumentType::Word);
-        return;
-    case ContextRail::Action::NewSpreadsheet:
-        newDocument(BlankDocumentType::Spreadsheet);
-        return;
-    case ContextRail::Action::NewPresentation:
-        newDocument(BlankDocumentType::Presentation);
-        return;
-    case ContextRail::Action::Refresh:
-        refreshCurrent();
-        return;
-    case ContextRail::Action::SyncNow:
-        fireAndForget(syncNow(), QStringLiteral("synchronisation immediate"));
-        return;
-    case ContextRail::Action::Activity:
-        showInlinePage(QStringLiteral("activity"), std::nullopt);
-        return;
-    case ContextRail::Action::Conflicts:
-        showInlinePage(QStringLiteral("conflicts"), QStringLiteral("conflicts"));
-        return;
-    case ContextRail::Action::E2eeKeys:
-        showInlinePage(QStringLiteral("e2ee"), std::nullopt);
-        return;
-    case ContextRail::Action::OfflineFiles:
-        selectSidebarEntry(QStringLiteral("offline"));
-        return;
-    case ContextRail::Action::Transfers:
-        if (m_deps.transfers)
-            m_deps.transfers->toggle();
-        return;
-    }
-}
-
 void RootScaffold::selectSidebarEntry(const QString& key)
 {
-    if (key == QLatin1String("localFolder")) {
-        fireAndForget(openLocalFolder(), QStringLiteral("dossier local"));
+    if (QAction* entry = m_commands->commands().action(ShellSurface::Sidebar, key)) {
+        entry->trigger();
         return;
     }
+    showKey(key);
+}
+
+bool RootScaffold::hasPage(const QString& key) const
+{
+    return m_deps.inlinePages.contains(key) || m_shell.branchIndexOfKey(key) >= 0;
+}
+
+void RootScaffold::showKey(const QString& key)
+{
     closeTopPage();
     m_deps.typeFilter.clear();
     if (m_deps.inlinePages.contains(key)) {
         showInlinePage(key, key);
         return;
     }
+    setSelectedKey(key);
+    dropInlinePage();
+    showBranch(key);
+}
+
+void RootScaffold::showPage(const QString& key, bool select)
+{
+    showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);
+}
+
+void RootScaffold::showFiles()
+{
+    dropInlinePage();
+    showBranch(kFilesKey);
+}
+
+void RootScaffold::setSelectedKey(const QString& key)
+{
     m_selectedKey = key;
     if (m_sidebar)
         m_sidebar->setSelectedKey(key);
-    dropInlinePage();
-    if (key == QLatin1String("home")) {
-        goBranch(kFilesBranch);
-    } else if (key == QLatin1String("recent")) {
-        goBranch(kRecentBranch);
-    } else if (key == QLatin1String("offline")) {
-        goBranch(kPinnedBranch);
-    } else if (const std::optional<FileTypeFilter> category = categoryOf(key)) {
-        m_deps.typeFilter.selectOnly(*category);
-        goBranch(kFilesBranch);
-    }
 }
 
 void RootScaffold::selectDrive(const QString& driveId)
 {
     closeTopPage();
     fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
-    m_selectedKey = QStringLiteral("home");
-    if (m_sidebar)
-        m_sidebar->setSelectedKey(m_selectedKey);
+    setSelectedKey(kFilesKey);
     dropInlinePage();
-    goBranch(kFilesBranch);
+    showBranch(kFilesKey);
 }
 
-void RootScaffold::goBranch(const QString& path)
+void RootScaffold::showBranch(const QString& key)
 {
-    const int index = m_shell.branchIndex(path);
+    const int index = m_shell.branchIndexOfKey(key);
     if (index >= 0 && index != m_shell.currentIndex())
         m_shell.goBranch(index);
 }
@@ -592,11 +483,8 @@ void RootScaffold::showInlinePage(const QString& key, std::optional<QString> sel
     if (builder == m_deps.inlinePages.constEnd())
         return;
     closeTopPage();
-    if (selectKey) {
-        m_selectedKey = *selectKey;
-        if (m_sidebar)
-            m_sidebar->setSelectedKey(m_selectedKey);
-    }
+    if (selectKey)
+        setSelectedKey(*selectKey);
     if (m_inlinePage && m_inlineKey == key) {
         refreshContent();
         return;
@@ -628,23 +516,16 @@ void RootScaffold::openDrawer()
     m_drawer->open();
 }
 
-bool RootScaffold::hasLocation(const QString& location) const
+void RootScaffold::openFromDrawer(const QString& key)
 {
-    return m_shell.branchIndex(location) >= 0 || m_deps.inlinePages.contains(drawerPageKey(location));
-}
-
-void RootScaffold::navigateFromDrawer(const QString& location)
-{
-    const int branch = m_shell.branchIndex(location);
+    const int branch = m_shell.branchIndexOfKey(key);
     if (branch < 0) {
-        openOnTop(location);
+        openOnTop(QLatin1Char('/') + key);
         return;
     }
     // The branch must come on screen: an inline page would otherwise keep hiding it.
     closeTopPage();
-    m_selectedKey = sidebarKeyOfBranch(location);
-    if (m_sidebar)
-        m_sidebar->setSelectedKey(m_selectedKey);
+    setSelectedKey(key);
     dropInlinePage();
     if (branch != m_shell.currentIndex())
         m_shell.goBranch(branch);
@@ -683,127 +564,29 @@ void RootScaffold::pageBack()
         selectSidebarEntry(QStringLiteral("home"));
 }
 
-// The folder and document actions act on the folder the browser shows. When it has
-// none yet the files branch is brought on screen and the action waits for it; when it
-// cannot get one the user is told, rather than the action ending without a word.
-void RootScaffold::withReadyBrowser(std::function<void(FilesBrowserBloc&)> action)
-{
-    if (!m_deps.browser)
-        return;
-    FilesBrowserBloc& browser = m_deps.browser();
-    QPointer<RootScaffold> self(this);
-    FilesBrowserBloc* target = &browser;
-    ensureFilesBrowserReady(
-        browser, this, m_deps.browserReadyTimeout,
-        [this] {
-            dropInlinePage();
-            goBranch(kFilesBranch);
-        },
-        [self, target, action = std::move(action)](FilesBrowserReadiness readiness) {
-            if (!self)
-                return;
-            switch (readiness) {
-            case FilesBrowserReadiness::Ready:
-                action(*target);
-                return;
-            case FilesBrowserReadiness::Failed:
-                AppSnackbar::warning(self, kBrowserFailed);
-                return;
-            case FilesBrowserReadiness::TimedOut:
-                AppSnackbar::warning(self, kBrowserTimedOut);
-                return;
-            }
-        });
-}
-
 void RootScaffold::newFolder()
 {
-    withReadyBrowser([this](FilesBrowserBloc&) { askFolderName(); });
+    m_commands->newFolder();
 }
 
 void RootScaffold::newDocument(BlankDocumentType type)
 {
-    withReadyBrowser([this, type](FilesBrowserBloc&) { askDocumentName(type); });
+    m_commands->newDocument(type);
 }
 
 void RootScaffold::refreshCurrent()
 {
-    withReadyBrowser([](FilesBrowserBloc& browser) { browser.add(RefreshCurrent {}); });
-}
-
-void RootScaffold::askFolderName()
-{
-    fireAndForget(askAndCreateFolder(), QStringLiteral("nouveau dossier"));
-}
-
-void RootScaffold::askDocumentName(BlankDocumentType type)
-{
-    fireAndForget(askAndCreateDocument(type), QStringLiteral("nouveau document"));
-}
-
-QCoro::Task<> RootScaffold::askAndCreateFolder()
-{
-    QPointer<RootScaffold> self(this);
-    const std::optional<QString> name = co_await TextInputDialog::show(
-        this, QStringLiteral("Créer"), QStringLiteral("Nom du dossier"), QStringLiteral("Nouveau dossier"));
-    if (!self || !name)
-        co_return;
-    self->m_deps.browser().add(CreateFolderRequested { *name });
-}
-
-QCoro::Task<> RootScaffold::askAndCreateDocument(BlankDocumentType type)
-{
-    QPointer<RootScaffold> self(this);
-    const std::optional<QString> name = co_await TextInputDialog::show(this, QStringLiteral("Créer"),
-        QStringLiteral("Nom du document"), documentTitle(type), blankDocumentDefaultName(type));
-    if (!self || !name)
-        co_return;
-    const QString trimmed = name->trimmed();
-    if (trimmed.isEmpty())
-        co_return;
-    self->m_deps.browser().add(CreateDocumentRequested { trimmed, type });
-}
-
-QCoro::Task<> RootScaffold::openLocalFolder()
-{
-    QPointer<RootScaffold> self(this);
-    std::function<QCoro::Task<bool>()> open = m_deps.openLocalFolder;
-    bool opened = false;
-    try {
-        opened = co_await open();
-    } catch (const std::exception& error) {
-        qCWarning(lcShell) << "dossier local non ouvert:" << error.what();
-    }
-    if (!opened && self)
-        AppSnackbar::error(self, kLocalFolderFailure);
+    m_commands->refreshCurrent();
 }
 
 QCoro::Task<> RootScaffold::syncNow()
 {
-    std::function<QCoro::Task<>()> pass = m_deps.syncPass;
-    std::function<QCoro::Task<>()> rescan = m_deps.rescanAll;
-    SystemNotifier* notifier = m_deps.notifier;
-    if (pass) {
-        try {
-            co_await pass();
-        } catch (const std::exception& error) {
-            qCInfo(lcShell) << "passe de synchronisation ignoree:" << error.what();
-        }
-    }
-    QString message = QStringLiteral("Synchronisation lancee.");
-    try {
-        co_await rescan();
-    } catch (const std::exception& error) {
-        qCWarning(lcShell) << "synchronisation non lancee:" << error.what();
-        message = QStringLiteral("Impossible de lancer la synchronisation.");
-    }
-    if (notifier)
-        notifier->notify(SystemNotifier::applicationName, message);
+    return m_commands->syncNow();
 }
 
 QCoro::Task<> RootScaffold::announceAvailableUpdate()
 {
-    QPointer<RootScaffold> self(this);
+    const LifetimeGuard::Watch alive = m_guard.watch();
     std::function<QCoro::Task<std::optional<QString>>()> check = m_deps.availableUpdate;
     std::optional<QString> version;
     try {
@@ -811,29 +594,8 @@ QCoro::Task<> RootScaffold::announceAvailableUpdate()
     } catch (const std::exception& error) {
         qCWarning(lcShell) << "verification de mise a jour impossible:" << error.what();
     }
-    if (self && version)
-        AppSnackbar::info(self, updateAvailableText(*version));
-}
-
-void RootScaffold::startGroupsRefresh()
-{
-    if (m_deps.workspaceType)
-        fireAndForget(refreshGroupsVisibility(), QStringLiteral("visibilite des groupes"));
-}
-
-QCoro::Task<> RootScaffold::refreshGroupsVisibility()
-{
-    QPointer<RootScaffold> self(this);
-    std::function<QCoro::Task<std::optional<QString>>()> read = m_deps.workspaceType;
-    const std::optional<QString> type = co_await read();
-    if (!self)
-        co_return;
-    const bool show = type != QStringLiteral("PERSONAL");
-    if (show == self->m_showGroups)
-        co_return;
-    self->m_showGroups = show;
-    if (self->m_sidebar)
-        self->m_sidebar->setShowGroups(show);
+    if (alive && version)
+        AppSnackbar::info(this, updateAvailableText(*version));
 }
 
 } // namespace korvane

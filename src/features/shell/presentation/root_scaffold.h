@@ -1,11 +1,12 @@
 #pragma once
 
-#include "features/shell/presentation/context_rail.h"
+#include "core/common/lifetime_guard.h"
 #include "features/shell/presentation/root_scaffold_dependencies.h"
 #include "shared_models/blank_document_type.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QHBoxLayout;
 class QStackedWidget;
@@ -14,7 +15,9 @@ namespace korvane {
 
 class AppDrawer;
 class BottomNavigationBar;
+class ContextRail;
 class DrivesListCubit;
+class RootScaffoldCommands;
 class ShellNavigation;
 class WorkspaceSidebar;
 
@@ -23,6 +26,9 @@ class WorkspaceSidebar;
 // the sidebar, the content (an inline page or the branch page) and, from 1100, the
 // context rail inline; between 720 and 1099 the rail opens as an overlay from a handle
 // at the right edge. The drawer slides in from the left edge in both layouts.
+//
+// The frame lays out and shows pages by key; the entries of its surfaces and what they
+// do are its commands' (RootScaffoldCommands).
 class RootScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -48,13 +54,30 @@ public:
     bool isMobileLayout() const { return m_mobile; }
     bool isNarrowRailOpen() const { return m_narrowRailOpen; }
 
-    // What the sidebar and the rail trigger; public so the drawer and shortcuts reuse them.
+    // As a tap on the sidebar's entry of that key, whether or not the sidebar is shown;
+    // a key the sidebar has no entry for goes to its page (showKey).
     void selectSidebarEntry(const QString& key);
     void selectDrive(const QString& driveId);
     void newFolder();
     void newDocument(BlankDocumentType type);
     void refreshCurrent();
     void openDrawer();
+
+    // Navigation by key, as the commands' entries ask for it. A key names an inline page
+    // (RootScaffoldDependencies::inlinePages) or a branch (its key in the route table).
+    bool hasPage(const QString& key) const;
+    // The page of a key as the sidebar shows it: the inline page, or the branch, marked
+    // as the sidebar's choice; the type filter is cleared.
+    void showKey(const QString& key);
+    // An inline page in the content area, marked as the sidebar's choice or not.
+    void showPage(const QString& key, bool select);
+    // Switches to a branch by key, keeping the branch's current location; a key the
+    // route table gives no branch leaves the branch as it is.
+    void showBranch(const QString& key);
+    // The files branch on screen, in place of any inline page.
+    void showFiles();
+    // A branch switches (dropping any page over it); any other page opens on top.
+    void openFromDrawer(const QString& key);
     // A page opened from the drawer lies over whatever the content area showed (branch
     // or inline page) until its back action, or any other navigation, closes it.
     void openOnTop(const QString& location);
@@ -81,31 +104,19 @@ private:
     void refreshContent();
     void refreshSidebarDrives();
     void refreshSidebarActiveDrive();
-    void onRailAction(ContextRail::Action action);
     ContextRail* makeRail(QWidget* parent);
-    QList<ContextRail::Action> availableRailActions() const;
     void showInlinePage(const QString& key, std::optional<QString> selectKey);
     void dropInlinePage();
     void closeTopPage();
-    // The drawer's locations: a branch root, or the page of an inline key ("/settings").
-    bool hasLocation(const QString& location) const;
-    void navigateFromDrawer(const QString& location);
-    // Switches branch, keeping the branch's current location.
-    void goBranch(const QString& path);
-    void withReadyBrowser(std::function<void(FilesBrowserBloc&)> action);
-    void askFolderName();
-    void askDocumentName(BlankDocumentType type);
-    void startGroupsRefresh();
-    QCoro::Task<> refreshGroupsVisibility();
-    QCoro::Task<> openLocalFolder();
+    void setSelectedKey(const QString& key);
     QCoro::Task<> announceAvailableUpdate();
-    QCoro::Task<> askAndCreateFolder();
-    QCoro::Task<> askAndCreateDocument(BlankDocumentType type);
 
     ShellNavigation& m_shell;
     RootScaffoldDependencies m_deps;
+    // After the dependencies, which the commands use, so they go first.
+    std::unique_ptr<RootScaffoldCommands> m_commands;
+    LifetimeGuard m_guard;
     QString m_selectedKey = QStringLiteral("home");
-    bool m_showGroups = true;
     bool m_narrowRailOpen = false;
     bool m_mobile = false;
     bool m_wide = false;
@@ -121,7 +132,6 @@ private:
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;
     QPointer<QWidget> m_railArea;
-    QPointer<QWidget> m_railHandle;
     QPointer<QWidget> m_narrowHandle;
     QPointer<QWidget> m_overlayCatcher;
     QPointer<ContextRail> m_overlayRail;

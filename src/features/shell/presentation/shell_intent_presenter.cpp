@@ -219,23 +219,24 @@ QCoro::Task<> ShellIntentPresenter::runPopup(ShellAction action, ShellShareTarge
         window->enterCompactPopup(popupSize(action));
     if (m_scaffold) {
         QWidget* top = m_scaffold->window();
-        QPointer<ShellIntentPresenter> self(this);
+        // The host lives in the window, which may outlast this presenter.
         auto* host = new ShellPopupHost(
-            action, target, [self](QPointer<ShellPopupHost> page) { return hostStep(self, page); }, top);
+            action, target,
+            [alive, presenter = this](QPointer<ShellPopupHost> page) { return hostStep(alive, presenter, page); }, top);
         host->start();
         Q_EMIT popupShown(host);
         co_await qCoro(host, &QObject::destroyed);
     }
     // The window may be gone with the root layout; the controller outlives both.
-    Q_UNUSED(alive);
     if (window)
         window->exitCompactPopup();
 }
 
-QCoro::Task<> ShellIntentPresenter::hostStep(QPointer<ShellIntentPresenter> self, QPointer<ShellPopupHost> host)
+QCoro::Task<> ShellIntentPresenter::hostStep(
+    LifetimeGuard::Watch alive, ShellIntentPresenter* presenter, QPointer<ShellPopupHost> host)
 {
-    if (self && host) {
-        QCoro::Task<> step = self->runHostStep(host);
+    if (alive && host) {
+        QCoro::Task<> step = presenter->runHostStep(host);
         co_await std::move(step);
     }
 }

@@ -82,7 +82,8 @@ private:
     QCoro::Task<> runSilent(ShellAction action, ShellShareTarget target);
     QCoro::Task<> openInApp(ShellShareTarget target);
     QCoro::Task<> runPopup(ShellAction action, ShellShareTarget target);
-    static QCoro::Task<> hostStep(QPointer<ShellIntentPresenter> self, QPointer<ShellPopupHost> host);
+    static QCoro::Task<> hostStep(
+        LifetimeGuard::Watch alive, ShellIntentPresenter* presenter, QPointer<ShellPopupHost> host);
     QCoro::Task<> runHostStep(QPointer<ShellPopupHost> host);
     QCoro::Task<> showDetails(QPointer<ShellPopupHost> host, int tab);
     QCoro::Task<> removeShares(QPointer<ShellPopupHost> host);

@@ -2,6 +2,9 @@
 
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
+#include "features/shell/presentation/shell_commands.h"
+
+#include <QAction>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -43,6 +46,21 @@ ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+ShellNavRow* ShellNavRow::forAction(QAction* action, QWidget* parent)
+{
+    auto* row = new ShellNavRow(ShellCommands::glyphOf(action), action->text(), parent);
+    row->setEmphasised(ShellCommands::isEmphasised(action));
+    row->setEnabled(action->isEnabled());
+    connect(row, &QAbstractButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, row, [row, action] {
+        row->setText(action->text());
+        row->setAccessibleName(action->text());
+        row->setGlyph(ShellCommands::glyphOf(action));
+        row->setEnabled(action->isEnabled());
+    });
+    return row;
 }
 
 void ShellNavRow::setGlyph(AppIconGlyph glyph)

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <optional>
 
+class QAction;
+
 namespace korvane {
 
 // One row of the sidebar or the context rail: a 20-pixel icon, the label and an
@@ -16,6 +18,10 @@ class ShellNavRow : public QAbstractButton {
     Q_OBJECT
 public:
     ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* parent = nullptr);
+    // The entry of a shell command: its text, glyph and enabled state, now and whenever
+    // the action changes; a click triggers it. Whether it shows stays with the surface,
+    // which may fold rows away.
+    static ShellNavRow* forAction(QAction* action, QWidget* parent);
 
     void setGlyph(AppIconGlyph glyph);
     void setSelected(bool selected);

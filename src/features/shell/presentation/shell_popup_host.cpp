@@ -51,25 +51,26 @@ void ShellPopupHost::start()
 {
     show();
     raise();
-    QPointer<ShellPopupHost> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            fireAndForget(runStep(self, self->m_step), QStringLiteral("fenetre d'action Explorer"));
-    });
+    QTimer::singleShot(0, this, [this] { fireAndForget(runStep(), QStringLiteral("fenetre d'action Explorer")); });
 }
 
-QCoro::Task<> ShellPopupHost::runStep(QPointer<ShellPopupHost> host, Step step)
+QCoro::Task<> ShellPopupHost::runStep()
 {
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    // The step outlives the host when the host goes while it runs.
+    const Step step = m_step;
     try {
-        if (step)
-            co_await step(host);
+        if (step) {
+            QCoro::Task<> running = step(QPointer<ShellPopupHost>(this));
+            co_await std::move(running);
+        }
     } catch (const std::exception& error) {
         qCWarning(lcShell) << "action Explorer en echec:" << error.what();
     } catch (...) {
         qCWarning(lcShell) << "action Explorer en echec";
     }
-    if (host)
-        host->closePage();
+    if (alive)
+        closePage();
 }
 
 void ShellPopupHost::closePage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "core/intents/shell_action.h"
 #include "features/sync/domain/shell_share_target.h"
 
@@ -45,7 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QCoro::Task<> runStep(QPointer<ShellPopupHost> host, Step step);
+    QCoro::Task<> runStep();
     void restyle();
 
     ShellAction m_action;
@@ -55,6 +56,7 @@ private:
     QLabel* m_name;
     ProgressRing* m_progress;
     bool m_closed = false;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

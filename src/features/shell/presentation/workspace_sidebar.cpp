@@ -7,6 +7,7 @@
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/shell_section_header.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -17,49 +18,6 @@
 namespace korvane {
 
 namespace {
-
-struct SidebarEntry {
-    const char* key;
-    const char* label;
-    AppIconGlyph icon;
-};
-
-// In table order: the main entries, then the categories section, then the footer.
-const SidebarEntry kMainEntries[] = {
-    { "home", "Accueil", AppIconGlyph::Home },
-    { "workspaces", "Espaces", AppIconGlyph::Workspaces },
-    { "search", "Recherche", AppIconGlyph::Search },
-    { "recent", "Récents", AppIconGlyph::Schedule },
-    { "favorites", "Favoris", AppIconGlyph::Star },
-    { "groups", "Groupes", AppIconGlyph::Group },
-};
-const SidebarEntry kCategoryEntries[] = {
-    { "cat.photos", "Photos", AppIconGlyph::Image },
-    { "cat.videos", "Vidéos", AppIconGlyph::Video },
-    { "cat.documents", "Documents", AppIconGlyph::Document },
-    { "cat.audio", "Audio", AppIconGlyph::Audio },
-    { "shared", "Partagés avec moi", AppIconGlyph::Share },
-    { "trash", "Corbeille", AppIconGlyph::Delete },
-};
-const SidebarEntry kFooterEntries[] = {
-    { "localFolder", "Dossier local", AppIconGlyph::Folder },
-    { "settings", "Réglages", AppIconGlyph::Tune },
-    { "help", "Aide et support", AppIconGlyph::InfoOutline },
-};
-
-const SidebarEntry* sidebarEntryFor(const QString& key)
-{
-    for (const SidebarEntry& entry : kMainEntries)
-        if (key == QLatin1String(entry.key))
-            return &entry;
-    for (const SidebarEntry& entry : kCategoryEntries)
-        if (key == QLatin1String(entry.key))
-            return &entry;
-    for (const SidebarEntry& entry : kFooterEntries)
-        if (key == QLatin1String(entry.key))
-            return &entry;
-    return nullptr;
-}
 
 // The brand: a cloud mark, the name and the line under it.
 QWidget* brandHeader(QWidget* parent)
@@ -123,9 +81,8 @@ void styleBrand(QWidget* sidebar)
 
 } // namespace
 
-WorkspaceSidebar::WorkspaceSidebar(QSet<QString> unavailableKeys, QWidget* parent)
+WorkspaceSidebar::WorkspaceSidebar(QList<QAction*> actions, QWidget* parent)
     : QWidget(parent)
-    , m_unavailable(std::move(unavailableKeys))
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     setFixedWidth(kWidth);
@@ -145,8 +102,7 @@ WorkspaceSidebar::WorkspaceSidebar(QSet<QString> unavailableKeys, QWidget* paren
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(2);
-    for (const SidebarEntry& entry : kMainEntries)
-        addEntry(column, QString::fromLatin1(entry.key));
+    addEntries(column, actions, ShellSection::SidebarMain);
 
     m_workspacesHeader = new ShellSectionHeader(QStringLiteral("Espaces de travail"), true, list);
     m_workspacesHeader->setObjectName(QStringLiteral("sidebarWorkspacesHeader"));
@@ -160,10 +116,7 @@ WorkspaceSidebar::WorkspaceSidebar(QSet<QString> unavailableKeys, QWidget* paren
     m_categoriesHeader->setObjectName(QStringLiteral("sidebarCategoriesHeader"));
     column->addSpacing(8);
     column->addWidget(m_categoriesHeader);
-    for (const SidebarEntry& entry : kCategoryEntries) {
-        if (ShellNavRow* row = addEntry(column, QString::fromLatin1(entry.key)))
-            m_categoryRows.append(row);
-    }
+    addEntries(column, actions, ShellSection::SidebarCategories);
     column->addStretch(1);
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);
@@ -176,8 +129,7 @@ WorkspaceSidebar::WorkspaceSidebar(QSet<QString> unavailableKeys, QWidget* paren
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(8, 8, 8, 8);
     footer->setSpacing(2);
-    for (const SidebarEntry& entry : kFooterEntries)
-        addEntry(footer, QString::fromLatin1(entry.key));
+    addEntries(footer, actions, ShellSection::SidebarFooter);
     outer->addLayout(footer);
 
     connect(m_workspacesHeader, &ShellSectionHeader::expandedChanged, this, &WorkspaceSidebar::refreshVisibility);
@@ -187,17 +139,19 @@ WorkspaceSidebar::WorkspaceSidebar(QSet<QString> unavailableKeys, QWidget* paren
     refreshVisibility();
 }
 
-ShellNavRow* WorkspaceSidebar::addEntry(QVBoxLayout* column, const QString& key)
+void WorkspaceSidebar::addEntries(QVBoxLayout* column, const QList<QAction*>& actions, ShellSection section)
 {
-    if (m_unavailable.contains(key))
-        return nullptr;
-    const SidebarEntry* entry = sidebarEntryFor(key);
-    auto* row = new ShellNavRow(entry->icon, QString::fromUtf8(entry->label), this);
-    row->setObjectName(QStringLiteral("sidebar.") + key);
-    connect(row, &QAbstractButton::clicked, this, [this, key] { Q_EMIT entrySelected(key); });
-    column->addWidget(row);
-    m_entries.insert(key, row);
-    return row;
+    for (QAction* action : actions) {
+        if (ShellCommands::sectionOf(action) != section)
+            continue;
+        const QString key = ShellCommands::idOf(action);
+        ShellNavRow* row = ShellNavRow::forAction(action, this);
+        row->setObjectName(QStringLiteral("sidebar.") + key);
+        connect(action, &QAction::changed, this, &WorkspaceSidebar::refreshVisibility);
+        column->addWidget(row);
+        m_entries.insert(key, row);
+        m_actionRows.insert(action, row);
+    }
 }
 
 void WorkspaceSidebar::setSelectedKey(const QString& key)
@@ -218,12 +172,6 @@ void WorkspaceSidebar::setActiveDriveId(const std::optional<QString>& driveId)
 {
     m_activeDriveId = driveId;
     refreshSelection();
-}
-
-void WorkspaceSidebar::setShowGroups(bool show)
-{
-    m_showGroups = show;
-    refreshVisibility();
 }
 
 ShellNavRow* WorkspaceSidebar::entryRow(const QString& key) const
@@ -267,13 +215,14 @@ void WorkspaceSidebar::refreshSelection()
 
 void WorkspaceSidebar::refreshVisibility()
 {
-    if (ShellNavRow* groups = m_entries.value(QStringLiteral("groups")))
-        groups->setVisible(m_showGroups);
+    for (auto it = m_actionRows.cbegin(); it != m_actionRows.cend(); ++it) {
+        const bool folded = ShellCommands::sectionOf(it.key()) == ShellSection::SidebarCategories
+            && !m_categoriesHeader->isExpanded();
+        it.value()->setVisible(it.key()->isVisible() && !folded);
+    }
     m_workspacesHeader->setVisible(!m_driveRows.isEmpty());
     for (ShellNavRow* row : std::as_const(m_driveRows))
         row->setVisible(m_workspacesHeader->isExpanded());
-    for (QWidget* row : std::as_const(m_categoryRows))
-        row->setVisible(m_categoriesHeader->isExpanded());
 }
 
 void WorkspaceSidebar::changeEvent(QEvent* event)
