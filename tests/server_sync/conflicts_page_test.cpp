@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QtTest/QTest>
@@ -78,6 +79,36 @@ private Q_SLOTS:
         QCOMPARE(text(shown[1], QStringLiteral("conflictDetected")), QStringLiteral("Détecté le ") + detected);
         QVERIFY(text(shown[1], QStringLiteral("conflictMetadata")).startsWith(QStringLiteral("Taille locale ")));
         QCOMPARE(text(shown[1], QStringLiteral("conflictFingerprint")), QStringLiteral("Empreinte abcdef012345"));
+    }
+
+    // A kept tile told what the cache learnt since: the detail lines come in under the
+    // detection time, metadata above fingerprint, and go when the cache forgets the item.
+    void aTileShowsTheNewerStateOfItsConflictInPlace()
+    {
+        ConflictView conflict;
+        conflict.id = 7;
+        conflict.itemId = QStringLiteral("i7");
+        conflict.kind = QStringLiteral("update_update");
+        conflict.createdAt = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+        ConflictTile tile(conflict);
+        QVERIFY(!tile.findChild<QLabel*>(QStringLiteral("conflictMetadata")));
+
+        ConflictView known = conflict;
+        known.name = QStringLiteral("Budget.xlsx");
+        known.sizeBytes = 2048;
+        known.contentHash = QStringLiteral("abcdef0123456789");
+        tile.setConflict(known);
+        QCOMPARE(text(&tile, QStringLiteral("conflictName")), QStringLiteral("Budget.xlsx"));
+        QCOMPARE(text(&tile, QStringLiteral("conflictFingerprint")), QStringLiteral("Empreinte abcdef012345"));
+        auto* column = static_cast<QBoxLayout*>(tile.layout());
+        const int detected = column->indexOf(tile.findChild<QLabel*>(QStringLiteral("conflictDetected")));
+        QCOMPARE(column->indexOf(tile.findChild<QLabel*>(QStringLiteral("conflictMetadata"))), detected + 1);
+        QCOMPARE(column->indexOf(tile.findChild<QLabel*>(QStringLiteral("conflictFingerprint"))), detected + 2);
+
+        tile.setConflict(conflict);
+        QVERIFY(!tile.findChild<QLabel*>(QStringLiteral("conflictMetadata")));
+        QVERIFY(!tile.findChild<QLabel*>(QStringLiteral("conflictFingerprint")));
+        QCOMPARE(text(&tile, QStringLiteral("conflictName")), QStringLiteral("i7"));
     }
 
     void tileTexts_data()

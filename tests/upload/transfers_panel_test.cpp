@@ -9,6 +9,7 @@
 #include "upload_fixture.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <algorithm>
 #include <QtTest/QTest>
 
@@ -215,6 +216,34 @@ private Q_SLOTS:
         QCOMPARE(asked,
             (QStringList {
                 "download cancel same", "download retry other", "download remove other", "upload retry same" }));
+    }
+
+    // A new state of the queue keeps the row of each task: progress moves in place, and a
+    // task that fails shows its new actions, none of the old.
+    void aTaskKeepsItsRowAcrossUpdates()
+    {
+        TransfersCard card;
+        card.resize(FloatingUploadPanel::kMaxWidth, 300);
+        card.show();
+        card.setTasks({ uploadTask("a", UploadStatus::uploading, 10, 100), uploadTask("b", UploadStatus::queued, 0, 1) });
+        const QList<TransferTaskTile*> before = card.findChildren<TransferTaskTile*>();
+        QCOMPARE(before.size(), 2);
+        const QPointer<QWidget> bar = before[0]->findChild<QWidget*>(QStringLiteral("taskProgressBar"));
+        QVERIFY(bar);
+
+        card.setTasks({ uploadTask("a", UploadStatus::uploading, 50, 100), uploadTask("b", UploadStatus::queued, 0, 1) });
+        QCOMPARE(card.findChildren<TransferTaskTile*>(), before);
+        QCOMPARE(before[0]->findChild<QWidget*>(QStringLiteral("taskProgressBar")), bar.data());
+        QVERIFY(before[0]->findChild<QLabel*>(QStringLiteral("taskSubtitle"))->toolTip().contains(QStringLiteral("50 %")));
+
+        card.setTasks({ uploadTask("b", UploadStatus::queued, 0, 1), uploadTask("a", UploadStatus::failed, 50, 100) });
+        const QList<TransferTaskTile*> after = card.findChildren<TransferTaskTile*>();
+        QCOMPARE(after, (QList<TransferTaskTile*> { before[1], before[0] }));
+        QCOMPARE(actionTooltips(before[0]), (QStringList { QStringLiteral("Réessayer"), QStringLiteral("Supprimer de la file") }));
+        QVERIFY(!before[0]->findChild<QWidget*>(QStringLiteral("taskProgressBar")));
+
+        card.setTasks({ uploadTask("a", UploadStatus::failed, 50, 100) });
+        QCOMPARE(card.findChildren<TransferTaskTile*>(), QList<TransferTaskTile*> { before[0] });
     }
 
     void namesArePlainText()

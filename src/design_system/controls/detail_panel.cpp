@@ -1,6 +1,7 @@
 #include "design_system/controls/detail_panel.h"
 
 #include "design_system/color/color_scheme.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -99,14 +100,6 @@ private:
     QColor m_color;
 };
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
 } // namespace
 
 DetailPanel::DetailPanel(QWidget* parent)
@@ -160,7 +153,7 @@ void DetailPanel::rebuild()
         auto* icon = new QLabel(m_body);
         icon->setPixmap(AppIcon::pixmap(AppIconGlyph::InfoOutline, 36, colors.onSurfaceVariant, devicePixelRatioF()));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* message = plainLabel(*m_content.emptyMessage,
+        auto* message = new TextLabel(*m_content.emptyMessage,
             theme.text().bodyMedium.withPixelSize(13).withColor(colors.onSurfaceVariant), m_body);
         message->setObjectName(QStringLiteral("detailPanelMessage"));
         message->setAlignment(Qt::AlignCenter);
@@ -183,7 +176,7 @@ void DetailPanel::rebuild()
     column->setSpacing(0);
     column->addWidget(new DetailIconBox(m_content.icon, m_content.iconColor, inner));
     column->addSpacing(16);
-    auto* title = plainLabel(m_content.title, theme.text().titleMedium.withWeight(600), inner);
+    auto* title = new TextLabel(m_content.title, theme.text().titleMedium.withWeight(600), inner);
     title->setObjectName(QStringLiteral("detailPanelTitle"));
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
@@ -192,7 +185,7 @@ void DetailPanel::rebuild()
     if (m_content.subtitle) {
         column->addSpacing(4);
         auto* subtitle
-            = plainLabel(*m_content.subtitle, theme.text().bodySmall.withColor(colors.onSurfaceVariant), inner);
+            = new TextLabel(*m_content.subtitle, theme.text().bodySmall.withColor(colors.onSurfaceVariant), inner);
         subtitle->setObjectName(QStringLiteral("detailPanelSubtitle"));
         subtitle->setAlignment(Qt::AlignHCenter);
         subtitle->setWordWrap(true);
@@ -212,7 +205,7 @@ void DetailPanel::rebuild()
     }
     if (!m_content.rows.isEmpty()) {
         column->addSpacing(24);
-        auto* heading = plainLabel(QStringLiteral("INFORMATIONS"),
+        auto* heading = new TextLabel(QStringLiteral("INFORMATIONS"),
             theme.text().labelSmall.withLetterSpacing(0.8).withWeight(600).withColor(colors.onSurfaceVariant), inner);
         column->addWidget(heading);
         column->addSpacing(8);
@@ -226,10 +219,10 @@ void DetailPanel::rebuild()
             auto* icon = new QLabel(line);
             icon->setPixmap(AppIcon::pixmap(row.icon, 14, colors.onSurfaceVariant, devicePixelRatioF()));
             layout->addWidget(icon, 0, Qt::AlignTop);
-            auto* label = plainLabel(row.label, theme.text().bodySmall.withColor(colors.onSurfaceVariant), line);
+            auto* label = new TextLabel(row.label, theme.text().bodySmall.withColor(colors.onSurfaceVariant), line);
             label->setFixedWidth(90);
             layout->addWidget(label, 0, Qt::AlignTop);
-            auto* value = plainLabel(row.value, theme.text().bodySmall.withColor(colors.onSurface), line);
+            auto* value = new TextLabel(row.value, theme.text().bodySmall.withColor(colors.onSurface), line);
             value->setObjectName(QStringLiteral("detailRowValue"));
             value->setWordWrap(true);
             layout->addWidget(value, 1, Qt::AlignTop);

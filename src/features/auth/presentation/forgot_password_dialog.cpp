@@ -4,6 +4,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "features/auth/domain/password_reset_requester.h"
 #include "features/auth/presentation/login_validators.h"
@@ -21,16 +22,6 @@ namespace {
 
 const QString kSendFailed = QStringLiteral("Impossible d'envoyer la demande pour le moment.");
 
-QLabel* bodyLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    const AppTheme theme = AppTheme::of(parent);
-    theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant).applyTo(label);
-    return label;
-}
-
 } // namespace
 
 ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, const QString& email, QWidget* parent)
@@ -41,9 +32,11 @@ ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, co
     auto* formLayout = new QVBoxLayout(m_formView);
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(12);
-    formLayout->addWidget(bodyLabel(
+    auto* intro = new TextLabel(
         QStringLiteral("Saisissez l'adresse e-mail de votre compte : un lien de réinitialisation lui sera envoyé."),
-        m_formView));
+        TextLevel::bodyMedium, TextTone::variant, m_formView);
+    intro->setWordWrap(true);
+    formLayout->addWidget(intro);
     m_email = new AppTextField(AppTextFieldVariant::Email, m_formView);
     m_email->setLabel(QStringLiteral("Email"));
     m_email->setPrefixIcon(AppIconGlyph::Mail);
@@ -61,9 +54,11 @@ ForgotPasswordForm::ForgotPasswordForm(PasswordResetRequester& passwordReset, co
     m_error->setVisible(false);
     formLayout->addWidget(m_error);
 
-    m_sentView = bodyLabel(QStringLiteral("Si un compte est associé à cette adresse, un e-mail de réinitialisation vient "
-                                          "de lui être envoyé. Pensez à vérifier votre dossier de courrier indésirable."),
-                           this);
+    m_sentView = new TextLabel(QStringLiteral("Si un compte est associé à cette adresse, un e-mail de réinitialisation "
+                                              "vient de lui être envoyé. Pensez à vérifier votre dossier de courrier "
+                                              "indésirable."),
+        TextLevel::bodyMedium, TextTone::variant, this);
+    m_sentView->setWordWrap(true);
     m_sentView->setObjectName(QStringLiteral("forgotPasswordSent"));
     m_sentView->setVisible(false);
 

@@ -6,6 +6,7 @@
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -29,14 +30,6 @@
 namespace korvane {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The form is centred in its column, so the layout gives it its preferred width while it
 // reckons heights for the column's full width: a wrapped error text then got the height
@@ -75,7 +68,8 @@ QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
     row->setSpacing(12);
     auto* icon = new QLabel(line);
     icon->setPixmap(AppIcon::pixmap(glyph, 20, Qt::white, parent->devicePixelRatioF()));
-    auto* label = plainLabel(text, line);
+    auto* label = new TextLabel(text, line);
+    label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 230));
     label->setPalette(palette);
@@ -108,10 +102,12 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     m_wideColumnLayout = new QVBoxLayout(m_wideColumn);
     m_wideColumnLayout->setContentsMargins(0, 0, 0, 0);
     m_wideColumnLayout->setSpacing(8);
-    auto* title = plainLabel(QStringLiteral("Connexion"), m_wideColumn);
-    AppTheme::of(this).text().headlineSmall.withWeight(700).applyTo(title);
-    auto* subtitle = plainLabel(QStringLiteral("Accédez à votre espace Korvane."), m_wideColumn);
-    DriveTypography::authTagline(this).applyTo(subtitle);
+    auto* title = new TextLabel(
+        QStringLiteral("Connexion"), AppTheme::of(this).text().headlineSmall.withWeight(700), m_wideColumn);
+    title->setWordWrap(true);
+    auto* subtitle = new TextLabel(
+        QStringLiteral("Accédez à votre espace Korvane."), DriveTypography::authTagline(this), m_wideColumn);
+    subtitle->setWordWrap(true);
     m_wideColumnLayout->addWidget(title);
     m_wideColumnLayout->addWidget(subtitle);
     m_wideColumnLayout->addSpacing(20);
@@ -125,12 +121,12 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_cardLayout->setSpacing(8);
     m_cardLayout->addWidget(new BrandMark(72, false, cardInner), 0, Qt::AlignHCenter);
-    auto* cardName = plainLabel(brand::productName, cardInner);
+    auto* cardName = new TextLabel(brand::productName, DriveTypography::authHero(this), cardInner);
+    cardName->setWordWrap(true);
     cardName->setAlignment(Qt::AlignCenter);
-    DriveTypography::authHero(this).applyTo(cardName);
-    auto* cardTagline = plainLabel(brand::tagline, cardInner);
+    auto* cardTagline = new TextLabel(brand::tagline, DriveTypography::authTagline(this), cardInner);
+    cardTagline->setWordWrap(true);
     cardTagline->setAlignment(Qt::AlignCenter);
-    DriveTypography::authTagline(this).applyTo(cardTagline);
     m_cardLayout->addWidget(cardName);
     m_cardLayout->addWidget(cardTagline);
     m_cardLayout->addSpacing(16);
@@ -186,10 +182,12 @@ QWidget* LoginPage::buildBrandPane()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new BrandMark(64, false, column), 0, Qt::AlignLeft);
-    auto* name = plainLabel(brand::productName, column);
-    DriveTypography::authHero(this).withColor(Qt::white).withWeight(700).applyTo(name);
-    auto* tagline = plainLabel(brand::tagline, column);
-    DriveTypography::authTagline(this).withColor(QColor(255, 255, 255, 220)).applyTo(tagline);
+    auto* name = new TextLabel(
+        brand::productName, DriveTypography::authHero(this).withColor(Qt::white).withWeight(700), column);
+    name->setWordWrap(true);
+    auto* tagline = new TextLabel(
+        brand::tagline, DriveTypography::authTagline(this).withColor(QColor(255, 255, 255, 220)), column);
+    tagline->setWordWrap(true);
     layout->addWidget(name);
     layout->addWidget(tagline);
     layout->addSpacing(16);
@@ -269,10 +267,11 @@ QWidget* LoginPage::buildForm()
                                   .arg(theme.colors().errorContainer.name(), theme.colors().onErrorContainer.name()));
     m_errorBox->setVisible(false);
 
-    auto* closing = plainLabel(QStringLiteral("Mot de passe oublié ou pas encore de compte ?\n"
-                                              "Contactez votre administrateur Korvane."), form);
+    auto* closing = new TextLabel(QStringLiteral("Mot de passe oublié ou pas encore de compte ?\n"
+                                                 "Contactez votre administrateur Korvane."),
+        theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant), form);
+    closing->setWordWrap(true);
     closing->setAlignment(Qt::AlignCenter);
-    theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant).applyTo(closing);
 
     layout->addWidget(m_email);
     layout->addWidget(m_password);

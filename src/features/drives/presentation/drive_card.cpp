@@ -1,6 +1,7 @@
 #include "features/drives/presentation/drive_card.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/controls/divider.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -29,23 +30,6 @@ const QString& unavailablePreviewText()
     static const QString text = QStringLiteral("Aperçu indisponible");
     return text;
 }
-
-// A one-pixel rule in the outline-variant colour of the theme in force.
-class CardDivider : public QWidget {
-public:
-    explicit CardDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
-    }
-};
 
 // Two equal columns: each cell is half the width less half the gap.
 QGridLayout* twoColumnGrid(QWidget* owner)
@@ -79,7 +63,7 @@ DriveCard::DriveCard(const Drive& drive, Actions actions, QWidget* parent)
         glyph, m_drive.name, [this] { open(); }, body);
     m_header->setObjectName(QStringLiteral("driveCardHeader"));
     column->addWidget(m_header);
-    column->addWidget(new CardDivider(body));
+    column->addWidget(new Divider(body));
 
     auto* previewArea = new QWidget(body);
     m_previewLayout = new QVBoxLayout(previewArea);

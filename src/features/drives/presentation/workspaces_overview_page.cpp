@@ -4,6 +4,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
@@ -31,14 +32,6 @@ namespace {
 
 constexpr int kTopBarHeight = 64;
 constexpr int kTopBarButtonSide = 40;
-
-QLabel* overviewLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
 
 QWidget* centredSpinner()
 {
@@ -104,8 +97,9 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
     } else {
         row->addSpacing(kContentMargin - 12);
     }
-    row->addWidget(overviewLabel(QStringLiteral("Espaces de travail"), bar,
-        [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); }));
+    row->addWidget(new TextLabel(
+        QStringLiteral("Espaces de travail"),
+        [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); }, bar));
     row->addStretch(1);
     if (m_deps.session) {
         m_avatar = new AppAvatar(QString(), AppAvatarSize::Sm, bar);
@@ -177,8 +171,9 @@ QWidget* WorkspacesOverviewPage::buildGrid(const QList<Drive>& drives)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kContentMargin, 8, kContentMargin, kContentMargin);
     column->setSpacing(kGridSpacing);
-    column->addWidget(overviewLabel(QStringLiteral("Vos espaces de travail"), content,
-        [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); }));
+    column->addWidget(new TextLabel(
+        QStringLiteral("Vos espaces de travail"),
+        [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); }, content));
     m_grid = new QGridLayout;
     m_grid->setSpacing(kGridSpacing);
     column->addLayout(m_grid);

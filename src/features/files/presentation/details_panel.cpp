@@ -4,6 +4,9 @@
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/divider.h"
+#include "design_system/controls/icon_label.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
@@ -32,22 +35,6 @@ namespace korvane {
 namespace {
 
 const QString kNoDetailValue = QStringLiteral("—");
-
-QLabel* panelLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-QLabel* iconLabel(AppIconGlyph glyph, int size, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppIcon::pixmap(glyph, size, color, parent ? parent->devicePixelRatioF() : 1.0));
-    label->setFixedSize(size, size);
-    return label;
-}
 
 // The owner's initial on a disc, or a neutral person icon when there is no label.
 class OwnerBadgeView : public QWidget {
@@ -225,12 +212,7 @@ DetailsPanel::DetailsPanel(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(AppTheme::of(this).colors().outlineVariant.name()));
-    column->addWidget(divider);
+    column->addWidget(new Divider(this));
     if (m_input.item)
         column->addWidget(buildTabs(), 1);
     else if (m_input.selectedItems.size() > 1)
@@ -254,11 +236,11 @@ QWidget* DetailsPanel::buildHeader()
     row->setSpacing(8);
     if (m_input.item) {
         const DriveItem& item = *m_input.item;
-        row->addWidget(
-            iconLabel(fileIconFor(item), 20, item.isFolder() ? folderColor(colors) : colors.onSurfaceVariant, header));
+        row->addWidget(new IconLabel(
+            fileIconFor(item), 20, item.isFolder() ? folderColor(colors) : colors.onSurfaceVariant, header));
     }
     auto* title
-        = panelLabel(m_input.item ? m_input.item->name : QStringLiteral("Details"), theme.text().titleSmall, header);
+        = new TextLabel(m_input.item ? m_input.item->name : QStringLiteral("Details"), theme.text().titleSmall, header);
     title->setObjectName(QStringLiteral("detailsTitle"));
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -343,9 +325,9 @@ QWidget* DetailsPanel::buildInfoTab()
               auto* layout = new QHBoxLayout(row);
               layout->setContentsMargins(0, 0, 0, 0);
               layout->setSpacing(8);
-              layout->addWidget(iconLabel(icon, 16, colors.onSurfaceVariant, row));
-              layout->addWidget(panelLabel(label, theme.text().bodySmall.withColor(colors.onSurfaceVariant), row));
-              auto* shown = panelLabel(value, theme.text().bodySmall, row);
+              layout->addWidget(new IconLabel(icon, 16, colors.onSurfaceVariant, row));
+              layout->addWidget(new TextLabel(label, theme.text().bodySmall.withColor(colors.onSurfaceVariant), row));
+              auto* shown = new TextLabel(value, theme.text().bodySmall, row);
               shown->setObjectName(QStringLiteral("infoValue"));
               shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
               shown->setMinimumWidth(1);
@@ -394,11 +376,11 @@ QWidget* DetailsPanel::buildPreviewTab()
         return tab;
     }
     const QColor muted = DriveTextLevels::muted(colors);
-    column->addWidget(iconLabel(fileIconFor(item), 40, muted, tab), 0, Qt::AlignHCenter);
+    column->addWidget(new IconLabel(fileIconFor(item), 40, muted, tab), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     const bool pdf = !item.isFolder() && mime == u"application/pdf";
     auto* caption
-        = panelLabel(pdf ? QStringLiteral("Document PDF") : QStringLiteral("Apercu non disponible pour ce type"),
+        = new TextLabel(pdf ? QStringLiteral("Document PDF") : QStringLiteral("Apercu non disponible pour ce type"),
             theme.text().bodySmall.withColor(muted), tab);
     caption->setObjectName(QStringLiteral("previewCaption"));
     caption->setAlignment(Qt::AlignCenter);
@@ -429,7 +411,8 @@ QWidget* DetailsPanel::buildNotice(const QString& title, const QString& message)
     auto* column = new QVBoxLayout(notice);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch(1);
-    auto* text = panelLabel(message, theme.text().bodySmall.withColor(DriveTextLevels::muted(theme.colors())), notice);
+    auto* text
+        = new TextLabel(message, theme.text().bodySmall.withColor(DriveTextLevels::muted(theme.colors())), notice);
     text->setObjectName(QStringLiteral("detailsNoticeText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -448,14 +431,14 @@ QWidget* DetailsPanel::buildSummary()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(iconLabel(AppIconGlyph::Checklist, 40, colors.primary, summary), 0, Qt::AlignHCenter);
-    auto* count = panelLabel(
+    column->addWidget(new IconLabel(AppIconGlyph::Checklist, 40, colors.primary, summary), 0, Qt::AlignHCenter);
+    auto* count = new TextLabel(
         details_panel::selectionCountText(m_input.selectedItems), theme.text().bodyMedium.withWeight(600), summary);
     count->setObjectName(QStringLiteral("selectionCount"));
     count->setAlignment(Qt::AlignCenter);
     column->addWidget(count);
     const details_panel::SelectionTotals totals = details_panel::selectionTotals(m_input.selectedItems);
-    auto* size = panelLabel(QStringLiteral("Taille totale : ") + formatBytes(totals.fileBytes)
+    auto* size = new TextLabel(QStringLiteral("Taille totale : ") + formatBytes(totals.fileBytes)
             + details_panel::foldersLeftOutText(totals.folders),
         theme.text().bodySmall.withColor(colors.onSurfaceVariant), summary);
     size->setObjectName(QStringLiteral("selectionSize"));
@@ -472,7 +455,7 @@ QWidget* DetailsPanel::buildPlaceholder()
     auto* holder = new QWidget(this);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(24, 24, 24, 24);
-    auto* text = panelLabel(QStringLiteral("Selectionnez un element pour voir ses details"),
+    auto* text = new TextLabel(QStringLiteral("Selectionnez un element pour voir ses details"),
         theme.text().bodyMedium.withColor(DriveTextLevels::muted(theme.colors())), holder);
     text->setObjectName(QStringLiteral("detailsPlaceholder"));
     text->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "core/common/fire_and_forget.h"
 #include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -20,15 +21,6 @@
 namespace korvane {
 
 namespace {
-
-QLabel* selectorLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
 
 } // namespace
 
@@ -99,11 +91,14 @@ QWidget* DriveSelector::buildList()
     auto* list = new QVBoxLayout(column);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    list->addWidget(selectorLabel(
-        QStringLiteral("Mes drives"), column, [](const AppTheme& theme) { return theme.text().headlineSmall; }));
+    auto* title = new TextLabel(QStringLiteral("Mes drives"), TextLevel::headlineSmall, TextTone::standard, column);
+    title->setWordWrap(true);
+    list->addWidget(title);
     list->addSpacing(8);
-    list->addWidget(selectorLabel(QStringLiteral("Choisissez le drive a ouvrir."), column,
-        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); }));
+    auto* hint = new TextLabel(
+        QStringLiteral("Choisissez le drive a ouvrir."), TextLevel::bodyMedium, TextTone::variant, column);
+    hint->setWordWrap(true);
+    list->addWidget(hint);
     list->addSpacing(16);
     for (qsizetype i = 0; i < drives.size(); ++i) {
         if (i > 0)

@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -49,15 +50,6 @@ private:
     QLabel* m_label;
 };
 
-QLabel* manualFormLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
-
 } // namespace
 
 DriveSelectorManual::DriveSelectorManual(const QString& message, const QString& initialId, QWidget* parent)
@@ -73,11 +65,15 @@ DriveSelectorManual::DriveSelectorManual(const QString& message, const QString& 
     column->setSpacing(0);
     column->addWidget(new DriveSelectorWarning(message, form));
     column->addSpacing(16);
-    column->addWidget(manualFormLabel(QStringLiteral("Selectionnez un drive (saisie manuelle)"), form,
-        [](const AppTheme& theme) { return theme.text().titleLarge; }));
+    auto* title = new TextLabel(
+        QStringLiteral("Selectionnez un drive (saisie manuelle)"), TextLevel::titleLarge, TextTone::standard, form);
+    title->setWordWrap(true);
+    column->addWidget(title);
     column->addSpacing(8);
-    column->addWidget(manualFormLabel(QStringLiteral("Collez ici l'UUID du drive a ouvrir."), form,
-        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); }));
+    auto* hint = new TextLabel(
+        QStringLiteral("Collez ici l'UUID du drive a ouvrir."), TextLevel::bodyMedium, TextTone::variant, form);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
     column->addSpacing(16);
     m_field = new AppTextField(AppTextFieldVariant::Text, form);
     m_field->setObjectName(QStringLiteral("driveIdField"));

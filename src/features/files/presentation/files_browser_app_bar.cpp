@@ -1,6 +1,7 @@
 #include "features/files/presentation/files_browser_app_bar.h"
 
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -18,14 +19,6 @@
 namespace korvane {
 
 namespace {
-
-QLabel* appBarLabel(QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(QString(), parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
 
 AppIconButton* appBarButton(AppIconGlyph glyph, int size, const QString& name, const QString& tip, QWidget* parent)
 {
@@ -74,8 +67,8 @@ QWidget* FilesBrowserAppBar::buildDefaultBar()
     m_upButton->setAccessibleName(QStringLiteral("Retour"));
     connect(m_upButton, &QAbstractButton::clicked, this, [this] { m_sources.browser.add(NavigateUp {}); });
     row->addWidget(m_upButton);
-    m_driveTitle
-        = appBarLabel(m_defaultBar, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); });
+    m_driveTitle = new TextLabel(
+        QString(), [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); }, m_defaultBar);
     m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
     row->addSpacing(4);
     row->addWidget(m_driveTitle, 1);
@@ -112,9 +105,12 @@ QWidget* FilesBrowserAppBar::buildSelectionBar()
     close->setAccessibleName(QStringLiteral("Quitter la sélection"));
     connect(close, &QAbstractButton::clicked, this, [this] { m_sources.selection.clear(); });
     row->addWidget(close);
-    m_selectionTitle = appBarLabel(m_selectionBar, [](const AppTheme& theme) {
-        return theme.text().titleMedium.withWeight(600).withColor(theme.colors().onPrimaryContainer);
-    });
+    m_selectionTitle = new TextLabel(
+        QString(),
+        [](const AppTheme& theme) {
+            return theme.text().titleMedium.withWeight(600).withColor(theme.colors().onPrimaryContainer);
+        },
+        m_selectionBar);
     m_selectionTitle->setObjectName(QStringLiteral("selectionTitle"));
     row->addWidget(m_selectionTitle, 1);
     FilesBrowserActions* actions = &m_sources.actions;

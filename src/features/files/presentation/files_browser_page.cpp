@@ -5,6 +5,7 @@
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/desktop/drop_zone.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
@@ -19,13 +20,13 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
-#include "features/files/domain/file_filter_engine.h"
-#include "features/files/domain/file_type_filter.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/domain/file_filter_engine.h"
+#include "features/files/domain/file_type_filter.h"
 #include "features/files/presentation/action_menu_popup.h"
 #include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/drive_selector.h"
@@ -60,14 +61,6 @@
 namespace korvane {
 
 namespace {
-
-QLabel* pageLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
 
 // The chosen categories by their names in the sidebar, in the sidebar's order.
 QString categoryNames(const QSet<FileTypeFilter>& categories)
@@ -383,8 +376,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_folderToggle = new SectionViewToggle(m_deps.viewMode, m_folderHeader);
     navigation->addWidget(m_folderToggle);
     folder->addLayout(navigation);
-    m_folderTitle = pageLabel(
-        QString(), m_folderHeader, [](const AppTheme& theme) { return theme.text().headlineSmall.withWeight(700); });
+    m_folderTitle = new TextLabel(
+        QString(), [](const AppTheme& theme) { return theme.text().headlineSmall.withWeight(700); }, m_folderHeader);
     m_folderTitle->setObjectName(QStringLiteral("folderTitle"));
     m_folderTitle->setMinimumWidth(1);
     folder->addWidget(m_folderTitle);
@@ -420,8 +413,9 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     connect(m_rootHistory, &NavHistoryButtons::forwardRequested, this,
         [this] { m_deps.browser.add(NavForwardRequested {}); });
     root->addWidget(m_rootHistory);
-    auto* allFiles = pageLabel(QStringLiteral("Tous les fichiers"), m_rootHeader,
-        [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
+    auto* allFiles = new TextLabel(
+        QStringLiteral("Tous les fichiers"),
+        [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); }, m_rootHeader);
     allFiles->setObjectName(QStringLiteral("allFilesTitle"));
     m_allFilesTitle = allFiles;
     root->addWidget(allFiles);

@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_details_dock.h"
 
+#include "design_system/controls/divider.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/application/selection_cubit.h"
@@ -10,26 +11,6 @@
 
 namespace korvane {
 
-namespace {
-
-class DockDivider : public QWidget {
-public:
-    explicit DockDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(1);
-    }
-
-private:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
-    }
-};
-
-} // namespace
-
 FilesDetailsDock::FilesDetailsDock(Sources sources, QWidget* parent)
     : QWidget(parent)
     , m_sources(std::move(sources))
@@ -38,7 +19,7 @@ FilesDetailsDock::FilesDetailsDock(Sources sources, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new DockDivider(this));
+    row->addWidget(new Divider(Qt::Vertical, this));
     connect(&m_sources.selection, &StateHolderBase::stateChanged, this, &FilesDetailsDock::render);
     updateVisibility();
 }

@@ -3,6 +3,7 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/text_style_binding.h"
@@ -18,14 +19,6 @@
 namespace korvane {
 
 namespace {
-
-QLabel* helpLabel(const QString& text, QWidget* parent, TextStyleBinding::StyleOf style)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
 
 // The keys of one entry, in a monospace face on a tinted background.
 class HelpKeysLabel : public QLabel {
@@ -99,8 +92,9 @@ AppDialog* KeyboardShortcutsHelpDialog::show(QWidget* context)
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(6);
     for (const Section& section : sections()) {
-        auto* title = helpLabel(section.title.toUpper(), body,
-            [](const AppTheme& theme) { return theme.text().labelLarge.withWeight(700).withLetterSpacing(1.0); });
+        auto* title = new TextLabel(
+            section.title.toUpper(),
+            [](const AppTheme& theme) { return theme.text().labelLarge.withWeight(700).withLetterSpacing(1.0); }, body);
         column->addSpacing(6);
         column->addWidget(title);
         auto* divider = new QFrame(body);
@@ -114,18 +108,17 @@ AppDialog* KeyboardShortcutsHelpDialog::show(QWidget* context)
         int row = 0;
         for (const Entry& entry : section.entries) {
             grid->addWidget(new HelpKeysLabel(entry.keys, body), row, 0, Qt::AlignLeft);
-            grid->addWidget(
-                helpLabel(entry.description, body, [](const AppTheme& theme) { return theme.text().bodyMedium; }), row,
-                1);
+            grid->addWidget(new TextLabel(entry.description, TextLevel::bodyMedium, TextTone::standard, body), row, 1);
             ++row;
         }
         grid->setColumnStretch(1, 1);
         column->addLayout(grid);
     }
     column->addSpacing(8);
-    column->addWidget(helpLabel(QStringLiteral("Mac : Cmd remplace Ctrl."), body, [](const AppTheme& theme) {
-        return theme.text().bodySmall.withColor(DriveTextLevels::muted(theme.colors()));
-    }));
+    column->addWidget(new TextLabel(
+        QStringLiteral("Mac : Cmd remplace Ctrl."),
+        [](const AppTheme& theme) { return theme.text().bodySmall.withColor(DriveTextLevels::muted(theme.colors())); },
+        body));
     content->setWidget(body);
     content->setMinimumHeight(std::min(480, body->sizeHint().height()));
     return AppDialog::open(context, QStringLiteral("Raccourcis clavier"), content, [](AppDialog* dialog) {

@@ -51,6 +51,18 @@ PinnedListRow::PinnedListRow(const PinnedItemDetail& item, QWidget* parent)
     row->addWidget(m_trailing, 0, Qt::AlignVCenter);
 }
 
+void PinnedListRow::setItem(const PinnedItemDetail& item)
+{
+    if (item == m_item)
+        return;
+    m_item = item;
+    setAccessibleName(item.displayName());
+    setToolTip(item.displayName());
+    setCursor(item.isFolder ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setFocusPolicy(item.isFolder ? Qt::NoFocus : Qt::TabFocus);
+    update();
+}
+
 QSize PinnedListRow::sizeHint() const
 {
     return { 480, kHeight };

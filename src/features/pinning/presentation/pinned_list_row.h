@@ -25,6 +25,7 @@ public:
     explicit PinnedListRow(const PinnedItemDetail& item, QWidget* parent = nullptr);
 
     const PinnedItemDetail& item() const { return m_item; }
+    void setItem(const PinnedItemDetail& item);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include "features/pinning/presentation/pinned_page.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/error_state_view.h"
 #include "design_system/feedback/progress_ring.h"
@@ -24,23 +25,6 @@ namespace {
 
 constexpr int kPinnedTopBarHeight = 64;
 constexpr int kPinnedSideMargin = 24;
-
-// The 1-pixel rule between two rows, in the theme's outline-variant colour.
-class PinnedRowDivider : public QWidget {
-public:
-    explicit PinnedRowDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
-    }
-};
 
 QWidget* pinnedSpinner(QWidget* parent)
 {
@@ -82,11 +66,10 @@ PinnedPage::PinnedPage(PinningService& service, CachedCopyOpener& opener, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    m_rows = new QVBoxLayout(content);
+    m_rows = new RowListHost(scroll);
     m_rows->setContentsMargins(kPinnedSideMargin - 16, 8, kPinnedSideMargin - 16, 8);
-    m_rows->setSpacing(0);
-    scroll->setWidget(content);
+    m_rows->setSeparated(true);
+    scroll->setWidget(m_rows);
     m_list = scroll;
     m_body->addWidget(m_loading);
     m_body->addWidget(m_empty);
@@ -140,25 +123,25 @@ void PinnedPage::render()
 
 void PinnedPage::showItems(const std::vector<PinnedItemDetail>& items)
 {
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        if (QWidget* widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete old;
-    }
-    QWidget* content = m_rows->parentWidget();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            m_rows->addWidget(new PinnedRowDivider(content));
-        auto* row = new PinnedListRow(items[i], content);
-        const PinnedItemDetail item = items[i];
-        connect(row, &PinnedListRow::removeRequested, this, [this, item] { unpin(item); });
-        connect(row, &PinnedListRow::openRequested, this,
-            [this, item] { m_opener.openCachedById(this, item.displayName(), item.itemId); });
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
+    QList<std::pair<QString, PinnedItemDetail>> rows;
+    rows.reserve(qsizetype(items.size()));
+    for (const PinnedItemDetail& item : items)
+        rows.append({ item.itemId, item });
+    m_rows->setRows(
+        rows, [this](const PinnedItemDetail& item, QWidget* parent) { return createRow(item, parent); },
+        [](PinnedListRow* row, const PinnedItemDetail& item) { row->setItem(item); });
+}
+
+PinnedListRow* PinnedPage::createRow(const PinnedItemDetail& item, QWidget* parent)
+{
+    auto* row = new PinnedListRow(item, parent);
+    // The row's item of the moment: a kept row is told the newer one.
+    connect(row, &PinnedListRow::removeRequested, this, [this, row] { unpin(row->item()); });
+    connect(row, &PinnedListRow::openRequested, this, [this, row] {
+        const PinnedItemDetail item = row->item();
+        m_opener.openCachedById(this, item.displayName(), item.itemId);
+    });
+    return row;
 }
 
 void PinnedPage::unpin(const PinnedItemDetail& item)

@@ -4,12 +4,13 @@
 #include <memory>
 
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace korvane {
 
 class CachedCopyOpener;
 class PinnedCubit;
+class PinnedListRow;
+class RowListHost;
 class PinningService;
 struct PinnedItemDetail;
 
@@ -35,6 +36,7 @@ private:
     QWidget* buildTopBar();
     void render();
     void showItems(const std::vector<PinnedItemDetail>& items);
+    PinnedListRow* createRow(const PinnedItemDetail& item, QWidget* parent);
     void unpin(const PinnedItemDetail& item);
 
     std::unique_ptr<PinnedCubit> m_cubit;
@@ -44,7 +46,7 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_error = nullptr;
     QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    RowListHost* m_rows = nullptr;
 };
 
 } // namespace korvane

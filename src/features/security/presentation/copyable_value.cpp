@@ -2,10 +2,11 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/outlined_box.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/secret_clipboard.h"
 
 #include <QFontDatabase>
@@ -16,27 +17,6 @@
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-
-// The bordered box around the value.
-class ValueBox : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme colors = AppTheme::of(this).colors();
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
-
-} // namespace
 
 // A link is one long word: without break opportunities its label would be as wide as
 // the whole link and push the page's column past the window. Zero-width spaces after
@@ -64,13 +44,13 @@ CopyableValue::CopyableValue(const QString& label, const QString& shown, const Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(account_labels::muted(label, this));
+    column->addWidget(TextLabel::paragraph(label, TextLevel::bodySmall, TextTone::muted, this));
 
-    auto* box = new ValueBox(this);
+    auto* box = new OutlinedBox(this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 8, 6, 8);
     row->setSpacing(8);
-    m_value = account_labels::plain(wrappable(shown), box);
+    m_value = TextLabel::paragraph(wrappable(shown), box);
     m_value->setObjectName(QStringLiteral("copyableValueText"));
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_value->setWordWrap(true);

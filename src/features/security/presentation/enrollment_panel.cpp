@@ -2,7 +2,7 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
-#include "features/security/presentation/account_labels.h"
+#include "design_system/controls/text_label.h"
 #include "features/security/presentation/copyable_value.h"
 
 #include <QHBoxLayout>
@@ -20,10 +20,10 @@ EnrollmentPanel::EnrollmentPanel(const MfaEnrollment& enrollment, TimerSource* c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(account_labels::body(
+    column->addWidget(TextLabel::paragraph(
         QStringLiteral("Ajoutez ce compte dans votre application d'authentification (Google Authenticator, Authy, "
                        "FreeOTP...), puis saisissez le code affiché pour confirmer."),
-        this));
+        TextLevel::bodyMedium, TextTone::standard, this));
 
     auto* key = new CopyableValue(QStringLiteral("Clé de configuration"), enrollment.groupedSecret(), enrollment.secret,
         QStringLiteral("Clé copiée."), clipboardTimers, this);

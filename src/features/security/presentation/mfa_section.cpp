@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -11,7 +12,6 @@
 #include "error_views/show_error_snackbar.h"
 #include "features/security/application/mfa_cubit.h"
 #include "features/security/presentation/account_glyph.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/enrollment_panel.h"
 #include "features/security/presentation/recovery_codes_panel.h"
 #include "features/security/presentation/security_section_card.h"
@@ -149,9 +149,9 @@ QWidget* MfaSection::buildDisabledView()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(account_labels::body(QStringLiteral("Protégez votre compte même si votre mot de passe est "
+    row->addWidget(TextLabel::paragraph(QStringLiteral("Protégez votre compte même si votre mot de passe est "
                                                        "compromis, avec un code temporaire à six chiffres."),
-                       line),
+                       TextLevel::bodyMedium, TextTone::standard, line),
         1);
     m_activate = new AppButton(QStringLiteral("Activer"), AppButtonVariant::Primary, line);
     m_activate->setObjectName(QStringLiteral("mfaActivateButton"));
@@ -173,9 +173,9 @@ QWidget* MfaSection::buildEnabledView()
     auto* firstRow = new QHBoxLayout(first);
     firstRow->setContentsMargins(0, 0, 0, 0);
     firstRow->setSpacing(16);
-    firstRow->addWidget(account_labels::body(QStringLiteral("Un code temporaire vous sera demandé à chaque "
+    firstRow->addWidget(TextLabel::paragraph(QStringLiteral("Un code temporaire vous sera demandé à chaque "
                                                             "connexion, en plus de votre mot de passe."),
-                            first),
+                            TextLevel::bodyMedium, TextTone::standard, first),
         1);
     m_disable = new AppButton(QStringLiteral("Désactiver"), AppButtonVariant::Destructive, first);
     m_disable->setObjectName(QStringLiteral("mfaDisableButton"));
@@ -192,7 +192,7 @@ QWidget* MfaSection::buildEnabledView()
         AppIconGlyph::Key, 20, [](const ColorScheme& c) { return c.onSurfaceVariant; }, second);
     icon->setObjectName(QStringLiteral("recoveryIcon"));
     secondRow->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* text = account_labels::plain(QString(), second);
+    QLabel* text = TextLabel::paragraph(QString(), second);
     text->setObjectName(QStringLiteral("recoveryText"));
     secondRow->addWidget(text, 1);
     m_regenerate = new AppButton(QStringLiteral("Régénérer"), AppButtonVariant::Text, second);

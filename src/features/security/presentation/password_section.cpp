@@ -3,12 +3,12 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/security/application/password_change_cubit.h"
 #include "features/security/presentation/account_glyph.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/security_section_card.h"
 #include "features/security/presentation/security_table_row.h"
 
@@ -56,7 +56,7 @@ PasswordSection::PasswordSection(PasswordChangeCubit& cubit, QWidget* parent)
         new AccountGlyph(
             AppIconGlyph::ErrorOutline, 16, [](const ColorScheme& c) { return c.error; }, m_generalLine),
         0, Qt::AlignTop);
-    m_generalText = account_labels::plain(QString(), m_generalLine);
+    m_generalText = TextLabel::paragraph(QString(), m_generalLine);
     m_generalText->setObjectName(QStringLiteral("passwordGeneralErrorText"));
     TextStyleBinding::bind(
         m_generalText, [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); });

@@ -1,10 +1,11 @@
 #include "features/security/presentation/recovery_codes_panel.h"
 
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/outlined_box.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/secret_clipboard.h"
 
 #include <QFontDatabase>
@@ -21,22 +22,6 @@ namespace {
 
 constexpr int kCodeColumns = 4;
 
-class CodesBox : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme colors = AppTheme::of(this).colors();
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surfaceContainerLow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
-
 } // namespace
 
 RecoveryCodesPanel::RecoveryCodesPanel(const QStringList& codes, TimerSource* clipboardTimers, QWidget* parent)
@@ -46,21 +31,21 @@ RecoveryCodesPanel::RecoveryCodesPanel(const QStringList& codes, TimerSource* cl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* title = account_labels::plain(QStringLiteral("Codes de secours"), this);
+    QLabel* title = TextLabel::paragraph(QStringLiteral("Codes de secours"), this);
     TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(600); });
     column->addWidget(title);
-    column->addWidget(account_labels::body(
+    column->addWidget(TextLabel::paragraph(
         QStringLiteral("Chaque code n'est utilisable qu'une fois, à la place du code de votre application "
                        "d'authentification. Conservez-les en lieu sûr : ils ne seront JAMAIS réaffichés."),
-        this));
+        TextLevel::bodyMedium, TextTone::standard, this));
 
-    auto* box = new CodesBox(this);
+    auto* box = new OutlinedBox(this);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(8);
     for (qsizetype i = 0; i < codes.size(); ++i) {
-        QLabel* code = account_labels::plain(codes.at(i), box);
+        QLabel* code = TextLabel::paragraph(codes.at(i), box);
         code->setObjectName(QStringLiteral("recoveryCode"));
         code->setWordWrap(false);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

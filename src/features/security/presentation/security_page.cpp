@@ -3,13 +3,13 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/security/application/mfa_cubit.h"
 #include "features/security/application/password_change_cubit.h"
 #include "features/security/application/profile_cubit.h"
 #include "features/security/application/sessions_cubit.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/mfa_section.h"
 #include "features/security/presentation/password_section.h"
 #include "features/security/presentation/profile_section.h"
@@ -91,7 +91,7 @@ QWidget* SecurityPage::buildAppBar()
             m_deps.onBack();
     });
     row->addWidget(back);
-    QLabel* title = account_labels::plain(QStringLiteral("Sécurité"), bar);
+    QLabel* title = TextLabel::paragraph(QStringLiteral("Sécurité"), bar);
     title->setWordWrap(false);
     TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });
     row->addWidget(title, 1);

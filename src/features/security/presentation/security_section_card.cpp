@@ -1,9 +1,10 @@
 #include "features/security/presentation/security_section_card.h"
 
+#include "design_system/controls/divider.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
-#include "features/security/presentation/account_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,16 +69,16 @@ SecuritySectionCard::SecuritySectionCard(
     m_header->addWidget(new SectionBadge(icon, header), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel* titleLabel = account_labels::plain(title, header);
+    QLabel* titleLabel = TextLabel::paragraph(title, header);
     titleLabel->setObjectName(QStringLiteral("sectionTitle"));
     TextStyleBinding::bind(titleLabel, [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
-    QLabel* subtitleLabel = account_labels::muted(subtitle, header);
+    QLabel* subtitleLabel = TextLabel::paragraph(subtitle, TextLevel::bodySmall, TextTone::muted, header);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitleLabel);
     m_header->addLayout(titles, 1);
 
     m_column->addWidget(header);
-    m_column->addWidget(account_labels::divider(inner));
+    m_column->addWidget(new Divider(inner));
     setChild(inner);
 }
 

@@ -1,8 +1,7 @@
 #include "features/security/presentation/security_table_row.h"
 
-#include "features/security/presentation/account_labels.h"
+#include "design_system/controls/divider.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -19,7 +18,7 @@ SecurityTableRow::SecurityTableRow(QWidget* child, bool divider, QMargins insets
     paddedLayout->addWidget(child);
     layout->addWidget(padded);
     if (divider)
-        layout->addWidget(account_labels::divider(this));
+        layout->addWidget(new Divider(this));
 }
 
 } // namespace korvane

@@ -3,12 +3,12 @@
 #include "core/common/clock.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/security/application/relative_instant_fr.h"
 #include "features/security/presentation/account_glyph.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/eliding_label.h"
 #include "features/security/presentation/security_status_chip.h"
 
@@ -90,14 +90,15 @@ SessionRow::SessionRow(const ActiveSession& session, Revocation revocation, cons
     column->addLayout(titleLine);
     const QString activity = activityLine(session, now);
     if (!activity.isEmpty()) {
-        QLabel* meta = account_labels::muted(activity, this);
+        QLabel* meta = TextLabel::paragraph(activity, TextLevel::bodySmall, TextTone::muted, this);
         meta->setObjectName(QStringLiteral("sessionActivity"));
         meta->setWordWrap(false);
         column->addWidget(meta);
     }
     if (session.expiresAt) {
         QLabel* expiry
-            = account_labels::muted(QStringLiteral("Expire ") + formatRelativeInstantFr(*session.expiresAt, now), this);
+            = TextLabel::paragraph(QStringLiteral("Expire ") + formatRelativeInstantFr(*session.expiresAt, now),
+                TextLevel::bodySmall, TextTone::muted, this);
         expiry->setObjectName(QStringLiteral("sessionExpiry"));
         column->addWidget(expiry);
     }

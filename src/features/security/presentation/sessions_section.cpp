@@ -4,13 +4,13 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/divider.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/show_error_snackbar.h"
 #include "features/security/application/sessions_cubit.h"
-#include "features/security/presentation/account_labels.h"
 #include "features/security/presentation/security_section_card.h"
 #include "features/security/presentation/session_row.h"
 
@@ -137,10 +137,10 @@ QWidget* SessionsSection::buildList()
         connect(row, &SessionRow::revokeRequested, this, [this, session] { askRevoke(session); });
         column->addWidget(row);
         if (i + 1 < loaded.sessions.size())
-            column->addWidget(account_labels::divider(list));
+            column->addWidget(new Divider(list));
     }
     if (loaded.sessions.size() >= 2) {
-        column->addWidget(account_labels::divider(list));
+        column->addWidget(new Divider(list));
         auto* others = new AppButton(QStringLiteral("Déconnecter les autres appareils"), AppButtonVariant::Text, list);
         others->setObjectName(QStringLiteral("revokeOthersButton"));
         others->setLeadingIcon(AppIconGlyph::DeviceErase);

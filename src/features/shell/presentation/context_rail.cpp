@@ -5,6 +5,7 @@
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
@@ -28,14 +29,6 @@ namespace {
 
 const QString kSignOutLabel = QStringLiteral("Se déconnecter");
 const QString kSigningOutLabel = QStringLiteral("Déconnexion en cours…");
-
-QLabel* plainLabel(const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void setLabelLook(QLabel* label, int pixelSize, QFont::Weight weight, const QColor& colour)
 {
@@ -154,8 +147,10 @@ QWidget* ContextRail::buildUserCard()
     who->addWidget(m_avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = plainLabel(QStringLiteral("railUserName"), body);
-    m_role = plainLabel(QStringLiteral("railUserRole"), body);
+    m_name = new TextLabel(body);
+    m_name->setObjectName(QStringLiteral("railUserName"));
+    m_role = new TextLabel(body);
+    m_role->setObjectName(QStringLiteral("railUserRole"));
     texts->addWidget(m_name);
     texts->addWidget(m_role);
     who->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -48,6 +49,13 @@ public:
         setText(m_full);
     }
 
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setToolTip(m_full);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -58,21 +66,6 @@ protected:
 private:
     QString m_full;
 };
-
-QLabel* conflictTileText(const QString& text, const QString& objectName, QWidget* parent, bool secondary)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (secondary) {
-        TextStyleBinding::bind(label,
-            [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });
-    } else {
-        TextStyleBinding::bind(label, [](const AppTheme& theme) { return theme.text().bodyMedium; });
-    }
-    return label;
-}
 
 AppButton* conflictTileButton(const QString& label, const QString& objectName, QWidget* parent)
 {
@@ -121,29 +114,30 @@ std::optional<QString> ConflictTile::fingerprintLine(const ConflictView& conflic
 
 ConflictTile::ConflictTile(const ConflictView& conflict, QWidget* parent)
     : QWidget(parent)
+    , m_conflict(conflict)
 {
     setObjectName(QStringLiteral("conflictTile"));
     auto* column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(12);
     heading->addWidget(new ConflictTileIcon(this), 0, Qt::AlignVCenter);
-    auto* name = new ConflictTileName(conflict.name.value_or(conflict.itemId), this);
-    name->setObjectName(QStringLiteral("conflictName"));
-    TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(700); });
-    heading->addWidget(name, 1);
+    m_name = new ConflictTileName(conflict.name.value_or(conflict.itemId), this);
+    m_name->setObjectName(QStringLiteral("conflictName"));
+    TextStyleBinding::bind(m_name, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(700); });
+    heading->addWidget(m_name, 1);
     column->addLayout(heading);
 
-    column->addWidget(conflictTileText(kindLabel(conflict.kind), QStringLiteral("conflictKind"), this, false));
-    column->addWidget(conflictTileText(QStringLiteral("Détecté le ") + formatTime(conflict.createdAt),
-        QStringLiteral("conflictDetected"), this, true));
-    if (const std::optional<QString> metadata = metadataLine(conflict)) {
-        column->addWidget(conflictTileText(*metadata, QStringLiteral("conflictMetadata"), this, true));
-        if (const std::optional<QString> fingerprint = fingerprintLine(conflict))
-            column->addWidget(conflictTileText(*fingerprint, QStringLiteral("conflictFingerprint"), this, true));
-    }
+    m_kind = TextLabel::paragraph(kindLabel(conflict.kind), TextLevel::bodyMedium, TextTone::standard, this);
+    m_kind->setObjectName(QStringLiteral("conflictKind"));
+    column->addWidget(m_kind);
+    m_detected = TextLabel::paragraph(detectedLine(conflict), TextLevel::bodySmall, TextTone::variant, this);
+    m_detected->setObjectName(QStringLiteral("conflictDetected"));
+    column->addWidget(m_detected);
+    showDetailLines();
 
     column->addSpacing(8);
     auto* choices = new QHBoxLayout;
@@ -163,6 +157,48 @@ ConflictTile::ConflictTile(const ConflictView& conflict, QWidget* parent)
     connect(keepLocal, &QAbstractButton::clicked, this, &ConflictTile::keepLocalRequested);
     connect(keepRemote, &QAbstractButton::clicked, this, &ConflictTile::keepRemoteRequested);
     connect(keepBoth, &QAbstractButton::clicked, this, &ConflictTile::keepBothRequested);
+}
+
+void ConflictTile::setConflict(const ConflictView& conflict)
+{
+    if (conflict == m_conflict)
+        return;
+    m_conflict = conflict;
+    static_cast<ConflictTileName*>(m_name)->setFullText(conflict.name.value_or(conflict.itemId));
+    m_kind->setText(kindLabel(conflict.kind));
+    m_detected->setText(detectedLine(conflict));
+    showDetailLines();
+}
+
+QString ConflictTile::detectedLine(const ConflictView& conflict)
+{
+    return QStringLiteral("Détecté le ") + formatTime(conflict.createdAt);
+}
+
+// The metadata line, then the fingerprint under it, only when the cache knows them.
+void ConflictTile::showDetailLines()
+{
+    const std::optional<QString> metadata = metadataLine(m_conflict);
+    const std::optional<QString> fingerprint = metadata ? fingerprintLine(m_conflict) : std::nullopt;
+    const int below = m_column->indexOf(m_detected) + 1;
+    showDetailLine(m_metadata, metadata, QStringLiteral("conflictMetadata"), below);
+    showDetailLine(m_fingerprint, fingerprint, QStringLiteral("conflictFingerprint"), below + (m_metadata ? 1 : 0));
+}
+
+void ConflictTile::showDetailLine(QLabel*& line, const std::optional<QString>& text, const QString& name, int at)
+{
+    if (!text) {
+        delete line;
+        line = nullptr;
+        return;
+    }
+    if (!line) {
+        line = TextLabel::paragraph(*text, TextLevel::bodySmall, TextTone::variant, this);
+        line->setObjectName(name);
+        m_column->insertWidget(at, line);
+        return;
+    }
+    line->setText(*text);
 }
 
 } // namespace korvane

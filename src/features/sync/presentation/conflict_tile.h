@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+class QLabel;
+class QVBoxLayout;
+
 namespace korvane {
 
 // One pending conflict on the conflicts screen: the item, what happened, when it was
@@ -17,6 +20,10 @@ public:
     static inline const QString kKeepBothLabel = QStringLiteral("Garder les deux");
 
     explicit ConflictTile(const ConflictView& conflict, QWidget* parent = nullptr);
+
+    const ConflictView& conflict() const { return m_conflict; }
+    // Shows the newer state of the same conflict in place.
+    void setConflict(const ConflictView& conflict);
 
     // "Modifié des deux côtés" for "update_update", ...; an unknown kind as it is.
     static QString kindLabel(const QString& kind);
@@ -31,6 +38,19 @@ Q_SIGNALS:
     void keepLocalRequested();
     void keepRemoteRequested();
     void keepBothRequested();
+
+private:
+    static QString detectedLine(const ConflictView& conflict);
+    void showDetailLines();
+    void showDetailLine(QLabel*& line, const std::optional<QString>& text, const QString& name, int at);
+
+    ConflictView m_conflict;
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_kind = nullptr;
+    QLabel* m_detected = nullptr;
+    QLabel* m_metadata = nullptr;
+    QLabel* m_fingerprint = nullptr;
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -28,22 +29,6 @@ namespace {
 constexpr int kConflictsTopBarHeight = 64;
 constexpr int kConflictsSideMargin = 24;
 constexpr int kConflictsListMaxWidth = 760;
-
-class ConflictsDivider : public QWidget {
-public:
-    explicit ConflictsDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
-    }
-};
 
 class ConflictsErrorIcon : public QWidget {
 public:
@@ -106,11 +91,10 @@ ConflictsPage::ConflictsPage(
     auto* content = new QWidget(scroll);
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(kConflictsSideMargin - 16, 0, kConflictsSideMargin - 16, 8);
-    auto* rowsHost = new QWidget(content);
+    auto* rowsHost = new RowListHost(content);
     rowsHost->setMaximumWidth(kConflictsListMaxWidth);
-    m_rows = new QVBoxLayout(rowsHost);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    rowsHost->setSeparated(true);
+    m_rows = rowsHost;
     // The tiles take the width up to a readable maximum, centred beyond it.
     rowsHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centring->addStretch(0);
@@ -220,29 +204,28 @@ void ConflictsPage::render()
 
 void ConflictsPage::showConflicts(const std::vector<ConflictView>& conflicts)
 {
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        if (QWidget* widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete old;
-    }
-    QWidget* host = m_rows->parentWidget();
-    for (std::size_t i = 0; i < conflicts.size(); ++i) {
-        if (i > 0)
-            m_rows->addWidget(new ConflictsDivider(host));
-        auto* tile = new ConflictTile(conflicts[i], host);
-        const qint64 id = conflicts[i].id;
-        ConflictsCubit* cubit = m_cubit.get();
-        connect(tile, &ConflictTile::keepLocalRequested, this,
-            [cubit, id] { fireAndForget(cubit->keepLocal(id), QStringLiteral("résolution d'un conflit")); });
-        connect(tile, &ConflictTile::keepRemoteRequested, this,
-            [cubit, id] { fireAndForget(cubit->keepRemote(id), QStringLiteral("résolution d'un conflit")); });
-        connect(tile, &ConflictTile::keepBothRequested, this,
-            [cubit, id] { fireAndForget(cubit->keepBoth(id), QStringLiteral("résolution d'un conflit")); });
-        m_rows->addWidget(tile);
-    }
-    m_rows->addStretch(1);
+    QList<std::pair<QString, ConflictView>> rows;
+    rows.reserve(qsizetype(conflicts.size()));
+    for (const ConflictView& conflict : conflicts)
+        rows.append({ QString::number(conflict.id), conflict });
+    m_rows->setRows(
+        rows, [this](const ConflictView& conflict, QWidget* parent) { return createTile(conflict, parent); },
+        [](ConflictTile* tile, const ConflictView& conflict) { tile->setConflict(conflict); });
+}
+
+ConflictTile* ConflictsPage::createTile(const ConflictView& conflict, QWidget* parent)
+{
+    auto* tile = new ConflictTile(conflict, parent);
+    // The row stays with its key, the conflict's id: the id it asks for does not change.
+    const qint64 id = conflict.id;
+    ConflictsCubit* cubit = m_cubit.get();
+    connect(tile, &ConflictTile::keepLocalRequested, this,
+        [cubit, id] { fireAndForget(cubit->keepLocal(id), QStringLiteral("résolution d'un conflit")); });
+    connect(tile, &ConflictTile::keepRemoteRequested, this,
+        [cubit, id] { fireAndForget(cubit->keepRemote(id), QStringLiteral("résolution d'un conflit")); });
+    connect(tile, &ConflictTile::keepBothRequested, this,
+        [cubit, id] { fireAndForget(cubit->keepBoth(id), QStringLiteral("résolution d'un conflit")); });
+    return tile;
 }
 
 } // namespace korvane

@@ -6,13 +6,14 @@
 
 class QLabel;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace korvane {
 
 class AppDatabase;
 class ConflictDetector;
+class ConflictTile;
 class ConflictsCubit;
+class RowListHost;
 struct ConflictView;
 
 // The pending sync conflicts ("/conflicts"), newest first, each with its three choices.
@@ -37,6 +38,7 @@ private:
     QWidget* buildErrorView(QWidget* parent);
     void render();
     void showConflicts(const std::vector<ConflictView>& conflicts);
+    ConflictTile* createTile(const ConflictView& conflict, QWidget* parent);
     void load();
 
     std::unique_ptr<ConflictsCubit> m_cubit;
@@ -47,7 +49,7 @@ private:
     QLabel* m_errorDetail = nullptr;
     QWidget* m_list = nullptr;
     QLabel* m_resolutionError = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    RowListHost* m_rows = nullptr;
 };
 
 } // namespace korvane

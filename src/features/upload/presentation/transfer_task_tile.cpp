@@ -37,6 +37,14 @@ public:
     }
 
     QString fullText() const { return m_full; }
+    void setFullText(const QString& text)
+    {
+        if (text == m_full)
+            return;
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -63,6 +71,12 @@ using Status = TransferRow::Status;
 // value before the first bytes.
 class TransferStatusIcon : public QWidget {
 public:
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
     TransferStatusIcon(const TransferRow& row, QWidget* parent)
         : QWidget(parent)
         , m_status(row.status)
@@ -123,6 +137,12 @@ private:
 // bytes.
 class TransferProgressBar : public QWidget {
 public:
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
     TransferProgressBar(double progress, QWidget* parent)
         : QWidget(parent)
         , m_progress(progress)
@@ -221,37 +241,75 @@ TransferTaskTile::TransferTaskTile(const TransferRow& row, QWidget* parent)
 {
     setObjectName(
         row.kind == TransferRow::Kind::upload ? QStringLiteral("uploadTaskTile") : QStringLiteral("downloadTaskTile"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildContent();
+}
+
+void TransferTaskTile::setRow(const TransferRow& row)
+{
+    if (row == m_row)
+        return;
+    // Progress and texts change in place; a new status brings other parts (a bar, other
+    // buttons), and the first bytes turn the spinners into gauges.
+    const bool sameParts = row.status == m_row.status && (row.progress > 0) == (m_row.progress > 0);
+    m_row = row;
+    if (!sameParts) {
+        // Later, not now: the old buttons may be running the press that led here.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+        buildContent();
+        return;
+    }
+    static_cast<TransferStatusIcon*>(m_statusIcon)->setProgress(row.progress);
+    if (m_progressBar)
+        static_cast<TransferProgressBar*>(m_progressBar)->setProgress(row.progress);
+    static_cast<ElidingLabel*>(m_name)->setFullText(row.fileName);
+    static_cast<ElidingLabel*>(m_subtitle)->setFullText(row.subtitle);
+}
+
+void TransferTaskTile::buildContent()
+{
+    const TransferRow& row = m_row;
+    m_content = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_content);
     layout->setContentsMargins(16, 10, 8, 10);
     layout->setSpacing(12);
-    layout->addWidget(new TransferStatusIcon(row, this), 0, Qt::AlignVCenter);
+    m_statusIcon = new TransferStatusIcon(row, m_content);
+    layout->addWidget(m_statusIcon, 0, Qt::AlignVCenter);
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    nameRow->addWidget(new TransferDirectionMark(row.kind, this), 0, Qt::AlignVCenter);
-    auto* name = new ElidingLabel(row.fileName, this);
-    name->setObjectName(QStringLiteral("taskName"));
-    TextStyleBinding::bind(name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
-    nameRow->addWidget(name, 1);
+    nameRow->addWidget(new TransferDirectionMark(row.kind, m_content), 0, Qt::AlignVCenter);
+    m_name = new ElidingLabel(row.fileName, m_content);
+    m_name->setObjectName(QStringLiteral("taskName"));
+    TextStyleBinding::bind(
+        m_name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
+    nameRow->addWidget(m_name, 1);
     middle->addLayout(nameRow);
-    if (row.status == Status::running)
-        middle->addWidget(new TransferProgressBar(row.progress, this));
-    auto* subtitle = new ElidingLabel(row.subtitle, this);
-    subtitle->setObjectName(QStringLiteral("taskSubtitle"));
+    m_progressBar = nullptr;
+    if (row.status == Status::running) {
+        m_progressBar = new TransferProgressBar(row.progress, m_content);
+        middle->addWidget(m_progressBar);
+    }
+    m_subtitle = new ElidingLabel(row.subtitle, m_content);
+    m_subtitle->setObjectName(QStringLiteral("taskSubtitle"));
     const bool failed = row.status == Status::failed;
-    TextStyleBinding::bind(subtitle, [failed](const AppTheme& t) {
+    TextStyleBinding::bind(m_subtitle, [failed](const AppTheme& t) {
         return t.text().bodySmall.withColor(failed ? t.colors().error : t.colors().onSurfaceVariant);
     });
-    middle->addWidget(subtitle);
+    middle->addWidget(m_subtitle);
     layout->addLayout(middle, 1);
-    layout->addWidget(buildActions(), 0, Qt::AlignVCenter);
+    layout->addWidget(buildActions(m_content), 0, Qt::AlignVCenter);
+    this->layout()->addWidget(m_content);
 }
 
-QWidget* TransferTaskTile::buildActions()
+QWidget* TransferTaskTile::buildActions(QWidget* parent)
 {
-    auto* actions = new QWidget(this);
+    auto* actions = new QWidget(parent);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

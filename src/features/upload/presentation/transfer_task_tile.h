@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace korvane {
 
 // One task of the transfers panel: its status icon, its name, a thin progress bar while
@@ -18,6 +20,8 @@ public:
     explicit TransferTaskTile(const TransferRow& row, QWidget* parent = nullptr);
 
     const TransferRow& row() const { return m_row; }
+    // Shows the task's new state, keeping the row and what did not change.
+    void setRow(const TransferRow& row);
 
 Q_SIGNALS:
     void cancelRequested(const QString& taskId);
@@ -25,9 +29,15 @@ Q_SIGNALS:
     void removeRequested(const QString& taskId);
 
 private:
-    QWidget* buildActions();
+    void buildContent();
+    QWidget* buildActions(QWidget* parent);
 
     TransferRow m_row;
+    QWidget* m_content = nullptr;
+    QWidget* m_statusIcon = nullptr;
+    QWidget* m_progressBar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_subtitle = nullptr;
 };
 
 } // namespace korvane

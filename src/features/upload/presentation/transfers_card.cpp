@@ -2,6 +2,8 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/divider.h"
+#include "design_system/controls/row_list_host.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/upload/application/transfers_summary.h"
@@ -21,23 +23,6 @@ namespace {
 
 constexpr int kCardRadius = 12;
 
-// A 1-pixel line in the outline variant of the theme in force.
-class TransfersDivider : public QWidget {
-public:
-    explicit TransfersDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::of(this).colors().outlineVariant);
-    }
-};
-
 AppIconButton* headerIcon(AppIconGlyph glyph, const QString& name, const QString& tooltip, QWidget* parent)
 {
     auto* button = new AppIconButton(glyph, 18, parent);
@@ -51,14 +36,15 @@ AppIconButton* headerIcon(AppIconGlyph glyph, const QString& name, const QString
 } // namespace
 
 TransfersCard::TransfersCard(QWidget* parent)
-    : QWidget(parent)
+    : OutlinedBox(parent)
 {
+    setRadius(kCardRadius);
     setObjectName(QStringLiteral("transfersCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(new TransfersDivider(this));
+    column->addWidget(new Divider(this));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("transfersList"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -66,12 +52,10 @@ TransfersCard::TransfersCard(QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowsHost = new QWidget;
-    m_rowsHost->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(m_rowsHost);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_scroll->setWidget(m_rowsHost);
+    m_rows = new RowListHost;
+    m_rows->setAutoFillBackground(false);
+    m_rows->setSeparated(true);
+    m_scroll->setWidget(m_rows);
     column->addWidget(m_scroll, 1);
     setTasks({});
 }
@@ -126,20 +110,17 @@ QWidget* TransfersCard::buildHeader()
 
 void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<DownloadTask>& downloads)
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // The row may hold the button whose press is running this very call.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // An upload and a download may share an id: the key tells them apart.
+    QList<std::pair<QString, TransferRow>> rows;
+    rows.reserve(uploads.size() + downloads.size());
     const AppL10n& l10n = AppL10n::of(this);
     for (const UploadTask& task : uploads)
-        addRow(uploadRow(task, l10n));
+        rows.append({ QStringLiteral("upload:") + task.id, uploadRow(task, l10n) });
     for (const DownloadTask& task : downloads)
-        addRow(downloadRow(task));
-    m_rows->addStretch(1);
+        rows.append({ QStringLiteral("download:") + task.id, downloadRow(task) });
+    m_rows->setRows(
+        rows, [this](const TransferRow& row, QWidget* parent) { return createTile(row, parent); },
+        [](TransferTaskTile* tile, const TransferRow& row) { tile->setRow(row); });
     TransferCounts counts = transferCounts(uploads);
     counts += transferCounts(downloads);
     m_summary->setText(transfersSummary(counts));
@@ -147,11 +128,9 @@ void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<Downl
     m_clearFailed->setVisible(counts.failed > 0);
 }
 
-void TransfersCard::addRow(const TransferRow& row)
+TransferTaskTile* TransfersCard::createTile(const TransferRow& row, QWidget* parent)
 {
-    if (m_rows->count() > 0)
-        m_rows->addWidget(new TransfersDivider(m_rowsHost));
-    auto* tile = new TransferTaskTile(row, m_rowsHost);
+    auto* tile = new TransferTaskTile(row, parent);
     if (row.kind == TransferRow::Kind::upload) {
         connect(tile, &TransferTaskTile::cancelRequested, this, &TransfersCard::cancelRequested);
         connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::retryRequested);
@@ -161,23 +140,13 @@ void TransfersCard::addRow(const TransferRow& row)
         connect(tile, &TransferTaskTile::retryRequested, this, &TransfersCard::downloadRetryRequested);
         connect(tile, &TransferTaskTile::removeRequested, this, &TransfersCard::downloadRemoveRequested);
     }
-    m_rows->addWidget(tile);
+    return tile;
 }
 
 int TransfersCard::fullHeight() const
 {
     // The layouts' own hints: up to date even before the rows were ever laid out.
-    return m_header->layout()->totalSizeHint().height() + 1 + m_rows->totalSizeHint().height();
-}
-
-void TransfersCard::paintEvent(QPaintEvent*)
-{
-    const ColorScheme colors = AppTheme::of(this).colors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colors.outlineVariant, 1));
-    painter.setBrush(colors.surfaceContainerLow);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+    return m_header->layout()->totalSizeHint().height() + 1 + m_rows->layout()->totalSizeHint().height();
 }
 
 } // namespace korvane

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "design_system/controls/outlined_box.h"
 #include "features/download/domain/download_task.h"
 #include "features/upload/domain/upload_task.h"
 
 #include <QList>
-#include <QWidget>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace korvane {
 
 class AppButton;
 class AppIconButton;
+class RowListHost;
+class TransferTaskTile;
 struct TransferRow;
 
 // The content of the transfers panel for the uploads and the downloads: the title, the
@@ -21,7 +22,7 @@ struct TransferRow;
 // are any), then one row per upload and one per download, each list in the given
 // order, scrolling when longer than the card. It shows and asks; the floating panel
 // connects it to the queues.
-class TransfersCard : public QWidget {
+class TransfersCard : public OutlinedBox {
     Q_OBJECT
 public:
     explicit TransfersCard(QWidget* parent = nullptr);
@@ -42,20 +43,16 @@ Q_SIGNALS:
     void downloadRetryRequested(const QString& taskId);
     void downloadRemoveRequested(const QString& taskId);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QWidget* buildHeader();
-    void addRow(const TransferRow& row);
+    TransferTaskTile* createTile(const TransferRow& row, QWidget* parent);
 
     QWidget* m_header = nullptr;
     QLabel* m_summary = nullptr;
     AppButton* m_retryAll = nullptr;
     AppIconButton* m_clearFailed = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_rowsHost = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    RowListHost* m_rows = nullptr;
 };
 
 } // namespace korvane
