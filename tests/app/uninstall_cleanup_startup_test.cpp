@@ -21,6 +21,7 @@
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
@@ -51,11 +52,13 @@ qint64 driveItemCount(AppDatabase& database)
 
 void addDriveItem(AppDatabase& database)
 {
-    std::function<int(DbConnection&)> insert = [](DbConnection& db) {
-        return db.execute(QStringLiteral("INSERT INTO drive_items (id, drive_id, name, kind, created_at, updated_at) "
-                                         "VALUES ('i1', 'd1', 'a.txt', 'file', 1, 1)"));
-    };
-    runTask(database.run<int>(std::move(insert)));
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1, Qt::UTC);
+    runTask(database.upsertItem(DriveItemsCompanion::insert({ .id = QStringLiteral("i1"),
+        .driveId = QStringLiteral("d1"),
+        .name = QStringLiteral("a.txt"),
+        .kind = QStringLiteral("file"),
+        .createdAt = at,
+        .updatedAt = at })));
 }
 
 // Registers what the application writes to the registry stand-in for a sync folder.

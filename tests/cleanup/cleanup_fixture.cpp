@@ -1,9 +1,22 @@
 #include "cleanup_fixture.h"
 
+#include "core/common/clock.h"
+#include "data_engine/conflict_record_store.h"
+#include "data_engine/download_task_store.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/hydration_state_store.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "data_engine/pinned_item_store.h"
+#include "data_engine/remote_snapshot_store.h"
+#include "data_engine/sync_journal_store.h"
+#include "data_engine/upload_task_store.h"
+#include "platform_adapter/path_rules.h"
 #include "support/run_task.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <functional>
+#include <utility>
 
 namespace korvane::test {
 
@@ -48,11 +61,13 @@ QCoro::Task<bool> ScriptedConfirmation::confirmDiscard(UnsyncedLocalWork work)
     if (engine)
         engineWasPaused.append(engine->isPaused());
     if (editWhileAsked) {
-        std::function<int(DbConnection&)> edit = [](DbConnection& db) {
-            return db.execute(QStringLiteral("INSERT INTO sync_journal (op_id, drive_id, op_type, created_at) "
-                                             "VALUES ('late', 'd1', 'rename', 1)"));
-        };
-        co_await editWhileAsked->run<int>(std::move(edit));
+        SyncJournalStore journal(*editWhileAsked);
+        SyncJournalCompanion late = SyncJournalCompanion::insert({ .opId = QStringLiteral("late"),
+            .driveId = QStringLiteral("d1"),
+            .opType = QStringLiteral("rename"),
+            .createdAt = QDateTime::fromSecsSinceEpoch(1, Qt::UTC) });
+        const qint64 seq = co_await journal.append(std::move(late));
+        Q_UNUSED(seq);
     }
     co_return answer;
 }
@@ -68,6 +83,7 @@ bool writeFile(const QString& path, const QByteArray& content)
 DatabaseFixture::DatabaseFixture()
 {
     database = std::make_unique<AppDatabase>(databasePath());
+    store = std::make_unique<LocalDataStore>(*database);
 }
 
 QString DatabaseFixture::cacheFile() const
@@ -75,47 +91,93 @@ QString DatabaseFixture::cacheFile() const
     return paths.applicationSupportDir() + QStringLiteral("/download_cache/i1__a.txt");
 }
 
-void DatabaseFixture::execute(const QString& sql)
+namespace {
+
+const QDateTime kSeededAt = QDateTime::fromSecsSinceEpoch(1, Qt::UTC);
+
+SyncJournalCompanion seededJournalEntry(const QString& opId, const QString& opType)
 {
-    std::function<int(DbConnection&)> statement = [sql](DbConnection& db) { return db.execute(sql); };
-    runTask(database->run<int>(std::move(statement)));
+    return SyncJournalCompanion::insert(
+        { .opId = opId, .driveId = QStringLiteral("d1"), .opType = opType, .createdAt = kSeededAt });
+}
+
+UploadQueueCompanion seededUpload(const QString& id, const QString& name)
+{
+    return UploadQueueCompanion::insert({ .id = id,
+        .driveId = QStringLiteral("d1"),
+        .parentId = QStringLiteral("root"),
+        .fileName = name,
+        .localPath = QStringLiteral("/tmp/") + name,
+        .createdAt = kSeededAt });
+}
+
+} // namespace
+
+void DatabaseFixture::addUnpushedEdit(const QString& opId, const QString& opType)
+{
+    runTask(SyncJournalStore(*database).append(seededJournalEntry(opId, opType)));
+}
+
+void DatabaseFixture::addQueuedUpload(const QString& id)
+{
+    runTask(UploadTaskStore(*database).enqueue(seededUpload(id, QStringLiteral("f.txt"))));
 }
 
 void DatabaseFixture::seed(int pendingEdits, int queuedUploads)
 {
-    for (const char* id : { "i1", "i2", "i3" }) {
-        execute(QStringLiteral("INSERT INTO drive_items (id, drive_id, name, kind, created_at, updated_at) "
-                               "VALUES ('%1', 'd1', '%1.txt', 'file', 1, 1)")
-                    .arg(QLatin1String(id)));
+    ManualClock clock(kSeededAt);
+    for (const QString id : { QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3") }) {
+        runTask(database->upsertItem(DriveItemsCompanion::insert({ .id = id,
+            .driveId = QStringLiteral("d1"),
+            .name = id + QStringLiteral(".txt"),
+            .kind = QStringLiteral("file"),
+            .createdAt = kSeededAt,
+            .updatedAt = kSeededAt })));
     }
+    SyncJournalStore journal(*database);
     for (int i = 0; i < pendingEdits; ++i) {
-        execute(QStringLiteral("INSERT INTO sync_journal (op_id, drive_id, item_id, op_type, created_at) "
-                               "VALUES ('op%1', 'd1', 'i1', 'update_content', 1)")
-                    .arg(i));
+        SyncJournalCompanion edit = seededJournalEntry(QStringLiteral("op%1").arg(i), QStringLiteral("update_content"));
+        edit.itemId = QStringLiteral("i1");
+        runTask(journal.append(std::move(edit)));
     }
-    execute(QStringLiteral("INSERT INTO sync_journal (op_id, drive_id, op_type, state, created_at) "
-                           "VALUES ('sent', 'd1', 'rename', 'done', 1)"));
-    for (int i = 0; i < queuedUploads; ++i) {
-        execute(QStringLiteral("INSERT INTO upload_queue (id, drive_id, parent_id, file_name, local_path, created_at) "
-                               "VALUES ('u%1', 'd1', 'root', 'f.txt', '/tmp/f.txt', 1)")
-                    .arg(i));
-    }
-    execute(QStringLiteral("INSERT INTO upload_queue (id, drive_id, parent_id, file_name, local_path, state, "
-                           "created_at) VALUES ('up-done', 'd1', 'root', 'g.txt', '/tmp/g.txt', 'done', 1)"));
-    execute(QStringLiteral("INSERT INTO sync_states (drive_id) VALUES ('d1')"));
-    execute(QStringLiteral("INSERT INTO remote_snapshots (item_id, observed_at) VALUES ('i1', 1)"));
-    execute(
-        QStringLiteral("INSERT INTO conflict_records (item_id, kind, created_at) VALUES ('i1', 'update_update', 1)"));
-    execute(QStringLiteral("INSERT INTO download_queue (id, drive_id, item_id, file_name, target_path, created_at) "
-                           "VALUES ('dl1', 'd1', 'i1', 'a.txt', '', 1)"));
-    execute(QStringLiteral("INSERT INTO upload_sessions_local (session_id, upload_id) VALUES ('s1', 'u0')"));
-    execute(QStringLiteral("INSERT INTO download_sessions_local (item_id, tmp_path) VALUES ('i1', '/tmp/a.part')"));
-    execute(QStringLiteral("INSERT INTO cached_files (item_id, path, last_access_at) VALUES ('i1', '%1', 1)")
-                .arg(cacheFile()));
-    execute(QStringLiteral("INSERT INTO pinned_items (item_id, drive_id, pinned_at) VALUES ('i2', 'd1', 1)"));
-    execute(QStringLiteral("INSERT INTO hydration_states (item_id) VALUES ('i2')"));
-    execute(QStringLiteral("INSERT INTO local_mirror_journal (drive_id, local_path, item_id, last_sync_at) "
-                           "VALUES ('d1', 'C:\\Sync\\a.txt', 'i1', 1)"));
+    SyncJournalCompanion sent = seededJournalEntry(QStringLiteral("sent"), QStringLiteral("rename"));
+    sent.state = toStoredText(SyncJournalState::Done);
+    runTask(journal.append(std::move(sent)));
+
+    UploadTaskStore uploads(*database);
+    for (int i = 0; i < queuedUploads; ++i)
+        addQueuedUpload(QStringLiteral("u%1").arg(i));
+    UploadQueueCompanion uploaded = seededUpload(QStringLiteral("up-done"), QStringLiteral("g.txt"));
+    uploaded.state = QStringLiteral("done");
+    runTask(uploads.enqueue(std::move(uploaded)));
+
+    runTask(DriveTreeStore(*database).writeSyncState(SyncStatesCompanion::insert({ .driveId = QStringLiteral("d1") })));
+    runTask(RemoteSnapshotStore(*database, clock).record(QStringLiteral("i1"), std::nullopt, std::nullopt, 1));
+    runTask(ConflictRecordStore(*database).record(
+        QStringLiteral("i1"), QStringLiteral("update_update"), std::nullopt, std::nullopt, kSeededAt));
+
+    // The download of i1 completed into the cache (its task and cached copy), and a
+    // later one of the same item left its resume state.
+    DownloadTaskStore downloads(*database, clock);
+    const QString task = runTask(downloads.enqueue(DownloadRequest {
+        .driveId = QStringLiteral("d1"), .itemId = QStringLiteral("i1"), .fileName = QStringLiteral("a.txt") }));
+    runTask(downloads.complete(
+        DownloadCompletion { .taskId = task, .itemId = QStringLiteral("i1"), .cachedPath = cacheFile(), .size = 1 }));
+    runTask(downloads.upsertSession(DownloadSessionsLocalCompanion::insert(
+        { .itemId = QStringLiteral("i1"), .tmpPath = QStringLiteral("/tmp/a.part") })));
+    // No store writes the upload sessions yet: a typed row stands in for the one the
+    // resumable upload will keep.
+    std::function<void(DbConnection&)> session = [](DbConnection& db) {
+        db.insert<UploadSessionsLocalTable>(UploadSessionsLocalCompanion::insert(
+            { .sessionId = QStringLiteral("s1"), .uploadId = QStringLiteral("u0") }));
+    };
+    runTask(database->run<void>(std::move(session)));
+
+    runTask(PinnedItemStore(*database, clock).pin(QStringLiteral("i2"), QStringLiteral("d1"), false));
+    runTask(HydrationStateStore(*database).beginHydration(QStringLiteral("i2")));
+    runTask(LocalMirrorJournalStore(*database, clock, PathRules::windows())
+                .record(QStringLiteral("d1"), QStringLiteral("C:\\Sync\\a.txt"), QStringLiteral("i1"),
+                    QStringLiteral("file"), 0, 0, QString()));
     writeFile(cacheFile());
     preferences.setString(LocalDataPurgeService::lastDriveIdKey, QStringLiteral("d1"));
 }

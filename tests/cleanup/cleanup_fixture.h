@@ -5,6 +5,7 @@
 #include "core/local_sync/local_sync_engine.h"
 #include "core/local_sync/sync_folder_locations.h"
 #include "data_engine/app_database.h"
+#include "data_engine/local_data_store.h"
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/in_memory_preferences.h"
 
@@ -71,6 +72,7 @@ struct DatabaseFixture {
     FakePlatformPaths paths { folder.path() };
     InMemoryPreferences preferences;
     std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<LocalDataStore> store;
 
     DatabaseFixture();
     QString databasePath() const { return paths.applicationSupportDir() + QStringLiteral("/korvane_files.sqlite"); }
@@ -80,7 +82,9 @@ struct DatabaseFixture {
     // (queuedUploads "queued" and one "done"); one row in every other table, the mirror
     // journal included; a cached file on disk; the last drive.
     void seed(int pendingEdits, int queuedUploads);
-    void execute(const QString& sql);
+    // An outbox entry still to push, of no item.
+    void addUnpushedEdit(const QString& opId, const QString& opType);
+    void addQueuedUpload(const QString& id);
     QHash<QString, qint64> rowCounts();
     qint64 rowsIn(const QString& table);
 };

@@ -2,6 +2,7 @@
 #include "core/cleanup/local_data_purge_service.h"
 #include "core/cleanup/unsynced_work_changed_error.h"
 #include "data_engine/database_error.h"
+#include "support/database_faults.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -24,7 +25,7 @@ private Q_SLOTS:
         RecordingEngine engine;
         ScriptedConfirmation confirmation;
         confirmation.engine = &engine;
-        LocalDataPurgeService purge(*f.database, f.preferences, f.paths, &engine);
+        LocalDataPurgeService purge(*f.store, f.preferences, f.paths, &engine);
 
         const LocalDataPurgeOutcome outcome = runTask(purge.purgeAll(confirmation));
 
@@ -72,10 +73,10 @@ private Q_SLOTS:
             confirmation.editWhileAsked = f.database.get();
         if (how == "failing delete") {
             // The last table refuses, after eleven tables were emptied in the transaction.
-            f.execute("CREATE TRIGGER refuse_purge BEFORE DELETE ON hydration_states "
-                      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+            refuseWrites(*f.database, QStringLiteral("hydration_states"), QStringLiteral("DELETE"),
+                QStringLiteral("disque plein"));
         }
-        LocalDataPurgeService purge(*f.database, f.preferences, f.paths, &engine);
+        LocalDataPurgeService purge(*f.store, f.preferences, f.paths, &engine);
         QHash<QString, qint64> before = f.rowCounts();
         if (how == "late edit")
             before["sync_journal"] += 1;
@@ -102,12 +103,13 @@ private Q_SLOTS:
     void anEmptyDatabaseStillForgetsTheLastDrive()
     {
         DatabaseFixture f;
-        f.execute("SELECT 1");
+        // The first statement creates the file.
+        runTask(f.store->unsentWork());
         f.preferences.setString(LocalDataPurgeService::lastDriveIdKey, "d1");
         RecordingEngine engine;
         engine.paused = true; // paused by the user: it stays so
         ScriptedConfirmation confirmation;
-        LocalDataPurgeService purge(*f.database, f.preferences, f.paths, &engine);
+        LocalDataPurgeService purge(*f.store, f.preferences, f.paths, &engine);
 
         QCOMPARE(runTask(purge.purgeAll(confirmation)).deletedRows, 0);
         QVERIFY(confirmation.asked.isEmpty());
@@ -119,7 +121,7 @@ private Q_SLOTS:
     {
         DatabaseFixture f;
         ScriptedConfirmation confirmation;
-        LocalDataPurgeService purge(*f.database, f.preferences, f.paths, nullptr);
+        LocalDataPurgeService purge(*f.store, f.preferences, f.paths, nullptr);
         QCOMPARE(runTask(purge.purgeAll(confirmation)).deletedRows, 0);
         QVERIFY(!QFileInfo::exists(f.databasePath()));
     }

@@ -43,7 +43,7 @@ struct MachineFixture {
         environment.set(QStringLiteral("USERPROFILE"), profile);
         environment.set(QStringLiteral("LOCALAPPDATA"), data.folder.filePath(QStringLiteral("local")));
         folders.defaultFolder = profile + QStringLiteral("/Korvane");
-        purge = std::make_unique<LocalDataPurgeService>(*data.database, data.preferences, data.paths, &engine);
+        purge = std::make_unique<LocalDataPurgeService>(*data.store, data.preferences, data.paths, &engine);
     }
 
     QString statusFile() const { return data.folder.filePath(QStringLiteral("local/Korvane/shell_status.json")); }
@@ -119,7 +119,7 @@ private Q_SLOTS:
             = { home + "/Korvane", home + "/Work/Sync", home, home + "/LinkedSync", home + "/Data", home + "/Gone" };
         QVERIFY(writeFile(home + "/Korvane - Acme/c.txt"));
         m.folders.allDriveFolders = { home + "/Korvane", home + "/Korvane - Acme", home };
-        m.data.execute("INSERT INTO sync_journal (op_id, drive_id, op_type, created_at) VALUES ('x', 'd1', 'move', 1)");
+        m.data.addUnpushedEdit(QStringLiteral("x"), QStringLiteral("move"));
 
         const UninstallCleanupResult result
             = runTask(m.service()->run(UninstallCleanupScope::fullUninstall, false, m.confirmation));
@@ -234,8 +234,7 @@ private Q_SLOTS:
     {
         MachineFixture m;
         m.arrange();
-        m.data.execute("INSERT INTO upload_queue (id, drive_id, parent_id, file_name, local_path, created_at) "
-                       "VALUES ('u9', 'd1', 'root', 'f.txt', '/tmp/f.txt', 1)");
+        m.data.addQueuedUpload(QStringLiteral("u9"));
         QVERIFY(writeFile(m.folders.defaultFolder + "/a.txt"));
         m.confirmation.answer = false;
 

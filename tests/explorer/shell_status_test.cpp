@@ -3,6 +3,7 @@
 #include "core/explorer/shell_status_publisher.h"
 #include "core/explorer/shell_status_service.h"
 #include "data_engine/app_database.h"
+#include "data_engine/drive_tree_store.h"
 #include "platform_adapter/fake_environment.h"
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/in_memory_preferences.h"
@@ -32,11 +33,13 @@ struct StatusFixture {
     InMemoryPreferences preferences;
     SharedItemsStore sharedItems { preferences };
     std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<DriveTreeStore> tree;
 
     StatusFixture()
     {
         environment.set("LOCALAPPDATA", dir.filePath("local"));
         database = std::make_unique<AppDatabase>(dir.filePath("korvane_files.sqlite"));
+        tree = std::make_unique<DriveTreeStore>(*database);
     }
 
     QString statusFile() const { return dir.filePath("local/Korvane/shell_status.json"); }
@@ -86,7 +89,7 @@ struct StatusFixture {
     std::unique_ptr<ShellStatusPublisher> makePublisher()
     {
         return std::make_unique<ShellStatusPublisher>(
-            std::make_unique<ShellStatusProvider>(*database, sharedItems), paths, environment);
+            std::make_unique<ShellStatusProvider>(*tree, sharedItems), paths, environment);
     }
 };
 
@@ -157,7 +160,7 @@ private Q_SLOTS:
         f.putItem("i1", syncStatus, dirty);
         if (shared)
             f.markShared("i1");
-        ShellStatusProvider provider(*f.database, f.sharedItems);
+        ShellStatusProvider provider(*f.tree, f.sharedItems);
         const QHash<QString, ShellFileStatus> statuses
             = runTask(provider.snapshot({ { "C:\\Sync\\a", "i1" }, { "C:\\Sync\\b", "not-in-db" } }));
         QCOMPARE(statuses.size(), 2);

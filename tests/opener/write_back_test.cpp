@@ -1,7 +1,8 @@
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
-#include "data_engine/db_connection.h"
+#include "data_engine/conflict_record_store.h"
 #include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/sync_journal_store.h"
 #include "data_engine/tables.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "shared_models/files_repository.h"
@@ -68,19 +69,13 @@ class WriteBackTest : public QObject {
     NoServiceFiles m_files;
     ManualClock m_clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
     std::unique_ptr<LocalDriveRepositoryImpl> m_repo;
+    std::unique_ptr<SyncJournalStore> m_journal;
+    std::unique_ptr<ConflictRecordStore> m_conflicts;
     std::unique_ptr<CacheWriteBackTracker> m_tracker;
     QString m_copy;
 
-    std::vector<SyncJournalTable::Row> journal()
-    {
-        return test::runTask(m_db->run<std::vector<SyncJournalTable::Row>>(
-            [](DbConnection& db) { return db.select<SyncJournalTable>(); }));
-    }
-    std::vector<ConflictRecordsTable::Row> conflicts()
-    {
-        return test::runTask(m_db->run<std::vector<ConflictRecordsTable::Row>>(
-            [](DbConnection& db) { return db.select<ConflictRecordsTable>(); }));
-    }
+    std::vector<SyncJournalTable::Row> journal() { return test::runTask(m_journal->all()); }
+    std::vector<ConflictRecordsTable::Row> conflicts() { return test::runTask(m_conflicts->all()); }
 
 private Q_SLOTS:
     void init()
@@ -89,7 +84,9 @@ private Q_SLOTS:
         QFile::remove(path);
         m_db = std::make_unique<AppDatabase>(path);
         m_repo = std::make_unique<LocalDriveRepositoryImpl>(*m_db, m_files, m_clock);
-        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_repo, *m_db, m_clock);
+        m_journal = std::make_unique<SyncJournalStore>(*m_db);
+        m_conflicts = std::make_unique<ConflictRecordStore>(*m_db);
+        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_repo, *m_journal, m_clock);
         m_copy = m_dir.filePath(QStringLiteral("%1.docx").arg(QTest::currentTestFunction()));
         QVERIFY(writeBytes(m_copy, "first"));
         test::runTask(m_repo->upsertItem(cachedFile(QStringLiteral("i1"), QStringLiteral("AAA"))));

@@ -1,4 +1,3 @@
-#include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/tables.h"
 #include "design_system/feedback/empty_state.h"
@@ -13,6 +12,7 @@
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/pinning/presentation/write_back_copy_opener.h"
 #include "pinning_fixture.h"
+#include "support/database_faults.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         m_remote = std::make_unique<FilesRemoteDatasource>(*f->client, f->clock);
         m_files = std::make_unique<FilesRepositoryImpl>(*m_remote, f->clock, f->database.get());
         m_tree = std::make_unique<LocalDriveRepositoryImpl>(*f->database, *m_files, f->clock);
-        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_tree, *f->database, f->clock);
+        m_tracker = std::make_unique<CacheWriteBackTracker>(*m_tree, *f->journal, f->clock);
         m_downloads = std::make_unique<DownloadManagerOpenerDownloads>(*f->manager);
         m_opener = std::make_unique<WriteBackCopyOpener>([this] {
             return std::make_shared<FileOpener>(
@@ -123,9 +123,7 @@ private Q_SLOTS:
     // A database that cannot be read shows the error, not a spinner that never ends.
     void unreadablePinsShowTheError()
     {
-        std::function<int(DbConnection&)> drop
-            = [](DbConnection& db) { return db.execute(QStringLiteral("DROP TABLE pinned_items")); };
-        runTask(f->database->run<int>(std::move(drop)));
+        dropTable(*f->database, QStringLiteral("pinned_items"));
         auto* page = new PinnedPage(*f->pinning, *m_opener, m_window.get());
         auto* stack = page->findChild<QStackedLayout*>();
         QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("pinnedError"); }));
@@ -196,8 +194,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(m_tracker->captureEdits()), 0);
         QVERIFY(writeFile(copy, "modifié depuis l'écran hors ligne"));
         QCOMPARE(runTask(m_tracker->captureEdits()), 1);
-        const std::vector<SyncJournalTable::Row> outbox = runTask(f->database->run<std::vector<SyncJournalTable::Row>>(
-            [](DbConnection& db) { return db.select<SyncJournalTable>(); }));
+        const std::vector<SyncJournalTable::Row> outbox = runTask(f->journal->all());
         QCOMPARE(outbox.size(), size_t(1));
         QCOMPARE(outbox.front().opType, CacheWriteBackTracker::kUpdateContent);
         QCOMPARE(outbox.front().itemId, std::optional<QString>(QStringLiteral("ready")));

@@ -20,7 +20,10 @@ bool PinningFixture::start()
     });
     service.on("PUT", kSelectiveSyncRoute, FakeResponse::noContent());
     enqueuer = std::make_unique<DownloadManagerEnqueuer>(*manager);
-    hydrator = std::make_unique<FolderHydrator>(*database, *enqueuer);
+    tree = std::make_unique<DriveTreeStore>(*database);
+    hydration = std::make_unique<HydrationStateStore>(*database);
+    journal = std::make_unique<SyncJournalStore>(*database);
+    hydrator = std::make_unique<FolderHydrator>(*tree, *hydration, *enqueuer);
     selectiveSync = std::make_unique<SelectiveSyncRemoteDatasource>(*client);
     pinning = std::make_unique<PinningService>(
         *database, clock, *enqueuer, *hydrator, *selectiveSync, [] { return fixedDeviceId(); });

@@ -1,3 +1,4 @@
+#include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/presentation/conflict_tile.h"
 #include "features/sync/presentation/conflicts_page.h"
 #include "server_sync_fixture.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QtTest/QTest>
+#include <memory>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -20,7 +22,7 @@ class ConflictsPageTest : public QObject {
 
     void open()
     {
-        m_page = std::make_unique<ConflictsPage>(*f->detector, *f->database);
+        m_page = std::make_unique<ConflictsPage>(std::make_unique<ConflictsCubit>(*f->conflictStore, f->clock));
         m_page->resize(720, 900);
         m_page->show();
     }

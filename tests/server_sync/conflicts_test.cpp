@@ -2,6 +2,7 @@
 #include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/data/conflict_resolver.h"
 #include "server_sync_fixture.h"
+#include "support/database_faults.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -30,7 +31,7 @@ class ConflictsTest : public QObject {
     }
     void resolveWith(const QString& resolution, qint64 conflictId)
     {
-        ConflictsCubit cubit(*f->detector, *f->database);
+        ConflictsCubit cubit(*f->conflictStore, f->clock);
         if (resolution == ConflictResolver::kKeepLocal)
             runTask(cubit.keepLocal(conflictId));
         else if (resolution == ConflictResolver::kKeepRemote)
@@ -196,14 +197,11 @@ private Q_SLOTS:
         f->addItem(QStringLiteral("i1"), QStringLiteral("a.txt"), QStringLiteral("root"), true);
         f->addOutboxEntry(QStringLiteral("i1"), QStringLiteral("failed"));
         const qint64 id = f->addConflict(QStringLiteral("i1"), QStringLiteral("update_update"), 100);
-        ConflictsCubit cubit(*f->detector, *f->database);
+        ConflictsCubit cubit(*f->conflictStore, f->clock);
         runTask(cubit.load());
         // The outbox refuses every change from now on.
-        std::function<void(DbConnection&)> lock = [](DbConnection& db) {
-            db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON sync_journal "
-                                      "BEGIN SELECT RAISE(ABORT, 'outbox locked'); END"));
-        };
-        runTask(f->database->run<void>(std::move(lock)));
+        refuseWrites(
+            *f->database, QStringLiteral("sync_journal"), QStringLiteral("UPDATE"), QStringLiteral("outbox locked"));
 
         runTask(cubit.keepRemote(id));
         const auto* loaded = cubit.as<ConflictsLoaded>();
@@ -220,7 +218,7 @@ private Q_SLOTS:
         f->addConflict(QStringLiteral("i1"), QStringLiteral("update_update"), 100);
         f->addConflict(QStringLiteral("ghost"), QStringLiteral("remote_fork"), 300);
         const qint64 middle = f->addConflict(QStringLiteral("i1"), QStringLiteral("update_delete"), 200);
-        ConflictsCubit cubit(*f->detector, *f->database);
+        ConflictsCubit cubit(*f->conflictStore, f->clock);
         runTask(cubit.load());
         const std::vector<ConflictView>& views = cubit.as<ConflictsLoaded>()->conflicts;
         QCOMPARE(views.size(), 3u);
@@ -238,7 +236,7 @@ private Q_SLOTS:
 
     void loadErrorIsShown()
     {
-        ConflictsCubit cubit(*f->detector, *f->database);
+        ConflictsCubit cubit(*f->conflictStore, f->clock);
         runTask(f->database->close());
         runTask(cubit.load());
         QVERIFY(cubit.as<ConflictsError>());

@@ -289,7 +289,7 @@ private Q_SLOTS:
 
     void instanceWithoutCollaboratorsRecordsNothing()
     {
-        DeltaSyncService bare(*f->remote, *f->database, f->clock);
+        DeltaSyncService bare(*f->remote, *f->treeStore, f->clock);
         runTask(bare.sync(f->kDrive));
         f->addItem(QStringLiteral("i1"), QStringLiteral("mine"), QStringLiteral("root"), true);
         f->journal.put(QStringLiteral("i1"), { { "name", "theirs" } });

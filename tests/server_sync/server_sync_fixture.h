@@ -3,10 +3,13 @@
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/remote_snapshot_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/sync/application/delta_sync_service.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
-#include "features/sync/data/remote_snapshot_store.h"
 #include "support/fake_delta_journal.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
@@ -29,6 +32,9 @@ struct ServerSyncFixture {
     ManualClock clock;
     std::unique_ptr<HttpClient> client;
     std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<SyncJournalStore> outboxStore;
+    std::unique_ptr<ConflictRecordStore> conflictStore;
+    std::unique_ptr<DriveTreeStore> treeStore;
     std::unique_ptr<DeltaSyncRemoteDatasource> remote;
     std::unique_ptr<ConflictDetector> detector;
     std::unique_ptr<RemoteSnapshotStore> snapshots;
@@ -45,10 +51,13 @@ struct ServerSyncFixture {
         client = std::make_unique<HttpClient>(options);
         database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("korvane_files.sqlite")));
         remote = std::make_unique<DeltaSyncRemoteDatasource>(*client);
-        detector = std::make_unique<ConflictDetector>(*database, clock);
+        outboxStore = std::make_unique<SyncJournalStore>(*database);
+        conflictStore = std::make_unique<ConflictRecordStore>(*database);
+        treeStore = std::make_unique<DriveTreeStore>(*database);
+        detector = std::make_unique<ConflictDetector>(*conflictStore, clock);
         snapshots = std::make_unique<RemoteSnapshotStore>(*database, clock);
         sync = std::make_unique<DeltaSyncService>(
-            *remote, *database, clock, detector.get(), snapshots.get(), [this] { return signedInUser; });
+            *remote, *treeStore, clock, detector.get(), snapshots.get(), [this] { return signedInUser; });
         journal.serve(service);
         return true;
     }
@@ -65,18 +74,8 @@ struct ServerSyncFixture {
         };
         return runTask(database->run<qint64>(std::move(query)));
     }
-    std::vector<ConflictRow> conflicts()
-    {
-        std::function<std::vector<ConflictRow>(DbConnection&)> query
-            = [](DbConnection& db) { return db.select<ConflictRecordsTable>({}, QStringLiteral("\"id\" ASC")); };
-        return runTask(database->run<std::vector<ConflictRow>>(std::move(query)));
-    }
-    std::vector<SyncJournalData> outbox()
-    {
-        std::function<std::vector<SyncJournalData>(DbConnection&)> query
-            = [](DbConnection& db) { return db.select<SyncJournalTable>({}, QStringLiteral("\"seq\" ASC")); };
-        return runTask(database->run<std::vector<SyncJournalData>>(std::move(query)));
-    }
+    std::vector<ConflictRow> conflicts() { return runTask(conflictStore->all()); }
+    std::vector<SyncJournalData> outbox() { return runTask(outboxStore->all()); }
 
     // A cached row of drive d1; dirty rows carry local edits not yet pushed.
     void addItem(const QString& id, const QString& name,
@@ -110,16 +109,12 @@ struct ServerSyncFixture {
         entry.attempts = qint64(3);
         entry.lastError = QStringLiteral("HTTP 409");
         entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
-        return runTask(database->appendJournal(std::move(entry)));
+        return runTask(outboxStore->append(std::move(entry)));
     }
     qint64 addConflict(const QString& itemId, const QString& kind, qint64 createdSecs)
     {
-        std::function<qint64(DbConnection&)> insert = [itemId, kind, createdSecs](DbConnection& db) {
-            ConflictDetector::recordOn(
-                db, itemId, kind, std::nullopt, 5, QDateTime::fromSecsSinceEpoch(createdSecs, Qt::UTC));
-            return db.lastInsertRowId();
-        };
-        return runTask(database->run<qint64>(std::move(insert)));
+        return runTask(
+            conflictStore->record(itemId, kind, std::nullopt, 5, QDateTime::fromSecsSinceEpoch(createdSecs, Qt::UTC)));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/outbox_push_service.h"
@@ -445,7 +446,8 @@ private Q_SLOTS:
         if (!versionServed)
             m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/a/versions/:n/content"),
                 FakeResponse::error(503, QStringLiteral("indisponible")));
-        OutboxPushService push(m_fx->database, *m_fx->files, m_fx->clock);
+        SyncJournalStore outbox(m_fx->database);
+        OutboxPushService push(outbox, *m_fx->files, m_fx->clock);
         VersionContentRemoteDatasource versions(*m_fx->client);
         push.setContentBase(m_fx->engine.get());
         push.setReplacedVersionSource(&versions);

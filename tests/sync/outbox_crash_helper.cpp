@@ -6,6 +6,7 @@
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/outbox_push_service.h"
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
 
     FilesRemoteDatasource remote(http, clock);
     FilesRepositoryImpl files(remote, clock);
-    OutboxPushService push(database, files, clock);
+    SyncJournalStore outbox(database);
+    OutboxPushService push(outbox, files, clock);
     runTask(push.drain());
     return 4; // the drain was expected to stop inside the upload
 }

@@ -84,12 +84,13 @@ struct OutboxFixture : ServerSyncFixture {
         tree.serveOutboxOperations(service);
         files = std::make_unique<FilesRemoteDatasource>(*client, clock);
         repository = std::make_unique<FilesRepositoryImpl>(*files, clock);
-        push = std::make_unique<OutboxPushService>(*database, *repository, clock);
+        push = std::make_unique<OutboxPushService>(*outboxStore, *repository, clock);
         return true;
     }
 
     qint64 enqueue(const std::optional<QString>& itemId, const QString& opType, const QJsonObject& payload = {},
-        const QString& state = QStringLiteral("pending"))
+        const QString& state = QStringLiteral("pending"), const std::optional<QString>& lastError = std::nullopt,
+        qint64 attempts = 0)
     {
         SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QUuid::createUuid().toString(),
             .driveId = kDrive,
@@ -98,7 +99,9 @@ struct OutboxFixture : ServerSyncFixture {
         entry.itemId = itemId;
         entry.state = state;
         entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
-        return runTask(database->appendJournal(std::move(entry)));
+        entry.lastError = lastError;
+        entry.attempts = attempts;
+        return runTask(outboxStore->append(std::move(entry)));
     }
     SyncJournalData entry(qint64 seq)
     {
@@ -554,12 +557,8 @@ private Q_SLOTS:
     {
         OutboxFixture f;
         QVERIFY(f.startOutbox());
-        const auto withError = [&f](const QString& state, const QString& error) {
-            const qint64 seq = f.enqueue(f.file, QStringLiteral("delete"), {}, state);
-            std::function<void(DbConnection&)> set = [seq, error](DbConnection& db) {
-                db.execute(QStringLiteral("UPDATE sync_journal SET last_error = ? WHERE seq = ?"), { error, seq });
-            };
-            runTask(f.database->run<void>(std::move(set)));
+        const auto withError = [&f](const QString& state, const QString& error, qint64 attempts = 0) {
+            f.enqueue(f.file, QStringLiteral("delete"), {}, state, error, attempts);
         };
         withError(QStringLiteral("failed"), QStringLiteral("[QUOTA] ServerFailure"));
         withError(QStringLiteral("canceled"), QStringLiteral("[PERM] ForbiddenFailure"));
@@ -570,14 +569,7 @@ private Q_SLOTS:
         QCOMPARE(summary, (PushBlockedSummary { .quotaBlocked = 1, .permissionBlocked = 1 }));
 
         // Entries that used up their attempts count once each, refusals under their prefix.
-        const auto givenUp = [&f, &withError](const QString& error) {
-            withError(QStringLiteral("failed"), error);
-            std::function<void(DbConnection&)> exhaust = [](DbConnection& db) {
-                db.execute(QStringLiteral("UPDATE sync_journal SET attempts = 5 WHERE seq = (SELECT MAX(seq) FROM "
-                                          "sync_journal)"));
-            };
-            runTask(f.database->run<void>(std::move(exhaust)));
-        };
+        const auto givenUp = [&withError](const QString& error) { withError(QStringLiteral("failed"), error, 5); };
         givenUp(QStringLiteral("ValidationFailure"));
         givenUp(QStringLiteral("[PERM] ForbiddenFailure"));
         QCOMPARE(runTask(f.push->blockedSummary()),

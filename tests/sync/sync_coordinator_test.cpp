@@ -119,7 +119,7 @@ struct CycleFixture : ServerSyncFixture {
         files = std::make_unique<FilesRemoteDatasource>(*client, clock);
         repository = std::make_unique<FilesRepositoryImpl>(*files, clock);
         cache = std::make_unique<LocalDriveRepositoryImpl>(*database, *repository, clock);
-        push = std::make_unique<OutboxPushService>(*database, *repository, clock);
+        push = std::make_unique<OutboxPushService>(*outboxStore, *repository, clock);
         CaptureScript* script = &capture;
         coordinator = std::make_unique<SyncCoordinator>(SyncCoordinator::Dependencies {
             .outbox = *push,

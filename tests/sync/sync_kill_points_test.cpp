@@ -1,6 +1,7 @@
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/outbox_push_service.h"
@@ -90,18 +91,17 @@ private Q_SLOTS:
         options.baseUrl = service.baseUrl();
         HttpClient http(options);
         AppDatabase database(root.filePath(QStringLiteral("korvane_files.sqlite")));
-        std::function<std::vector<SyncJournalData>(DbConnection&)> readOutbox
-            = [](DbConnection& db) { return db.select<SyncJournalTable>({}, QStringLiteral("\"seq\" ASC")); };
-        std::vector<SyncJournalData> outbox = runTask(database.run<std::vector<SyncJournalData>>(readOutbox));
+        SyncJournalStore journal(database);
+        std::vector<SyncJournalData> outbox = runTask(journal.all());
         QCOMPARE(outbox.size(), size_t(1));
         QCOMPARE(outbox.front().state, QStringLiteral("inflight"));
 
         FilesRemoteDatasource remote(http, clock);
         FilesRepositoryImpl files(remote, clock);
-        OutboxPushService push(database, files, clock);
+        OutboxPushService push(journal, files, clock);
         QCOMPARE(runTask(push.drain()), 1);
 
-        outbox = runTask(database.run<std::vector<SyncJournalData>>(readOutbox));
+        outbox = runTask(journal.all());
         QCOMPARE(outbox.front().state, QStringLiteral("done"));
         const std::optional<DriveItemRow> row = runTask(database.findItem(file));
         QVERIFY(row);

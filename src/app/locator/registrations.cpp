@@ -31,9 +31,14 @@
 #include "core/storage/secure_token_storage.h"
 #include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
 #include "data_engine/download_enqueuer.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/hydration_state_store.h"
+#include "data_engine/local_data_store.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "data_engine/upload_task_store.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/app_token_client.h"
@@ -247,6 +252,16 @@ void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
     });
     locator.registerLazySingleton<UploadTaskStore>(
         [](ServiceLocator& l) { return std::make_shared<UploadTaskStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<SyncJournalStore>(
+        [](ServiceLocator& l) { return std::make_shared<SyncJournalStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<ConflictRecordStore>(
+        [](ServiceLocator& l) { return std::make_shared<ConflictRecordStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<DriveTreeStore>(
+        [](ServiceLocator& l) { return std::make_shared<DriveTreeStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<HydrationStateStore>(
+        [](ServiceLocator& l) { return std::make_shared<HydrationStateStore>(l.get<AppDatabase>()); });
+    locator.registerLazySingleton<LocalDataStore>(
+        [](ServiceLocator& l) { return std::make_shared<LocalDataStore>(l.get<AppDatabase>()); });
 }
 
 void registerFilesOnDemand(ServiceLocator& locator)
@@ -395,7 +410,7 @@ void registerExplorerIntegration(ServiceLocator& locator)
     // Follows the sync status holder's source when the sync services are registered;
     // without it the status file is written at start-up only.
     locator.registerLazySingleton<ShellStatusService>([](ServiceLocator& l) {
-        auto provider = std::make_unique<ShellStatusProvider>(l.get<AppDatabase>(), l.get<SharedItemsStore>());
+        auto provider = std::make_unique<ShellStatusProvider>(l.get<DriveTreeStore>(), l.get<SharedItemsStore>());
         auto publisher
             = std::make_unique<ShellStatusPublisher>(std::move(provider), l.get<PlatformPaths>(), l.get<Environment>());
         SyncStatusSource* source = l.isRegistered<SyncStatusSource>() ? &l.get<SyncStatusSource>() : nullptr;
@@ -485,8 +500,8 @@ void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, Installe
             l.get<HttpClient>(), l.get<Preferences>(), releaseManifest, installedVersion, l.get<Clock>());
     });
     locator.registerLazySingleton<LocalDataPurgeService>([](ServiceLocator& l) {
-        return std::make_shared<LocalDataPurgeService>(
-            l.get<AppDatabase>(), l.get<Preferences>(), l.get<PlatformPaths>(), lookupIfRegistered<LocalSyncEngine>(l));
+        return std::make_shared<LocalDataPurgeService>(l.get<LocalDataStore>(), l.get<Preferences>(),
+            l.get<PlatformPaths>(), lookupIfRegistered<LocalSyncEngine>(l));
     });
     locator.registerLazySingleton<DesktopUninstallCleanupService>([](ServiceLocator& l) {
         ServiceLocator* services = &l;

@@ -4,6 +4,8 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/hydration_state_store.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/download/application/backoff_delay.h"
@@ -61,7 +63,8 @@ void registerDownloadsAndPinning(ServiceLocator& locator)
     locator.registerLazySingleton<DownloadEnqueuer>(
         [](ServiceLocator& l) { return std::make_shared<DownloadManagerEnqueuer>(l.get<DownloadManager>()); });
     locator.registerLazySingleton<FolderHydrator>([](ServiceLocator& l) {
-        return std::make_shared<FolderHydrator>(l.get<AppDatabase>(), l.get<DownloadEnqueuer>());
+        return std::make_shared<FolderHydrator>(
+            l.get<DriveTreeStore>(), l.get<HydrationStateStore>(), l.get<DownloadEnqueuer>());
     });
     locator.registerLazySingleton<SelectiveSyncRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<SelectiveSyncRemoteDatasource>(l.get<HttpClient>()); });

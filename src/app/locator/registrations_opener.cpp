@@ -7,6 +7,7 @@
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/download/application/download_manager.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/cache_write_back_tracker.h"
@@ -50,7 +51,7 @@ void registerOpenerAndLinks(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<DownloadManagerOpenerDownloads>(l.get<DownloadManager>()); });
     locator.registerLazySingleton<CacheWriteBackTracker>([](ServiceLocator& l) {
         auto tracker = std::make_shared<CacheWriteBackTracker>(
-            l.get<LocalDriveRepository>(), l.get<AppDatabase>(), l.get<Clock>());
+            l.get<LocalDriveRepository>(), l.get<SyncJournalStore>(), l.get<Clock>());
         followApplicationState(*tracker);
         return tracker;
     });

@@ -6,7 +6,11 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
+#include "data_engine/drive_tree_store.h"
 #include "data_engine/local_drive_repository.h"
+#include "data_engine/remote_snapshot_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/pinning/application/pinned_items_cubit.h"
@@ -22,7 +26,6 @@
 #include "features/sync/data/conflict_resolver.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/qt_connectivity_monitor.h"
-#include "features/sync/data/remote_snapshot_store.h"
 #include "features/sync/data/sse_sync_client.h"
 #include "features/sync/data/version_content_remote_datasource.h"
 #include "features/sync/domain/replaced_version_source.h"
@@ -49,14 +52,16 @@ void registerServerSync(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<DeltaSyncRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<RemoteSnapshotStore>(
         [](ServiceLocator& l) { return std::make_shared<RemoteSnapshotStore>(l.get<AppDatabase>(), l.get<Clock>()); });
-    locator.registerLazySingleton<ConflictDetector>(
-        [](ServiceLocator& l) { return std::make_shared<ConflictDetector>(l.get<AppDatabase>(), l.get<Clock>()); });
+    locator.registerLazySingleton<ConflictDetector>([](ServiceLocator& l) {
+        return std::make_shared<ConflictDetector>(l.get<ConflictRecordStore>(), l.get<Clock>());
+    });
     // Nothing looks it up: the conflicts screen resolves through the detector.
-    locator.registerLazySingleton<ConflictResolver>(
-        [](ServiceLocator& l) { return std::make_shared<ConflictResolver>(l.get<AppDatabase>(), l.get<Clock>()); });
+    locator.registerLazySingleton<ConflictResolver>([](ServiceLocator& l) {
+        return std::make_shared<ConflictResolver>(l.get<SyncJournalStore>(), l.get<Clock>());
+    });
     locator.registerLazySingleton<DeltaSyncService>([](ServiceLocator& l) {
         ServiceLocator* services = &l;
-        return std::make_shared<DeltaSyncService>(l.get<DeltaSyncRemoteDatasource>(), l.get<AppDatabase>(),
+        return std::make_shared<DeltaSyncService>(l.get<DeltaSyncRemoteDatasource>(), l.get<DriveTreeStore>(),
             l.get<Clock>(), &l.get<ConflictDetector>(), &l.get<RemoteSnapshotStore>(),
             [services] { return currentUserId(*services); });
     });
@@ -78,7 +83,8 @@ void registerSyncCycle(ServiceLocator& locator)
             return std::make_shared<VersionContentRemoteDatasource>(l.get<HttpClient>());
         });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
-        auto outbox = std::make_shared<OutboxPushService>(l.get<AppDatabase>(), l.get<FilesRepository>(), l.get<Clock>());
+        auto outbox
+            = std::make_shared<OutboxPushService>(l.get<SyncJournalStore>(), l.get<FilesRepository>(), l.get<Clock>());
         // Edits of mirrored files are sent only over the version they were made on, and
         // versions of others that an edit replaced all the same come back as copies.
         if (l.isRegistered<RealLocalSyncEngine>()) {

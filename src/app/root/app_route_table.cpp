@@ -17,12 +17,15 @@
 #include "features/security/presentation/security_page.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/shell_intent_presenter.h"
+#include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/application/sync_status_cubit.h"
+#include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace korvane {
 
@@ -125,12 +128,11 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
             });
     }
-    if (dependencies.conflicts && dependencies.database) {
+    if (dependencies.conflicts) {
         ConflictDetector* detector = dependencies.conflicts;
-        AppDatabase* database = dependencies.database;
-        pages.insert(QStringLiteral("conflicts"), [detector, database](RootScaffold& scaffold) -> QWidget* {
+        pages.insert(QStringLiteral("conflicts"), [detector](RootScaffold& scaffold) -> QWidget* {
             QPointer<RootScaffold> frame(&scaffold);
-            return new ConflictsPage(*detector, *database, [frame] {
+            return new ConflictsPage(std::make_unique<ConflictsCubit>(detector->records(), detector->clock()), [frame] {
                 if (frame)
                     frame->pageBack();
             });
@@ -235,11 +237,12 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
                 return new E2eeSettingsPage(E2eeSettingsDependencies { session, makeKeys, {} });
             } });
     }
-    if (dependencies.conflicts && dependencies.database) {
+    if (dependencies.conflicts) {
         // The router keeps no history: the page has nothing to go back to.
-        table.routes.push_back({ QString(AppRoutes::conflicts),
-            [detector = dependencies.conflicts, database = dependencies.database](
-                const RouteMatch&) -> QWidget* { return new ConflictsPage(*detector, *database); } });
+        table.routes.push_back(
+            { QString(AppRoutes::conflicts), [detector = dependencies.conflicts](const RouteMatch&) -> QWidget* {
+                 return new ConflictsPage(std::make_unique<ConflictsCubit>(detector->records(), detector->clock()));
+             } });
     }
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
     // "/"); those whose pages do not exist yet are left out.

@@ -76,7 +76,7 @@ struct KorvaneAppDependencies {
     CachedCopyOpener* cachedCopies = nullptr;
     // The thumbnails' caches, emptied at sign-out.
     ThumbnailLoader* thumbnails = nullptr;
-    // The conflicts screen lists and resolves through it (with the database above).
+    // The conflicts screen lists and resolves through its store.
     ConflictDetector* conflicts = nullptr;
     // What the file browser page on "/" works with; resolved when the page is first
     // built (the browser holder is made once and kept for the root view's life).

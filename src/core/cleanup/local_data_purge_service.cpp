@@ -4,7 +4,7 @@
 #include "core/cleanup/discard_confirmation.h"
 #include "core/cleanup/unsynced_work_changed_error.h"
 #include "core/local_sync/local_sync_engine.h"
-#include "data_engine/app_database.h"
+#include "data_engine/local_data_store.h"
 #include "platform_adapter/folder_tree_removal.h"
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
@@ -18,58 +18,18 @@ namespace korvane {
 
 namespace {
 
-qint64 countRowsOn(DbConnection& db, const QString& sql)
+UnsyncedLocalWork unsyncedWorkFrom(const UnsentLocalWorkCounts& counts)
 {
-    qint64 count = 0;
-    db.query(sql, {}, [&count](Statement& row) { count = row.columnInt64(0); });
-    return count;
-}
-
-UnsyncedLocalWork unsyncedWorkOn(DbConnection& db)
-{
-    UnsyncedLocalWork work;
-    work.unpushedEdits = countRowsOn(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"state\" NOT IN ('done', 'canceled')"));
-    work.queuedUploads = countRowsOn(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"upload_queue\" WHERE \"state\" NOT IN ('done', 'canceled')"));
-    return work;
-}
-
-qint64 purgeTablesOn(DbConnection& db, const UnsyncedLocalWork& approved)
-{
-    // Checked inside the transaction: nothing can be added between this count and the
-    // deletes, so no work is dropped that the user was not told about.
-    if (!unsyncedWorkOn(db).fitsWithin(approved))
-        throw UnsyncedWorkChangedError();
-    qint64 total = 0;
-    for (const QString& table : LocalDataPurgeService::purgedTables) {
-        total += db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
-        // Emptying a whole table skips SQLite's row hooks: tell live queries ourselves.
-        db.markChanged(table);
-    }
-    return total;
+    return UnsyncedLocalWork { .unpushedEdits = counts.unpushedEdits, .queuedUploads = counts.queuedUploads };
 }
 
 } // namespace
 
-const QStringList LocalDataPurgeService::purgedTables = {
-    QStringLiteral("drive_items"),
-    QStringLiteral("sync_states"),
-    QStringLiteral("sync_journal"),
-    QStringLiteral("remote_snapshots"),
-    QStringLiteral("conflict_records"),
-    QStringLiteral("upload_queue"),
-    QStringLiteral("download_queue"),
-    QStringLiteral("upload_sessions_local"),
-    QStringLiteral("download_sessions_local"),
-    QStringLiteral("cached_files"),
-    QStringLiteral("pinned_items"),
-    QStringLiteral("hydration_states"),
-};
+const QStringList LocalDataPurgeService::purgedTables = LocalDataStore::emptiedTables();
 
 LocalDataPurgeService::LocalDataPurgeService(
-    AppDatabase& database, Preferences& preferences, const PlatformPaths& paths, LocalSyncEngine* engine)
-    : m_database(database)
+    LocalDataStore& store, Preferences& preferences, const PlatformPaths& paths, LocalSyncEngine* engine)
+    : m_store(store)
     , m_preferences(preferences)
     , m_paths(paths)
     , m_engine(engine)
@@ -83,7 +43,7 @@ QString LocalDataPurgeService::downloadCacheDir() const
 
 bool LocalDataPurgeService::hasDatabaseFile() const
 {
-    return QFileInfo::exists(m_database.filePath());
+    return QFileInfo::exists(m_store.filePath());
 }
 
 QCoro::Task<UnsyncedLocalWork> LocalDataPurgeService::unsyncedWork()
@@ -91,9 +51,8 @@ QCoro::Task<UnsyncedLocalWork> LocalDataPurgeService::unsyncedWork()
     // Opening the database would create it, and a cleanup must not leave a new file.
     if (!hasDatabaseFile())
         co_return UnsyncedLocalWork {};
-    std::function<UnsyncedLocalWork(DbConnection&)> count = unsyncedWorkOn;
-    UnsyncedLocalWork work = co_await m_database.run<UnsyncedLocalWork>(std::move(count));
-    co_return work;
+    const UnsentLocalWorkCounts counts = co_await m_store.unsentWork();
+    co_return unsyncedWorkFrom(counts);
 }
 
 QCoro::Task<LocalDataPurgeOutcome> LocalDataPurgeService::purgeAll(DiscardConfirmation& confirmation)
@@ -155,10 +114,12 @@ QCoro::Task<qint64> LocalDataPurgeService::deleteRowsAndPreference(UnsyncedLocal
     m_preferences.remove(lastDriveIdKey);
     std::exception_ptr error;
     try {
-        std::function<qint64(DbConnection&)> purge
-            = [approved](DbConnection& db) { return purgeTablesOn(db, approved); };
-        const qint64 rows = co_await m_database.transaction<qint64>(std::move(purge));
-        co_return rows;
+        std::function<bool(const UnsentLocalWorkCounts&)> stillAgreed
+            = [approved](const UnsentLocalWorkCounts& counts) { return unsyncedWorkFrom(counts).fitsWithin(approved); };
+        const std::optional<qint64> rows = co_await m_store.emptyAll(std::move(stillAgreed));
+        if (!rows)
+            throw UnsyncedWorkChangedError();
+        co_return *rows;
     } catch (...) {
         error = std::current_exception();
     }

@@ -8,8 +8,8 @@
 
 namespace korvane {
 
-class AppDatabase;
 class DiscardConfirmation;
+class LocalDataStore;
 class LocalSyncEngine;
 class PlatformPaths;
 class Preferences;
@@ -39,7 +39,7 @@ public:
 
     // engine: the mirror to hold while purging; none when there is no sync engine.
     LocalDataPurgeService(
-        AppDatabase& database, Preferences& preferences, const PlatformPaths& paths, LocalSyncEngine* engine);
+        LocalDataStore& store, Preferences& preferences, const PlatformPaths& paths, LocalSyncEngine* engine);
 
     QString downloadCacheDir() const;
 
@@ -58,7 +58,7 @@ private:
     QCoro::Task<LocalDataPurgeOutcome> purgeWhilePaused(DiscardConfirmation& confirmation);
     QCoro::Task<qint64> deleteRowsAndPreference(UnsyncedLocalWork approved);
 
-    AppDatabase& m_database;
+    LocalDataStore& m_store;
     Preferences& m_preferences;
     const PlatformPaths& m_paths;
     LocalSyncEngine* m_engine;

@@ -1,10 +1,10 @@
 #include "core/explorer/shell_status_provider.h"
 
 #include "core/explorer/shared_items_store.h"
-#include "data_engine/app_database.h"
+#include "data_engine/drive_tree_store.h"
 
 #include <QSet>
-#include <functional>
+#include <vector>
 
 namespace korvane {
 
@@ -19,8 +19,8 @@ using ShellItemRowStates = QHash<QString, ShellItemRowState>;
 
 } // namespace
 
-ShellStatusProvider::ShellStatusProvider(AppDatabase& database, SharedItemsStore& sharedItems)
-    : m_database(database)
+ShellStatusProvider::ShellStatusProvider(DriveTreeStore& tree, SharedItemsStore& sharedItems)
+    : m_tree(tree)
     , m_sharedItems(sharedItems)
 {
 }
@@ -40,20 +40,13 @@ QCoro::Task<QHash<QString, ShellFileStatus>> ShellStatusProvider::snapshot(QHash
 {
     const QSet<QString> itemIds(mappings.cbegin(), mappings.cend());
     // One job on the database worker for every item, instead of one round trip each.
-    std::function<ShellItemRowStates(DbConnection&)> lookup = [itemIds](DbConnection& db) {
-        ShellItemRowStates states;
-        for (const QString& id : itemIds) {
-            const std::optional<DriveItemRow> row
-                = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { id } });
-            if (row)
-                states.insert(id, ShellItemRowState { row->syncStatus, row->localDirty });
-        }
-        return states;
-    };
     const LifetimeGuard::Watch alive = m_lifetime.watch();
-    const ShellItemRowStates states = co_await m_database.run(std::move(lookup));
+    const std::vector<DriveItemRow> rows = co_await m_tree.findAll(itemIds);
     if (!alive)
         co_return {};
+    ShellItemRowStates states;
+    for (const DriveItemRow& row : rows)
+        states.insert(row.id, ShellItemRowState { row.syncStatus, row.localDirty });
 
     QHash<QString, ShellFileStatus> statuses;
     for (auto it = mappings.cbegin(); it != mappings.cend(); ++it) {

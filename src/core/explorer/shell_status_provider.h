@@ -10,14 +10,14 @@
 
 namespace korvane {
 
-class AppDatabase;
+class DriveTreeStore;
 class SharedItemsStore;
 
 // The status of each mirrored path, from the item's row in the local database and the
 // shared-items store.
 class ShellStatusProvider {
 public:
-    ShellStatusProvider(AppDatabase& database, SharedItemsStore& sharedItems);
+    ShellStatusProvider(DriveTreeStore& tree, SharedItemsStore& sharedItems);
 
     // From path -> item id, path -> status (unknown when the database lacks the item).
     // Database errors reach the caller.
@@ -29,7 +29,7 @@ public:
     static ShellFileStatus statusOf(const QString& syncStatus, bool localDirty, bool shared);
 
 private:
-    AppDatabase& m_database;
+    DriveTreeStore& m_tree;
     SharedItemsStore& m_sharedItems;
     LifetimeGuard m_lifetime;
 };

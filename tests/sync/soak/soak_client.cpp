@@ -3,8 +3,12 @@
 #include "core/common/fire_and_forget.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
+#include "data_engine/drive_tree_store.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
+#include "data_engine/remote_snapshot_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/drives/domain/drive_type.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/data/files_remote_datasource.h"
@@ -18,7 +22,6 @@
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
-#include "features/sync/data/remote_snapshot_store.h"
 #include "features/sync/data/version_content_remote_datasource.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "platform_adapter/path_rules.h"
@@ -113,14 +116,17 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
         .uploads = m_uploads.get(),
     });
     m_enginePointer = m_engine.get();
-    m_outbox = std::make_unique<OutboxPushService>(*m_database, *m_files, clock);
+    m_outboxStore = std::make_unique<SyncJournalStore>(*m_database);
+    m_conflictStore = std::make_unique<ConflictRecordStore>(*m_database);
+    m_treeStore = std::make_unique<DriveTreeStore>(*m_database);
+    m_outbox = std::make_unique<OutboxPushService>(*m_outboxStore, *m_files, clock);
     m_outbox->setContentBase(m_engine.get());
     m_versions = std::make_unique<VersionContentRemoteDatasource>(*m_http);
     m_outbox->setReplacedVersionSource(m_versions.get());
     m_deltaRemote = std::make_unique<DeltaSyncRemoteDatasource>(*m_http);
-    m_conflicts = std::make_unique<ConflictDetector>(*m_database, clock);
+    m_conflicts = std::make_unique<ConflictDetector>(*m_conflictStore, clock);
     m_snapshots = std::make_unique<RemoteSnapshotStore>(*m_database, clock);
-    m_delta = std::make_unique<DeltaSyncService>(*m_deltaRemote, *m_database, clock, m_conflicts.get(),
+    m_delta = std::make_unique<DeltaSyncService>(*m_deltaRemote, *m_treeStore, clock, m_conflicts.get(),
         m_snapshots.get(), [] { return std::optional<QString>(QStringLiteral("user-1")); });
     m_deletions = std::make_unique<DeletionBroadcaster>();
     m_mirror = std::make_unique<EngineSyncMirror>(*m_engine);

@@ -17,9 +17,11 @@
 namespace korvane {
 class AppDatabase;
 class ConflictDetector;
+class ConflictRecordStore;
 class DeletionBroadcaster;
 class DeltaSyncRemoteDatasource;
 class DeltaSyncService;
+class DriveTreeStore;
 class EngineSyncMirror;
 class FilesRemoteDatasource;
 class FilesRepositoryImpl;
@@ -31,6 +33,7 @@ class OutboxPushService;
 class RealLocalSyncEngine;
 class RemoteSnapshotStore;
 class SyncCoordinator;
+class SyncJournalStore;
 class UploadRemoteDatasource;
 class VersionContentRemoteDatasource;
 } // namespace korvane
@@ -100,6 +103,9 @@ private:
     std::unique_ptr<SoakUploadQueue> m_uploads;
     std::unique_ptr<RealLocalSyncEngine> m_engine;
     std::unique_ptr<VersionContentRemoteDatasource> m_versions;
+    std::unique_ptr<SyncJournalStore> m_outboxStore;
+    std::unique_ptr<ConflictRecordStore> m_conflictStore;
+    std::unique_ptr<DriveTreeStore> m_treeStore;
     std::unique_ptr<OutboxPushService> m_outbox;
     std::unique_ptr<DeltaSyncRemoteDatasource> m_deltaRemote;
     std::unique_ptr<ConflictDetector> m_conflicts;

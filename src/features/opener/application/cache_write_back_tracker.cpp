@@ -3,11 +3,9 @@
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
-#include "data_engine/app_database.h"
-#include "data_engine/db_connection.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/local_drive_repository.h"
-#include "data_engine/tables.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/opener/application/opener_log.h"
 #include "shared_models/drive_item.h"
 
@@ -16,7 +14,6 @@
 #include <QJsonObject>
 #include <QUuid>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -25,7 +22,6 @@ namespace korvane {
 namespace {
 
 const QString kUpdateUpdate = QStringLiteral("update_update");
-const QString kPendingResolution = QStringLiteral("pending");
 
 std::optional<QString> lowerHash(const std::optional<QString>& hash)
 {
@@ -37,10 +33,10 @@ std::optional<QString> lowerHash(const std::optional<QString>& hash)
 } // namespace
 
 CacheWriteBackTracker::CacheWriteBackTracker(
-    LocalDriveRepository& repository, AppDatabase& database, const Clock& clock, QObject* parent)
+    LocalDriveRepository& repository, SyncJournalStore& journal, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_repository(repository)
-    , m_database(database)
+    , m_journal(journal)
     , m_clock(clock)
     , m_hasher(std::make_unique<FileHasher>())
 {
@@ -172,23 +168,7 @@ QCoro::Task<> CacheWriteBackTracker::queueConflictingEdit(DriveItem item, QJsonO
     entry.itemId = item.id;
     entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
     DriveItemsCompanion row = DriveItemCompanionMapper::toCompanion(item, true, QStringLiteral("conflict"));
-    const QString itemId = item.id;
-    std::function<void(DbConnection&)> write
-        = [entry = std::move(entry), row = std::move(row), itemId, now](DbConnection& db) {
-              const qint64 seq = db.insert<SyncJournalTable>(entry);
-              AppDatabase::upsertItemOn(db, row);
-              const auto pending = db.selectOne<ConflictRecordsTable>(
-                  { QStringLiteral("\"item_id\" = ? AND \"kind\" = ? AND \"resolution\" = ?"),
-                      { itemId, kUpdateUpdate, kPendingResolution } });
-              if (pending)
-                  return;
-              ConflictRecordsCompanion conflict
-                  = ConflictRecordsCompanion::insert({ .itemId = itemId, .kind = kUpdateUpdate, .createdAt = now });
-              conflict.localJournalSeq = std::optional<qint64>(seq);
-              conflict.resolution = kPendingResolution;
-              db.insert<ConflictRecordsTable>(conflict);
-          };
-    QCoro::Task<> writing = m_database.transaction<void>(std::move(write));
+    QCoro::Task<> writing = m_journal.appendConflictingEdit(std::move(entry), std::move(row), kUpdateUpdate, now);
     co_await std::move(writing);
 }
 

@@ -17,10 +17,10 @@
 
 namespace korvane {
 
-class AppDatabase;
 class Clock;
 class FileHasher;
 class LocalDriveRepository;
+class SyncJournalStore;
 
 // Turns edits saved in files opened from the download cache into "update_content"
 // entries of the outbox. Each tracked file remembers the content hash its copy had
@@ -46,7 +46,7 @@ public:
     };
 
     CacheWriteBackTracker(
-        LocalDriveRepository& repository, AppDatabase& database, const Clock& clock, QObject* parent = nullptr);
+        LocalDriveRepository& repository, SyncJournalStore& journal, const Clock& clock, QObject* parent = nullptr);
     ~CacheWriteBackTracker() override;
 
     // Remembers a cached file just opened; nothing when no file is there. The hash is
@@ -76,7 +76,7 @@ private:
     void forget(const QString& itemId);
 
     LocalDriveRepository& m_repository;
-    AppDatabase& m_database;
+    SyncJournalStore& m_journal;
     const Clock& m_clock;
     std::unique_ptr<FileHasher> m_hasher;
     QHash<QString, OpenedSnapshot> m_opened;

@@ -1,28 +1,20 @@
 #include "features/pinning/application/folder_hydrator.h"
 
-#include "data_engine/app_database.h"
 #include "data_engine/download_enqueuer.h"
+#include "data_engine/drive_tree_store.h"
 #include "data_engine/hydration_state_store.h"
 
 #include <QQueue>
 #include <QSet>
+#include <exception>
+#include <functional>
+#include <vector>
 
 namespace korvane {
 
-namespace {
-
-// Every row under the folder, trashed ones too: the cached tree as it stands.
-std::vector<DriveItemRow> folderRowsOn(DbConnection& db, const QString& driveId, const QString& parentId)
-{
-    return db.select<DriveItemsTable>(
-        { QStringLiteral("\"drive_id\" = ? AND \"parent_id\" = ?"), { driveId, parentId } },
-        QStringLiteral("rowid ASC"));
-}
-
-} // namespace
-
-FolderHydrator::FolderHydrator(AppDatabase& database, DownloadEnqueuer& enqueuer)
-    : m_database(database)
+FolderHydrator::FolderHydrator(DriveTreeStore& tree, HydrationStateStore& hydration, DownloadEnqueuer& enqueuer)
+    : m_tree(tree)
+    , m_hydration(hydration)
     , m_enqueuer(enqueuer)
 {
 }
@@ -56,7 +48,6 @@ QCoro::Task<int> FolderHydrator::hydrateFolder(QString driveId, QString folderId
 
 QCoro::Task<int> FolderHydrator::walk(QString driveId, QString folderId)
 {
-    HydrationStateStore hydration(m_database);
     QQueue<QString> folders;
     folders.enqueue(folderId);
     QSet<QString> visited;
@@ -66,15 +57,13 @@ QCoro::Task<int> FolderHydrator::walk(QString driveId, QString folderId)
         if (visited.contains(current))
             continue;
         visited.insert(current);
-        std::function<std::vector<DriveItemRow>(DbConnection&)> read
-            = [driveId, current](DbConnection& db) { return folderRowsOn(db, driveId, current); };
-        const std::vector<DriveItemRow> rows = co_await m_database.run<std::vector<DriveItemRow>>(std::move(read));
+        const std::vector<DriveItemRow> rows = co_await m_tree.folderRows(driveId, current);
         for (const DriveItemRow& row : rows) {
             if (row.kind == QLatin1String("folder")) {
                 folders.enqueue(row.id);
                 continue;
             }
-            const bool marked = co_await hydration.beginHydration(row.id);
+            const bool marked = co_await m_hydration.beginHydration(row.id);
             if (!marked)
                 continue;
             DownloadRequest request {

@@ -9,8 +9,9 @@
 
 namespace korvane {
 
-class AppDatabase;
 class DownloadEnqueuer;
+class DriveTreeStore;
+class HydrationStateStore;
 
 // Makes a pinned folder available offline: walks the cached drive tree below it
 // (breadth first, each folder once, no network) and queues the download of every file
@@ -18,7 +19,7 @@ class DownloadEnqueuer;
 // walk is under way waits for that walk instead of queueing everything twice.
 class FolderHydrator {
 public:
-    FolderHydrator(AppDatabase& database, DownloadEnqueuer& enqueuer);
+    FolderHydrator(DriveTreeStore& tree, HydrationStateStore& hydration, DownloadEnqueuer& enqueuer);
     ~FolderHydrator();
 
     // The number of files queued. An error while queueing one file ends the walk with
@@ -28,7 +29,8 @@ public:
 private:
     QCoro::Task<int> walk(QString driveId, QString folderId);
 
-    AppDatabase& m_database;
+    DriveTreeStore& m_tree;
+    HydrationStateStore& m_hydration;
     DownloadEnqueuer& m_enqueuer;
     // One walk at a time per folder; the entry goes when its walk ends.
     QHash<QString, std::shared_ptr<SingleFlight<int>>> m_walks;

@@ -1,31 +1,37 @@
 #include "features/sync/application/conflicts_cubit.h"
 
 #include "core/common/clock.h"
-#include "data_engine/app_database.h"
-#include "features/sync/data/conflict_detector.h"
+#include "data_engine/conflict_record_store.h"
 #include "features/sync/data/conflict_resolver.h"
 #include "shared_models/failure.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
 namespace {
 
-std::vector<ConflictView> conflictViewsOn(DbConnection& db, std::vector<ConflictRow> rows)
+void sortNewestConflictFirst(std::vector<ConflictRow>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const ConflictRow& a, const ConflictRow& b) {
         if (a.createdAt != b.createdAt)
             return a.createdAt > b.createdAt;
         return a.id > b.id;
     });
+}
+
+std::vector<ConflictView> conflictViewsOf(
+    const std::vector<std::pair<ConflictRow, std::optional<DriveItemRow>>>& conflicts)
+{
     std::vector<ConflictView> views;
-    views.reserve(rows.size());
-    for (const ConflictRow& row : rows) {
+    views.reserve(conflicts.size());
+    for (const auto& [row, item] : conflicts) {
         ConflictView view { .id = row.id, .itemId = row.itemId, .kind = row.kind, .createdAt = row.createdAt };
-        if (const std::optional<DriveItemRow> item
-            = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { row.itemId } })) {
+        if (item) {
             view.name = item->name;
             view.sizeBytes = item->sizeBytes;
             view.updatedAt = item->updatedAt;
@@ -43,10 +49,10 @@ QString conflictsErrorText(const std::exception& error)
 
 } // namespace
 
-ConflictsCubit::ConflictsCubit(ConflictDetector& detector, AppDatabase& database, QObject* parent)
+ConflictsCubit::ConflictsCubit(ConflictRecordStore& records, const Clock& clock, QObject* parent)
     : StateHolder(ConflictsLoading {}, parent)
-    , m_detector(detector)
-    , m_database(database)
+    , m_records(records)
+    , m_clock(clock)
 {
 }
 
@@ -54,15 +60,15 @@ QCoro::Task<> ConflictsCubit::load()
 {
     publish(ConflictsLoading {});
     const LifetimeGuard::Watch alive = m_guard.watch();
-    ConflictDetector* detector = &m_detector;
-    AppDatabase* database = &m_database;
+    ConflictRecordStore* records = &m_records;
     std::optional<QString> error;
     std::vector<ConflictView> views;
     try {
-        std::vector<ConflictRow> rows = co_await detector->pending();
-        std::function<std::vector<ConflictView>(DbConnection&)> read
-            = [rows = std::move(rows)](DbConnection& db) { return conflictViewsOn(db, rows); };
-        views = co_await database->run<std::vector<ConflictView>>(std::move(read));
+        std::vector<ConflictRow> rows = co_await records->pending();
+        sortNewestConflictFirst(rows);
+        const std::vector<std::pair<ConflictRow, std::optional<DriveItemRow>>> withItems
+            = co_await records->withItems(std::move(rows));
+        views = conflictViewsOf(withItems);
     } catch (const std::exception& e) {
         error = conflictsErrorText(e);
     }
@@ -91,20 +97,16 @@ QCoro::Task<> ConflictsCubit::keepBoth(qint64 id)
 
 QCoro::Task<> ConflictsCubit::resolve(qint64 id, QString resolution)
 {
-    const QDateTime now = m_detector.clock().nowUtc();
+    const QDateTime now = m_clock.nowUtc();
     const LifetimeGuard::Watch alive = m_guard.watch();
     std::optional<QString> error;
     try {
-        std::function<void(DbConnection&)> apply = [id, resolution, now](DbConnection& db) {
-            const std::optional<ConflictRow> row
-                = db.selectOne<ConflictRecordsTable>({ QStringLiteral("\"id\" = ?"), { id } });
-            // A conflict already settled (a second click, another window) is not applied twice.
-            if (!row || row->resolution != ConflictDetector::kPending)
-                return;
-            ConflictResolver::applyResolutionOn(db, *row, resolution, now);
-            ConflictDetector::resolveOn(db, id, resolution, now);
-        };
-        co_await m_database.transaction<void>(std::move(apply));
+        // A conflict already settled (a second click, another window) is not applied twice.
+        std::function<void(DbConnection&, const ConflictRow&)> apply
+            = [resolution, now](DbConnection& db, const ConflictRow& row) {
+                  ConflictResolver::applyResolutionOn(db, row, resolution, now);
+              };
+        co_await m_records.settle(id, resolution, now, std::move(apply));
     } catch (const std::exception& e) {
         error = conflictsErrorText(e);
     }

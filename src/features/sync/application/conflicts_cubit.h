@@ -8,15 +8,15 @@
 
 namespace korvane {
 
-class AppDatabase;
-class ConflictDetector;
+class Clock;
+class ConflictRecordStore;
 
 // The conflicts screen's state: the pending conflicts, newest first, and the user's
 // three choices for each.
 class ConflictsCubit : public StateHolder<ConflictsState> {
     Q_OBJECT
 public:
-    ConflictsCubit(ConflictDetector& detector, AppDatabase& database, QObject* parent = nullptr);
+    ConflictsCubit(ConflictRecordStore& records, const Clock& clock, QObject* parent = nullptr);
 
     QCoro::Task<> load();
     QCoro::Task<> keepLocal(qint64 id);
@@ -28,8 +28,8 @@ private:
     // a failed resolution leaves it pending, and its error reaches the screen.
     QCoro::Task<> resolve(qint64 id, QString resolution);
 
-    ConflictDetector& m_detector;
-    AppDatabase& m_database;
+    ConflictRecordStore& m_records;
+    const Clock& m_clock;
     // The screen owns this holder: a load or resolution still running when the screen
     // closes must not touch it afterwards.
     LifetimeGuard m_guard;

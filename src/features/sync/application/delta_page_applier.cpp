@@ -2,8 +2,11 @@
 
 #include "core/common/json_reader.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/remote_snapshot_store.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/sync/data/conflict_detector.h"
-#include "features/sync/data/remote_snapshot_store.h"
 #include "features/sync/domain/sync_log.h"
 
 #include <QHash>
@@ -12,17 +15,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr qsizetype kDeltaIdChunk = 500;
-
-QString deltaPlaceholders(qsizetype count)
-{
-    QString text;
-    text.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i)
-        text += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return text;
-}
 
 std::optional<QString> deltaItemIdOf(const DeltaChangeDto& change)
 {
@@ -45,30 +37,21 @@ public:
     DeltaRowCache(DbConnection& db, const QStringList& ids, bool withOpenEntries)
         : m_db(db)
     {
-        for (qsizetype start = 0; start < ids.size(); start += kDeltaIdChunk) {
-            const QStringList chunk = ids.mid(start, kDeltaIdChunk);
-            const std::vector<SqlValue> args(chunk.cbegin(), chunk.cend());
-            for (const QString& id : chunk)
-                m_rows.insert(id, std::nullopt);
-            for (DriveItemRow& row : db.select<DriveItemsTable>(
-                     { QStringLiteral("\"id\" IN (%1)").arg(deltaPlaceholders(chunk.size())), args })) {
-                const QString id = row.id;
-                m_rows.insert(id, std::move(row));
-            }
-            if (!withOpenEntries)
-                continue;
-            db.query(QStringLiteral("SELECT DISTINCT \"item_id\" FROM \"sync_journal\" WHERE \"item_id\" IN (%1) "
-                                    "AND \"state\" IN ('pending', 'inflight', 'failed')")
-                         .arg(deltaPlaceholders(chunk.size())),
-                args, [&](Statement& row) { m_withOpenEntries.insert(row.columnText(0)); });
+        for (const QString& id : ids)
+            m_rows.insert(id, std::nullopt);
+        for (DriveItemRow& row : DriveTreeStore::findAllOn(db, ids)) {
+            const QString id = row.id;
+            m_rows.insert(id, std::move(row));
         }
+        if (withOpenEntries)
+            m_withOpenEntries = SyncJournalStore::withOpenEntriesOn(db, ids);
     }
 
     const std::optional<DriveItemRow>& row(const QString& id)
     {
         auto found = m_rows.find(id);
         if (found == m_rows.end())
-            found = m_rows.insert(id, m_db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { id } }));
+            found = m_rows.insert(id, DriveTreeStore::findOn(m_db, id));
         return *found;
     }
     void forget(const QString& id) { m_rows.remove(id); }
@@ -139,7 +122,7 @@ void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, const
     item.remoteSeq = change.sequenceNumber;
     item.syncStatus = dirty ? row->syncStatus : QStringLiteral("synced");
     item.localDirty = dirty;
-    db.upsert<DriveItemsTable>(item);
+    DriveTreeStore::upsertOn(db, item);
 
     if (context.recordRemoteSnapshots) {
         const std::optional<QString> recordedName = finalName.isEmpty() ? std::nullopt : std::optional(finalName);
@@ -147,24 +130,14 @@ void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, const
     }
 }
 
-void setTrashed(DbConnection& db, const QString& itemId, bool trashed)
-{
-    DriveItemsCompanion change;
-    change.isTrashed = trashed;
-    db.update<DriveItemsTable>(change, { QStringLiteral("\"id\" = ?"), { itemId } });
-}
-
 // The server already settled this conflict with a fork that arrives as its own change.
 void recordRemoteFork(DbConnection& db, const DeltaApplyContext& context, const DeltaChangeDto& change,
     const QString& itemId, bool hasRow)
 {
-    ConflictDetector::recordOn(
+    ConflictRecordStore::recordOn(
         db, itemId, ConflictDetector::kRemoteFork, std::nullopt, change.sequenceNumber, context.now);
-    if (hasRow) {
-        DriveItemsCompanion seq;
-        seq.remoteSeq = change.sequenceNumber;
-        db.update<DriveItemsTable>(seq, { QStringLiteral("\"id\" = ?"), { itemId } });
-    }
+    if (hasRow)
+        DriveTreeStore::setRemoteSeqOn(db, itemId, change.sequenceNumber);
     qCInfo(lcLocalSync) << "Delta: server fork" << json::string(change.payload, u"forkItemId")
                         << json::string(change.payload, u"forkName") << "for item" << itemId;
 }
@@ -192,15 +165,15 @@ void applyChange(DbConnection& db, const DeltaApplyContext& context, DeltaRowCac
         if (row && row->kind == QLatin1String("folder"))
             rows.forgetAll();
     } else if (type == QLatin1String("ITEM_TRASHED")) {
-        setTrashed(db, itemId, true);
+        DriveTreeStore::setTrashedOn(db, itemId, true);
     } else if (type == QLatin1String("ITEM_RESTORED")) {
-        setTrashed(db, itemId, false);
+        DriveTreeStore::setTrashedOn(db, itemId, false);
         upsertFromPayload(db, context, change, itemId, row);
     } else if (type == QLatin1String("CONFLICT")) {
         recordRemoteFork(db, context, change, itemId, row.has_value());
     } else if (type == QLatin1String("ACCESS_REVOKED")) {
         if (revokesCurrentUser(context, change.payload))
-            db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
+            DriveTreeStore::removeOn(db, itemId);
     } else if (type == QLatin1String("PERMISSIONS_CHANGED") || type == QLatin1String("DRIVE_CREATED")
         || type == QLatin1String("DRIVE_QUOTA_CHANGED")) {
         return;
@@ -247,24 +220,10 @@ QSet<QString> DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContex
 
 int DeltaPageApplier::removeUnseenOn(DbConnection& db, const QString& driveId, const QSet<QString>& seen)
 {
-    QStringList unseen;
-    db.query(
-        QStringLiteral("SELECT \"id\" FROM \"drive_items\" WHERE \"drive_id\" = ? AND \"parent_id\" IS NOT NULL "
-                       "AND \"local_dirty\" = 0 AND \"id\" NOT IN (SELECT \"item_id\" FROM \"sync_journal\" "
-                       "WHERE \"item_id\" IS NOT NULL AND \"state\" IN ('pending', 'inflight', 'failed', 'conflict'))"),
-        { driveId }, [&](Statement& row) {
-            const QString id = row.columnText(0);
-            if (!seen.contains(id))
-                unseen << id;
-        });
-    for (qsizetype start = 0; start < unseen.size(); start += kDeltaIdChunk) {
-        const QStringList chunk = unseen.mid(start, kDeltaIdChunk);
-        db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" IN (%1)").arg(deltaPlaceholders(chunk.size())),
-            std::vector<SqlValue>(chunk.cbegin(), chunk.cend()) });
-    }
-    if (!unseen.isEmpty())
-        qCInfo(lcLocalSync) << "Snapshot: removed" << unseen.size() << "cached items the server no longer has";
-    return int(unseen.size());
+    const int removed = DriveTreeStore::removeAllButOn(db, driveId, seen);
+    if (removed > 0)
+        qCInfo(lcLocalSync) << "Snapshot: removed" << removed << "cached items the server no longer has";
+    return removed;
 }
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #include "features/sync/application/delta_sync_service.h"
 
 #include "core/common/clock.h"
-#include "data_engine/app_database.h"
+#include "data_engine/drive_tree_store.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/domain/sync_log.h"
 #include "shared_models/failure.h"
@@ -19,10 +19,10 @@ SyncStatesCompanion syncStateOf(const QString& driveId)
 
 } // namespace
 
-DeltaSyncService::DeltaSyncService(DeltaSyncRemoteDatasource& remote, AppDatabase& database, const Clock& clock,
+DeltaSyncService::DeltaSyncService(DeltaSyncRemoteDatasource& remote, DriveTreeStore& tree, const Clock& clock,
     ConflictDetector* conflicts, RemoteSnapshotStore* snapshots, CurrentUserId currentUserId)
     : m_remote(remote)
-    , m_database(database)
+    , m_tree(tree)
     , m_clock(clock)
     , m_conflicts(conflicts)
     , m_snapshots(snapshots)
@@ -58,7 +58,7 @@ DeltaApplyContext DeltaSyncService::applyContext(const QString& driveId) const
 
 QCoro::Task<DeltaSyncResult> DeltaSyncService::sync(QString driveId)
 {
-    const SyncState state = co_await m_database.readSyncState(driveId);
+    const SyncState state = co_await m_tree.syncState(driveId);
     if (!state.snapshotComplete) {
         const bool complete = co_await runSnapshot(driveId);
         if (!complete) {
@@ -87,7 +87,7 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::sync(QString driveId)
 
 QCoro::Task<DeltaSyncResult> DeltaSyncService::unchanged(QString driveId)
 {
-    const SyncState state = co_await m_database.readSyncState(driveId);
+    const SyncState state = co_await m_tree.syncState(driveId);
     co_return DeltaSyncResult { .applied = 0, .cursor = state.deltaCursor };
 }
 
@@ -96,8 +96,7 @@ QCoro::Task<> DeltaSyncService::markSnapshotNeeded(QString driveId)
     SyncStatesCompanion row = syncStateOf(driveId);
     row.snapshotComplete = false;
     row.phase = QStringLiteral("snapshot");
-    const qint64 written = co_await m_database.writeSyncState(std::move(row));
-    Q_UNUSED(written);
+    co_await m_tree.writeSyncState(std::move(row));
 }
 
 QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
@@ -122,7 +121,7 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
         std::function<QSet<QString>(DbConnection&)> apply
             = [context = applyContext(driveId), page = std::move(page)](
                   DbConnection& db) { return DeltaPageApplier::applyOn(db, context, page); };
-        const QSet<QString> seen = co_await m_database.transaction<QSet<QString>>(std::move(apply));
+        const QSet<QString> seen = co_await m_tree.commitPage(std::move(apply));
         progress.seen.unite(seen);
         if (!progress.cursor)
             progress.cursor = nextCursor;
@@ -138,15 +137,15 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
               row.snapshotComplete = true;
               row.lastSyncAt = now;
               row.phase = QStringLiteral("delta");
-              db.upsert<SyncStatesTable>(row);
+              DriveTreeStore::writeSyncStateOn(db, row);
           };
-    co_await m_database.transaction<void>(std::move(finish));
+    co_await m_tree.commit(std::move(finish));
     co_return true;
 }
 
 QCoro::Task<DeltaSyncResult> DeltaSyncService::runDelta(QString driveId)
 {
-    const SyncState state = co_await m_database.readSyncState(driveId);
+    const SyncState state = co_await m_tree.syncState(driveId);
     qint64 cursor = state.deltaCursor;
     int applied = 0;
     for (int pagesRead = 0; pagesRead < kMaxPagesPerPass; ++pagesRead) {
@@ -166,9 +165,9 @@ QCoro::Task<DeltaSyncResult> DeltaSyncService::runDelta(QString driveId)
                   row.snapshotComplete = true;
                   row.lastSyncAt = context.now;
                   row.phase = QStringLiteral("idle");
-                  db.upsert<SyncStatesTable>(row);
+                  DriveTreeStore::writeSyncStateOn(db, row);
               };
-        co_await m_database.transaction<void>(std::move(commit));
+        co_await m_tree.commit(std::move(commit));
         applied += count;
         const bool stalled = nextCursor == cursor;
         cursor = nextCursor;

@@ -12,10 +12,10 @@
 
 namespace korvane {
 
-class AppDatabase;
 class Clock;
 class ConflictDetector;
 class DeltaSyncRemoteDatasource;
+class DriveTreeStore;
 class Failure;
 class RemoteSnapshotStore;
 
@@ -31,7 +31,7 @@ public:
 
     // The detector, the snapshot store and the user function are optional: the
     // background task's instance records no conflicts and applies no revocation.
-    DeltaSyncService(DeltaSyncRemoteDatasource& remote, AppDatabase& database, const Clock& clock,
+    DeltaSyncService(DeltaSyncRemoteDatasource& remote, DriveTreeStore& tree, const Clock& clock,
         ConflictDetector* conflicts = nullptr, RemoteSnapshotStore* snapshots = nullptr,
         CurrentUserId currentUserId = {});
 
@@ -60,7 +60,7 @@ private:
     DeltaApplyContext applyContext(const QString& driveId) const;
 
     DeltaSyncRemoteDatasource& m_remote;
-    AppDatabase& m_database;
+    DriveTreeStore& m_tree;
     const Clock& m_clock;
     ConflictDetector* m_conflicts;
     RemoteSnapshotStore* m_snapshots;

@@ -3,8 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
 #include "core/common/sha256_stream.h"
-#include "data_engine/app_database.h"
-#include "data_engine/db_connection.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/data/conflict_detector.h"
@@ -19,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -28,20 +28,6 @@
 namespace korvane {
 
 namespace {
-
-const QString kOpenStates = QStringLiteral("('pending', 'inflight', 'failed')");
-
-void settleItemAfterPush(DbConnection& db, const QString& itemId)
-{
-    qint64 open = 0;
-    db.query(QStringLiteral("SELECT COUNT(*) FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"state\" IN ")
-            + kOpenStates,
-        { itemId }, [&open](Statement& row) { open = row.columnInt64(0); });
-    if (open == 0)
-        db.execute(QStringLiteral("UPDATE \"drive_items\" SET \"sync_status\" = 'synced', \"local_dirty\" = 0 "
-                                  "WHERE \"id\" = ?"),
-            { itemId });
-}
 
 // A push that cannot be sent as it stands; its message is the failure text.
 class OutboxEntryError : public std::runtime_error {
@@ -154,8 +140,8 @@ private:
 
 } // namespace
 
-OutboxPushService::OutboxPushService(AppDatabase& database, FilesRepository& files, const Clock& clock)
-    : m_database(database)
+OutboxPushService::OutboxPushService(SyncJournalStore& journal, FilesRepository& files, const Clock& clock)
+    : m_journal(journal)
     , m_files(files)
     , m_clock(clock)
 {
@@ -177,30 +163,12 @@ QCoro::Task<int> OutboxPushService::drain()
     const bool recover = !m_recovered;
     m_recovered = true;
     const QDateTime now = m_clock.nowUtc();
-    std::function<std::vector<SyncJournalData>(DbConnection&)> requeueAndRead = [recover, now](DbConnection& db) {
-        if (recover)
-            db.execute(
-                QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending' WHERE \"state\" = 'inflight'"));
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending' WHERE \"state\" = 'failed' "
-                                  "AND \"attempts\" < ? AND (\"next_try_at\" IS NULL OR \"next_try_at\" <= ?)"),
-            { qint64(maxAttempts), qint64(now.toSecsSinceEpoch()) });
-        return db.select<SyncJournalTable>(
-            { QStringLiteral("\"state\" = 'pending'"), {} }, QStringLiteral("\"seq\" ASC"));
-    };
-    const std::vector<SyncJournalData> entries
-        = co_await m_database.transaction<std::vector<SyncJournalData>>(std::move(requeueAndRead));
+    const std::vector<SyncJournalData> entries = co_await m_journal.takeDue(recover, now, maxAttempts);
 
     int pushed = 0;
     for (const SyncJournalData& entry : entries) {
-        const qint64 seq = entry.seq;
-        std::function<bool(DbConnection&)> markInflight = [seq](DbConnection& db) {
-            return db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'inflight' "
-                                             "WHERE \"seq\" = ? AND \"state\" = 'pending'"),
-                       { seq })
-                > 0;
-        };
         // An entry resolved or cancelled since the read stays as it is.
-        const bool claimed = co_await m_database.run<bool>(std::move(markInflight));
+        const bool claimed = co_await m_journal.claim(entry.seq);
         if (!claimed)
             continue;
         QString failureText;
@@ -228,26 +196,28 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
 {
     const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
     const QString& drive = entry.driveId;
-    const QString& type = entry.opType;
-    if (type == QLatin1String("create_folder")) {
+    const std::optional<SyncJournalOp> op = syncJournalOpFromText(entry.opType);
+    if (!op)
+        throw OutboxEntryError((unsupportedOperation + entry.opType).toStdString());
+    if (*op == SyncJournalOp::CreateFolder) {
         const QString name = requiredText(payload, QStringLiteral("name"));
         const QString parentId = requiredText(payload, QStringLiteral("parentId"));
         const DriveItem created = co_await m_files.createFolder(drive, name, parentId);
         Q_UNUSED(created);
-    } else if (type == QLatin1String("rename")) {
+    } else if (*op == SyncJournalOp::Rename) {
         const QString item = requiredItem(entry);
         const QString newName = requiredText(payload, QStringLiteral("newName"));
         const DriveItem renamed = co_await m_files.renameItem(drive, item, newName);
         Q_UNUSED(renamed);
-    } else if (type == QLatin1String("move")) {
+    } else if (*op == SyncJournalOp::Move) {
         const QString item = requiredItem(entry);
         const QString newParentId = requiredText(payload, QStringLiteral("newParentId"));
         const DriveItem moved = co_await m_files.moveItem(drive, item, newParentId);
         Q_UNUSED(moved);
-    } else if (type == QLatin1String("trash") || type == QLatin1String("delete")) {
+    } else if (*op == SyncJournalOp::Trash || *op == SyncJournalOp::Delete) {
         const QString item = requiredItem(entry);
         co_await m_files.deleteItem(drive, item);
-    } else if (type == QLatin1String("update_content")) {
+    } else if (*op == SyncJournalOp::UpdateContent) {
         const QString item = requiredItem(entry);
         const QString recordedPath = requiredText(payload, QStringLiteral("localPath"));
         const std::optional<QString> mimeType = optionalText(payload, QStringLiteral("mimeType"));
@@ -264,7 +234,7 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
             m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
             co_await keepReplacedVersions(entry, localPath, look, updated);
         }
-    } else if (type == QLatin1String("create_fork")) {
+    } else if (*op == SyncJournalOp::CreateFork) {
         const std::optional<QString> source = optionalText(payload, QStringLiteral("sourceItemId"));
         const std::optional<QString> parentId = optionalText(payload, QStringLiteral("parentId"));
         const std::optional<QString> name = optionalText(payload, QStringLiteral("name"));
@@ -273,8 +243,6 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
             const DriveItem copy = co_await m_files.copyItem(drive, *source, name, *parentId);
             Q_UNUSED(copy);
         }
-    } else {
-        throw OutboxEntryError((unsupportedOperation + type).toStdString());
     }
     co_return true;
 }
@@ -356,43 +324,22 @@ QCoro::Task<> OutboxPushService::keepReplacedVersions(
     }
     if (!kept)
         co_return;
-    const qint64 seq = entry.seq;
     const QDateTime now = m_clock.nowUtc();
-    std::function<void(DbConnection&)> record = [seq, itemId, now](DbConnection& db) {
-        ConflictDetector::recordOn(db, itemId, ConflictDetector::kUpdateUpdate, seq, std::nullopt, now);
-    };
-    co_await m_database.run<void>(std::move(record));
+    co_await m_journal.recordConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now);
 }
 
 QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry)
 {
     // Every waiting content update of the item carries bytes that are now in the
     // conflict copy: none of them may replace the service's version.
-    const qint64 seq = entry.seq;
     const QString itemId = entry.itemId.value_or(QString());
     const QDateTime now = m_clock.nowUtc();
-    std::function<void(DbConnection&)> close = [seq, itemId, now](DbConnection& db) {
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'conflict' WHERE \"seq\" = ? OR "
-                                  "(\"item_id\" = ? AND \"op_type\" = 'update_content' AND \"state\" IN ")
-                + kOpenStates + QStringLiteral(")"),
-            { seq, itemId });
-        ConflictDetector::recordOn(db, itemId, ConflictDetector::kUpdateUpdate, seq, std::nullopt, now);
-        settleItemAfterPush(db, itemId);
-    };
-    co_await m_database.transaction<void>(std::move(close));
+    co_await m_journal.closeAsConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now);
 }
 
 QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
 {
-    const qint64 seq = entry.seq;
-    const std::optional<QString> itemId = entry.itemId;
-    std::function<void(DbConnection&)> done = [seq, itemId](DbConnection& db) {
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
-        if (!itemId || itemId->isEmpty())
-            return;
-        settleItemAfterPush(db, *itemId);
-    };
-    co_await m_database.transaction<void>(std::move(done));
+    co_await m_journal.markDone(entry.seq, entry.itemId);
 }
 
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)
@@ -400,62 +347,37 @@ QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failu
     const qint64 seq = entry.seq;
     const bool refused = !failureText.startsWith(unreachablePrefix);
     const qint64 attempts = refused ? entry.attempts + 1 : entry.attempts;
-    const qint64 nextTry
-        = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count()).toSecsSinceEpoch();
+    const QDateTime nextTry = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count());
     // The entry's file may have moved while it was in flight (its folder renamed), and
     // the push read the old path: with its new path it may go again at once.
-    const QString sentPayload = entry.payload;
-    std::function<void(DbConnection&)> failed = [seq, attempts, nextTry, failureText, sentPayload](DbConnection& db) {
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'failed', \"attempts\" = ?, "
-                                  "\"last_error\" = ?, \"next_try_at\" = CASE WHEN \"payload\" = ? THEN ? ELSE NULL "
-                                  "END WHERE \"seq\" = ?"),
-            { attempts, failureText, sentPayload, nextTry, seq });
-    };
-    co_await m_database.run<void>(std::move(failed));
+    co_await m_journal.markFailed(entry.seq, attempts, failureText, entry.payload, nextTry);
 }
 
 QCoro::Task<PushBlockedSummary> OutboxPushService::blockedSummary()
 {
-    std::function<PushBlockedSummary(DbConnection&)> count = [](DbConnection& db) {
-        PushBlockedSummary summary;
-        db.query(QStringLiteral("SELECT \"last_error\", \"state\", \"attempts\" FROM \"sync_journal\" "
-                                "WHERE \"state\" <> 'done' AND \"last_error\" IS NOT NULL"),
-            {}, [&summary](Statement& row) {
-                const QString error = row.columnText(0);
-                if (error.startsWith(quotaPrefix))
-                    ++summary.quotaBlocked;
-                else if (error.startsWith(permissionPrefix))
-                    ++summary.permissionBlocked;
-                else if (row.columnText(1) == QLatin1String("failed") && row.columnInt64(2) >= maxAttempts)
-                    ++summary.failedForGood;
-            });
-        return summary;
-    };
-    const PushBlockedSummary summary = co_await m_database.run<PushBlockedSummary>(std::move(count));
+    const std::vector<SyncJournalData> withErrors = co_await m_journal.withErrors();
+    PushBlockedSummary summary;
+    for (const SyncJournalData& entry : withErrors) {
+        const QString error = entry.lastError.value_or(QString());
+        if (error.startsWith(quotaPrefix))
+            ++summary.quotaBlocked;
+        else if (error.startsWith(permissionPrefix))
+            ++summary.permissionBlocked;
+        else if (syncJournalStateFromText(entry.state) == SyncJournalState::Failed && entry.attempts >= maxAttempts)
+            ++summary.failedForGood;
+    }
     co_return summary;
 }
 
 QCoro::Task<> OutboxPushService::requeueUnreachable()
 {
-    std::function<void(DbConnection&)> due = [](DbConnection& db) {
-        db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"next_try_at\" = NULL WHERE \"state\" = 'failed' "
-                                  "AND \"attempts\" < ? AND substr(\"last_error\", 1, ?) = ?"),
-            { qint64(maxAttempts), qint64(unreachablePrefix.size()), unreachablePrefix });
-    };
-    co_await m_database.run<void>(std::move(due));
+    co_await m_journal.makeDue(maxAttempts, unreachablePrefix);
 }
 
 QCoro::Task<int> OutboxPushService::retryRefused()
 {
-    std::function<int(DbConnection&)> reset = [](DbConnection& db) {
-        return db.execute(
-            QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'pending', \"attempts\" = 0, \"next_try_at\" = NULL "
-                           "WHERE \"state\" = 'failed' AND (\"attempts\" >= ? OR substr(\"last_error\", 1, ?) = ? "
-                           "OR substr(\"last_error\", 1, ?) = ?)"),
-            { qint64(maxAttempts), qint64(quotaPrefix.size()), quotaPrefix, qint64(permissionPrefix.size()),
-                permissionPrefix });
-    };
-    const int count = co_await m_database.run<int>(std::move(reset));
+    const QStringList refusals { quotaPrefix, permissionPrefix };
+    const int count = co_await m_journal.restartFailed(maxAttempts, refusals);
     co_return count;
 }
 

@@ -9,11 +9,11 @@
 
 namespace korvane {
 
-class AppDatabase;
 class Clock;
 class ContentUpdateBase;
 class FilesRepository;
 class ReplacedVersionSource;
+class SyncJournalStore;
 struct DriveItem;
 struct SyncJournalData;
 
@@ -34,7 +34,7 @@ public:
     // Versions of other writers recovered after one content update, newest first.
     static constexpr qint64 maxReplacedVersions = 5;
 
-    OutboxPushService(AppDatabase& database, FilesRepository& files, const Clock& clock);
+    OutboxPushService(SyncJournalStore& journal, FilesRepository& files, const Clock& clock);
 
     // Entries pushed successfully by this call. Errors of single entries are recorded on
     // them; errors of the database leave the call. The first drain of an instance first
@@ -75,7 +75,7 @@ private:
     QCoro::Task<> markDone(SyncJournalData entry);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);
 
-    AppDatabase& m_database;
+    SyncJournalStore& m_journal;
     FilesRepository& m_files;
     const Clock& m_clock;
     ContentUpdateBase* m_contentBase = nullptr;

@@ -11,13 +11,13 @@
 
 namespace korvane {
 
-class AppDatabase;
 class Clock;
+class ConflictRecordStore;
 class DbConnection;
 template <typename T> class LiveQuery;
 
-// Records conflicts between remote changes and local edits not yet pushed (table
-// conflict_records), lists the pending ones and marks one resolved.
+// Decides when a remote change meets local edits not yet pushed and records the
+// conflict; lists the pending ones and marks one resolved.
 class ConflictDetector {
 public:
     static inline const QString kUpdateUpdate = QStringLiteral("update_update");
@@ -25,9 +25,9 @@ public:
     static inline const QString kRemoteFork = QStringLiteral("remote_fork");
     static inline const QString kPending = QStringLiteral("pending");
 
-    ConflictDetector(AppDatabase& database, const Clock& clock);
+    ConflictDetector(ConflictRecordStore& records, const Clock& clock);
 
-    AppDatabase& database() const { return m_database; }
+    ConflictRecordStore& records() const { return m_records; }
     const Clock& clock() const { return m_clock; }
 
     // True when the item has local edits (its row is dirty, or an outbox entry is still
@@ -39,18 +39,12 @@ public:
     QCoro::Task<std::vector<ConflictRow>> pending();
     QCoro::Task<std::optional<ConflictRow>> find(qint64 id);
     QCoro::Task<> resolve(qint64 id, QString resolution);
-    static void resolveOn(DbConnection& db, qint64 id, const QString& resolution, const QDateTime& now);
 
     // The number of pending conflicts, again after every change of conflict_records.
     std::unique_ptr<LiveQuery<qint64>> watchPendingCount();
 
-    // The newest outbox entry of the item that is still to be pushed.
-    static std::optional<qint64> newestOpenEntryOn(DbConnection& db, const QString& itemId);
-    static void recordOn(DbConnection& db, const QString& itemId, const QString& kind,
-        std::optional<qint64> localJournalSeq, std::optional<qint64> remoteSeq, const QDateTime& now);
-
 private:
-    AppDatabase& m_database;
+    ConflictRecordStore& m_records;
     const Clock& m_clock;
 };
 

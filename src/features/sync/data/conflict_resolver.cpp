@@ -1,7 +1,8 @@
 #include "features/sync/data/conflict_resolver.h"
 
 #include "core/common/clock.h"
-#include "data_engine/app_database.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/sync_journal_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,47 +12,16 @@ namespace korvane {
 
 namespace {
 
-Where resolverItemWhere(const QString& itemId)
-{
-    return { QStringLiteral("\"id\" = ?"), { itemId } };
-}
-
-void setItemSyncState(DbConnection& db, const QString& itemId, const QString& syncStatus, bool dirty)
-{
-    DriveItemsCompanion change;
-    change.syncStatus = syncStatus;
-    change.localDirty = dirty;
-    db.update<DriveItemsTable>(change, resolverItemWhere(itemId));
-}
-
 void keepLocalOn(DbConnection& db, const QString& itemId)
 {
-    SyncJournalCompanion retry;
-    retry.state = QStringLiteral("pending");
-    retry.attempts = qint64(0);
-    retry.lastError = std::nullopt;
-    db.update<SyncJournalTable>(retry,
-        { QStringLiteral("\"item_id\" = ? AND \"state\" IN ('failed', 'conflict', 'canceled', 'inflight')"),
-            { itemId } });
-    setItemSyncState(db, itemId, QStringLiteral("pending"), true);
-}
-
-// The entries cancelled, oldest first, so that "keep both" can queue them again.
-std::vector<SyncJournalData> cancelOpenEntriesOn(DbConnection& db, const QString& itemId)
-{
-    const Where open { QStringLiteral("\"item_id\" = ? AND \"state\" IN ('pending', 'inflight', 'failed', 'conflict')"),
-        { itemId } };
-    std::vector<SyncJournalData> entries = db.select<SyncJournalTable>(open, QStringLiteral("\"seq\" ASC"));
-    SyncJournalCompanion cancel;
-    cancel.state = QStringLiteral("canceled");
-    db.update<SyncJournalTable>(cancel, open);
-    return entries;
+    SyncJournalStore::retryClosedOn(db, itemId);
+    DriveTreeStore::setSyncStatusOn(db, itemId, QStringLiteral("pending"), true);
 }
 
 void keepRemoteOn(DbConnection& db, const QString& itemId)
 {
-    cancelOpenEntriesOn(db, itemId);
-    setItemSyncState(db, itemId, QStringLiteral("synced"), false);
+    SyncJournalStore::cancelOpenOn(db, itemId);
+    DriveTreeStore::setSyncStatusOn(db, itemId, QStringLiteral("synced"), false);
 }
 
 void queueEntryOn(DbConnection& db, const QString& driveId, const std::optional<QString>& itemId, const QString& opType,
@@ -64,8 +34,8 @@ void queueEntryOn(DbConnection& db, const QString& driveId, const std::optional<
             .createdAt = now });
     entry.itemId = itemId;
     entry.payload = payload;
-    entry.state = QStringLiteral("pending");
-    db.insert<SyncJournalTable>(entry);
+    entry.state = toStoredText(SyncJournalState::Pending);
+    SyncJournalStore::appendOn(db, entry);
 }
 
 // Both versions survive: the server's is copied aside under the conflict name before the
@@ -73,8 +43,8 @@ void queueEntryOn(DbConnection& db, const QString& driveId, const std::optional<
 // the edits would copy the local version and lose the server's.
 void keepBothOn(DbConnection& db, const QString& itemId, const QDateTime& now)
 {
-    const std::optional<DriveItemRow> item = db.selectOne<DriveItemsTable>(resolverItemWhere(itemId));
-    const std::vector<SyncJournalData> edits = cancelOpenEntriesOn(db, itemId);
+    const std::optional<DriveItemRow> item = DriveTreeStore::findOn(db, itemId);
+    const std::vector<SyncJournalData> edits = SyncJournalStore::cancelOpenOn(db, itemId);
     if (item) {
         QJsonObject fork { { QStringLiteral("sourceItemId"), item->id },
             { QStringLiteral("name"), ConflictResolver::conflictCopyName(item->name) } };
@@ -86,15 +56,15 @@ void keepBothOn(DbConnection& db, const QString& itemId, const QDateTime& now)
     for (const SyncJournalData& edit : edits)
         queueEntryOn(db, edit.driveId, edit.itemId, edit.opType, edit.payload, now);
     if (edits.empty())
-        setItemSyncState(db, itemId, QStringLiteral("synced"), false);
+        DriveTreeStore::setSyncStatusOn(db, itemId, QStringLiteral("synced"), false);
     else
-        setItemSyncState(db, itemId, QStringLiteral("pending"), true);
+        DriveTreeStore::setSyncStatusOn(db, itemId, QStringLiteral("pending"), true);
 }
 
 } // namespace
 
-ConflictResolver::ConflictResolver(AppDatabase& database, const Clock& clock)
-    : m_database(database)
+ConflictResolver::ConflictResolver(SyncJournalStore& journal, const Clock& clock)
+    : m_journal(journal)
     , m_clock(clock)
 {
 }
@@ -102,21 +72,19 @@ ConflictResolver::ConflictResolver(AppDatabase& database, const Clock& clock)
 void ConflictResolver::applyResolutionOn(
     DbConnection& db, const ConflictRow& conflict, const QString& resolution, const QDateTime& now)
 {
-    db.transaction([&] {
-        if (resolution == kKeepLocal)
-            keepLocalOn(db, conflict.itemId);
-        else if (resolution == kKeepRemote)
-            keepRemoteOn(db, conflict.itemId);
-        else if (resolution == kKeepBoth)
-            keepBothOn(db, conflict.itemId, now);
-    });
+    if (resolution == kKeepLocal)
+        keepLocalOn(db, conflict.itemId);
+    else if (resolution == kKeepRemote)
+        keepRemoteOn(db, conflict.itemId);
+    else if (resolution == kKeepBoth)
+        keepBothOn(db, conflict.itemId, now);
 }
 
 QCoro::Task<> ConflictResolver::applyResolution(ConflictRow conflict, QString resolution)
 {
     const QDateTime now = m_clock.nowUtc();
-    return m_database.transaction<void>([conflict = std::move(conflict), resolution = std::move(resolution), now](
-                                            DbConnection& db) { applyResolutionOn(db, conflict, resolution, now); });
+    return m_journal.transaction([conflict = std::move(conflict), resolution = std::move(resolution), now](
+                                     DbConnection& db) { applyResolutionOn(db, conflict, resolution, now); });
 }
 
 QString ConflictResolver::conflictCopyName(const QString& name)

@@ -8,9 +8,9 @@
 
 namespace korvane {
 
-class AppDatabase;
 class Clock;
 class DbConnection;
+class SyncJournalStore;
 
 // Carries out the user's choice for a conflict on the outbox (sync_journal) and on the
 // cached tree (drive_items). It does not touch the conflict row itself.
@@ -21,10 +21,10 @@ public:
     static inline const QString kKeepBoth = QStringLiteral("keep_both");
     static inline const QString kCreateFork = QStringLiteral("create_fork");
 
-    ConflictResolver(AppDatabase& database, const Clock& clock);
+    ConflictResolver(SyncJournalStore& journal, const Clock& clock);
 
     // "keep_local", "keep_remote" or "keep_both" in one transaction; any other value
-    // does nothing.
+    // does nothing. The On form runs inside the caller's transaction.
     QCoro::Task<> applyResolution(ConflictRow conflict, QString resolution);
     static void applyResolutionOn(
         DbConnection& db, const ConflictRow& conflict, const QString& resolution, const QDateTime& now);
@@ -33,7 +33,7 @@ public:
     static QString conflictCopyName(const QString& name);
 
 private:
-    AppDatabase& m_database;
+    SyncJournalStore& m_journal;
     const Clock& m_clock;
 };
 

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korvane {
 
@@ -49,10 +50,9 @@ protected:
 
 } // namespace
 
-ConflictsPage::ConflictsPage(
-    ConflictDetector& detector, AppDatabase& database, std::function<void()> onBack, QWidget* parent)
+ConflictsPage::ConflictsPage(std::unique_ptr<ConflictsCubit> cubit, std::function<void()> onBack, QWidget* parent)
     : QWidget(parent)
-    , m_cubit(std::make_unique<ConflictsCubit>(detector, database))
+    , m_cubit(std::move(cubit))
 {
     setObjectName(QStringLiteral("conflictsPage"));
     auto* root = new QVBoxLayout(this);

@@ -9,15 +9,14 @@ class QStackedLayout;
 
 namespace korvane {
 
-class AppDatabase;
-class ConflictDetector;
 class ConflictTile;
 class ConflictsCubit;
 class RowListHost;
 struct ConflictView;
 
 // The pending sync conflicts ("/conflicts"), newest first, each with its three choices.
-// onBack, when given, puts a back button before the title.
+// onBack, when given, puts a back button before the title. The page owns its state
+// holder and closes it when it goes.
 class ConflictsPage : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +28,8 @@ public:
     static inline const QString kEmptyText = QStringLiteral("Tous vos fichiers sont synchronises.");
     static inline const QString kResolutionFailed = QStringLiteral("Le conflit n'a pas pu être résolu : ");
 
-    ConflictsPage(ConflictDetector& detector, AppDatabase& database, std::function<void()> onBack = {},
-        QWidget* parent = nullptr);
+    explicit ConflictsPage(
+        std::unique_ptr<ConflictsCubit> cubit, std::function<void()> onBack = {}, QWidget* parent = nullptr);
     ~ConflictsPage() override;
 
 private:

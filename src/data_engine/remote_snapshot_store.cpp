@@ -1,4 +1,4 @@
-#include "features/sync/data/remote_snapshot_store.h"
+#include "data_engine/remote_snapshot_store.h"
 
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data_engine/table_types.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korvane {
+
+class AppDatabase;
+class DbConnection;
+
+// What an outbox entry asks of the service.
+enum class SyncJournalOp { CreateFolder, Rename, Move, Trash, Delete, UpdateContent, CreateFork };
+// Where an outbox entry stands. Pending, in flight and failed entries are still to be
+// pushed ("open"); a conflict waits for the user's choice.
+enum class SyncJournalState { Pending, Inflight, Done, Failed, Conflict, Canceled };
+
+// The texts stored in op_type and state; databases written by earlier versions hold
+// the same ones.
+QString toStoredText(SyncJournalOp op);
+QString toStoredText(SyncJournalState state);
+// None for a text this version does not know.
+std::optional<SyncJournalOp> syncJournalOpFromText(QStringView text);
+std::optional<SyncJournalState> syncJournalStateFromText(QStringView text);
+
+// The outbox (table sync_journal): local edits waiting to be pushed, in the order they
+// were made. All its statements are here; the rules of the push that decide between
+// them live with the push.
+class SyncJournalStore {
+public:
+    explicit SyncJournalStore(AppDatabase& database);
+
+    QCoro::Task<qint64> append(SyncJournalCompanion entry);
+    // Every entry, oldest first.
+    QCoro::Task<std::vector<SyncJournalData>> all();
+
+    // In one transaction: entries left in flight go back to pending when recoverInflight
+    // is set, failed entries with attempts left whose back-off is over (or unset) become
+    // pending, and the pending entries are read, oldest first.
+    QCoro::Task<std::vector<SyncJournalData>> takeDue(bool recoverInflight, QDateTime now, int maxAttempts);
+    // Puts a pending entry in flight; false when it is no longer pending (resolved or
+    // cancelled since it was read).
+    QCoro::Task<bool> claim(qint64 seq);
+    // Closes the entry as done; its item counts as synced once no open entry is left.
+    QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId);
+    // The entry failed after `attempts` tries. Its back-off runs until nextTry only while
+    // its payload is still the one sent (a moved file goes again at once).
+    QCoro::Task<> markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry);
+    // In one transaction: the entry and every open content update of its item become
+    // "conflict", a conflict of that kind is recorded, and the item is settled as
+    // markDone() does.
+    QCoro::Task<> closeAsConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now);
+    // Records a conflict of that kind on the entry, leaving the entry as it is.
+    QCoro::Task<> recordConflict(qint64 seq, QString itemId, QString conflictKind, QDateTime now);
+    // Entries not done that carry an error.
+    QCoro::Task<std::vector<SyncJournalData>> withErrors();
+    // Failed entries with attempts left whose error starts with the prefix are due now.
+    QCoro::Task<> makeDue(int maxAttempts, QString errorPrefix);
+    // Failed entries that used up their attempts, or whose error starts with one of the
+    // prefixes, start over: pending, no attempt, no back-off. Returns how many.
+    QCoro::Task<int> restartFailed(int maxAttempts, QStringList errorPrefixes);
+    // In one transaction: appends the entry, writes the item's cached row, and records a
+    // pending conflict of that kind on the entry unless the item already has one.
+    QCoro::Task<> appendConflictingEdit(
+        SyncJournalCompanion entry, DriveItemsCompanion item, QString conflictKind, QDateTime now);
+
+    // The same statements, and those the conflict choices use, inside a job on the worker.
+    static qint64 appendOn(DbConnection& db, const SyncJournalCompanion& entry);
+    // The newest entry of the item that is still to be pushed.
+    static std::optional<qint64> newestOpenEntryOn(DbConnection& db, const QString& itemId);
+    // Which of the items have an entry still to be pushed.
+    static QSet<QString> withOpenEntriesOn(DbConnection& db, const QStringList& itemIds);
+    // The item's failed, conflicting, cancelled and in-flight entries are pending again,
+    // with no attempt and no error.
+    static void retryClosedOn(DbConnection& db, const QString& itemId);
+    // Cancels the item's open and conflicting entries; returns them, oldest first.
+    static std::vector<SyncJournalData> cancelOpenOn(DbConnection& db, const QString& itemId);
+
+    // Runs a job built from the stores' statements in one transaction: for the rules
+    // that span the outbox, the cached tree and the conflicts.
+    QCoro::Task<> transaction(std::function<void(DbConnection&)> job);
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace korvane
