@@ -50,7 +50,7 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
       })
     , m_followUps(
           this, [this] { return m_running && !m_paused; },
-          [this](const QString& why) { fireAndForget(runPull(QPointer<RealLocalSyncEngine>(this)), why); })
+          [this](const QString& why) { fireAndForget(runPull(m_lifetime.watch(), this), why); })
     , m_watcher(
           m_deps.watchers ? m_deps.watchers
                           : [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); },
@@ -97,7 +97,7 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
             return;
         m_lostPaths = false;
         announceUnmappedLocal();
-        if (!m_pulling)
+        if (!m_pulls.running())
             lookAgainAfterOwnWrites();
     });
 }
@@ -166,7 +166,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
 {
     if (!m_running)
         co_return;
-    ++m_generation;
+    m_driveRun.renew();
     stopPolling();
     QObject::disconnect(m_driveSubscription);
     stopWatching();
@@ -177,7 +177,6 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_running = false;
     m_paused = false;
     m_lastPullFailed = false;
-    m_pullAgain = false;
     m_changedSincePull = false;
     m_diskSpace.reset();
     m_followUps.resetCutRetry();
@@ -212,7 +211,7 @@ QCoro::Task<> RealLocalSyncEngine::rescanAll()
 
 void RealLocalSyncEngine::onActiveDriveChanged()
 {
-    ++m_generation;
+    const LifetimeGuard::Watch current = m_driveRun.renew();
     if (const auto* loaded = std::get_if<ActiveDriveLoaded>(&m_deps.activeDrive.state())) {
         // The previous drive's store writes what it still holds before it goes.
         disposeMappingStore();
@@ -223,7 +222,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         followDriveFolder(loaded->drive);
-        fireAndForget(loadMappingThenPull(m_generation), QStringLiteral("chargement du miroir"));
+        fireAndForget(loadMappingThenPull(current), QStringLiteral("chargement du miroir"));
         startPolling();
         return;
     }
@@ -260,10 +259,9 @@ QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
         co_return;
     const QString driveId = *m_driveId;
     const QString root = m_syncRoot;
-    const quint64 generation = m_generation;
-    QPointer<RealLocalSyncEngine> self(this);
+    const LifetimeGuard::Watch current = m_driveRun.watch();
     QSet<QString> paths = co_await m_driveFolders.readOtherDrivePaths(driveId, root);
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     m_driveFolders.setOtherDrivePaths(std::move(paths), root);
 }
@@ -293,20 +291,19 @@ void RealLocalSyncEngine::saveMapping()
         m_mappingStore->scheduleSave(m_state.mapping);
 }
 
-QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(quint64 generation)
+QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(LifetimeGuard::Watch current)
 {
-    QPointer<RealLocalSyncEngine> self(this);
     co_await loadMappingFile();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await fillMappingFromJournal();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await loadOtherDrivePaths();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await snapshotPull();
-    if (!self || m_generation != generation || !m_localRescanPending)
+    if (!current || !m_localRescanPending)
         co_return;
     m_localRescanPending = false;
     co_await rescanLocal();
@@ -331,16 +328,13 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
     if (!m_driveId)
         co_return;
     const QString driveId = *m_driveId;
-    const quint64 generation = m_generation;
-    QPointer<RealLocalSyncEngine> self(this);
-    MirrorMappingLoader::StillWanted stillWanted
-        = [self, generation] { return self && self->m_generation == generation; };
+    MirrorMappingLoader::StillWanted stillWanted = [current = m_driveRun.watch()] { return current.alive(); };
     co_await m_mappingLoader.fillFromJournal(driveId, std::move(stillWanted));
 }
 
-QCoro::Task<> RealLocalSyncEngine::runPull(QPointer<RealLocalSyncEngine> engine)
+QCoro::Task<> RealLocalSyncEngine::runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine)
 {
-    if (engine)
+    if (alive)
         co_await engine->snapshotPull();
 }
 
@@ -348,19 +342,15 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
     if (!m_running || m_paused || !m_driveId || !m_rootItemId)
         co_return;
-    if (m_pulling) {
-        // The running pull may have listed the folders before the change that asks for
-        // this one: one more pull follows it, or the change waits for the next poll.
-        m_pullAgain = true;
+    // The running pull may have listed the folders before the change that asks for this
+    // one: one more pull follows it, or the change waits for the next poll.
+    if (!m_pulls.begin())
         co_return;
-    }
-    m_pulling = true;
-    m_pullAgain = false;
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
-    QPointer<RealLocalSyncEngine> self(this);
-    const quint64 generation = m_generation;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
     const MirrorPathGuard guard(m_deps.rules, m_syncRoot);
     SnapshotPull pull({
         .state = m_state,
@@ -373,7 +363,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .clock = m_deps.clock,
         .driveId = *m_driveId,
         .rootItemId = *m_rootItemId,
-        .stillWanted = [self, generation] { return self && self->m_generation == generation; },
+        .stillWanted = [sameDrive] { return sameDrive.alive(); },
         .saveMapping = [this] { saveMapping(); },
         .keptAside = [this](const QString& path) { keepAside(path); },
         .localChangeWaiting = [this](const QString& path) { return liveChangeAround(path); },
@@ -390,7 +380,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .hasher = m_downloader.hasher(),
         .driveId = *m_driveId,
         .syncRoot = m_syncRoot,
-        .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
+        .running = [this, sameDrive] { return sameDrive && m_running; },
         .saveMapping = [this] { saveMapping(); },
         .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
     });
@@ -398,7 +388,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
-        if (!self || m_generation != generation)
+        if (!sameDrive)
             throw PullAbandoned();
         const QList<QString> mappedPaths = m_state.mapping.paths();
         QSet<QString> mappedAtStart(mappedPaths.cbegin(), mappedPaths.cend());
@@ -413,10 +403,9 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         qCWarning(lcLocalSync) << "pull en echec:" << error.what();
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
-    m_pulling = false;
-    const bool current = m_generation == generation;
+    const bool current = sameDrive.alive();
     if (current)
         m_diskSpace.afterPull(pull.diskShortfall(), failed);
     // Files left out for want of space leave the folder behind the service, as a failed
@@ -427,10 +416,11 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
-    const bool again = m_pullAgain && current;
-    m_pullAgain = false;
+    // Asked for during this pull: one more follows, as a task of its own.
+    const bool again = m_pulls.pending() && current;
+    m_pulls.stop();
     if (again)
-        fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
+        fireAndForget(runPull(alive, this), QStringLiteral("pull demande pendant un autre"));
     else
         lookAgainAfterOwnWrites();
     if (current)
@@ -439,10 +429,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 
 std::function<bool()> RealLocalSyncEngine::pullStillWanted()
 {
-    QPointer<RealLocalSyncEngine> self(this);
-    const quint64 generation = m_generation;
-    return
-        [self, generation] { return self && self->m_generation == generation && self->m_running && !self->m_paused; };
+    return [this, current = m_driveRun.watch()] { return current && m_running && !m_paused; };
 }
 
 std::optional<qint64> RealLocalSyncEngine::diskSpaceNeeded() const
@@ -452,7 +439,7 @@ std::optional<qint64> RealLocalSyncEngine::diskSpaceNeeded() const
 
 bool RealLocalSyncEngine::wantsPullForDiskSpace() const
 {
-    if (!m_diskSpace.waiting() || !m_running || m_paused || m_pulling || m_syncRoot.isEmpty())
+    if (!m_diskSpace.waiting() || !m_running || m_paused || m_pulls.running() || m_syncRoot.isEmpty())
         return false;
     return m_diskSpace.roomNow(m_downloader, m_syncRoot);
 }
@@ -495,13 +482,13 @@ QCoro::Task<> RealLocalSyncEngine::rememberUploadedVersion(QString driveId, QStr
     // The folder was just read again: when the item's hash is that of the file's bytes, it
     // is the version later edits of the file are made on. Another client may already have
     // replaced it, with bytes of the same length even: then the next pull decides.
-    QPointer<RealLocalSyncEngine> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     const std::optional<DriveItem> item = co_await m_deps.cache.cachedItem(itemId);
-    if (!self || !m_running || m_driveId != driveId || !item || !item->contentHash
+    if (!alive || !m_running || m_driveId != driveId || !item || !item->contentHash
         || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
         co_return;
     const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
-    if (!self || !m_running || m_driveId != driveId || !digest.sha256
+    if (!alive || !m_running || m_driveId != driveId || !digest.sha256
         || !FileHasher::sameSha256(*digest.sha256, *item->contentHash) || m_state.mapping.itemAt(localPath) != itemId
         || m_state.contentHashes.contains(localPath))
         co_return;
@@ -550,8 +537,7 @@ void RealLocalSyncEngine::contentPushed(
 
 std::function<bool()> RealLocalSyncEngine::stillMirroring(const QString& driveId)
 {
-    QPointer<RealLocalSyncEngine> self(this);
-    return [self, driveId] { return self && self->m_running && self->m_driveId == driveId; };
+    return [this, alive = m_lifetime.watch(), driveId] { return alive && m_running && m_driveId == driveId; };
 }
 
 QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QString localPath)
@@ -597,7 +583,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
 {
     if (!m_running)
         co_return;
-    QPointer<RealLocalSyncEngine> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     bool pullFollows = false;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
@@ -624,12 +610,12 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         m_followUps.afterUploadSucceeded(localPath);
     try {
         co_await m_deps.cache.hydrateFolder(driveId, parentId);
-        if (self && !pullFollows && itemId && !itemId->isEmpty())
+        if (alive && !pullFollows && itemId && !itemId->isEmpty())
             co_await rememberUploadedVersion(driveId, localPath, *itemId);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "rafraichissement du dossier televerse en echec:" << error.what();
     }
-    if (!self || !pullFollows)
+    if (!alive || !pullFollows)
         co_return;
     co_await snapshotPull();
 }
@@ -656,16 +642,16 @@ void RealLocalSyncEngine::onWatchTrouble(DirectoryWatcher::Trouble trouble)
         m_watchTrouble = trouble;
         Q_EMIT watchTroubleChanged(m_watchTrouble);
     }
-    if (m_localRescanRunning) {
-        m_localRescanAgain = true;
+    if (m_localRescans.running()) {
+        m_localRescans.begin(); // the look under way goes round once more
         return;
     }
-    fireAndForget(runLocalRescan(QPointer<RealLocalSyncEngine>(this)), QStringLiteral("nouvel examen du dossier"));
+    fireAndForget(runLocalRescan(m_lifetime.watch(), this), QStringLiteral("nouvel examen du dossier"));
 }
 
-QCoro::Task<> RealLocalSyncEngine::runLocalRescan(QPointer<RealLocalSyncEngine> engine)
+QCoro::Task<> RealLocalSyncEngine::runLocalRescan(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine)
 {
-    if (engine)
+    if (alive)
         co_await engine->rescanLocal();
 }
 
@@ -678,19 +664,21 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
         m_localRescanPending = true;
         co_return;
     }
-    QPointer<RealLocalSyncEngine> self(this);
-    m_localRescanRunning = true;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    // Counted as running whoever started it, so that the watcher's requests meanwhile join it.
+    m_localRescans.stop();
+    m_localRescans.begin();
     do {
-        m_localRescanAgain = false;
-        const quint64 generation = m_generation;
+        const LifetimeGuard::Watch current = m_driveRun.watch();
         co_await snapshotPull();
-        if (!self)
+        if (!alive)
             co_return;
-        if (m_generation != generation || !m_running || m_paused)
-            break;
+        if (!current || !m_running || m_paused) {
+            m_localRescans.stop();
+            co_return;
+        }
         announceUnmappedLocal();
-    } while (m_localRescanAgain);
-    m_localRescanRunning = false;
+    } while (m_localRescans.again());
 }
 
 } // namespace korvane

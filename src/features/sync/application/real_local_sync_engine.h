@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 #include "core/local_sync/local_sync_engine.h"
 #include "features/drives/application/active_drive_state.h"
 #include "features/sync/application/content_update_base.h"
@@ -24,7 +26,6 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <chrono>
 #include <functional>
@@ -160,7 +161,7 @@ private:
     bool heldByWatcher(const QString& path) const;
     // Whether the test holds for the path or one of its folders below the sync folder.
     bool anyUpToRoot(const QString& path, const std::function<bool(const QString&)>& test) const;
-    QCoro::Task<> loadMappingThenPull(quint64 generation);
+    QCoro::Task<> loadMappingThenPull(LifetimeGuard::Watch current);
     QCoro::Task<> loadMappingFile();
     QCoro::Task<> fillMappingFromJournal();
     // Whether what was asked for the drive is still wanted when it comes.
@@ -169,7 +170,7 @@ private:
     void keepAside(const QString& path);
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
-    static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
+    static QCoro::Task<> runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
     void lookAgainAfterOwnWrites();
     // Whether a pull asked for now is still wanted when its time comes.
     std::function<bool()> pullStillWanted();
@@ -177,7 +178,7 @@ private:
     void startWatching();
     void stopWatching();
     void onWatchTrouble(DirectoryWatcher::Trouble trouble);
-    static QCoro::Task<> runLocalRescan(QPointer<RealLocalSyncEngine> engine);
+    static QCoro::Task<> runLocalRescan(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
 
     Dependencies m_deps;
     MirrorState m_state;
@@ -191,8 +192,7 @@ private:
     LocalChangePipeline m_pipeline;
     MassDeletionGuard m_deleteGuard;
     std::optional<DirectoryWatcher::Trouble> m_watchTrouble;
-    bool m_localRescanRunning = false;
-    bool m_localRescanAgain = false;
+    RerunLatch m_localRescans;
     bool m_localRescanPending = false;
     std::unique_ptr<MappingStore> m_mappingStore;
     bool m_lostPaths = false;
@@ -202,16 +202,16 @@ private:
     std::optional<QString> m_rootItemId;
     bool m_running = false;
     bool m_paused = false;
-    bool m_pulling = false;
-    // A pull was asked for while one ran.
-    bool m_pullAgain = false;
+    // A pull asked for while one runs follows it, unless the drive changed meanwhile.
+    RerunLatch m_pulls;
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
     DiskSpaceWait m_diskSpace;
-    // Raised by stop and by each drive change, so that work started before leaves the
+    // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.
-    quint64 m_generation = 0;
+    LifetimeGuard m_driveRun;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane
