@@ -84,12 +84,12 @@ void MirrorJournalQueue::startDrain()
     if (m_running || !readyToRun())
         return;
     m_running = true;
-    fireAndForget(drain(QPointer<MirrorJournalQueue>(this)), QStringLiteral("journal du miroir"));
+    fireAndForget(drain(m_guard.watch(), this), QStringLiteral("journal du miroir"));
 }
 
-QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
+QCoro::Task<> MirrorJournalQueue::drain(LifetimeGuard::Watch alive, MirrorJournalQueue* queue)
 {
-    while (queue && queue->readyToRun()) {
+    while (alive && queue->readyToRun()) {
         LocalMirrorJournalStore& store = queue->m_store;
         if (queue->m_steps.front().kind == Kind::upsert) {
             std::vector<Step> upserts = queue->takeUpserts();
@@ -102,7 +102,7 @@ QCoro::Task<> MirrorJournalQueue::drain(QPointer<MirrorJournalQueue> queue)
         queue->noteTaken(1);
         co_await run(store, std::move(step));
     }
-    if (!queue)
+    if (!alive)
         co_return;
     queue->m_running = false;
     if (queue->m_steps.empty())

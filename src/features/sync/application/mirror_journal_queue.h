@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <cstddef>
 #include <deque>
@@ -66,7 +67,7 @@ private:
     bool readyToRun() const;
     void startDrain();
     void noteTaken(std::size_t count);
-    static QCoro::Task<> drain(QPointer<MirrorJournalQueue> queue);
+    static QCoro::Task<> drain(LifetimeGuard::Watch alive, MirrorJournalQueue* queue);
     // Consecutive upserts at most per transaction.
     static constexpr std::size_t maxBatch = 500;
 
@@ -79,6 +80,7 @@ private:
     bool m_running = false;
     int m_holds = 0;
     std::size_t m_flushCount = 0; // steps at the front that run even while held
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

@@ -48,6 +48,11 @@ struct MirrorState {
     bool passedOverOwnWrite = false;
     quint64 pullsStarted = 0;
 
+    // The first mapped path of the item that is an existing regular file (no link).
+    std::optional<QString> fileOf(const QString& itemId) const;
+    // The first mapped path of the item that exists as a file or a folder (no link).
+    std::optional<QString> existingPathOf(const QString& itemId) const;
+
     void forgetDeletionsSeenBy(quint64 pull)
     {
         deletedHere.removeIf([pull](const auto& entry) { return entry.value() < pull; });

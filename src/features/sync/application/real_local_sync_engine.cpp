@@ -1,35 +1,28 @@
 #include "features/sync/application/real_local_sync_engine.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
-#include "core/common/durable_file.h"
 #include "core/common/state_holder.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/drives/domain/drive.h"
-#include "features/drives/domain/drive_type.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
-#include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/data/inotify_directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
-#include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/local_change.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-#include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace korvane {
 
@@ -39,6 +32,25 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
     , m_state(m_deps.clock)
     , m_journalQueue(m_deps.journal)
     , m_downloader(m_deps.remote)
+    , m_driveFolders(m_deps.folders, m_deps.journal, m_deps.rules)
+    , m_mappingLoader(MirrorMappingLoader::Context {
+          .state = m_state,
+          .journalQueue = m_journalQueue,
+          .journal = m_deps.journal,
+          .insideSyncFolder = [this](const QString& path) { return isInsideSyncFolder(path); },
+          .foundOutside = [this](const QStringList& paths) { m_driveFolders.rememberOutside(paths, m_syncRoot); },
+          .saveMapping = [this] { saveMapping(); },
+      })
+    , m_conflictCopies(LocalConflictCopies::Context {
+          .echo = m_state.echo,
+          .rules = m_deps.rules,
+          .hasher = m_downloader.hasher(),
+          .insideSyncFolder = [this](const QString& path) { return isInsideSyncFolder(path); },
+          .keptAside = [this](const QString& path) { keepAside(path); },
+      })
+    , m_followUps(
+          this, [this] { return m_running && !m_paused; },
+          [this](const QString& why) { fireAndForget(runPull(m_lifetime.watch(), this), why); })
     , m_watcher(
           m_deps.watchers ? m_deps.watchers
                           : [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); },
@@ -85,13 +97,8 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
             return;
         m_lostPaths = false;
         announceUnmappedLocal();
-        if (!m_pulling)
+        if (!m_pulls.running())
             lookAgainAfterOwnWrites();
-    });
-    m_pollTimer.setInterval(pollPeriod);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_running && !m_paused)
-            fireAndForget(runPull(QPointer<RealLocalSyncEngine>(this)), QStringLiteral("pull periodique"));
     });
 }
 
@@ -159,7 +166,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
 {
     if (!m_running)
         co_return;
-    ++m_generation;
+    m_driveRun.renew();
     stopPolling();
     QObject::disconnect(m_driveSubscription);
     stopWatching();
@@ -170,10 +177,9 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_running = false;
     m_paused = false;
     m_lastPullFailed = false;
-    m_pullAgain = false;
     m_changedSincePull = false;
-    m_diskShortfall.reset();
-    m_cutRetryRound = 0;
+    m_diskSpace.reset();
+    m_followUps.resetCutRetry();
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -205,18 +211,18 @@ QCoro::Task<> RealLocalSyncEngine::rescanAll()
 
 void RealLocalSyncEngine::onActiveDriveChanged()
 {
-    ++m_generation;
+    const LifetimeGuard::Watch current = m_driveRun.renew();
     if (const auto* loaded = std::get_if<ActiveDriveLoaded>(&m_deps.activeDrive.state())) {
         // The previous drive's store writes what it still holds before it goes.
         disposeMappingStore();
         m_state.clear();
         // Another drive may live on another disk, and its files are its own.
-        m_diskShortfall.reset();
-        m_cutRetryRound = 0;
+        m_diskSpace.reset();
+        m_followUps.resetCutRetry();
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         followDriveFolder(loaded->drive);
-        fireAndForget(loadMappingThenPull(m_generation), QStringLiteral("chargement du miroir"));
+        fireAndForget(loadMappingThenPull(current), QStringLiteral("chargement du miroir"));
         startPolling();
         return;
     }
@@ -228,12 +234,8 @@ void RealLocalSyncEngine::onActiveDriveChanged()
 
 void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
 {
-    m_otherDrivePaths.clear();
-    // Someone else's personal drive, shared with the account, is not the account's own.
-    const std::optional<QString> account = m_deps.folders.accountKey();
-    const bool personal = drive.type == DriveType::personal
-        && (drive.ownerUserId.isEmpty() || (account && drive.ownerUserId == *account));
-    const QString folder = m_deps.folders.takeFolderForDrive(drive.id, drive.name, personal);
+    m_driveFolders.clearOtherDrivePaths();
+    const QString folder = m_driveFolders.takeFolderFor(drive);
     if (folder.isEmpty() || m_deps.rules.equals(folder, m_syncRoot))
         return;
     // What the old folder's watcher and pipeline still hold belongs to the old drive.
@@ -248,26 +250,7 @@ void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
 
 bool RealLocalSyncEngine::fromOtherDrive(const QString& path) const
 {
-    return !m_otherDrivePaths.isEmpty()
-        && anyUpToRoot(path, [this](const QString& at) { return m_otherDrivePaths.contains(at); });
-}
-
-void RealLocalSyncEngine::rememberOtherDrivePaths(const QStringList& outside)
-{
-    const PathRules& rules = m_deps.rules;
-    QStringList folders = m_deps.folders.driveSyncPaths(true);
-    folders.append(m_deps.folders.personalFolder());
-    for (const QString& folder : folders) {
-        if (folder.isEmpty() || rules.equals(folder, m_syncRoot))
-            continue;
-        QStringList inside;
-        for (const QString& path : outside) {
-            if (rules.isInside(path, folder))
-                inside.append(path);
-        }
-        if (!inside.isEmpty() && !m_deps.folders.owners().addOtherDrivePaths(folder, inside))
-            qCWarning(lcLocalSync) << "fichiers d'un autre drive non retenus:" << folder;
-    }
+    return m_driveFolders.fromOtherDrive(path, m_syncRoot);
 }
 
 QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
@@ -276,34 +259,22 @@ QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
         co_return;
     const QString driveId = *m_driveId;
     const QString root = m_syncRoot;
-    const quint64 generation = m_generation;
-    QPointer<RealLocalSyncEngine> self(this);
-    SyncFolderOwners& owners = m_deps.folders.owners();
-    owners.keepOtherDrivePaths(root, [](const QString& path) { return QFileInfo::exists(path); });
-    QStringList paths = owners.otherDrivePathsIn(root);
-    try {
-        const QStringList mapped = co_await m_deps.journal.pathsOfOtherDrivesBelow(driveId, root);
-        paths.append(mapped);
-    } catch (const std::exception& error) {
-        qCWarning(lcLocalSync) << "journal des autres drives illisible:" << error.what();
-    }
-    if (!self || m_generation != generation)
+    const LifetimeGuard::Watch current = m_driveRun.watch();
+    QSet<QString> paths = co_await m_driveFolders.readOtherDrivePaths(driveId, root);
+    if (!current)
         co_return;
-    m_otherDrivePaths = QSet<QString>(paths.cbegin(), paths.cend());
-    m_otherDrivePaths.remove(root);
-    if (!m_otherDrivePaths.isEmpty())
-        qCInfo(lcLocalSync) << m_otherDrivePaths.size() << "chemins d'autres drives ignores dans" << root;
+    m_driveFolders.setOtherDrivePaths(std::move(paths), root);
 }
 
 void RealLocalSyncEngine::startPolling()
 {
     if (m_driveId)
-        m_pollTimer.start();
+        m_followUps.startPolling();
 }
 
 void RealLocalSyncEngine::stopPolling()
 {
-    m_pollTimer.stop();
+    m_followUps.stopPolling();
 }
 
 void RealLocalSyncEngine::disposeMappingStore()
@@ -320,20 +291,19 @@ void RealLocalSyncEngine::saveMapping()
         m_mappingStore->scheduleSave(m_state.mapping);
 }
 
-QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(quint64 generation)
+QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(LifetimeGuard::Watch current)
 {
-    QPointer<RealLocalSyncEngine> self(this);
     co_await loadMappingFile();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await fillMappingFromJournal();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await loadOtherDrivePaths();
-    if (!self || m_generation != generation)
+    if (!current)
         co_return;
     co_await snapshotPull();
-    if (!self || m_generation != generation || !m_localRescanPending)
+    if (!current || !m_localRescanPending)
         co_return;
     m_localRescanPending = false;
     co_await rescanLocal();
@@ -344,44 +314,13 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingFile()
     if (!m_driveId)
         co_return;
     const QString driveId = *m_driveId;
-    std::vector<std::pair<QString, QString>> legacy;
     try {
         m_mappingStore = m_deps.mappingStores(driveId);
-        const PathItemMap loaded = m_mappingStore->load();
-        PathItemMap kept;
-        QStringList outside;
-        for (const auto& [path, itemId] : loaded.entries()) {
-            if (isInsideSyncFolder(path))
-                kept.set(path, itemId);
-            else
-                outside.append(path);
-        }
-        m_state.mapping = kept;
-        if (!outside.isEmpty()) {
-            rememberOtherDrivePaths(outside);
-            saveMapping();
-            for (const QString& path : outside)
-                m_journalQueue.removePath(driveId, path);
-        }
-        for (const auto& entry : kept.entries())
-            legacy.push_back(entry);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "chargement du fichier de mapping en echec:" << error.what();
-    }
-    if (legacy.empty())
         co_return;
-    LocalPathProber probe = [](const QString& path) -> std::optional<LocalPathProbe> {
-        const QFileInfo info(path);
-        if (!info.exists())
-            return std::nullopt;
-        return LocalPathProbe { info.isDir(), info.lastModified().toMSecsSinceEpoch(), info.isDir() ? 0 : info.size() };
-    };
-    try {
-        const int imported = co_await m_deps.journal.importLegacyMappings(driveId, std::move(legacy), std::move(probe));
-        Q_UNUSED(imported);
-    } catch (const std::exception& error) {
-        qCWarning(lcLocalSync) << "import des mappings dans le journal en echec:" << error.what();
     }
+    co_await m_mappingLoader.loadFile(driveId, *m_mappingStore);
 }
 
 QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
@@ -389,37 +328,13 @@ QCoro::Task<> RealLocalSyncEngine::fillMappingFromJournal()
     if (!m_driveId)
         co_return;
     const QString driveId = *m_driveId;
-    const quint64 generation = m_generation;
-    QPointer<RealLocalSyncEngine> self(this);
-    try {
-        const std::vector<LocalMirrorRow> rows = co_await m_deps.journal.allForDrive(driveId);
-        if (!self || m_generation != generation)
-            co_return;
-        QStringList outside;
-        for (const LocalMirrorRow& row : rows) {
-            if (!isInsideSyncFolder(row.localPath)) {
-                outside.append(row.localPath);
-                m_journalQueue.removePath(driveId, row.localPath);
-                continue;
-            }
-            if (!m_state.mapping.contains(row.localPath))
-                m_state.mapping.set(row.localPath, row.itemId);
-            // The version each file was last in step with, so that the first pull after a
-            // start tells a stale copy from one edited while the engine was away.
-            if (row.itemType == QLatin1String("file") && row.serverContentHash && !row.serverContentHash->isEmpty()
-                && !m_state.contentHashes.contains(row.localPath))
-                m_state.contentHashes.insert(row.localPath, row.serverContentHash);
-        }
-        if (!outside.isEmpty())
-            rememberOtherDrivePaths(outside);
-    } catch (const std::exception& error) {
-        qCWarning(lcLocalSync) << "lecture du journal du miroir en echec:" << error.what();
-    }
+    MirrorMappingLoader::StillWanted stillWanted = [current = m_driveRun.watch()] { return current.alive(); };
+    co_await m_mappingLoader.fillFromJournal(driveId, std::move(stillWanted));
 }
 
-QCoro::Task<> RealLocalSyncEngine::runPull(QPointer<RealLocalSyncEngine> engine)
+QCoro::Task<> RealLocalSyncEngine::runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine)
 {
-    if (engine)
+    if (alive)
         co_await engine->snapshotPull();
 }
 
@@ -427,19 +342,15 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
     if (!m_running || m_paused || !m_driveId || !m_rootItemId)
         co_return;
-    if (m_pulling) {
-        // The running pull may have listed the folders before the change that asks for
-        // this one: one more pull follows it, or the change waits for the next poll.
-        m_pullAgain = true;
+    // The running pull may have listed the folders before the change that asks for this
+    // one: one more pull follows it, or the change waits for the next poll.
+    if (!m_pulls.begin())
         co_return;
-    }
-    m_pulling = true;
-    m_pullAgain = false;
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
-    QPointer<RealLocalSyncEngine> self(this);
-    const quint64 generation = m_generation;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
     const MirrorPathGuard guard(m_deps.rules, m_syncRoot);
     SnapshotPull pull({
         .state = m_state,
@@ -452,7 +363,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .clock = m_deps.clock,
         .driveId = *m_driveId,
         .rootItemId = *m_rootItemId,
-        .stillWanted = [self, generation] { return self && self->m_generation == generation; },
+        .stillWanted = [sameDrive] { return sameDrive.alive(); },
         .saveMapping = [this] { saveMapping(); },
         .keptAside = [this](const QString& path) { keepAside(path); },
         .localChangeWaiting = [this](const QString& path) { return liveChangeAround(path); },
@@ -469,7 +380,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .hasher = m_downloader.hasher(),
         .driveId = *m_driveId,
         .syncRoot = m_syncRoot,
-        .running = [self, generation] { return self && self->m_generation == generation && self->m_running; },
+        .running = [this, sameDrive] { return sameDrive && m_running; },
         .saveMapping = [this] { saveMapping(); },
         .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
     });
@@ -477,7 +388,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
-        if (!self || m_generation != generation)
+        if (!sameDrive)
             throw PullAbandoned();
         const QList<QString> mappedPaths = m_state.mapping.paths();
         QSet<QString> mappedAtStart(mappedPaths.cbegin(), mappedPaths.cend());
@@ -492,83 +403,51 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         qCWarning(lcLocalSync) << "pull en echec:" << error.what();
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
-    m_pulling = false;
-    const bool current = m_generation == generation;
-    if (current) {
-        // A failed walk may not have reached the files that waited for space: they still do.
-        if (pull.diskShortfall())
-            m_diskShortfall = pull.diskShortfall();
-        else if (!failed)
-            m_diskShortfall.reset();
-    }
+    const bool current = sameDrive.alive();
+    if (current)
+        m_diskSpace.afterPull(pull.diskShortfall(), failed);
     // Files left out for want of space leave the folder behind the service, as a failed
     // pull does.
-    m_lastPullFailed = failed || m_diskShortfall.has_value();
+    m_lastPullFailed = failed || m_diskSpace.waiting();
     if (!failed)
         m_state.forgetDeletionsSeenBy(pullNumber);
     if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
-    const bool again = m_pullAgain && current;
-    m_pullAgain = false;
+    // Asked for during this pull: one more follows, as a task of its own.
+    const bool again = m_pulls.pending() && current;
+    m_pulls.stop();
     if (again)
-        fireAndForget(runPull(self), QStringLiteral("pull demande pendant un autre"));
+        fireAndForget(runPull(alive, this), QStringLiteral("pull demande pendant un autre"));
     else
         lookAgainAfterOwnWrites();
     if (current)
-        retryCutDownloadsSoon(pull.cutDownloads());
+        m_followUps.afterCutDownloads(pull.cutDownloads(), pullStillWanted());
 }
 
-void RealLocalSyncEngine::retryCutDownloadsSoon(int cut)
+std::function<bool()> RealLocalSyncEngine::pullStillWanted()
 {
-    if (cut == 0) {
-        m_cutRetryRound = 0;
-        return;
-    }
-    const auto delay = std::min<std::chrono::seconds>(firstCutRetry * (1 << std::min(m_cutRetryRound, 6)), longestCutRetry);
-    ++m_cutRetryRound;
-    qCInfo(lcLocalSync) << "telechargements interrompus:" << cut << ", nouvel essai dans" << delay.count() << "s";
-    QPointer<RealLocalSyncEngine> self(this);
-    const quint64 generation = m_generation;
-    QTimer::singleShot(delay, this, [self, generation] {
-        if (self && self->m_generation == generation && self->m_running && !self->m_paused)
-            fireAndForget(runPull(self), QStringLiteral("reprise des telechargements interrompus"));
-    });
+    return [this, current = m_driveRun.watch()] { return current && m_running && !m_paused; };
 }
 
 std::optional<qint64> RealLocalSyncEngine::diskSpaceNeeded() const
 {
-    return m_diskShortfall ? std::optional<qint64>(m_diskShortfall->neededBytes) : std::nullopt;
+    return m_diskSpace.neededBytes();
 }
 
 bool RealLocalSyncEngine::wantsPullForDiskSpace() const
 {
-    if (!m_diskShortfall || !m_running || m_paused || m_pulling || m_syncRoot.isEmpty())
+    if (!m_diskSpace.waiting() || !m_running || m_paused || m_pulls.running() || m_syncRoot.isEmpty())
         return false;
-    return m_downloader.hasRoomFor(m_syncRoot, m_diskShortfall->smallestBytes);
+    return m_diskSpace.roomNow(m_downloader, m_syncRoot);
 }
 
 void RealLocalSyncEngine::lookAgainAfterOwnWrites()
 {
-    // The next poll may be minutes away: one more pull once the mirror's recent writes
-    // count as anyone's finds what they hid. A few in a row at most, should the writes
-    // keep being taken for the mirror's own.
-    if (!m_state.passedOverOwnWrite) {
-        m_lookAgainInARow = 0;
-        return;
-    }
-    m_state.passedOverOwnWrite = false;
-    if (m_lookAgainInARow >= maxLooksAgainInARow)
-        return;
-    ++m_lookAgainInARow;
-    QPointer<RealLocalSyncEngine> self(this);
-    const quint64 generation = m_generation;
-    QTimer::singleShot(std::chrono::milliseconds(EchoSet::graceMs + 250), this, [self, generation] {
-        if (self && self->m_generation == generation && self->m_running && !self->m_paused)
-            fireAndForget(runPull(self), QStringLiteral("pull apres les ecritures du miroir"));
-    });
+    // One more pull once the mirror's recent writes count as anyone's finds what they hid.
+    m_followUps.afterOwnWrites(std::exchange(m_state.passedOverOwnWrite, false), pullStillWanted());
 }
 
 void RealLocalSyncEngine::announceUnmappedLocal()
@@ -603,15 +482,15 @@ QCoro::Task<> RealLocalSyncEngine::rememberUploadedVersion(QString driveId, QStr
     // The folder was just read again: when the item's hash is that of the file's bytes, it
     // is the version later edits of the file are made on. Another client may already have
     // replaced it, with bytes of the same length even: then the next pull decides.
-    QPointer<RealLocalSyncEngine> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     const std::optional<DriveItem> item = co_await m_deps.cache.cachedItem(itemId);
-    if (!self || !m_running || m_driveId != driveId || !item || !item->contentHash
+    if (!alive || !m_running || m_driveId != driveId || !item || !item->contentHash
         || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
         co_return;
     const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
-    if (!self || !m_running || m_driveId != driveId || !digest.sha256
-        || !FileHasher::sameSha256(*digest.sha256, *item->contentHash)
-        || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
+    if (!alive || !m_running || m_driveId != driveId || !digest.sha256
+        || !FileHasher::sameSha256(*digest.sha256, *item->contentHash) || m_state.mapping.itemAt(localPath) != itemId
+        || m_state.contentHashes.contains(localPath))
         co_return;
     m_state.contentHashes.insert(localPath, item->contentHash);
     m_state.unverifiedUploads.remove(localPath);
@@ -656,53 +535,18 @@ void RealLocalSyncEngine::contentPushed(
     m_journalQueue.upsert(driveId, localPath, itemId, contentHash);
 }
 
-QCoro::Task<RealLocalSyncEngine::ConflictCopySpot> RealLocalSyncEngine::conflictCopySpot(
-    QString localPath, QString sha256)
+std::function<bool()> RealLocalSyncEngine::stillMirroring(const QString& driveId)
 {
-    const std::optional<QString> aside = ConflictCopyName::forPath(m_deps.rules, localPath, sha256);
-    if (!aside || !isInsideSyncFolder(*aside))
-        co_return ConflictCopySpot {};
-    if (!QFileInfo::exists(*aside))
-        co_return ConflictCopySpot { aside, false };
-    if (!QFileInfo(*aside).isFile())
-        co_return ConflictCopySpot {};
-    const FileDigest kept = co_await m_downloader.hasher().sha256(*aside);
-    if (!kept.sha256 || !FileHasher::sameSha256(*kept.sha256, sha256))
-        co_return ConflictCopySpot {};
-    co_return ConflictCopySpot { aside, true };
+    return [this, alive = m_lifetime.watch(), driveId] { return alive && m_running && m_driveId == driveId; };
 }
 
 QCoro::Task<bool> RealLocalSyncEngine::keepLocalAsConflict(QString driveId, QString localPath)
 {
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
         co_return false;
-    QPointer<RealLocalSyncEngine> self(this);
-    const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
-    if (!self || !m_running || m_driveId != driveId || !digest.sha256)
-        co_return false;
-    const ConflictCopySpot spot = co_await conflictCopySpot(localPath, *digest.sha256);
-    if (!self || !m_running || m_driveId != driveId || !spot.path)
-        co_return false;
-    if (spot.alreadyKept) {
-        // The same bytes kept aside before are safe there already.
-        m_state.echo.hold(localPath);
-        const bool removed = QFile::remove(localPath);
-        m_state.echo.release(localPath);
-        co_return removed;
-    }
-    const QString aside = *spot.path;
-    m_state.echo.hold(localPath);
-    m_state.echo.hold(aside);
-    const bool moved = QFile::rename(localPath, aside);
-    m_state.echo.release(localPath);
-    m_state.echo.release(aside);
-    if (!moved) {
-        qCWarning(lcLocalSync) << "version locale en conflit non deplacee:" << localPath;
-        co_return false;
-    }
-    qCInfo(lcLocalSync) << "le service a change pendant la modification locale, copie de conflit:" << aside;
-    keepAside(aside);
-    co_return true;
+    QCoro::Task<bool> keeping = m_conflictCopies.keepLocal(localPath, stillMirroring(driveId));
+    const bool kept = co_await std::move(keeping);
+    co_return kept;
 }
 
 QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(
@@ -710,57 +554,15 @@ QCoro::Task<bool> RealLocalSyncEngine::keepReplacedAsConflict(
 {
     if (!m_running || m_driveId != driveId || !isInsideSyncFolder(localPath))
         co_return false;
-    QPointer<RealLocalSyncEngine> self(this);
-    const ConflictCopySpot spot = co_await conflictCopySpot(localPath, sha256);
-    if (!self || !m_running || m_driveId != driveId || !spot.path)
-        co_return false;
-    if (spot.alreadyKept)
-        co_return true;
-    // Flushed, then renamed without replacing anything: a crash leaves no half copy
-    // under the conflict name, and a file that took the name meanwhile stays.
-    const QString aside = *spot.path;
-    m_state.echo.hold(aside);
-    const bool placed = DurableFile::flushToDisk(versionFile)
-        && DurableFile::placeWithoutReplacing(versionFile, aside) == DurableFile::Placement::placed;
-    if (placed)
-        DurableFile::flushFolderOf(aside);
-    m_state.echo.release(aside);
-    if (!placed) {
-        qCWarning(lcLocalSync) << "version remplacee au service non ecrite en copie de conflit:" << aside;
-        co_return false;
-    }
-    qCInfo(lcLocalSync) << "version du service remplacee par l'envoi, copie de conflit:" << aside;
-    keepAside(aside);
-    co_return true;
+    QCoro::Task<bool> keeping = m_conflictCopies.keepReplaced(localPath, versionFile, sha256, stillMirroring(driveId));
+    const bool kept = co_await std::move(keeping);
+    co_return kept;
 }
 
 std::optional<LocalFileMapping> RealLocalSyncEngine::mappingForItem(const QString& itemId) const
 {
-    for (const auto& [path, mapped] : m_state.mapping.entries()) {
-        if (mapped == itemId && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
-            return LocalFileMapping { path };
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> RealLocalSyncEngine::existingPathForItem(const QString& itemId) const
-{
-    for (const auto& [path, mapped] : m_state.mapping.entries()) {
-        const QFileInfo info(path);
-        if (mapped == itemId && (info.isFile() || info.isDir()) && !info.isSymLink())
-            return path;
-    }
-    return std::nullopt;
-}
-
-QHash<QString, QString> RealLocalSyncEngine::refusedDeletions() const
-{
-    return m_state.refusedDeletions;
-}
-
-QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializableItems() const
-{
-    return m_state.unmaterializable;
+    const std::optional<QString> path = m_state.fileOf(itemId);
+    return path ? std::optional<LocalFileMapping>(LocalFileMapping { *path }) : std::nullopt;
 }
 
 QHash<QString, UnmaterializableReason> RealLocalSyncEngine::unmaterializablePaths() const
@@ -781,7 +583,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
 {
     if (!m_running)
         co_return;
-    QPointer<RealLocalSyncEngine> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     bool pullFollows = false;
     if (itemId && !itemId->isEmpty()) {
         if (isInsideSyncFolder(localPath)) {
@@ -802,19 +604,18 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         // The pull after it sends the file again (its folder may have gone from the
         // service meanwhile and be made anew); a file that keeps failing waits for the
         // pulls that come anyway instead of looping.
-        const int failures = ++m_uploadFailures[localPath];
-        pullFollows = failures <= maxUploadRetries;
+        pullFollows = m_followUps.afterUploadFailed(localPath);
     }
     if (itemId && !itemId->isEmpty())
-        m_uploadFailures.remove(localPath);
+        m_followUps.afterUploadSucceeded(localPath);
     try {
         co_await m_deps.cache.hydrateFolder(driveId, parentId);
-        if (self && !pullFollows && itemId && !itemId->isEmpty())
+        if (alive && !pullFollows && itemId && !itemId->isEmpty())
             co_await rememberUploadedVersion(driveId, localPath, *itemId);
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "rafraichissement du dossier televerse en echec:" << error.what();
     }
-    if (!self || !pullFollows)
+    if (!alive || !pullFollows)
         co_return;
     co_await snapshotPull();
 }
@@ -841,16 +642,16 @@ void RealLocalSyncEngine::onWatchTrouble(DirectoryWatcher::Trouble trouble)
         m_watchTrouble = trouble;
         Q_EMIT watchTroubleChanged(m_watchTrouble);
     }
-    if (m_localRescanRunning) {
-        m_localRescanAgain = true;
+    if (m_localRescans.running()) {
+        m_localRescans.begin(); // the look under way goes round once more
         return;
     }
-    fireAndForget(runLocalRescan(QPointer<RealLocalSyncEngine>(this)), QStringLiteral("nouvel examen du dossier"));
+    fireAndForget(runLocalRescan(m_lifetime.watch(), this), QStringLiteral("nouvel examen du dossier"));
 }
 
-QCoro::Task<> RealLocalSyncEngine::runLocalRescan(QPointer<RealLocalSyncEngine> engine)
+QCoro::Task<> RealLocalSyncEngine::runLocalRescan(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine)
 {
-    if (engine)
+    if (alive)
         co_await engine->rescanLocal();
 }
 
@@ -863,19 +664,21 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
         m_localRescanPending = true;
         co_return;
     }
-    QPointer<RealLocalSyncEngine> self(this);
-    m_localRescanRunning = true;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    // Counted as running whoever started it, so that the watcher's requests meanwhile join it.
+    m_localRescans.stop();
+    m_localRescans.begin();
     do {
-        m_localRescanAgain = false;
-        const quint64 generation = m_generation;
+        const LifetimeGuard::Watch current = m_driveRun.watch();
         co_await snapshotPull();
-        if (!self)
+        if (!alive)
             co_return;
-        if (m_generation != generation || !m_running || m_paused)
-            break;
+        if (!current || !m_running || m_paused) {
+            m_localRescans.stop();
+            co_return;
+        }
         announceUnmappedLocal();
-    } while (m_localRescanAgain);
-    m_localRescanRunning = false;
+    } while (m_localRescans.again());
 }
 
 } // namespace korvane

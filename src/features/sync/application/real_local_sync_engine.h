@@ -1,12 +1,19 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 #include "core/local_sync/local_sync_engine.h"
-#include "features/sync/application/content_update_base.h"
 #include "features/drives/application/active_drive_state.h"
+#include "features/sync/application/content_update_base.h"
+#include "features/sync/application/disk_space_wait.h"
+#include "features/sync/application/drive_folder_follower.h"
+#include "features/sync/application/follow_up_pulls.h"
 #include "features/sync/application/local_change_pipeline.h"
+#include "features/sync/application/local_conflict_copies.h"
 #include "features/sync/application/mass_deletion_guard.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_mapping_loader.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/snapshot_pull.h"
@@ -19,9 +26,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,7 +51,7 @@ template <typename State> class StateHolder;
 class RealLocalSyncEngine final : public QObject, public LocalSyncEngine, public ContentUpdateBase {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds pollPeriod { 300 };
+    static constexpr std::chrono::seconds pollPeriod = FollowUpPulls::pollPeriod;
     using MappingStoreFactory = std::function<std::unique_ptr<MappingStore>(const QString& driveId)>;
 
     struct Dependencies {
@@ -82,10 +87,10 @@ public:
     // The first mapped path of the item that is an existing regular file.
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const;
     // The first mapped path of the item that exists as a file or a folder (no link).
-    std::optional<QString> existingPathForItem(const QString& itemId) const;
+    std::optional<QString> existingPathForItem(const QString& itemId) const { return m_state.existingPathOf(itemId); }
     // Copies: item id to file name, item id to reason.
-    QHash<QString, QString> refusedDeletions() const;
-    QHash<QString, UnmaterializableReason> unmaterializableItems() const;
+    QHash<QString, QString> refusedDeletions() const { return m_state.refusedDeletions; }
+    QHash<QString, UnmaterializableReason> unmaterializableItems() const { return m_state.unmaterializable; }
     // Local path to reason, for what the mirror skips on this side (symbolic links).
     QHash<QString, UnmaterializableReason> unmaterializablePaths() const;
     // Inside the sync folder once links are resolved; a link itself is removed as one.
@@ -99,8 +104,7 @@ public:
     // The versions the outbox's content updates were made on.
     QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) override;
     QString currentPath(QString driveId, QString itemId, QString localPath) override;
-    void contentPushed(
-        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
+    void contentPushed(QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
     QCoro::Task<bool> keepReplacedAsConflict(
         QString driveId, QString localPath, QString versionFile, QString sha256) override;
@@ -140,10 +144,6 @@ private:
     // Takes the drive's own folder: the watcher and the changes under way stay with the
     // folder they came from.
     void followDriveFolder(const Drive& drive);
-    // Remembers, for the other folder that holds them, paths of this drive's records that
-    // lie outside its folder (an earlier version wrote every drive into one folder), so
-    // that that folder's drive never sends them as its own.
-    void rememberOtherDrivePaths(const QStringList& outside);
     QCoro::Task<> loadOtherDrivePaths();
     // The path, or one of its folders below the sync folder, is another drive's.
     bool fromOtherDrive(const QString& path) const;
@@ -161,71 +161,57 @@ private:
     bool heldByWatcher(const QString& path) const;
     // Whether the test holds for the path or one of its folders below the sync folder.
     bool anyUpToRoot(const QString& path, const std::function<bool(const QString&)>& test) const;
-    QCoro::Task<> loadMappingThenPull(quint64 generation);
+    QCoro::Task<> loadMappingThenPull(LifetimeGuard::Watch current);
     QCoro::Task<> loadMappingFile();
     QCoro::Task<> fillMappingFromJournal();
+    // Whether what was asked for the drive is still wanted when it comes.
+    std::function<bool()> stillMirroring(const QString& driveId);
     QCoro::Task<> snapshotPull();
     void keepAside(const QString& path);
-    // Where bytes of this hash go beside the file as a conflict copy: nowhere when the
-    // name is taken by other bytes or leaves the sync folder; already there when the same
-    // bytes were kept aside before.
-    struct ConflictCopySpot {
-        std::optional<QString> path;
-        bool alreadyKept = false;
-    };
-    QCoro::Task<ConflictCopySpot> conflictCopySpot(QString localPath, QString sha256);
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
-    static QCoro::Task<> runPull(QPointer<RealLocalSyncEngine> engine);
+    static QCoro::Task<> runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
     void lookAgainAfterOwnWrites();
-    // Downloads cut by the network or the service are tried again after a back-off that
-    // grows with each pull that still finds some cut, instead of at the next poll.
-    void retryCutDownloadsSoon(int cut);
+    // Whether a pull asked for now is still wanted when its time comes.
+    std::function<bool()> pullStillWanted();
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
     void stopWatching();
     void onWatchTrouble(DirectoryWatcher::Trouble trouble);
-    static QCoro::Task<> runLocalRescan(QPointer<RealLocalSyncEngine> engine);
+    static QCoro::Task<> runLocalRescan(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
 
     Dependencies m_deps;
     MirrorState m_state;
     MirrorJournalQueue m_journalQueue;
     MirrorDownloader m_downloader;
+    DriveFolderFollower m_driveFolders;
+    MirrorMappingLoader m_mappingLoader;
+    LocalConflictCopies m_conflictCopies;
+    FollowUpPulls m_followUps;
     PackageFileWatcher m_watcher;
     LocalChangePipeline m_pipeline;
     MassDeletionGuard m_deleteGuard;
     std::optional<DirectoryWatcher::Trouble> m_watchTrouble;
-    bool m_localRescanRunning = false;
-    bool m_localRescanAgain = false;
+    RerunLatch m_localRescans;
     bool m_localRescanPending = false;
     std::unique_ptr<MappingStore> m_mappingStore;
-    QTimer m_pollTimer;
-    // Failed uploads in a row per file, each followed by a pull up to the limit.
-    static constexpr int maxUploadRetries = 3;
-    QHash<QString, int> m_uploadFailures;
     bool m_lostPaths = false;
     QMetaObject::Connection m_driveSubscription;
     QString m_syncRoot;
-    QSet<QString> m_otherDrivePaths;
     std::optional<QString> m_driveId;
     std::optional<QString> m_rootItemId;
     bool m_running = false;
     bool m_paused = false;
-    bool m_pulling = false;
-    // A pull was asked for while one ran.
-    bool m_pullAgain = false;
+    // A pull asked for while one runs follows it, unless the drive changed meanwhile.
+    RerunLatch m_pulls;
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
-    static constexpr int maxLooksAgainInARow = 3;
-    int m_lookAgainInARow = 0;
-    static constexpr std::chrono::seconds firstCutRetry { 2 };
-    static constexpr std::chrono::seconds longestCutRetry { 120 };
-    int m_cutRetryRound = 0;
-    std::optional<SnapshotPull::DiskShortfall> m_diskShortfall;
-    // Raised by stop and by each drive change, so that work started before leaves the
+    DiskSpaceWait m_diskSpace;
+    // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.
-    quint64 m_generation = 0;
+    LifetimeGuard m_driveRun;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <exception>
 
 namespace korvane {
@@ -83,11 +82,11 @@ void SyncCoordinator::refreshMirror()
 
 void SyncCoordinator::triggerRescan()
 {
-    fireAndForget(safeRescan(QPointer<SyncCoordinator>(this), &m_deps.mirror), QStringLiteral("analyse du dossier local"));
+    fireAndForget(safeRescan(m_guard.watch(), this, &m_deps.mirror), QStringLiteral("analyse du dossier local"));
 }
 
-// The mirror lives as long as the coordinator, which the pointer checks.
-QCoro::Task<> SyncCoordinator::safeRescan(QPointer<SyncCoordinator> self, SyncMirror* mirror)
+// The mirror lives as long as the coordinator, which the watch checks.
+QCoro::Task<> SyncCoordinator::safeRescan(LifetimeGuard::Watch alive, SyncCoordinator* self, SyncMirror* mirror)
 {
     bool failed = false;
     try {
@@ -96,7 +95,7 @@ QCoro::Task<> SyncCoordinator::safeRescan(QPointer<SyncCoordinator> self, SyncMi
         qCWarning(lcLocalSync) << "local mirror rescan failed: " << error.what();
         failed = true;
     }
-    if (failed && self)
+    if (failed && alive)
         Q_EMIT self->mirrorRescanFailed();
 }
 
@@ -107,15 +106,15 @@ void SyncCoordinator::onDeletion(const DeletionEvent& event)
         return;
     }
     for (const QString& itemId : event.itemIds)
-        fireAndForget(deleteLocalByItemId(QPointer<SyncCoordinator>(this), itemId),
+        fireAndForget(deleteLocalByItemId(m_guard.watch(), this, itemId),
             QStringLiteral("suppression de la copie locale"));
 }
 
 // A local copy that holds edits the service has not received stays, and so does one
 // whose state cannot be read: deleting it would lose what the user wrote.
-QCoro::Task<> SyncCoordinator::deleteLocalByItemId(QPointer<SyncCoordinator> self, QString itemId)
+QCoro::Task<> SyncCoordinator::deleteLocalByItemId(LifetimeGuard::Watch alive, SyncCoordinator* self, QString itemId)
 {
-    if (!self)
+    if (!alive)
         co_return;
     const std::optional<LocalFileMapping> mapping = self->m_deps.mirror.mappingForItem(itemId);
     if (!mapping || !QFileInfo(mapping->localPath).isFile())
@@ -127,7 +126,7 @@ QCoro::Task<> SyncCoordinator::deleteLocalByItemId(QPointer<SyncCoordinator> sel
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "etat des modifications locales illisible, copie conservee:" << path << error.what();
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (edited) {
         qCInfo(lcLocalSync) << "modifications locales en attente, copie conservee:" << path;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/sync/application/delta_sync_result.h"
 #include "features/sync/domain/push_blocked_summary.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -65,10 +65,11 @@ private:
     QCoro::Task<int> captureAndPush();
     void triggerRescan();
     void onDeletion(const DeletionEvent& event);
-    static QCoro::Task<> safeRescan(QPointer<SyncCoordinator> self, SyncMirror* mirror);
-    static QCoro::Task<> deleteLocalByItemId(QPointer<SyncCoordinator> self, QString itemId);
+    static QCoro::Task<> safeRescan(LifetimeGuard::Watch alive, SyncCoordinator* self, SyncMirror* mirror);
+    static QCoro::Task<> deleteLocalByItemId(LifetimeGuard::Watch alive, SyncCoordinator* self, QString itemId);
 
     Dependencies m_deps;
+    LifetimeGuard m_guard;
 };
 
 } // namespace korvane

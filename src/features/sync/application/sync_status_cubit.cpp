@@ -93,7 +93,8 @@ QCoro::Task<> SyncStatusCubit::start(QString driveId)
     m_timer->setInterval(period);
     connect(m_timer.get(), &QTimer::timeout, this, &SyncStatusCubit::onTick);
     m_timer->start();
-    co_await runOnce(QPointer<SyncStatusCubit>(this));
+    const LifetimeGuard::Watch alive = watch();
+    co_await runOnce(alive, this);
 }
 
 void SyncStatusCubit::stop()
@@ -112,22 +113,24 @@ void SyncStatusCubit::close()
 
 QCoro::Task<> SyncStatusCubit::syncOnce()
 {
-    co_await runOnce(QPointer<SyncStatusCubit>(this));
+    const LifetimeGuard::Watch alive = watch();
+    co_await runOnce(alive, this);
 }
 
 QCoro::Task<> SyncStatusCubit::retryRefusedPushes()
 {
-    co_await retryThenRun(QPointer<SyncStatusCubit>(this));
+    const LifetimeGuard::Watch alive = watch();
+    co_await retryThenRun(alive, this);
 }
 
-QCoro::Task<> SyncStatusCubit::retryThenRun(QPointer<SyncStatusCubit> self)
+QCoro::Task<> SyncStatusCubit::retryThenRun(LifetimeGuard::Watch alive, SyncStatusCubit* self)
 {
-    if (!self || self->isClosed())
+    if (!alive)
         co_return;
     SyncCoordinator* coordinator = &self->m_deps.coordinator;
     const int reset = co_await coordinator->retryRefusedPushes();
     qCInfo(lcLocalSync) << "modifications refusees remises en file:" << reset;
-    co_await runOnce(self);
+    co_await runOnce(alive, self);
 }
 
 void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
@@ -191,12 +194,12 @@ void SyncStatusCubit::onConnectivityChanged(bool online)
         return;
     m_offline = false;
     publish(state().withMode(SyncMode::idle));
-    fireAndForget(resumeOnline(QPointer<SyncStatusCubit>(this)), QStringLiteral("synchronisation au retour du reseau"));
+    fireAndForget(resumeOnline(watch(), this), QStringLiteral("synchronisation au retour du reseau"));
 }
 
-QCoro::Task<> SyncStatusCubit::resumeOnline(QPointer<SyncStatusCubit> self)
+QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self)
 {
-    if (!self)
+    if (!alive)
         co_return;
     // What waited only for the network goes out in this cycle, not after its back-off.
     SyncCoordinator* coordinator = &self->m_deps.coordinator;
@@ -205,27 +208,24 @@ QCoro::Task<> SyncStatusCubit::resumeOnline(QPointer<SyncStatusCubit> self)
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "modifications en attente du reseau non remises en file:" << error.what();
     }
-    co_await runOnce(self);
+    co_await runOnce(alive, self);
     // A mirror that failed while the network was away would otherwise wait for its own
     // poll, minutes later, to pull again and clear its error.
-    if (self && self->state().mirrorError)
+    if (alive && self->state().mirrorError)
         coordinator->refreshMirror();
 }
 
 void SyncStatusCubit::onTick()
 {
-    fireAndForget(runOnce(QPointer<SyncStatusCubit>(this)), QStringLiteral("cycle de synchronisation"));
+    fireAndForget(runOnce(watch(), this), QStringLiteral("cycle de synchronisation"));
 }
 
-QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
+QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self)
 {
-    if (!self || !self->m_driveId)
+    if (!alive || !self->m_driveId)
         co_return;
-    if (self->m_running) {
-        self->m_rerun = true;
+    if (!self->m_cycles.begin())
         co_return;
-    }
-    self->m_running = true;
     self->publish(self->state().withMode(SyncMode::syncing));
     const QString driveId = *self->m_driveId;
     SyncCoordinator* coordinator = &self->m_deps.coordinator;
@@ -240,7 +240,7 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
     } catch (const std::exception& error) {
         failure = cycleErrorText(error);
     }
-    if (!self)
+    if (!alive)
         co_return;
     SyncStatusState next = self->state();
     if (failure) {
@@ -263,12 +263,11 @@ QCoro::Task<> SyncStatusCubit::runOnce(QPointer<SyncStatusCubit> self)
         next.mode = settledMode(next);
     }
     self->publish(next);
-    self->m_running = false;
-    if (self->m_rerun) {
-        self->m_rerun = false;
-        if (self->m_driveId && !self->isClosed())
-            self->onTick();
-    }
+    // Asked for during this cycle: one more follows, as a task of its own.
+    const bool again = self->m_cycles.pending();
+    self->m_cycles.stop();
+    if (again && self->m_driveId)
+        self->onTick();
 }
 
 } // namespace korvane

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 #include "core/common/state_holder.h"
 #include "features/sync/application/sync_status_state.h"
 #include "features/sync/domain/local_sync_status.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -78,14 +79,13 @@ private:
     void setMirrorError(std::optional<QString> error);
     // Idle unless the last cycle failed or something waits for the user.
     static SyncMode settledMode(const SyncStatusState& state);
-    static QCoro::Task<> runOnce(QPointer<SyncStatusCubit> self);
-    static QCoro::Task<> resumeOnline(QPointer<SyncStatusCubit> self);
-    static QCoro::Task<> retryThenRun(QPointer<SyncStatusCubit> self);
+    static QCoro::Task<> runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self);
+    static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self);
+    static QCoro::Task<> retryThenRun(LifetimeGuard::Watch alive, SyncStatusCubit* self);
 
     Dependencies m_deps;
     std::optional<QString> m_driveId;
-    bool m_running = false;
-    bool m_rerun = false;
+    RerunLatch m_cycles;
     // Told by the connectivity monitor; a cycle run meanwhile does not end it.
     bool m_offline = false;
     QTimer m_editTimer;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/sync/domain/local_sync_status.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+class Clock;
+class FilesRemoteDatasource;
+class LocalDriveRepository;
+class MirrorJournalQueue;
+class MirrorUploadQueue;
+class PathRules;
+struct MirrorState;
+
+// What the handling of the sync folder's changes reads and writes of the mirror around
+// it: its state, its journal, the service and the cache, and the engine's current drive.
+struct LocalChangeContext {
+    MirrorState& state;
+    MirrorJournalQueue& journal;
+    FilesRemoteDatasource& remote;
+    LocalDriveRepository& cache;
+    MirrorUploadQueue* uploads = nullptr;
+    const PathRules& rules;
+    const Clock& clock;
+    std::function<QString()> syncRoot;
+    std::function<std::optional<QString>()> driveId;
+    std::function<std::optional<QString>()> rootItemId;
+    std::function<void()> saveMapping;
+    std::function<void(LocalSyncStatus)> publishStatus;
+    std::function<bool()> runningAndNotPaused;
+};
+
+} // namespace korvane

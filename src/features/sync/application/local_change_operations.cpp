@@ -1,0 +1,413 @@
+#include "features/sync/application/local_change_operations.h"
+
+#include "core/common/clock.h"
+#include "core/common/numbered_name.h"
+#include "data_engine/local_drive_repository.h"
+#include "features/files/data/files_remote_datasource.h"
+#include "features/sync/application/local_change_context.h"
+#include "features/sync/application/local_content_types.h"
+#include "features/sync/application/local_path_remapper.h"
+#include "features/sync/application/mirror_journal_queue.h"
+#include "features/sync/application/mirror_state.h"
+#include "features/sync/application/mirror_upload_queue.h"
+#include "features/sync/application/unsynced_edits_guard.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+#include "shared_models/drive_item.h"
+#include "shared_models/failure.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QScopeGuard>
+#include <QStringList>
+#include <exception>
+#include <utility>
+
+namespace korvane {
+
+LocalChangeOperations::LocalChangeOperations(
+    const LocalChangeContext& context, LocalPathRemapper& remapper, const LifetimeGuard& current, Events events)
+    : m_context(context)
+    , m_remapper(remapper)
+    , m_current(current)
+    , m_events(std::move(events))
+{
+}
+
+void LocalChangeOperations::clear()
+{
+    m_uploading.clear();
+    m_editedWhileUploading.clear();
+    m_pendingUploadsTakenFor.reset();
+    m_leaving.clear();
+}
+
+bool LocalChangeOperations::holdEditOfUpload(const QString& path)
+{
+    if (!m_uploading.contains(path))
+        return false;
+    m_editedWhileUploading.insert(path);
+    return true;
+}
+
+bool LocalChangeOperations::uploadFinished(const QString& path)
+{
+    m_uploading.remove(path);
+    return m_editedWhileUploading.remove(path);
+}
+
+void LocalChangeOperations::uploadFailed(const QString& path)
+{
+    m_uploading.remove(path);
+    m_editedWhileUploading.remove(path);
+}
+
+QCoro::Task<> LocalChangeOperations::uploadWhenMapped(LocalChange change)
+{
+    // A created path that is mapped already is an item's file written anew (a folder
+    // moved back, a file restored): its content is updated, no second item is made.
+    const std::optional<QString> itemId = m_context.state.mapping.itemAt(change.path);
+    if (!itemId) {
+        co_await upload(change);
+        co_return;
+    }
+    if (!change.isDirectory)
+        co_await updateInPlace(change, *itemId);
+}
+
+QCoro::Task<std::optional<QString>> LocalChangeOperations::parentChain(QString folder)
+{
+    const PathRules& rules = m_context.rules;
+    const std::optional<QString> driveId = m_context.driveId();
+    const std::optional<QString> rootId = m_context.rootItemId();
+    const QString syncRoot = m_context.syncRoot();
+    if (!driveId || !rootId || syncRoot.isEmpty())
+        co_return std::nullopt;
+    if (rules.equals(folder, syncRoot))
+        co_return rootId;
+    MirrorState& state = m_context.state;
+    QStringList missing;
+    QString current = folder;
+    while (!rules.equals(current, syncRoot) && !state.mapping.contains(current)) {
+        if (!rules.isInside(current, syncRoot)) {
+            qCWarning(lcLocalSync) << "dossier hors du dossier de synchronisation:" << current;
+            co_return std::nullopt;
+        }
+        missing.prepend(current);
+        const QString parent = rules.parent(current);
+        if (parent.isEmpty() || parent == current)
+            co_return std::nullopt;
+        current = parent;
+    }
+    QString anchor = rules.equals(current, syncRoot) ? *rootId : *state.mapping.itemAt(current);
+    const LifetimeGuard::Watch stillCurrent = m_current.watch();
+    for (const QString& path : missing) {
+        if (!QFileInfo(path).isDir()) {
+            qCWarning(lcLocalSync) << "dossier parent disparu:" << path;
+            co_return std::nullopt;
+        }
+        try {
+            const QString name = rules.fileName(path);
+            const DriveItemDto created = co_await m_context.remote.createFolder(*driveId, name, anchor);
+            if (!stillCurrent)
+                co_return std::nullopt;
+            anchor = created.id;
+            state.mapping.set(path, created.id);
+            m_context.journal.upsert(*driveId, path, created.id, std::nullopt, true);
+            try {
+                const DriveItem item = created.toDomain(m_context.clock);
+                co_await m_context.cache.upsertItem(item);
+            } catch (const std::exception&) {
+                // The next listing of the folder fills the cache.
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "creation du dossier parent en echec:" << path << error.what();
+            co_return std::nullopt;
+        }
+    }
+    m_context.saveMapping();
+    co_return anchor;
+}
+
+QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
+{
+    const std::optional<QString> driveId = m_context.driveId();
+    if (!driveId || !m_context.rootItemId())
+        co_return;
+    const PathRules& rules = m_context.rules;
+    const LifetimeGuard::Watch current = m_current.watch();
+    const QString parentFolder = rules.parent(change.path);
+    const std::optional<QString> parentId = co_await parentChain(parentFolder);
+    if (!current)
+        co_return;
+    if (!parentId) {
+        qCWarning(lcLocalSync) << "pas de dossier parent pour:" << change.path;
+        if (!QFileInfo::exists(change.path))
+            m_events.pathLost();
+        co_return;
+    }
+    MirrorState& state = m_context.state;
+    const QString name = rules.fileName(change.path);
+    if (change.isDirectory) {
+        if (!QFileInfo(change.path).isDir() || state.echo.contains(change.path) || state.mapping.contains(change.path))
+            co_return;
+        try {
+            const DriveItemDto created = co_await m_context.remote.createFolder(*driveId, name, *parentId);
+            if (!current)
+                co_return;
+            state.mapping.set(change.path, created.id);
+            m_context.journal.upsert(*driveId, change.path, created.id, std::nullopt, true);
+            m_context.saveMapping();
+            try {
+                const DriveItem item = created.toDomain(m_context.clock);
+                co_await m_context.cache.upsertItem(item);
+            } catch (const std::exception&) {
+                // The next listing of the folder fills the cache.
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "creation du dossier en echec:" << change.path << error.what();
+        }
+        co_return;
+    }
+    const QFileInfo file(change.path);
+    if (!file.isFile() || file.isSymLink() || file.size() == 0) {
+        if (!file.exists() && !file.isSymLink())
+            m_events.pathLost();
+        co_return;
+    }
+    if (!m_context.uploads) {
+        qCWarning(lcLocalSync) << "pas de file d'envoi, fichier non envoye:" << change.path;
+        co_return;
+    }
+    co_await takeOverPendingUploads(*driveId);
+    if (!current)
+        co_return;
+    // Announced twice (by the watcher and by a look for unmapped files), or queued by an
+    // earlier run: one upload only.
+    if (m_uploading.contains(change.path))
+        co_return;
+    m_uploading.insert(change.path);
+    try {
+        const QString onConflict = QStringLiteral("rename");
+        QCoro::Task<> queued = m_context.uploads->enqueue(*driveId, change.path, *parentId, name, onConflict);
+        co_await std::move(queued);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "mise en file d'envoi en echec:" << change.path << error.what();
+        if (current)
+            m_uploading.remove(change.path);
+    }
+}
+
+QCoro::Task<> LocalChangeOperations::takeOverPendingUploads(QString driveId)
+{
+    if (m_pendingUploadsTakenFor == driveId)
+        co_return;
+    m_pendingUploadsTakenFor = driveId;
+    const LifetimeGuard::Watch current = m_current.watch();
+    QStringList pending;
+    try {
+        QCoro::Task<QStringList> reading = m_context.uploads->pendingLocalPaths(driveId);
+        pending = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        // Without the list, a file the queue resumes may go twice; it is still sent.
+        qCWarning(lcLocalSync) << "envois en attente illisibles:" << error.what();
+        co_return;
+    }
+    if (!current)
+        co_return;
+    const MirrorState& state = m_context.state;
+    for (const QString& path : std::as_const(pending)) {
+        // Finished while the list was read: its completion mapped it already.
+        if (!state.mapping.contains(path))
+            m_uploading.insert(path);
+    }
+}
+
+QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString itemId)
+{
+    if (!QFileInfo(change.path).isFile())
+        co_return;
+    std::optional<DriveItem> cached;
+    try {
+        cached = co_await m_context.cache.cachedItem(itemId);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "element en cache illisible:" << itemId << error.what();
+        co_return;
+    }
+    if (!cached) {
+        qCInfo(lcLocalSync) << "element absent du cache, envoi comme nouveau fichier:" << change.path;
+        co_await upload(change);
+        co_return;
+    }
+    const std::optional<QString> mimeType = localContentTypeFor(change.path);
+    const QJsonObject payload { { QStringLiteral("localPath"), change.path },
+        { QStringLiteral("mimeType"), mimeType ? QJsonValue(*mimeType) : QJsonValue(QJsonValue::Null) } };
+    try {
+        const QString operation = QStringLiteral("update_content");
+        // Told even when the folder's changes were cleared meanwhile: the update waits
+        // in the outbox all the same.
+        const LifetimeGuard::Watch alive = m_lifetime.watch();
+        QCoro::Task<> marked = m_context.cache.markDirty(*cached, operation, payload);
+        co_await std::move(marked);
+        if (alive)
+            m_events.contentUpdateQueued();
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "modification locale non enregistree:" << change.path << error.what();
+    }
+}
+
+QCoro::Task<> LocalChangeOperations::rename(QString itemId, LocalChange created, QString oldPath)
+{
+    const std::optional<QString> driveId = m_context.driveId();
+    if (!driveId || !m_context.rootItemId())
+        co_return;
+    const PathRules& rules = m_context.rules;
+    const LifetimeGuard::Watch current = m_current.watch();
+    const QString newName = rules.fileName(created.path);
+    const bool nameChanged = newName != rules.fileName(oldPath);
+    const bool folderChanged = !rules.equals(rules.parent(created.path), rules.parent(oldPath));
+    std::optional<QString> newParentId;
+    bool sent = false;
+    startLeaving(oldPath);
+    const auto leftOldPath = qScopeGuard([this, oldPath, current] {
+        if (current)
+            stopLeaving(oldPath);
+    });
+    if (folderChanged) {
+        const QString newFolder = rules.parent(created.path);
+        const std::optional<QString> resolved = co_await parentChain(newFolder);
+        newParentId = resolved;
+        if (!current)
+            co_return;
+        if (!newParentId)
+            qCWarning(lcLocalSync) << "pas de dossier parent pour le deplacement:" << created.path;
+    }
+    std::optional<DriveItemDto> moved;
+    bool nameTaken = false;
+    if (!folderChanged || newParentId) {
+        try {
+            const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
+            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, name, newParentId);
+            moved = answer;
+        } catch (const Failure& failure) {
+            nameTaken = failure.kind() == FailureKind::Conflict;
+            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                   << failure.what();
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                   << error.what();
+        }
+    }
+    // Another client gave the name a moment ago. The item goes beside it under a free
+    // name, which the next pull gives the local copy too. Deleting it to send the local
+    // copy as new instead would take with it whatever the other client had put in it.
+    for (int n = 2; nameTaken && !moved && n < 2 + maxFreeNameTries && current; ++n) {
+        nameTaken = false;
+        const QString freeName = numberedName(newName, n, created.isDirectory);
+        try {
+            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, freeName, newParentId);
+            moved = answer;
+            qCInfo(lcLocalSync) << "nom deja pris au serveur, envoye sous un autre nom:" << created.path << freeName;
+        } catch (const Failure& failure) {
+            nameTaken = failure.kind() == FailureKind::Conflict;
+            qCWarning(lcLocalSync) << "renommage sous un nom libre en echec:" << freeName << failure.what();
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "renommage sous un nom libre en echec:" << freeName << error.what();
+        }
+    }
+    if (!current)
+        co_return;
+    if (moved) {
+        MirrorState& state = m_context.state;
+        state.mapping.remove(oldPath);
+        state.mapping.set(created.path, itemId);
+        m_context.journal.rekey(*driveId, oldPath, created.path);
+        m_remapper.moveKnownContent(oldPath, created.path);
+        if (created.isDirectory)
+            m_events.folderMoved(oldPath, created.path);
+        m_context.saveMapping();
+        sent = true;
+        try {
+            const DriveItem item = moved->toDomain(m_context.clock);
+            co_await m_context.cache.upsertItem(item);
+        } catch (const std::exception&) {
+            // The next listing of the folder fills the cache.
+        }
+    }
+    if (sent || !current)
+        co_return;
+    // Every free name refused too: the item stays where it is on the service (the next
+    // pull writes it back at its old place) and the local copy goes as new beside it.
+    if (!nameTaken) {
+        const LocalChange removed { LocalChangeType::removed, oldPath, created.isDirectory };
+        co_await deletion(removed);
+        if (!current)
+            co_return;
+    }
+    co_await upload(created);
+}
+
+QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
+{
+    const std::optional<QString> driveId = m_context.driveId();
+    if (!driveId)
+        co_return;
+    MirrorState& state = m_context.state;
+    m_remapper.followFolderMoves(change);
+    const std::optional<QString> itemId = state.mapping.itemAt(change.path);
+    if (!itemId) {
+        qCDebug(lcLocalSync) << "suppression d'un chemin non mappe:" << change.path;
+        state.mapping.remove(change.path);
+        m_context.journal.forget(*driveId, change.path);
+        co_return;
+    }
+    const LifetimeGuard::Watch current = m_current.watch();
+    startLeaving(change.path);
+    const auto left = qScopeGuard([this, path = change.path, current] {
+        if (current)
+            stopLeaving(path);
+    });
+    const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
+    if (kept || !current)
+        co_return;
+    bool forgetItem = false;
+    try {
+        co_await m_context.remote.deleteItem(*driveId, *itemId);
+        if (!current)
+            co_return;
+        state.mapping.remove(change.path);
+        const QString prefix = change.path + m_context.rules.separator();
+        for (const QString& path : state.mapping.paths()) {
+            if (path.startsWith(prefix))
+                state.mapping.remove(path);
+        }
+        m_context.journal.forget(*driveId, change.path);
+        m_context.saveMapping();
+        forgetItem = true;
+    } catch (const Failure& failure) {
+        if (!current)
+            co_return;
+        if (failure.kind() == FailureKind::NotFound) {
+            state.mapping.remove(change.path);
+            m_context.journal.forget(*driveId, change.path);
+            forgetItem = true;
+        } else if (failure.kind() == FailureKind::Forbidden) {
+            state.refusedDeletions.insert(*itemId, m_context.rules.fileName(change.path));
+            qCWarning(lcLocalSync) << "suppression refusee par le serveur:" << change.path;
+        } else {
+            qCWarning(lcLocalSync) << "suppression en echec:" << change.path << failure.message();
+        }
+    }
+    if (!forgetItem)
+        co_return;
+    state.deletedHere.insert(*itemId, state.pullsStarted);
+    state.refusedDeletions.remove(*itemId);
+    try {
+        co_await m_context.cache.deleteItem(*itemId);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "element en cache non supprime:" << *itemId << error.what();
+    }
+}
+
+} // namespace korvane

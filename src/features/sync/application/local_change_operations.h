@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/common/lifetime_guard.h"
+#include "features/sync/domain/local_change.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+class LocalPathRemapper;
+struct LocalChangeContext;
+
+// The service's side of the sync folder's changes: folders created, files handed to the
+// upload queue or marked for a content update, deletions, moves and renames, each
+// written into the mapping and the journal once the service has answered. Remembers what
+// is under way (uploads not yet mapped, paths an item is leaving) so that neither a pull
+// nor a look for unsent files acts on it twice.
+class LocalChangeOperations {
+public:
+    struct Events {
+        // A creation came due for a path that no longer holds it.
+        std::function<void()> pathLost;
+        // A content update of a mapped file waits in the outbox.
+        std::function<void()> contentUpdateQueued;
+        // The service moved or renamed a folder and its mapping followed.
+        std::function<void(const QString& oldPath, const QString& newPath)> folderMoved;
+    };
+
+    // A renewal of current drops what every operation under way would still write.
+    LocalChangeOperations(
+        const LocalChangeContext& context, LocalPathRemapper& remapper, const LifetimeGuard& current, Events events);
+
+    QCoro::Task<> upload(LocalChange change);
+    // A created path already mapped is the item's file written anew: updated, not made.
+    QCoro::Task<> uploadWhenMapped(LocalChange change);
+    QCoro::Task<> deletion(LocalChange change);
+    QCoro::Task<> rename(QString itemId, LocalChange created, QString oldPath);
+    QCoro::Task<> updateInPlace(LocalChange change, QString itemId);
+
+    // The item at the path is on its way out (until stopLeaving).
+    void startLeaving(const QString& path) { m_leaving.insert(path); }
+    void stopLeaving(const QString& path) { m_leaving.remove(path); }
+    // Remembers an edit of a file whose upload is under way; false when none is.
+    bool holdEditOfUpload(const QString& path);
+    // Whether the file was edited while its upload ran.
+    bool uploadFinished(const QString& path);
+    void uploadFailed(const QString& path);
+    bool tracks(const QString& path) const { return m_uploading.contains(path) || m_leaving.contains(path); }
+    void clear();
+
+private:
+    // Numbered names tried, from " (2)" on, when a move's name is taken on the service.
+    static constexpr int maxFreeNameTries = 8;
+
+    QCoro::Task<std::optional<QString>> parentChain(QString folder);
+    // Once per drive and clearing: counts as under way what the upload queue resumed.
+    QCoro::Task<> takeOverPendingUploads(QString driveId);
+
+    const LocalChangeContext& m_context;
+    LocalPathRemapper& m_remapper;
+    const LifetimeGuard& m_current;
+    Events m_events;
+    // Files handed to the upload queue and not yet mapped; a later edit is sent once
+    // the first upload is done, instead of as a second new file.
+    QSet<QString> m_uploading;
+    QSet<QString> m_editedWhileUploading;
+    // The drive for which the queue's resumed uploads were taken over since the last clear.
+    std::optional<QString> m_pendingUploadsTakenFor;
+    // Old paths of moves and deletions sent and not yet answered: the item is leaving
+    // them, a pull must not write it back there.
+    QSet<QString> m_leaving;
+    // Outlives clearings: a content update marked after one is still announced.
+    LifetimeGuard m_lifetime;
+};
+
+} // namespace korvane
