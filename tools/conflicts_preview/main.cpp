@@ -2,8 +2,9 @@
 // theme, over a database of its own in a temporary folder.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
+#include "data_engine/conflict_record_store.h"
 #include "data_engine/db_connection.h"
-#include "features/sync/data/conflict_detector.h"
+#include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/presentation/conflicts_page.h"
 #include "preview_support/preview_command_line.h"
 
@@ -11,6 +12,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -47,7 +50,7 @@ void seedConflicts(korvane::DbConnection& db)
                 row.contentHash = QString::fromLatin1(seed.hash);
             db.upsert<DriveItemsTable>(row);
         }
-        ConflictDetector::recordOn(db, QString::fromLatin1(seed.id), QString::fromLatin1(seed.kind), std::nullopt, 42,
+        ConflictRecordStore::recordOn(db, QString::fromLatin1(seed.id), QString::fromLatin1(seed.kind), std::nullopt, 42,
             QDateTime::fromSecsSinceEpoch(seed.detectedAt, Qt::UTC));
     }
 }
@@ -81,14 +84,14 @@ int main(int argc, char** argv)
         QCoro::Task<> preparing = prepareThenQuit(&database, commandLine.scene(), &loop);
         loop.exec();
     }
-    korvane::ConflictDetector detector(database, clock);
+    korvane::ConflictRecordStore records(database);
 
     QWidget window;
     window.setGeometry(0, 0, commandLine.width(), 860);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new korvane::ConflictsPage(
-        detector, database, [] {}, &window));
+    layout->addWidget(
+        new korvane::ConflictsPage(std::make_unique<korvane::ConflictsCubit>(records, clock), [] {}, &window));
     window.show();
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "data_engine/download_enqueuer.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/hydration_state_store.h"
 #include "data_engine/pinned_item_store.h"
 #include "features/pinning/application/folder_hydrator.h"
 #include "features/pinning/application/pinning_service.h"
@@ -126,7 +128,9 @@ int main(int argc, char** argv)
     httpOptions.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:9"));
     korvane::HttpClient client(httpOptions);
     NoDownloads downloads;
-    korvane::FolderHydrator hydrator(database, downloads);
+    korvane::DriveTreeStore tree(database);
+    korvane::HydrationStateStore hydration(database);
+    korvane::FolderHydrator hydrator(tree, hydration, downloads);
     korvane::SelectiveSyncRemoteDatasource selectiveSync(client);
     korvane::PinningService pinning(
         database, clock, downloads, hydrator, selectiveSync, [] { return previewDeviceId(); });
