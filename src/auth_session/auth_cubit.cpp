@@ -1,8 +1,8 @@
 #include "auth_session/auth_cubit.h"
 
 #include "core/auth/auth_repository.h"
+#include "core/common/lifetime_guard.h"
 
-#include <QPointer>
 #include <QVariant>
 
 namespace korvane {
@@ -16,45 +16,45 @@ AuthCubit::AuthCubit(AuthRepository& repository, QObject* parent)
 
 QCoro::Task<void> AuthCubit::bootstrap()
 {
-    QPointer<AuthCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(AuthChecking{});
     try {
         std::optional<AuthUser> user = co_await m_repository.restoreSession();
-        if (!self)
+        if (!alive)
             co_return;
         if (user)
             publish(Authenticated{*user});
         else
             publish(Unauthenticated{});
     } catch (...) {
-        if (self)
+        if (alive)
             publishFailure(std::current_exception());
     }
 }
 
 QCoro::Task<void> AuthCubit::login(QString email, QString password, std::optional<QString> mfaCode)
 {
-    QPointer<AuthCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(Authenticating{});
     try {
         AuthUser user = co_await m_repository.login(std::move(email), std::move(password), std::move(mfaCode));
-        if (self)
+        if (alive)
             publish(Authenticated{user});
     } catch (...) {
-        if (self)
+        if (alive)
             publishFailure(std::current_exception());
     }
 }
 
 QCoro::Task<void> AuthCubit::logout()
 {
-    QPointer<AuthCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     try {
         co_await m_repository.logout();
     } catch (...) {
         // The stored session is already cleared; a failed sign-out must not stay visible.
     }
-    if (self)
+    if (alive)
         publish(Unauthenticated{});
 }
 

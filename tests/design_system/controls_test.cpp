@@ -20,12 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 using namespace korvane;
@@ -589,6 +591,35 @@ private Q_SLOTS:
         avatar->setInteractive(true);
         QTest::mouseClick(avatar, Qt::LeftButton);
         QCOMPARE(taps.count(), 1);
+    }
+
+    // A load that ends after its avatar moved to another address, or was deleted, shows
+    // nothing: the newer address keeps its initials.
+    void lateImageIsDropped_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("newer address") << false;
+        QTest::newRow("avatar deleted") << true;
+    }
+    void lateImageIsDropped()
+    {
+        QFETCH(bool, deleted);
+        QPointer<AppAvatar> avatar = place(new AppAvatar(QStringLiteral("Léa Martin")));
+        QList<std::function<void(QImage)>> pending;
+        avatar->setImageLoader(
+            [&pending](const QString&, QObject*, std::function<void(QImage)> done) { pending.append(std::move(done)); });
+        avatar->setImageAddress(QStringLiteral("https://example.invalid/old.png"));
+        if (deleted)
+            delete avatar.data();
+        else
+            avatar->setImageAddress(QStringLiteral("https://example.invalid/new.png"));
+
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        pending.first()(picture);
+        QCOMPARE(avatar.isNull(), deleted);
+        if (!deleted)
+            QVERIFY(!avatar->hasImage());
     }
 };
 

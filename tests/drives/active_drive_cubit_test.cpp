@@ -164,7 +164,7 @@ private Q_SLOTS:
         servePersonal();
         f->cubit->reset();
         QVERIFY(f->cubit->is<ActiveDriveMissing>());
-        QCOMPARE(f->remembered(), std::nullopt);
+        QVERIFY(!f->remembered());
         runTask(f->cubit->bootstrap());
         QCOMPARE(loadedId(), QStringLiteral("p1"));
         QCOMPARE(f->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:id")).size(), 0);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         f->service.on("GET", QStringLiteral("/api/v1/me/drive"), FakeResponse::error(500, QStringLiteral("boom")));
         runTask(f->cubit->loadPersonalDrive());
         QVERIFY(f->cubit->is<ActiveDriveError>());
-        QCOMPARE(f->remembered(), std::nullopt);
+        QVERIFY(!f->remembered());
     }
 
     // Resuming the remembered drive aligns the token but keeps what the browser knew.
@@ -262,6 +262,48 @@ private Q_SLOTS:
         QCOMPARE(loadedId(), QStringLiteral("o1"));
         QCOMPARE(f->remembered(), std::optional<QString>(QStringLiteral("o1")));
         QCOMPARE(storedAccessToken(), before);
+    }
+
+    // The drive's answer arrives after the holder was closed or deleted: the browser keeps
+    // its context, nothing is remembered, no workspace switch is sent and nothing published.
+    void answerAfterTheHolderWentChangesNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("select, closed") << "select" << false;
+        QTest::newRow("personal drive, closed") << "personal" << false;
+        QTest::newRow("select, deleted") << "select" << true;
+    }
+    void answerAfterTheHolderWentChangesNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, deleted);
+        f->service.on("GET", QStringLiteral("/api/v1/me/drive"),
+            FakeResponse::data(driveJson(QStringLiteral("p1"), QStringLiteral("PERSONAL"))).holdAfter(0));
+        f->service.on("GET", QStringLiteral("/api/v1/drives/o1"),
+            FakeResponse::data(orgDriveJson(QStringLiteral("o1"), QStringLiteral("org-1"))).holdAfter(0));
+        serveSwitch(QStringLiteral("new-token"));
+        f->signIn(QStringLiteral("org-2"));
+        fillBrowserContext();
+        QSignalSpy published(f->cubit.get(), &StateHolderBase::stateChanged);
+        QCoro::Task<> pending = action == QLatin1String("select") ? f->cubit->select(QStringLiteral("o1"))
+                                                                   : f->cubit->loadPersonalDrive();
+        QVERIFY(waitUntil([this] { return f->service.heldCount() == 1; }));
+        const int publishedBefore = int(published.size());
+        if (deleted)
+            f->cubit.reset();
+        else
+            f->cubit->close();
+
+        f->service.releaseHeld();
+        runTask(std::move(pending));
+
+        QVERIFY(browserContextKept());
+        QVERIFY(!f->remembered());
+        QCOMPARE(f->switchRequests(), 0);
+        QCOMPARE(int(published.size()), publishedBefore);
+        if (!deleted)
+            QVERIFY(f->cubit->is<ActiveDriveLoading>());
     }
 };
 

@@ -209,6 +209,53 @@ private Q_SLOTS:
         QVERIFY(!f.store->value(KeypairService::privateKeyEntry("ab12")));
         QCOMPARE(f.requests("GET", "/api/v1/e2ee/keys"), 1);
     }
+
+    // An answer that comes after the holder moved on publishes nothing: an older load
+    // overtaken by a newer one, or a revocation whose page left. The revocation still
+    // finishes on the closed holder: the private half goes and no operation stays running.
+    void lateAnswersPublishNothing_data()
+    {
+        QTest::addColumn<bool>("revocation");
+        QTest::newRow("load overtaken by a newer load") << false;
+        QTest::newRow("revocation on a closed holder") << true;
+    }
+    void lateAnswersPublishNothing()
+    {
+        QFETCH(bool, revocation);
+        E2eeFixture f;
+        QVERIFY(f.start());
+        f.registry.add(keyJson("ab12", "Bureau"));
+        const QString entry = KeypairService::privateKeyEntry("ab12");
+        f.store->setValue(entry, "secret");
+        auto cubit = f.makeCubit();
+        runTask(cubit->load());
+        if (revocation)
+            f.service.on("DELETE", FakeE2eeKeys::keyPath, FakeResponse::json(200, QJsonObject {}).holdAfter(0));
+        else
+            f.service.on("GET", "/api/v1/e2ee/keys", FakeResponse::data(QJsonArray { keyJson("stale") }).holdAfter(0));
+        QCoro::Task<> late = revocation ? cubit->revoke("ab12") : cubit->load();
+        QVERIFY(waitUntil([&f] { return f.service.heldCount() == 1; }));
+        if (revocation) {
+            cubit->close();
+        } else {
+            f.service.on("GET", "/api/v1/e2ee/keys", FakeResponse::data(QJsonArray { keyJson("fresh") }));
+            runTask(cubit->load());
+            QCOMPARE(loadedKeys(*cubit).at(0).fingerprint, QStringLiteral("fresh"));
+        }
+        const E2eeKeysState before = cubit->state();
+        StateLog log(*cubit);
+
+        f.service.releaseHeld();
+        runTask(std::move(late));
+
+        QVERIFY(log.states.isEmpty());
+        QVERIFY(cubit->state() == before);
+        QVERIFY(!cubit->isOperationRunning());
+        if (revocation) {
+            QVERIFY(!f.store->value(entry));
+            QCOMPARE(f.requests("GET", "/api/v1/e2ee/keys"), 1);
+        }
+    }
 };
 
 KORVANE_TEST(E2eeKeysCubitTest)

@@ -8,7 +8,10 @@
 #include "shared_models/failure.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
+#include <memory>
 
 using namespace korvane;
 using korvane::test::AccountFixture;
@@ -456,6 +459,44 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QDateTime now(QDate(2025, 3, 14), QTime(12, 0), Qt::LocalTime);
         QCOMPARE(formatRelativeInstantFr(now.addSecs(offsetSeconds), now), text);
+    }
+
+    // The service accepts a revocation after the page went: the list is not reloaded and
+    // nothing is published, whether the holder was closed or deleted meanwhile.
+    void aRevocationAnsweredAfterTheHolderWent_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void aRevocationAnsweredAfterTheHolderWent()
+    {
+        QFETCH(bool, deleted);
+        AccountFixture f;
+        QVERIFY(f.start());
+        f.account->sessions = QJsonArray { FakeAccountService::sessionJson("s1", "A", {}, {}) };
+        auto cubit = std::make_unique<SessionsCubit>(*f.repository);
+        runTask(cubit->load());
+        const QString id = QStringLiteral("s1");
+        f.service.on("DELETE", QStringLiteral("/api/v1/sessions/:id"),
+            FakeResponse::json(200, QJsonObject {}).holdAfter(0));
+        bool done = false;
+        auto running = runToEnd(cubit->revoke(id), &done);
+        QVERIFY(waitUntil([&f] { return f.service.heldCount() == 1; }));
+        const SessionsState revoking = cubit->state();
+        int published = 0;
+        connect(cubit.get(), &StateHolderBase::stateChanged, this, [&published] { ++published; });
+        if (deleted)
+            cubit.reset();
+        else
+            cubit->close();
+
+        f.service.releaseHeld();
+        QVERIFY(waitUntil([&done] { return done; }));
+        QCOMPARE(f.requestsTo("GET", QStringLiteral("/api/v1/sessions")), 1);
+        QCOMPARE(published, 0);
+        if (!deleted)
+            QCOMPARE(cubit->state(), revoking);
     }
 };
 

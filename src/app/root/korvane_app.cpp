@@ -117,10 +117,10 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new DeviceIntegrityBanner(m_deviceIntegrity, this));
-    QPointer<KorvaneApp> self(this);
-    m_router = buildRouter(m_session, appRouteTable(m_deps, [self](const QString& location) {
-        if (self)
-            self->m_router->go(location);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    m_router = buildRouter(m_session, appRouteTable(m_deps, [this, alive](const QString& location) {
+        if (alive)
+            m_router->go(location);
     }));
     layout->addWidget(m_router->view(), 1);
     m_lockScreen = new LockScreen(m_appLock, this);
@@ -134,9 +134,9 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     m_subscriptions << connect(&m_theme, &ThemeCubit::stateChanged, this, &KorvaneApp::onThemeChanged);
 
     if (m_deps.tray) {
-        m_deps.tray->setPauseCallback([self] {
-            if (self)
-                self->toggleSyncPause();
+        m_deps.tray->setPauseCallback([this, alive] {
+            if (alive)
+                toggleSyncPause();
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "core/auth/auth_user.h"
+#include "core/common/lifetime_guard.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -67,6 +68,8 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_syncPaused = false;
     bool m_systemPrefersDark = false;
+    // Last, so it goes first: a page navigating while the router is torn down reaches nothing.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

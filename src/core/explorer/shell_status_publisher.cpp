@@ -92,15 +92,11 @@ QByteArray ShellStatusPublisher::statusFileContent(const QStringList& paths, con
 
 QCoro::Task<bool> ShellStatusPublisher::publishSnapshot()
 {
-    if (m_running) {
-        m_runAgain = true;
+    if (!m_rerun.begin())
         co_return false;
-    }
-    m_running = true;
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     bool written = false;
     do {
-        m_runAgain = false;
         try {
             written = co_await publishOnce();
         } catch (...) {
@@ -109,8 +105,7 @@ QCoro::Task<bool> ShellStatusPublisher::publishSnapshot()
         }
         if (!alive)
             co_return false;
-    } while (m_runAgain);
-    m_running = false;
+    } while (m_rerun.again());
     co_return written;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -54,8 +55,7 @@ private:
     std::unique_ptr<ShellStatusProvider> m_provider;
     const PlatformPaths& m_paths;
     const Environment& m_environment;
-    bool m_running = false;
-    bool m_runAgain = false;
+    RerunLatch m_rerun;
     bool m_missingFolderLogged = false;
     LifetimeGuard m_lifetime;
 };

@@ -28,10 +28,10 @@ QCoro::Task<> ShellStatusService::start()
     if (m_started)
         co_return;
     m_started = true;
-    QPointer<ShellStatusService> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     const bool written = co_await m_publisher->publishSnapshot();
     Q_UNUSED(written);
-    if (!self || !m_source)
+    if (!alive || !m_source)
         co_return;
     connect(m_source, &SyncStatusSource::statusChanged, this, &ShellStatusService::onStatusChanged);
 }
@@ -58,13 +58,14 @@ void ShellStatusService::onDelayElapsed()
     if (!m_publishPending)
         return;
     m_publishPending = false;
-    publishDetached(this);
+    publishDetached(*m_publisher);
 }
 
-QCoro::Task<> ShellStatusService::publishDetached(QPointer<ShellStatusService> service)
+QCoro::Task<> ShellStatusService::publishDetached(ShellStatusPublisher& publisher)
 {
-    // Nobody awaits this publication; it never throws.
-    const bool written = co_await service->m_publisher->publishSnapshot();
+    // Nobody awaits this publication; it never throws. The publisher drops a pass whose
+    // owner went meanwhile, and nothing here runs after it.
+    const bool written = co_await publisher.publishSnapshot();
     Q_UNUSED(written);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "core/explorer/sync_status_source.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ private:
     void onStatusChanged(SyncMode mode);
     void schedulePublication();
     void onDelayElapsed();
-    static QCoro::Task<> publishDetached(QPointer<ShellStatusService> service);
+    static QCoro::Task<> publishDetached(ShellStatusPublisher& publisher);
 
     std::unique_ptr<ShellStatusPublisher> m_publisher;
     QPointer<SyncStatusSource> m_source;
@@ -47,6 +48,7 @@ private:
     bool m_publishPending = false;
     bool m_delayRunning = false;
     bool m_started = false;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -113,17 +112,16 @@ void AppAvatar::setImageAddress(const QString& address)
 {
     m_address = address;
     m_image = QImage();
-    const int request = ++m_request;
+    const LifetimeGuard::Watch current = m_imageLoad.renew();
     update();
     if (address.isEmpty() || !m_loader)
         return;
     // A failed or superseded load leaves the initials in place.
-    const QPointer<AppAvatar> self(this);
-    m_loader(address, this, [self, request](QImage image) {
-        if (!self || request != self->m_request || image.isNull())
+    m_loader(address, this, [this, current](QImage image) {
+        if (!current || image.isNull())
             return;
-        self->m_image = std::move(image);
-        self->update();
+        m_image = std::move(image);
+        update();
     });
 }
 

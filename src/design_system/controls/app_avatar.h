@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -57,7 +59,8 @@ private:
     QImage m_image;
     ImageLoader m_loader;
     bool m_interactive = false;
-    int m_request = 0;
+    // Renewed per address: a slower load of an older address leaves the newer one alone.
+    LifetimeGuard m_imageLoad;
 };
 
 } // namespace korvane

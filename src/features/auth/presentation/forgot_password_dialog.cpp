@@ -13,7 +13,6 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -89,7 +88,7 @@ QCoro::Task<void> ForgotPasswordForm::submit()
     m_sending = true;
     m_error->clear();
     render();
-    QPointer<ForgotPasswordForm> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     QString errorText;
     const QString email = m_email->text().trimmed();
     try {
@@ -99,7 +98,7 @@ QCoro::Task<void> ForgotPasswordForm::submit()
     } catch (...) {
         errorText = kSendFailed;
     }
-    if (!self)
+    if (!alive)
         co_return; // the dialog was closed meanwhile
     m_sending = false;
     m_sent = errorText.isEmpty();

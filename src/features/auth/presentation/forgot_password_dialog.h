@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ private:
     QLabel* m_error;
     bool m_sending = false;
     bool m_sent = false;
+    LifetimeGuard m_lifetime;
 };
 
 // Opens the dialog over the window of `context`, the e-mail prefilled, and returns it.

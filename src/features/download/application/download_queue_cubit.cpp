@@ -69,7 +69,7 @@ QCoro::Task<> DownloadQueueCubit::retryAllFailed()
     }
     for (const QString& id : failed) {
         co_await retry(id);
-        if (!alive || isClosed())
+        if (!alive)
             co_return;
     }
 }

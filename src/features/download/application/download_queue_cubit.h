@@ -39,6 +39,7 @@ private:
     template <typename Keep> void keepOnly(Keep keep);
 
     DownloadManager& m_manager;
+    // Revoked by close(): a closed queue stops retrying.
     LifetimeGuard m_guard;
 };
 

@@ -1,12 +1,11 @@
 #include "features/drives/application/active_drive_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/drives/application/workspace_context_service.h"
 #include "features/drives/domain/drive_repository.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "shared_models/failure.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -54,7 +53,7 @@ bool isTransient(const std::exception& error)
 
 QCoro::Task<> ActiveDriveCubit::bootstrap()
 {
-    QPointer<ActiveDriveCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(ActiveDriveLoading {});
     const std::optional<QString> lastId = m_repository.readLastDriveId();
     if (!lastId) {
@@ -64,11 +63,11 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
     bool keepRemembered = false;
     try {
         const Drive drive = co_await m_repository.getDrive(*lastId);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         m_repository.writeLastDriveId(drive.id);
         co_await m_workspaceContext.alignToDrive(drive);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         // The session resumes in the drive it left, so its history stays.
         publish(ActiveDriveLoaded { drive });
@@ -76,7 +75,7 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
     } catch (const std::exception& error) {
         keepRemembered = isTransient(error);
     }
-    if (!self || isClosed())
+    if (!alive)
         co_return;
     if (keepRemembered) {
         // Offline or the service failing: the user works in the personal drive for now
@@ -100,21 +99,21 @@ QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()
 
 QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
 {
-    QPointer<ActiveDriveCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(ActiveDriveLoading {});
     try {
         const Drive drive = co_await m_repository.getMyDrive();
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         if (remember == RememberPersonalDrive::yes)
             m_repository.writeLastDriveId(drive.id);
         co_await m_workspaceContext.alignToDrive(drive);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         forgetDriveContext();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publishFailure(error);
     }
@@ -122,20 +121,20 @@ QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
 
 QCoro::Task<> ActiveDriveCubit::select(QString driveId)
 {
-    QPointer<ActiveDriveCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(ActiveDriveLoading {});
     try {
         const Drive drive = co_await m_repository.getDrive(driveId);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         m_repository.writeLastDriveId(drive.id);
         co_await m_workspaceContext.alignToDrive(drive);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         forgetDriveContext();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publishFailure(error);
     }

@@ -1,8 +1,7 @@
 #include "features/drives/application/drives_list_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/drives/domain/drive_repository.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -14,15 +13,15 @@ DrivesListCubit::DrivesListCubit(DriveRepository& repository, QObject* parent)
 
 QCoro::Task<> DrivesListCubit::load()
 {
-    QPointer<DrivesListCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(DrivesListLoading {});
     try {
         QList<Drive> drives = co_await m_repository.listMyDrives();
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publish(DrivesListLoaded { std::move(drives) });
     } catch (const std::exception& error) {
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publish(DrivesListError { failureFromError(error) });
     }

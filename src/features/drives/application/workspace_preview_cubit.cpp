@@ -1,9 +1,8 @@
 #include "features/drives/application/workspace_preview_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "shared_models/error_cause.h"
 #include "shared_models/files_repository.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -15,19 +14,19 @@ WorkspacePreviewCubit::WorkspacePreviewCubit(FilesRepository& repository, QObjec
 
 QCoro::Task<> WorkspacePreviewCubit::load(QString driveId, QString folderId)
 {
-    QPointer<WorkspacePreviewCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(WorkspacePreviewLoading {});
     try {
         ChildrenResult page = co_await m_repository.listChildren(driveId, folderId, kPageSize, 1);
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publish(WorkspacePreviewLoaded { std::move(page.items), page.totalElements });
     } catch (const Failure& failure) {
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         publish(WorkspacePreviewError { failure });
     } catch (const std::exception& error) {
-        if (!self || isClosed())
+        if (!alive)
             co_return;
         FailureDetails details;
         details.cause = std::make_shared<ErrorCause>(QString::fromUtf8(error.what()));

@@ -1,11 +1,10 @@
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "core/network/failure_mapper.h"
 #include "features/e2ee/application/e2ee_log.h"
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 #include "features/e2ee/data/keypair_service.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -18,13 +17,13 @@ E2eeKeysCubit::E2eeKeysCubit(E2eeRemoteDatasource& remote, KeypairService& keypa
 
 QCoro::Task<> E2eeKeysCubit::load()
 {
-    QPointer<E2eeKeysCubit> self(this);
-    const quint64 ticket = ++m_lastLoad;
+    const LifetimeGuard::Watch alive = watch();
+    const LifetimeGuard::Watch latest = m_loads.renew();
     publish(E2eeKeysLoading {});
     std::exception_ptr error;
     try {
         QList<UserPublicKey> keys = co_await m_remote.listMyKeys();
-        if (!self || isClosed() || ticket != m_lastLoad)
+        if (!alive || !latest)
             co_return;
         // A reload asked for while an operation runs keeps the list covered until it ends.
         publish(E2eeKeysLoaded { std::move(keys), m_operationRunning });
@@ -32,7 +31,7 @@ QCoro::Task<> E2eeKeysCubit::load()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || isClosed() || ticket != m_lastLoad)
+    if (!alive || !latest)
         co_return;
     publishFailure(error);
 }
@@ -41,7 +40,7 @@ QCoro::Task<> E2eeKeysCubit::generateAndRegister(std::optional<QString> label)
 {
     if (!beginOperation("creation"))
         co_return;
-    QPointer<E2eeKeysCubit> self(this);
+    const LifetimeGuard::Watch exists = m_operations.watch();
     // The services outlive the holder; the steps go on even if it is closed meanwhile.
     E2eeRemoteDatasource& remote = m_remote;
     KeypairService& keypairs = m_keypairs;
@@ -56,15 +55,15 @@ QCoro::Task<> E2eeKeysCubit::generateAndRegister(std::optional<QString> label)
     } catch (...) {
         error = std::current_exception();
     }
-    if (self)
-        co_await self->finishOperation(error);
+    if (exists)
+        co_await finishOperation(error);
 }
 
 QCoro::Task<> E2eeKeysCubit::revoke(QString fingerprint)
 {
     if (!beginOperation("revocation"))
         co_return;
-    QPointer<E2eeKeysCubit> self(this);
+    const LifetimeGuard::Watch exists = m_operations.watch();
     E2eeRemoteDatasource& remote = m_remote;
     KeypairService& keypairs = m_keypairs;
     std::exception_ptr error;
@@ -76,8 +75,8 @@ QCoro::Task<> E2eeKeysCubit::revoke(QString fingerprint)
     } catch (...) {
         error = std::current_exception();
     }
-    if (self)
-        co_await self->finishOperation(error);
+    if (exists)
+        co_await finishOperation(error);
 }
 
 bool E2eeKeysCubit::beginOperation(const char* name)

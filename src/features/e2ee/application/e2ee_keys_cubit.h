@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "core/common/state_holder.h"
 #include "features/e2ee/application/e2ee_keys_state.h"
 
@@ -45,7 +46,11 @@ private:
     E2eeRemoteDatasource& m_remote;
     KeypairService& m_keypairs;
     bool m_operationRunning = false;
-    quint64 m_lastLoad = 0;
+    // Of overlapping loads only the newest publishes.
+    LifetimeGuard m_loads;
+    // An operation finishes on a closed holder (its flag, its log), so it watches the
+    // object itself, which only goes with the holder.
+    LifetimeGuard m_operations;
 };
 
 } // namespace korvane

@@ -14,7 +14,6 @@
 #include "features/e2ee/presentation/e2ee_top_bar.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -161,25 +160,25 @@ bool E2eeKeysBody::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<> E2eeKeysBody::generate()
 {
-    QPointer<E2eeKeysBody> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     QWidget* context = this;
     const std::optional<QString> label = co_await askNewKeyLabel(context);
-    if (!label || !self)
+    if (!label || !alive)
         co_return;
     std::optional<QString> given;
     if (!label->isEmpty())
         given = *label;
-    fireAndForget(self->m_cubit->generateAndRegister(std::move(given)), QStringLiteral("creation d'une cle E2EE"));
+    fireAndForget(m_cubit->generateAndRegister(std::move(given)), QStringLiteral("creation d'une cle E2EE"));
 }
 
 QCoro::Task<> E2eeKeysBody::revoke(QString fingerprint)
 {
-    QPointer<E2eeKeysBody> self(this);
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
     QWidget* context = this;
     const bool confirmed = co_await confirmKeyRevocation(context);
-    if (!confirmed || !self)
+    if (!confirmed || !alive)
         co_return;
-    fireAndForget(self->m_cubit->revoke(std::move(fingerprint)), QStringLiteral("revocation d'une cle E2EE"));
+    fireAndForget(m_cubit->revoke(std::move(fingerprint)), QStringLiteral("revocation d'une cle E2EE"));
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "features/e2ee/domain/user_public_key.h"
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ private:
     AppButton* m_newKey = nullptr;
     // The keys the content shows, when it shows a loaded list (or its empty state).
     std::optional<QList<UserPublicKey>> m_shownKeys;
+    // Goes before the widget's children, so a dialog closing with it resumes nothing here.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane

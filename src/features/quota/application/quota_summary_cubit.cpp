@@ -1,9 +1,8 @@
 #include "features/quota/application/quota_summary_cubit.h"
 
 #include "core/common/fire_and_forget.h"
+#include "core/common/lifetime_guard.h"
 #include "features/quota/data/quota_remote_datasource.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -25,7 +24,7 @@ void QuotaSummaryCubit::reloadSoon()
 
 QCoro::Task<> QuotaSummaryCubit::load()
 {
-    const QPointer<QuotaSummaryCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     std::optional<QuotaSummary> summary;
     try {
         const QuotaSummary loaded = co_await m_remote.tenantSummary();
@@ -33,7 +32,7 @@ QCoro::Task<> QuotaSummaryCubit::load()
     } catch (...) {
         // Readers show their own form for a missing summary; the error is not theirs.
     }
-    if (self)
+    if (alive)
         publish(summary);
 }
 

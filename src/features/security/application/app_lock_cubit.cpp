@@ -1,6 +1,7 @@
 #include "features/security/application/app_lock_cubit.h"
 
 #include "core/common/clock.h"
+#include "core/common/lifetime_guard.h"
 #include "features/security/application/security_log.h"
 #include "features/security/data/biometric_service.h"
 #include "platform_adapter/preferences.h"
@@ -28,8 +29,9 @@ QCoro::Task<> AppLockCubit::bootstrap()
 
     if (enabled) {
         // A lock that nothing can open would shut the user out for good.
+        const LifetimeGuard::Watch alive = watch();
         const bool available = co_await m_biometrics.isAvailable();
-        if (isClosed())
+        if (!alive)
             co_return;
         if (!available) {
             qCWarning(lcSecurity) << "App lock is enabled in the preferences but no user verification is available"
@@ -44,8 +46,9 @@ QCoro::Task<> AppLockCubit::bootstrap()
 
 QCoro::Task<bool> AppLockCubit::tryUnlock()
 {
+    const LifetimeGuard::Watch alive = watch();
     const bool verified = co_await m_biometrics.authenticate();
-    if (verified && !isClosed())
+    if (verified && alive)
         publish(state().withLocked(false));
     co_return verified;
 }

@@ -1,5 +1,6 @@
 #include "features/security/application/device_integrity_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/security/data/device_integrity_service.h"
 
 namespace korvane {
@@ -12,8 +13,9 @@ DeviceIntegrityCubit::DeviceIntegrityCubit(DeviceIntegrityService& service, QObj
 
 QCoro::Task<> DeviceIntegrityCubit::bootstrap()
 {
+    const LifetimeGuard::Watch alive = watch();
     const DeviceIntegrity verdict = co_await m_service.check();
-    if (isClosed())
+    if (!alive)
         co_return;
     publish(DeviceIntegrityState { verdict, false });
 }

@@ -1,9 +1,8 @@
 #include "features/security/application/mfa_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/security/application/security_log.h"
 #include "features/security/domain/security_repository.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -25,23 +24,22 @@ void MfaCubit::updateReady(const std::function<void(MfaReady&)>& change)
 
 QCoro::Task<> MfaCubit::load()
 {
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(MfaLoading {});
     bool enabled = false;
     try {
         enabled = co_await m_repository.isMfaEnabled();
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             publish(MfaError { failure });
         co_return;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "mfa status failed" << error.what();
+        qCWarning(lcSecurity) << "mfa status failed" << error.what();
+        if (alive)
             publish(MfaError { UnknownFailure(QString::fromUtf8(error.what())) });
-        }
         co_return;
     }
-    if (!self)
+    if (!alive)
         co_return;
     publish(MfaReady { .enabled = enabled });
     if (enabled)
@@ -50,10 +48,10 @@ QCoro::Task<> MfaCubit::load()
 
 QCoro::Task<> MfaCubit::refreshRecoveryStatus()
 {
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     try {
         const RecoveryCodesStatus status = co_await m_repository.recoveryCodesStatus();
-        if (!self)
+        if (!alive)
             co_return;
         updateReady([&status](MfaReady& ready) {
             ready.recoveryRemaining = status.remaining;
@@ -66,7 +64,7 @@ QCoro::Task<> MfaCubit::refreshRecoveryStatus()
 
 QCoro::Task<> MfaCubit::issueRecoveryCodes()
 {
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     QStringList codes;
     try {
         codes = co_await m_repository.regenerateRecoveryCodes();
@@ -76,7 +74,7 @@ QCoro::Task<> MfaCubit::issueRecoveryCodes()
         qCWarning(lcSecurity) << "mfa recovery codes failed" << error.what();
         co_return;
     }
-    if (!self || codes.isEmpty())
+    if (!alive || codes.isEmpty())
         co_return;
     updateReady([&codes](MfaReady& ready) {
         ready.recoveryRemaining = int(codes.size());
@@ -89,14 +87,14 @@ QCoro::Task<std::optional<Failure>> MfaCubit::beginEnrollment()
 {
     if (!is<MfaReady>())
         co_return std::nullopt;
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     updateReady([](MfaReady& ready) {
         ready.busy = true;
         ready.codeError.reset();
     });
     try {
         MfaEnrollment enrollment = co_await m_repository.beginMfaEnrollment();
-        if (self) {
+        if (alive) {
             updateReady([&enrollment](MfaReady& ready) {
                 ready.enrollment = std::move(enrollment);
                 ready.busy = false;
@@ -104,14 +102,13 @@ QCoro::Task<std::optional<Failure>> MfaCubit::beginEnrollment()
         }
         co_return std::nullopt;
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             updateReady([](MfaReady& ready) { ready.busy = false; });
         co_return failure;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "mfa enroll failed" << error.what();
+        qCWarning(lcSecurity) << "mfa enroll failed" << error.what();
+        if (alive)
             updateReady([](MfaReady& ready) { ready.busy = false; });
-        }
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
 }
@@ -133,7 +130,7 @@ QCoro::Task<bool> MfaCubit::confirm(QString code)
         updateReady([](MfaReady& ready) { ready.codeError = QStringLiteral("Saisissez le code à 6 chiffres."); });
         co_return false;
     }
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     updateReady([](MfaReady& ready) {
         ready.busy = true;
         ready.codeError.reset();
@@ -141,7 +138,7 @@ QCoro::Task<bool> MfaCubit::confirm(QString code)
     try {
         co_await m_repository.confirmMfaEnrollment(trimmed);
     } catch (const Failure& failure) {
-        if (self) {
+        if (alive) {
             const QString message = failure.message().trimmed();
             const QString shown = message.isEmpty() || message.size() > 200
                 ? QStringLiteral("Code incorrect. Vérifiez l'heure de votre appareil et réessayez.")
@@ -153,8 +150,8 @@ QCoro::Task<bool> MfaCubit::confirm(QString code)
         }
         co_return false;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "mfa verify failed" << error.what();
+        qCWarning(lcSecurity) << "mfa verify failed" << error.what();
+        if (alive) {
             updateReady([](MfaReady& ready) {
                 ready.busy = false;
                 ready.codeError = QStringLiteral("Impossible de vérifier le code pour le moment.");
@@ -162,7 +159,7 @@ QCoro::Task<bool> MfaCubit::confirm(QString code)
         }
         co_return false;
     }
-    if (!self || !is<MfaReady>())
+    if (!alive || !is<MfaReady>())
         co_return true;
     // The secret has done its work: the enrolment leaves the state with the panel.
     updateReady([](MfaReady& ready) {
@@ -182,14 +179,14 @@ QCoro::Task<std::optional<Failure>> MfaCubit::disable()
 {
     if (!is<MfaReady>())
         co_return std::nullopt;
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     updateReady([](MfaReady& ready) {
         ready.busy = true;
         ready.codeError.reset();
     });
     try {
         co_await m_repository.disableMfa();
-        if (self) {
+        if (alive) {
             updateReady([](MfaReady& ready) {
                 ready.enabled = false;
                 ready.busy = false;
@@ -198,14 +195,13 @@ QCoro::Task<std::optional<Failure>> MfaCubit::disable()
         }
         co_return std::nullopt;
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             updateReady([](MfaReady& ready) { ready.busy = false; });
         co_return failure;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "mfa disable failed" << error.what();
+        qCWarning(lcSecurity) << "mfa disable failed" << error.what();
+        if (alive)
             updateReady([](MfaReady& ready) { ready.busy = false; });
-        }
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
 }
@@ -215,22 +211,21 @@ QCoro::Task<std::optional<Failure>> MfaCubit::regenerateRecoveryCodes()
     const MfaReady* ready = as<MfaReady>();
     if (!ready || !ready->enabled)
         co_return std::nullopt;
-    QPointer<MfaCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     updateReady([](MfaReady& next) { next.busy = true; });
     try {
         co_await issueRecoveryCodes();
-        if (self)
+        if (alive)
             updateReady([](MfaReady& next) { next.busy = false; });
         co_return std::nullopt;
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             updateReady([](MfaReady& next) { next.busy = false; });
         co_return failure;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "mfa recovery regen failed" << error.what();
+        qCWarning(lcSecurity) << "mfa recovery regen failed" << error.what();
+        if (alive)
             updateReady([](MfaReady& next) { next.busy = false; });
-        }
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
 }

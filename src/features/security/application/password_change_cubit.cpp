@@ -1,11 +1,10 @@
 #include "features/security/application/password_change_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/security/application/security_log.h"
 #include "features/security/domain/password_policy.h"
 #include "features/security/domain/security_repository.h"
 #include "shared_models/failure.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -66,22 +65,21 @@ QCoro::Task<bool> PasswordChangeCubit::submit(QString current, QString newPasswo
         co_return false;
     }
 
-    QPointer<PasswordChangeCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(PasswordChangeState { .submitting = true });
     try {
         co_await m_repository.changePassword(std::move(current), std::move(newPassword));
-        if (self)
+        if (alive)
             publish(PasswordChangeState { .success = true });
         co_return true;
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             publish(stateForFailure(failure));
         co_return false;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "changePassword failed" << error.what();
+        qCWarning(lcSecurity) << "changePassword failed" << error.what();
+        if (alive)
             publish(PasswordChangeState { .generalError = kGeneralFailureText });
-        }
         co_return false;
     }
 }

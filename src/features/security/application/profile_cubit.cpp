@@ -1,10 +1,9 @@
 #include "features/security/application/profile_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/security/application/security_log.h"
 #include "features/security/domain/avatar_url_rule.h"
 #include "features/security/domain/security_repository.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -16,20 +15,20 @@ ProfileCubit::ProfileCubit(SecurityRepository& repository, QObject* parent)
 
 QCoro::Task<> ProfileCubit::load()
 {
-    QPointer<ProfileCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(ProfileLoading {});
     try {
         UserProfileInfo profile = co_await m_repository.getProfile();
-        if (!self)
+        if (!alive)
             co_return;
         publish(ProfileLoaded { std::move(profile), false });
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             publish(ProfileError { failure });
     } catch (const std::exception& error) {
-        if (!self)
-            co_return;
         qCWarning(lcSecurity) << "getProfile failed" << error.what();
+        if (!alive)
+            co_return;
         publish(ProfileError { UnknownFailure(QString::fromUtf8(error.what())) });
     }
 }
@@ -39,23 +38,22 @@ QCoro::Task<std::optional<Failure>> ProfileCubit::save(
 {
     if (const std::optional<QString> refused = AvatarUrlRule::check(avatarUrl.trimmed()))
         co_return ValidationFailure(*refused);
-    QPointer<ProfileCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     setSaving(true);
     try {
         UserProfileInfo saved = co_await m_repository.updateProfile(
             std::move(avatarUrl), std::move(bio), std::move(locale), std::move(phone), std::move(timezone));
-        if (self)
+        if (alive)
             publish(ProfileLoaded { std::move(saved), false });
         co_return std::nullopt;
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             setSaving(false);
         co_return failure;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "updateProfile failed" << error.what();
+        qCWarning(lcSecurity) << "updateProfile failed" << error.what();
+        if (alive)
             setSaving(false);
-        }
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
 }

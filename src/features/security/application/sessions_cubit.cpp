@@ -1,10 +1,9 @@
 #include "features/security/application/sessions_cubit.h"
 
+#include "core/common/lifetime_guard.h"
 #include "features/security/application/security_log.h"
 #include "features/security/application/session_order.h"
 #include "features/security/domain/security_repository.h"
-
-#include <QPointer>
 
 namespace korvane {
 
@@ -22,41 +21,39 @@ void SessionsCubit::setRevoking(const std::optional<QString>& id)
 
 QCoro::Task<> SessionsCubit::load()
 {
-    QPointer<SessionsCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     publish(SessionsLoading {});
     try {
         QList<ActiveSession> sessions = co_await m_repository.listSessions();
-        if (self)
+        if (alive)
             publish(SessionsLoaded { sortedSessions(std::move(sessions)), std::nullopt });
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             publish(SessionsError { failure });
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "listSessions failed" << error.what();
+        qCWarning(lcSecurity) << "listSessions failed" << error.what();
+        if (alive)
             publish(SessionsError { UnknownFailure(QString::fromUtf8(error.what())) });
-        }
     }
 }
 
 QCoro::Task<std::optional<Failure>> SessionsCubit::revoke(QString id)
 {
-    QPointer<SessionsCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     setRevoking(id);
     try {
         co_await m_repository.revokeSession(id);
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             setRevoking(std::nullopt);
         co_return failure;
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "revokeSession failed" << error.what();
+        qCWarning(lcSecurity) << "revokeSession failed" << error.what();
+        if (alive)
             setRevoking(std::nullopt);
-        }
         co_return UnknownFailure(QString::fromUtf8(error.what()));
     }
-    if (!self || isClosed())
+    if (!alive)
         co_return std::nullopt;
     co_await load();
     co_return std::nullopt;
@@ -64,23 +61,22 @@ QCoro::Task<std::optional<Failure>> SessionsCubit::revoke(QString id)
 
 QCoro::Task<SessionsCubit::RevokeOthersResult> SessionsCubit::revokeOthers()
 {
-    QPointer<SessionsCubit> self(this);
+    const LifetimeGuard::Watch alive = watch();
     setRevoking(SessionsLoaded::revokingAll);
     int revoked = 0;
     try {
         revoked = co_await m_repository.revokeOtherSessions();
     } catch (const Failure& failure) {
-        if (self)
+        if (alive)
             setRevoking(std::nullopt);
         co_return RevokeOthersResult { failure, 0 };
     } catch (const std::exception& error) {
-        if (self) {
-            qCWarning(lcSecurity) << "revokeOtherSessions failed" << error.what();
+        qCWarning(lcSecurity) << "revokeOtherSessions failed" << error.what();
+        if (alive)
             setRevoking(std::nullopt);
-        }
         co_return RevokeOthersResult { UnknownFailure(QString::fromUtf8(error.what())), 0 };
     }
-    if (!self || isClosed())
+    if (!alive)
         co_return RevokeOthersResult { std::nullopt, revoked };
     co_await load();
     co_return RevokeOthersResult { std::nullopt, revoked };

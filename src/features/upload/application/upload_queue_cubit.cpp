@@ -67,15 +67,15 @@ void UploadQueueCubit::close()
 
 QCoro::Task<> UploadQueueCubit::bootstrap()
 {
-    const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch open = watch();
     const int recovered = co_await m_store.recoverOnStartup();
     Q_UNUSED(recovered);
-    if (!alive || isClosed())
+    if (!open)
         co_return;
     m_watch = m_store.watchAll();
     connect(m_watch.get(), &LiveQueryBase::updated, this, [this] { publishRows(m_watch->value()); });
     const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
-    if (!alive || isClosed())
+    if (!open)
         co_return;
     publishRows(rows);
     startRunner();
@@ -191,25 +191,22 @@ void UploadQueueCubit::startRunner()
 
 QCoro::Task<> UploadQueueCubit::drain()
 {
-    if (m_draining) {
-        m_drainAgain = true;
+    if (!m_drain.begin())
         co_return;
-    }
-    m_draining = true;
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch open = watch();
     std::exception_ptr error;
     try {
-        while (!isClosed()) {
-            m_drainAgain = false;
+        while (open) {
             std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
             if (!alive)
                 co_return;
             if (!next) {
                 // A task queued while the answer was on its way is taken now rather
                 // than left for the next trigger.
-                if (m_drainAgain)
+                if (m_drain.again())
                     continue;
-                break;
+                co_return;
             }
             co_await runTask(std::move(*next));
             if (!alive)
@@ -220,7 +217,7 @@ QCoro::Task<> UploadQueueCubit::drain()
     }
     if (!alive)
         co_return;
-    m_draining = false;
+    m_drain.stop();
     if (error)
         std::rethrow_exception(error);
 }
@@ -386,13 +383,14 @@ QCoro::Task<> UploadQueueCubit::finish(
     UploadTaskRow row, std::optional<QString> itemId, UploadCancellation cancellation)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch open = watch();
     if (cancellation.isCancelled())
         co_return;
     co_await m_store.updateProgress(row.id, row.totalBytes);
     if (!alive || cancellation.isCancelled())
         co_return;
     co_await m_store.setState(row.id, upload_state::done);
-    if (!alive || cancellation.isCancelled() || isClosed())
+    if (!open || cancellation.isCancelled())
         co_return;
     Q_EMIT completed(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, itemId });
 }
@@ -408,9 +406,9 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
         reason = upload_errors::nameConflictText;
     else
         reason = upload_errors::describe(error);
-    const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch open = watch();
     co_await m_store.setState(row.id, upload_state::failed, reason);
-    if (!alive || cancellation.isCancelled() || isClosed())
+    if (!open || cancellation.isCancelled())
         co_return;
     Q_EMIT gaveUp(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt });
 }

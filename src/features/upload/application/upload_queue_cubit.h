@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
+#include "core/common/rerun_latch.h"
 #include "core/common/state_holder.h"
 #include "data_engine/live_query.h"
 #include "data_engine/table_types.h"
@@ -73,7 +74,7 @@ public:
     // task.
     void close() override;
 
-    bool isDraining() const { return m_draining; }
+    bool isDraining() const { return m_drain.running(); }
 
     // The MIME type of a file name by its extension, "application/octet-stream" when
     // unknown.
@@ -112,9 +113,8 @@ private:
     FileLimitsService& m_limits;
     const Clock& m_clock;
     std::unique_ptr<LiveQuery<std::vector<UploadTaskRow>>> m_watch;
-    bool m_draining = false;
-    // A trigger came while the runner was looking for its next task.
-    bool m_drainAgain = false;
+    // A trigger that comes while the runner looks for its next task makes it look again.
+    RerunLatch m_drain;
     std::optional<RunningTask> m_running;
     LifetimeGuard m_guard;
 };
