@@ -320,13 +320,21 @@ private Q_SLOTS:
         QVERIFY(openRoot());
         const DriveItem budget = shownItem(*f, "budget.xlsx");
         const DriveItem archive = shownItem(*f, "Archives");
+        // Also selected, and refused: an item inside a sub-folder, which never belonged to
+        // this listing and must not join it.
+        DriveItem nested;
+        nested.id = tree->children(documents).first().value("id").toString();
+        nested.driveId = "d1";
+        nested.name = "Facture.pdf";
+        nested.parentId = documents;
         f->service.on("POST", "/api/v1/drives/d1/items:batchDelete",
             FakeResponse::data(QJsonObject { { "deleted", QJsonArray { budget.id } },
                 { "failed",
                     QJsonArray {
-                        QJsonObject { { "id", archive.id }, { "errorCode", "LOCKED" }, { "message", message } } } } }));
+                        QJsonObject { { "id", archive.id }, { "errorCode", "LOCKED" }, { "message", message } },
+                        QJsonObject { { "id", nested.id }, { "errorCode", "LOCKED" }, { "message", message } } } } }));
         QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
-        f->bloc->add(DeleteManyRequested { { budget, archive } });
+        f->bloc->add(DeleteManyRequested { { budget, archive, nested } });
         QVERIFY(errors.wait());
         const Failure failure = failureAt(errors, 0);
         QCOMPARE(failure.kind(), FailureKind::Validation);

@@ -143,6 +143,7 @@ std::optional<FilesBrowserLoaded> FilesItemActions::HidingEffect::show()
     if (!loaded)
         return std::nullopt;
     const FilesBrowserLoaded snapshot = *loaded;
+    folderId = snapshot.current.id;
     const QSet<QString> ids = idSetOf(hidden);
     // Only items of the listing are hidden and put back: a selection may also hold items
     // of a sub-folder, which never belonged to this listing.
@@ -165,7 +166,7 @@ std::optional<FilesBrowserLoaded> FilesItemActions::HidingEffect::show()
 
 void FilesItemActions::HidingEffect::takeBack(const Failure& failure)
 {
-    actions->restoreItems(hidden, position);
+    actions->restoreItems(hidden, folderId, position);
     Q_EMIT actions->m_browser.actionErrors(failure);
 }
 
@@ -184,10 +185,13 @@ void FilesItemActions::settlePending()
     }
 }
 
-void FilesItemActions::restoreItems(const QList<DriveItem>& items, std::optional<qsizetype> position)
+void FilesItemActions::restoreItems(
+    const QList<DriveItem>& items, const QString& folderId, std::optional<qsizetype> position)
 {
     const auto* loaded = m_browser.as<FilesBrowserLoaded>();
-    if (!loaded || items.isEmpty())
+    // After a move to another folder the items would land in a listing they never
+    // belonged to; that folder's own listing shows them as they are.
+    if (!loaded || items.isEmpty() || loaded->current.id != folderId)
         return;
     FilesBrowserLoaded next = *loaded;
     QSet<QString> shown = idSetOf(next.items);
@@ -345,11 +349,16 @@ QCoro::Task<> FilesItemActions::onDeleteMany(DeleteManyRequested event)
     for (const BatchDeleteFailure& entry : outcome->refused)
         refusedIds.insert(entry.id);
     QList<DriveItem> trashed;
-    QList<DriveItem> toRestore;
     for (const DriveItem& item : event.items) {
         if (outcome->deleted.contains(item.id))
             trashed.append(item);
-        else if (outcome->stoppedBy || refusedIds.contains(item.id))
+    }
+    // Only what the listing held goes back: a selection may hold items of a sub-folder.
+    const QSet<QString> requestedIds = idSetOf(event.items);
+    QList<DriveItem> toRestore;
+    for (const DriveItem& item : snapshot.items) {
+        if (requestedIds.contains(item.id) && !outcome->deleted.contains(item.id)
+            && (outcome->stoppedBy || refusedIds.contains(item.id)))
             toRestore.append(item);
     }
     if (!trashed.isEmpty()) {
@@ -361,7 +370,7 @@ QCoro::Task<> FilesItemActions::onDeleteMany(DeleteManyRequested event)
     }
     if (!action->alive())
         co_return;
-    restoreItems(toRestore);
+    restoreItems(toRestore, snapshot.current.id);
     if (outcome->stoppedBy)
         Q_EMIT m_browser.actionErrors(*outcome->stoppedBy);
     else if (!outcome->refused.isEmpty())
@@ -405,7 +414,7 @@ QCoro::Task<> FilesItemActions::onMoveMany(MoveManyRequested event)
             if (requestedIds.contains(item.id) && refusedIds.contains(item.id))
                 back.append(item);
         }
-        restoreItems(back);
+        restoreItems(back, snapshot.current.id);
         Q_EMIT m_browser.actionErrors(failureOfRefusal(result->failed.first()));
     }
     co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);

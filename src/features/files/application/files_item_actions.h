@@ -51,6 +51,8 @@ private:
         // The items to hide; show() keeps those the listing holds, in its order.
         QList<DriveItem> hidden;
         bool inPlace = false;
+        // The folder they were hidden from: they go back only while it is still shown.
+        QString folderId;
         std::optional<qsizetype> position = std::nullopt;
         std::optional<FilesBrowserLoaded> show();
         void takeBack(const Failure& failure);
@@ -62,7 +64,8 @@ private:
     void settlePending();
     // Puts items back into the listing current now, after the ones it shows; items the
     // listing already holds again are not doubled.
-    void restoreItems(const QList<DriveItem>& items, std::optional<qsizetype> position = std::nullopt);
+    void restoreItems(
+        const QList<DriveItem>& items, const QString& folderId, std::optional<qsizetype> position = std::nullopt);
 
     FilesBrowserBloc& m_browser;
     FilesRepository& m_files;
