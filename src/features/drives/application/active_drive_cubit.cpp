@@ -2,28 +2,18 @@
 
 #include "features/drives/application/workspace_context_service.h"
 #include "features/drives/domain/drive_repository.h"
-#include "features/files/application/navigation_history_cubit.h"
-#include "features/files/application/permission_cache_service.h"
 #include "shared_models/failure.h"
 
 #include <QPointer>
 
 namespace korvane {
 
-ActiveDriveCubit::ActiveDriveCubit(DriveRepository& repository, PermissionCacheService& permissionCache,
-    NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext, QObject* parent)
+ActiveDriveCubit::ActiveDriveCubit(
+    DriveRepository& repository, WorkspaceContextService& workspaceContext, QObject* parent)
     : StateHolder<ActiveDriveState>(ActiveDriveInitial {}, parent)
     , m_repository(repository)
-    , m_permissionCache(permissionCache)
-    , m_navigationHistory(navigationHistory)
     , m_workspaceContext(workspaceContext)
 {
-}
-
-void ActiveDriveCubit::forgetDriveContext()
-{
-    m_permissionCache.clear();
-    m_navigationHistory.clear();
 }
 
 void ActiveDriveCubit::publishFailure(const std::exception& error)
@@ -111,7 +101,7 @@ QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
         co_await m_workspaceContext.alignToDrive(drive);
         if (!self || isClosed())
             co_return;
-        forgetDriveContext();
+        Q_EMIT leavingDrive();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!self || isClosed())
@@ -132,7 +122,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
         co_await m_workspaceContext.alignToDrive(drive);
         if (!self || isClosed())
             co_return;
-        forgetDriveContext();
+        Q_EMIT leavingDrive();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!self || isClosed())
@@ -143,7 +133,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
 
 void ActiveDriveCubit::reset()
 {
-    forgetDriveContext();
+    Q_EMIT leavingDrive();
     // Published first so sign-out goes on even when the preference store cannot save.
     publish(ActiveDriveMissing {});
     m_repository.clearLastDriveId();
