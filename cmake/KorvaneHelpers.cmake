@@ -1,5 +1,7 @@
 # One way to add a library, a test or a benchmark, used by every area.
 
+include_guard(GLOBAL)
+
 set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
   # GCC names a coroutine frame's type after the function, so a coroutine that keeps a
   # file-local logging category or helper across a suspension "uses the anonymous

@@ -14,6 +14,151 @@ QString ApiRoutes::segment(QStringView value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value.toString()));
 }
 
+QString ApiRoutes::authPrefix()
+{
+    return QStringLiteral("/api/v1/auth/");
+}
+
+QString ApiRoutes::login()
+{
+    return QStringLiteral("/api/v1/auth/login");
+}
+
+QString ApiRoutes::tokenRefresh()
+{
+    return QStringLiteral("/api/v1/auth/refresh");
+}
+
+QString ApiRoutes::logout()
+{
+    return QStringLiteral("/api/v1/auth/logout");
+}
+
+QString ApiRoutes::forgotPassword()
+{
+    return QStringLiteral("/api/v1/auth/forgot-password");
+}
+
+QString ApiRoutes::ssoComplete()
+{
+    return QStringLiteral("/api/v1/auth/sso/complete");
+}
+
+QString ApiRoutes::appTokenExchange()
+{
+    return QStringLiteral("/api/v1/auth/app-token/exchange");
+}
+
+QString ApiRoutes::mfa()
+{
+    return QStringLiteral("/api/v1/auth/mfa");
+}
+
+QString ApiRoutes::mfaStatus()
+{
+    return QStringLiteral("/api/v1/auth/mfa/status");
+}
+
+QString ApiRoutes::mfaEnroll()
+{
+    return QStringLiteral("/api/v1/auth/mfa/enroll");
+}
+
+QString ApiRoutes::mfaVerify()
+{
+    return QStringLiteral("/api/v1/auth/mfa/verify");
+}
+
+QString ApiRoutes::mfaRecoveryCodes()
+{
+    return QStringLiteral("/api/v1/auth/mfa/recovery-codes");
+}
+
+QString ApiRoutes::publicPrefix()
+{
+    return QStringLiteral("/api/v1/public/");
+}
+
+QString ApiRoutes::currentUser()
+{
+    return QStringLiteral("/api/v1/users/me");
+}
+
+QString ApiRoutes::currentUserPassword()
+{
+    return QStringLiteral("/api/v1/users/me/password");
+}
+
+QString ApiRoutes::appTokens()
+{
+    return QStringLiteral("/api/v1/users/me/app-tokens");
+}
+
+QString ApiRoutes::profile()
+{
+    return QStringLiteral("/api/v1/profile/me");
+}
+
+QString ApiRoutes::sessions()
+{
+    return QStringLiteral("/api/v1/sessions");
+}
+
+QString ApiRoutes::myDrive()
+{
+    return QStringLiteral("/api/v1/me/drive");
+}
+
+QString ApiRoutes::drives()
+{
+    return QStringLiteral("/api/v1/drives");
+}
+
+QString ApiRoutes::activeWorkspace()
+{
+    return QStringLiteral("/api/v1/me/active-workspace");
+}
+
+QString ApiRoutes::capabilities()
+{
+    return QStringLiteral("/api/v1/capabilities");
+}
+
+QString ApiRoutes::tenantQuotaSummary()
+{
+    return QStringLiteral("/api/v1/tenant/quotas/summary");
+}
+
+QString ApiRoutes::fileLimits()
+{
+    return QStringLiteral("/api/v1/files/limits");
+}
+
+QString ApiRoutes::e2eeKeys()
+{
+    return QStringLiteral("/api/v1/e2ee/keys");
+}
+
+QString ApiRoutes::blocksCheck()
+{
+    return QStringLiteral("/api/v1/blocks/check");
+}
+
+QString ApiRoutes::blocksFinalize()
+{
+    return QStringLiteral("/api/v1/blocks/finalize");
+}
+
+QString ApiRoutes::appToken(QStringView appTokenId)
+{
+    return appTokens() + QLatin1Char('/') + segment(appTokenId);
+}
+
+QString ApiRoutes::block(QStringView sha256)
+{
+    return QStringLiteral("/api/v1/blocks/") + segment(sha256);
+}
+
 QString ApiRoutes::drive(QStringView driveId)
 {
     return QStringLiteral("/api/v1/drives/") + segment(driveId);
@@ -37,6 +182,16 @@ QString ApiRoutes::driveZip(QStringView driveId)
 QString ApiRoutes::selectiveSync(QStringView driveId)
 {
     return drive(driveId) + QStringLiteral("/delta/selective-sync");
+}
+
+QString ApiRoutes::delta(QStringView driveId)
+{
+    return drive(driveId) + QStringLiteral("/delta");
+}
+
+QString ApiRoutes::deltaSnapshot(QStringView driveId)
+{
+    return drive(driveId) + QStringLiteral("/delta/snapshot");
 }
 
 QString ApiRoutes::syncStream(QStringView driveId)
@@ -67,6 +222,11 @@ QString ApiRoutes::itemsBatchCopy(QStringView driveId)
 QString ApiRoutes::item(QStringView driveId, QStringView itemId)
 {
     return drive(driveId) + QStringLiteral("/items/") + segment(itemId);
+}
+
+QString ApiRoutes::itemCopy(QStringView driveId, QStringView itemId)
+{
+    return item(driveId, itemId) + QStringLiteral("/copy");
 }
 
 QString ApiRoutes::itemChildren(QStringView driveId, QStringView itemId)

@@ -17,17 +17,54 @@ public:
     // "." and "..".
     static QString segment(QStringView value);
 
+    // Authentication: every one of these paths starts with authPrefix(). Public-link
+    // paths start with publicPrefix().
+    static QString authPrefix();
+    static QString login();
+    static QString tokenRefresh();
+    static QString logout();
+    static QString forgotPassword();
+    static QString ssoComplete();
+    static QString appTokenExchange();
+    static QString mfa();
+    static QString mfaStatus();
+    static QString mfaEnroll();
+    static QString mfaVerify();
+    static QString mfaRecoveryCodes();
+    static QString publicPrefix();
+
+    // The signed-in user and the service.
+    static QString currentUser();
+    static QString currentUserPassword();
+    static QString appTokens();
+    static QString appToken(QStringView appTokenId);
+    static QString profile();
+    static QString sessions();
+    static QString myDrive();
+    static QString drives();
+    static QString activeWorkspace();
+    static QString capabilities();
+    static QString tenantQuotaSummary();
+    static QString fileLimits();
+    static QString e2eeKeys();
+    static QString blocksCheck();
+    static QString block(QStringView sha256);
+    static QString blocksFinalize();
+
     static QString drive(QStringView driveId);
     static QString driveRoot(QStringView driveId);
     static QString driveSearch(QStringView driveId);
     static QString driveZip(QStringView driveId);
     static QString selectiveSync(QStringView driveId);
+    static QString delta(QStringView driveId);
+    static QString deltaSnapshot(QStringView driveId);
     static QString syncStream(QStringView driveId);
     static QString previewBatchStatus(QStringView driveId);
     static QString itemsBatchDelete(QStringView driveId);
     static QString itemsBatchMove(QStringView driveId);
     static QString itemsBatchCopy(QStringView driveId);
     static QString item(QStringView driveId, QStringView itemId);
+    static QString itemCopy(QStringView driveId, QStringView itemId);
     static QString itemChildren(QStringView driveId, QStringView itemId);
     static QString childContent(QStringView driveId, QStringView parentId, QStringView name);
     static QString itemContent(QStringView driveId, QStringView itemId);

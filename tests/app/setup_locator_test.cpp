@@ -11,10 +11,12 @@
 #include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
-#include "features/e2ee/data/e2ee_file_pipeline.h"
+#include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/application/workspace_preview_cubit.h"
+#include "features/e2ee/data/e2ee_file_pipeline.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/sync/application/sync_status_cubit.h"
@@ -104,6 +106,32 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&cache] { return !cache.get("a"); }));
         QVERIFY(cache.get("b"));
         QVERIFY(!cache.get("c"));
+    }
+
+    // The browser's permissions and history belong to the drive being left: the wiring
+    // drops both before the next drive is published.
+    void leavingADriveDropsTheBrowsersPermissionsAndHistory()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        ServiceLocator& l = *f.locator;
+        PermissionCacheService& cache = l.get<PermissionCacheService>();
+        NavigationHistoryCubit& history = l.get<NavigationHistoryCubit>();
+        ActiveDriveCubit& activeDrive = l.get<ActiveDriveCubit>();
+        cache.put("a", ItemPermissionLoaded { SharePermission::edit, std::nullopt, QDateTime::currentDateTimeUtc() });
+        history.push(QStringLiteral("folder-1"));
+        bool contextGoneWhenLoaded = false;
+        QObject publication;
+        QObject::connect(&activeDrive, &ActiveDriveCubit::stateChanged, &publication, [&] {
+            if (activeDrive.is<ActiveDriveLoaded>())
+                contextGoneWhenLoaded = !cache.get("a") && history.state() == NavigationHistoryState {};
+        });
+
+        runTask(activeDrive.loadPersonalDrive());
+
+        QVERIFY(activeDrive.is<ActiveDriveLoaded>());
+        QVERIFY(contextGoneWhenLoaded);
     }
 
     // Start-up asks for the periodic background sync: here no platform scheduler exists,

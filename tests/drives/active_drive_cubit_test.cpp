@@ -45,6 +45,10 @@ class ActiveDriveCubitTest : public QObject {
     {
         return f->permissionCache.get(QStringLiteral("item-1")).has_value() && !f->history.state().entries.isEmpty();
     }
+    bool browserContextGone() const
+    {
+        return !f->permissionCache.get(QStringLiteral("item-1")) && f->history.state() == NavigationHistoryState {};
+    }
     std::optional<QString> storedAccessToken() const
     {
         return f->secureStore->value(SecureTokenStorage::accessTokenKey);
@@ -196,7 +200,8 @@ private Q_SLOTS:
     }
 
     // A selection, a personal-drive load and a reset each leave the old drive's
-    // permissions and history behind; the two loads also align the token.
+    // permissions and history behind, before the new state is published; the two loads
+    // also align the token.
     void changingDriveDropsBrowserContext_data()
     {
         QTest::addColumn<QString>("action");
@@ -217,6 +222,13 @@ private Q_SLOTS:
         serveSwitch(QStringLiteral("new-token"));
         f->signIn(QStringLiteral("org-2"));
         fillBrowserContext();
+        // What the browser still held when the new drive (or none) was published.
+        bool goneWhenPublished = false;
+        QObject publication;
+        connect(f->cubit.get(), &StateHolderBase::stateChanged, &publication, [this, &goneWhenPublished] {
+            if (!f->cubit->is<ActiveDriveLoading>())
+                goneWhenPublished = browserContextGone();
+        });
 
         if (action == QLatin1String("select"))
             runTask(f->cubit->select(QStringLiteral("o1")));
@@ -225,8 +237,8 @@ private Q_SLOTS:
         else
             f->cubit->reset();
 
-        QVERIFY(!f->permissionCache.get(QStringLiteral("item-1")));
-        QCOMPARE(f->history.state(), NavigationHistoryState {});
+        QVERIFY(browserContextGone());
+        QVERIFY(goneWhenPublished);
         if (switchMethod.isEmpty()) {
             QVERIFY(f->cubit->is<ActiveDriveMissing>());
             QCOMPARE(f->switchRequests(), 0);

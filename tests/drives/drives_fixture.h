@@ -9,6 +9,7 @@
 #include "features/drives/data/drive_remote_datasource.h"
 #include "features/drives/data/drive_repository_impl.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
+#include "features/files/application/follow_active_drive.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "platform_adapter/in_memory_preferences.h"
@@ -41,7 +42,8 @@ inline QString accessTokenForOrg(const std::optional<QString>& orgId)
 }
 
 // The real HTTP client, data sources, repository, workspace alignment and holder against
-// the loopback fake service, with preferences and the secure store in memory.
+// the loopback fake service, with preferences and the secure store in memory; the
+// browser's permission cache and history follow the holder as in the application.
 struct DrivesFixture {
     FakeService service;
     InMemoryPreferences preferences;
@@ -69,7 +71,8 @@ struct DrivesFixture {
         repository = std::make_unique<DriveRepositoryImpl>(*remote, preferences);
         switchRemote = std::make_unique<WorkspaceSwitchRemoteDatasource>(*client);
         workspaceContext = std::make_unique<WorkspaceContextService>(*switchRemote, activeContext, tokens, clock);
-        cubit = std::make_unique<ActiveDriveCubit>(*repository, permissionCache, history, *workspaceContext);
+        cubit = std::make_unique<ActiveDriveCubit>(*repository, *workspaceContext);
+        followActiveDrive(*cubit, permissionCache, history);
         return true;
     }
 

@@ -152,6 +152,11 @@ private Q_SLOTS:
         row("orgGroupMember", ApiRoutes::orgGroupMember(u"organizationId-x", u"groupId-x", u"userId-x"),
             "/api/v1/organizations/organizationId-x/groups/groupId-x/members/userId-x");
         row("session", ApiRoutes::session(u"sessionId-x"), "/api/v1/sessions/sessionId-x");
+        row("appToken", ApiRoutes::appToken(u"appTokenId-x"), "/api/v1/users/me/app-tokens/appTokenId-x");
+        row("block", ApiRoutes::block(u"sha256-x"), "/api/v1/blocks/sha256-x");
+        row("itemCopy", ApiRoutes::itemCopy(u"driveId-x", u"itemId-x"), "/api/v1/drives/driveId-x/items/itemId-x/copy");
+        row("delta", ApiRoutes::delta(u"driveId-x"), "/api/v1/drives/driveId-x/delta");
+        row("deltaSnapshot", ApiRoutes::deltaSnapshot(u"driveId-x"), "/api/v1/drives/driveId-x/delta/snapshot");
         row("e2eeKey", ApiRoutes::e2eeKey(u"keyId-x"), "/api/v1/e2ee/keys/keyId-x");
         row("scanDetails", ApiRoutes::scanDetails(u"id-x"), "/api/v1/tenant/scans/id-x/details");
         row("adminAntivirusRescan", ApiRoutes::adminAntivirusRescan(u"id-x"), "/api/v1/admin/antivirus/rescan/id-x");

@@ -63,6 +63,7 @@
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/follow_active_drive.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_revealer.h"
 #include "features/files/application/navigation_history_cubit.h"
@@ -205,8 +206,10 @@ void registerSession(ServiceLocator& locator)
             l.get<JwtActiveContext>(), l.get<SecureTokenStorage>(), l.get<Clock>());
     });
     locator.registerLazySingleton<ActiveDriveCubit>([](ServiceLocator& l) {
-        return std::make_shared<ActiveDriveCubit>(l.get<DriveRepository>(), l.get<PermissionCacheService>(),
-            l.get<NavigationHistoryCubit>(), l.get<WorkspaceContextService>());
+        auto activeDrive
+            = std::make_shared<ActiveDriveCubit>(l.get<DriveRepository>(), l.get<WorkspaceContextService>());
+        followActiveDrive(*activeDrive, l.get<PermissionCacheService>(), l.get<NavigationHistoryCubit>());
+        return activeDrive;
     });
     locator.registerFactory<DrivesListCubit>(
         [](ServiceLocator& l) { return std::make_unique<DrivesListCubit>(l.get<DriveRepository>()); });

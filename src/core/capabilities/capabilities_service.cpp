@@ -7,6 +7,7 @@
 #include "core/network/http_client.h"
 #include "core/network/http_response.h"
 #include "core/network/request_options.h"
+#include "shared_models/api_routes.h"
 
 #include <QJsonValue>
 #include <QStringList>
@@ -17,7 +18,7 @@ namespace korvane {
 
 namespace {
 
-const QString kCapabilitiesPath = QStringLiteral("/api/v1/capabilities");
+const QString kCapabilitiesPath = ApiRoutes::capabilities();
 
 // Repeated "etag" headers reach us joined by commas; a comma inside quotes belongs to
 // one entity tag.

@@ -15,7 +15,7 @@ class Clock;
 class HttpClient;
 struct HttpResponse;
 
-// The capabilities the server announces (GET /api/v1/capabilities), held in memory for
+// The capabilities the server announces (GET ApiRoutes::capabilities()), held in memory for
 // the cache lifetime and revalidated with the entity tag. A request that fails never
 // fails its caller: the last known capabilities, or none, are given instead.
 class CapabilitiesService {

@@ -13,7 +13,7 @@ namespace korvane {
 // first. Tokens and replays are only ever sent where this holds.
 bool isForApiBase(const QUrl& url, const QUrl& base);
 
-// The path of url below the base path, starting with "/" ("/api/v1/me"), percent-encoded
+// The path of url below the base path, starting with "/" (as ApiRoutes builds it), percent-encoded
 // as sent; none when url is not for base.
 std::optional<QString> apiRelativePath(const QUrl& url, const QUrl& base);
 

@@ -2,6 +2,7 @@
 
 #include "core/network/api_base_url.h"
 #include "core/network/http_client.h"
+#include "shared_models/api_routes.h"
 
 namespace korvane {
 
@@ -10,7 +11,7 @@ QCoro::Task<ErrorOutcome> AuthRefreshInterceptor::onError(HttpClientError error,
     if (error.status != 401 || !m_refresh || !m_client)
         co_return error;
     const std::optional<QString> apiPath = apiRelativePath(request.url, request.baseUrl);
-    if (!apiPath || apiPath->contains(QLatin1String("/api/v1/auth/")))
+    if (!apiPath || apiPath->contains(ApiRoutes::authPrefix()))
         co_return error;
     if (request.options.extra(request_extras::retriedAfterRefresh) || request.options.extra(request_extras::noRefreshOn401)
         || !request.body.isReplayable())

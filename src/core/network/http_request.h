@@ -11,7 +11,7 @@ namespace korvane {
 // One request as callers describe it and interceptors see it. A copy can be sent again.
 struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
-    // Relative to the client's base URL ("/api/v1/drives/d1/items", segments already
+    // Relative to the client's base URL (ApiRoutes::itemChildren(...), segments already
     // percent-encoded, as ApiRoutes builds them), or an absolute URL elsewhere.
     QString path;
     QUrlQuery query;

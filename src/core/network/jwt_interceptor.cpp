@@ -4,6 +4,7 @@
 #include "core/network/log_redaction.h"
 #include "core/network/network_log.h"
 #include "core/storage/secure_token_storage.h"
+#include "shared_models/api_routes.h"
 
 namespace korvane {
 
@@ -18,12 +19,12 @@ JwtInterceptor::JwtInterceptor(std::shared_ptr<SecureTokenStorage> storage, cons
 bool JwtInterceptor::isAnonymousPath(const QString& apiPath)
 {
     static const QStringList prefixes {
-        QStringLiteral("/api/v1/public/"),
-        QStringLiteral("/api/v1/auth/login"),
-        QStringLiteral("/api/v1/auth/refresh"),
-        QStringLiteral("/api/v1/auth/sso/complete"),
-        QStringLiteral("/api/v1/auth/app-token/exchange"),
-        QStringLiteral("/api/v1/auth/forgot-password"),
+        ApiRoutes::publicPrefix(),
+        ApiRoutes::login(),
+        ApiRoutes::tokenRefresh(),
+        ApiRoutes::ssoComplete(),
+        ApiRoutes::appTokenExchange(),
+        ApiRoutes::forgotPassword(),
         QStringLiteral("/actuator/health"),
     };
     for (const QString& prefix : prefixes) {

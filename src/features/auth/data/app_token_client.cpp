@@ -37,7 +37,7 @@ const QString kMfaEnrollmentRequired = QStringLiteral("mfa_enrollment_required")
 QCoro::Task<CreatedAppToken> AppTokenClient::create(QString deviceName)
 {
     const QJsonObject body{{QStringLiteral("deviceName"), deviceName}};
-    const QString path = QStringLiteral("/api/v1/users/me/app-tokens");
+    const QString path = ApiRoutes::appTokens();
     RequestBody request = RequestBody::json(body);
     HttpResponse response = co_await m_client.post(path, std::move(request));
     co_return CreatedAppToken::fromJson(unwrapAuthAnswer(response, "Reponse vide a la creation de l'App Token"));
@@ -48,7 +48,7 @@ QCoro::Task<WorkspaceAccessToken> AppTokenClient::exchange(QString appToken)
     const QJsonObject body{{QStringLiteral("app_token"), appToken}};
     HttpResponse response;
     try {
-        const QString path = QStringLiteral("/api/v1/auth/app-token/exchange");
+        const QString path = ApiRoutes::appTokenExchange();
         RequestBody request = RequestBody::json(body);
         response = co_await m_client.post(path, std::move(request));
     } catch (const Failure& failure) {
@@ -64,7 +64,7 @@ QCoro::Task<WorkspaceAccessToken> AppTokenClient::exchange(QString appToken)
 
 QCoro::Task<void> AppTokenClient::revoke(QString appTokenId)
 {
-    const QString path = QStringLiteral("/api/v1/users/me/app-tokens/") + ApiRoutes::segment(appTokenId);
+    const QString path = ApiRoutes::appToken(appTokenId);
     co_await m_client.del(path);
 }
 

@@ -3,6 +3,7 @@
 #include "core/network/http_client.h"
 #include "features/auth/data/auth_log.h"
 #include "features/auth/data/auth_response_reader.h"
+#include "shared_models/api_routes.h"
 
 namespace korvane {
 
@@ -24,7 +25,7 @@ QCoro::Task<LoginResponseDto> AuthRemoteDatasource::login(QString email, QString
     QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     if (mfaCode && !mfaCode->isEmpty())
         body.insert(QStringLiteral("mfaCode"), *mfaCode);
-    const QString path = QStringLiteral("/api/v1/auth/login");
+    const QString path = ApiRoutes::login();
     RequestBody request = RequestBody::json(body);
     HttpResponse response = co_await m_client.post(path, std::move(request));
     co_return LoginResponseDto::fromJson(unwrapAuthAnswer(response, kEmptyAnswer));
@@ -33,7 +34,7 @@ QCoro::Task<LoginResponseDto> AuthRemoteDatasource::login(QString email, QString
 QCoro::Task<LoginResponseDto> AuthRemoteDatasource::refresh(QString refreshToken)
 {
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
-    const QString path = QStringLiteral("/api/v1/auth/refresh");
+    const QString path = ApiRoutes::tokenRefresh();
     RequestBody request = RequestBody::json(body);
     HttpResponse response = co_await m_client.post(path, std::move(request));
     co_return LoginResponseDto::fromJson(unwrapAuthAnswer(response, kEmptyAnswer));
@@ -41,7 +42,7 @@ QCoro::Task<LoginResponseDto> AuthRemoteDatasource::refresh(QString refreshToken
 
 QCoro::Task<AuthUserDto> AuthRemoteDatasource::me()
 {
-    const QString path = QStringLiteral("/api/v1/users/me");
+    const QString path = ApiRoutes::currentUser();
     HttpResponse response = co_await m_client.get(path);
     co_return AuthUserDto::fromJson(unwrapAuthAnswer(response, kEmptyAnswer));
 }
@@ -52,7 +53,7 @@ QCoro::Task<bool> AuthRemoteDatasource::logout(std::optional<QString> refreshTok
     if (refreshToken)
         body.insert(QStringLiteral("refresh_token"), *refreshToken);
     try {
-        const QString path = QStringLiteral("/api/v1/auth/logout");
+        const QString path = ApiRoutes::logout();
         RequestBody request = RequestBody::json(body);
         co_await m_client.post(path, std::move(request));
         co_return true;
@@ -67,7 +68,7 @@ QCoro::Task<bool> AuthRemoteDatasource::logout(std::optional<QString> refreshTok
 QCoro::Task<void> AuthRemoteDatasource::requestPasswordReset(QString email)
 {
     const QJsonObject body{{QStringLiteral("email"), email}};
-    const QString path = QStringLiteral("/api/v1/auth/forgot-password");
+    const QString path = ApiRoutes::forgotPassword();
     RequestBody request = RequestBody::json(body);
     co_await m_client.post(path, std::move(request));
 }

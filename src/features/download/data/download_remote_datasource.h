@@ -25,7 +25,7 @@ public:
 
     explicit DownloadRemoteDatasource(HttpClient& client);
 
-    // GET /api/v1/drives/<driveId>/items/<itemId>/content with "Range: bytes=<offset>-"
+    // GET ApiRoutes::itemContent(driveId, itemId) with "Range: bytes=<offset>-"
     // when offset >= 1, and "If-Range" with the given entity tag along with the range. The
     // body goes to sink (open for writing) as it arrives, once onHead accepted it. An
     // answer without a body (204) fails with DownloadStateError "Reponse de

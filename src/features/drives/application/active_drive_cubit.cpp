@@ -3,26 +3,16 @@
 #include "core/common/lifetime_guard.h"
 #include "features/drives/application/workspace_context_service.h"
 #include "features/drives/domain/drive_repository.h"
-#include "features/files/application/navigation_history_cubit.h"
-#include "features/files/application/permission_cache_service.h"
 #include "shared_models/failure.h"
 
 namespace korvane {
 
-ActiveDriveCubit::ActiveDriveCubit(DriveRepository& repository, PermissionCacheService& permissionCache,
-    NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext, QObject* parent)
+ActiveDriveCubit::ActiveDriveCubit(
+    DriveRepository& repository, WorkspaceContextService& workspaceContext, QObject* parent)
     : StateHolder<ActiveDriveState>(ActiveDriveInitial {}, parent)
     , m_repository(repository)
-    , m_permissionCache(permissionCache)
-    , m_navigationHistory(navigationHistory)
     , m_workspaceContext(workspaceContext)
 {
-}
-
-void ActiveDriveCubit::forgetDriveContext()
-{
-    m_permissionCache.clear();
-    m_navigationHistory.clear();
 }
 
 void ActiveDriveCubit::publishFailure(const std::exception& error)
@@ -110,7 +100,7 @@ QCoro::Task<> ActiveDriveCubit::loadPersonal(RememberPersonalDrive remember)
         co_await m_workspaceContext.alignToDrive(drive);
         if (!alive)
             co_return;
-        forgetDriveContext();
+        Q_EMIT leavingDrive();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!alive)
@@ -131,7 +121,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
         co_await m_workspaceContext.alignToDrive(drive);
         if (!alive)
             co_return;
-        forgetDriveContext();
+        Q_EMIT leavingDrive();
         publish(ActiveDriveLoaded { drive });
     } catch (const std::exception& error) {
         if (!alive)
@@ -142,7 +132,7 @@ QCoro::Task<> ActiveDriveCubit::select(QString driveId)
 
 void ActiveDriveCubit::reset()
 {
-    forgetDriveContext();
+    Q_EMIT leavingDrive();
     // Published first so sign-out goes on even when the preference store cannot save.
     publish(ActiveDriveMissing {});
     m_repository.clearLastDriveId();

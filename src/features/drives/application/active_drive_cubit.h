@@ -8,8 +8,6 @@
 namespace korvane {
 
 class DriveRepository;
-class NavigationHistoryCubit;
-class PermissionCacheService;
 class WorkspaceContextService;
 
 // The drive the whole application works in, remembered across launches.
@@ -18,14 +16,13 @@ class WorkspaceContextService;
 // transient failure (offline start, server error, rate limit) keeps the remembered id
 // for the next launch and loads the personal drive for this session only, so a
 // temporary outage neither blocks the user nor moves them to another drive for good.
-// Each load aligns the token's workspace to the drive; a change of drive also drops
-// the file browser's cached permissions and history, which belong to the old drive.
+// Each load aligns the token's workspace to the drive; a change of drive is announced
+// by leavingDrive() so that what belongs to the old drive (the file browser's cached
+// permissions and history) goes before anything of the new one shows.
 class ActiveDriveCubit : public StateHolder<ActiveDriveState> {
     Q_OBJECT
 public:
-    ActiveDriveCubit(DriveRepository& repository, PermissionCacheService& permissionCache,
-        NavigationHistoryCubit& navigationHistory, WorkspaceContextService& workspaceContext,
-        QObject* parent = nullptr);
+    ActiveDriveCubit(DriveRepository& repository, WorkspaceContextService& workspaceContext, QObject* parent = nullptr);
 
     // The remembered drive, else the personal drive; the error state only when the
     // personal drive cannot be loaded either.
@@ -37,16 +34,20 @@ public:
     // preference store cannot save (the state is already ActiveDriveMissing).
     void reset();
 
+Q_SIGNALS:
+    // The application leaves the drive it worked in: another drive is about to be
+    // published, or sign-out. Emitted before the new state, so a receiver connected
+    // directly drops the old drive's context before anything of the new one shows.
+    // Resuming the remembered drive at start-up leaves nothing and says nothing.
+    void leavingDrive();
+
 private:
     enum class RememberPersonalDrive { no, yes };
 
     QCoro::Task<> loadPersonal(RememberPersonalDrive remember);
     void publishFailure(const std::exception& error);
-    void forgetDriveContext();
 
     DriveRepository& m_repository;
-    PermissionCacheService& m_permissionCache;
-    NavigationHistoryCubit& m_navigationHistory;
     WorkspaceContextService& m_workspaceContext;
 };
 

@@ -12,8 +12,8 @@ namespace korvane {
 
 namespace {
 
-const QString kMyDrivePath = QStringLiteral("/api/v1/me/drive");
-const QString kDrivesPath = QStringLiteral("/api/v1/drives");
+const QString kMyDrivePath = ApiRoutes::myDrive();
+const QString kDrivesPath = ApiRoutes::drives();
 
 bool driveBodyEmpty(const HttpResponse& response)
 {

@@ -1,6 +1,7 @@
 #include "features/drives/data/workspace_switch_remote_datasource.h"
 
 #include "core/network/http_client.h"
+#include "shared_models/api_routes.h"
 
 #include <QJsonObject>
 
@@ -8,7 +9,7 @@ namespace korvane {
 
 namespace {
 
-const QString kActiveWorkspacePath = QStringLiteral("/api/v1/me/active-workspace");
+const QString kActiveWorkspacePath = ApiRoutes::activeWorkspace();
 
 // The whole body, not its "data" envelope.
 SwitchedWorkspaceToken switchedTokenFrom(const HttpResponse& response)

@@ -26,7 +26,7 @@ QByteArray registerKeyBody(const QString& fingerprint, const std::optional<QStri
 
 } // namespace
 
-const QString E2eeRemoteDatasource::keysPath = QStringLiteral("/api/v1/e2ee/keys");
+const QString E2eeRemoteDatasource::keysPath = ApiRoutes::e2eeKeys();
 
 E2eeRemoteDatasource::E2eeRemoteDatasource(HttpClient& client, const Clock& clock)
     : m_client(client)

@@ -157,7 +157,7 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(
     QJsonObject body { { QStringLiteral("parentId"), parentId } };
     if (newName)
         body.insert(QStringLiteral("newName"), *newName);
-    const QString path = ApiRoutes::item(driveId, sourceItemId) + QStringLiteral("/copy");
+    const QString path = ApiRoutes::itemCopy(driveId, sourceItemId);
     const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }

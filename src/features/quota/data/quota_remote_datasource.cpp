@@ -5,12 +5,13 @@
 #include "core/network/http_client.h"
 #include "core/network/http_error.h"
 #include "core/network/http_response.h"
+#include "shared_models/api_routes.h"
 
 namespace korvane {
 
 namespace {
 
-const QString kSummaryPath = QStringLiteral("/api/v1/tenant/quotas/summary");
+const QString kSummaryPath = ApiRoutes::tenantQuotaSummary();
 
 // A number with its fraction dropped; none when absent or null, an error for any other
 // type.

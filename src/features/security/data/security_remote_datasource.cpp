@@ -27,7 +27,7 @@ RequestBody orderedJsonBody(const OrderedBody& body)
 
 QCoro::Task<UserProfileInfo> SecurityRemoteDatasource::getProfile()
 {
-    const QString path = QStringLiteral("/api/v1/profile/me");
+    const QString path = ApiRoutes::profile();
     HttpResponse response = co_await m_client.get(path);
     co_return security_answers::profile(security_answers::unwrappedObject(response.data));
 }
@@ -41,7 +41,7 @@ QCoro::Task<UserProfileInfo> SecurityRemoteDatasource::updateProfile(
     body["timezone"] = timezone.toStdString();
     body["phone"] = phone.toStdString();
     body["bio"] = bio.toStdString();
-    const QString path = QStringLiteral("/api/v1/profile/me");
+    const QString path = ApiRoutes::profile();
     RequestBody request = orderedJsonBody(body);
     HttpResponse response = co_await m_client.put(path, std::move(request));
     co_return security_answers::profile(security_answers::unwrappedObject(response.data));
@@ -55,21 +55,21 @@ QCoro::Task<> SecurityRemoteDatasource::changePassword(QString currentPassword, 
     // sending the passwords a second time would be wrong, and so would ending the session.
     RequestOptions options;
     options.extras.insert(request_extras::noRefreshOn401, true);
-    const QString path = QStringLiteral("/api/v1/users/me/password");
+    const QString path = ApiRoutes::currentUserPassword();
     RequestBody request = RequestBody::json(body);
     co_await m_client.post(path, std::move(request), QUrlQuery(), std::move(options));
 }
 
 QCoro::Task<bool> SecurityRemoteDatasource::isMfaEnabled()
 {
-    const QString path = QStringLiteral("/api/v1/auth/mfa/status");
+    const QString path = ApiRoutes::mfaStatus();
     HttpResponse response = co_await m_client.get(path);
     co_return security_answers::mfaEnabled(security_answers::unwrappedObject(response.data));
 }
 
 QCoro::Task<MfaEnrollment> SecurityRemoteDatasource::beginMfaEnrollment()
 {
-    const QString path = QStringLiteral("/api/v1/auth/mfa/enroll");
+    const QString path = ApiRoutes::mfaEnroll();
     HttpResponse response = co_await m_client.post(path);
     co_return security_answers::enrollment(security_answers::unwrappedObject(response.data));
 }
@@ -77,34 +77,34 @@ QCoro::Task<MfaEnrollment> SecurityRemoteDatasource::beginMfaEnrollment()
 QCoro::Task<> SecurityRemoteDatasource::confirmMfaEnrollment(QString code)
 {
     const QJsonObject body { { QStringLiteral("code"), code } };
-    const QString path = QStringLiteral("/api/v1/auth/mfa/verify");
+    const QString path = ApiRoutes::mfaVerify();
     RequestBody request = RequestBody::json(body);
     co_await m_client.post(path, std::move(request));
 }
 
 QCoro::Task<> SecurityRemoteDatasource::disableMfa()
 {
-    const QString path = QStringLiteral("/api/v1/auth/mfa");
+    const QString path = ApiRoutes::mfa();
     co_await m_client.del(path);
 }
 
 QCoro::Task<RecoveryCodesStatus> SecurityRemoteDatasource::recoveryCodesStatus()
 {
-    const QString path = QStringLiteral("/api/v1/auth/mfa/recovery-codes");
+    const QString path = ApiRoutes::mfaRecoveryCodes();
     HttpResponse response = co_await m_client.get(path);
     co_return security_answers::recoveryStatus(security_answers::unwrappedObject(response.data));
 }
 
 QCoro::Task<QStringList> SecurityRemoteDatasource::regenerateRecoveryCodes()
 {
-    const QString path = QStringLiteral("/api/v1/auth/mfa/recovery-codes");
+    const QString path = ApiRoutes::mfaRecoveryCodes();
     HttpResponse response = co_await m_client.post(path);
     co_return security_answers::recoveryCodes(security_answers::unwrappedObject(response.data));
 }
 
 QCoro::Task<QList<ActiveSession>> SecurityRemoteDatasource::listSessions()
 {
-    const QString path = QStringLiteral("/api/v1/sessions");
+    const QString path = ApiRoutes::sessions();
     HttpResponse response = co_await m_client.get(path);
     co_return security_answers::sessions(response.data);
 }
@@ -117,7 +117,7 @@ QCoro::Task<> SecurityRemoteDatasource::revokeSession(QString id)
 
 QCoro::Task<int> SecurityRemoteDatasource::revokeOtherSessions()
 {
-    const QString path = QStringLiteral("/api/v1/sessions");
+    const QString path = ApiRoutes::sessions();
     HttpResponse response = co_await m_client.del(path);
     co_return security_answers::revokedCount(security_answers::unwrappedObject(response.data));
 }

@@ -14,7 +14,7 @@ DeltaSyncRemoteDatasource::DeltaSyncRemoteDatasource(HttpClient& client)
 
 QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::pullDelta(QString driveId, qint64 cursor)
 {
-    const QString path = ApiRoutes::drive(driveId) + QStringLiteral("/delta");
+    const QString path = ApiRoutes::delta(driveId);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("cursor"), QString::number(cursor));
     query.addQueryItem(QStringLiteral("max_items"), QString::number(kDeltaPageSize));
@@ -24,7 +24,7 @@ QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::pullDelta(QString driveId, qin
 
 QCoro::Task<DeltaPage> DeltaSyncRemoteDatasource::getSnapshot(QString driveId, int page, std::optional<qint64> cursor)
 {
-    const QString path = ApiRoutes::drive(driveId) + QStringLiteral("/delta/snapshot");
+    const QString path = ApiRoutes::deltaSnapshot(driveId);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
     query.addQueryItem(QStringLiteral("size"), QString::number(kSnapshotPageSize));

@@ -20,9 +20,9 @@ public:
 
     explicit DeltaSyncRemoteDatasource(HttpClient& client);
 
-    // GET /api/v1/drives/<driveId>/delta?cursor=<cursor>&max_items=500
+    // GET ApiRoutes::delta(driveId)?cursor=<cursor>&max_items=500
     QCoro::Task<DeltaPage> pullDelta(QString driveId, qint64 cursor);
-    // GET /api/v1/drives/<driveId>/delta/snapshot?page=<page>&size=100[&cursor=<cursor>];
+    // GET ApiRoutes::deltaSnapshot(driveId)?page=<page>&size=100[&cursor=<cursor>];
     // every page after the first carries the cursor of the first, so that all pages
     // belong to one snapshot.
     QCoro::Task<DeltaPage> getSnapshot(QString driveId, int page, std::optional<qint64> cursor);

@@ -14,7 +14,7 @@ class SelectiveSyncRemoteDatasource {
 public:
     explicit SelectiveSyncRemoteDatasource(HttpClient& client);
 
-    // PUT /api/v1/drives/<driveId>/delta/selective-sync with the ids as a JSON array and
+    // PUT ApiRoutes::selectiveSync(driveId) with the ids as a JSON array and
     // the device id in "X-Device-Id"; the answer's body is ignored.
     QCoro::Task<> setSelectiveSync(QString deviceId, QString driveId, QStringList itemIds);
 

@@ -7,7 +7,7 @@ namespace korvane {
 class HttpClient;
 
 // Reads a stored version's bytes from the service:
-// GET /api/v1/drives/<driveId>/items/<itemId>/versions/<versionNumber>/content.
+// GET ApiRoutes::versionContent(driveId, itemId, versionNumber).
 class VersionContentRemoteDatasource final : public ReplacedVersionSource {
 public:
     explicit VersionContentRemoteDatasource(HttpClient& client);

@@ -40,8 +40,7 @@ BlockUploadDatasource::BlockUploadDatasource(HttpClient& client)
 QCoro::Task<QStringList> BlockUploadDatasource::checkMissing(QStringList hashes)
 {
     const QJsonObject body { { QStringLiteral("hashes"), QJsonArray::fromStringList(hashes) } };
-    const HttpResponse response
-        = co_await m_client.post(QStringLiteral("/api/v1/blocks/check"), RequestBody::json(body));
+    const HttpResponse response = co_await m_client.post(ApiRoutes::blocksCheck(), RequestBody::json(body));
     const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
     QJsonArray missing;
     if (data.isObject())
@@ -60,7 +59,7 @@ QCoro::Task<QStringList> BlockUploadDatasource::checkMissing(QStringList hashes)
 
 QCoro::Task<> BlockUploadDatasource::putBlock(QString sha256, QByteArray bytes, std::optional<CancelToken> cancel)
 {
-    const QString path = QStringLiteral("/api/v1/blocks/") + ApiRoutes::segment(sha256);
+    const QString path = ApiRoutes::block(sha256);
     RequestOptions options;
     options.cancelToken = std::move(cancel);
     // The answer's body says nothing that is used; it is kept small all the same.
@@ -83,7 +82,7 @@ QCoro::Task<QString> BlockUploadDatasource::finalizeBlocks(QString driveId, QStr
     QStringList orderedHashes, QString parentId, qint64 totalSize)
 {
     const QByteArray body = finalizeBody(driveId, parentId, name, mimeType, totalSize, orderedHashes);
-    const HttpResponse response = co_await m_client.post(QStringLiteral("/api/v1/blocks/finalize"),
+    const HttpResponse response = co_await m_client.post(ApiRoutes::blocksFinalize(),
         RequestBody::bytes(body, QByteArrayLiteral("application/json")));
     QJsonObject payload = response.data.toObject();
     if (const std::optional<QJsonObject> data = json::optObject(payload, u"data"))

@@ -18,12 +18,12 @@ class BlockUploadDatasource {
 public:
     explicit BlockUploadDatasource(HttpClient& client);
 
-    // POST /api/v1/blocks/check: which of the hashes the service lacks. An answer of an
+    // POST ApiRoutes::blocksCheck(): which of the hashes the service lacks. An answer of an
     // unexpected shape counts as none missing (the finalize call then decides).
     QCoro::Task<QStringList> checkMissing(QStringList hashes);
-    // POST /api/v1/blocks/<sha256>; only a status from 200 to 299 is success.
+    // POST ApiRoutes::block(sha256); only a status from 200 to 299 is success.
     QCoro::Task<> putBlock(QString sha256, QByteArray bytes, std::optional<CancelToken> cancel = std::nullopt);
-    // POST /api/v1/blocks/finalize with "driveId", "parentId", "name", "mimeType",
+    // POST ApiRoutes::blocksFinalize() with "driveId", "parentId", "name", "mimeType",
     // "totalSize" and "orderedHashes" in that order, and no query: this call has no
     // conflict mode, the service decides what an existing name becomes. The created
     // item's id; FinalizeMissingItemIdException when the answer names none.

@@ -5,6 +5,7 @@
 #include "core/common/json_reader.h"
 #include "core/network/http_client.h"
 #include "features/upload/data/upload_log.h"
+#include "shared_models/api_routes.h"
 
 #include <exception>
 
@@ -12,7 +13,7 @@ namespace korvane {
 
 namespace {
 
-const QString kLimitsPath = QStringLiteral("/api/v1/files/limits");
+const QString kLimitsPath = ApiRoutes::fileLimits();
 
 } // namespace
 

@@ -13,7 +13,7 @@ namespace korvane {
 class Clock;
 class HttpClient;
 
-// The organization's per-category size caps (GET /api/v1/files/limits), cached for the
+// The organization's per-category size caps (GET ApiRoutes::fileLimits()), cached for the
 // cache lifetime. Never fails: when the service cannot be asked, the last limits known
 // (of any age) or none are given, and the queue then lets the server decide.
 class FileLimitsService {

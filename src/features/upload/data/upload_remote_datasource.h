@@ -20,20 +20,20 @@ class UploadRemoteDatasource {
 public:
     explicit UploadRemoteDatasource(HttpClient& client);
 
-    // POST /api/v1/drives/<driveId>/items/<parentId>/createUploadSession
+    // POST ApiRoutes::createUploadSession(driveId, parentId)
     QCoro::Task<UploadSessionDto> createSession(
         QString driveId, QString name, std::optional<QString> onConflict, QString parentId, qint64 totalSize);
-    // GET /api/v1/uploads/<sessionId>: the bytes the service holds (0 when it does not say).
+    // GET ApiRoutes::uploadSession(sessionId): the bytes the service holds (0 when it does not say).
     QCoro::Task<qint64> getReceivedBytes(QString sessionId);
-    // PUT /api/v1/uploads/<sessionId> with "Content-Range: bytes <first>-<last>/<total>".
+    // PUT ApiRoutes::uploadSession(sessionId) with "Content-Range: bytes <first>-<last>/<total>".
     QCoro::Task<ChunkUploadResult> putChunk(UploadBody slice, qint64 lastByte, QString sessionId, qint64 firstByte,
         qint64 totalSize, std::optional<CancelToken> cancel = std::nullopt);
-    // PUT /api/v1/drives/<driveId>/items/<parentId>/children/<name>/content: the new
+    // PUT ApiRoutes::childContent(driveId, parentId, name): the new
     // item's id; json::JsonFormatError when the answer names none.
     QCoro::Task<QString> uploadSmall(UploadBody file, QString driveId, QString contentType, QString name,
         std::optional<QString> onConflict, ProgressCallback progress, QString parentId,
         std::optional<CancelToken> cancel = std::nullopt);
-    // DELETE /api/v1/uploads/<sessionId>
+    // DELETE ApiRoutes::uploadSession(sessionId)
     QCoro::Task<> cancel(QString sessionId);
 
 private:
