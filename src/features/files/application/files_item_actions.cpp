@@ -29,6 +29,26 @@ Failure failureOfRefusal(const BatchDeleteFailure& entry)
     return ValidationFailure(entry.message.isEmpty() ? entry.errorCode : entry.message, entry.errorCode);
 }
 
+QSet<QString> idsOfRefusals(const QList<BatchDeleteFailure>& refused)
+{
+    QSet<QString> ids;
+    for (const BatchDeleteFailure& entry : refused)
+        ids.insert(entry.id);
+    return ids;
+}
+
+// The items of the listing among ids, in the listing's order: what a refused batch puts
+// back (a selection may also hold items of a sub-folder, which never belonged to it).
+QList<DriveItem> listedAmong(const QList<DriveItem>& listing, const QSet<QString>& ids)
+{
+    QList<DriveItem> listed;
+    for (const DriveItem& item : listing) {
+        if (ids.contains(item.id))
+            listed.append(item);
+    }
+    return listed;
+}
+
 QList<DriveItem> itemsWithoutIds(const QList<DriveItem>& items, const QSet<QString>& ids)
 {
     QList<DriveItem> kept;
@@ -345,22 +365,15 @@ QCoro::Task<> FilesItemActions::onDeleteMany(DeleteManyRequested event)
     if (!outcome)
         co_return;
 
-    QSet<QString> refusedIds;
-    for (const BatchDeleteFailure& entry : outcome->refused)
-        refusedIds.insert(entry.id);
     QList<DriveItem> trashed;
     for (const DriveItem& item : event.items) {
         if (outcome->deleted.contains(item.id))
             trashed.append(item);
     }
-    // Only what the listing held goes back: a selection may hold items of a sub-folder.
-    const QSet<QString> requestedIds = idSetOf(event.items);
-    QList<DriveItem> toRestore;
-    for (const DriveItem& item : snapshot.items) {
-        if (requestedIds.contains(item.id) && !outcome->deleted.contains(item.id)
-            && (outcome->stoppedBy || refusedIds.contains(item.id)))
-            toRestore.append(item);
-    }
+    // A stop leaves every item not yet trashed; otherwise only the refused ones come back.
+    QSet<QString> back = outcome->stoppedBy ? idSetOf(event.items) : idsOfRefusals(outcome->refused);
+    back.subtract(outcome->deleted);
+    const QList<DriveItem> toRestore = listedAmong(snapshot.items, back.intersect(idSetOf(event.items)));
     if (!trashed.isEmpty()) {
         const QStringList trashedIds = idsOfItems(trashed);
         co_await forgetQuietly(local, trashedIds);
@@ -396,9 +409,7 @@ QCoro::Task<> FilesItemActions::onMoveMany(MoveManyRequested event)
             co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
         co_return;
     }
-    QSet<QString> refusedIds;
-    for (const BatchDeleteFailure& entry : result->failed)
-        refusedIds.insert(entry.id);
+    const QSet<QString> refusedIds = idsOfRefusals(result->failed);
     QList<DriveItem> moved;
     for (const DriveItem& item : event.items) {
         if (!refusedIds.contains(item.id))
@@ -408,13 +419,8 @@ QCoro::Task<> FilesItemActions::onMoveMany(MoveManyRequested event)
     if (!action->alive())
         co_return;
     if (!result->failed.isEmpty()) {
-        const QSet<QString> requestedIds(requested.cbegin(), requested.cend());
-        QList<DriveItem> back;
-        for (const DriveItem& item : snapshot.items) {
-            if (requestedIds.contains(item.id) && refusedIds.contains(item.id))
-                back.append(item);
-        }
-        restoreItems(back, snapshot.current.id);
+        QSet<QString> back(requested.cbegin(), requested.cend());
+        restoreItems(listedAmong(snapshot.items, back.intersect(refusedIds)), snapshot.current.id);
         Q_EMIT m_browser.actionErrors(failureOfRefusal(result->failed.first()));
     }
     co_await refreshQuietly(local, snapshot.driveId, snapshot.current.id);
