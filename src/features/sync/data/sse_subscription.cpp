@@ -44,7 +44,7 @@ void SseSubscription::connectNow()
     m_parser = SseStreamParser();
     m_connectedAtMs = m_clock.nowMsecs();
     m_cancel.emplace();
-    fireAndForget(openOnce(QPointer<SseSubscription>(this), &m_http, m_driveId, *m_cancel),
+    fireAndForget(openOnce(this, m_lifetime.watch(), &m_http, m_driveId, *m_cancel),
         QStringLiteral("flux de changements"));
 }
 
@@ -57,8 +57,9 @@ void SseSubscription::onChunk(const QByteArray& chunk)
         QTimer::singleShot(0, this, [cancel]() mutable { cancel.cancel(); });
         return;
     }
-    QPointer<SseSubscription> self(this);
-    for (int i = 0; i < blocks && self; ++i)
+    // A listener may end the subscription while it is told.
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    for (int i = 0; i < blocks && alive; ++i)
         Q_EMIT changed();
 }
 
@@ -72,7 +73,7 @@ void SseSubscription::onEnded(bool normally)
 }
 
 QCoro::Task<> SseSubscription::openOnce(
-    QPointer<SseSubscription> self, HttpClient* http, QString driveId, CancelToken cancel)
+    SseSubscription* self, LifetimeGuard::Watch alive, HttpClient* http, QString driveId, CancelToken cancel)
 {
     RequestOptions options;
     options.responseType = ResponseType::Stream;
@@ -83,8 +84,8 @@ QCoro::Task<> SseSubscription::openOnce(
     // Quiet between events by design: no rate to keep up.
     options.minimumRate = TransferRateFloor {};
     options.cancelToken = cancel;
-    options.onChunk = [self](const QByteArray& chunk) {
-        if (self)
+    options.onChunk = [self, alive](const QByteArray& chunk) {
+        if (alive)
             self->onChunk(chunk);
     };
     const QString path = ApiRoutes::syncStream(driveId);
@@ -96,7 +97,7 @@ QCoro::Task<> SseSubscription::openOnce(
         // Every error only leads to the next attempt.
         normally = false;
     }
-    if (self)
+    if (alive)
         self->onEnded(normally);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "core/network/cancel_token.h"
 #include "features/sync/data/sse_reconnect_backoff.h"
 #include "features/sync/data/sse_stream_parser.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -43,8 +43,8 @@ private:
     void connectNow();
     void onChunk(const QByteArray& chunk);
     void onEnded(bool normally);
-    static QCoro::Task<> openOnce(
-        QPointer<SseSubscription> self, HttpClient* http, QString driveId, CancelToken cancel);
+    static QCoro::Task<> openOnce(SseSubscription* self, LifetimeGuard::Watch alive, HttpClient* http,
+        QString driveId, CancelToken cancel);
 
     HttpClient& m_http;
     const Clock& m_clock;
@@ -55,6 +55,7 @@ private:
     std::optional<CancelToken> m_cancel;
     qint64 m_connectedAtMs = 0;
     int m_attempts = 0;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace korvane
