@@ -50,6 +50,9 @@ public:
     HookedLog()
     {
         recorded = &m_messages;
+        // A test run earlier in this process may have started the application, which
+        // installs the hooks for good: start from Qt's handler so they chain onto ours.
+        uninstallGlobalErrorHooks();
         m_outer = qInstallMessageHandler(recordingHandler);
         installGlobalErrorHooks();
     }
