@@ -6,9 +6,17 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 using namespace korvane;
 using test::FakeResponse;
@@ -32,6 +40,68 @@ std::optional<Failure> failureWithoutHelp(QCoro::Task<HttpResponse> task, bool* 
         return std::nullopt;
     return test::failureOf(std::move(task));
 }
+
+// Ends the way Qt sometimes ends a reply whose connection closed mid-body: without an
+// error, its body short of the Content-Length it announced.
+class ShortBodyReply : public QNetworkReply {
+public:
+    ShortBodyReply(const QNetworkRequest& request, QByteArray body, qint64 announced, QObject* parent)
+        : QNetworkReply(parent)
+        , m_body(std::move(body))
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QTimer::singleShot(0, this, &ShortBodyReply::arrive);
+    }
+
+    void abort() override { }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QNetworkReply::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 taken = std::min(maxSize, m_body.size() - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(taken));
+        m_read += taken;
+        return taken;
+    }
+
+private:
+    void arrive()
+    {
+        Q_EMIT metaDataChanged();
+        Q_EMIT readyRead();
+        setFinished(true);
+        Q_EMIT finished();
+    }
+
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+class ShortBodyManager : public QNetworkAccessManager {
+public:
+    ShortBodyManager(QByteArray body, qint64 announced)
+        : m_body(std::move(body))
+        , m_announced(announced)
+    {
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override
+    {
+        return new ShortBodyReply(request, m_body, m_announced, this);
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_announced;
+};
 
 } // namespace
 
@@ -135,6 +205,49 @@ private Q_SLOTS:
             = test::runTask(client.put(QStringLiteral("/upload"), RequestBody::file(source.fileName()), {}, upload));
         QCOMPARE(uploaded.object().value("size").toInt(), big.size());
         QCOMPARE(lastSent, qint64(big.size()));
+    }
+
+    // A body that ends before its Content-Length is a cut connection, whatever Qt says:
+    // kept, it would be saved as a whole file or resumed from the wrong offset.
+    void aBodyShortOfItsLengthIsACutConnection_data()
+    {
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("to a sink") << int(ResponseType::Stream) << false << qint64(600000);
+        QTest::newRow("to a file") << int(ResponseType::Stream) << true << qint64(600000);
+        QTest::newRow("kept in memory") << int(ResponseType::Bytes) << false << qint64(600000);
+        QTest::newRow("whole body") << int(ResponseType::Stream) << false << qint64(250000);
+    }
+    void aBodyShortOfItsLengthIsACutConnection()
+    {
+        QFETCH(int, responseType);
+        QFETCH(bool, toFile);
+        QFETCH(qint64, announced);
+        const QByteArray received(250000, 'r');
+        HttpClient client(optionsFor(QUrl(QStringLiteral("http://127.0.0.1:9"))),
+            std::make_unique<ShortBodyManager>(received, announced));
+        QTemporaryDir dir;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions options;
+        options.responseType = ResponseType(responseType);
+        if (toFile)
+            options.saveToFile = dir.filePath(QStringLiteral("content.bin"));
+        else if (options.responseType == ResponseType::Stream)
+            options.responseSink = &sink;
+
+        const auto failure = test::failureOf(client.get(QStringLiteral("/content"), {}, options));
+        if (announced == received.size()) {
+            QVERIFY(!failure);
+            QCOMPARE(sink.data(), received);
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), int(FailureKind::Network));
+        // What came is handed over: a resumed transfer continues after it.
+        QCOMPARE(sink.data(), options.responseSink ? received : QByteArray());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("content.bin"))));
     }
 
     // A line break in a header value would end the header and start one of the sender's

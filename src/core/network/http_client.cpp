@@ -183,8 +183,13 @@ HttpClientError errorFor(const HttpRequest& request)
 } // namespace
 
 HttpClient::HttpClient(HttpClientOptions options)
+    : HttpClient(std::move(options), std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HttpClient::HttpClient(HttpClientOptions options, std::unique_ptr<QNetworkAccessManager> manager)
     : m_options(std::move(options))
-    , m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_manager(std::move(manager))
 {
     m_manager->setAutoDeleteReplies(false);
     m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -470,6 +475,14 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     response.headers = detail::responseHeadersOf(*reply);
     if (!monitor->finishDelivery(true)) {
         classifyAbort(AbortReason::SinkFailed, failure);
+        throw failure;
+    }
+    // Qt may end a reply whose connection closed mid-body as if the body were whole; taken
+    // for a success, the short body would be saved as the file or resumed from the wrong
+    // offset. It is the cut it is.
+    if (monitor->bodyCutShort()) {
+        classifyTransferFailure(QNetworkReply::RemoteHostClosedError, failure);
+        failure.status = 0;
         throw failure;
     }
     if (!monitor->delivered())

@@ -50,6 +50,8 @@ struct HttpClientOptions {
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options);
+    // Over a manager of the caller's, whose replies stand in for a transport's quirks.
+    HttpClient(HttpClientOptions options, std::unique_ptr<QNetworkAccessManager> manager);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

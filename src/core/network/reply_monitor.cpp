@@ -165,8 +165,13 @@ void ReplyMonitor::onMetaData()
     else if (!beginDelivery(code))
         m_bodyCap = m_settings.maxSuccessBodyBytes;
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && m_settings.expectsBody && code != 204 && code != 304)
+    if (announced.isValid() && m_settings.expectsBody && code != 204 && code != 304) {
         checkBodySize(announced.toLongLong());
+        // Content-Length counts the bytes on the wire: a body Qt decompressed is not held to it.
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();
+        if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+            m_announcedLength = announced.toLongLong();
+    }
 }
 
 // Whether a success body goes to the caller's sink as it arrives.
@@ -222,6 +227,8 @@ bool ReplyMonitor::deliver(const QByteArray& bytes)
         written = m_file->write(bytes) == bytes.size();
     else if (m_options.onChunk)
         m_options.onChunk(bytes);
+    if (written)
+        m_deliveredBytes += bytes.size();
     if (!written) {
         m_sinkFailed = true;
         abortWith(AbortReason::SinkFailed);
@@ -274,11 +281,13 @@ bool ReplyMonitor::finishDelivery(bool success)
     m_rateTick.stop();
     if (m_delivering && success && !m_sinkFailed)
         deliver(m_reply->readAll());
+    const qint64 received = m_delivering ? m_deliveredBytes : m_reply->bytesAvailable();
+    m_cutShort = success && !m_sinkFailed && m_announcedLength && received < *m_announcedLength;
     if (m_file) {
         if (!m_file->flush())
             m_sinkFailed = true;
         m_file->close();
-        if (!success || m_sinkFailed)
+        if (!success || m_sinkFailed || m_cutShort)
             m_file->remove();
         m_file.reset();
     }

@@ -64,8 +64,11 @@ public:
     // Whether a success body went to the caller's sink rather than the reply's buffer.
     bool delivered() const { return m_delivering; }
     // At the end of a transfer: hands over what is left and closes the file (removed
-    // again unless success). False when the sink refused data.
+    // again unless success with the whole body). False when the sink refused data.
     bool finishDelivery(bool success);
+    // After finishDelivery(true): the reply ended with fewer body bytes than its
+    // Content-Length announced.
+    bool bodyCutShort() const { return m_cutShort; }
 
 private:
     enum class Phase { Connecting, Sending, Receiving };
@@ -104,6 +107,10 @@ private:
     QUrl m_currentUrl;
     bool m_delivering = false;
     bool m_sinkFailed = false;
+    // The final answer's Content-Length, when its body can be held to it.
+    std::optional<qint64> m_announcedLength;
+    qint64 m_deliveredBytes = 0;
+    bool m_cutShort = false;
     std::unique_ptr<QFile> m_file;
 };
 
