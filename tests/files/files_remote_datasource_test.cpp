@@ -287,6 +287,35 @@ private Q_SLOTS:
         QTEST(file.readAll(), "result");
     }
 
+    // A part that does not continue the partial file, or a part where the whole file
+    // was asked, would assemble a wrong file: refused, and the partial file dropped so
+    // that the next attempt starts over.
+    void downloadRefusesAMisplacedPart_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::newRow("another start") << QByteArray("0123456789") << QByteArray("bytes 0-3/4");
+        QTest::newRow("part without a partial file") << QByteArray() << QByteArray("bytes 5-8/9");
+    }
+
+    void downloadRefusesAMisplacedPart()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, contentRange);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.bin"));
+        if (!existing.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
+            FakeResponse::raw(206, "BODY", "application/octet-stream").withHeader("Content-Range", contentRange));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+            runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     // The file fills as the body arrives; it is never held whole in memory first.
     void downloadStreamsToTheFile()
     {

@@ -10,12 +10,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -178,6 +181,28 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::updateContent(
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
+namespace {
+
+// The first byte of a "Content-Range: bytes START-END/TOTAL" header; none when absent or
+// not of that form.
+std::optional<qint64> contentRangeStart(const QHash<QString, QStringList>& headers)
+{
+    const QStringList values = headers.value(QStringLiteral("content-range"));
+    if (values.isEmpty())
+        return std::nullopt;
+    const QString value = values.first().trimmed();
+    if (!value.startsWith(QLatin1String("bytes ")))
+        return std::nullopt;
+    const qsizetype dash = value.indexOf(QLatin1Char('-'), 6);
+    if (dash < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 start = value.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return ok && start >= 0 ? std::optional<qint64>(start) : std::nullopt;
+}
+
+} // namespace
+
 // The body goes to the file as it arrives: a file is never held whole in memory.
 QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, QString driveId, QString itemId)
 {
@@ -188,9 +213,20 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, 
     options.responseType = ResponseType::Stream;
     options.responseSink = &file;
     // Opened once the answer is known: a service that ignores the range answers the
-    // whole file with 200, which is written from the start rather than appended.
-    options.onStreamStart = [&file, have](int status) {
+    // whole file with 200, which is written from the start rather than appended. A part
+    // that does not start where the partial file ends (or a part where the whole was
+    // asked) would assemble a wrong file: it is refused, and the partial file dropped so
+    // that the next attempt starts from byte 0.
+    bool misplacedPart = false;
+    options.onStreamHeaders = [&file, &misplacedPart, have](int status, const QHash<QString, QStringList>& headers) {
         const bool append = have >= 1 && status == 206;
+        if (status == 206) {
+            const std::optional<qint64> start = contentRangeStart(headers);
+            if (have < 1 || (start && *start != have)) {
+                misplacedPart = true;
+                return false;
+            }
+        }
         return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate);
     };
     if (have >= 1)
@@ -220,6 +256,10 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, 
         throw DiskFullError("No space left on the disk: " + localError.toStdString());
     if (!localError.isEmpty())
         throw std::runtime_error("Cannot write the local file: " + localError.toStdString());
+    if (misplacedPart) {
+        QFile::remove(targetPath);
+        throw std::runtime_error("The service answered a part that does not continue the partial file");
+    }
     if (error)
         std::rethrow_exception(error);
     co_return targetPath;
