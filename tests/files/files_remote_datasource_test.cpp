@@ -14,6 +14,15 @@
 using namespace korvane;
 using namespace korvane::test;
 
+// What an earlier, cut download left: nothing when existing is empty.
+static bool writePartial(const QString& target, const QByteArray& existing)
+{
+    if (existing.isEmpty())
+        return true;
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(existing) == existing.size();
+}
+
 class FilesRemoteDatasourceTest : public QObject {
     Q_OBJECT
     std::unique_ptr<FilesFixture> f;
@@ -273,11 +282,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.bin"));
-        if (!existing.isEmpty()) {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(existing);
-        }
+        QVERIFY(writePartial(target, existing));
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
             FakeResponse::raw(status, "BODY", "application/octet-stream"));
         QCOMPARE(runTask(f->remote->downloadContent(target, QStringLiteral("d1"), QStringLiteral("x"))), target);
@@ -304,11 +309,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentRange);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.bin"));
-        if (!existing.isEmpty()) {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(existing);
-        }
+        QVERIFY(writePartial(target, existing));
         f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"),
             FakeResponse::raw(206, "BODY", "application/octet-stream").withHeader("Content-Range", contentRange));
         QVERIFY_THROWS_EXCEPTION(std::exception,
