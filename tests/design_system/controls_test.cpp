@@ -459,6 +459,23 @@ private Q_SLOTS:
         QCOMPARE(field->suffixButton()->glyph(), AppIconGlyph::Visibility);
     }
 
+    // A press anywhere in the outlined box, the icon and the padding around the editor
+    // included, puts the caret in the field.
+    void pressOnTheBoxFocusesTheEditor()
+    {
+        auto* field = place(new AppTextField(AppTextFieldVariant::Email));
+        field->setLabel(QStringLiteral("Email"));
+        QSignalSpy taps(field, &AppTextField::tapped);
+        const QRect editor = field->lineEdit()->geometry();
+        QVERIFY(!field->lineEdit()->hasFocus());
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, editor.center().y()));
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        QCOMPARE(taps.count(), 1);
+        field->lineEdit()->clearFocus();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(editor.center().x(), editor.bottom() + 4));
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+    }
+
     void supportingTextAndSubmit()
     {
         auto* field = place(new AppTextField(AppTextFieldVariant::Email));

@@ -344,6 +344,19 @@ void AppTextField::resizeEvent(QResizeEvent* event)
     layoutChildren();
 }
 
+// The editor is narrower and shorter than the outlined box: a press on the box's icon,
+// padding or border is a press on the field, which the user expects to focus it.
+void AppTextField::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && boxRect().contains(event->position()) && editor()->isEnabled()) {
+        editor()->setFocus(Qt::MouseFocusReason);
+        Q_EMIT tapped();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 // A wrapped help or error text needs the height of its own width. Layouts that give the
 // field a height for another width than the one it ends up with (hidden at first, or
 // aligned) would cut the text's lower part: the minimum height keeps it whole.
