@@ -43,6 +43,8 @@ private Q_SLOTS:
         QCOMPARE(redactPathForLog(QStringLiteral("/f/abc")), QStringLiteral("/f/***"));
         QCOMPARE(redactPathForLog(QStringLiteral("/api/v1/invitations/by-token/t1/accept")),
                  QStringLiteral("/api/v1/invitations/by-token/***/accept"));
+        QCOMPARE(redactPathForLog(QStringLiteral("/p/Tok3nTok3nTok3n00")), QStringLiteral("/p/***"));
+        QCOMPARE(redactPathForLog(QStringLiteral("/share/Tok3nTok3nTok3n00?x=1")), QStringLiteral("/share/***"));
         QCOMPARE(redactPathForLog(QStringLiteral("/api/v1/drives/d1/items")), QStringLiteral("/api/v1/drives/d1/items"));
     }
 };

@@ -11,7 +11,8 @@ QString redactPathForLog(const QString& path)
     for (int i = 0; i + 1 < segments.size(); ++i) {
         const QString& segment = segments.at(i);
         if (segment == QLatin1String("public") || segment == QLatin1String("f")
-            || segment == QLatin1String("by-token")) {
+            || segment == QLatin1String("by-token") || segment == QLatin1String("p")
+            || segment == QLatin1String("share")) {
             if (!segments.at(i + 1).isEmpty())
                 segments[i + 1] = QStringLiteral("***");
             ++i;

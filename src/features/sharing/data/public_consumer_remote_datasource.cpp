@@ -1,0 +1,197 @@
+#include "features/sharing/data/public_consumer_remote_datasource.h"
+
+#include "core/network/http_client.h"
+#include "core/network/multipart_form.h"
+#include "core/network/request_body.h"
+#include "core/network/request_options.h"
+#include "shared_models/api_routes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace korvane {
+
+namespace {
+
+const QByteArray kPublicSessionHeader = QByteArrayLiteral("X-Public-Session-Token");
+
+// A visitor's request: anonymous even when a user is signed in, and a 401 is the link's
+// answer (a wrong password), never a reason to renew or end the account session.
+RequestOptions publicOptions(const std::optional<QString>& session)
+{
+    RequestOptions options;
+    options.extras.insert(request_extras::skipAuth, true);
+    options.extras.insert(request_extras::noRefreshOn401, true);
+    if (session)
+        options.setHeader(kPublicSessionHeader, session->toUtf8());
+    return options;
+}
+
+QUrlQuery pathQuery(const std::optional<QString>& path)
+{
+    QUrlQuery query;
+    if (path)
+        query.addQueryItem(QStringLiteral("path"), *path);
+    return query;
+}
+
+QJsonObject publicRecord(const HttpResponse& response)
+{
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    return data.isObject() ? data.toObject() : body;
+}
+
+QList<QJsonObject> publicRecords(const HttpResponse& response)
+{
+    QList<QJsonObject> records;
+    const QJsonValue data = response.data.toObject().value(u"data");
+    if (!data.isArray())
+        return records;
+    for (const QJsonValue& element : data.toArray()) {
+        if (element.isObject())
+            records.append(element.toObject());
+    }
+    return records;
+}
+
+ProgressCallback progressOf(const PublicProgress& onProgress)
+{
+    if (!onProgress)
+        return {};
+    return [onProgress](qint64 received, qint64 total) { onProgress(received, total < 1 ? 0 : total); };
+}
+
+} // namespace
+
+PublicConsumerRemoteDatasource::PublicConsumerRemoteDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<PublicLinkMetadata> PublicConsumerRemoteDatasource::getMetadata(QString token)
+{
+    const QString route = ApiRoutes::publicAccess(token);
+    const HttpResponse response = co_await m_client.get(route, {}, publicOptions(std::nullopt));
+    co_return publicLinkMetadataFromJson(publicRecord(response));
+}
+
+QCoro::Task<PublicLinkSession> PublicConsumerRemoteDatasource::authenticate(QString token, QString password)
+{
+    const QString route = ApiRoutes::publicAuth(token);
+    RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("password"), password } });
+    const HttpResponse response = co_await m_client.post(route, std::move(body), {}, publicOptions(std::nullopt));
+    co_return publicLinkSessionFromJson(publicRecord(response));
+}
+
+QCoro::Task<QList<PublicFolderEntry>> PublicConsumerRemoteDatasource::getChildren(
+    QString token, std::optional<QString> session, std::optional<QString> path)
+{
+    const QString route = ApiRoutes::publicChildren(token);
+    const HttpResponse response = co_await m_client.get(route, pathQuery(path), publicOptions(session));
+    QList<PublicFolderEntry> entries;
+    for (const QJsonObject& record : publicRecords(response))
+        entries.append(publicFolderEntryFromJson(record));
+    co_return entries;
+}
+
+QCoro::Task<QByteArray> PublicConsumerRemoteDatasource::downloadContent(QString token,
+    std::optional<QString> session, std::optional<QString> path, PublicProgress onProgress, qint64 maxBytes)
+{
+    const QString route = ApiRoutes::publicContent(token);
+    RequestOptions options = publicOptions(session);
+    options.responseType = ResponseType::Bytes;
+    options.maxResponseBytes = maxBytes;
+    options.onReceiveProgress = progressOf(onProgress);
+    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    co_return response.body;
+}
+
+QCoro::Task<> PublicConsumerRemoteDatasource::downloadContentTo(QString token, std::optional<QString> session,
+    std::optional<QString> path, QIODevice* sink, PublicProgress onProgress)
+{
+    const QString route = ApiRoutes::publicContent(token);
+    RequestOptions options = publicOptions(session);
+    options.responseType = ResponseType::Stream;
+    options.responseSink = sink;
+    options.onReceiveProgress = progressOf(onProgress);
+    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<QList<PublicComment>> PublicConsumerRemoteDatasource::getComments(
+    QString token, std::optional<QString> path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicComments(token);
+    const HttpResponse response = co_await m_client.get(route, pathQuery(path), publicOptions(session));
+    QList<PublicComment> comments;
+    for (const QJsonObject& record : publicRecords(response))
+        comments.append(publicCommentFromJson(record));
+    co_return comments;
+}
+
+QCoro::Task<> PublicConsumerRemoteDatasource::deleteItem(QString token, QString path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicItem(token);
+    const std::optional<QString> itemPath = path;
+    const HttpResponse response = co_await m_client.del(route, {}, pathQuery(itemPath), publicOptions(session));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<QString> PublicConsumerRemoteDatasource::moveItem(
+    QString token, QString newParentPath, QString path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicMove(token);
+    RequestBody body = RequestBody::json(
+        QJsonObject { { QStringLiteral("path"), path }, { QStringLiteral("newParentPath"), newParentPath } });
+    const HttpResponse response = co_await m_client.patch(route, std::move(body), {}, publicOptions(session));
+    const QJsonValue name = publicRecord(response).value(u"name");
+    co_return name.isString() ? name.toString() : QString();
+}
+
+QCoro::Task<QString> PublicConsumerRemoteDatasource::renameItem(
+    QString token, QString newName, QString path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicRename(token);
+    RequestBody body
+        = RequestBody::json(QJsonObject { { QStringLiteral("path"), path }, { QStringLiteral("newName"), newName } });
+    const HttpResponse response = co_await m_client.patch(route, std::move(body), {}, publicOptions(session));
+    const QJsonValue name = publicRecord(response).value(u"name");
+    co_return name.isString() ? name.toString() : newName;
+}
+
+QCoro::Task<QString> PublicConsumerRemoteDatasource::createFolder(
+    QString token, QString name, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicFolder(token);
+    RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("name"), name } });
+    const HttpResponse response = co_await m_client.post(route, std::move(body), {}, publicOptions(session));
+    const QJsonValue created = publicRecord(response).value(u"name");
+    co_return created.isString() ? created.toString() : name;
+}
+
+QCoro::Task<> PublicConsumerRemoteDatasource::downloadFolderZip(QString token, std::optional<QString> path,
+    std::optional<QString> session, QIODevice* sink, PublicProgress onProgress)
+{
+    const QString route = ApiRoutes::publicDownload(token);
+    RequestOptions options = publicOptions(session);
+    options.responseType = ResponseType::Stream;
+    options.responseSink = sink;
+    options.onReceiveProgress = progressOf(onProgress);
+    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymous(QString token, QByteArray bytes, QString fileName,
+    std::optional<QString> path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicUpload(token);
+    MultipartForm form;
+    form.addBytes(QStringLiteral("file"), bytes, fileName);
+    const HttpResponse response
+        = co_await m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    Q_UNUSED(response);
+}
+
+} // namespace korvane
