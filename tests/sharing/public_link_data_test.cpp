@@ -3,6 +3,7 @@
 #include "features/sharing/domain/public_token.h"
 #include "public_fixture.h"
 #include "shared_models/failure.h"
+#include "public_test_types.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -16,7 +17,7 @@ using korvane::test::runTask;
 
 Q_DECLARE_METATYPE(korvane::PublicLinkMetadata)
 Q_DECLARE_METATYPE(korvane::PublicLinkRights)
-Q_DECLARE_METATYPE(std::optional<QString>)
+
 
 namespace {
 
