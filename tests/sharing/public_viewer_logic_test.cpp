@@ -18,7 +18,7 @@ namespace {
 // An archive written by libarchive: entries ending with "/" are folders.
 QByteArray writeArchive(PublicArchiveFormat format, const QStringList& entries)
 {
-    QByteArray buffer(1 << 20, '\\0');
+    QByteArray buffer(1 << 20, '\0');
     size_t used = 0;
     struct archive* writer = archive_write_new();
     if (format == PublicArchiveFormat::zip) {

@@ -94,6 +94,7 @@
 #include "features/security/data/security_remote_datasource.h"
 #include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/local_folder_service.h"
@@ -232,6 +233,8 @@ void registerSession(ServiceLocator& locator)
 
 void registerAccountSecurity(ServiceLocator& locator)
 {
+    locator.registerLazySingleton<PublicConsumerRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<PublicConsumerRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<SecurityRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<SecurityRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<SecurityRepository>(

@@ -15,6 +15,9 @@
 #include "features/files/presentation/files_browser_page.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
+#include "features/sharing/application/public_download_store.h"
+#include "features/sharing/presentation/public_link_landing_page.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/shell_intent_presenter.h"
 #include "features/sync/application/conflicts_cubit.h"
@@ -48,6 +51,28 @@ void addAccountSecurityRoute(
                                     .onBack = [go] { go(QString(AppRoutes::files)); },
                                 });
                             } });
+}
+
+// The public-link pages, open with or without a session: the landing page of "/p" and
+// the share page of "/p/<token>" and "/share/<token>", built alike.
+void addPublicLinkRoutes(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
+{
+    if (!dependencies.publicLinks || !dependencies.clock)
+        return;
+    const PublicPagesContext context { .datasource = dependencies.publicLinks,
+        .clock = dependencies.clock,
+        .save = [](QString name, PublicDownloadFill fill) { return savePublicDownload(std::move(name), std::move(fill)); },
+        .go = go,
+        .productWebsite = dependencies.productWebsite };
+    table.routes.push_back({ QString(AppRoutes::publicLinkLanding),
+        [context](const RouteMatch&) -> QWidget* { return new PublicLinkLandingPage(context); } });
+    const auto sharePage = [context](const RouteMatch& match) -> QWidget* {
+        const QString token = match.params.value(QStringLiteral("token"));
+        return new PublicShareConsumerPage(context, token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+    };
+    table.routes.push_back({ QString(AppRoutes::publicLink), sharePage });
+    table.routes.push_back({ QString(AppRoutes::publicShare), sharePage });
 }
 
 QCoro::Task<> noSync()
@@ -230,6 +255,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     addAccountSecurityRoute(table, dependencies, go);
+    addPublicLinkRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

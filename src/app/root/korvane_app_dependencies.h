@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ class DeviceIntegrityCubit;
 class E2eeKeysCubit;
 class KorvaTrayService;
 class PasswordResetRequester;
+class PublicConsumerRemoteDatasource;
 class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
@@ -107,6 +109,11 @@ struct KorvaneAppDependencies {
     // The tenant's quota summary, loaded once a user is signed in and again, debounced,
     // after uploads end.
     QuotaSummaryCubit* quota = nullptr;
+    // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
+    // "/share/<token>"; without it those paths have no page. The product website their
+    // footer opens (https only).
+    PublicConsumerRemoteDatasource* publicLinks = nullptr;
+    QUrl productWebsite;
 };
 
 } // namespace korvane

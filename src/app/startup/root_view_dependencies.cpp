@@ -1,5 +1,6 @@
 #include "app/startup/root_view_dependencies.h"
 
+#include "app/config/app_config.h"
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "auth_session/auth_cubit.h"
@@ -37,6 +38,7 @@
 #include "features/files/data/drive_item_dto.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/opener_downloads.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
 #include "features/pinning/application/pinned_items_cubit.h"
@@ -209,6 +211,21 @@ std::function<QCoro::Task<std::optional<QString>>()> updateCheck(ServiceLocator&
     return [l] { return throttledUpdateVersion(&l->get<UpdateChecker>()); };
 }
 
+// The product website is the origin of the public-share pages: the same service's
+// public face, and an address the build already declares.
+QUrl productWebsiteOf(const QString& publicShareUrl)
+{
+    const QUrl url(publicShareUrl);
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return {};
+    QUrl origin;
+    origin.setScheme(url.scheme());
+    origin.setHost(url.host());
+    origin.setPort(url.port());
+    origin.setPath(QStringLiteral("/"));
+    return origin;
+}
+
 } // namespace
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
@@ -248,6 +265,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
+        .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
+        .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
     };
 }
 

@@ -270,6 +270,18 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::FolderMove:
         return QStringLiteral(
             R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M8.5 13h6.5M12.5 10.5l2.5 2.5-2.5 2.5"/>)");
+    case AppIconGlyph::Link:
+        return QStringLiteral(
+            R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1.2 1.2"/><path d="M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1.2-1.2"/>)");
+    case AppIconGlyph::LinkOff:
+        return QStringLiteral(
+            R"(<path d="M13.5 6.5l.5-.5a4 4 0 0 1 5.7 5.7l-1.7 1.7M10.5 17.5l-.5.5a4 4 0 0 1-5.7-5.7l1.7-1.7"/><path d="M3.5 3.5l17 17M8.5 3v2.5M3 8.5h2.5M15.5 21v-2.5M21 15.5h-2.5"/>)");
+    case AppIconGlyph::Comment:
+        return QStringLiteral(
+            R"(<path d="M4 5.5C4 4.7 4.7 4 5.5 4h13c.8 0 1.5.7 1.5 1.5v9c0 .8-.7 1.5-1.5 1.5H9l-5 4z"/><path d="M8 9h8M8 12h5"/>)");
+    case AppIconGlyph::FolderZip:
+        return QStringLiteral(
+            R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M14 9v1.5M14 12v1.5M13 15h2v2h-2z"/>)");
     }
     return {};
 }

@@ -113,6 +113,11 @@ enum class AppIconGlyph {
     Event,
     // A folder with an arrow: the destination of a move or a copy.
     FolderMove,
+    // Public links: a link, a broken one, comments, a zipped folder.
+    Link,
+    LinkOff,
+    Comment,
+    FolderZip,
 };
 
 class AppIcon {

@@ -1,0 +1,140 @@
+#include "features/sharing/presentation/image_viewer.h"
+
+#include "design_system/color/color_scheme.h"
+#include "design_system/theme/app_theme.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+
+QImage ImageViewer::decode(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // A small file may announce a huge picture: refuse it before anything is allocated.
+    if (size.isValid() && qint64(size.width()) * qint64(size.height()) * 4 > kMaxDecodedBytes)
+        return {};
+    if (!size.isValid() && reader.format() != "svg")
+        return {};
+    if (reader.format() == "svg") {
+        // A vector picture is rendered at a bounded size.
+        const QSize natural = size.isValid() ? size : QSize(1024, 1024);
+        reader.setScaledSize(natural.scaled(QSize(2048, 2048), Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+ImageViewer::ImageViewer(const QByteArray& bytes, QWidget* parent)
+    : QWidget(parent)
+    , m_image(decode(bytes))
+{
+    setObjectName(QStringLiteral("image-viewer"));
+    setMouseTracking(false);
+    setCursor(hasPicture() ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+qreal ImageViewer::fitScale() const
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return 1;
+    return std::min(qreal(width()) / m_image.width(), qreal(height()) / m_image.height());
+}
+
+qreal ImageViewer::maxScale() const
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return 4;
+    const qreal cover = std::max(qreal(width()) / m_image.width(), qreal(height()) / m_image.height());
+    return std::max(fitScale(), cover * 4);
+}
+
+void ImageViewer::zoomBy(qreal factor, QPointF anchor)
+{
+    if (m_image.isNull())
+        return;
+    const qreal next = std::clamp(m_scale * factor, fitScale(), maxScale());
+    const QPointF inPicture = (anchor - m_offset) / m_scale;
+    m_scale = next;
+    m_offset = anchor - inPicture * m_scale;
+    m_fitted = qFuzzyCompare(m_scale, fitScale());
+    clampOffset();
+    update();
+}
+
+void ImageViewer::clampOffset()
+{
+    const QSizeF shown = QSizeF(m_image.size()) * m_scale;
+    const auto axis = [](qreal offset, qreal content, qreal box) {
+        if (content <= box)
+            return (box - content) / 2;
+        return std::clamp(offset, box - content, qreal(0));
+    };
+    m_offset = QPointF(axis(m_offset.x(), shown.width(), width()), axis(m_offset.y(), shown.height(), height()));
+}
+
+void ImageViewer::resizeEvent(QResizeEvent*)
+{
+    if (m_fitted || m_scale < fitScale())
+        m_scale = fitScale();
+    clampOffset();
+}
+
+void ImageViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const AppTheme theme = AppTheme::of(this);
+    painter.fillRect(rect(), theme.colors().surface);
+    if (m_image.isNull()) {
+        painter.setPen(theme.colors().onSurfaceVariant);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Impossible d'afficher l'image."));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(m_offset, QSizeF(m_image.size()) * m_scale), m_image);
+}
+
+void ImageViewer::wheelEvent(QWheelEvent* event)
+{
+    const qreal steps = event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        zoomBy(std::pow(1.2, steps), event->position());
+    event->accept();
+}
+
+void ImageViewer::mousePressEvent(QMouseEvent* event)
+{
+    m_dragFrom = event->position();
+}
+
+void ImageViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    m_offset += event->position() - m_dragFrom;
+    m_dragFrom = event->position();
+    clampOffset();
+    update();
+}
+
+void ImageViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_fitted)
+        zoomBy(2, event->position());
+    else
+        zoomBy(0, event->position()); // back to fitted
+}
+
+} // namespace korvane
+
+#include "moc_image_viewer.cpp"

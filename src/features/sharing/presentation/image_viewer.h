@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QWidget>
+
+namespace korvane {
+
+// A zoomable, pannable picture. It starts fitted inside its box, never zooms out below
+// that, and zooms in up to four times the size that covers the box. Pictures are decoded
+// only when their decoded size stays under a limit.
+class ImageViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageViewer(const QByteArray& bytes, QWidget* parent = nullptr);
+
+    bool hasPicture() const { return !m_image.isNull(); }
+    qreal scale() const { return m_scale; }
+    qreal fitScale() const;
+    qreal maxScale() const;
+    void zoomBy(qreal factor, QPointF anchor);
+
+    // The most a decoded picture may take in memory.
+    static constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
+    static QImage decode(const QByteArray& bytes);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void clampOffset();
+    QImage m_image;
+    qreal m_scale = 1;
+    QPointF m_offset; // top-left of the picture in widget coordinates
+    QPointF m_dragFrom;
+    bool m_fitted = true;
+};
+
+} // namespace korvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/sharing/presentation/public_pages_context.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace korvane {
+
+class PublicConsumerCubit;
+class ShareSurface;
+
+// The page of "/p": a pasted link or token is read, its password asked when it has one,
+// and its file downloaded with progress into Documents/korvane/public.
+class PublicLinkLandingPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PublicLinkLandingPage(const PublicPagesContext& context, QWidget* parent = nullptr);
+    ~PublicLinkLandingPage() override;
+
+    PublicConsumerCubit& cubit() const { return *m_cubit; }
+    // The column's widest for a window width.
+    static int columnWidthFor(int windowWidth) { return windowWidth >= 600 ? 520 : 460; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onStateChanged();
+    void render();
+    QWidget* inputForm();
+    QWidget* metadataView();
+    QWidget* passwordSection();
+    QWidget* progressView();
+    QWidget* doneView();
+    QWidget* errorView();
+    void open();
+    void submitPassword();
+
+    PublicPagesContext m_context;
+    std::unique_ptr<PublicConsumerCubit> m_cubit;
+    QWidget* m_column = nullptr;
+    ShareSurface* m_card = nullptr;
+    QVBoxLayout* m_cardLayout = nullptr;
+    QWidget* m_view = nullptr;
+    QString m_linkText;
+    QString m_passwordText;
+    std::optional<QString> m_passwordError;
+    bool m_checking = false;
+    std::optional<QString> m_lastToken;
+    int m_stateSerial = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,112 @@
+#include "features/sharing/presentation/public_share_consumer_page.h"
+
+#include "core/common/fire_and_forget.h"
+#include "design_system/color/color_scheme.h"
+#include "design_system/controls/text_label.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/share_chrome.h"
+#include "features/sharing/presentation/share_password_gate.h"
+#include "features/sharing/presentation/share_status_screens.h"
+#include "features/sharing/presentation/share_visuals.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+// A shared folder is reached and named, but its listing is not shown in the application
+// yet: say so plainly rather than show an empty or pretend view.
+QWidget* sharedFolderNotYet(const PublicFolderReady& ready, QWidget* parent)
+{
+    auto* content = new QWidget(parent);
+    content->setObjectName(QStringLiteral("shared-folder-not-yet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(10);
+    const QColor amber(0xFBC02D);
+    column->addWidget(new ShareIconTile(AppIconGlyph::Folder, 72, 36, amber, withAlpha(amber, 0.14), 36, content), 0,
+        Qt::AlignHCenter);
+    auto* name = new ShareElidedLabel(ready.metadata.name, TextLevel::titleLarge, TextTone::standard, 2, content);
+    name->setAlignment(Qt::AlignCenter);
+    makeBold(name);
+    column->addWidget(name);
+    auto* note = TextLabel::paragraph(
+        QStringLiteral("L'affichage des dossiers partagés n'est pas encore disponible dans l'application."),
+        TextLevel::bodyMedium, TextTone::muted, content);
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    return content;
+}
+
+} // namespace
+
+PublicShareConsumerPage::PublicShareConsumerPage(
+    const PublicPagesContext& context, const std::optional<QString>& token, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_cubit(std::make_unique<PublicFolderCubit>(*context.datasource, context.save, *context.clock))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("public-share-page"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::of(parent).colors().surfaceContainerLowest);
+    setPalette(palette);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_cubit.get(), &PublicFolderCubit::stateChanged, this, &PublicShareConsumerPage::render);
+    render();
+    if (token && !token->isEmpty())
+        fireAndForget(m_cubit->open(*token), QStringLiteral("ouverture du lien"));
+}
+
+PublicShareConsumerPage::~PublicShareConsumerPage()
+{
+    m_cubit->close();
+}
+
+void PublicShareConsumerPage::render()
+{
+    // The old screen may be the sender of what changed the state (the gate's Enter):
+    // it goes once control is back in the event loop.
+    if (m_screen) {
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    m_screen = screenForState();
+    m_layout->addWidget(m_screen);
+}
+
+QWidget* PublicShareConsumerPage::screenForState()
+{
+    const PublicFolderState& state = m_cubit->state();
+    if (const auto* asked = std::get_if<PublicFolderPasswordRequired>(&state))
+        return new ShareCenteredCard(new SharePasswordGate(*m_cubit, asked->failure, this), this);
+    if (const auto* conditional = std::get_if<PublicFolderConditional>(&state))
+        return new ShareConditionalScreen(conditional->state, this);
+    if (const auto* error = std::get_if<PublicFolderError>(&state))
+        return new ShareUnavailableScreen(error->reason, this);
+    if (const auto* ready = std::get_if<PublicFolderReady>(&state))
+        return new ShareCenteredCard(sharedFolderNotYet(*ready, this), this);
+    if (const auto* file = std::get_if<PublicFileReady>(&state)) {
+        return new PublicFileView(m_context, *m_cubit,
+            PublicFileViewArgs { .token = file->token,
+                .metadata = file->metadata,
+                .name = file->metadata.name,
+                .mimeType = file->metadata.mimeType,
+                .sizeBytes = file->metadata.sizeBytes,
+                .modifiedAt = std::nullopt,
+                .path = std::nullopt,
+                .sessionToken = file->sessionToken },
+            this);
+    }
+    return new ShareLoadingSkeleton(this);
+}
+
+} // namespace korvane
+
+#include "moc_public_share_consumer_page.cpp"

@@ -1,0 +1,297 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/sharing/application/public_consumer_cubit.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/image_viewer.h"
+#include "features/sharing/presentation/public_file_viewer.h"
+#include "features/sharing/presentation/public_link_landing_page.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
+#include "features/sharing/presentation/share_password_gate.h"
+#include "features/sharing/presentation/share_status_screens.h"
+#include "features/sharing/presentation/text_viewer.h"
+#include "public_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace korvane;
+using korvane::test::FakePublicLinks;
+using korvane::test::FakeResponse;
+using korvane::test::PublicFixture;
+using korvane::test::waitUntil;
+
+namespace {
+
+// Whether a label showing exactly `text` is visible in the widget.
+bool showsText(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<QByteArray> countedBytes(int* calls, QByteArray bytes)
+{
+    ++*calls;
+    co_return bytes;
+}
+
+struct PagesFixture : PublicFixture {
+    QTemporaryDir downloads;
+
+    PublicPagesContext context()
+    {
+        const QString folder = downloads.path();
+        return PublicPagesContext { .datasource = remote.get(),
+            .clock = &clock,
+            .save = [folder](QString name, PublicDownloadFill fill) {
+                return savePublicDownloadIn(folder, std::move(name), std::move(fill));
+            },
+            .go = {},
+            .productWebsite = QUrl(QStringLiteral("https://korvane.example")) };
+    }
+};
+
+} // namespace
+
+// The share page and the landing page against the loopback service, offscreen.
+class PublicPagesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aRouteWithoutTokenShowsTheSkeletonAndAsksNothing()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicShareConsumerPage page(fixture.context(), QString());
+        QVERIFY(page.findChild<ShareLoadingSkeleton*>());
+        QVERIFY(fixture.service.requests().isEmpty());
+    }
+
+    // A single-file link: header facts without a modification date, the preview, the
+    // comments the link allows, and the download into the folder.
+    void aSharedFileIsShownAndDownloaded()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::fileToken);
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFileView*>() != nullptr; }));
+        auto* view = page.findChild<PublicFileView*>();
+        QVERIFY(waitUntil([&] { return showsText(view, QStringLiteral("Merci !")); }));
+        QVERIFY(waitUntil([&] { return view->findChild<TextViewer*>() != nullptr; }));
+        QCOMPARE(view->findChild<TextViewer*>()->view()->toPlainText(), QStringLiteral("Bonjour depuis le partage."));
+        const QString facts = view->findChild<QLabel*>(QStringLiteral("shared-file-facts"))->toolTip();
+        QVERIFY(facts.startsWith(QStringLiteral("Partagé par Jeanne Martin  •  1 aout 2024  •  Fichier TXT")));
+        QVERIFY(!facts.contains(QStringLiteral("Modifié le")));
+        QSignalSpy finished(view, &PublicFileView::downloadFinished);
+        view->findChild<AppButton*>(QStringLiteral("shared-file-download"))->click();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(QDir(fixture.downloads.path()).entryList(QDir::Files), QStringList({ "rapport.txt" }));
+        // The session-less link never sent a session header.
+        for (const auto& request : fixture.service.requests())
+            QVERIFY(!request.hasHeader("x-public-session-token"));
+    }
+
+    void withoutTheDownloadRightThereIsNoButton()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.links.links[FakePublicLinks::fileToken].metadata.insert("permissions", QJsonObject { { "canView", true } });
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::fileToken);
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFileView*>() != nullptr; }));
+        QVERIFY(!page.findChild<AppButton*>(QStringLiteral("shared-file-download")));
+        QVERIFY(!page.findChild<QWidget*>(QStringLiteral("public-comments-panel")));
+    }
+
+    // The button waits for a password; Enter sends whatever is typed. A refused password
+    // reads "Mot de passe incorrect"; a failure of the network says what happened.
+    void theGateTellsARefusedPasswordFromAFailedCheck()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::protectedToken);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<SharePasswordGate*>() != nullptr; }));
+        auto* button = page.findChild<AppButton*>(QStringLiteral("share-password-submit"));
+        QVERIFY(!button->isEnabled());
+        auto* field = page.findChild<AppTextField*>(QStringLiteral("share-password"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Mot de passe incorrect")); }));
+        QCOMPARE(fixture.service.requestsTo("POST", "/api/v1/public/:token/auth").size(), 1);
+        QCOMPARE(fixture.refreshCalls, 0);
+
+        fixture.service.on("POST", "/api/v1/public/:token/auth", FakeResponse::dropConnection());
+        field = page.findChild<AppTextField*>(QStringLiteral("share-password"));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("secret"));
+        QVERIFY(page.findChild<AppButton*>(QStringLiteral("share-password-submit"))->isEnabled());
+        page.findChild<AppButton*>(QStringLiteral("share-password-submit"))->click();
+        QVERIFY(waitUntil([&] {
+            const auto* gate = page.findChild<SharePasswordGate*>();
+            return gate && gate->isVisible() && page.cubit().as<PublicFolderPasswordRequired>()->failure;
+        }));
+        QCOMPARE(page.cubit().as<PublicFolderPasswordRequired>()->failure->kind(), FailureKind::Network);
+        QVERIFY(!showsText(&page, QStringLiteral("Mot de passe incorrect")));
+    }
+
+    void statusTexts()
+    {
+        QCOMPARE(shareUnavailableText(PublicShareUnavailableReason::expired).title, QStringLiteral("Ce partage a expire"));
+        QCOMPARE(shareUnavailableText(PublicShareUnavailableReason::accessDenied).title,
+            QStringLiteral("Vous n'avez pas acces a ce contenu"));
+        QCOMPARE(shareConditionalText(PublicLinkState::revoked).title, QStringLiteral("Accès conditionnel"));
+        QCOMPARE(shareConditionalText(PublicLinkState::ready).title, QStringLiteral("Accès conditionnel"));
+        QCOMPARE(shareConditionalText(PublicLinkState::otpRequired).title, QStringLiteral("Code de verification requis"));
+    }
+
+    void anExpiredLinkShowsItsScreen()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::expiredToken);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<ShareUnavailableScreen*>() != nullptr; }));
+        QVERIFY(showsText(&page, QStringLiteral("Ce partage a expire")));
+    }
+
+    void viewerHeightAndWebsite()
+    {
+        QCOMPARE(publicViewerHeight(500), 360);
+        QCOMPARE(publicViewerHeight(1200), 900);
+        QCOMPARE(publicViewerHeight(800), 580);
+        QVERIFY(isOpenableProductWebsite(QUrl(QStringLiteral("https://korvane.example/"))));
+        QVERIFY(!isOpenableProductWebsite(QUrl(QStringLiteral("http://korvane.example/"))));
+        QVERIFY(!isOpenableProductWebsite(QUrl(QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(!isOpenableProductWebsite(QUrl()));
+    }
+
+    // Markdown is drawn without HTML and without loading anything it points to; its
+    // links do nothing.
+    void markdownLoadsNothing()
+    {
+        QTemporaryDir dir;
+        QFile picture(dir.filePath(QStringLiteral("p.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("not really");
+        picture.close();
+        const QString markdown = QStringLiteral("# Titre\n\n![local](file://%1) ![distant](https://x.example/i.png)\n\n"
+                                                "<b>gras</b> [lien](https://x.example)\n")
+                                     .arg(picture.fileName());
+        TextViewer viewer(markdown, true);
+        viewer.resize(600, 400);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(viewer.document()->toPlainText().contains(QStringLiteral("<b>gras</b>")));
+        QVERIFY(!(viewer.view()->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+        QVERIFY(viewer.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture.fileName())).isNull());
+    }
+
+    void viewersFetchOnlyWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fetches");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("office document") << "lettre.docx" << "application/msword" << QByteArray("x") << 0
+                                         << "Aperçu indisponible — téléchargez le fichier.";
+        QTest::newRow("video") << "clip.mp4" << "" << QByteArray("x") << 0 << "Téléchargez le fichier pour lire la vidéo.";
+        QTest::newRow("undecodable svg") << "logo.svg" << "image/svg+xml" << QByteArray("<svg") << 1
+                                         << "Impossible d'afficher l'image.";
+        QTest::newRow("plain .gz") << "file.gz" << "application/gzip" << QByteArray("\x1f\x8b\x08\x00", 4) << 1
+                                   << "Archive illisible.";
+        QTest::newRow("empty answer") << "a.txt" << "" << QByteArray() << 1
+                                      << "Impossible de charger l'apercu du fichier.";
+    }
+
+    void viewersFetchOnlyWhatTheyShow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, fetches);
+        QFETCH(QString, shown);
+        int calls = 0;
+        PublicFileViewer viewer(name, mime.isEmpty() ? std::nullopt : std::optional<QString>(mime), std::nullopt,
+            [&calls, bytes] { return countedBytes(&calls, bytes); });
+        viewer.resize(600, 400);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(waitUntil([&] {
+            if (showsText(&viewer, shown))
+                return true;
+            // The image viewer paints its message itself.
+            const auto* image = viewer.findChild<ImageViewer*>();
+            return image && !image->hasPicture() && shown == QLatin1String("Impossible d'afficher l'image.");
+        }));
+        QCOMPARE(calls, fetches);
+    }
+
+    void aFileBeyondThePreviewCapIsNotFetched()
+    {
+        int calls = 0;
+        PublicFileViewer viewer(QStringLiteral("huge.txt"), std::nullopt, PublicFileViewer::kPreviewCap + 1,
+            [&calls] { return countedBytes(&calls, "x"); });
+        QVERIFY(viewer.findChild<QWidget*>(QStringLiteral("viewer-fallback-card")));
+        QCOMPARE(calls, 0);
+    }
+
+    // After a refused password the metadata comes back with the error under the field;
+    // a failed check says the check failed.
+    void theLandingPageTellsAWrongPasswordFromAFailedCheck()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicLinkLandingPage page(fixture.context());
+        page.show();
+        auto* link = page.findChild<AppTextField*>(QStringLiteral("landing-link"));
+        auto* open = page.findChild<AppButton*>(QStringLiteral("landing-open"));
+        QTest::keyClicks(link->lineEdit(), QStringLiteral("   "));
+        QVERIFY(!open->isEnabled());
+        link->lineEdit()->clear();
+        QTest::keyClicks(link->lineEdit(), "https://ailleurs.example/p/" + FakePublicLinks::protectedToken);
+        open->click();
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("landing-password-section")); }));
+        QVERIFY(!page.findChild<AppButton*>(QStringLiteral("landing-download")));
+        QTest::keyClicks(page.findChild<AppTextField*>(QStringLiteral("landing-password"))->lineEdit(), "nope");
+        page.findChild<AppButton*>(QStringLiteral("landing-password-submit"))->click();
+        QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Mot de passe incorrect")); }));
+        QCOMPARE(page.findChild<AppTextField*>(QStringLiteral("landing-password"))->text(), QStringLiteral("nope"));
+
+        fixture.service.on("POST", "/api/v1/public/:token/auth", FakeResponse::dropConnection());
+        page.findChild<AppButton*>(QStringLiteral("landing-password-submit"))->click();
+        QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Vérification impossible. Réessayez.")); }));
+        QCOMPARE(fixture.refreshCalls, 0);
+        QCOMPARE(fixture.sessionEnds, 0);
+    }
+
+    void theLandingPageDownloadsWithProgress()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicLinkLandingPage page(fixture.context());
+        page.show();
+        QTest::keyClicks(page.findChild<AppTextField*>(QStringLiteral("landing-link"))->lineEdit(), FakePublicLinks::fileToken);
+        page.findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+        QVERIFY(waitUntil([&] { return page.findChild<AppButton*>(QStringLiteral("landing-download")); }));
+        page.findChild<AppButton*>(QStringLiteral("landing-download"))->click();
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("landing-done")); }));
+        QCOMPARE(QDir(fixture.downloads.path()).entryList(QDir::Files), QStringList({ "rapport.txt" }));
+        QCOMPARE(PublicLinkLandingPage::columnWidthFor(599), 460);
+        QCOMPARE(PublicLinkLandingPage::columnWidthFor(600), 520);
+    }
+};
+
+KORVANE_TEST(PublicPagesTest)
+
+#include "public_pages_test.moc"
