@@ -359,6 +359,10 @@ QWidget* PublicLinkLandingPage::progressView()
     bar->setObjectName(QStringLiteral("landing-progress-bar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: %1; }"
+                                      "QProgressBar::chunk { border-radius: 4px; background: %2; }")
+                           .arg(colors.surfaceContainerHighest.name(), colors.primary.name()));
     if (progress.total >= 1) {
         bar->setRange(0, 1000);
         bar->setValue(int(std::clamp(double(progress.received) / double(progress.total), 0.0, 1.0) * 1000));

@@ -12,7 +12,6 @@
 #include "features/sharing/presentation/share_status_screens.h"
 #include "features/sharing/presentation/share_visuals.h"
 
-#include <QPalette>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -53,10 +52,6 @@ PublicShareConsumerPage::PublicShareConsumerPage(
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("public-share-page"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::of(parent).colors().surfaceContainerLowest);
-    setPalette(palette);
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(m_cubit.get(), &PublicFolderCubit::stateChanged, this, &PublicShareConsumerPage::render);
     render();

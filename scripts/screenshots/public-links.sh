@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# public-links.sh [build-dir]
+# Screenshots of the public-link pages under Xvfb into screenshots/out/, over the loopback
+# fake service: the share page's skeleton, gate (and gate after a refused password),
+# each status screen, a shared image, Markdown, archive and text file, and a shared
+# folder; the landing page in its six states (input, metadata, password refused,
+# progress, done, error).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/public_links_preview/korvane_public_links_preview"
+if [[ ! -x $preview ]]; then
+  echo "preview not built (it needs the tests' fake service): cmake --build $build --target korvane_public_links_preview" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+shot() { "$root/scripts/screenshot" "$out/$1.png" "${WAIT_SECONDS:-4}" "$preview" "${@:2}"; }
+for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive text folder \
+  landing landing-metadata landing-password landing-progress landing-done landing-error; do
+  shot "public-$scene" --theme light --scene "$scene"
+done
+shot public-image-dark --theme dark --scene image
+shot public-landing-metadata-dark --theme dark --scene landing-metadata
+ls -l "$out"/public-*.png

@@ -1,0 +1,290 @@
+// Shows the public-link pages over the loopback fake service, in the light or dark theme.
+// `--scene` picks what is shown:
+//   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
+//     image, markdown, archive, text, folder;
+//   landing page: landing, landing-metadata, landing-password, landing-progress,
+//     landing-done, landing-error.
+// `--token <t>` opens the share page of any link of the set instead (for walks).
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/theme/plain_text_policy.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
+#include "features/sharing/presentation/public_link_landing_page.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
+#include "l10n/app_l10n.h"
+#include "preview_support/preview_command_line.h"
+#include "support/fake_public_links.h"
+#include "support/fake_service.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QDir>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using korvane::test::FakePublicLinks;
+using korvane::test::FakeResponse;
+
+// A picture with some depth: sky, sea and a few boats.
+QByteArray previewPicture()
+{
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor(0xf6b26b));
+    sky.setColorAt(1, QColor(0xfde9c9));
+    painter.fillRect(QRect(0, 0, 1600, 600), sky);
+    QLinearGradient sea(0, 600, 0, 1000);
+    sea.setColorAt(0, QColor(0x2f6fb0));
+    sea.setColorAt(1, QColor(0x12365c));
+    painter.fillRect(QRect(0, 600, 1600, 400), sea);
+    painter.setBrush(QColor(0xfff3d6));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(1150, 470), 110, 110);
+    painter.setBrush(QColor(0x1d2b3a));
+    for (int i = 0; i < 4; ++i) {
+        const qreal x = 220 + i * 330;
+        painter.drawPolygon(QPolygonF({ QPointF(x, 700), QPointF(x + 160, 700), QPointF(x + 130, 740), QPointF(x + 30, 740) }));
+        painter.drawPolygon(QPolygonF({ QPointF(x + 80, 560), QPointF(x + 80, 695), QPointF(x + 150, 695) }));
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray previewZip()
+{
+    QByteArray buffer(1 << 20, '\0');
+    size_t used = 0;
+    struct archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_open_memory(writer, buffer.data(), size_t(buffer.size()), &used);
+    const QList<QPair<QString, int>> entries { { "docs/", 0 }, { "docs/Contrat signé.pdf", 184320 },
+        { "docs/annexes/plan-étage-2.png", 921600 }, { "README.txt", 2048 }, { "budget 2024.xlsx", 40960 },
+        { "photos/", 0 }, { "photos/IMG_0042.jpg", 3145728 }, { "Présentation client.pptx", 5242880 } };
+    for (const auto& [name, size] : entries) {
+        struct archive_entry* entry = archive_entry_new();
+        const QByteArray path = name.toUtf8();
+        archive_entry_set_pathname(entry, path.constData());
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        const QByteArray content(folder ? 0 : size, 'k');
+        archive_entry_set_size(entry, content.size());
+        archive_write_header(writer, entry);
+        if (!content.isEmpty())
+            archive_write_data(writer, content.constData(), size_t(content.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    buffer.truncate(qsizetype(used));
+    return buffer;
+}
+
+// The standard set, plus one link per kind of file and per step the service asks for.
+FakePublicLinks previewLinks()
+{
+    FakePublicLinks set = FakePublicLinks::standardLinks();
+    const QJsonObject base { { "type", "file" }, { "state", "ready" }, { "sharedBy", "Jeanne Martin" },
+        { "sharedAt", "2024-08-01T09:00:00Z" }, { "allowComment", true } };
+    FakePublicLinks::Link image;
+    image.metadata = base;
+    image.metadata.insert("name", "Vue du port.png");
+    image.metadata.insert("mimeType", "image/png");
+    image.content = previewPicture();
+    image.metadata.insert("sizeBytes", image.content.size());
+    image.comments = QJsonArray { QJsonObject { { "authorName", "Paul Durand" },
+                                      { "message", "Superbe lumière, on garde celle-ci pour la brochure." },
+                                      { "createdAt", "2024-08-03T10:00:00Z" } },
+        QJsonObject { { "authorName", "" }, { "message", "<b>Pas de HTML ici</b>" }, { "createdAt", "2024-08-04T16:20:00Z" } } };
+    set.links.insert("ImageLinkToken001", image);
+
+    FakePublicLinks::Link markdown;
+    markdown.metadata = base;
+    markdown.metadata.insert("name", "Compte rendu.md");
+    markdown.metadata.insert("mimeType", "text/markdown");
+    markdown.metadata.insert("allowComment", false);
+    markdown.content = QByteArray("# Compte rendu de la réunion\n\nPrésents : **Jeanne**, *Paul*, Léa.\n\n"
+                                  "## Décisions\n\n- Lancement du site le 2 septembre\n- Budget validé\n"
+                                  "- Revue des maquettes vendredi\n\n> Les liens restent inertes : [site](https://exemple.fr)\n\n"
+                                  "![image distante](https://exemple.fr/suivi.png)\n\n<b>Le HTML reste du texte.</b>\n");
+    markdown.metadata.insert("sizeBytes", markdown.content.size());
+    set.links.insert("MarkdownLinkTok01", markdown);
+
+    FakePublicLinks::Link zip;
+    zip.metadata = base;
+    zip.metadata.insert("name", "Dossier client.zip");
+    zip.metadata.insert("mimeType", "application/zip");
+    zip.metadata.insert("allowComment", false);
+    zip.content = previewZip();
+    zip.metadata.insert("sizeBytes", zip.content.size());
+    set.links.insert("ArchiveLinkToken1", zip);
+
+    FakePublicLinks::Link denied;
+    denied.metadata = QJsonObject { { "name", "prive.txt" }, { "state", "access_denied" } };
+    set.links.insert("DeniedLinkToken01", denied);
+    FakePublicLinks::Link otp;
+    otp.metadata = QJsonObject { { "name", "code.txt" }, { "state", "otp_required" } };
+    set.links.insert("OtpLinkToken00001", otp);
+
+    FakePublicLinks::Link big;
+    big.metadata = base;
+    big.metadata.insert("name", "Film de présentation.mp4");
+    big.metadata.insert("mimeType", "video/mp4");
+    big.metadata.insert("expiresAt", "2031-03-01T18:30:00Z");
+    big.content = QByteArray(6 * 1024 * 1024, 'v');
+    big.metadata.insert("sizeBytes", big.content.size());
+    set.links.insert("BigLinkToken00001", big);
+
+    FakePublicLinks::Link closed;
+    closed.metadata = base;
+    closed.metadata.insert("name", "Rapport annuel.pdf");
+    closed.metadata.insert("mimeType", "application/pdf");
+    closed.metadata.insert("disableDownload", true);
+    closed.metadata.insert("expiresAt", "2020-01-01T00:00:00Z");
+    set.links.insert("ClosedLinkToken01", closed);
+    return set;
+}
+
+void whenReady(QWidget* root, const QString& name, std::function<void(QWidget*)> then)
+{
+    auto* poll = new QTimer(root);
+    QObject::connect(poll, &QTimer::timeout, root, [root, name, poll, then] {
+        QWidget* widget = root->findChild<QWidget*>(name);
+        if (!widget || !widget->isVisible() || !widget->isEnabled())
+            return;
+        poll->deleteLater();
+        then(widget);
+    });
+    poll->start(50);
+}
+
+void typeInto(QWidget* field, const QString& text)
+{
+    if (auto* input = qobject_cast<korvane::AppTextField*>(field))
+        input->lineEdit()->setText(text);
+}
+
+void click(QWidget* button)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(button))
+        b->click();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // downloads go to a test documents folder
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
+        QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
+                       "text, folder, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "landing-error"),
+        QStringLiteral("image"), 1280);
+    const QCommandLineOption tokenOption(
+        QStringLiteral("token"), QStringLiteral("open the share page of this token"), QStringLiteral("token"));
+    commandLine.addOption(tokenOption);
+    commandLine.process(app);
+    korvane::PlainTextPolicy::install(app);
+    const QString scene = commandLine.scene();
+
+    korvane::test::FakeService service;
+    if (!service.start())
+        qFatal("the loopback service could not start");
+    FakePublicLinks links = previewLinks();
+    links.serve(service);
+    if (scene == QLatin1String("landing-progress"))
+        service.on("GET", "/api/v1/public/:token/content",
+            FakeResponse::raw(200, QByteArray(6 * 1024 * 1024, 'v'), "video/mp4").withChunks(64 * 1024, 80));
+    korvane::HttpClientOptions options;
+    options.baseUrl = service.baseUrl();
+    korvane::HttpClient client(options);
+    korvane::PublicConsumerRemoteDatasource datasource(client);
+    korvane::ManualClock clock(QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC));
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                               .filePath(QStringLiteral("korvane/public"));
+    const korvane::PublicPagesContext context { .datasource = &datasource,
+        .clock = &clock,
+        .save = [folder](QString name, korvane::PublicDownloadFill fill) {
+            return korvane::savePublicDownloadIn(folder, std::move(name), std::move(fill));
+        },
+        .go = [](const QString& path) { qInfo("navigate to %s", qPrintable(path)); },
+        .productWebsite = QUrl(QStringLiteral("https://korvane.example/")) };
+
+    QWidget window;
+    korvane::AppL10n::provide(&window, QStringLiteral("fr"));
+    window.setGeometry(0, 0, commandLine.width(), 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const QHash<QString, QString> shareScenes { { "skeleton", "" }, { "gate", FakePublicLinks::protectedToken },
+        { "gate-error", FakePublicLinks::protectedToken }, { "expired", FakePublicLinks::expiredToken },
+        { "invalid", FakePublicLinks::revokedToken }, { "denied", "DeniedLinkToken01" },
+        { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" }, { "markdown", "MarkdownLinkTok01" },
+        { "archive", "ArchiveLinkToken1" }, { "text", FakePublicLinks::fileToken },
+        { "folder", FakePublicLinks::folderToken } };
+    const QString token = commandLine.value(tokenOption);
+    if (!token.isEmpty() || shareScenes.contains(scene)) {
+        const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
+        auto* page = new korvane::PublicShareConsumerPage(context, shown, &window);
+        layout->addWidget(page);
+        if (scene == QLatin1String("gate-error")) {
+            whenReady(page, QStringLiteral("share-password"), [page](QWidget* field) {
+                typeInto(field, QStringLiteral("mauvais"));
+                whenReady(page, QStringLiteral("share-password-submit"), click);
+            });
+        }
+    } else {
+        auto* page = new korvane::PublicLinkLandingPage(context, &window);
+        layout->addWidget(page);
+        const auto openLink = [page](const QString& link, std::function<void(QWidget*)> then) {
+            whenReady(page, QStringLiteral("landing-link"), [page, link, then](QWidget* field) {
+                typeInto(field, link);
+                whenReady(page, QStringLiteral("landing-open"), [then](QWidget* open) {
+                    click(open);
+                    if (then)
+                        then(open);
+                });
+            });
+        };
+        const QString protectedLink = "https://partage.exemple.fr/p/" + FakePublicLinks::protectedToken;
+        if (scene == QLatin1String("landing-metadata")) {
+            openLink(QStringLiteral("https://partage.exemple.fr/share/BigLinkToken00001"), {});
+        } else if (scene == QLatin1String("landing-password")) {
+            openLink(protectedLink, [page](QWidget*) {
+                whenReady(page, QStringLiteral("landing-password"), [page](QWidget* field) {
+                    typeInto(field, QStringLiteral("mauvais"));
+                    whenReady(page, QStringLiteral("landing-password-submit"), click);
+                });
+            });
+        } else if (scene == QLatin1String("landing-progress") || scene == QLatin1String("landing-done")) {
+            openLink(QStringLiteral("BigLinkToken00001"),
+                [page](QWidget*) { whenReady(page, QStringLiteral("landing-download"), click); });
+        } else if (scene == QLatin1String("landing-error")) {
+            openLink(QStringLiteral("https://partage.exemple.fr/docs/bonjour"), {});
+        }
+    }
+    window.show();
+    return app.exec();
+}
