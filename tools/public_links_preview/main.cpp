@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QDir>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -196,7 +195,6 @@ void click(QWidget* button)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true); // downloads go to a test documents folder
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
                        "text, folder, landing, landing-metadata, landing-password, landing-progress, landing-done, "
@@ -222,8 +220,8 @@ int main(int argc, char** argv)
     korvane::HttpClient client(options);
     korvane::PublicConsumerRemoteDatasource datasource(client);
     korvane::ManualClock clock(QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC));
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                               .filePath(QStringLiteral("korvane/public"));
+    // Downloads stay in a folder of the preview's own, never in the user's documents.
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-preview/public"));
     const korvane::PublicPagesContext context { .datasource = &datasource,
         .clock = &clock,
         .save = [folder](QString name, korvane::PublicDownloadFill fill) {
