@@ -2,6 +2,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "features/sharing/application/public_consumer_cubit.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/public_comments_panel.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/public_file_viewer.h"
@@ -140,8 +141,11 @@ private Q_SLOTS:
             const auto* gate = page.findChild<SharePasswordGate*>();
             return gate && gate->isVisible() && page.cubit().as<PublicFolderPasswordRequired>()->failure;
         }));
-        QCOMPARE(page.cubit().as<PublicFolderPasswordRequired>()->failure->kind(), FailureKind::Network);
-        QVERIFY(!showsText(&page, QStringLiteral("Mot de passe incorrect")));
+        const Failure failure = *page.cubit().as<PublicFolderPasswordRequired>()->failure;
+        QCOMPARE(failure.kind(), FailureKind::Network);
+        const QString said = sharePasswordErrorText(failure, &page);
+        QVERIFY(!said.isEmpty() && said != QLatin1String("Mot de passe incorrect"));
+        QVERIFY(waitUntil([&] { return showsText(&page, said); }));
     }
 
     void statusTexts()
@@ -160,8 +164,8 @@ private Q_SLOTS:
         QVERIFY(fixture.start());
         PublicShareConsumerPage page(fixture.context(), FakePublicLinks::expiredToken);
         page.show();
-        QVERIFY(waitUntil([&] { return page.findChild<ShareUnavailableScreen*>() != nullptr; }));
-        QVERIFY(showsText(&page, QStringLiteral("Ce partage a expire")));
+        QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Ce partage a expire")); }));
+        QVERIFY(page.findChild<ShareUnavailableScreen*>());
     }
 
     void viewerHeightAndWebsite()
@@ -273,6 +277,67 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Vérification impossible. Réessayez.")); }));
         QCOMPARE(fixture.refreshCalls, 0);
         QCOMPARE(fixture.sessionEnds, 0);
+    }
+
+    // An expired link keeps its download button, disabled; a link whose owner turned
+    // downloads off shows the notice instead.
+    void theLandingPageOffersTheDownloadTheLinkAllows_data()
+    {
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("expired") << QJsonObject { { "expiresAt", "2020-01-01T00:00:00Z" } } << "disabled";
+        QTest::newRow("downloads off") << QJsonObject { { "disableDownload", true } } << "notice";
+        QTest::newRow("empty permissions") << QJsonObject { { "permissions", QJsonObject {} } } << "notice";
+        QTest::newRow("open") << QJsonObject { { "expiresAt", "2031-03-01T18:30:00Z" } } << "enabled";
+    }
+
+    void theLandingPageOffersTheDownloadTheLinkAllows()
+    {
+        QFETCH(QJsonObject, extra);
+        QFETCH(QString, expected);
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        QJsonObject& metadata = fixture.links.links[FakePublicLinks::fileToken].metadata;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            metadata.insert(it.key(), it.value());
+        PublicLinkLandingPage page(fixture.context());
+        page.show();
+        QTest::keyClicks(page.findChild<AppTextField*>(QStringLiteral("landing-link"))->lineEdit(), FakePublicLinks::fileToken);
+        page.findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+        QVERIFY(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("landing-metadata")); }));
+        const auto* button = page.findChild<AppButton*>(QStringLiteral("landing-download"));
+        const bool notice = page.findChild<QWidget*>(QStringLiteral("landing-download-disabled")) != nullptr;
+        const QString actual = notice ? QStringLiteral("notice")
+            : !button                 ? QStringLiteral("none")
+            : button->isEnabled()     ? QStringLiteral("enabled")
+                                      : QStringLiteral("disabled");
+        QCOMPARE(actual, expected);
+        if (expected == QLatin1String("disabled"))
+            QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Lien expire")); }));
+    }
+
+    void commentsPanelStates_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("failed") << 500 << "Commentaires indisponibles.";
+        QTest::newRow("empty") << 200 << "Aucun commentaire.";
+    }
+
+    void commentsPanelStates()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service.on("GET", "/api/v1/public/:token/comments",
+            status == 200 ? FakeResponse::data(QJsonArray {}) : FakeResponse::error(status, "panne"));
+        PublicCommentsPanel panel(*fixture.remote, FakePublicLinks::fileToken, std::nullopt, std::nullopt);
+        panel.show();
+        QSignalSpy settled(&panel, &PublicCommentsPanel::settled);
+        QVERIFY(settled.wait());
+        QVERIFY(waitUntil([&] { return showsText(&panel, shown); }));
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/comments").size(), 1);
     }
 
     void theLandingPageDownloadsWithProgress()
