@@ -129,10 +129,14 @@ void ImageViewer::mouseMoveEvent(QMouseEvent* event)
 
 void ImageViewer::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_fitted)
+    if (m_fitted) {
         zoomBy(2, event->position());
-    else
-        zoomBy(0, event->position()); // back to fitted
+        return;
+    }
+    m_scale = fitScale();
+    m_fitted = true;
+    clampOffset();
+    update();
 }
 
 } // namespace korvane

@@ -89,7 +89,7 @@ ShareElidedLabel::ShareElidedLabel(const QString& text, TextLevel level, TextTon
 
 QSize ShareElidedLabel::minimumSizeHint() const
 {
-    return { 0, fontMetrics().lineSpacing() * (m_lines > 1 ? 1 : 1) };
+    return { 0, fontMetrics().lineSpacing() };
 }
 
 void ShareElidedLabel::resizeEvent(QResizeEvent* event)
