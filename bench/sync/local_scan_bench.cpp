@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -52,16 +53,19 @@ QTemporaryDir& scanTree()
     return dir;
 }
 
-// One run of a program over the tree, from its start to its exit, output to a pipe.
+// One run of a program over the tree, from its start to its exit. `find` writes to
+// /dev/null, as from a shell; the scan's two counts come through a pipe.
 struct TimedRun {
     double seconds = 0;
     QByteArray output;
     bool ok = false;
 };
 
-TimedRun timedRun(const QString& program, const QStringList& arguments)
+TimedRun timedRun(const QString& program, const QStringList& arguments, bool keepOutput)
 {
     QProcess process;
+    if (!keepOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
@@ -73,6 +77,14 @@ TimedRun timedRun(const QString& program, const QStringList& arguments)
     return run;
 }
 
+// The scan's program; KORVANE_LOCAL_SCAN_HELPER names another build of it, to time an
+// earlier version against `find` in the same way.
+QString localScanHelper()
+{
+    const QString chosen = qEnvironmentVariable("KORVANE_LOCAL_SCAN_HELPER");
+    return chosen.isEmpty() ? QStringLiteral(KORVANE_LOCAL_SCAN_HELPER) : chosen;
+}
+
 double findSeconds = 0;
 double scanSeconds = 0;
 
@@ -81,12 +93,12 @@ double scanSeconds = 0;
 void BM_InitialScanAgainstFind(benchmark::State& state)
 {
     const QString root = scanTree().path();
-    const QString helper = QStringLiteral(KORVANE_LOCAL_SCAN_HELPER);
+    const QString helper = localScanHelper();
     const QStringList findArguments { root, QStringLiteral("-type"), QStringLiteral("f") };
     const QByteArray expected = QByteArray::number(kScanFolders * (kScanFilesPerFolder + 1)) + ' '
         + QByteArray::number(kScanFolders + 1) + '\n';
-    timedRun(QStringLiteral("find"), findArguments);
-    timedRun(helper, { root });
+    timedRun(QStringLiteral("find"), findArguments, false);
+    timedRun(helper, { root }, true);
     double find = 0;
     double scan = 0;
     qint64 round = 0;
@@ -94,11 +106,11 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
         TimedRun findRun;
         TimedRun scanRun;
         if (round++ % 2 == 0) {
-            findRun = timedRun(QStringLiteral("find"), findArguments);
-            scanRun = timedRun(helper, { root });
+            findRun = timedRun(QStringLiteral("find"), findArguments, false);
+            scanRun = timedRun(helper, { root }, true);
         } else {
-            scanRun = timedRun(helper, { root });
-            findRun = timedRun(QStringLiteral("find"), findArguments);
+            scanRun = timedRun(helper, { root }, true);
+            findRun = timedRun(QStringLiteral("find"), findArguments, false);
         }
         if (!findRun.ok || !scanRun.ok || scanRun.output != expected) {
             state.SkipWithError("the tree was not fully seen");
