@@ -474,8 +474,7 @@ QCoro::Task<bool> MirrorReconciliation::removeVanishedFolder(QString path)
     if (keptFiles.isEmpty()) {
         // Deepest first, so that each is empty when its turn comes; one that is not
         // holds something made meanwhile, which the look for unsent files sends.
-        std::sort(
-            folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         folders.append(path);
         for (const QString& folder : std::as_const(folders))
             QDir().rmdir(folder);

@@ -1,5 +1,6 @@
 #include "features/sync/data/inotify_directory_watcher.h"
 
+#include "features/sync/data/local_tree_listing.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/sync_log.h"
 
@@ -137,18 +138,16 @@ void InotifyDirectoryWatcher::watchTree(const QString& folder, bool reportConten
             folder, LocalTreeScanner::Detail::folders, [this](const LocalTreeEntry& entry) { addWatch(entry.path); });
         return;
     }
-    // Listed first, reported after: a slot may stop the watcher.
-    const std::vector<LocalTreeEntry> entries = LocalTreeScanner::list(folder, LocalTreeScanner::Detail::kinds);
-    for (const LocalTreeEntry& entry : entries) {
-        if (entry.isDirectory)
-            addWatch(entry.path);
-    }
+    // Each folder is watched before it is read, as in the first walk: a file made in it
+    // between the two would otherwise be neither listed nor reported. Listed first,
+    // reported after: a slot may stop the watcher.
+    LocalTreeListing listing(folder);
+    LocalTreeScanner::listTree(folder, listing, [this](const QString& below) { addWatch(below); });
     const int fd = m_fd;
-    for (const LocalTreeEntry& entry : entries) {
-        Q_EMIT changed(EventKind::added, entry.path, entry.isDirectory);
-        if (m_fd != fd)
-            return;
-    }
+    listing.visit([this, fd](const LocalTreeEntry& entry) {
+        if (m_fd == fd)
+            Q_EMIT changed(EventKind::added, entry.path, entry.isDirectory);
+    });
 }
 
 void InotifyDirectoryWatcher::dropWatchesUnder(const QString& folder)

@@ -62,6 +62,8 @@ void LocalTreeListing::addEntry(std::uint32_t folder, const char* name, bool isD
 
 void LocalTreeListing::visit(const LocalTreeScanner::Visitor& visitor) const
 {
+    if (m_folders.empty())
+        return;
     LocalTreeEntry found;
     QString folderPath = QFile::decodeName(m_folders.front());
     for (const Chunk& chunk : m_chunks) {

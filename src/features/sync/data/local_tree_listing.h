@@ -33,8 +33,6 @@ public:
     void addEntry(std::uint32_t folder, const char* name, bool isDirectory);
 
 private:
-    QString m_root;
-    std::vector<QByteArray> m_folders;
     struct Chunk {
         std::unique_ptr<char[]> bytes;
         std::size_t used = 0;
@@ -42,6 +40,8 @@ private:
     // Room for a record of size bytes at the end of the last chunk, a new chunk if needed.
     char* recordRoom(std::size_t size);
 
+    QString m_root;
+    std::vector<QByteArray> m_folders;
     // One record per entry in the order of the walk: a kind byte, the raw name and a zero
     // byte; where the folder changes, a marker and the new folder's index come first.
     // Records are written into chunks that are never moved nor copied, so that each page
