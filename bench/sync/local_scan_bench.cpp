@@ -1,7 +1,8 @@
-// The sync folder seen from the disk side. BM_InitialScan: what the mirror does to a
-// folder of 100,000 files in 1,000 folders when it starts (one inotify watch per
-// folder, then every entry listed, as the search for files moved offline lists it), against
-// `find` over the same tree in the same run; prints the ratio of rates (goal >= 0.5).
+// The sync folder seen from the disk side. BM_InitialScanAgainstFind: what the mirror
+// does to a folder of 100,000 files in 1,000 folders when it starts (every folder
+// watched, every entry listed, as the search for files moved offline lists it), run as
+// a process of its own against `find -type f` over the same tree, alternately in the
+// same run; prints the ratio of rates (goal >= 0.9).
 // BM_BurstOfCreations: 10,000 files created at once in a watched folder, timed until
 // every one is known to the watcher's consumer, through its events or the rescan that
 // a lost event triggers.
@@ -10,19 +11,20 @@
 #include "features/sync/data/local_tree_scanner.h"
 #include "support/run_task.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 using namespace korvane;
 
@@ -51,37 +53,78 @@ QTemporaryDir& scanTree()
     return dir;
 }
 
-void BM_FindOverTree(benchmark::State& state)
+// One run of a program over the tree, from its start to its exit. `find` writes to
+// /dev/null, as from a shell; the scan's two counts come through a pipe.
+struct TimedRun {
+    double seconds = 0;
+    QByteArray output;
+    bool ok = false;
+};
+
+TimedRun timedRun(const QString& program, const QStringList& arguments, bool keepOutput)
 {
-    const QString root = scanTree().path();
-    for (auto _ : state) {
-        QProcess find;
-        find.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        find.start(QStringLiteral("find"), { root });
-        if (!find.waitForFinished(600'000) || find.exitCode() != 0)
-            state.SkipWithError("find failed");
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["entries"] = kScanFolders * (kScanFilesPerFolder + 1);
+    QProcess process;
+    if (!keepOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(600'000);
+    TimedRun run;
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.output = process.readAllStandardOutput();
+    run.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
 }
 
-void BM_InitialScan(benchmark::State& state)
+// The scan's program; KORVANE_LOCAL_SCAN_HELPER names another build of it, to time an
+// earlier version against `find` in the same way.
+QString localScanHelper()
+{
+    const QString chosen = qEnvironmentVariable("KORVANE_LOCAL_SCAN_HELPER");
+    return chosen.isEmpty() ? QStringLiteral(KORVANE_LOCAL_SCAN_HELPER) : chosen;
+}
+
+double findSeconds = 0;
+double scanSeconds = 0;
+
+// Both sides are whole processes, one after the other in every iteration (in turn first),
+// so that both see the same machine and the same page cache.
+void BM_InitialScanAgainstFind(benchmark::State& state)
 {
     const QString root = scanTree().path();
+    const QString helper = localScanHelper();
+    const QStringList findArguments { root, QStringLiteral("-type"), QStringLiteral("f") };
+    const QByteArray expected = QByteArray::number(kScanFolders * (kScanFilesPerFolder + 1)) + ' '
+        + QByteArray::number(kScanFolders + 1) + '\n';
+    timedRun(QStringLiteral("find"), findArguments, false);
+    timedRun(helper, { root }, true);
+    double find = 0;
+    double scan = 0;
+    qint64 round = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        InotifyDirectoryWatcher watcher;
-        if (!watcher.watch(root))
-            state.SkipWithError("watch failed");
-        qint64 entries = 0;
-        LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&entries](const LocalTreeEntry&) { ++entries; });
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (entries != kScanFolders * (kScanFilesPerFolder + 1) || watcher.watchCount() != kScanFolders + 1)
+        TimedRun findRun;
+        TimedRun scanRun;
+        if (round++ % 2 == 0) {
+            findRun = timedRun(QStringLiteral("find"), findArguments, false);
+            scanRun = timedRun(helper, { root }, true);
+        } else {
+            scanRun = timedRun(helper, { root }, true);
+            findRun = timedRun(QStringLiteral("find"), findArguments, false);
+        }
+        if (!findRun.ok || !scanRun.ok || scanRun.output != expected) {
             state.SkipWithError("the tree was not fully seen");
+            break;
+        }
+        find += findRun.seconds;
+        scan += scanRun.seconds;
+        state.SetIterationTime(scanRun.seconds);
     }
+    findSeconds = find;
+    scanSeconds = scan;
+    state.counters["find_ms"] = round > 0 ? find * 1e3 / double(round) : 0;
+    state.counters["scan_ms"] = round > 0 ? scan * 1e3 / double(round) : 0;
+    state.counters["entries"] = kScanFolders * (kScanFilesPerFolder + 1);
 }
 
 void BM_BurstOfCreations(benchmark::State& state)
@@ -115,29 +158,8 @@ void BM_BurstOfCreations(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FindOverTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_InitialScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InitialScanAgainstFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BurstOfCreations)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class LocalScanReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& prefix) const
-    {
-        for (const auto& [name, value] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return value;
-        return 0;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
@@ -145,11 +167,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    LocalScanReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double scan = reporter.time("BM_InitialScan");
-    const double ratio = scan > 0 ? reporter.time("BM_FindOverTree") / scan : 0;
-    std::printf("\nRate of the initial scan / rate of find: %.2f (goal >= 0.5)\n", ratio);
+    benchmark::RunSpecifiedBenchmarks();
+    if (scanSeconds > 0)
+        std::printf("\nRate of the initial scan / rate of find, both whole processes: %.2f (goal >= 0.9)\n",
+            findSeconds / scanSeconds);
     benchmark::Shutdown();
     return 0;
 }

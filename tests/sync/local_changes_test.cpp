@@ -7,6 +7,7 @@
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/inotify_directory_watcher.h"
+#include "features/sync/data/local_tree_listing.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/mirror_reconciler.h"
 #include "support/run_task.h"
@@ -18,14 +19,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -183,6 +190,91 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(root + QStringLiteral("/A/B/later.txt")));
         QTRY_VERIFY(
             changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/A/B/later.txt"), false }));
+    }
+
+    // The walk that sets the watches lists the tree as the scanner does (links neither
+    // reported nor followed) and hands that listing over once.
+    void watchWalkListsTheTreeOnce()
+    {
+        const QString root = m_dir->path();
+        writeFile(root + QStringLiteral("/A/B/doc.txt"), "d");
+        writeFile(root + QStringLiteral("/A/x.txt"), "x");
+        writeFile(root + QStringLiteral("/été.txt"), "e");
+        QTemporaryDir outside;
+        writeFile(outside.filePath(QStringLiteral("dehors.txt")), "o");
+        QVERIFY(QFile::link(outside.path(), root + QStringLiteral("/Lien")));
+        QVERIFY(QFile::link(root + QStringLiteral("/A/x.txt"), root + QStringLiteral("/A/lien.txt")));
+
+        InotifyDirectoryWatcher watcher;
+        QVERIFY(watcher.watch(root));
+        QCOMPARE(watcher.watchCount(), 3);
+        std::optional<LocalTreeListing> listing = watcher.takeListing();
+        QVERIFY(listing);
+        QCOMPARE(listing->root(), root);
+        std::vector<LocalTreeEntry> listed;
+        listing->visit([&listed](const LocalTreeEntry& entry) { listed.push_back(entry); });
+        QCOMPARE(listed, LocalTreeScanner::list(root, LocalTreeScanner::Detail::kinds));
+        QStringList paths;
+        for (const LocalTreeEntry& entry : listed)
+            paths.append(entry.path.mid(root.size() + 1) + (entry.isDirectory ? QStringLiteral("/") : QString()));
+        paths.sort();
+        QCOMPARE(paths,
+            (QStringList { QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/doc.txt"),
+                QStringLiteral("A/x.txt"), QStringLiteral("été.txt") }));
+        QVERIFY(!watcher.takeListing());
+    }
+
+    // Folders made while the walk runs, at the top and inside folders not listed yet, are
+    // watched, and their files are known from the listing or from events, whichever way
+    // the walk and the creations interleave.
+    void folderMadeDuringTheWalkIsWatched()
+    {
+        const QString root = m_dir->path();
+        constexpr int folders = 200;
+        for (int folder = 0; folder < folders; ++folder) {
+            const QString path = root + QStringLiteral("/dossier %1").arg(folder);
+            QVERIFY(QDir().mkpath(path));
+            for (int file = 0; file < 40; ++file)
+                writeFile(path + QStringLiteral("/fichier %1.txt").arg(file), "x");
+        }
+        InotifyDirectoryWatcher watcher;
+        QSet<QString> known;
+        connect(&watcher, &DirectoryWatcher::changed, this,
+            [&known](DirectoryWatcher::EventKind kind, const QString& path, bool) {
+                if (kind == DirectoryWatcher::EventKind::added)
+                    known.insert(path);
+            });
+        QStringList made;
+        for (int i = 0; i < 20; ++i) {
+            const QString parent = i % 2 == 0 ? root : root + QStringLiteral("/dossier %1").arg(folders - 1 - i);
+            made.append(parent + QStringLiteral("/nouveau %1/sous").arg(i));
+        }
+        std::atomic<bool> go = false;
+        std::thread maker([&made, &go] {
+            while (!go)
+                std::this_thread::yield();
+            for (const QString& folder : std::as_const(made)) {
+                QDir().mkpath(folder);
+                QFile file(folder + QStringLiteral("/dedans.txt"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("d");
+            }
+        });
+        go = true;
+        const bool watching = watcher.watch(root);
+        maker.join();
+        QVERIFY(watching);
+        const std::optional<LocalTreeListing> listing = watcher.takeListing();
+        QVERIFY(listing);
+        listing->visit([&known](const LocalTreeEntry& entry) { known.insert(entry.path); });
+        for (const QString& folder : std::as_const(made))
+            QTRY_VERIFY2(known.contains(folder + QStringLiteral("/dedans.txt")), qPrintable(folder));
+
+        // Watched: a file written there now is reported.
+        for (const QString& folder : std::as_const(made))
+            writeFile(folder + QStringLiteral("/apres.txt"), "a");
+        for (const QString& folder : std::as_const(made))
+            QTRY_VERIFY2(known.contains(folder + QStringLiteral("/apres.txt")), qPrintable(folder));
     }
 
     // Folders beyond the watch limit are not silently skipped: a rescan is asked for.
@@ -1137,15 +1229,24 @@ private Q_SLOTS:
         QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:i/content")).size(), 0);
     }
 
-    // A file moved while the engine was off, unchanged, becomes a server move.
+    // A file moved while the engine was off, unchanged, becomes a server move, whether
+    // the search walks the folder or reads what the watcher listed when it started.
+    void offlineMoveBecomesServerMove_data()
+    {
+        QTest::addColumn<bool>("watching");
+        QTest::newRow("folder walked") << false;
+        QTest::newRow("watcher's listing") << true;
+    }
     void offlineMoveBecomesServerMove()
     {
+        QFETCH(bool, watching);
         m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
         m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
         QVERIFY(m_fx->startAndPull(*m_tree));
         runTask(m_fx->engine->stop());
         QVERIFY(QFile::rename(m_fx->local(QStringLiteral("a.txt")), m_fx->local(QStringLiteral("Docs/a.txt"))));
 
+        m_fx->watchLocalChanges = watching;
         m_fx->makeEngine();
         QVERIFY(m_fx->startAndPull(*m_tree));
         const QList<RecordedRequest> patches

@@ -37,6 +37,11 @@ MirrorReconciliation::MirrorReconciliation(Context context)
 QCoro::Task<int> MirrorReconciliation::journalPass()
 {
     const QString driveId = m_context.driveId;
+    // Taken even when no row needs it, so that it is not kept for a later pass: by then
+    // the mirror's own writes have changed the folder.
+    std::optional<LocalTreeListing> listing;
+    if (m_context.takeWatchListing)
+        listing = m_context.takeWatchListing();
     std::vector<LocalMirrorRow> rows;
     try {
         rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -47,7 +52,7 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     if (rows.empty())
         co_return 0;
     followMappedMoves(rows);
-    const int renames = co_await detectOfflineRenames(rows);
+    const int renames = co_await detectOfflineRenames(rows, std::move(listing));
     if (renames > 0) {
         try {
             rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -181,7 +186,8 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
     m_context.pipeline.handle(LocalChange { LocalChangeType::created, *aside, false });
 }
 
-QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
+QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
+    std::vector<LocalMirrorRow> rows, std::optional<LocalTreeListing> listing)
 {
     const QString root = m_context.syncRoot;
     if (root.isEmpty() || !QFileInfo(root).isDir())
@@ -190,7 +196,7 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     for (const LocalMirrorRow& row : rows)
         journalPaths.insert(row.localPath);
     QStringList candidates;
-    const bool listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
+    const LocalTreeScanner::Visitor consider = [&](const LocalTreeEntry& entry) {
         if (entry.isDirectory || journalPaths.contains(entry.path) || m_context.state.mapping.contains(entry.path))
             return;
         const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
@@ -198,7 +204,15 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
             || MirrorDownloader::isPartialName(m_context.rules.fileName(entry.path)))
             return;
         candidates.append(entry.path);
-    });
+    };
+    // A file listed then gone is passed over below, where every candidate is looked at
+    // again; one made since was reported by the watcher and is the pipeline's.
+    bool listed = true;
+    if (listing && m_context.rules.equals(listing->root(), root))
+        listing->visit(consider);
+    else
+        listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, consider);
+    listing.reset();
     if (!listed) {
         qCWarning(lcLocalSync) << "dossier de synchronisation illisible:" << root;
         co_return 0;

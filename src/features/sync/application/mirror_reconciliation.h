@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data_engine/table_types.h"
+#include "features/sync/data/local_tree_listing.h"
 
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvane {
@@ -46,6 +48,10 @@ public:
         // of its folders on its way: that change, not the journal pass, tells what the
         // user did there.
         std::function<bool(const QString&)> liveChangeAround;
+        // The sync folder as the watcher listed it while setting its watches, when no look
+        // has taken it yet: the search for files moved offline reads it instead of
+        // walking the folder again. What changed after that listing is the watcher's.
+        std::function<std::optional<LocalTreeListing>()> takeWatchListing;
     };
 
     explicit MirrorReconciliation(Context context);
@@ -62,7 +68,7 @@ private:
     // for the copy it finds current: such a row follows its item to the one mapped path
     // that has no row.
     void followMappedMoves(std::vector<LocalMirrorRow>& rows);
-    QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
+    QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows, std::optional<LocalTreeListing> listing);
     // Whether the candidate may stand for the row's item moved while nobody watched.
     bool mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const;
     // Moves the local version aside under a conflict name, so that neither the walk

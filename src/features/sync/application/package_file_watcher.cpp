@@ -77,6 +77,13 @@ void PackageFileWatcher::stop()
     m_path.reset();
 }
 
+std::optional<LocalTreeListing> PackageFileWatcher::takeListing()
+{
+    if (!m_watcher)
+        return std::nullopt;
+    return m_watcher->takeListing();
+}
+
 void PackageFileWatcher::onRawEvent(DirectoryWatcher::EventKind kind, const QString& path, bool isDirectory)
 {
     // The mirror's own partial downloads are renamed into place; only that rename

@@ -35,6 +35,8 @@ public:
     const std::optional<QString>& watchedPath() const { return m_path; }
     // Whether an event of the path is held back, waiting for the path to be quiet.
     bool hasPending(const QString& path) const { return m_pending.contains(path); }
+    // The tree as the watcher listed it when it set its watches, once (see DirectoryWatcher).
+    std::optional<LocalTreeListing> takeListing();
 
     // Editors' lock and temporary files, version-control and tool folders, system
     // litter: never synced.

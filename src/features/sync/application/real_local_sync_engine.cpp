@@ -383,6 +383,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .running = [this, sameDrive] { return sameDrive && m_running; },
         .saveMapping = [this] { saveMapping(); },
         .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
+        .takeWatchListing = [this] { return m_watcher.takeListing(); },
     });
     bool failed = false;
     try {

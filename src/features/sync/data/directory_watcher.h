@@ -1,7 +1,10 @@
 #pragma once
 
+#include "features/sync/data/local_tree_listing.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace korvane {
 
@@ -27,6 +30,10 @@ public:
     // False when the folder cannot be watched at all.
     virtual bool watch(const QString& root) = 0;
     virtual void unwatch() = 0;
+    // What the walk that set the watches listed below the root (the last such walk, after
+    // a lost event too), for a look at the tree that follows it: what changes after it is
+    // reported as events. Handed over once; none when the watcher lists nothing.
+    virtual std::optional<LocalTreeListing> takeListing() { return std::nullopt; }
 
 Q_SIGNALS:
     // isDirectory is the entry's kind as the system reported it (for a removal, what

@@ -1,5 +1,6 @@
 #include "features/sync/data/inotify_directory_watcher.h"
 
+#include "features/sync/data/local_tree_listing.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/sync_log.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvane {
 
@@ -53,7 +55,7 @@ bool InotifyDirectoryWatcher::watch(const QString& root)
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &InotifyDirectoryWatcher::readEvents);
-    watchTree(m_root, false);
+    watchWholeTree();
     return true;
 }
 
@@ -68,10 +70,19 @@ void InotifyDirectoryWatcher::unwatch()
     m_root.clear();
     m_movedAwayFolders.clear();
     m_limitReported = false;
+    m_listing.reset();
+}
+
+std::optional<LocalTreeListing> InotifyDirectoryWatcher::takeListing()
+{
+    return std::exchange(m_listing, std::nullopt);
 }
 
 bool InotifyDirectoryWatcher::addWatch(const QString& folder)
 {
+    // A slot of the limit's signal may have stopped the watcher in the middle of a walk.
+    if (m_fd < 0)
+        return false;
     if (m_watchByPath.contains(folder))
         return true;
     if (m_options.maxWatches > 0 && m_pathByWatch.size() >= m_options.maxWatches) {
@@ -106,6 +117,20 @@ void InotifyDirectoryWatcher::reportLimit()
     Q_EMIT rescanNeeded(Trouble::watchLimit);
 }
 
+void InotifyDirectoryWatcher::watchWholeTree()
+{
+    // Each folder is watched before its entries are read: what is made in it meanwhile
+    // is either in the listing or reported as an event, and a folder made in it is
+    // watched when its event is read. The listing spares the look that follows a second
+    // walk of the tree.
+    const int fd = m_fd;
+    LocalTreeListing listing(m_root);
+    const bool listed
+        = LocalTreeScanner::listTree(m_root, listing, [this](const QString& folder) { addWatch(folder); });
+    if (m_fd == fd)
+        m_listing = listed ? std::optional(std::move(listing)) : std::nullopt;
+}
+
 void InotifyDirectoryWatcher::watchTree(const QString& folder, bool reportContent)
 {
     if (!reportContent) {
@@ -113,18 +138,16 @@ void InotifyDirectoryWatcher::watchTree(const QString& folder, bool reportConten
             folder, LocalTreeScanner::Detail::folders, [this](const LocalTreeEntry& entry) { addWatch(entry.path); });
         return;
     }
-    // Listed first, reported after: a slot may stop the watcher.
-    const std::vector<LocalTreeEntry> entries = LocalTreeScanner::list(folder, LocalTreeScanner::Detail::kinds);
-    for (const LocalTreeEntry& entry : entries) {
-        if (entry.isDirectory)
-            addWatch(entry.path);
-    }
+    // Each folder is watched before it is read, as in the first walk: a file made in it
+    // between the two would otherwise be neither listed nor reported. Listed first,
+    // reported after: a slot may stop the watcher.
+    LocalTreeListing listing(folder);
+    LocalTreeScanner::listTree(folder, listing, [this](const QString& below) { addWatch(below); });
     const int fd = m_fd;
-    for (const LocalTreeEntry& entry : entries) {
-        Q_EMIT changed(EventKind::added, entry.path, entry.isDirectory);
-        if (m_fd != fd)
-            return;
-    }
+    listing.visit([this, fd](const LocalTreeEntry& entry) {
+        if (m_fd == fd)
+            Q_EMIT changed(EventKind::added, entry.path, entry.isDirectory);
+    });
 }
 
 void InotifyDirectoryWatcher::dropWatchesUnder(const QString& folder)
@@ -158,8 +181,9 @@ void InotifyDirectoryWatcher::readEvents()
             offset += ssize_t(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 qCWarning(lcLocalSync) << "file d'evenements debordee, nouvel examen du dossier:" << m_root;
-                // Folders made during the loss have no watch yet.
-                watchTree(m_root, false);
+                // Folders made during the loss have no watch yet; the rescan that follows
+                // takes the listing of the same walk.
+                watchWholeTree();
                 Q_EMIT rescanNeeded(Trouble::overflow);
                 continue;
             }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "features/sync/data/directory_watcher.h"
+#include "features/sync/data/local_tree_listing.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -28,11 +30,14 @@ public:
 
     bool watch(const QString& root) override;
     void unwatch() override;
+    std::optional<LocalTreeListing> takeListing() override;
 
     int watchCount() const { return int(m_pathByWatch.size()); }
 
 private:
     void readEvents();
+    // Watches every folder below the root and lists the tree in the same walk.
+    void watchWholeTree();
     // Watches folder and every folder below it; with reportContent, every entry found
     // below folder is reported as added (it appeared before its folder was watched).
     void watchTree(const QString& folder, bool reportContent);
@@ -50,6 +55,7 @@ private:
     // brought in from outside.
     QSet<quint32> m_movedAwayFolders;
     bool m_limitReported = false;
+    std::optional<LocalTreeListing> m_listing;
 };
 
 } // namespace korvane

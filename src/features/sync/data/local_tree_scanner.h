@@ -7,6 +7,8 @@
 
 namespace korvane {
 
+class LocalTreeListing;
+
 struct LocalTreeEntry {
     QString path;
     bool isDirectory = false;
@@ -32,11 +34,17 @@ public:
     };
     using Visitor = std::function<void(const LocalTreeEntry& entry)>;
     using LinkVisitor = std::function<void(const QString& path)>;
+    using FolderVisitor = std::function<void(const QString& folder)>;
 
     // Every entry below root (not root itself), a folder before its content. Answers
     // false when root cannot be read; unreadable folders below it are passed over.
     // Symbolic links met on the way go to skippedLink, when given.
     static bool scan(const QString& root, Detail detail, const Visitor& visit, const LinkVisitor& skippedLink = {});
+    // Every file and folder below root into a listing (kinds only, links left out),
+    // each folder below root shown to beforeListing before its entries are read: a
+    // watcher that watches it there misses nothing made in it while the walk goes on.
+    // Answers false when root cannot be read.
+    static bool listTree(const QString& root, LocalTreeListing& into, const FolderVisitor& beforeListing = {});
     static std::vector<LocalTreeEntry> list(const QString& root, Detail detail = Detail::stat);
     // Size and time of a regular file, absent for anything else.
     static std::optional<LocalTreeEntry> statFile(const QString& path);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/sync/data/local_tree_scanner.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace korvane {
+
+// The files and folders below a folder as one walk found them (kinds only, links left
+// out as the scanner leaves them out), held compactly: each folder's path once and the
+// raw names of the entries, a few MiB for 100,000 files. It lets the walk that watched
+// a tree also serve the look at its entries that follows, instead of a second walk.
+class LocalTreeListing {
+public:
+    explicit LocalTreeListing(QString root);
+
+    // The folder that was walked, as given to the walk.
+    const QString& root() const { return m_root; }
+    qint64 size() const { return m_size; }
+    // Every entry in the order of the walk, as LocalTreeScanner::scan visits them with
+    // Detail::kinds: a folder before its content, no size or time.
+    void visit(const LocalTreeScanner::Visitor& visitor) const;
+
+    // For the walk: a folder whose entries follow (the root first), then an entry of a
+    // folder added before.
+    std::uint32_t addFolder(const QByteArray& path);
+    void addEntry(std::uint32_t folder, const char* name, bool isDirectory);
+
+private:
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0;
+    };
+    // Room for a record of size bytes at the end of the last chunk, a new chunk if needed.
+    char* recordRoom(std::size_t size);
+
+    QString m_root;
+    std::vector<QByteArray> m_folders;
+    // One record per entry in the order of the walk: a kind byte, the raw name and a zero
+    // byte; where the folder changes, a marker and the new folder's index come first.
+    // Records are written into chunks that are never moved nor copied, so that each page
+    // of them is touched once, and none lies across two chunks.
+    std::vector<Chunk> m_chunks;
+    std::uint32_t m_recordsFolder = 0;
+    qint64 m_size = 0;
+};
+
+} // namespace korvane
