@@ -142,6 +142,46 @@ private Q_SLOTS:
             QCOMPARE(readFile(task.targetPath), content);
     }
 
+    // A body without a length ends where the connection closes, as an HTTP/1.0 server
+    // sends it; a chunked body cut before its last chunk is still a cut connection.
+    void aBodyEndingAtTheCloseIsWholeOnlyWithoutLengthOrChunks_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        const QByteArray content = patternBytes(3 * 1024 * 1024 + 17, 4);
+        const FakeResponse whole = FakeResponse::raw(200, content, "application/octet-stream");
+        QTest::newRow("no length, ends at close")
+            << whole.withChunks(64 * 1024).endingAtClose() << QStringLiteral("done") << 0LL << QString()
+            << QList<qint64> {};
+        QTest::newRow("chunked, cut before the last chunk")
+            << whole.chunked(64 * 1024).resetAfter(1024 * 1024) << QStringLiteral("failed") << 4LL
+            << QStringLiteral("Erreur réseau (0).") << QList<qint64> { 400, 800, 1600 };
+    }
+
+    void aBodyEndingAtTheCloseIsWholeOnlyWithoutLengthOrChunks()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, state);
+        const QByteArray content = patternBytes(3 * 1024 * 1024 + 17, 4);
+        f->service.on("GET", DownloadFixture::kContentRoute, answer);
+        f->addItem(QStringLiteral("item-5"), QStringLiteral("ancien.bin"), sha256Hex(content));
+
+        const QString taskId = f->download(QStringLiteral("item-5"), QStringLiteral("ancien.bin"));
+
+        const DownloadTaskRow task = f->task(taskId);
+        compareOutcome(task);
+        if (state == QStringLiteral("done")) {
+            QCOMPARE(readFile(task.targetPath), content);
+            QCOMPARE(runTask(f->manager->cachedPath(QStringLiteral("item-5"), sha256Hex(content))),
+                std::optional<QString>(task.targetPath));
+        } else {
+            QCOMPARE(QDir(f->cacheFolder()).entryList({ QStringLiteral("*__ancien.bin") }, QDir::Files), QStringList());
+        }
+    }
+
     // The check reads the hash the local tree holds once the transfer is over.
     void contentHashMismatchFailsWithoutLeavingPartialData()
     {

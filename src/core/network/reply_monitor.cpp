@@ -198,6 +198,10 @@ bool ReplyMonitor::beginDelivery(int status)
         }
     }
     m_delivering = true;
+    // Every byte is read as it arrives from here on, so the reply may stop reading from
+    // the connection while its buffer is full: a server faster than the sink would
+    // otherwise pile the body up in memory.
+    m_reply->setReadBufferSize(kDeliveryBufferBytes);
     return true;
 }
 

@@ -72,6 +72,7 @@ public:
 
 private:
     enum class Phase { Connecting, Sending, Receiving };
+    static constexpr qint64 kDeliveryBufferBytes = qint64(4) << 20;
 
     void abortWith(AbortReason reason);
     void enter(Phase phase);
