@@ -3,6 +3,7 @@
 #include "core/network/request_options.h"
 #include "core/network/tls_pinning_config.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -73,6 +74,11 @@ public:
 private:
     enum class Phase { Connecting, Sending, Receiving };
     static constexpr qint64 kDeliveryBufferBytes = qint64(4) << 20;
+    // A body going to a file or a sink is taken from the reply in pieces of this size,
+    // or what came within kLongestHold, rather than one piece per network read: each
+    // piece costs the sink a call and the reply a message to its network thread.
+    static constexpr qint64 kDeliveryBatchBytes = qint64(1) << 20;
+    static constexpr std::chrono::milliseconds kLongestHold { 50 };
 
     void abortWith(AbortReason reason);
     void enter(Phase phase);
@@ -83,6 +89,7 @@ private:
     void onMetaData();
     bool beginDelivery(int status);
     void onReadyRead();
+    void deliverAvailable();
     bool deliver(const QByteArray& bytes);
     void checkBodySize(qint64 bytes);
     void watchRate(bool bodyMoving);
@@ -93,6 +100,8 @@ private:
     RequestOptions m_options;
     MonitorSettings m_settings;
     QTimer m_timer;
+    std::chrono::milliseconds m_timerLimit { 0 };
+    QElapsedTimer m_sinceActivity;
     QTimer m_deadline;
     // The rate floor: bytes moved (both ways), and their count at each tick of the last
     // window, a tick being a quarter of it.
@@ -107,6 +116,9 @@ private:
     AbortReason m_reason = AbortReason::None;
     QUrl m_currentUrl;
     bool m_delivering = false;
+    bool m_batching = false;
+    bool m_inDelivery = false;
+    QTimer m_hold;
     bool m_sinkFailed = false;
     // The final answer's Content-Length, when its body can be held to it.
     std::optional<qint64> m_announcedLength;
