@@ -4,6 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -180,6 +186,65 @@ private Q_SLOTS:
         } else {
             QCOMPARE(QDir(f->cacheFolder()).entryList({ QStringLiteral("*__ancien.bin") }, QDir::Files), QStringList());
         }
+    }
+
+    // A server that ends a body without a length by its TLS close, then waits for the
+    // client's own close before closing the connection (as `openssl s_server -WWW`
+    // does), never lets the reply see its end: a body of the item's size and hash is
+    // whole; one that is not stays a failure.
+    void aBodyEndedByTheServersTlsCloseIsWholeWhenItsHashSaysSo_data()
+    {
+        QTest::addColumn<QString>("contentHash");
+        QTest::addColumn<QString>("state");
+        const QByteArray content = patternBytes(2 * 1024 * 1024 + 5, 7);
+        QTest::newRow("the item's hash") << sha256Hex(content).toUpper() << QStringLiteral("done");
+        QTest::newRow("another hash") << sha256Hex("autre") << QStringLiteral("failed");
+    }
+
+    void aBodyEndedByTheServersTlsCloseIsWholeWhenItsHashSaysSo()
+    {
+        QFETCH(QString, contentHash);
+        QFETCH(QString, state);
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl is not installed");
+        const QByteArray content = patternBytes(2 * 1024 * 1024 + 5, 7);
+        QTemporaryDir serverDir;
+        const QString root = serverDir.filePath(QStringLiteral("www"));
+        const QString itemPath = root + QStringLiteral("/api/v1/drives/d1/items/item-6/content");
+        const QSslConfiguration server = FakeService::serverSslConfiguration();
+        const QString certificate = serverDir.filePath(QStringLiteral("server.pem"));
+        const QString key = serverDir.filePath(QStringLiteral("server.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(itemPath).path()));
+        QVERIFY(writeFile(itemPath, content));
+        QVERIFY(writeFile(certificate, server.localCertificate().toPem()));
+        QVERIFY(writeFile(key, server.privateKey().toPem()));
+        QProcess process;
+        process.setWorkingDirectory(root);
+        process.start(openssl,
+            { QStringLiteral("s_server"), QStringLiteral("-WWW"), QStringLiteral("-accept"),
+                QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), certificate, QStringLiteral("-key"), key });
+        QByteArray said;
+        static const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
+        QVERIFY(waitUntil([&] {
+            said += process.readAllStandardOutput();
+            return accept.match(QString::fromLatin1(said)).hasMatch();
+        }));
+        const QUrl baseUrl(QStringLiteral("https://127.0.0.1:") + accept.match(QString::fromLatin1(said)).captured(1));
+        f = std::make_unique<DownloadFixture>();
+        // The body that is not the item's is only ended by the receive time-out.
+        f->receiveTimeout = std::chrono::milliseconds(1000);
+        QVERIFY(f->start(baseUrl));
+        f->addItem(QStringLiteral("item-6"), QStringLiteral("www.bin"), contentHash);
+
+        const QString taskId = f->download(QStringLiteral("item-6"), QStringLiteral("www.bin"), content.size());
+
+        const DownloadTaskRow task = f->task(taskId);
+        QCOMPARE(task.state, state);
+        if (state == QStringLiteral("done"))
+            QCOMPARE(readFile(task.targetPath), content);
+        process.kill();
+        process.waitForFinished();
     }
 
     // The check reads the hash the local tree holds once the transfer is over.
