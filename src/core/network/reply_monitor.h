@@ -73,11 +73,13 @@ public:
 
 private:
     enum class Phase { Connecting, Sending, Receiving };
-    static constexpr qint64 kDeliveryBufferBytes = qint64(4) << 20;
+    // Small enough to stay in the processor's cache between the network thread and the
+    // sink: 16 MiB halved the throughput, 4 MiB gave nothing over this.
+    static constexpr qint64 kDeliveryBufferBytes = qint64(512) << 10;
     // A body going to a file or a sink is taken from the reply in pieces of this size,
     // or what came within kLongestHold, rather than one piece per network read: each
     // piece costs the sink a call and the reply a message to its network thread.
-    static constexpr qint64 kDeliveryBatchBytes = qint64(1) << 20;
+    static constexpr qint64 kDeliveryBatchBytes = qint64(256) << 10;
     static constexpr std::chrono::milliseconds kLongestHold { 50 };
 
     void abortWith(AbortReason reason);
