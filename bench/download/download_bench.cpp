@@ -161,8 +161,8 @@ Bench& bench()
         b->server.setStandardErrorFile(logPath, QIODevice::Append);
         b->server.start(opensslProgram,
             { QStringLiteral("s_server"), endsAtClose ? QStringLiteral("-WWW") : QStringLiteral("-HTTP"),
-                QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0"),
-                QStringLiteral("-cert"), b->certificatePath, QStringLiteral("-key"), keyPath });
+                QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), b->certificatePath,
+                QStringLiteral("-key"), keyPath });
         b->baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(waitForListeningPort(logPath, b->server)));
         benchInstance = std::move(b);
     }

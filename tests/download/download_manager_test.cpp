@@ -159,9 +159,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("waits");
         const QByteArray content = patternBytes(3 * 1024 * 1024 + 17, 4);
         const FakeResponse whole = FakeResponse::raw(200, content, "application/octet-stream");
-        QTest::newRow("no length, ends at close")
-            << whole.withChunks(64 * 1024).endingAtClose() << QStringLiteral("done") << 0LL << QString()
-            << QList<qint64> {};
+        QTest::newRow("no length, ends at close") << whole.withChunks(64 * 1024).endingAtClose()
+                                                  << QStringLiteral("done") << 0LL << QString() << QList<qint64> {};
         QTest::newRow("chunked, cut before the last chunk")
             << whole.chunked(64 * 1024).resetAfter(1024 * 1024) << QStringLiteral("failed") << 4LL
             << QStringLiteral("Erreur réseau (0).") << QList<qint64> { 400, 800, 1600 };

@@ -614,8 +614,7 @@ private:
             m_closeAfter = true;
 
         const QByteArray version = response.bodyEndsAtClose ? "HTTP/1.0 " : "HTTP/1.1 ";
-        QByteArray head
-            = version + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        QByteArray head = version + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto& header : response.headers)
             head += header.first + ": " + header.second + "\r\n";
         const bool noBody = m_isHead || response.status == 204 || response.status == 304;

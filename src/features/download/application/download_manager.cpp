@@ -376,8 +376,7 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
         std::optional<DownloadStreamResponse> acceptedHead;
         std::optional<DownloadStreamResponse>* keepHead = &acceptedHead;
         DownloadRemoteDatasource::HeadHandler onHead
-            = [self, alive, taking, keepHead, itemId, partialPath, requestedTotal](
-                  const DownloadStreamResponse& head) {
+            = [self, alive, taking, keepHead, itemId, partialPath, requestedTotal](const DownloadStreamResponse& head) {
                   if (!alive || !taking->acceptHead(head))
                       return false;
                   *keepHead = head;
