@@ -1,143 +1,211 @@
-// The download manager fetching a 1 GiB file from the loopback HTTPS fake service
-// (served from a thread of its own, streamed from disk) against curl fetching the same
-// URL into a file, alternately in the same run. The manager's run includes everything
-// a download does: the queue rows, the partial file, the SHA-256 check against the
-// item's content hash and the move into the cache. Prints the throughput ratio and
-// how much the resident memory grew during the manager's downloads.
+// The download manager fetching a 1 GiB file over loopback HTTPS against curl fetching
+// the same file from the same server into a file, alternately in the same run. The
+// server is `openssl s_server`, started here with a self-signed certificate made for
+// the run, so that neither side waits on a server slower than itself. The manager's run
+// includes everything a download does: the queue rows, the partial file, the SHA-256
+// check against the item's content hash and the move into the cache. Prints both
+// throughputs, their ratio and how much the resident memory grew during the manager's
+// downloads.
+//
+// By default the server sends each file as a complete answer with its Content-Length
+// (`-HTTP`); with --ends-at-close it sends an HTTP/1.0 head without a length and ends
+// the body by closing the connection (`-WWW`).
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "features/download/application/backoff_delay.h"
 #include "features/download/application/download_manager.h"
 #include "features/transfer_policy/domain/token_bucket.h"
-#include "support/fake_content.h"
-#include "support/fake_service.h"
 #include "support/memory_probe.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 
 using namespace korvane;
 
 namespace {
 
 constexpr qint64 kFileSize = qint64(1) << 30;
-const QByteArray kEtag = "\"bench-v1\"";
 
 struct Totals {
     double curlSeconds = 0;
     double managerSeconds = 0;
+    double curlCpuSeconds = 0;
+    double managerCpuSeconds = 0;
     int curlRuns = 0;
     int managerRuns = 0;
     qint64 rssGrowthKib = 0;
 };
 Totals totals;
 QString curlProgram;
+QString opensslProgram;
 
-// A file of pseudo-random blocks; gives its SHA-256 in hexadecimal.
-QString writeContent(const QString& path)
+// User and system time of this process (RUSAGE_SELF) or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+bool endsAtClose = false;
+
+void runOrDie(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("%s failed", qPrintable(program));
+}
+
+// The served file: the body alone, or (for -HTTP) the whole answer. Gives the body's
+// SHA-256 in hexadecimal.
+QString writeServedFile(const QString& path)
 {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    bench::writeContent(path, kFileSize, [context](const QByteArray& block) {
+    const QString bodyPath = endsAtClose ? path : path + QStringLiteral(".body");
+    bench::writeContent(bodyPath, kFileSize, [context](const QByteArray& block) {
         EVP_DigestUpdate(context, block.constData(), size_t(block.size()));
     });
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context, digest, &length);
     EVP_MD_CTX_free(context);
+    if (!endsAtClose) {
+        QFile body(bodyPath);
+        QFile answer(path);
+        if (!body.open(QIODevice::ReadOnly) || !answer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        answer.write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(kFileSize) + "\r\nETag: \"bench-v1\"\r\n\r\n");
+        while (!body.atEnd())
+            answer.write(body.read(8 * 1024 * 1024));
+        body.remove();
+    }
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
 
-// The fake service on a thread of its own, as a real server would be.
-class ServiceThread : public QThread {
-public:
-    explicit ServiceThread(QString contentPath)
-        : m_contentPath(std::move(contentPath))
-    {
-    }
-    quint16 port() const { return m_port.load(); }
-
-protected:
-    void run() override
-    {
-        test::FakeService service(test::FakeService::Tls);
-        if (!service.start())
-            qFatal("the fake service could not start");
-        const QString path = m_contentPath;
-        service.on(
-            "GET", QStringLiteral("/api/v1/drives/:d/items/:i/content"), [path](const test::RecordedRequest& request) {
-                return test::fileContentAnswer(request, path, kFileSize, kEtag);
-            });
-        m_port.store(service.port());
-        exec();
-    }
-
-private:
-    QString m_contentPath;
-    std::atomic<quint16> m_port { 0 };
-};
-
 struct Bench {
     QTemporaryDir dir;
-    QString contentPath;
+    QString webRoot;
+    QString servedPath;
     QString certificatePath;
     QString hash;
-    std::unique_ptr<ServiceThread> server;
+    QProcess server;
     QUrl baseUrl;
+    QSslConfiguration trust;
 };
 
 std::unique_ptr<Bench> benchInstance;
+
+quint16 waitForListeningPort(const QString& logPath, QProcess& server)
+{
+    static const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
+    for (int tries = 0; tries < 1000; ++tries) {
+        QFile log(logPath);
+        if (log.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch match = accept.match(QString::fromLatin1(log.readAll()));
+            if (match.hasMatch())
+                return quint16(match.captured(1).toUInt());
+        }
+        if (server.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(10);
+    }
+    qFatal("openssl s_server did not start");
+}
 
 Bench& bench()
 {
     if (!benchInstance) {
         auto b = std::make_unique<Bench>();
-        b->contentPath = b->dir.filePath(QStringLiteral("content.bin"));
-        b->hash = writeContent(b->contentPath);
-        b->certificatePath = b->dir.filePath(QStringLiteral("service.pem"));
+        b->webRoot = b->dir.filePath(QStringLiteral("www"));
+        QDir().mkpath(b->webRoot);
+        b->servedPath = b->dir.filePath(QStringLiteral("served.bin"));
+        b->hash = writeServedFile(b->servedPath);
+        b->certificatePath = b->dir.filePath(QStringLiteral("server.pem"));
+        const QString keyPath = b->dir.filePath(QStringLiteral("server.key"));
+        runOrDie(opensslProgram,
+            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                keyPath, QStringLiteral("-out"), b->certificatePath });
         QFile pem(b->certificatePath);
-        pem.open(QIODevice::WriteOnly);
-        pem.write(test::FakeService::certificate().toPem());
-        pem.close();
-        b->server = std::make_unique<ServiceThread>(b->contentPath);
-        b->server->start();
-        while (b->server->port() == 0)
-            QThread::msleep(5);
-        b->baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(b->server->port()));
+        pem.open(QIODevice::ReadOnly);
+        b->trust = QSslConfiguration::defaultConfiguration();
+        b->trust.addCaCertificate(QSslCertificate(pem.readAll(), QSsl::Pem));
+
+        const QString logPath = b->dir.filePath(QStringLiteral("s_server.log"));
+        b->server.setWorkingDirectory(b->webRoot);
+        b->server.setStandardOutputFile(logPath);
+        b->server.setStandardErrorFile(logPath, QIODevice::Append);
+        b->server.start(opensslProgram,
+            { QStringLiteral("s_server"), endsAtClose ? QStringLiteral("-WWW") : QStringLiteral("-HTTP"),
+                QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), b->certificatePath,
+                QStringLiteral("-key"), keyPath });
+        b->baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(waitForListeningPort(logPath, b->server)));
         benchInstance = std::move(b);
     }
     return *benchInstance;
 }
 
-// Stops the service and removes the 1 GiB file with its folder.
+// Stops the server and removes the 1 GiB file with its folder.
 void tearDownBench()
 {
     if (!benchInstance)
         return;
-    benchInstance->server->quit();
-    benchInstance->server->wait();
+    benchInstance->server.kill();
+    benchInstance->server.waitForFinished();
     benchInstance.reset();
+}
+
+// The server serves files below its folder by the request's path: each item's content
+// URL leads to the one served file.
+QString contentPath(const QString& itemId)
+{
+    return QStringLiteral("/api/v1/drives/d1/items/%1/content").arg(itemId);
+}
+
+void serveAs(const QString& itemId)
+{
+    const QString link = bench().webRoot + contentPath(itemId);
+    QDir().mkpath(QFileInfo(link).path());
+    QFile::remove(link);
+    if (!QFile::link(bench().servedPath, link))
+        qFatal("cannot link %s", qPrintable(link));
 }
 
 double curlOnce(const QString& target)
 {
-    const QString url = bench().baseUrl.toString() + QStringLiteral("/api/v1/drives/d1/items/curl/content");
+    serveAs(QStringLiteral("curl"));
+    const QString url = bench().baseUrl.toString() + contentPath(QStringLiteral("curl"));
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     const int code = QProcess::execute(curlProgram,
         { QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("--cacert"), bench().certificatePath,
             QStringLiteral("-o"), target, url });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.curlCpuSeconds += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     if (code != 0 || QFile(target).size() != kFileSize)
         qFatal("curl failed (%d)", code);
     QFile::remove(target);
@@ -152,7 +220,7 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
     TokenBucket bucket;
     HttpClientOptions options;
     options.baseUrl = b.baseUrl;
-    options.sslConfiguration = test::FakeService::clientSslConfiguration();
+    options.sslConfiguration = b.trust;
     HttpClient client(options);
     AppDatabase database(b.dir.filePath(QStringLiteral("korvane_files.sqlite")));
     const QString cache = b.dir.filePath(QStringLiteral("download_cache"));
@@ -166,6 +234,7 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         ++totals.curlRuns;
 
         const QString itemId = QStringLiteral("item-%1").arg(++run);
+        serveAs(itemId);
         DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = itemId,
             .driveId = QStringLiteral("d1"),
             .name = QStringLiteral("big.bin"),
@@ -176,6 +245,7 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         test::runTask(database.upsertItem(std::move(item)));
         const qint64 rssBefore = bench::statusKib("VmRSS:");
         bench::resetPeakResident();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
         const QString taskId = test::runTask(manager.enqueue(DownloadRequest { .driveId = QStringLiteral("d1"),
             .itemId = itemId,
@@ -183,6 +253,7 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .totalBytes = kFileSize }));
         test::runTask(manager.drain(), 600'000);
         const double managerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        totals.managerCpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         totals.rssGrowthKib = std::max(totals.rssGrowthKib, bench::statusKib("VmHWM:") - rssBefore);
         const std::optional<QString> cached = test::runTask(manager.cachedPath(itemId, b.hash));
         if (!cached || QFile(*cached).size() != kFileSize)
@@ -208,9 +279,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     curlProgram = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curlProgram.isEmpty()) {
-        std::printf("curl is not installed: nothing to compare with\n");
+    opensslProgram = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (curlProgram.isEmpty() || opensslProgram.isEmpty()) {
+        std::printf("curl and openssl are needed: one serves, the other is the baseline\n");
         return 1;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ends-at-close") == 0)
+            endsAtClose = true;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -218,8 +294,11 @@ int main(int argc, char** argv)
     tearDownBench();
     const double curlRate = totals.curlRuns * (kFileSize / 1048576.0) / std::max(1e-9, totals.curlSeconds);
     const double managerRate = totals.managerRuns * (kFileSize / 1048576.0) / std::max(1e-9, totals.managerSeconds);
-    std::printf("1 GiB over loopback HTTPS: curl %.0f MiB/s, manager %.0f MiB/s, throughput_ratio %.2f, "
-                "peak rss growth during a download %.1f MiB\n",
-        curlRate, managerRate, managerRate / curlRate, double(totals.rssGrowthKib) / 1024.0);
+    std::printf("1 GiB over loopback HTTPS from openssl s_server (%s): curl %.0f MiB/s, manager %.0f MiB/s, "
+                "throughput_ratio %.2f, peak rss growth during a download %.1f MiB; CPU per GiB: curl %.2f s, "
+                "manager %.2f s\n",
+        endsAtClose ? "body ends at close" : "with Content-Length", curlRate, managerRate, managerRate / curlRate,
+        double(totals.rssGrowthKib) / 1024.0, totals.curlCpuSeconds / std::max(1, totals.curlRuns),
+        totals.managerCpuSeconds / std::max(1, totals.managerRuns));
     return 0;
 }

@@ -6,14 +6,15 @@
 
 namespace korvane::test {
 
-bool DownloadFixture::start()
+bool DownloadFixture::start(const QUrl& baseUrl)
 {
     if (!dir.isValid() || !service.start())
         return false;
     HttpClientOptions options;
-    options.baseUrl = service.baseUrl();
+    options.baseUrl = baseUrl.isEmpty() ? service.baseUrl() : baseUrl;
     options.sslConfiguration = FakeService::clientSslConfiguration();
     options.contentRateFloor = contentRateFloor;
+    options.receiveTimeout = receiveTimeout;
     client = std::make_unique<HttpClient>(options);
     database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("korvane_files.sqlite")));
     tasks = std::make_unique<DownloadTaskStore>(*database, clock);

@@ -55,8 +55,10 @@ struct DownloadFixture {
     std::vector<DownloadProgress> events;
     // The client's floor on the rate of content, set before start().
     TransferRateFloor contentRateFloor = HttpClientOptions {}.contentRateFloor;
+    std::chrono::milliseconds receiveTimeout = HttpClientOptions {}.receiveTimeout;
 
-    bool start();
+    // The client asks baseUrl when given, else the fake service.
+    bool start(const QUrl& baseUrl = {});
     QString cacheFolder() const { return dir.filePath(QStringLiteral("download_cache")); }
     // Serves `content` with the entity tag for every item.
     void serve(const QByteArray& content, const QByteArray& etag);

@@ -4,6 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -140,6 +146,104 @@ private Q_SLOTS:
             return;
         if (thenTheFile)
             QCOMPARE(readFile(task.targetPath), content);
+    }
+
+    // A body without a length ends where the connection closes, as an HTTP/1.0 server
+    // sends it; a chunked body cut before its last chunk is still a cut connection.
+    void aBodyEndingAtTheCloseIsWholeOnlyWithoutLengthOrChunks_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        const QByteArray content = patternBytes(3 * 1024 * 1024 + 17, 4);
+        const FakeResponse whole = FakeResponse::raw(200, content, "application/octet-stream");
+        QTest::newRow("no length, ends at close") << whole.withChunks(64 * 1024).endingAtClose()
+                                                  << QStringLiteral("done") << 0LL << QString() << QList<qint64> {};
+        QTest::newRow("chunked, cut before the last chunk")
+            << whole.chunked(64 * 1024).resetAfter(1024 * 1024) << QStringLiteral("failed") << 4LL
+            << QStringLiteral("Erreur réseau (0).") << QList<qint64> { 400, 800, 1600 };
+    }
+
+    void aBodyEndingAtTheCloseIsWholeOnlyWithoutLengthOrChunks()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, state);
+        const QByteArray content = patternBytes(3 * 1024 * 1024 + 17, 4);
+        f->service.on("GET", DownloadFixture::kContentRoute, answer);
+        f->addItem(QStringLiteral("item-5"), QStringLiteral("ancien.bin"), sha256Hex(content));
+
+        const QString taskId = f->download(QStringLiteral("item-5"), QStringLiteral("ancien.bin"));
+
+        const DownloadTaskRow task = f->task(taskId);
+        compareOutcome(task);
+        if (state == QStringLiteral("done")) {
+            QCOMPARE(readFile(task.targetPath), content);
+            QCOMPARE(runTask(f->manager->cachedPath(QStringLiteral("item-5"), sha256Hex(content))),
+                std::optional<QString>(task.targetPath));
+        } else {
+            QCOMPARE(QDir(f->cacheFolder()).entryList({ QStringLiteral("*__ancien.bin") }, QDir::Files), QStringList());
+        }
+    }
+
+    // A server that ends a body without a length by its TLS close, then waits for the
+    // client's own close before closing the connection (as `openssl s_server -WWW`
+    // does), never lets the reply see its end: a body of the item's size and hash is
+    // whole; one that is not stays a failure.
+    void aBodyEndedByTheServersTlsCloseIsWholeWhenItsHashSaysSo_data()
+    {
+        QTest::addColumn<QString>("contentHash");
+        QTest::addColumn<QString>("state");
+        const QByteArray content = patternBytes(2 * 1024 * 1024 + 5, 7);
+        QTest::newRow("the item's hash") << sha256Hex(content).toUpper() << QStringLiteral("done");
+        QTest::newRow("another hash") << sha256Hex("autre") << QStringLiteral("failed");
+    }
+
+    void aBodyEndedByTheServersTlsCloseIsWholeWhenItsHashSaysSo()
+    {
+        QFETCH(QString, contentHash);
+        QFETCH(QString, state);
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl is not installed");
+        const QByteArray content = patternBytes(2 * 1024 * 1024 + 5, 7);
+        QTemporaryDir serverDir;
+        const QString root = serverDir.filePath(QStringLiteral("www"));
+        const QString itemPath = root + QStringLiteral("/api/v1/drives/d1/items/item-6/content");
+        const QSslConfiguration server = FakeService::serverSslConfiguration();
+        const QString certificate = serverDir.filePath(QStringLiteral("server.pem"));
+        const QString key = serverDir.filePath(QStringLiteral("server.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(itemPath).path()));
+        QVERIFY(writeFile(itemPath, content));
+        QVERIFY(writeFile(certificate, server.localCertificate().toPem()));
+        QVERIFY(writeFile(key, server.privateKey().toPem()));
+        QProcess process;
+        process.setWorkingDirectory(root);
+        process.start(openssl,
+            { QStringLiteral("s_server"), QStringLiteral("-WWW"), QStringLiteral("-accept"),
+                QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), certificate, QStringLiteral("-key"), key });
+        QByteArray said;
+        static const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
+        QVERIFY(waitUntil([&] {
+            said += process.readAllStandardOutput();
+            return accept.match(QString::fromLatin1(said)).hasMatch();
+        }));
+        const QUrl baseUrl(QStringLiteral("https://127.0.0.1:") + accept.match(QString::fromLatin1(said)).captured(1));
+        f = std::make_unique<DownloadFixture>();
+        // The body that is not the item's is only ended by the receive time-out.
+        f->receiveTimeout = std::chrono::milliseconds(1000);
+        QVERIFY(f->start(baseUrl));
+        f->addItem(QStringLiteral("item-6"), QStringLiteral("www.bin"), contentHash);
+
+        const QString taskId = f->download(QStringLiteral("item-6"), QStringLiteral("www.bin"), content.size());
+
+        const DownloadTaskRow task = f->task(taskId);
+        QCOMPARE(task.state, state);
+        if (state == QStringLiteral("done"))
+            QCOMPARE(readFile(task.targetPath), content);
+        process.kill();
+        process.waitForFinished();
     }
 
     // The check reads the hash the local tree holds once the transfer is over.

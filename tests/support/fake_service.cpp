@@ -351,6 +351,15 @@ FakeResponse FakeResponse::closingConnection() const
     return copy;
 }
 
+FakeResponse FakeResponse::endingAtClose() const
+{
+    FakeResponse copy = *this;
+    copy.bodyEndsAtClose = true;
+    copy.closeConnection = true;
+    copy.useChunkedEncoding = false;
+    return copy;
+}
+
 // ---- Routes -------------------------------------------------------------------------------
 
 struct FakeService::Route {
@@ -604,11 +613,17 @@ private:
         if (response.closeConnection)
             m_closeAfter = true;
 
-        QByteArray head
-            = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        const QByteArray version = response.bodyEndsAtClose ? "HTTP/1.0 " : "HTTP/1.1 ";
+        QByteArray head = version + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto& header : response.headers)
             head += header.first + ": " + header.second + "\r\n";
         const bool noBody = m_isHead || response.status == 204 || response.status == 304;
+        if (response.bodyEndsAtClose) {
+            // Neither a length nor a connection header: the close alone ends the body.
+            m_socket->write(head + "\r\n");
+            deliverNext();
+            return;
+        }
         if (response.isEventStream) {
             head += "Content-Type: text/event-stream\r\nCache-Control: no-cache\r\nTransfer-Encoding: chunked\r\n";
         } else if (response.useChunkedEncoding && !noBody) {

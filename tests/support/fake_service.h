@@ -39,7 +39,9 @@ class QTcpServer;
 // withChunks(size, intervalMs) streams the body in pieces, chunked() uses
 // Transfer-Encoding: chunked, resetAfter(n) closes the socket after n body bytes,
 // holdAfter(n) stops after n body bytes until releaseHeld(), closingConnection() answers
-// with "Connection: close". FakeResponse::dropConnection() closes without any answer.
+// with "Connection: close", endingAtClose() answers as HTTP/1.0 without Content-Length, the
+// body ending where the connection closes. FakeResponse::dropConnection() closes without
+// any answer.
 //
 // Server-sent events: a route answering FakeResponse::eventStream() keeps its connection
 // open; the test then pushes events:
@@ -86,6 +88,7 @@ struct FakeResponse {
     std::optional<qint64> resetAfterBytes;
     std::optional<qint64> holdAfterBytes;
     bool closeConnection = false;
+    bool bodyEndsAtClose = false;
     bool isEventStream = false;
     bool dropWithoutAnswer = false;
     // A body read from a file as the socket drains, for contents too large to hold.
@@ -119,6 +122,7 @@ struct FakeResponse {
     FakeResponse resetAfter(qint64 bodyBytes) const;
     FakeResponse holdAfter(qint64 bodyBytes) const;
     FakeResponse closingConnection() const;
+    FakeResponse endingAtClose() const;
 };
 
 class FakeService : public QObject {

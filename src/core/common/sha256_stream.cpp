@@ -64,4 +64,14 @@ QByteArray Sha256Stream::finishHex()
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
+QByteArray Sha256Stream::peekHex() const
+{
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), m_context) != 1 || EVP_DigestFinal_ex(copy.get(), digest, &length) != 1)
+        throw std::runtime_error("SHA-256 en echec");
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
 } // namespace korvane

@@ -23,6 +23,8 @@ public:
 
     void update(const void* data, std::size_t size);
     QByteArray finishHex();
+    // The digest of what was handed so far, leaving the stream open for more.
+    QByteArray peekHex() const;
 
 private:
     void restart();

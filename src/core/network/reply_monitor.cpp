@@ -34,6 +34,9 @@ ReplyMonitor::ReplyMonitor(QNetworkReply* reply, const RequestOptions& options, 
     m_rateTick.setInterval(
         std::max(std::chrono::milliseconds(1), m_settings.minimumRate.window / kRateTicksPerWindow));
     connect(&m_rateTick, &QTimer::timeout, this, &ReplyMonitor::onRateTick);
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(kLongestHold);
+    connect(&m_hold, &QTimer::timeout, this, &ReplyMonitor::deliverAvailable);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyMonitor::onEncrypted);
     connect(reply, &QNetworkReply::redirected, this, &ReplyMonitor::onRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyMonitor::onMetaData);
@@ -73,6 +76,12 @@ void ReplyMonitor::abortWith(AbortReason reason)
 {
     if (m_reason != AbortReason::None || m_reply->isFinished())
         return;
+    // What arrived is handed over before the abort drops the reply's buffer: a
+    // resumed transfer continues after it.
+    if (reason != AbortReason::SinkFailed)
+        deliverAvailable();
+    if (m_reason != AbortReason::None || m_reply->isFinished())
+        return;
     m_reason = reason;
     m_timer.stop();
     m_deadline.stop();
@@ -102,14 +111,26 @@ void ReplyMonitor::restartTimer()
         limit = m_settings.receiveTimeout;
         break;
     }
-    if (limit.count() > 0)
-        m_timer.start(limit);
-    else
+    if (limit.count() <= 0) {
         m_timer.stop();
+        return;
+    }
+    // Activity comes with every network read: it is noted here, and the timer re-armed
+    // for what is left when it fires, rather than restarted each time.
+    m_sinceActivity.start();
+    if (!m_timer.isActive() || limit != m_timerLimit) {
+        m_timerLimit = limit;
+        m_timer.start(limit);
+    }
 }
 
 void ReplyMonitor::onTimeout()
 {
+    const std::chrono::milliseconds idle(m_sinceActivity.elapsed());
+    if (idle < m_timerLimit) {
+        m_timer.start(m_timerLimit - idle);
+        return;
+    }
     switch (m_phase) {
     case Phase::Connecting:
         abortWith(AbortReason::ConnectTimeout);
@@ -198,16 +219,36 @@ bool ReplyMonitor::beginDelivery(int status)
         }
     }
     m_delivering = true;
+    m_batching = m_options.responseSink || m_file;
+    // Every byte is read as it arrives from here on, so the reply may stop reading from
+    // the connection while its buffer is full: a server faster than the sink would
+    // otherwise pile the body up in memory.
+    m_reply->setReadBufferSize(kDeliveryBufferBytes);
     return true;
 }
 
 void ReplyMonitor::onReadyRead()
 {
     enter(Phase::Receiving);
-    if (m_delivering)
-        deliver(m_reply->readAll());
-    else
+    if (!m_delivering) {
         checkBodySize(m_reply->bytesAvailable());
+        return;
+    }
+    if (!m_batching || m_reply->bytesAvailable() >= kDeliveryBatchBytes)
+        deliverAvailable();
+    else if (!m_hold.isActive())
+        m_hold.start();
+}
+
+void ReplyMonitor::deliverAvailable()
+{
+    m_hold.stop();
+    // A sink may end the transfer from inside its write; the rest is not handed twice.
+    if (!m_delivering || m_sinkFailed || m_inDelivery)
+        return;
+    m_inDelivery = true;
+    deliver(m_reply->readAll());
+    m_inDelivery = false;
 }
 
 void ReplyMonitor::checkBodySize(qint64 bytes)
@@ -279,8 +320,11 @@ bool ReplyMonitor::finishDelivery(bool success)
     m_timer.stop();
     m_deadline.stop();
     m_rateTick.stop();
-    if (m_delivering && success && !m_sinkFailed)
-        deliver(m_reply->readAll());
+    // After an abort the reply holds nothing more; after a cut it holds what arrived
+    // before the cut, which a resumed transfer continues after.
+    if (success || m_reason == AbortReason::None)
+        deliverAvailable();
+    m_hold.stop();
     const qint64 received = m_delivering ? m_deliveredBytes : m_reply->bytesAvailable();
     m_cutShort = success && !m_sinkFailed && m_announcedLength && received < *m_announcedLength;
     if (m_file) {

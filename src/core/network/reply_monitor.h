@@ -3,6 +3,7 @@
 #include "core/network/request_options.h"
 #include "core/network/tls_pinning_config.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -72,6 +73,14 @@ public:
 
 private:
     enum class Phase { Connecting, Sending, Receiving };
+    // Small enough to stay in the processor's cache between the network thread and the
+    // sink: 16 MiB halved the throughput, 4 MiB gave nothing over this.
+    static constexpr qint64 kDeliveryBufferBytes = qint64(512) << 10;
+    // A body going to a file or a sink is taken from the reply in pieces of this size,
+    // or what came within kLongestHold, rather than one piece per network read: each
+    // piece costs the sink a call and the reply a message to its network thread.
+    static constexpr qint64 kDeliveryBatchBytes = qint64(256) << 10;
+    static constexpr std::chrono::milliseconds kLongestHold { 50 };
 
     void abortWith(AbortReason reason);
     void enter(Phase phase);
@@ -82,6 +91,7 @@ private:
     void onMetaData();
     bool beginDelivery(int status);
     void onReadyRead();
+    void deliverAvailable();
     bool deliver(const QByteArray& bytes);
     void checkBodySize(qint64 bytes);
     void watchRate(bool bodyMoving);
@@ -92,6 +102,8 @@ private:
     RequestOptions m_options;
     MonitorSettings m_settings;
     QTimer m_timer;
+    std::chrono::milliseconds m_timerLimit { 0 };
+    QElapsedTimer m_sinceActivity;
     QTimer m_deadline;
     // The rate floor: bytes moved (both ways), and their count at each tick of the last
     // window, a tick being a quarter of it.
@@ -106,6 +118,9 @@ private:
     AbortReason m_reason = AbortReason::None;
     QUrl m_currentUrl;
     bool m_delivering = false;
+    bool m_batching = false;
+    bool m_inDelivery = false;
+    QTimer m_hold;
     bool m_sinkFailed = false;
     // The final answer's Content-Length, when its body can be held to it.
     std::optional<qint64> m_announcedLength;

@@ -287,7 +287,10 @@ QCoro::Task<> DownloadManager::attemptDownload(DownloadTaskRow task)
     const ResumePoint resume = co_await resumePointFor(task.itemId, paths.partialPath);
     if (!alive)
         co_return;
-    const TransferResult transferred = co_await transfer(task, paths, resume);
+    const ExpectedContent expected = co_await expectedContent(task.itemId, task.totalBytes);
+    if (!alive)
+        co_return;
+    const TransferResult transferred = co_await transfer(task, paths, resume, expected);
     if (!alive)
         co_return;
 
@@ -296,7 +299,8 @@ QCoro::Task<> DownloadManager::attemptDownload(DownloadTaskRow task)
         co_await forgetPartial(task.itemId, paths.partialPath);
         throw DownloadFileError("le fichier recu n'a pas la taille annoncee");
     }
-    const std::optional<QString> checkedHash = co_await verifyContentHash(task.itemId, paths.partialPath);
+    const std::optional<QString> checkedHash
+        = co_await verifyContentHash(task.itemId, paths.partialPath, transferred.fileSha256);
     if (!alive)
         co_return;
 
@@ -334,8 +338,19 @@ QCoro::Task<DownloadManager::ResumePoint> DownloadManager::resumePointFor(QStrin
     co_return ResumePoint {};
 }
 
+QCoro::Task<DownloadManager::ExpectedContent> DownloadManager::expectedContent(QString itemId, qint64 requestedSize)
+{
+    const std::optional<DriveItemRow> item = co_await m_database.findItem(itemId);
+    if (!item || !item->contentHash || item->contentHash->isEmpty())
+        co_return std::nullopt;
+    const qint64 size = item->sizeBytes > 0 ? item->sizeBytes : requestedSize;
+    if (size <= 0)
+        co_return std::nullopt;
+    co_return PartialFileSink::ExpectedContent { *item->contentHash, size };
+}
+
 QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
-    DownloadTaskRow task, CachePaths paths, ResumePoint resume)
+    DownloadTaskRow task, CachePaths paths, ResumePoint resume, ExpectedContent expected)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     for (;;) {
@@ -350,14 +365,21 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
                 if (alive)
                     storeProgress(taskId, itemId, length, false);
             });
+        const CancelToken cancel;
+        // A body that ends at its close, whole, ends the transfer here.
+        if (expected)
+            sink.recognizeWholeBody(*expected, [token = cancel]() mutable { token.cancel(); });
         PartialFileSink* taking = &sink;
         DownloadManager* self = this;
         const QString partialPath = paths.partialPath;
         const qint64 requestedTotal = task.totalBytes;
+        std::optional<DownloadStreamResponse> acceptedHead;
+        std::optional<DownloadStreamResponse>* keepHead = &acceptedHead;
         DownloadRemoteDatasource::HeadHandler onHead
-            = [self, alive, taking, itemId, partialPath, requestedTotal](const DownloadStreamResponse& head) {
+            = [self, alive, taking, keepHead, itemId, partialPath, requestedTotal](const DownloadStreamResponse& head) {
                   if (!alive || !taking->acceptHead(head))
                       return false;
+                  *keepHead = head;
                   // Stored before the body flows: a crash mid-transfer leaves the partial
                   // file with the version it belongs to.
                   DownloadSessionsLocalCompanion session
@@ -371,7 +393,6 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
                   fireAndForget(self->m_tasks.upsertSession(std::move(session)), QStringLiteral("session de reprise"));
                   return true;
               };
-        const CancelToken cancel;
         m_running = cancel;
         std::exception_ptr error;
         std::optional<DownloadStreamResponse> head;
@@ -385,6 +406,10 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
         sink.finish();
         if (!alive)
             co_return TransferResult {};
+        if (error && sink.wholeBodyRecognized() && !sink.fileError()) {
+            error = nullptr;
+            head = acceptedHead;
+        }
         m_running.reset();
         if (sink.accepted())
             storeProgress(task.id, task.itemId, sink.length(), true);
@@ -405,23 +430,27 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
             throw DownloadProtocolError("reponse partielle a une demande du fichier entier");
         if (error)
             std::rethrow_exception(error);
-        co_return TransferResult { head->etag, sink.placement().expectedSize };
+        co_return TransferResult { head->etag, sink.placement().expectedSize, sink.fileSha256() };
     }
 }
 
-QCoro::Task<std::optional<QString>> DownloadManager::verifyContentHash(QString itemId, QString partialPath)
+QCoro::Task<std::optional<QString>> DownloadManager::verifyContentHash(
+    QString itemId, QString partialPath, std::optional<QString> fileSha256)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const std::optional<DriveItemRow> item = co_await m_database.findItem(itemId);
     if (!alive || !item || !item->contentHash || item->contentHash->isEmpty())
         co_return std::nullopt;
     const QString expected = *item->contentHash;
-    const FileDigest digest = co_await m_hasher->sha256(partialPath);
-    if (!alive)
-        co_return std::nullopt;
-    if (!digest.sha256)
-        throw DownloadFileError("Lecture impossible du fichier telecharge: " + digest.error.toStdString());
-    const QString computed = *digest.sha256;
+    if (!fileSha256) {
+        const FileDigest digest = co_await m_hasher->sha256(partialPath);
+        if (!alive)
+            co_return std::nullopt;
+        if (!digest.sha256)
+            throw DownloadFileError("Lecture impossible du fichier telecharge: " + digest.error.toStdString());
+        fileSha256 = digest.sha256;
+    }
+    const QString computed = *fileSha256;
     if (!FileHasher::sameSha256(computed, expected)) {
         co_await forgetPartial(itemId, partialPath);
         throw DownloadStateError(

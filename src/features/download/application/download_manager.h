@@ -6,6 +6,7 @@
 #include "data_engine/download_request.h"
 #include "data_engine/download_task_store.h"
 #include "data_engine/table_types.h"
+#include "features/download/application/partial_file_sink.h"
 #include "features/download/data/download_remote_datasource.h"
 #include "features/download/domain/download_task.h"
 
@@ -97,7 +98,12 @@ private:
     struct TransferResult {
         std::optional<QString> etag;
         std::optional<qint64> expectedSize;
+        // The SHA-256 of the partial file, taken as it was written; none when part of
+        // the file came from an earlier transfer.
+        std::optional<QString> fileSha256;
     };
+    // What the local tree says the item's content is, when it says.
+    using ExpectedContent = std::optional<PartialFileSink::ExpectedContent>;
 
     QCoro::Task<> drainLoop();
     QCoro::Task<> runTask(DownloadTaskRow task);
@@ -106,9 +112,13 @@ private:
     QCoro::Task<bool> endIfCanceled(QString taskId);
     QCoro::Task<> attemptDownload(DownloadTaskRow task);
     QCoro::Task<ResumePoint> resumePointFor(QString itemId, QString partialPath);
-    QCoro::Task<TransferResult> transfer(DownloadTaskRow task, CachePaths paths, ResumePoint resume);
-    // The content hash the file was checked against; none when the tree gives none.
-    QCoro::Task<std::optional<QString>> verifyContentHash(QString itemId, QString partialPath);
+    QCoro::Task<ExpectedContent> expectedContent(QString itemId, qint64 requestedSize);
+    QCoro::Task<TransferResult> transfer(
+        DownloadTaskRow task, CachePaths paths, ResumePoint resume, ExpectedContent expected);
+    // The content hash the file was checked against; none when the tree gives none. The
+    // file is read again only when its hash was not taken as it was written.
+    QCoro::Task<std::optional<QString>> verifyContentHash(
+        QString itemId, QString partialPath, std::optional<QString> fileSha256);
     QCoro::Task<> forgetPartial(QString itemId, QString partialPath);
     QCoro::Task<> setState(QString taskId, DownloadState state);
     void storeProgress(const QString& taskId, const QString& itemId, qint64 bytes, bool force);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/common/sha256_stream.h"
 #include "features/download/domain/body_placement.h"
 #include "features/transfer_policy/domain/throttle.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -16,22 +20,43 @@ struct DownloadStreamResponse;
 
 // Takes the body of one content answer into the partial file of a download, through the
 // transfer throttle: appended when the answer continues the file, else written from
-// byte 0. Every chunk reaches the disk (unbuffered) before it is counted, so the file is
-// never shorter than what was reported.
+// byte 0. Chunks are gathered and written in batches (one write per kWriteBatch bytes
+// rather than one per network read, or after kLongestGather); a byte is counted once it is in the file, and
+// finish() writes what is gathered whatever the outcome, so the file is never shorter
+// than what was reported and a cut transfer keeps every byte that arrived. A body
+// written from byte 0 is hashed as it arrives, so the file needs no second read to be
+// checked.
 class PartialFileSink : public QIODevice {
     Q_OBJECT
 public:
+    static constexpr qint64 kWriteBatch = qint64(1) << 20;
+    // A slow body is written at least this often, so its progress still shows.
+    static constexpr std::chrono::milliseconds kLongestGather { 200 };
+
+    // The content the item should have, when the local tree knows it.
+    struct ExpectedContent {
+        QString sha256;
+        qint64 size = 0;
+    };
+
     // offset: bytes of the partial file that may be continued (0: none); partialTag:
     // the strong entity tag they belong to. onStored sees the file's length after
-    // each chunk.
+    // each write.
     PartialFileSink(QString partialPath, qint64 offset, std::optional<QString> partialTag, TokenBucket& bucket,
         std::function<void(qint64 length)> onStored, QObject* parent = nullptr);
     ~PartialFileSink() override;
 
+    // A body that ends only where its connection closes (no length, not chunked) may
+    // never see that close through the client: a server that waits for the client's
+    // own TLS close keeps it open. When the body written from byte 0 reaches the
+    // expected size with the expected hash, it is the whole content: onWhole is called
+    // (once), and the caller ends the transfer.
+    void recognizeWholeBody(ExpectedContent expected, std::function<void()> onWhole);
+
     // Decides from the head where the body goes and opens the file for it; false when
     // the body is not to be taken (see placement()) or the file cannot be opened.
     bool acceptHead(const DownloadStreamResponse& head);
-    // Closes the file; what was written stays.
+    // Writes what is gathered and closes the file; what was written stays.
     void finish();
 
     const BodyPlacement& placement() const { return m_placement; }
@@ -40,6 +65,12 @@ public:
     qint64 length() const { return m_length; }
     // Why writing failed, if it did.
     const std::optional<QString>& fileError() const { return m_fileError; }
+    // After finish(): the SHA-256 (lower-case hexadecimal) of the whole partial file when
+    // every byte of it came through this sink; none after an append, whose earlier bytes
+    // it never saw, or a failed write.
+    std::optional<QString> fileSha256();
+    // The body ended without its close, recognised by its size and hash.
+    bool wholeBodyRecognized() const { return m_wholeRecognized; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -47,15 +78,28 @@ protected:
 
 private:
     bool store(const QByteArray& chunk);
+    bool writeGathered();
+    bool writeOut(const char* data, qint64 size);
+    void checkWholeBody();
 
     QFile m_file;
     qint64 m_length;
+    qint64 m_received = 0; // body bytes taken, gathered ones included
     std::optional<QString> m_partialTag;
     std::function<void(qint64)> m_onStored;
     ChunkHandler m_chunks;
     BodyPlacement m_placement;
     std::optional<QString> m_fileError;
     bool m_finished = false;
+    QByteArray m_gathered;
+    QTimer m_gatherTimer;
+    Sha256Stream m_digest;
+    bool m_hashing = false;
+    std::optional<QString> m_fileDigest;
+    std::optional<ExpectedContent> m_expected;
+    std::function<void()> m_onWhole;
+    bool m_endsAtClose = false;
+    bool m_wholeRecognized = false;
 };
 
 } // namespace korvane

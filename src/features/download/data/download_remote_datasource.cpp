@@ -33,6 +33,10 @@ DownloadStreamResponse streamHead(int status, const QHash<QString, QStringList>&
             head.contentLength = value;
     }
     head.contentRange = firstHeader(headers, QStringLiteral("content-range"));
+    for (const QString& coding : headers.value(QStringLiteral("transfer-encoding"))) {
+        if (coding.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
+            head.chunked = true;
+    }
     return head;
 }
 

@@ -11,6 +11,7 @@ struct DownloadStreamResponse {
     std::optional<QString> etag; // first trimmed non-empty "etag"
     std::optional<qint64> contentLength; // "content-length" when it is a number
     std::optional<QString> contentRange; // "content-range" as sent
+    bool chunked = false; // "transfer-encoding" names chunked
 };
 
 } // namespace korvane
