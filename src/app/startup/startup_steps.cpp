@@ -123,10 +123,6 @@ private:
     SettledScreen m_screenSettled;
 };
 
-// A window that never paints (covered, on a display that never exposes it) must not
-// keep the deferred work waiting for ever.
-constexpr std::chrono::seconds kLongestWaitForFirstFrame { 3 };
-
 } // namespace
 
 QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context)
@@ -368,7 +364,9 @@ void openDeferredStartAfterFirstFrame(StartupContext* context)
         };
     }
     new FirstFrameGateOpener(window, gate, std::move(screenSettled));
-    QTimer::singleShot(kLongestWaitForFirstFrame, gate, &DeferredStartGate::open);
+    // A window that never paints (on a display that never exposes it) must not keep the
+    // deferred work waiting for ever.
+    QTimer::singleShot(context->longestWaitForFirstFrame, gate, &DeferredStartGate::open);
 }
 
 } // namespace korvane::startup
