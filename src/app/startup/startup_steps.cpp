@@ -87,7 +87,7 @@ bool canShowWindows()
 }
 
 // Opens the gate once a widget of the window's settled screen has painted, after that
-// paint pass, then goes. Owned by the gate, so it never outlives it.
+// paint pass. Owned by the gate, and gone once the gate opens, whatever opened it.
 class FirstFrameGateOpener final : public QObject {
 public:
     using SettledScreen = std::function<bool(const QWidget& painted)>;
@@ -99,6 +99,10 @@ public:
         , m_screenSettled(std::move(screenSettled))
     {
         QCoreApplication::instance()->installEventFilter(this);
+        connect(gate, &DeferredStartGate::opened, this, [this] {
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        });
     }
 
 protected:
@@ -112,7 +116,6 @@ protected:
             // they queued in turn run before the deferred work starts.
             DeferredStartGate* gate = m_gate;
             QTimer::singleShot(0, gate, [gate] { QTimer::singleShot(0, gate, &DeferredStartGate::open); });
-            deleteLater();
         }
         return QObject::eventFilter(watched, event);
     }
