@@ -1,12 +1,18 @@
-// Start-up to the first painted frame and resident memory of korvane_app (showing the
-// misconfigured-build screen) against a minimal Qt Widgets window, launched alternately
-// in the same run. Both print "first-paint" once their first frame is painted.
+// Start-up to the sign-in screen of korvane_app (a fresh profile) painted, against a
+// minimal Qt Widgets main window with a table painted, launched alternately in the same
+// run. Resident memory and the shared objects mapped are read at that moment; the
+// application's first paint of all (a splash, when there is one) is given for context.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -14,30 +20,68 @@ namespace {
 
 struct Launch {
     double secondsToFirstPaint = 0;
+    // To the paint of the screen awaited: the sign-in screen for the application (its
+    // first paint may be the splash shown while the session is looked for).
+    double secondsToScreen = 0;
     double residentMiB = 0;
+    double peakMiB = 0;
+    QSet<QString> sharedObjects;
 };
 
-double residentMiB(qint64 pid)
+double statusMiB(const QByteArray& status, const char* field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
 
-Launch launch(const QString& program)
+QByteArray procFile(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Distinct files mapped whose name holds ".so" (versioned names included).
+QSet<QString> mappedSharedObjects(const QByteArray& maps)
+{
+    QSet<QString> objects;
+    for (const QByteArray& line : maps.split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromUtf8(line.mid(slash));
+        if (path.contains(QLatin1String(".so")))
+            objects.insert(path);
+    }
+    return objects;
+}
+
+// A profile nobody used: no settings, no database, no stored session.
+QProcessEnvironment freshProfile(const QString& home, const QString& platform, const QString& awaitedClass)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORVANE_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Stopped at its paint, a program cannot load more before its memory is read.
+    env.insert(QStringLiteral("KORVANE_REPORT_FIRST_PAINT"), QStringLiteral("stop"));
+    if (!awaitedClass.isEmpty())
+        env.insert(QStringLiteral("KORVANE_REPORT_PAINT_OF"), awaitedClass);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    return env;
+}
 
+Launch launch(const QString& program, const QString& platform, const QString& awaitedClass = {})
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        throw std::runtime_error("no temporary home");
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(freshProfile(home.path(), platform, awaitedClass));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
 
@@ -46,43 +90,83 @@ Launch launch(const QString& program)
     process.start(program, {});
     if (!process.waitForStarted(10000))
         throw std::runtime_error("could not start " + program.toStdString());
+    Launch result;
     QByteArray out;
-    while (!out.contains("first-paint")) {
+    const QByteArray awaitedLine = awaitedClass.isEmpty() ? QByteArray("first-paint") : QByteArray("painted");
+    while (!out.contains(awaitedLine)) {
         if (!process.waitForReadyRead(20000))
             throw std::runtime_error(program.toStdString() + " never reported its first paint");
         out += process.readAllStandardOutput();
+        if (result.secondsToFirstPaint == 0 && out.contains("first-paint"))
+            result.secondsToFirstPaint = timer.nsecsElapsed() / 1e9;
     }
-    Launch result;
-    result.secondsToFirstPaint = timer.nsecsElapsed() / 1e9;
-    result.residentMiB = residentMiB(process.processId());
+    result.secondsToScreen = timer.nsecsElapsed() / 1e9;
+    const QByteArray status = procFile(process.processId(), "status");
+    result.residentMiB = statusMiB(status, "VmRSS:");
+    result.peakMiB = statusMiB(status, "VmHWM:");
+    result.sharedObjects = mappedSharedObjects(procFile(process.processId(), "maps"));
     process.kill();
     process.waitForFinished(10000);
     return result;
 }
 
-void BM_StartupToFirstPaint(benchmark::State& state)
+QString programPath(const char* variable, const char* builtIn)
 {
-    const QString app = QStringLiteral(KORVANE_APP_PATH);
+    const QString given = qEnvironmentVariable(variable);
+    return given.isEmpty() ? QString::fromUtf8(builtIn) : given;
+}
+
+void printExtraObjects(const Launch& app, const Launch& baseline)
+{
+    QStringList extra;
+    for (const QString& path : app.sharedObjects) {
+        if (!baseline.sharedObjects.contains(path))
+            extra.append(QDir(path).dirName());
+    }
+    std::sort(extra.begin(), extra.end());
+    std::fprintf(stderr, "shared objects at first paint: app %lld, baseline %lld; the app's own: %s\n",
+        static_cast<long long>(app.sharedObjects.size()), static_cast<long long>(baseline.sharedObjects.size()),
+        qPrintable(extra.join(QLatin1Char(' '))));
+}
+
+void startupToFirstPaint(benchmark::State& state, const QString& platform)
+{
+    // KORVANE_BENCH_APP runs another build of the application (an earlier one, for a
+    // before-and-after comparison) against the same baseline.
+    const QString app = programPath("KORVANE_BENCH_APP", KORVANE_APP_PATH);
     const QString baseline = QStringLiteral(KORVANE_BASELINE_PATH);
-    double appSeconds = 0, baselineSeconds = 0, appMiB = 0, baselineMiB = 0;
+    const QString signInScreen = QStringLiteral("korvane::LoginPage");
+    double appFirstPaint = 0;
+    double appSeconds = 0, baselineSeconds = 0, appMiB = 0, baselineMiB = 0, appPeak = 0, baselinePeak = 0;
+    double appObjects = 0, baselineObjects = 0;
+    Launch lastApp, lastBaseline;
     for (auto _ : state) {
-        const Launch a = launch(app);
-        const Launch b = launch(baseline);
-        state.SetIterationTime(a.secondsToFirstPaint);
-        appSeconds += a.secondsToFirstPaint;
-        baselineSeconds += b.secondsToFirstPaint;
-        appMiB += a.residentMiB;
-        baselineMiB += b.residentMiB;
+        lastApp = launch(app, platform, signInScreen);
+        lastBaseline = launch(baseline, platform);
+        state.SetIterationTime(lastApp.secondsToScreen);
+        appSeconds += lastApp.secondsToScreen;
+        appFirstPaint += lastApp.secondsToFirstPaint;
+        baselineSeconds += lastBaseline.secondsToScreen;
+        appMiB += lastApp.residentMiB;
+        baselineMiB += lastBaseline.residentMiB;
+        appPeak += lastApp.peakMiB;
+        baselinePeak += lastBaseline.peakMiB;
+        appObjects += lastApp.sharedObjects.size();
+        baselineObjects += lastBaseline.sharedObjects.size();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["app_ms"] = appSeconds / n * 1000;
+    state.counters["app_first_paint_ms"] = appFirstPaint / n * 1000;
     state.counters["baseline_ms"] = baselineSeconds / n * 1000;
     state.counters["time_ratio"] = appSeconds / baselineSeconds;
     state.counters["app_rss_MiB"] = appMiB / n;
     state.counters["baseline_rss_MiB"] = baselineMiB / n;
     state.counters["rss_ratio"] = appMiB / baselineMiB;
+    state.counters["peak_ratio"] = appPeak / baselinePeak;
+    state.counters["app_so"] = appObjects / n;
+    state.counters["baseline_so"] = baselineObjects / n;
+    printExtraObjects(lastApp, lastBaseline);
 }
-BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -92,6 +176,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (qEnvironmentVariableIsSet("DISPLAY")) {
+        benchmark::RegisterBenchmark("BM_StartupToFirstPaint/xcb",
+            [](benchmark::State& state) { startupToFirstPaint(state, QStringLiteral("xcb")); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+    }
+    benchmark::RegisterBenchmark("BM_StartupToFirstPaint/offscreen",
+        [](benchmark::State& state) { startupToFirstPaint(state, QStringLiteral("offscreen")); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 #include "app/startup/startup_steps.h"
 #include "core/common/fire_and_forget.h"
 #include "l10n/qt_translations.h"
+#include "platform_adapter/deferred_start_gate.h"
 
 #include <QApplication>
 #include <memory>
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
 
     korvane::StartupContext context;
     context.args = app.arguments().mid(1);
+    // What the first screen does without waits until it is on screen.
+    context.services.afterFirstFrame
+        = std::make_shared<korvane::DeferredStartGate>(korvane::DeferredStartGate::Initially::Closed);
     korvane::fireAndForget(runStartup(&context), QStringLiteral("demarrage"));
     return app.exec();
 }

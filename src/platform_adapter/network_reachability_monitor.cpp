@@ -1,5 +1,7 @@
 #include "platform_adapter/network_reachability_monitor.h"
 
+#include "platform_adapter/deferred_start_gate.h"
+
 #include <QNetworkInformation>
 
 namespace korvane {
@@ -15,12 +17,25 @@ bool reachabilityIsConnected(QNetworkInformation::Reachability reachability)
 
 NetworkReachabilityMonitor::NetworkReachabilityMonitor(QObject* parent) : QObject(parent)
 {
+    followBackend();
+}
+
+NetworkReachabilityMonitor::NetworkReachabilityMonitor(DeferredStartGate& gate, QObject* parent) : QObject(parent)
+{
+    gate.whenOpen(this, [this] { followBackend(); });
+}
+
+void NetworkReachabilityMonitor::followBackend()
+{
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation* information = QNetworkInformation::instance();
-    m_connected = reachabilityIsConnected(information->reachability());
+    const bool connected = reachabilityIsConnected(information->reachability());
     connect(information, &QNetworkInformation::reachabilityChanged, this,
         [this](QNetworkInformation::Reachability reachability) { report(reachabilityIsConnected(reachability)); });
+    // Loaded late, the backend may already know what the default assumed wrongly.
+    if (connected != m_connected)
+        report(connected);
 }
 
 void NetworkReachabilityMonitor::report(bool connected)

@@ -4,6 +4,8 @@
 
 namespace korvane {
 
+class DeferredStartGate;
+
 // Whether the machine has a network connection, from the system's network backend.
 // Without a backend able to tell, the machine counts as connected and no change is
 // ever reported, so nothing waits for a signal that cannot come.
@@ -11,6 +13,9 @@ class NetworkReachabilityMonitor : public QObject {
     Q_OBJECT
 public:
     explicit NetworkReachabilityMonitor(QObject* parent = nullptr);
+    // The backend's plug-ins (and the libraries they pull in) are loaded once the gate
+    // opens; until then the machine counts as connected.
+    explicit NetworkReachabilityMonitor(DeferredStartGate& gate, QObject* parent = nullptr);
 
     bool isConnected() const { return m_connected; }
 
@@ -22,6 +27,8 @@ protected:
     void report(bool connected);
 
 private:
+    void followBackend();
+
     bool m_connected = true;
 };
 

@@ -9,6 +9,9 @@
 #include "core/common/fire_and_forget.h"
 #include "core/network/tls_pinning_config.h"
 #include "core/storage/secure_token_storage.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/splash_page.h"
+#include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/fake_environment.h"
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/in_memory_preferences.h"
@@ -19,7 +22,9 @@
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
+#include <QEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +123,48 @@ private:
     test::Gate m_gate;
     bool m_released = false;
 };
+
+// Counts what has painted, by the page it belongs to.
+class PaintedPages final : public QObject {
+public:
+    int splash = 0;
+    int signIn = 0;
+
+    PaintedPages() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintedPages() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            for (QObject* object = watched; object; object = object->parent()) {
+                splash += qobject_cast<SplashPage*>(object) != nullptr;
+                signIn += qobject_cast<LoginPage*>(object) != nullptr;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A deployable start-up over stand-ins, with the gate of the deferred work closed.
+void prepareDeferredStart(StartupContext& context, const QTemporaryDir& folder, const test::FakeService& service,
+    std::shared_ptr<SecureStore> store)
+{
+    context.config = AppConfigValues { "https://api.example.com", "https://share.example.com", {}, {} };
+    context.services.environment = std::make_shared<FakeEnvironment>();
+    context.services.paths = std::make_shared<FakePlatformPaths>(folder.path());
+    context.services.preferences = std::make_shared<InMemoryPreferences>();
+    context.services.secureStore = std::move(store);
+    context.services.databasePath = folder.filePath(QStringLiteral("korvane_files.sqlite"));
+    context.services.http.baseUrl = service.baseUrl();
+    context.services.http.pins = TlsPinningConfig();
+    context.services.afterFirstFrame = std::make_shared<DeferredStartGate>(DeferredStartGate::Initially::Closed);
+    // Only a paint may open it here.
+    context.longestWaitForFirstFrame = std::chrono::hours(1);
+    QTcpServer probe; // a free port, so no running instance is reached
+    if (probe.listen(QHostAddress::LocalHost, 0))
+        context.instancePort = probe.serverPort();
+}
 
 } // namespace
 
@@ -294,6 +341,34 @@ private Q_SLOTS:
 
         QCOMPARE(store->reads, waiting + QStringList { probe }); // the restore went no further
         QVERIFY(service.requests().isEmpty());
+    }
+
+    // What the first screen does without (the network-information plug-ins) waits until
+    // that screen is painted: the splash shown while the session is looked for is not it.
+    void deferredWorkWaitsForTheFirstScreenPastTheSplash()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        test::FakeService service;
+        QVERIFY(service.start());
+        auto store = std::make_shared<HeldSecureStore>();
+        PaintedPages painted;
+        StartupContext context;
+        prepareDeferredStart(context, folder, service, store);
+        DeferredStartGate* gate = context.services.afterFirstFrame.get();
+        QSignalSpy opened(gate, &DeferredStartGate::opened);
+
+        QCOMPARE(test::runTask(bootstrap(&context)), StartupOutcome::Running);
+        uninstallGlobalErrorHooks();
+        QTRY_VERIFY(painted.splash > 0);
+        // What that paint queued, and what that queued in turn, has run.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY(!gate->isOpen());
+
+        store->release(); // no stored session: the sign-in page follows
+        QVERIFY(opened.wait());
+        QVERIFY(painted.signIn > 0);
     }
 
     // The root view names the application "Korvane Files" for the toolkit; the window

@@ -29,6 +29,7 @@
 #include "features/sync/data/sse_sync_client.h"
 #include "features/sync/data/version_content_remote_datasource.h"
 #include "features/sync/domain/replaced_version_source.h"
+#include "platform_adapter/deferred_start_gate.h"
 #include "shared_models/files_repository.h"
 
 #include <QCoroTask>
@@ -109,8 +110,11 @@ void registerSyncCycle(ServiceLocator& locator)
                 : SyncCoordinator::EditCapture(),
         });
     });
-    locator.registerLazySingleton<ConnectivityMonitor>(
-        [](ServiceLocator&) -> std::shared_ptr<ConnectivityMonitor> { return std::make_shared<QtConnectivityMonitor>(); });
+    locator.registerLazySingleton<ConnectivityMonitor>([](ServiceLocator& l) -> std::shared_ptr<ConnectivityMonitor> {
+        if (l.isRegistered<DeferredStartGate>())
+            return std::make_shared<QtConnectivityMonitor>(l.get<DeferredStartGate>());
+        return std::make_shared<QtConnectivityMonitor>();
+    });
     locator.registerLazySingleton<SyncStatusCubit>([](ServiceLocator& l) {
         auto status = std::make_shared<SyncStatusCubit>(SyncStatusCubit::Dependencies {
             .coordinator = l.get<SyncCoordinator>(),

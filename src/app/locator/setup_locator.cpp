@@ -1,5 +1,6 @@
 #include "app/locator/setup_locator.h"
 
+#include "app/app_log.h"
 #include "app/config/app_config.h"
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
@@ -8,6 +9,7 @@
 #include "core/desktop/tray_icon.h"
 #include "core/locator/service_locator.h"
 #include "core/update/update_checker.h"
+#include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/explorer_stand_in_runner.h"
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/network_reachability_monitor.h"
@@ -17,6 +19,8 @@
 #include "platform_adapter/system_environment.h"
 #include "platform_adapter/system_process_runner.h"
 #include "platform_adapter/xdg_platform_paths.h"
+
+#include <QFileInfo>
 
 namespace korvane {
 
@@ -31,6 +35,18 @@ QCoro::Task<std::shared_ptr<Preferences>> obtainPreferences(
         co_return given;
     std::shared_ptr<Preferences> opened = IniPreferences::open(IniPreferences::defaultFilePath(*paths));
     co_return opened;
+}
+
+std::shared_ptr<SecureStore> openKeychainStore(std::shared_ptr<Preferences> preferences, bool profileIsNew)
+{
+    auto store = std::make_shared<KeychainSecureStore>();
+    try {
+        store->rememberPresenceIn(std::move(preferences), profileIsNew);
+    } catch (const PreferencesError& error) {
+        // Only the remark is lost: the store is asked at the next start as before.
+        qCWarning(lcAppRoot) << "secure store presence not remembered:" << error.what();
+    }
+    return store;
 }
 
 template <typename T>
@@ -61,14 +77,21 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
             platform.paths->configDir() + QStringLiteral("/current_user_registry.json"));
     }
 
+    if (!platform.afterFirstFrame)
+        platform.afterFirstFrame = std::make_shared<DeferredStartGate>();
+    locator.registerEager<DeferredStartGate>(platform.afterFirstFrame);
+
     // 1.
+    const bool profileIsNew
+        = !platform.preferences && !QFileInfo::exists(IniPreferences::defaultFilePath(*platform.paths));
     std::shared_ptr<Preferences> preferences = co_await obtainPreferences(platform.preferences, platform.paths);
     locator.registerEager<Preferences>(preferences);
 
     // 2.
-    std::shared_ptr<SecureStore> secureStore =
-        platform.secureStore ? platform.secureStore : std::make_shared<KeychainSecureStore>();
-    auto reachability = std::make_shared<NetworkReachabilityMonitor>();
+    std::shared_ptr<SecureStore> secureStore = platform.secureStore
+        ? platform.secureStore
+        : openKeychainStore(preferences, profileIsNew);
+    auto reachability = std::make_shared<NetworkReachabilityMonitor>(*platform.afterFirstFrame);
     locator.registerEager<PlatformAdapter>(std::make_shared<MobilePlatformAdapter>(secureStore, reachability));
     locator.registerEager<NetworkReachabilityMonitor>(reachability);
 

@@ -11,6 +11,7 @@
 namespace korvane {
 
 class Clock;
+class DeferredStartGate;
 class DesktopWindowController;
 class Environment;
 class PlatformPaths;
@@ -40,6 +41,10 @@ struct LocatorPlatform {
     DesktopWindowController* window = nullptr;
     SystemNotifier* notifier = nullptr;
     TrayIcon* trayIcon = nullptr;
+
+    // Opened by start-up once the window has painted its first frame; what the first
+    // screen does not need waits for it. Absent: an open gate, nothing waits.
+    std::shared_ptr<DeferredStartGate> afterFirstFrame;
 };
 
 // Registers every service of the application in the locator, then wires the session's

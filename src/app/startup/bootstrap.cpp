@@ -64,6 +64,7 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
         startup::showApplicationView(context, std::make_unique<MisconfiguredApp>(problems, context->config));
     else
         startup::showApplicationView(context, startup::createRootView(context));
+    startup::openDeferredStartAfterFirstFrame(context);
     co_return StartupOutcome::Running;
 }
 

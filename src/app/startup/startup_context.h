@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ struct StartupContext {
     LocatorPlatform services;
     // Step 5: the window starts hidden for a silent or pop-up launch intent.
     bool startHidden = false;
+    // The longest the work deferred until the first screen is painted waits for that
+    // paint (a window that is never exposed paints nothing).
+    std::chrono::milliseconds longestWaitForFirstFrame { 3000 };
     // Step 4: the loopback port of the single-instance channel; 0 means the user's own.
     quint16 instancePort = 0;
     // Step 4: the single-instance server, when this process is the running instance.

@@ -4,6 +4,7 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "app/startup/uninstaller_discard_decision.h"
+#include "auth_session/auth_cubit.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
 #include "core/common/common_log.h"
 #include "core/desktop/desktop_window_controller.h"
@@ -19,22 +20,30 @@
 #include "core/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "features/auth/presentation/splash_page.h"
 #include "features/files_on_demand/platform/virtual_files_windows.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/directory_watcher.h"
 #include "features/sync/data/local_folder_service.h"
+#include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/system_environment.h"
 #include "platform_adapter/xdg_platform_paths.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace korvane {
 
@@ -76,6 +85,46 @@ bool canShowWindows()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) && platform != QLatin1String("offscreen")
         && platform != QLatin1String("minimal");
 }
+
+// Opens the gate once a widget of the window's settled screen has painted, after that
+// paint pass. Owned by the gate, and gone once the gate opens, whatever opened it.
+class FirstFrameGateOpener final : public QObject {
+public:
+    using SettledScreen = std::function<bool(const QWidget& painted)>;
+
+    FirstFrameGateOpener(QWidget* window, DeferredStartGate* gate, SettledScreen screenSettled)
+        : QObject(gate)
+        , m_window(window)
+        , m_gate(gate)
+        , m_screenSettled(std::move(screenSettled))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(gate, &DeferredStartGate::opened, this, [this] {
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_window
+            && (watched == m_window || m_window->isAncestorOf(static_cast<QWidget*>(watched)))
+            && m_screenSettled(*static_cast<QWidget*>(watched))) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued twice: the rest of this paint pass, the flush of the frame and what
+            // they queued in turn run before the deferred work starts.
+            DeferredStartGate* gate = m_gate;
+            QTimer::singleShot(0, gate, [gate] { QTimer::singleShot(0, gate, &DeferredStartGate::open); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    DeferredStartGate* m_gate;
+    SettledScreen m_screenSettled;
+};
 
 } // namespace
 
@@ -286,6 +335,41 @@ void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
     // only this step) the window follows the start-hidden flag.
     if (!context->windowController && !context->startHidden)
         window.show();
+}
+
+void openDeferredStartAfterFirstFrame(StartupContext* context)
+{
+    if (!context->locator || !context->locator->isRegistered<DeferredStartGate>())
+        return;
+    DeferredStartGate* gate = &context->locator->get<DeferredStartGate>();
+    if (gate->isOpen())
+        return;
+    QWidget* window = context->window.get();
+    // A hidden window (a silent launch) paints nothing that the work could delay.
+    if (!window || !window->isVisible()) {
+        gate->open();
+        return;
+    }
+    // The splash shown while the stored session is looked for is not the first screen
+    // yet: the sign-in page or the files follow it, once the session is known.
+    FirstFrameGateOpener::SettledScreen screenSettled = [](const QWidget&) { return true; };
+    if (context->rootView && context->locator->isRegistered<AuthCubit>()) {
+        const AuthCubit* session = &context->locator->get<AuthCubit>();
+        screenSettled = [session](const QWidget& painted) {
+            if (std::holds_alternative<AuthInitial>(session->state())
+                || std::holds_alternative<AuthChecking>(session->state()))
+                return false;
+            for (const QWidget* widget = &painted; widget; widget = widget->parentWidget()) {
+                if (qobject_cast<const SplashPage*>(widget))
+                    return false;
+            }
+            return true;
+        };
+    }
+    new FirstFrameGateOpener(window, gate, std::move(screenSettled));
+    // A window that never paints (on a display that never exposes it) must not keep the
+    // deferred work waiting for ever.
+    QTimer::singleShot(context->longestWaitForFirstFrame, gate, &DeferredStartGate::open);
 }
 
 } // namespace korvane::startup

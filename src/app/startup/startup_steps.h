@@ -74,4 +74,10 @@ std::unique_ptr<QWidget> createRootView(StartupContext* context);
 // root view).
 void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view);
 
+// After 14: opens the locator's DeferredStartGate once the window has painted its first
+// screen past the splash (the sign-in page or the files), at once when the window starts
+// hidden and at the latest after a few seconds, so that what that screen does not need
+// is loaded after it is on screen.
+void openDeferredStartAfterFirstFrame(StartupContext* context);
+
 } // namespace korvane::startup

@@ -1,6 +1,7 @@
 #include "features/sync/data/qt_connectivity_monitor.h"
 
 #include "features/sync/domain/sync_log.h"
+#include "platform_adapter/deferred_start_gate.h"
 
 #include <QNetworkInformation>
 
@@ -8,6 +9,17 @@ namespace korvane {
 
 QtConnectivityMonitor::QtConnectivityMonitor(QObject* parent)
     : ConnectivityMonitor(parent)
+{
+    followBackend();
+}
+
+QtConnectivityMonitor::QtConnectivityMonitor(DeferredStartGate& gate, QObject* parent)
+    : ConnectivityMonitor(parent)
+{
+    gate.whenOpen(this, [this] { followBackend(); });
+}
+
+void QtConnectivityMonitor::followBackend()
 {
     if (!QNetworkInformation::loadDefaultBackend()
         && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
