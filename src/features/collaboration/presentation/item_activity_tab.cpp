@@ -76,6 +76,14 @@ ItemActivityTab::ItemActivityTab(ActivityRemoteDatasource& remote, QString itemI
     m_body->addWidget(m_list);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &ItemActivityTab::render);
     render();
+}
+
+void ItemActivityTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loadStarted)
+        return;
+    m_loadStarted = true;
     load();
 }
 

@@ -14,12 +14,15 @@ class ItemActivityCubit;
 class RowListHost;
 
 // The details panel's activity tab: the item's last 10 events, loaded when the tab is
-// made. It owns its state holder and closes it when it goes.
+// first shown. It owns its state holder and closes it when it goes.
 class ItemActivityTab : public QWidget {
     Q_OBJECT
 public:
     ItemActivityTab(ActivityRemoteDatasource& remote, QString itemId, QWidget* parent = nullptr);
     ~ItemActivityTab() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
@@ -34,6 +37,7 @@ private:
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;
     RowListHost* m_rows = nullptr;
+    bool m_loadStarted = false;
 };
 
 } // namespace korvane
