@@ -5,6 +5,7 @@
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
@@ -208,6 +209,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .workspaceType = dependencies.workspaceType,
                 .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,
+                .activityCount = dependencies.activityBadge,
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,

@@ -7,6 +7,7 @@
 #include "l10n/app_l10n.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,12 +101,12 @@ void NotificationTile::refresh()
 
 void NotificationTile::paintEvent(QPaintEvent*)
 {
-    if (!m_hovered && !hasFocus())
+    if (!m_hovered && !m_keyboardFocus)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor highlight = AppTheme::of(this).colors().onSurface;
-    highlight.setAlphaF(hasFocus() && !m_hovered ? 0.06 : 0.05);
+    highlight.setAlphaF(m_keyboardFocus ? 0.08 : 0.05);
     painter.setPen(Qt::NoPen);
     painter.setBrush(highlight);
     painter.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 8, 8);
@@ -141,6 +142,20 @@ void NotificationTile::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+void NotificationTile::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void NotificationTile::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void NotificationTile::changeEvent(QEvent* event)

@@ -31,6 +31,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
@@ -42,6 +44,8 @@ private:
     QLabel* m_time;
     UnreadDot* m_dot;
     bool m_hovered = false;
+    // Only a focus reached from the keyboard is drawn.
+    bool m_keyboardFocus = false;
 };
 
 // The label of a kind as the page shows it, in the widget's language.
