@@ -28,6 +28,7 @@ private Q_SLOTS:
     void markAllReadSendsTheHighestSequence()
     {
         QFETCH(QList<qint64>, sequences);
+        QFETCH(QString, sent);
         CollaborationFixture fixture;
         QVERIFY(fixture.started);
         // Added in reverse: the fake lists the last added first.
@@ -35,14 +36,15 @@ private Q_SLOTS:
             fixture.inbox.addActivity(QStringLiteral("a%1").arg(*it), *it, QStringLiteral("FILE_UPLOADED"),
                 QStringLiteral("envoi"), fixture.base);
         }
-        ActivityFeedCubit cubit(*fixture.activity);
+        int marks = 0;
+        ActivityFeedCubit cubit(*fixture.activity, [&marks] { ++marks; });
         runTask(cubit.load());
         runTask(cubit.markAllRead());
-        const QList<RecordedRequest> marks = fixture.service.requestsTo("POST", "/api/v1/activity/read-until");
-        QFETCH(QString, sent);
-        QCOMPARE(marks.size(), sent.isEmpty() ? 0 : 1);
+        QCOMPARE(marks, sent.isEmpty() ? 0 : 1);
+        const QList<RecordedRequest> sentMarks = fixture.service.requestsTo("POST", "/api/v1/activity/read-until");
+        QCOMPARE(sentMarks.size(), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty()) {
-            QCOMPARE(marks.first().queryItem("sequence"), sent);
+            QCOMPARE(sentMarks.first().queryItem("sequence"), sent);
             // Followed by a reload that shows the service's truth.
             QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/activity/feed").size(), 2);
             for (const ActivityEntry& entry : cubit.as<ActivityFeedLoaded>()->entries)

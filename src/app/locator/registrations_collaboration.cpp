@@ -39,8 +39,10 @@ void registerCollaboration(ServiceLocator& locator)
         return std::make_unique<NotificationsListCubit>(
             l.get<NotificationsRemoteDatasource>(), [badge] { badge->refreshNow(); }, l.get<Clock>());
     });
-    locator.registerFactory<ActivityFeedCubit>(
-        [](ServiceLocator& l) { return std::make_unique<ActivityFeedCubit>(l.get<ActivityRemoteDatasource>()); });
+    locator.registerFactory<ActivityFeedCubit>([](ServiceLocator& l) {
+        UnreadBadgeCubit* badge = &l.get<UnreadBadgeCubit>();
+        return std::make_unique<ActivityFeedCubit>(l.get<ActivityRemoteDatasource>(), [badge] { badge->refreshNow(); });
+    });
 }
 
 } // namespace korvane::locator

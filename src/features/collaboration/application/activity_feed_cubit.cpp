@@ -7,9 +7,11 @@
 
 namespace korvane {
 
-ActivityFeedCubit::ActivityFeedCubit(ActivityRemoteDatasource& remote, QObject* parent)
+ActivityFeedCubit::ActivityFeedCubit(
+    ActivityRemoteDatasource& remote, std::function<void()> onMarked, QObject* parent)
     : StateHolder<ActivityFeedState>(ActivityFeedInitial {}, parent)
     , m_remote(remote)
+    , m_onMarked(std::move(onMarked))
 {
 }
 
@@ -50,8 +52,11 @@ QCoro::Task<> ActivityFeedCubit::markAllRead()
     } catch (const Failure&) {
         qCWarning(lcActivity).noquote() << "Echec marquage lu jusqu'a " + QString::number(sequence);
     }
-    if (alive)
-        co_await load();
+    if (!alive)
+        co_return;
+    if (m_onMarked)
+        m_onMarked();
+    co_await load();
 }
 
 QCoro::Task<> ActivityFeedCubit::markRead(QString id)
@@ -62,8 +67,11 @@ QCoro::Task<> ActivityFeedCubit::markRead(QString id)
     } catch (const Failure&) {
         qCWarning(lcActivity).noquote() << "Echec marquage lu (activite " + id + ")";
     }
-    if (alive)
-        co_await load();
+    if (!alive)
+        co_return;
+    if (m_onMarked)
+        m_onMarked();
+    co_await load();
 }
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "features/collaboration/application/activity_states.h"
 
 #include <QCoroTask>
+#include <functional>
 
 namespace korvane {
 
@@ -15,7 +16,9 @@ class ActivityRemoteDatasource;
 class ActivityFeedCubit : public StateHolder<ActivityFeedState> {
     Q_OBJECT
 public:
-    explicit ActivityFeedCubit(ActivityRemoteDatasource& remote, QObject* parent = nullptr);
+    // onMarked runs after each mark was sent (the unread badge counts again).
+    explicit ActivityFeedCubit(
+        ActivityRemoteDatasource& remote, std::function<void()> onMarked = {}, QObject* parent = nullptr);
 
     QCoro::Task<> load();
     // Everything up to the highest sequence held, whatever the order of the list.
@@ -24,6 +27,7 @@ public:
 
 private:
     ActivityRemoteDatasource& m_remote;
+    std::function<void()> m_onMarked;
     LifetimeGuard m_loads;
 };
 

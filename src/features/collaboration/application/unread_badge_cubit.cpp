@@ -31,6 +31,11 @@ void UnreadBadgeCubit::stop()
 
 void UnreadBadgeCubit::resumed()
 {
+    refreshNow();
+}
+
+void UnreadBadgeCubit::refreshNow()
+{
     if (isRunning())
         refreshInBackground();
 }

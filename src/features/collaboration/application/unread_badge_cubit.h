@@ -24,6 +24,8 @@ public:
     // A refresh still in flight publishes nothing of the previous account.
     void stop();
     void resumed();
+    // Counts again at once while running (after the user marked entries read).
+    void refreshNow();
     void close() override;
 
     bool isRunning() const { return m_timer.isActive(); }
