@@ -49,7 +49,8 @@ private Q_SLOTS:
         tree.serve(f.service);
         FakeNotifications inbox;
         const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-600);
-        inbox.addNotification(QStringLiteral("n1"), QStringLiteral("SHARE_RECEIVED"), QStringLiteral("Plan partagé"), at);
+        inbox.addNotification(
+            QStringLiteral("n1"), QStringLiteral("SHARE_RECEIVED"), QStringLiteral("Plan partagé"), at);
         inbox.addNotification(QStringLiteral("n2"), QStringLiteral("MENTION"), QStringLiteral("@jeanne"), at);
         inbox.serve(f.service);
 
@@ -68,6 +69,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.findChildren<NotificationTile*>().size() == 2; }));
         auto* frame = app.findChild<RootScaffold*>();
         QVERIFY(frame);
+        // The drawer's "Notifications" and the rail's "Activité" are offered.
+        QVERIFY(frame->hasPage(QStringLiteral("notifications")));
         QVERIFY(frame->hasPage(QStringLiteral("activity")));
         frame->showKey(QStringLiteral("activity"));
         QVERIFY(waitUntil([&] { return app.findChild<ActivityPage*>() != nullptr; }));

@@ -75,8 +75,8 @@ private Q_SLOTS:
         runTask(feed.load());
         QVERIFY(feed.is<ActivityFeedError>());
 
-        fixture.service.on("GET", "/api/v1/activity/items/:itemId/history",
-            FakeResponse::error(403, QStringLiteral("interdit")));
+        fixture.service.on(
+            "GET", "/api/v1/activity/items/:itemId/history", FakeResponse::error(403, QStringLiteral("interdit")));
         ItemActivityCubit history(*fixture.activity);
         runTask(history.load(QStringLiteral("i1")));
         QCOMPARE(history.as<ItemActivityError>()->failure.kind(), FailureKind::Forbidden);
@@ -94,8 +94,8 @@ private Q_SLOTS:
             fixture.inbox.addActivity(QStringLiteral("a%1").arg(k), k, QStringLiteral("FILE_RENAMED"),
                 QStringLiteral("renommé %1").arg(k), fixture.base.addSecs(k), QStringLiteral("i/1"));
         }
-        fixture.inbox.addActivity(QStringLiteral("other"), 13, QStringLiteral("X"), QStringLiteral("s"), fixture.base,
-            QStringLiteral("i2"));
+        fixture.inbox.addActivity(
+            QStringLiteral("other"), 13, QStringLiteral("X"), QStringLiteral("s"), fixture.base, QStringLiteral("i2"));
         ItemActivityCubit history(*fixture.activity);
         runTask(history.load(QStringLiteral("i/1")));
         const auto* loaded = history.as<ItemActivityLoaded>();

@@ -35,8 +35,8 @@ struct CollaborationFixture {
         for (int k = 1; k <= n; ++k)
             addNotification(QStringLiteral("n%1").arg(k), k, type);
     }
-    void addNotification(const QString& id, int minute, const QString& type = QStringLiteral("GENERIC"),
-        const QString& itemId = {})
+    void addNotification(
+        const QString& id, int minute, const QString& type = QStringLiteral("GENERIC"), const QString& itemId = {})
     {
         inbox.addNotification(id, type, QStringLiteral("message ") + id, base.addSecs(60 * minute), itemId);
     }

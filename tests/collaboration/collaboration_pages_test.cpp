@@ -82,9 +82,10 @@ class CollaborationPagesTest : public QObject {
         CollaborationFixture* fixture = m_fixture.get();
         PageOpenerRecord* record = &m_record;
         auto page = std::make_unique<NotificationsPage>(NotificationsPageDependencies {
-            .makeList = [fixture] {
-                return std::make_unique<NotificationsListCubit>(*fixture->notifications, nullptr, fixture->clock);
-            },
+            .makeList =
+                [fixture] {
+                    return std::make_unique<NotificationsListCubit>(*fixture->notifications, nullptr, fixture->clock);
+                },
             .opener = {
                 .cachedItem = [record](QString id) { return pageCachedItem(std::move(id), record); },
                 .remoteItem = [record](QString id) { return pageRemoteItem(std::move(id), record); },
@@ -145,8 +146,8 @@ private Q_SLOTS:
 
     void emptyUnreadFilter()
     {
-        m_fixture->inbox.addNotification(QStringLiteral("n1"), QStringLiteral("GENERIC"), QStringLiteral("lu"),
-            m_fixture->base, {}, true);
+        m_fixture->inbox.addNotification(
+            QStringLiteral("n1"), QStringLiteral("GENERIC"), QStringLiteral("lu"), m_fixture->base, {}, true);
         auto page = makeNotificationsPage();
         QVERIFY(waitUntil([&] { return showing(*page, "notificationsList"); }));
         page->findChild<QAbstractButton*>("notificationsUnreadFilter")->click();

@@ -77,20 +77,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("routes");
         using O = NotificationItemOpener::Outcome;
-        QTest::newRow("cached file, no request") << "MENTION" << "cached-1" << int(O::openedFile) << QStringList {}
+        QTest::newRow("cached file, no request") << "MENTION"
+                                                 << "cached-1" << int(O::openedFile) << QStringList {}
                                                  << QStringList { "cached-1" } << QStringList {} << QStringList {};
         QTest::newRow("cached folder shown on its drive")
-            << "GENERIC" << "cached-folder" << int(O::showedFolder) << QStringList {} << QStringList {}
+            << "GENERIC"
+            << "cached-folder" << int(O::showedFolder) << QStringList {} << QStringList {}
             << QStringList { "cached-folder" } << QStringList {};
-        QTest::newRow("looked up on the service")
-            << "MENTION" << "remote-1" << int(O::openedFile) << QStringList { "remote-1" }
-            << QStringList { "remote-1" } << QStringList {} << QStringList {};
-        QTest::newRow("missing received share") << "SHARE_RECEIVED" << "gone" << int(O::sentToSharedWithMe)
-                                                << QStringList { "gone" } << QStringList {} << QStringList {}
-                                                << QStringList { "/shared-with-me" };
-        QTest::newRow("missing revoked share") << "SHARE_REVOKED" << "gone" << int(O::unavailable)
-                                               << QStringList { "gone" } << QStringList {} << QStringList {}
-                                               << QStringList {};
+        QTest::newRow("looked up on the service") << "MENTION"
+                                                  << "remote-1" << int(O::openedFile) << QStringList { "remote-1" }
+                                                  << QStringList { "remote-1" } << QStringList {} << QStringList {};
+        QTest::newRow("missing received share")
+            << "SHARE_RECEIVED"
+            << "gone" << int(O::sentToSharedWithMe) << QStringList { "gone" } << QStringList {} << QStringList {}
+            << QStringList { "/shared-with-me" };
+        QTest::newRow("missing revoked share") << "SHARE_REVOKED"
+                                               << "gone" << int(O::unavailable) << QStringList { "gone" }
+                                               << QStringList {} << QStringList {} << QStringList {};
         QTest::newRow("no item") << "MENTION" << QString() << int(O::nothing) << QStringList {} << QStringList {}
                                  << QStringList {} << QStringList {};
     }

@@ -135,8 +135,8 @@ private Q_SLOTS:
     {
         CollaborationFixture fixture;
         QVERIFY(fixture.started);
-        fixture.service.on("GET", "/api/v1/notifications",
-            FakeResponse::data(QJsonArray { QJsonObject { { "id", 7 } } }));
+        fixture.service.on(
+            "GET", "/api/v1/notifications", FakeResponse::data(QJsonArray { QJsonObject { { "id", 7 } } }));
         NotificationsListCubit cubit(*fixture.notifications, {}, fixture.clock);
         runTask(cubit.load());
         QVERIFY(cubit.is<NotificationsListError>());
@@ -148,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(fixture.started);
         fixture.addNotifications(3);
         int changes = 0;
-        NotificationsListCubit cubit(*fixture.notifications, [&changes] { ++changes; }, fixture.clock);
+        NotificationsListCubit cubit(
+            *fixture.notifications, [&changes] { ++changes; }, fixture.clock);
         runTask(cubit.load());
         runTask(cubit.markRead(QStringLiteral("n2")));
         QVERIFY(fixture.inbox.isRead(QStringLiteral("n2")));
@@ -177,15 +178,16 @@ private Q_SLOTS:
         QVERIFY(fixture.started);
         fixture.addNotifications(2);
         int changes = 0;
-        NotificationsListCubit cubit(*fixture.notifications, [&changes] { ++changes; }, fixture.clock);
+        NotificationsListCubit cubit(
+            *fixture.notifications, [&changes] { ++changes; }, fixture.clock);
         runTask(cubit.load());
         const NotificationsListState before = cubit.state();
         fixture.service.on("POST", "/api/v1/notifications/read-all", FakeResponse::error(500, QStringLiteral("x")));
         runTask(cubit.markAllRead());
         QCOMPARE(cubit.state(), before);
 
-        fixture.service.on("POST", "/api/v1/notifications/:id/read",
-            FakeResponse::error(500, QStringLiteral("x")).withDelay(300));
+        fixture.service.on(
+            "POST", "/api/v1/notifications/:id/read", FakeResponse::error(500, QStringLiteral("x")).withDelay(300));
         QCoro::Task<> mark = cubit.markRead(QStringLiteral("n1"));
         fixture.addNotification(QStringLiteral("n3"), 3);
         runTask(cubit.load());
@@ -218,8 +220,8 @@ private Q_SLOTS:
             << QStringList { "message n6" };
         QTest::newRow("global off") << 5 << QStringList { "add:SHARE_RECEIVED", "refresh" } << false << true
                                     << QStringList {};
-        QTest::newRow("quotas off") << 5 << QStringList { "add:QUOTA_WARNING", "add:SHARE_RECEIVED", "refresh" }
-                                    << true << false << QStringList { "message n7" };
+        QTest::newRow("quotas off") << 5 << QStringList { "add:QUOTA_WARNING", "add:SHARE_RECEIVED", "refresh" } << true
+                                    << false << QStringList { "message n7" };
     }
     void detection()
     {
@@ -234,8 +236,10 @@ private Q_SLOTS:
         preferences.state.globalEnabled = global;
         preferences.state.quotas = quotas;
         QList<Announced> shown;
-        NotificationsBadgeCubit badge(*fixture.notifications, preferences,
-            [&shown](const QString& title, const QString& body) { shown.append({ title, body }); });
+        NotificationsBadgeCubit badge(
+            *fixture.notifications, preferences, [&shown](const QString& title, const QString& body) {
+                shown.append({ title, body });
+            });
         QSignalSpy refreshed(&badge, &NotificationsBadgeCubit::refreshFinished);
         badge.start();
         QVERIFY(refreshed.wait());
@@ -268,8 +272,10 @@ private Q_SLOTS:
         QVERIFY(fixture.started);
         AllNotificationPreferences preferences;
         QList<Announced> shown;
-        NotificationsBadgeCubit badge(*fixture.notifications, preferences,
-            [&shown](const QString& title, const QString& body) { shown.append({ title, body }); });
+        NotificationsBadgeCubit badge(
+            *fixture.notifications, preferences, [&shown](const QString& title, const QString& body) {
+                shown.append({ title, body });
+            });
         QSignalSpy refreshed(&badge, &NotificationsBadgeCubit::refreshFinished);
         badge.start();
         QVERIFY(refreshed.wait());
@@ -287,8 +293,10 @@ private Q_SLOTS:
         QVERIFY(fixture.started);
         AllNotificationPreferences preferences;
         QList<Announced> shown;
-        NotificationsBadgeCubit badge(*fixture.notifications, preferences,
-            [&shown](const QString& title, const QString& body) { shown.append({ title, body }); });
+        NotificationsBadgeCubit badge(
+            *fixture.notifications, preferences, [&shown](const QString& title, const QString& body) {
+                shown.append({ title, body });
+            });
         QSignalSpy refreshed(&badge, &NotificationsBadgeCubit::refreshFinished);
         badge.start();
         QVERIFY(refreshed.wait());
@@ -315,8 +323,10 @@ private Q_SLOTS:
         QVERIFY(fixture.started);
         AllNotificationPreferences preferences;
         QList<Announced> shown;
-        NotificationsBadgeCubit badge(*fixture.notifications, preferences,
-            [&shown](const QString& title, const QString& body) { shown.append({ title, body }); });
+        NotificationsBadgeCubit badge(
+            *fixture.notifications, preferences, [&shown](const QString& title, const QString& body) {
+                shown.append({ title, body });
+            });
         QSignalSpy refreshed(&badge, &NotificationsBadgeCubit::refreshFinished);
         badge.start();
         QVERIFY(refreshed.wait());

@@ -1,7 +1,6 @@
 #include "support/fake_notifications.h"
 
 #include <QJsonArray>
-
 #include <algorithm>
 
 namespace korvane::test {

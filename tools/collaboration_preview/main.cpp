@@ -39,9 +39,8 @@ void seedInbox(korvane::test::FakeNotifications& inbox, const QString& planId, c
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime yesterday = now.addDays(-1);
-    const auto at = [](const QDateTime& day, int hour, int minute) {
-        return QDateTime(day.date(), QTime(hour, minute)).toUTC();
-    };
+    const auto at
+        = [](const QDateTime& day, int hour, int minute) { return QDateTime(day.date(), QTime(hour, minute)).toUTC(); };
     inbox.addNotification(QStringLiteral("n1"), QStringLiteral("QUOTA_WARNING"),
         QStringLiteral("Votre espace est utilisé à 85 %."), at(yesterday, 8, 15), {}, true);
     inbox.addNotification(QStringLiteral("n2"), QStringLiteral("SHARE_REVOKED"),
@@ -63,11 +62,14 @@ void seedInbox(korvane::test::FakeNotifications& inbox, const QString& planId, c
         QStringLiteral("Claire Dubois a renommé « plan v2.xlsx » en « Plan de charge.xlsx »"), at(yesterday, 14, 30),
         planId, true);
     inbox.addActivity(QStringLiteral("a3"), 13, QStringLiteral("SHARE_GRANTED"),
-        QStringLiteral("Vous avez partagé « Projets clients » avec Marc Petit"), now.addSecs(-50 * 60).toUTC(), folderId);
+        QStringLiteral("Vous avez partagé « Projets clients » avec Marc Petit"), now.addSecs(-50 * 60).toUTC(),
+        folderId);
     inbox.addActivity(QStringLiteral("a4"), 14, QStringLiteral("FILE_MOVED"),
-        QStringLiteral("Marc Petit a déplacé « Devis 2026.pdf » dans « Projets clients »"), now.addSecs(-30 * 60).toUTC());
+        QStringLiteral("Marc Petit a déplacé « Devis 2026.pdf » dans « Projets clients »"),
+        now.addSecs(-30 * 60).toUTC());
     inbox.addActivity(QStringLiteral("a5"), 15, QStringLiteral("VERSION_RESTORED"),
-        QStringLiteral("Claire Dubois a restauré la version 3 de « Plan de charge.xlsx »"), now.addSecs(-12 * 60).toUTC(), planId);
+        QStringLiteral("Claire Dubois a restauré la version 3 de « Plan de charge.xlsx »"),
+        now.addSecs(-12 * 60).toUTC(), planId);
     inbox.addActivity(QStringLiteral("a6"), 16, QStringLiteral("FILE_DELETED"),
         QStringLiteral("Vous avez supprimé « brouillon.txt »"), now.addSecs(-2 * 60).toUTC());
 }
@@ -149,7 +151,8 @@ int main(int argc, char** argv)
                     frame->showKey(QStringLiteral("activity"));
                 if (scene == QLatin1String("unread-empty")) {
                     QTimer::singleShot(400, &root, [&root] {
-                        for (auto* button : root.findChildren<QAbstractButton*>(QStringLiteral("notificationsMarkAllRead")))
+                        for (auto* button :
+                            root.findChildren<QAbstractButton*>(QStringLiteral("notificationsMarkAllRead")))
                             button->click();
                         QTimer::singleShot(400, &root, [&root] {
                             for (auto* button :

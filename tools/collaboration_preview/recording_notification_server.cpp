@@ -24,8 +24,8 @@ bool RecordingNotificationServer::startInBackground(bool bodyMarkup)
     QObject::connect(thread, &QThread::started, server, [server, &ready, &registered] {
         QDBusConnection bus
             = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("recording-notifications"));
-        registered = bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), server,
-                         QDBusConnection::ExportAllSlots)
+        registered = bus.registerObject(
+                         QStringLiteral("/org/freedesktop/Notifications"), server, QDBusConnection::ExportAllSlots)
             && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
         ready.release();
     });

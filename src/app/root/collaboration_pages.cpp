@@ -145,9 +145,10 @@ void addCollaborationRoutes(
                                 } });
     }
     if (dependencies.makeActivityFeed) {
-        table.routes.push_back({ QString(AppRoutes::activity),
-            [makeFeed = dependencies.makeActivityFeed](
-                const RouteMatch&) -> QWidget* { return new ActivityPage(makeFeed()); } });
+        table.routes.push_back(
+            { QString(AppRoutes::activity), [makeFeed = dependencies.makeActivityFeed](const RouteMatch&) -> QWidget* {
+                 return new ActivityPage(makeFeed());
+             } });
     }
 }
 

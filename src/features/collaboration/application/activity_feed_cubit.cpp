@@ -7,8 +7,7 @@
 
 namespace korvane {
 
-ActivityFeedCubit::ActivityFeedCubit(
-    ActivityRemoteDatasource& remote, std::function<void()> onMarked, QObject* parent)
+ActivityFeedCubit::ActivityFeedCubit(ActivityRemoteDatasource& remote, std::function<void()> onMarked, QObject* parent)
     : StateHolder<ActivityFeedState>(ActivityFeedInitial {}, parent)
     , m_remote(remote)
     , m_onMarked(std::move(onMarked))
@@ -42,8 +41,8 @@ QCoro::Task<> ActivityFeedCubit::markAllRead()
     const auto* loaded = as<ActivityFeedLoaded>();
     if (!loaded || loaded->entries.isEmpty())
         co_return;
-    const qint64 sequence = std::max_element(loaded->entries.cbegin(), loaded->entries.cend(),
-        [](const ActivityEntry& a, const ActivityEntry& b) {
+    const qint64 sequence = std::max_element(
+        loaded->entries.cbegin(), loaded->entries.cend(), [](const ActivityEntry& a, const ActivityEntry& b) {
             return a.sequenceNumber < b.sequenceNumber;
         })->sequenceNumber;
     const LifetimeGuard::Watch alive = watch();

@@ -108,11 +108,11 @@ QCoro::Task<> NotificationsListCubit::fetchNextPage(NotificationsListLoaded befo
         publish(next);
         co_return;
     } catch (const Failure&) {
-        qCWarning(lcNotifications).noquote() << "Echec chargement page " + QString::number(pageNumber)
-                + " des notifications";
+        qCWarning(lcNotifications).noquote()
+            << "Echec chargement page " + QString::number(pageNumber) + " des notifications";
     } catch (const std::exception& error) {
-        qCWarning(lcNotifications).noquote() << "Echec chargement page " + QString::number(pageNumber)
-                + " des notifications :" << error.what();
+        qCWarning(lcNotifications).noquote()
+            << "Echec chargement page " + QString::number(pageNumber) + " des notifications :" << error.what();
     }
     const auto* now = alive && current ? as<NotificationsListLoaded>() : nullptr;
     if (!now)
@@ -140,8 +140,8 @@ QCoro::Task<> NotificationsListCubit::markRead(QString id)
     const auto* loaded = as<NotificationsListLoaded>();
     if (!loaded)
         co_return;
-    const auto first = std::find_if(loaded->items.cbegin(), loaded->items.cend(),
-        [&id](const AppNotification& item) { return item.id == id; });
+    const auto first = std::find_if(
+        loaded->items.cbegin(), loaded->items.cend(), [&id](const AppNotification& item) { return item.id == id; });
     if (first == loaded->items.cend() || !first->isUnread())
         co_return;
     const NotificationsListLoaded before = *loaded;
@@ -168,9 +168,9 @@ QCoro::Task<> NotificationsListCubit::markRead(QString id)
 QCoro::Task<> NotificationsListCubit::markAllRead()
 {
     const auto* loaded = as<NotificationsListLoaded>();
-    if (!loaded
-        || std::none_of(loaded->items.cbegin(), loaded->items.cend(),
-            [](const AppNotification& item) { return item.isUnread(); }))
+    if (!loaded || std::none_of(loaded->items.cbegin(), loaded->items.cend(), [](const AppNotification& item) {
+            return item.isUnread();
+        }))
         co_return;
     const NotificationsListLoaded before = *loaded;
     NotificationsListLoaded optimistic = before;

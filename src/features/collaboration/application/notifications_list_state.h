@@ -32,7 +32,7 @@ struct NotificationsListError {
     bool operator==(const NotificationsListError& other) const { return failure == other.failure; }
 };
 
-using NotificationsListState = std::variant<NotificationsListInitial, NotificationsListLoading,
-    NotificationsListLoaded, NotificationsListError>;
+using NotificationsListState
+    = std::variant<NotificationsListInitial, NotificationsListLoading, NotificationsListLoaded, NotificationsListError>;
 
 } // namespace korvane

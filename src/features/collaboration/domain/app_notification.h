@@ -36,9 +36,8 @@ struct AppNotification {
     // The type follows from rawType, so it is left out.
     bool operator==(const AppNotification& other) const
     {
-        return id == other.id && rawType == other.rawType && actorUserId == other.actorUserId
-            && itemId == other.itemId && message == other.message && readAt == other.readAt
-            && createdAt == other.createdAt;
+        return id == other.id && rawType == other.rawType && actorUserId == other.actorUserId && itemId == other.itemId
+            && message == other.message && readAt == other.readAt && createdAt == other.createdAt;
     }
 };
 

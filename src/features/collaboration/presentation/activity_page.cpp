@@ -31,7 +31,8 @@ ActivityPage::ActivityPage(std::unique_ptr<ActivityFeedCubit> cubit, std::functi
     auto* bar = new CollaborationTopBar(QStringLiteral("Activité"), bool(onBack), this);
     if (onBack)
         connect(bar, &CollaborationTopBar::backRequested, this, [onBack] { onBack(); });
-    auto* markAll = new CollaborationIconButton(CollaborationGlyph::doubleCheck, QStringLiteral("Tout marquer lu"), bar);
+    auto* markAll
+        = new CollaborationIconButton(CollaborationGlyph::doubleCheck, QStringLiteral("Tout marquer lu"), bar);
     markAll->setObjectName(QStringLiteral("activityMarkAllRead"));
     connect(markAll, &QAbstractButton::clicked, this,
         [this] { fireAndForget(m_cubit->markAllRead(), QStringLiteral("activite marquee lue")); });

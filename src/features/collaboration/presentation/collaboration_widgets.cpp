@@ -55,8 +55,8 @@ void CollaborationIconButton::paintEvent(QPaintEvent*)
     }
     const QColor tint = isChecked() ? colors.primary : colors.onSurfaceVariant;
     const QPixmap icon = collaborationIcon(m_glyph, tint, kCollaborationIconSize, devicePixelRatioF());
-    painter.drawPixmap(QPointF((width() - kCollaborationIconSize) / 2.0, (height() - kCollaborationIconSize) / 2.0),
-        icon);
+    painter.drawPixmap(
+        QPointF((width() - kCollaborationIconSize) / 2.0, (height() - kCollaborationIconSize) / 2.0), icon);
 }
 
 void CollaborationIconButton::enterEvent(QEnterEvent* event)
@@ -116,9 +116,8 @@ void UnreadDot::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppTheme::of(this).colors().primary);
-    const QRectF dot(
-        (width() - kCollaborationDotSide) / 2.0, (height() - kCollaborationDotSide) / 2.0, kCollaborationDotSide,
-        kCollaborationDotSide);
+    const QRectF dot((width() - kCollaborationDotSide) / 2.0, (height() - kCollaborationDotSide) / 2.0,
+        kCollaborationDotSide, kCollaborationDotSide);
     painter.drawEllipse(dot);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);

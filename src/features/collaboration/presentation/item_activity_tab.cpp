@@ -38,8 +38,8 @@ ItemActivityTab::ItemActivityTab(ActivityRemoteDatasource& remote, QString itemI
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
-    TextStyleBinding::bind(m_errorText,
-        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().error); });
+    TextStyleBinding::bind(
+        m_errorText, [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().error); });
     errorColumn->addWidget(m_errorText);
     auto* retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, m_error);
     retry->setObjectName(QStringLiteral("itemActivityRetry"));

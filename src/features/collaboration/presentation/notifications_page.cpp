@@ -59,9 +59,8 @@ NotificationsPage::NotificationsPage(NotificationsPageDependencies dependencies,
     m_filter = new CollaborationIconButton(CollaborationGlyph::filterOutlined, texts.notificationsUnreadOnly(), bar);
     m_filter->setObjectName(QStringLiteral("notificationsUnreadFilter"));
     m_filter->setCheckable(true);
-    connect(m_filter, &QAbstractButton::clicked, this, [this] {
-        fireAndForget(m_cubit->toggleUnreadOnly(), QStringLiteral("filtre des notifications"));
-    });
+    connect(m_filter, &QAbstractButton::clicked, this,
+        [this] { fireAndForget(m_cubit->toggleUnreadOnly(), QStringLiteral("filtre des notifications")); });
     bar->addAction(m_filter);
     auto* markAll = new CollaborationIconButton(CollaborationGlyph::doubleCheck, texts.notificationsMarkAllRead(), bar);
     markAll->setObjectName(QStringLiteral("notificationsMarkAllRead"));
@@ -181,8 +180,8 @@ void NotificationsPage::render()
         return;
     }
     if (loaded->items.isEmpty()) {
-        m_empty->setTexts(unreadOnly ? texts.notificationsNoUnread() : texts.notificationsNone(),
-            texts.notificationsAllCaughtUp());
+        m_empty->setTexts(
+            unreadOnly ? texts.notificationsNoUnread() : texts.notificationsNone(), texts.notificationsAllCaughtUp());
         m_body->setCurrentWidget(m_empty);
         return;
     }
@@ -191,8 +190,7 @@ void NotificationsPage::render()
     scheduleLoadMore();
 }
 
-void NotificationsPage::showItems(
-    const QList<AppNotification>& items, bool hasMore, bool loadingMore, bool pageFailed)
+void NotificationsPage::showItems(const QList<AppNotification>& items, bool hasMore, bool loadingMore, bool pageFailed)
 {
     const AppL10n& texts = AppL10n::of(this);
     const QDate today = (m_deps.clock ? m_deps.clock->nowUtc() : QDateTime::currentDateTimeUtc()).toLocalTime().date();
