@@ -483,6 +483,36 @@ QString ApiRoutes::notificationRead(QStringView notificationId)
     return QStringLiteral("/api/v1/notifications/") + segment(notificationId) + QStringLiteral("/read");
 }
 
+QString ApiRoutes::notifications()
+{
+    return QStringLiteral("/api/v1/notifications");
+}
+
+QString ApiRoutes::notificationsUnreadCount()
+{
+    return QStringLiteral("/api/v1/notifications/unread-count");
+}
+
+QString ApiRoutes::notificationsReadAll()
+{
+    return QStringLiteral("/api/v1/notifications/read-all");
+}
+
+QString ApiRoutes::activityFeed()
+{
+    return QStringLiteral("/api/v1/activity/feed");
+}
+
+QString ApiRoutes::activityUnreadCount()
+{
+    return QStringLiteral("/api/v1/activity/unread-count");
+}
+
+QString ApiRoutes::activityReadUntil()
+{
+    return QStringLiteral("/api/v1/activity/read-until");
+}
+
 QString ApiRoutes::invitation(QStringView invitationId)
 {
     return QStringLiteral("/api/v1/invitations/") + segment(invitationId);

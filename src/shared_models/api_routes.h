@@ -111,6 +111,12 @@ public:
     static QString activityRead(QStringView activityId);
     static QString activityHistory(QStringView itemId);
     static QString notificationRead(QStringView notificationId);
+    static QString notifications();
+    static QString notificationsUnreadCount();
+    static QString notificationsReadAll();
+    static QString activityFeed();
+    static QString activityUnreadCount();
+    static QString activityReadUntil();
     static QString invitation(QStringView invitationId);
     static QString invitationByToken(QStringView token);
     static QString invitationAccept(QStringView token);

@@ -34,6 +34,8 @@ struct RootFixture {
     FakeTrayIcon trayIcon;
     FakeDesktopWindow desktopWindow;
     std::unique_ptr<DesktopWindowController> windowController;
+    // The desktop notifier the locator hands out; none when null.
+    SystemNotifier* notifier = nullptr;
     // Declared last: its services refer to everything above.
     std::unique_ptr<ServiceLocator> locator;
 
@@ -53,6 +55,7 @@ struct RootFixture {
         platform.http.pins = TlsPinningConfig();
         platform.window = windowController.get();
         platform.trayIcon = &trayIcon;
+        platform.notifier = notifier;
         runTask(setupLocator(*locator, std::move(platform)));
         return true;
     }

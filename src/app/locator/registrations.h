@@ -48,6 +48,10 @@ void registerSyncCycle(ServiceLocator& locator);
 // cleanup, which finds the sync engine and the sync folders when they are registered.
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);
 
+// Notifications and activity: their data sources, the two badges and the list holders
+// (factories).
+void registerCollaboration(ServiceLocator& locator);
+
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);
 // Every deletion event drops the cached permissions of its items, for the whole process.

@@ -1,9 +1,11 @@
 #include "app/root/app_route_table.h"
 
+#include "app/root/collaboration_pages.h"
 #include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
@@ -130,6 +132,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
 {
     QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
     addWorkspacesPage(pages, dependencies, files);
+    addCollaborationPages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -188,7 +191,8 @@ void addLaunchIntents(
             .notifier = dependencies.notifier,
             .showDetails = [filesBrowser](QWidget* context, DriveItem item, int tab) -> QCoro::Task<> {
                 const FilesBrowserPageDependencies page = filesBrowser();
-                const DetailsDialogContext details { .browser = &page.browser, .thumbnails = page.thumbnails };
+                const DetailsDialogContext details {
+                    .browser = &page.browser, .thumbnails = page.thumbnails, .makeActivityTab = page.makeActivityTab };
                 return showDetailsDialog(context, details, std::move(item), tab);
             },
         });
@@ -230,6 +234,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .workspaceType = dependencies.workspaceType,
                 .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,
+                .activityCount = dependencies.activityBadge,
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,
@@ -256,6 +261,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     addAccountSecurityRoute(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
+    addCollaborationRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

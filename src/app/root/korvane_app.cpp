@@ -21,6 +21,8 @@
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/upload/application/upload_queue_cubit.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
+#include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -169,6 +171,11 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
                 m_deps.uploadQueue, &UploadQueueCubit::completed, this, &KorvaneApp::reloadQuotaSoon);
     }
 
+    if (m_deps.notificationsBadge || m_deps.activityBadge) {
+        m_subscriptions << connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &KorvaneApp::refreshBadgesOnReturn);
+    }
+
     // The restore may already have ended while the subscriptions were made.
     onSessionChanged();
     onLockChanged();
@@ -180,6 +187,10 @@ KorvaneApp::~KorvaneApp()
         disconnect(subscription);
     if (m_deps.tray)
         m_deps.tray->setPauseCallback({});
+    if (m_deps.notificationsBadge)
+        m_deps.notificationsBadge->close();
+    if (m_deps.activityBadge)
+        m_deps.activityBadge->close();
     // Pages go before the router that made them.
     m_router.reset();
 }
@@ -230,6 +241,10 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
         fireAndForget(m_deps.downloads->resumeInterrupted(), QStringLiteral("reprise des telechargements"));
     if (m_deps.quota)
         fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
+    if (m_deps.notificationsBadge)
+        m_deps.notificationsBadge->start();
+    if (m_deps.activityBadge)
+        m_deps.activityBadge->start();
     bindSyncToAccount(user);
 }
 
@@ -253,7 +268,22 @@ void KorvaneApp::onUnauthenticated()
         m_deps.thumbnails->clearThumbnailCache();
     if (m_deps.syncStatus)
         m_deps.syncStatus->stop();
+    // A count or a desktop notification of the previous account never shows after this.
+    if (m_deps.notificationsBadge)
+        m_deps.notificationsBadge->stop();
+    if (m_deps.activityBadge)
+        m_deps.activityBadge->stop();
     unbindSyncFromAccount();
+}
+
+void KorvaneApp::refreshBadgesOnReturn(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        return;
+    if (m_deps.notificationsBadge)
+        m_deps.notificationsBadge->resumed();
+    if (m_deps.activityBadge)
+        m_deps.activityBadge->resumed();
 }
 
 // Each drive that finishes loading is the one whose changes the cycles follow; starting

@@ -55,6 +55,7 @@ private:
     void followActiveDriveWithSync();
     void showSyncStatusInTray();
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void refreshBadgesOnReturn(Qt::ApplicationState state);
 
     KorvaneAppDependencies m_deps;
     AuthCubit& m_session;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/files/presentation/files_browser_page_dependencies.h"
+#include "shared_models/drive_item.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,6 +13,7 @@
 namespace korvane {
 
 class ActiveDriveCubit;
+class ActivityFeedCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
@@ -26,6 +28,9 @@ class DesktopWindowController;
 class DeviceIntegrityCubit;
 class E2eeKeysCubit;
 class KorvaTrayService;
+class NotificationsBadgeCubit;
+class NotificationsListCubit;
+class UnreadBadgeCubit;
 class PasswordResetRequester;
 class PublicConsumerRemoteDatasource;
 class SecurityRepository;
@@ -114,6 +119,15 @@ struct KorvaneAppDependencies {
     // footer opens (https only).
     PublicConsumerRemoteDatasource* publicLinks = nullptr;
     QUrl productWebsite;
+    // Notifications and activity: the two badges, started at sign-in and stopped at
+    // sign-out; the pages' holders; a notification's item looked up in the local cache,
+    // then on the service. Without the factories the pages are left out.
+    NotificationsBadgeCubit* notificationsBadge = nullptr;
+    UnreadBadgeCubit* activityBadge = nullptr;
+    std::function<std::unique_ptr<NotificationsListCubit>()> makeNotificationsList;
+    std::function<std::unique_ptr<ActivityFeedCubit>()> makeActivityFeed;
+    std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
+    std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
 };
 
 } // namespace korvane

@@ -14,6 +14,7 @@
 #include "core/locator/service_locator.h"
 #include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
+#include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/download/application/download_manager.h"
@@ -35,6 +36,7 @@
 #include "features/files/application/selection_permission_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/view_mode_cubit.h"
+#include "features/files/data/drive_item_dto.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/opener_downloads.h"
@@ -59,6 +61,14 @@
 #include "features/sync/presentation/unmaterializable_banner.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/collaboration/application/activity_feed_cubit.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
+#include "features/collaboration/application/notifications_list_cubit.h"
+#include "features/collaboration/application/unread_badge_cubit.h"
+#include "features/collaboration/data/activity_remote_datasource.h"
+#include "features/collaboration/presentation/item_activity_tab.h"
+#include "features/collaboration/presentation/notification_bell.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
@@ -100,6 +110,29 @@ std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& loca
         });
         return QList<QWidget*> { new OfflineBanner(*status, parent), new UnmaterializableBanner(*status, parent),
             pushBlocked };
+    };
+}
+
+// The bell opens the notifications in the signed-in frame it stands in.
+void openNotificationsAbove(QWidget* bell)
+{
+    for (QWidget* widget = bell; widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<RootScaffold*>(widget)) {
+            frame->showPage(QStringLiteral("notifications"), false);
+            return;
+        }
+    }
+}
+
+std::function<QWidget*(QWidget*)> notificationBellFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<NotificationsBadgeCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l](QWidget* parent) -> QWidget* {
+        auto* bell = new NotificationBell(l->get<NotificationsBadgeCubit>(), parent);
+        QObject::connect(bell, &QAbstractButton::clicked, bell, [bell] { openNotificationsAbove(bell); });
+        return bell;
     };
 }
 
@@ -151,6 +184,12 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                     return createShortcutThrough(&l->get<FilesRemoteDatasource>(), std::move(driveId),
                         std::move(name), std::move(parentId), std::move(targetItemId));
                 },
+            .makeNotificationBell = notificationBellFactory(*l),
+            .makeActivityTab = l->isRegistered<ActivityRemoteDatasource>()
+                ? std::function<QWidget*(const DriveItem&, QWidget*)>([l](const DriveItem& item, QWidget* parent) {
+                      return new ItemActivityTab(l->get<ActivityRemoteDatasource>(), item.id, parent);
+                  })
+                : std::function<QWidget*(const DriveItem&, QWidget*)>(),
         };
     };
 }
@@ -226,6 +265,36 @@ QUrl productWebsiteOf(const QString& publicShareUrl)
     return origin;
 }
 
+std::function<std::unique_ptr<NotificationsListCubit>()> notificationsListFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<NotificationsListCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return l->create<NotificationsListCubit>(); };
+}
+
+std::function<std::unique_ptr<ActivityFeedCubit>()> activityFeedFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<ActivityFeedCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return l->create<ActivityFeedCubit>(); };
+}
+
+QCoro::Task<std::optional<DriveItem>> cachedDriveItem(LocalDriveRepository* cache, QString itemId)
+{
+    std::optional<DriveItem> cached = co_await cache->cachedItem(std::move(itemId));
+    co_return cached;
+}
+
+// A notification's item id is read as a permalink token, which names the drive too.
+QCoro::Task<DriveItem> permalinkItem(FilesRemoteDatasource* remote, QString itemId)
+{
+    const PermalinkTarget target = co_await remote->resolvePermalink(std::move(itemId));
+    const DriveItemDto item = co_await remote->getItem(target.driveId, target.itemId);
+    co_return item.toDomain();
+}
+
 } // namespace
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
@@ -267,6 +336,16 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
+        .notificationsBadge = registeredOrNull<NotificationsBadgeCubit>(locator),
+        .activityBadge = registeredOrNull<UnreadBadgeCubit>(locator),
+        .makeNotificationsList = notificationsListFactory(locator),
+        .makeActivityFeed = activityFeedFactory(locator),
+        .cachedItem = [services = &locator](QString itemId) {
+            return cachedDriveItem(&services->get<LocalDriveRepository>(), std::move(itemId));
+        },
+        .remoteItem = [services = &locator](QString itemId) {
+            return permalinkItem(&services->get<FilesRemoteDatasource>(), std::move(itemId));
+        },
     };
 }
 

@@ -289,8 +289,10 @@ QWidget* DetailsPanel::buildTabs()
                 QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
             : buildNotice(QStringLiteral("Versions"),
                 QStringLiteral("L'historique des versions n'est pas encore affiché dans cette version.")));
-    m_pages->addWidget(buildNotice(QStringLiteral("Activite"),
-        QStringLiteral("L'activité de cet élément n'est pas encore affichée dans cette version.")));
+    m_pages->addWidget(m_input.makeActivityTab
+            ? m_input.makeActivityTab(*m_input.item, this)
+            : buildNotice(QStringLiteral("Activite"),
+                QStringLiteral("L'activité de cet élément n'est pas encore affichée dans cette version.")));
     m_pages->addWidget(buildPreviewTab());
     m_pages->addWidget(buildNotice(QStringLiteral("Commentaires"),
         QStringLiteral("Les commentaires ne sont pas encore disponibles dans cette version.")));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QStackedWidget;
@@ -25,6 +26,8 @@ struct DetailsPanelInput {
     int initialTabIndex = 0;
     // "Moi" when the item's drive is the signed-in user's own.
     std::optional<QString> ownerLabel;
+    // The "Activite" tab's content for the item; without it the tab shows a notice.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
 };
 
 // The 320 px panel describing one item in seven tabs (Info, Partages, Versions,

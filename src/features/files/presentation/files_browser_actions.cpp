@@ -349,6 +349,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
     DetailsDialogContext context;
     context.browser = &m_deps.browser;
     context.thumbnails = m_deps.thumbnails;
+    context.makeActivityTab = m_deps.makeActivityTab;
     if (m_deps.ownerLabel)
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();

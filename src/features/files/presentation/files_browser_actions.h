@@ -43,6 +43,7 @@ struct FilesBrowserActionsDependencies {
     // The details dialog's previews and its owner row ("Moi"); both may be absent.
     ThumbnailLoader* thumbnails = nullptr;
     std::function<std::optional<QString>()> ownerLabel;
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     // Shows the details docked in the page at a tab (the item selected alone, or the
     // selection without one); false when the window is too narrow, for the dialog.
     std::function<bool(const std::optional<DriveItem>& item, int tabIndex)> dockDetails;

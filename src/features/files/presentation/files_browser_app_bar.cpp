@@ -87,6 +87,8 @@ QWidget* FilesBrowserAppBar::buildDefaultBar()
         QStringLiteral("Importer un dossier"), m_defaultBar);
     connect(m_importFolderButton, &QAbstractButton::clicked, this, &FilesBrowserAppBar::importFolderRequested);
     row->addWidget(m_importFolderButton);
+    if (m_sources.makeNotificationBell)
+        row->addWidget(m_sources.makeNotificationBell(m_defaultBar));
     row->addWidget(new HeaderUserAvatar(m_sources.session, m_defaultBar));
     row->addSpacing(4);
     return m_defaultBar;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QStackedLayout;
@@ -27,6 +28,8 @@ public:
         AuthCubit* session = nullptr;
         // Without a repository there is no destination picker, so no move.
         bool canMove = false;
+        // The notification bell before the avatar; none without it.
+        std::function<QWidget*(QWidget* parent)> makeNotificationBell;
     };
 
     static constexpr int kHeight = 56;

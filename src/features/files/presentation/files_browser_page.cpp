@@ -108,6 +108,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .makeSelectionPermission = m_deps.makeSelectionPermission,
             .thumbnails = m_deps.thumbnails,
             .ownerLabel = [this] { return ownerLabel(); },
+            .makeActivityTab = m_deps.makeActivityTab,
             .dockDetails = std::move(dock),
             .pinning = m_deps.pinning,
             .revealer = m_deps.revealer,
@@ -133,7 +134,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_appBar = new FilesBrowserAppBar(FilesBrowserAppBar::Sources { m_deps.browser, *m_selection, *m_actions,
-                                          m_deps.session, m_deps.files != nullptr },
+                                          m_deps.session, m_deps.files != nullptr, m_deps.makeNotificationBell },
         this);
     m_detailsButton = m_appBar->detailsButton();
     connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);
@@ -480,7 +481,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_sidePanel = new FilesDetailSidePanel(*m_selection, m_deps.browser, *m_actions, framed);
     row->addWidget(m_sidePanel);
     m_detailsDock = new FilesDetailsDock(
-        FilesDetailsDock::Sources { *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); } },
+        FilesDetailsDock::Sources {
+            *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); }, m_deps.makeActivityTab },
         framed);
     connect(m_detailsDock, &FilesDetailsDock::openChanged, this, [this](bool open) {
         m_detailsButton->setChecked(open);

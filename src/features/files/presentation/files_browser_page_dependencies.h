@@ -82,6 +82,10 @@ struct FilesBrowserPageDependencies {
     std::function<QList<QWidget*>(QWidget* parent)> makeSyncBanners;
     // "Créer un raccourci": the service's shortcut to an item, in a folder.
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
+    // The title bar's notification bell; none without it.
+    std::function<QWidget*(QWidget* parent)> makeNotificationBell;
+    // The details' "Activite" tab for an item; without it the tab shows a notice.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "core/common/state_holder.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
@@ -96,7 +97,10 @@ ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWi
         connect(m_deps.conflicts, &ConflictCountSource::conflictCountChanged, this, &ContextRail::refreshConflicts);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
+    if (m_deps.activityCount)
+        connect(m_deps.activityCount, &StateHolderBase::stateChanged, this, &ContextRail::refreshActivityCount);
     refreshConflicts();
+    refreshActivityCount();
     refreshUserCard();
     refreshVisibility();
     restyle();
@@ -176,6 +180,13 @@ void ContextRail::refreshConflicts()
     const int count = m_deps.conflicts ? m_deps.conflicts->conflictCount() : 0;
     row->setAlert(count > 0);
     row->setBadge(railBadgeText(count));
+}
+
+void ContextRail::refreshActivityCount()
+{
+    ShellNavRow* row = entry(QStringLiteral("activity"));
+    if (row)
+        row->setBadge(railBadgeText(m_deps.activityCount ? m_deps.activityCount->state() : 0));
 }
 
 void ContextRail::refreshUserCard()

@@ -18,6 +18,7 @@ class AppAvatar;
 class AuthCubit;
 class ConflictCountSource;
 class ShellNavRow;
+template <typename State> class StateHolder;
 
 // The 240-pixel column at the right of the desktop layout: quick actions, security and
 // tools, and the signed-in user's card. It runs nothing itself: its entries are the
@@ -32,6 +33,8 @@ public:
         AuthCubit* session = nullptr;
         // Without one the conflicts entry has no count.
         ConflictCountSource* conflicts = nullptr;
+        // The unread activity; without it the activity entry has no count.
+        StateHolder<int>* activityCount = nullptr;
         // Run by the card's sign-out link; the link stays busy until it ends.
         std::function<QCoro::Task<>()> signOut;
     };
@@ -54,6 +57,7 @@ private:
     void addEntry(QVBoxLayout* column, QAction* action);
     QWidget* buildUserCard();
     void refreshConflicts();
+    void refreshActivityCount();
     void refreshVisibility();
     void refreshUserCard();
     void restyle();

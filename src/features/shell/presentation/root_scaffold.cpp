@@ -286,6 +286,7 @@ ContextRail* RootScaffold::makeRail(QWidget* parent)
         ContextRail::Dependencies {
             .session = session,
             .conflicts = m_deps.conflicts,
+            .activityCount = m_deps.activityCount,
             .signOut = [session] { return session->logout(); },
         },
         m_commands->commands().actions(ShellSurface::Rail), parent);

@@ -15,6 +15,7 @@ namespace korvane {
 class ActiveDriveCubit;
 class AuthCubit;
 class ConflictCountSource;
+template <typename State> class StateHolder;
 class ContextRailController;
 class DownloadQueueCubit;
 class DrivesListCubit;
@@ -55,6 +56,8 @@ struct RootScaffoldDependencies {
     // the frame checks nothing.
     std::function<QCoro::Task<std::optional<QString>>()> availableUpdate;
     ConflictCountSource* conflicts = nullptr;
+    // The rail's count on "Activité"; none without it.
+    StateHolder<int>* activityCount = nullptr;
     SystemNotifier* notifier = nullptr;
     // With both, the floating transfers panel over the frame and the rail's entry.
     UploadQueueCubit* uploads = nullptr;

@@ -1,0 +1,48 @@
+#include "app/locator/registrations.h"
+#include "core/common/clock.h"
+#include "core/desktop/system_notifier.h"
+#include "core/locator/service_locator.h"
+#include "core/network/http_client.h"
+#include "features/collaboration/application/activity_feed_cubit.h"
+#include "features/collaboration/application/notification_preferences.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
+#include "features/collaboration/application/notifications_list_cubit.h"
+#include "features/collaboration/application/unread_badge_cubit.h"
+#include "features/collaboration/data/activity_remote_datasource.h"
+#include "features/collaboration/data/notifications_remote_datasource.h"
+
+namespace korvane::locator {
+
+void registerCollaboration(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<NotificationsRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<NotificationsRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<ActivityRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<ActivityRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    // Every kind is announced until the settings keep the user's choices.
+    locator.registerLazySingleton<NotificationPreferences>(
+        [](ServiceLocator&) { return std::make_shared<AllNotificationPreferences>(); });
+    locator.registerLazySingleton<NotificationsBadgeCubit>([](ServiceLocator& l) {
+        SystemNotifier* notifier = l.isRegistered<SystemNotifier>() ? &l.get<SystemNotifier>() : nullptr;
+        NotificationsBadgeCubit::Notify notify;
+        if (notifier)
+            notify = [notifier](const QString& title, const QString& body) { notifier->notify(title, body); };
+        return std::make_shared<NotificationsBadgeCubit>(
+            l.get<NotificationsRemoteDatasource>(), l.get<NotificationPreferences>(), std::move(notify));
+    });
+    locator.registerLazySingleton<UnreadBadgeCubit>(
+        [](ServiceLocator& l) { return std::make_shared<UnreadBadgeCubit>(l.get<ActivityRemoteDatasource>()); });
+    // A marked notification makes the bell count again at once.
+    locator.registerFactory<NotificationsListCubit>([](ServiceLocator& l) {
+        NotificationsBadgeCubit* badge = &l.get<NotificationsBadgeCubit>();
+        return std::make_unique<NotificationsListCubit>(
+            l.get<NotificationsRemoteDatasource>(), [badge] { badge->refreshNow(); }, l.get<Clock>());
+    });
+    locator.registerFactory<ActivityFeedCubit>([](ServiceLocator& l) {
+        UnreadBadgeCubit* badge = &l.get<UnreadBadgeCubit>();
+        return std::make_unique<ActivityFeedCubit>(l.get<ActivityRemoteDatasource>(), [badge] { badge->refreshNow(); });
+    });
+}
+
+} // namespace korvane::locator

@@ -1,0 +1,155 @@
+#include "app/root/collaboration_pages.h"
+
+#include "app/root/korvane_app_dependencies.h"
+#include "app/router/app_routes.h"
+#include "core/common/fire_and_forget.h"
+#include "features/collaboration/application/activity_feed_cubit.h"
+#include "features/collaboration/application/notifications_list_cubit.h"
+#include "features/collaboration/presentation/activity_page.h"
+#include "features/collaboration/presentation/notifications_page.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_browser_event.h"
+#include "features/shell/application/files_browser_state_waiter.h"
+#include "features/shell/presentation/root_scaffold.h"
+
+#include <QPointer>
+#include <chrono>
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds kFolderArrivalLimit { 10000 };
+
+QCoro::Task<> openNotifiedFile(
+    std::function<void(QWidget*, const DriveItem&)> open, QPointer<QWidget> context, DriveItem file)
+{
+    if (open && context)
+        open(context, file);
+    co_return;
+}
+
+// The folder in the file browser, on its own drive: the active drive is switched first
+// when the folder lies on another.
+QCoro::Task<> showNotifiedFolder(QPointer<RootScaffold> frame, ActiveDriveCubit* activeDrive,
+    std::function<FilesBrowserPageDependencies()> filesBrowser, DriveItem folder)
+{
+    if (frame)
+        frame->selectSidebarEntry(QStringLiteral("home"));
+    FilesBrowserBloc& browser = filesBrowser().browser;
+    const auto* active = activeDrive->as<ActiveDriveLoaded>();
+    if (!active || active->drive.id != folder.driveId) {
+        co_await activeDrive->select(folder.driveId);
+        const QString driveId = folder.driveId;
+        FilesBrowserStateWaiter onDrive(
+            browser,
+            [driveId](const FilesBrowserBloc& b) {
+                const auto* loaded = b.as<FilesBrowserLoaded>();
+                return loaded && loaded->driveId == driveId;
+            },
+            kFolderArrivalLimit);
+        const bool ready = co_await onDrive.wait();
+        if (!ready)
+            co_return;
+    }
+    browser.add(OpenFolder { std::move(folder) });
+}
+
+// The page a file is opened over is known once the page is made.
+using PageContext = std::shared_ptr<QPointer<QWidget>>;
+
+NotificationItemOpenerDependencies openerDependencies(const KorvaneAppDependencies& dependencies,
+    QPointer<RootScaffold> frame, PageContext context, std::function<void(const QString&)> go)
+{
+    std::function<FilesBrowserPageDependencies()> filesBrowser = dependencies.filesBrowser;
+    ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
+    return NotificationItemOpenerDependencies {
+        .cachedItem = dependencies.cachedItem,
+        .remoteItem = dependencies.remoteItem,
+        .openFile =
+            [filesBrowser, context](DriveItem file) {
+                return openNotifiedFile(filesBrowser ? filesBrowser().openFile : nullptr, *context, std::move(file));
+            },
+        .showFolder =
+            [frame, activeDrive, filesBrowser, go](DriveItem folder) {
+                if (!filesBrowser)
+                    return;
+                if (!frame)
+                    go(QString(AppRoutes::files));
+                fireAndForget(showNotifiedFolder(frame, activeDrive, filesBrowser, std::move(folder)),
+                    QStringLiteral("dossier d'une notification"));
+            },
+        .go = go,
+    };
+}
+
+} // namespace
+
+void addCollaborationPages(
+    QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies)
+{
+    if (dependencies.makeNotificationsList) {
+        pages.insert(QStringLiteral("notifications"), [dependencies](RootScaffold& scaffold) -> QWidget* {
+            QPointer<RootScaffold> frame(&scaffold);
+            std::function<void(const QString&)> go = [frame](const QString& path) {
+                if (!frame)
+                    return;
+                // The shell's own branch when it has one; else the files.
+                if (path == NotificationItemOpener::kSharedWithMePath && frame->hasPage(QStringLiteral("shared")))
+                    frame->showKey(QStringLiteral("shared"));
+                else
+                    frame->showFiles();
+            };
+            auto context = std::make_shared<QPointer<QWidget>>();
+            auto* page = new NotificationsPage(NotificationsPageDependencies {
+                .makeList = dependencies.makeNotificationsList,
+                .opener = openerDependencies(dependencies, frame, context, go),
+                .clock = dependencies.clock,
+                .onBack =
+                    [frame] {
+                        if (frame)
+                            frame->pageBack();
+                    },
+            });
+            *context = page;
+            return page;
+        });
+    }
+    if (dependencies.makeActivityFeed) {
+        pages.insert(QStringLiteral("activity"), [makeFeed = dependencies.makeActivityFeed](RootScaffold& scaffold) {
+            QPointer<RootScaffold> frame(&scaffold);
+            return new ActivityPage(makeFeed(), [frame] {
+                if (frame)
+                    frame->pageBack();
+            });
+        });
+    }
+}
+
+void addCollaborationRoutes(
+    RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
+{
+    // The router keeps no history: the pages have nothing to go back to.
+    if (dependencies.makeNotificationsList) {
+        table.routes.push_back({ QString(AppRoutes::notifications), [dependencies, go](const RouteMatch&) -> QWidget* {
+                                    auto context = std::make_shared<QPointer<QWidget>>();
+                                    auto* page = new NotificationsPage(NotificationsPageDependencies {
+                                        .makeList = dependencies.makeNotificationsList,
+                                        .opener = openerDependencies(dependencies, nullptr, context, go),
+                                        .clock = dependencies.clock,
+                                    });
+                                    *context = page;
+                                    return page;
+                                } });
+    }
+    if (dependencies.makeActivityFeed) {
+        table.routes.push_back(
+            { QString(AppRoutes::activity), [makeFeed = dependencies.makeActivityFeed](const RouteMatch&) -> QWidget* {
+                 return new ActivityPage(makeFeed());
+             } });
+    }
+}
+
+} // namespace korvane

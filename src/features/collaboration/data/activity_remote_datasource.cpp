@@ -1,0 +1,112 @@
+#include "features/collaboration/data/activity_remote_datasource.h"
+
+#include "core/common/clock.h"
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "features/collaboration/data/collaboration_json.h"
+#include "shared_models/api_routes.h"
+
+namespace korvane {
+
+ActivityRemoteDatasource::ActivityRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+ActivityEntry ActivityRemoteDatasource::entryFromJson(const QJsonObject& json, const QDateTime& now)
+{
+    using namespace collaboration_json;
+    // Not kept, but their types are part of the answer's form.
+    for (QStringView unused : { u"actorUserId", u"itemId", u"driveId", u"iconName" })
+        optionalText(json, unused);
+    ActivityEntry entry;
+    entry.id = textOrEmpty(json, u"id");
+    entry.sequenceNumber = truncatedNumber(json, u"sequenceNumber", 0);
+    entry.type = textOrEmpty(json, u"type");
+    entry.summary = textOrEmpty(json, u"summary");
+    entry.createdAt = optionalInstant(json, u"createdAt").value_or(now);
+    entry.readByCurrentUser = flag(json, u"readByCurrentUser", false);
+    return entry;
+}
+
+int ActivityRemoteDatasource::unreadCountFromBody(const QJsonValue& body)
+{
+    const QJsonObject object = collaboration_json::bodyObject(body);
+    const QJsonValue data = object.value(u"data");
+    if (data.isObject()) {
+        if (const std::optional<qint64> nested = collaboration_json::countOf(data.toObject().value(u"unreadCount")))
+            return int(*nested);
+    }
+    return int(collaboration_json::countOf(object.value(u"unreadCount")).value_or(0));
+}
+
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QUrlQuery query)
+{
+    std::optional<HttpResponse> answered;
+    try {
+        HttpResponse response = co_await m_client.get(path, query);
+        answered = std::move(response);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+    const QDateTime now = m_clock.nowUtc();
+    QList<ActivityEntry> result;
+    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered->data)))
+        result.append(entryFromJson(element, now));
+    co_return result;
+}
+
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::feed()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("size"), QString::number(kFeedSize));
+    return entries(ApiRoutes::activityFeed(), query);
+}
+
+QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::itemHistory(QString itemId)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("size"), QString::number(kHistorySize));
+    return entries(ApiRoutes::activityHistory(itemId), query);
+}
+
+QCoro::Task<int> ActivityRemoteDatasource::unreadCount()
+{
+    const QString path = ApiRoutes::activityUnreadCount();
+    std::optional<HttpResponse> answered;
+    try {
+        HttpResponse response = co_await m_client.get(path);
+        answered = std::move(response);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+    co_return unreadCountFromBody(answered->data);
+}
+
+QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
+{
+    const QString path = ApiRoutes::activityReadUntil();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("sequence"), QString::number(sequence));
+    try {
+        co_await m_client.post(path, {}, query);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+}
+
+QCoro::Task<> ActivityRemoteDatasource::markRead(QString id)
+{
+    const QString path = ApiRoutes::activityRead(id);
+    try {
+        co_await m_client.post(path);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+}
+
+} // namespace korvane

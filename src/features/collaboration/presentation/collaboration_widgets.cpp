@@ -1,0 +1,192 @@
+#include "features/collaboration/presentation/collaboration_widgets.h"
+
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+constexpr int kCollaborationButtonSide = 36;
+constexpr int kCollaborationIconSize = 20;
+constexpr int kCollaborationDotSide = 10;
+} // namespace
+
+CollaborationIconButton::CollaborationIconButton(CollaborationGlyph glyph, const QString& tooltip, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CollaborationIconButton::setGlyph(CollaborationGlyph glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+QSize CollaborationIconButton::sizeHint() const
+{
+    return { kCollaborationButtonSide, kCollaborationButtonSide };
+}
+
+void CollaborationIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    if (m_hovered || isDown() || hasFocus()) {
+        QColor highlight = colors.onSurface;
+        highlight.setAlphaF(isDown() ? 0.14 : 0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlight);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    const QColor tint = isChecked() ? colors.primary : colors.onSurfaceVariant;
+    const QPixmap icon = collaborationIcon(m_glyph, tint, kCollaborationIconSize, devicePixelRatioF());
+    painter.drawPixmap(
+        QPointF((width() - kCollaborationIconSize) / 2.0, (height() - kCollaborationIconSize) / 2.0), icon);
+}
+
+void CollaborationIconButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CollaborationIconButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+CollaborationAvatar::CollaborationAvatar(CollaborationGlyph glyph, int diameter, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyph)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void CollaborationAvatar::setGlyph(CollaborationGlyph glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void CollaborationAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.primaryContainer);
+    painter.drawEllipse(QRectF(rect()));
+    const int side = width() * 11 / 20;
+    painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0),
+        collaborationIcon(m_glyph, colors.onPrimaryContainer, side, devicePixelRatioF()));
+}
+
+UnreadDot::UnreadDot(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFixedSize(24, 24);
+}
+
+QSize UnreadDot::sizeHint() const
+{
+    return { 24, 24 };
+}
+
+void UnreadDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::of(this).colors().primary);
+    const QRectF dot((width() - kCollaborationDotSide) / 2.0, (height() - kCollaborationDotSide) / 2.0,
+        kCollaborationDotSide, kCollaborationDotSide);
+    painter.drawEllipse(dot);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppTheme::of(this).colors().primary, 1.5));
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+}
+
+CollaborationEmptyView::CollaborationEmptyView(CollaborationGlyph glyph, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto* icon = new CollaborationAvatar(glyph, 72, this);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    TextStyleBinding::bind(m_title, [](const AppTheme& theme) { return theme.text().titleMedium; });
+    column->addWidget(m_title);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("emptySubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    TextStyleBinding::bind(m_subtitle,
+        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); });
+    column->addWidget(m_subtitle);
+    column->addStretch(1);
+}
+
+void CollaborationEmptyView::setTexts(const QString& title, const QString& subtitle)
+{
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+CollaborationTopBar::CollaborationTopBar(const QString& title, bool withBack, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(64);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(24, 0, 16, 0);
+    m_row->setSpacing(4);
+    if (withBack) {
+        AppIconButton* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), this);
+        back->setObjectName(QStringLiteral("pageBack"));
+        connect(back, &QAbstractButton::clicked, this, &CollaborationTopBar::backRequested);
+        m_row->addWidget(back);
+        m_row->addSpacing(4);
+    }
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(label, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });
+    m_row->addWidget(label);
+    m_row->addStretch(1);
+}
+
+void CollaborationTopBar::addAction(QWidget* action)
+{
+    m_row->addWidget(action);
+}
+
+} // namespace korvane
+
+#include "moc_collaboration_widgets.cpp"

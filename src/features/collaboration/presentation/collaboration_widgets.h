@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/collaboration/presentation/collaboration_icons.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace korvane {
+
+// A round, icon-only action of the notification and activity title bars.
+class CollaborationIconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CollaborationIconButton(CollaborationGlyph glyph, const QString& tooltip, QWidget* parent = nullptr);
+
+    void setGlyph(CollaborationGlyph glyph);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    CollaborationGlyph m_glyph;
+    bool m_hovered = false;
+};
+
+// The circular avatar holding a kind's glyph at the start of a row.
+class CollaborationAvatar : public QWidget {
+public:
+    CollaborationAvatar(CollaborationGlyph glyph, int diameter, QWidget* parent = nullptr);
+    void setGlyph(CollaborationGlyph glyph);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CollaborationGlyph m_glyph;
+};
+
+// The small dot in the primary colour that marks an unread row; a button when it
+// offers to mark the row read.
+class UnreadDot : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit UnreadDot(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The centred glyph, title and optional subtitle of an empty list.
+class CollaborationEmptyView : public QWidget {
+    Q_OBJECT
+public:
+    CollaborationEmptyView(CollaborationGlyph glyph, QWidget* parent = nullptr);
+    void setTexts(const QString& title, const QString& subtitle = {});
+
+private:
+    QLabel* m_title;
+    QLabel* m_subtitle;
+};
+
+// The title bar of the notification and activity pages: a back control when onBack is
+// given, the title, then the actions added with addAction in order.
+class CollaborationTopBar : public QWidget {
+    Q_OBJECT
+public:
+    CollaborationTopBar(const QString& title, bool withBack, QWidget* parent = nullptr);
+    void addAction(QWidget* action);
+
+Q_SIGNALS:
+    void backRequested();
+
+private:
+    QHBoxLayout* m_row;
+};
+
+} // namespace korvane

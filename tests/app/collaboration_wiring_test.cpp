@@ -1,0 +1,109 @@
+#include "app/root/korvane_app.h"
+#include "app/startup/root_view_dependencies.h"
+#include "auth_session/auth_cubit.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
+#include "features/collaboration/presentation/activity_page.h"
+#include "features/collaboration/presentation/notification_bell.h"
+#include "features/collaboration/presentation/notification_tile.h"
+#include "features/collaboration/presentation/notifications_page.h"
+#include "features/files/presentation/files_browser_page.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "root_fixture.h"
+#include "router/router.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_notifications.h"
+#include "support/test_registry.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+QCoro::Task<> signInForCollaboration(AuthCubit* session)
+{
+    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+}
+
+QCoro::Task<> signOutForCollaboration(AuthCubit* session)
+{
+    co_await session->logout();
+}
+
+} // namespace
+
+// The notifications and activity as the composed application reaches them.
+class CollaborationWiringTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Signed in: the bell counts the unread notifications and opens the list; the rail's
+    // "Activité" opens the feed; signed out: the count is gone.
+    void bellCountsAndOpensAndSignOutClears()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        FakeNotifications inbox;
+        const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-600);
+        inbox.addNotification(
+            QStringLiteral("n1"), QStringLiteral("SHARE_RECEIVED"), QStringLiteral("Plan partagé"), at);
+        inbox.addNotification(QStringLiteral("n2"), QStringLiteral("MENTION"), QStringLiteral("@jeanne"), at);
+        inbox.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1280, 800);
+        app.show();
+        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
+        NotificationsBadgeCubit& badge = f.locator->get<NotificationsBadgeCubit>();
+        QVERIFY(waitUntil([&] { return badge.state() == 2; }));
+        NotificationBell* bell = nullptr;
+        QVERIFY(waitUntil([&] { return (bell = app.findChild<NotificationBell*>()) != nullptr; }));
+        QCOMPARE(bell->toolTip(), QStringLiteral("Notifications (2 non lues)"));
+
+        bell->click();
+        QVERIFY(waitUntil([&] { return app.findChildren<NotificationTile*>().size() == 2; }));
+        auto* frame = app.findChild<RootScaffold*>();
+        QVERIFY(frame);
+        // The drawer's "Notifications" and the rail's "Activité" are offered.
+        QVERIFY(frame->hasPage(QStringLiteral("notifications")));
+        QVERIFY(frame->hasPage(QStringLiteral("activity")));
+        frame->showKey(QStringLiteral("activity"));
+        QVERIFY(waitUntil([&] { return app.findChild<ActivityPage*>() != nullptr; }));
+
+        runTask(signOutForCollaboration(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/login"); }));
+        QCOMPARE(badge.state(), 0);
+        QVERIFY(!badge.isRunning());
+    }
+
+    void routesShowThePages()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        FakeNotifications inbox;
+        inbox.serve(f.service);
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1280, 800);
+        app.show();
+        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
+        app.router().go(QStringLiteral("/notifications"));
+        QVERIFY(waitUntil([&] { return app.findChild<NotificationsPage*>() != nullptr; }));
+        app.router().go(QStringLiteral("/activity"));
+        QVERIFY(waitUntil([&] { return app.findChild<ActivityPage*>() != nullptr; }));
+    }
+};
+
+KORVANE_TEST(CollaborationWiringTest)
+#include "collaboration_wiring_test.moc"
+
+} // namespace korvane::test
