@@ -2,6 +2,7 @@
 
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
+#include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
@@ -149,6 +150,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                     return createShortcutThrough(&l->get<FilesRemoteDatasource>(), std::move(driveId),
                         std::move(name), std::move(parentId), std::move(targetItemId));
                 },
+            .shareItem = shareDialogAction(*l),
+            .makeSharesTab = sharesTabFactory(*l),
         };
     };
 }

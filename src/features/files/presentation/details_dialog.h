@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -20,6 +21,7 @@ struct DetailsDialogContext {
     FilesBrowserBloc* browser = nullptr;
     ThumbnailLoader* thumbnails = nullptr;
     std::optional<QString> ownerLabel;
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 // The details panel in a modal dialog of at most 360 × 560; the panel's close control

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QStackedWidget;
@@ -25,6 +26,8 @@ struct DetailsPanelInput {
     int initialTabIndex = 0;
     // "Moi" when the item's drive is the signed-in user's own.
     std::optional<QString> ownerLabel;
+    // Builds the "Partages" tab of the item (a fresh state holder each time).
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 // The 320 px panel describing one item in seven tabs (Info, Partages, Versions,
@@ -56,6 +59,8 @@ private:
     QWidget* buildInfoTab();
     QWidget* buildPreviewTab();
     QWidget* buildNotice(const QString& title, const QString& message);
+    QWidget* buildSharesTab();
+    void reloadSharesTab();
     QWidget* buildSummary();
     QWidget* buildPlaceholder();
     void onTabChanged(int index);
@@ -66,6 +71,7 @@ private:
     ThumbnailLoader* m_thumbnails;
     QTabBar* m_tabBar = nullptr;
     QStackedWidget* m_pages = nullptr;
+    QWidget* m_sharesTab = nullptr;
     int m_initialTab = 0;
     int m_shareVisits = 0;
     FilesBrowserState m_lastBrowserState;

@@ -82,6 +82,10 @@ struct FilesBrowserPageDependencies {
     std::function<QList<QWidget*>(QWidget* parent)> makeSyncBanners;
     // "Créer un raccourci": the service's shortcut to an item, in a folder.
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
+    // The share dialog of an item ("Partager…"); true when a share was changed meanwhile.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // The details panel's "Partages" tab of an item; a notice stands there without it.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 } // namespace korvane

@@ -29,6 +29,7 @@ public:
         FilesBrowserBloc& browser;
         ThumbnailLoader* thumbnails = nullptr;
         std::function<std::optional<QString>()> ownerLabel;
+        std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     };
 
     explicit FilesDetailsDock(Sources sources, QWidget* parent = nullptr);
