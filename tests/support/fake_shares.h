@@ -32,6 +32,7 @@ public:
 
     // Batch entries for these recipient ids fail with this message.
     void rejectInBatch(const QString& recipientId, const QString& message = {});
+    void clearBatchRejections() { m_batchRejections.clear(); }
     // Every creating or changing call (not the listing nor the search) answers this.
     void refuseChanges(const FakeResponse& answer) { m_refusal = answer; }
     void acceptChanges() { m_refusal.reset(); }

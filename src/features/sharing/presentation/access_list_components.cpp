@@ -17,10 +17,38 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <chrono>
 
 namespace korvane {
+
+namespace {
+
+// One line, cut with an ellipsis at the width it gets; the whole text in its tooltip.
+class AccessElidedText : public TextLabel {
+public:
+    AccessElidedText(const QString& text, TextLevel level, TextTone tone, QWidget* parent)
+        : TextLabel(text, level, tone, parent)
+        , m_full(text)
+    {
+        setToolTip(text);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TextLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
 
 AppIconGlyph shareRoleGlyph(SharePreset preset)
 {
@@ -136,19 +164,15 @@ AccessMemberTile::AccessMemberTile(const QString& name, const std::optional<QStr
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = new TextLabel(name, TextLevel::bodyMedium, TextTone::standard, this);
+    auto* title = new AccessElidedText(name, TextLevel::bodyMedium, TextTone::standard, this);
     title->setObjectName(QStringLiteral("accessName"));
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    title->setMinimumWidth(1);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     if (subtitle && !subtitle->isEmpty()) {
-        auto* sub = new TextLabel(*subtitle, TextLevel::bodySmall, TextTone::muted, this);
+        auto* sub = new AccessElidedText(*subtitle, TextLevel::bodySmall, TextTone::muted, this);
         sub->setObjectName(QStringLiteral("accessSubtitle"));
-        sub->setMinimumWidth(1);
-        sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);

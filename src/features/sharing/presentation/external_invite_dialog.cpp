@@ -82,7 +82,11 @@ ExternalInviteDialog::ExternalInviteDialog(ShareHubController& controller, QWidg
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildForm());
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    m_form = buildForm();
+    m_form->setAutoFillBackground(false);
+    scroll->setWidget(m_form);
     row->addWidget(scroll, 1);
 }
 
@@ -213,8 +217,9 @@ QSize ExternalInviteDialog::cardSize(const QSize& window) const
 {
     const bool wide = window.width() >= kWideFrom;
     const int width = std::min(wide ? kWideMaxWidth : kNarrowMaxWidth, std::max(280, window.width() - 32));
-    const int wanted = card()->layout() ? card()->layout()->sizeHint().height() : 560;
-    return { width, std::min(std::max(320, window.height() - 48), std::max(wanted, 560)) };
+    const int formWidth = wide ? width - 260 : width;
+    const int wanted = m_form->hasHeightForWidth() ? m_form->heightForWidth(formWidth) : m_form->sizeHint().height();
+    return { width, std::min(std::max(320, window.height() - 48), wanted) };
 }
 
 void ExternalInviteDialog::resizeEvent(QResizeEvent* event)

@@ -46,6 +46,7 @@ private:
 
     ShareHubController& m_controller;
     QWidget* m_brand = nullptr;
+    QWidget* m_form = nullptr;
     AppTextField* m_addresses = nullptr;
     AppTextField* m_message = nullptr;
     QComboBox* m_role = nullptr;

@@ -126,20 +126,25 @@ ShareEditSheet::ShareEditSheet(const Share& share, const Clock& clock, QWidget* 
     auto* save = new AppButton(QStringLiteral("Enregistrer"), AppButtonVariant::Primary, body);
     save->setObjectName(QStringLiteral("editSave"));
     save->setLeadingIcon(AppIconGlyph::Check);
+    cancel->setFullWidth(true);
+    save->setFullWidth(true);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(save, 1);
     column->addLayout(buttons);
     connect(cancel, &QAbstractButton::clicked, this, [this] { finish(std::nullopt); });
     connect(save, &QAbstractButton::clicked, this, [this] { finish(QVariant(true)); });
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    m_body = body;
     refreshExpiry();
 }
 
 QSize ShareEditSheet::cardSize(const QSize& window) const
 {
     const int width = std::clamp(window.width() - 32, 280, kMaxWidth);
-    const int wanted = card()->layout() ? card()->layout()->sizeHint().height() + 24 : 420;
+    const int wanted = (m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : m_body->sizeHint().height()) + 16;
     return { width, std::min(std::max(window.height() - 48, 200), wanted) };
 }
 

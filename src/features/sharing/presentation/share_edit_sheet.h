@@ -65,6 +65,7 @@ private:
     TextLabel* m_expiryText;
     AppSwitch* m_downloadBan;
     AppTextField* m_note;
+    QWidget* m_body = nullptr;
 };
 
 // A calendar between two days, over the window; gives the day picked or none.

@@ -52,6 +52,8 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_panel = new ShareHubPanel(*m_controller, *m_search, services.clock);
     m_scroll->setWidget(m_panel);
     column->addWidget(m_scroll, 1);

@@ -238,7 +238,7 @@ QWidget* ShareHubPanel::buildAddRow()
         });
         menu->popup(m_rolePill->mapToGlobal(QPoint(0, m_rolePill->height())));
     });
-    row->addWidget(m_rolePill, 0, Qt::AlignTop);
+    row->addWidget(m_rolePill);
     setDefaultRole(m_defaultRole);
     return host;
 }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
 
 namespace korvane {
 
@@ -81,18 +82,28 @@ void ShareOverlay::finish(std::optional<QVariant> result)
     deleteLater();
 }
 
+void ShareOverlayRelay::deliver(std::optional<QVariant> result)
+{
+    if (m_delivered)
+        return;
+    m_delivered = true;
+    m_result = std::move(result);
+    Q_EMIT delivered();
+}
+
 QCoro::Task<std::optional<QVariant>> ShareOverlay::resultOf(ShareOverlay* overlay)
 {
-    QPointer<ShareOverlay> watched(overlay);
-    std::optional<QVariant> result;
-    bool done = false;
-    QObject::connect(overlay, &ShareOverlay::finished, overlay, [&result, &done](std::optional<QVariant> value) {
-        result = std::move(value);
-        done = true;
-    });
-    while (watched && !done)
-        co_await qCoro(watched.data(), &QObject::destroyed);
-    co_return result;
+    // Owned here, so that it outlives the overlay it listens to.
+    const auto relay = std::make_unique<ShareOverlayRelay>();
+    ShareOverlayRelay* listener = relay.get();
+    QObject::connect(overlay, &ShareOverlay::finished, listener,
+        [listener](std::optional<QVariant> value) { listener->deliver(std::move(value)); });
+    QObject::connect(overlay, &QObject::destroyed, listener, [listener] { listener->deliver(std::nullopt); });
+    if (overlay->isFinished())
+        co_return std::nullopt;
+    if (!relay->isDelivered())
+        co_await qCoro(listener, &ShareOverlayRelay::delivered);
+    co_return relay->result();
 }
 
 void ShareOverlay::paintEvent(QPaintEvent*)

@@ -8,6 +8,23 @@
 
 namespace korvane {
 
+// Carries an overlay's result to the coroutine waiting for it: once, when the overlay
+// finishes or goes without finishing.
+class ShareOverlayRelay : public QObject {
+    Q_OBJECT
+public:
+    void deliver(std::optional<QVariant> result);
+    bool isDelivered() const { return m_delivered; }
+    const std::optional<QVariant>& result() const { return m_result; }
+
+Q_SIGNALS:
+    void delivered();
+
+private:
+    std::optional<QVariant> m_result;
+    bool m_delivered = false;
+};
+
 // A modal card drawn inside the window over a dimmed scrim, as the sharing screens show
 // their dialogs: it covers the window and follows its size, Escape closes it with no
 // result, and so does a press on the scrim unless told otherwise. The card's size comes
