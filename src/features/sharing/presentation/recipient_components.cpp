@@ -245,7 +245,7 @@ bool RecipientFacepile::event(QEvent* event)
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), this);
+        QToolTip::showText(help->globalPos(), text, this); // shown as plain text (PlainTextPolicy)
     return true;
 }
 
