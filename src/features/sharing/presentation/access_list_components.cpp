@@ -73,10 +73,10 @@ QMenu* buildShareRoleMenu(QWidget* parent, std::optional<SharePreset> current, s
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 32px; padding: 8px 24px 8px 12px; }"));
     const ColorScheme colors = AppTheme::of(parent).colors();
     for (SharePreset preset : kAllSharePresets) {
-        QAction* action = menu->addAction(
-            AppIcon::icon(shareRoleGlyph(preset), 16, colors.onSurfaceVariant), SharePresetMapping::label(preset));
-        action->setCheckable(true);
-        action->setChecked(current == preset);
+        // The text after a tab stands at the end of the entry: the current role's check mark.
+        const QString label = SharePresetMapping::label(preset) + (current == preset ? QStringLiteral("\t✓") : QString());
+        QAction* action = menu->addAction(AppIcon::icon(shareRoleGlyph(preset), 16, colors.onSurfaceVariant), label);
+        action->setProperty("sharePreset", int(preset));
         QObject::connect(action, &QAction::triggered, menu, [chosen, preset] { chosen(preset); });
     }
     return menu;

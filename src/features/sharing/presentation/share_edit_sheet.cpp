@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -209,6 +210,15 @@ ShareDatePicker::ShareDatePicker(const ShareExpiryRange& range, QWidget* context
     m_calendar->setMaximumDate(range.last);
     m_calendar->setSelectedDate(range.initial);
     m_calendar->setGridVisible(false);
+    m_calendar->setLocale(QLocale(QLocale::French, QLocale::France));
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    m_calendar->setStyleSheet(QStringLiteral("#qt_calendar_navigationbar { background: %1; border-radius: 8px; }"
+                                             " #qt_calendar_navigationbar QToolButton { color: %2; font-weight: 600; }")
+                                  .arg(colors.surfaceContainerHigh.name(), colors.onSurface.name()));
+    m_calendar->setMinimumSize(340, 260);
     column->addWidget(m_calendar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -224,7 +234,7 @@ ShareDatePicker::ShareDatePicker(const ShareExpiryRange& range, QWidget* context
 
 QSize ShareDatePicker::cardSize(const QSize& window) const
 {
-    return { std::min(360, window.width() - 32), std::min(340, window.height() - 32) };
+    return { std::min(400, window.width() - 32), std::min(380, window.height() - 32) };
 }
 
 QCoro::Task<std::optional<QDate>> ShareDatePicker::pick(QWidget* context, ShareExpiryRange range)

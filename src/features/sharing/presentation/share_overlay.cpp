@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <memory>
 
 namespace korvane {
@@ -66,6 +67,10 @@ QRect ShareOverlay::cardGeometry(const QSize& window) const
 void ShareOverlay::placeCard()
 {
     m_card->setGeometry(cardGeometry(size()));
+    // The card's content (scroll areas, side panels) stays inside its rounded corners.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(m_card->rect()), 12, 12);
+    m_card->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void ShareOverlay::finish(std::optional<QVariant> result)
