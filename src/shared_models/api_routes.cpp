@@ -134,6 +134,11 @@ QString ApiRoutes::fileLimits()
     return QStringLiteral("/api/v1/files/limits");
 }
 
+QString ApiRoutes::recipientsSearch()
+{
+    return QStringLiteral("/api/v1/recipients/search");
+}
+
 QString ApiRoutes::e2eeKeys()
 {
     return QStringLiteral("/api/v1/e2ee/keys");

@@ -47,6 +47,7 @@ public:
     static QString tenantQuotaSummary();
     static QString fileLimits();
     static QString e2eeKeys();
+    static QString recipientsSearch();
     static QString blocksCheck();
     static QString block(QStringView sha256);
     static QString blocksFinalize();

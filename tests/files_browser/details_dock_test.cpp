@@ -1,4 +1,5 @@
 #include "design_system/controls/detail_panel.h"
+#include "features/files/application/details_panel_rules.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/details_panel.h"
 #include "features/files/presentation/files_browser_actions.h"
@@ -193,6 +194,41 @@ private Q_SLOTS:
             QVERIFY2(shownWhole(index), qPrintable(tabs->tabText(index)));
         }
         dialog->close();
+    }
+
+    // Every visit to "Partages" builds the tab anew (a fresh holder, so a fresh load);
+    // opening the panel on it builds it once.
+    void everyVisitToTheSharesTabBuildsItAnew_data()
+    {
+        QTest::addColumn<int>("initialTab");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("from Info: Partages, Versions, Partages") << 0 << 2;
+        QTest::newRow("opened on Partages, then Versions and back") << 1 << 2;
+    }
+    void everyVisitToTheSharesTabBuildsItAnew()
+    {
+        QFETCH(int, initialTab);
+        QFETCH(int, expected);
+        DriveItem file;
+        file.id = QStringLiteral("f1");
+        file.driveId = QStringLiteral("d1");
+        file.name = QStringLiteral("Contrat.pdf");
+        file.kind = ItemKind::File;
+        QStringList built;
+        DetailsPanelInput input;
+        input.item = file;
+        input.initialTabIndex = initialTab;
+        input.makeSharesTab = [&built](const DriveItem& item, QWidget* parent) {
+            built.append(item.id);
+            return new QWidget(parent);
+        };
+        DetailsPanel panel(input, nullptr, nullptr);
+        if (initialTab == 0)
+            panel.showTab(details_panel::shares);
+        panel.showTab(details_panel::versions);
+        panel.showTab(details_panel::shares);
+        QCOMPARE(built.size(), expected);
+        QCOMPARE(built.first(), QStringLiteral("f1"));
     }
 
     // Locks are out of this client's reach: no file or folder shows a lock section, so

@@ -75,6 +75,12 @@ QWidget* folderRowNamed(QWidget* tree, const QString& folderName)
     return nullptr;
 }
 
+QCoro::Task<bool> recordShareRequest(QList<DriveItem>* asked, DriveItem item)
+{
+    asked->append(item);
+    co_return true;
+}
+
 } // namespace
 
 // Menus, in-place renaming and the destination picker on real widgets, against the
@@ -292,6 +298,34 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(announced); }));
+        QVERIFY(waitUntil([&] {
+            return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
+        }));
+    }
+
+    // "Partager…" opens the share dialog on the item; a change made there lists the
+    // folder again.
+    void shareOpensTheDialogAndRefreshesAfterAChange()
+    {
+        QList<DriveItem> asked;
+        f->shareItem = [&asked](QWidget*, DriveItem item) { return recordShareRequest(&asked, std::move(item)); };
+        QVERIFY(openPage());
+        const DriveItem report = itemNamed(QStringLiteral("Rapport annuel.pdf"));
+        const QString root = f->tree->rootId();
+        const qsizetype listingsBefore = f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size();
+        f->page->actions().showItemOrSelectionMenu(report, f->page->mapToGlobal(QPoint(50, 50)));
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Partager…")));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Partager…") && !entry->isHidden()) {
+                entry->click();
+                break;
+            }
+        }
+        QVERIFY(waitUntil([&] { return asked.size() == 1; }));
+        QCOMPARE(asked.first().id, report.id);
         QVERIFY(waitUntil([&] {
             return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
         }));

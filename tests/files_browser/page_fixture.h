@@ -78,6 +78,8 @@ struct PageFixture {
     UploadQueueCubit* uploads = nullptr;
     // Set before showPage() to offer "Créer un raccourci" through the item data source.
     bool shortcuts = false;
+    // Set before showPage() to offer "Partager…".
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> shareItem;
 
     bool start()
     {
@@ -135,6 +137,7 @@ struct PageFixture {
                     files->remote.get(), std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
             };
         }
+        deps.shareItem = shareItem;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

@@ -12,6 +12,7 @@
 #include "features/shell/application/shell_intent_dispatcher.h"
 #include "features/shell/application/shell_link_actions.h"
 #include "features/shell/presentation/shell_intent_presenter.h"
+#include "features/shell/presentation/shell_popup_host.h"
 #include "shell_fixture.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_service.h"
@@ -40,6 +41,16 @@ QJsonObject shareJson(const QString& id, const QJsonObject& extra = {})
     for (auto it = extra.begin(); it != extra.end(); ++it)
         share.insert(it.key(), it.value());
     return share;
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<> recordShareDialog(QList<ShellShareTarget>* shown, ShellShareTarget target)
+{
+    shown->append(target);
+    co_return;
 }
 
 } // namespace
@@ -218,6 +229,52 @@ private Q_SLOTS:
         test::runTask(actions.openInBrowser(target));
         QVERIFY(notes.isEmpty());
         QCOMPARE(opened, QStringList { QStringLiteral("https://share.example.com/share/t%2F1") });
+    }
+
+    // The verbs of the share dialog open it in the pop-up on the item; those of the link
+    // settings wait for them and are dropped.
+    void shareVerbsOpenTheShareDialog_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("--share") << int(ShellAction::share) << true;
+        QTest::newRow("--send-to-user") << int(ShellAction::sendToUser) << true;
+        QTest::newRow("--show-shares") << int(ShellAction::showShares) << true;
+        QTest::newRow("--manage-permissions") << int(ShellAction::managePermissions) << true;
+        QTest::newRow("--password-link") << int(ShellAction::passwordLink) << false;
+    }
+    void shareVerbsOpenTheShareDialog()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, opens);
+        test::ShellFixture f;
+        QVERIFY(f.start());
+        RootScaffold& scaffold = f.show(1200);
+        FilesBrowserBloc& browser = *f.page.files->bloc;
+        ShellLaunchIntents intents;
+        QList<ShellShareTarget> shown;
+        auto* presenter = new ShellIntentPresenter(scaffold,
+            ShellIntentDependencies {
+                .intents = intents,
+                .activeDrive = *f.page.drives.cubit,
+                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
+                .resolve = [](const QString&) -> std::optional<ShellShareTarget> {
+                    return ShellShareTarget { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") };
+                },
+                .showShareDialog = [&shown](QWidget*, ShellShareTarget target) { return recordShareDialog(&shown, target); },
+            });
+        QList<ShellAction> popups;
+        connect(presenter, &ShellIntentPresenter::popupShown, this,
+            [&popups](ShellPopupHost* host) { popups.append(host->action()); });
+        QCOMPARE(presenter->supports(ShellAction(action)), opens);
+        QVERIFY(intents.push({ ShellAction(action), QStringLiteral("/home/jeanne/Korvane/Contrat.pdf") }));
+        if (!opens) {
+            // The intents run in order: once this one has run, the refused one has too.
+            QVERIFY(intents.push({ ShellAction::share, QStringLiteral("/home/jeanne/Korvane/Contrat.pdf") }));
+        }
+        QVERIFY(test::waitUntil([&] { return shown.size() == 1; }));
+        QCOMPARE(shown.first(), (ShellShareTarget { "d1", "i1", "Contrat.pdf" }));
+        QCOMPARE(popups, QList<ShellAction> { opens ? ShellAction(action) : ShellAction::share });
     }
 
     // "Ouvrir dans Korvane" on a folder opens that folder in the browser.

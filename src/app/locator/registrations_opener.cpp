@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QUrl>
+#include <QUuid>
 
 namespace korvane::locator {
 
@@ -65,7 +66,10 @@ void registerOpenerAndLinks(ServiceLocator& locator)
             l.get<FilesRemoteDatasource>(), l.get<PlatformPaths>(), l.get<Clock>());
     });
     locator.registerLazySingleton<ShareRemoteDatasource>(
-        [](ServiceLocator& l) { return std::make_shared<ShareRemoteDatasource>(l.get<HttpClient>()); });
+        [](ServiceLocator& l) {
+            return std::make_shared<ShareRemoteDatasource>(
+                l.get<HttpClient>(), [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); });
+        });
     locator.registerLazySingleton<PublicLinkRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PublicLinkRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ShellLinkActions>([](ServiceLocator& l) {

@@ -169,6 +169,20 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
     return pages;
 }
 
+// The Explorer item as far as the share dialog needs it; its answer is not needed, the
+// pop-up closes with the dialog.
+QCoro::Task<> shareFromShell(
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> share, QWidget* context, ShellShareTarget target)
+{
+    DriveItem item;
+    item.id = target.itemId;
+    item.driveId = target.driveId;
+    item.name = target.name;
+    QCoro::Task<bool> sharing = share(context, std::move(item));
+    const bool changed = co_await std::move(sharing);
+    Q_UNUSED(changed);
+}
+
 // The root layout carries out the launch intents of Explorer's verbs from its start.
 void addLaunchIntents(
     RootScaffold& scaffold, const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
@@ -192,9 +206,16 @@ void addLaunchIntents(
             .showDetails = [filesBrowser](QWidget* context, DriveItem item, int tab) -> QCoro::Task<> {
                 const FilesBrowserPageDependencies page = filesBrowser();
                 const DetailsDialogContext details {
-                    .browser = &page.browser, .thumbnails = page.thumbnails, .makeActivityTab = page.makeActivityTab };
+                    .browser = &page.browser, .thumbnails = page.thumbnails, .makeActivityTab = page.makeActivityTab,
+                    .makeSharesTab = page.makeSharesTab };
                 return showDetailsDialog(context, details, std::move(item), tab);
             },
+            .showShareDialog = files.shareItem
+                ? std::function<QCoro::Task<>(QWidget*, ShellShareTarget)>(
+                    [share = files.shareItem](QWidget* context, ShellShareTarget target) {
+                        return shareFromShell(share, context, std::move(target));
+                    })
+                : std::function<QCoro::Task<>(QWidget*, ShellShareTarget)>(),
         });
 }
 

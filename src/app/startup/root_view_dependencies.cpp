@@ -3,6 +3,7 @@
 #include "app/config/app_config.h"
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
+#include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
@@ -190,6 +191,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                       return new ItemActivityTab(l->get<ActivityRemoteDatasource>(), item.id, parent);
                   })
                 : std::function<QWidget*(const DriveItem&, QWidget*)>(),
+            .shareItem = shareDialogAction(*l),
+            .makeSharesTab = sharesTabFactory(*l),
         };
     };
 }

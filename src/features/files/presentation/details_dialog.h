@@ -22,6 +22,7 @@ struct DetailsDialogContext {
     ThumbnailLoader* thumbnails = nullptr;
     std::optional<QString> ownerLabel;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 // The details panel in a modal dialog of at most 360 × 560; the panel's close control

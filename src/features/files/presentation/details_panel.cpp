@@ -282,8 +282,7 @@ QWidget* DetailsPanel::buildTabs()
     m_pages->setObjectName(QStringLiteral("detailsPages"));
     const bool folder = m_input.item->isFolder();
     m_pages->addWidget(buildInfoTab());
-    m_pages->addWidget(buildNotice(QStringLiteral("Partages"),
-        QStringLiteral("Les partages de cet élément ne sont pas encore affichés dans cette version.")));
+    m_pages->addWidget(buildSharesTab());
     m_pages->addWidget(folder
             ? buildNotice(
                 QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
@@ -302,8 +301,40 @@ QWidget* DetailsPanel::buildTabs()
     const int initial = details_panel::clampTab(m_initialTab);
     m_tabBar->setCurrentIndex(initial);
     m_pages->setCurrentIndex(initial);
+    if (initial == details_panel::shares)
+        reloadSharesTab();
     connect(m_tabBar, &QTabBar::currentChanged, this, &DetailsPanel::onTabChanged);
     return host;
+}
+
+QWidget* DetailsPanel::buildSharesTab()
+{
+    if (!m_input.makeSharesTab)
+        return buildNotice(QStringLiteral("Partages"),
+            QStringLiteral("Les partages de cet élément ne sont pas encore affichés dans cette version."));
+    m_sharesTab = new QWidget(this);
+    m_sharesTab->setObjectName(QStringLiteral("detailsSharesTab"));
+    auto* column = new QVBoxLayout(m_sharesTab);
+    column->setContentsMargins(0, 0, 0, 0);
+    return m_sharesTab;
+}
+
+// A new tab, with a state holder of its own, for every visit (the key of sharesKey()).
+void DetailsPanel::reloadSharesTab()
+{
+    if (!m_sharesTab || !m_input.item)
+        return;
+    QLayout* column = m_sharesTab->layout();
+    while (QLayoutItem* old = column->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete old;
+    }
+    QWidget* tab = m_input.makeSharesTab(*m_input.item, m_sharesTab);
+    tab->setProperty("sharesKey", sharesKey());
+    column->addWidget(tab);
 }
 
 QWidget* DetailsPanel::buildInfoTab()
@@ -496,8 +527,10 @@ void DetailsPanel::onTabChanged(int index)
 {
     m_pages->setCurrentIndex(index);
     // Every visit to "Partages" asks for the shares anew.
-    if (index == details_panel::shares)
+    if (index == details_panel::shares) {
         ++m_shareVisits;
+        reloadSharesTab();
+    }
 }
 
 void DetailsPanel::onBrowserChanged()

@@ -28,6 +28,8 @@ struct DetailsPanelInput {
     std::optional<QString> ownerLabel;
     // The "Activite" tab's content for the item; without it the tab shows a notice.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
+    // Builds the "Partages" tab of the item (a fresh state holder each time).
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 // The 320 px panel describing one item in seven tabs (Info, Partages, Versions,
@@ -59,6 +61,8 @@ private:
     QWidget* buildInfoTab();
     QWidget* buildPreviewTab();
     QWidget* buildNotice(const QString& title, const QString& message);
+    QWidget* buildSharesTab();
+    void reloadSharesTab();
     QWidget* buildSummary();
     QWidget* buildPlaceholder();
     void onTabChanged(int index);
@@ -69,6 +73,7 @@ private:
     ThumbnailLoader* m_thumbnails;
     QTabBar* m_tabBar = nullptr;
     QStackedWidget* m_pages = nullptr;
+    QWidget* m_sharesTab = nullptr;
     int m_initialTab = 0;
     int m_shareVisits = 0;
     FilesBrowserState m_lastBrowserState;

@@ -141,6 +141,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::revealInFolder);
     if (m_deps.createShortcut)
         actions.insert(ItemAction::createShortcut);
+    if (m_deps.shareItem)
+        actions.insert(ItemAction::share);
     return actions;
 }
 
@@ -319,6 +321,9 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     case ItemAction::createShortcut:
         fireAndForget(createShortcutTo(item), QStringLiteral("raccourci"));
         return;
+    case ItemAction::share:
+        fireAndForget(shareItem(item), QStringLiteral("partage"));
+        return;
     default:
         // Offered only once their feature is present (availableItemActions).
         return;
@@ -350,6 +355,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
     context.browser = &m_deps.browser;
     context.thumbnails = m_deps.thumbnails;
     context.makeActivityTab = m_deps.makeActivityTab;
+    context.makeSharesTab = m_deps.makeSharesTab;
     if (m_deps.ownerLabel)
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();
@@ -397,6 +403,18 @@ QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
                   : QStringLiteral("« %1 » disponible en ligne uniquement"))
                 .arg(item.name));
     }
+}
+
+QCoro::Task<> FilesBrowserActions::shareItem(DriveItem item)
+{
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> share = m_deps.shareItem;
+    if (!share)
+        co_return;
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    QCoro::Task<bool> sharing = share(m_page, item);
+    const bool changed = co_await std::move(sharing);
+    if (changed && browser)
+        browser->add(RefreshCurrent {});
 }
 
 // The shortcut lands in the open folder; the service picks a free name when this one is

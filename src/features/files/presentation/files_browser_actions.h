@@ -55,6 +55,10 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
     // Asks the service for a shortcut named `name` to the target in the folder.
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
+    // The share dialog of an item; true when a share was changed while it was open.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // The details panel's "Partages" tab, for the details dialog.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
@@ -114,6 +118,8 @@ private:
     QCoro::Task<> setKeptOnDevice(DriveItem item, bool keep);
     QCoro::Task<> revealItem(DriveItem item);
     QCoro::Task<> createShortcutTo(DriveItem item);
+    // Opens the share dialog, then reloads the folder when a share changed.
+    QCoro::Task<> shareItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);

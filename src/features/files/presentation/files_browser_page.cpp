@@ -115,6 +115,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .openFile = m_deps.openFile,
             .downloadZip = m_deps.downloadZip,
             .createShortcut = m_deps.createShortcut,
+            .shareItem = m_deps.shareItem,
+            .makeSharesTab = m_deps.makeSharesTab,
         },
         this);
     if (m_deps.uploads) {
@@ -482,7 +484,8 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     row->addWidget(m_sidePanel);
     m_detailsDock = new FilesDetailsDock(
         FilesDetailsDock::Sources {
-            *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); }, m_deps.makeActivityTab },
+            *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); }, m_deps.makeActivityTab,
+            m_deps.makeSharesTab },
         framed);
     connect(m_detailsDock, &FilesDetailsDock::openChanged, this, [this](bool open) {
         m_detailsButton->setChecked(open);

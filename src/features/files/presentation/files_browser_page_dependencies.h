@@ -86,6 +86,10 @@ struct FilesBrowserPageDependencies {
     std::function<QWidget*(QWidget* parent)> makeNotificationBell;
     // The details' "Activite" tab for an item; without it the tab shows a notice.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
+    // The share dialog of an item ("Partager…"); true when a share was changed meanwhile.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // The details panel's "Partages" tab of an item; a notice stands there without it.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
 
 } // namespace korvane

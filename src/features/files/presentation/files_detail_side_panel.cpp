@@ -73,6 +73,12 @@ void FilesDetailSidePanel::render()
                                     if (alive)
                                         fireAndForget(rename(item), QStringLiteral("renommage"));
                                 } });
+        if (m_actions.availableItemActions().contains(ItemAction::share)) {
+            content.actions.append({ AppIconGlyph::Share, QStringLiteral("Partager"), [this, alive, item] {
+                                        if (alive)
+                                            m_actions.onItemAction(item, ItemAction::share);
+                                    } });
+        }
         content.actions.append({ AppIconGlyph::Delete, QStringLiteral("Supprimer"),
             [this, alive, item] {
                 if (alive)

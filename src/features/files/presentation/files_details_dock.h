@@ -30,6 +30,7 @@ public:
         ThumbnailLoader* thumbnails = nullptr;
         std::function<std::optional<QString>()> ownerLabel;
         std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
+        std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     };
 
     explicit FilesDetailsDock(Sources sources, QWidget* parent = nullptr);

@@ -1,42 +1,82 @@
 #include "features/sharing/data/share_remote_datasource.h"
 
-#include "core/common/iso_date.h"
 #include "core/network/http_client.h"
+#include "core/network/request_body.h"
+#include "core/common/json_reader.h"
+#include "core/network/request_options.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
+#include <nlohmann/json.hpp>
 
 namespace korvane {
 
 namespace {
 
-std::optional<QDateTime> optionalDate(const QJsonObject& object, QStringView key)
+using ShareBody = nlohmann::ordered_json;
+
+// The service reads the members in a fixed order, which QJsonObject would sort.
+RequestBody shareJsonBody(const ShareBody& body)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return parseIsoDateTime(value.toString());
+    const std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return RequestBody::bytes(QByteArray::fromStdString(text), QByteArrayLiteral("application/json"));
 }
 
-Share shareFromJson(const QJsonObject& object)
+std::string utf8(const QString& text)
 {
-    Share share;
-    share.id = object.value(u"id").toString();
-    const QJsonValue active = object.value(u"active");
-    if (active.isBool())
-        share.active = active.toBool();
-    share.expiresAt = optionalDate(object, u"expiresAt");
-    share.revokedAt = optionalDate(object, u"revokedAt");
-    return share;
+    return text.toStdString();
+}
+
+QString utcIso(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonObject shareBodyObject(const HttpResponse& response)
+{
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    return data.isObject() ? data.toObject() : body;
+}
+
+BatchShareResult batchResultOf(const HttpResponse& response)
+{
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    const QJsonObject container = data.isObject() ? data.toObject() : body;
+    QJsonArray succeeded;
+    if (data.isArray())
+        succeeded = data.toArray();
+    else if (container.value(u"succeeded").isArray())
+        succeeded = container.value(u"succeeded").toArray();
+    BatchShareResult result;
+    for (const QJsonValue& share : succeeded) {
+        if (share.isObject())
+            result.succeeded.append(Share::fromJson(share.toObject()));
+    }
+    const QJsonValue failed = container.value(u"failed");
+    for (const QJsonValue& failure : failed.toArray()) {
+        if (failure.isObject())
+            result.failed.append(BatchShareFailure::fromJson(failure.toObject()));
+    }
+    return result;
 }
 
 } // namespace
 
-ShareRemoteDatasource::ShareRemoteDatasource(HttpClient& client)
+ShareRemoteDatasource::ShareRemoteDatasource(HttpClient& client, UuidGenerator uuids)
     : m_client(client)
+    , m_uuids(std::move(uuids))
 {
+}
+
+QString ShareRemoteDatasource::newIdempotencyKey() const
+{
+    return m_uuids ? m_uuids() : QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString itemId)
@@ -53,7 +93,7 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
         const QJsonArray items = data.isArray() ? data.toArray() : QJsonArray();
         for (const QJsonValue& item : items) {
             if (item.isObject())
-                shares.append(shareFromJson(item.toObject()));
+                shares.append(Share::fromJson(item.toObject()));
         }
         const QJsonValue pagination = body.value(u"pagination");
         const QJsonValue totalPages = pagination.toObject().value(u"totalPages");
@@ -63,9 +103,118 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
     co_return shares;
 }
 
+QCoro::Task<Share> ShareRemoteDatasource::grant(QString driveId, QString itemId, SharePermission permission,
+    QString principalId, SharePrincipalType principalType, QString recipientName, std::optional<QString> note,
+    bool disableDownload)
+{
+    ShareBody body;
+    body["recipientId"] = utf8(principalId);
+    body["recipientType"] = utf8(SharePrincipalTypeMapping::toServer(principalType));
+    body["permission"] = utf8(SharePermissionMapping::toServer(permission));
+    body["preset"] = utf8(SharePresetMapping::toServer(SharePresetMapping::ofPermission(permission)));
+    body["inheritance"] = true;
+    body["disableDownload"] = disableDownload;
+    if (note)
+        body["note"] = utf8(*note);
+    body["recipientName"] = utf8(recipientName);
+    RequestOptions options;
+    options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
+    const HttpResponse response
+        = co_await m_client.post(ApiRoutes::shares(driveId, itemId), shareJsonBody(body), {}, options);
+    co_return Share::fromJson(shareBodyObject(response));
+}
+
+QCoro::Task<BatchShareResult> ShareRemoteDatasource::createSharesBatch(QString driveId, QString itemId,
+    SharePermission permission, QList<BatchShareRecipient> recipients, std::optional<QString> note,
+    bool disableDownload)
+{
+    ShareBody list = ShareBody::array();
+    for (const BatchShareRecipient& recipient : recipients) {
+        ShareBody entry;
+        entry["recipientType"] = utf8(SharePrincipalTypeMapping::toServer(recipient.principalType));
+        entry["recipientId"] = utf8(recipient.principalId);
+        entry["recipientName"] = utf8(recipient.name);
+        list.push_back(std::move(entry));
+    }
+    ShareBody body;
+    body["recipients"] = std::move(list);
+    body["permission"] = utf8(SharePermissionMapping::toServer(permission));
+    body["preset"] = utf8(SharePresetMapping::toServer(SharePresetMapping::ofPermission(permission)));
+    body["inheritance"] = true;
+    body["disableDownload"] = disableDownload;
+    if (note)
+        body["note"] = utf8(*note);
+    RequestOptions options;
+    options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
+    const HttpResponse response
+        = co_await m_client.post(ApiRoutes::sharesBatch(driveId, itemId), shareJsonBody(body), {}, options);
+    co_return batchResultOf(response);
+}
+
+QCoro::Task<> ShareRemoteDatasource::update(QString driveId, QString itemId, QString shareId,
+    std::optional<SharePermission> permission, std::optional<QDateTime> expiresAt,
+    std::optional<bool> disableDownload, std::optional<QString> note)
+{
+    ShareBody body = ShareBody::object();
+    if (permission)
+        body["permission"] = utf8(SharePermissionMapping::toServer(*permission));
+    if (expiresAt)
+        body["expiresAt"] = utf8(utcIso(*expiresAt));
+    if (disableDownload)
+        body["disableDownload"] = *disableDownload;
+    if (note)
+        body["note"] = utf8(*note);
+    const HttpResponse response
+        = co_await m_client.patch(ApiRoutes::share(driveId, itemId, shareId), shareJsonBody(body));
+    Q_UNUSED(response);
+}
+
 QCoro::Task<> ShareRemoteDatasource::revoke(QString driveId, QString itemId, QString shareId)
 {
     const HttpResponse response = co_await m_client.del(ApiRoutes::share(driveId, itemId, shareId));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<Share> ShareRemoteDatasource::createDenyRule(
+    QString driveId, QString itemId, QString principalId, SharePrincipalType principalType)
+{
+    ShareBody body;
+    body["recipientType"] = utf8(SharePrincipalTypeMapping::toServer(principalType));
+    body["recipientId"] = utf8(principalId);
+    body["inheritance"] = true;
+    RequestOptions options;
+    options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
+    const HttpResponse response
+        = co_await m_client.post(ApiRoutes::shareDeny(driveId, itemId), shareJsonBody(body), {}, options);
+    co_return Share::fromJson(shareBodyObject(response));
+}
+
+QCoro::Task<QList<Recipient>> ShareRemoteDatasource::searchRecipients(QString q)
+{
+    QUrlQuery query;
+    // Encoded here, so that "+" reaches the service as a plus sign and not as a space.
+    query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(q)));
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kSearchLimit));
+    const HttpResponse response = co_await m_client.get(ApiRoutes::recipientsSearch(), query);
+    QJsonArray results;
+    if (response.data.isArray())
+        results = response.data.toArray();
+    else if (response.data.toObject().value(u"data").isArray())
+        results = response.data.toObject().value(u"data").toArray();
+    QList<Recipient> recipients;
+    for (const QJsonValue& result : results) {
+        if (!result.isObject())
+            throw json::JsonFormatError(QStringLiteral("destinataire : objet attendu"));
+        recipients.append(Recipient::fromJson(result.toObject()));
+    }
+    co_return recipients;
+}
+
+QCoro::Task<> ShareRemoteDatasource::transferOwnership(QString driveId, QString itemId, QString newOwnerUserId)
+{
+    const QJsonObject body { { QStringLiteral("newOwnerUserId"), newOwnerUserId } };
+    const HttpResponse response
+        = co_await m_client.post(ApiRoutes::transferOwnership(driveId, itemId), RequestBody::json(body));
     Q_UNUSED(response);
 }
 

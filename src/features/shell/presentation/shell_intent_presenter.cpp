@@ -92,12 +92,13 @@ bool ShellIntentPresenter::supports(ShellAction action) const
     case ShellAction::removeShares:
         return m_deps.links != nullptr;
     case ShellAction::share:
-    case ShellAction::passwordLink:
-    case ShellAction::expiryLink:
     case ShellAction::sendToUser:
     case ShellAction::showShares:
     case ShellAction::managePermissions:
-        // The share dialog does not exist yet.
+        return bool(m_deps.showShareDialog);
+    case ShellAction::passwordLink:
+    case ShellAction::expiryLink:
+        // The link settings of the share dialog do not exist yet.
         return false;
     }
     return false;
@@ -253,6 +254,12 @@ QCoro::Task<> ShellIntentPresenter::runHostStep(QPointer<ShellPopupHost> host)
     case ShellAction::removeShares:
         co_await removeShares(host);
         co_return;
+    case ShellAction::share:
+    case ShellAction::sendToUser:
+    case ShellAction::showShares:
+    case ShellAction::managePermissions:
+        co_await showShareDialog(host);
+        co_return;
     default:
         co_return;
     }
@@ -294,6 +301,15 @@ QCoro::Task<> ShellIntentPresenter::removeShares(QPointer<ShellPopupHost> host)
         co_return;
     QCoro::Task<> removing = links->removeShares(target);
     co_await std::move(removing);
+}
+
+QCoro::Task<> ShellIntentPresenter::showShareDialog(QPointer<ShellPopupHost> host)
+{
+    const ShellShareTarget target = host->target();
+    std::function<QCoro::Task<>(QWidget*, ShellShareTarget)> show = m_deps.showShareDialog;
+    QWidget* context = host;
+    QCoro::Task<> showing = show(context, target);
+    co_await std::move(showing);
 }
 
 } // namespace korvane

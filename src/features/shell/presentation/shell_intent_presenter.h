@@ -45,6 +45,9 @@ struct ShellIntentDependencies {
     // The details dialog of an item on a tab (0 "Info", 3 "Activite"), over the
     // context; absent until that dialog exists.
     std::function<QCoro::Task<>(QWidget* context, DriveItem item, int tab)> showDetails;
+    // The share dialog of the item over the context, for the share verbs; completes
+    // when it has closed.
+    std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showShareDialog;
     std::chrono::milliseconds navigationTimeout { 10000 };
 };
 
@@ -87,6 +90,7 @@ private:
     QCoro::Task<> runHostStep(QPointer<ShellPopupHost> host);
     QCoro::Task<> showDetails(QPointer<ShellPopupHost> host, int tab);
     QCoro::Task<> removeShares(QPointer<ShellPopupHost> host);
+    QCoro::Task<> showShareDialog(QPointer<ShellPopupHost> host);
     // Brings the files branch up on the folder; false when it did not open in time.
     QCoro::Task<bool> navigateTo(DriveItem folder);
     void notify(const QString& title, const QString& body) const;

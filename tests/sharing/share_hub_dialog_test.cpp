@@ -1,0 +1,164 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/sharing/presentation/access_list_components.h"
+#include "share_dialog_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+void seedDirectory(FakeShares& shares)
+{
+    shares.addRecipient({ { "id", "u-ana" }, { "type", "USER" }, { "displayName", "Ana Lima" }, { "email", "ana@k.fr" } });
+    shares.addRecipient({ { "id", "u-bea" }, { "type", "USER" }, { "displayName", "Bea Nantes" }, { "email", "bea@k.fr" } });
+    shares.addRecipient({ { "id", "g-an" }, { "type", "GROUP" }, { "displayName", "Equipe Analyse" }, { "memberCount", 4 } });
+}
+
+bool clickRow(ShareDialogFixture& f, const QString& name)
+{
+    for (QWidget* row : f.named("suggestionRow")) {
+        if (row->accessibleName() == name) {
+            QTest::mouseClick(row, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+void search(ShareDialogFixture& f, const QString& text)
+{
+    f.find<AppTextField>("recipientSearchField")->setText(text);
+    if (f.debounce && f.debounce->pending())
+        f.debounce->fire();
+}
+
+} // namespace
+
+class ShareHubDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theAccessListShowsActiveResolvableShares()
+    {
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        f.shares.addShare("item-1", userShare("s1", "u-ana", "Ana Lima", "WRITE"));
+        f.shares.addShare("item-1", userShare("s2", "g1", "Equipe", "READ", "GROUP"));
+        QJsonObject external = userShare("s3", "jo@part.fr", "jo@part.fr", "COMMENT", "EXTERNAL_EMAIL");
+        external.insert("expiresAt", "2026-07-05T10:00:00Z");
+        f.shares.addShare("item-1", external);
+        QJsonObject revoked = userShare("s4", "u-old", "Ancien");
+        revoked.insert("revokedAt", "2026-01-01T00:00:00Z");
+        f.shares.addShare("item-1", revoked);
+        f.shares.addShare("item-1", userShare("s5", "u-x", "Inconnu", "READ", "ROBOT"));
+        QCoro::Task<bool> showing = f.showDialog();
+        QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 3; }));
+        QStringList names;
+        for (QWidget* tile : f.named("accessMemberTile"))
+            names.append(tile->accessibleName());
+        QCOMPARE(names, (QStringList { "Ana Lima", "Equipe", "jo" }));
+        QCOMPARE(f.named("accessSubtitle").last()->toolTip(), QStringLiteral("jo@part.fr • Expire le 05/07/2026"));
+        f.find<AppButton>("shareHubDone")->click();
+        QVERIFY(!runTask(std::move(showing)));
+    }
+
+    // The failure is shown, the list stays as it was, and the dialog still answers that
+    // a change was started.
+    void aRefusedRemovalIsShownAndTheDialogAnswersChanged()
+    {
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        f.shares.addShare("item-1", userShare("s1", "u-ana", "Ana Lima", "WRITE"));
+        f.shares.refuseChanges(FakeResponse::error(403, "interdit", "FORBIDDEN"));
+        QCoro::Task<bool> showing = f.showDialog();
+        QVERIFY(waitUntil([&] { return f.named("shareMoreButton").size() == 1; }));
+        static_cast<QAbstractButton*>(f.named("shareMoreButton").first())->click();
+        auto* menu = f.window->findChild<QMenu*>("shareMoreMenu");
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Bloquer cette personne"));
+        menu->actions().first()->trigger();
+        AppDialog* confirm = nullptr;
+        QVERIFY(waitUntil([&] { return (confirm = f.window->findChild<AppDialog*>()) != nullptr; }));
+        QVERIFY(confirm->findChild<QLabel*>() != nullptr);
+        static_cast<QAbstractButton*>(confirm->actions().last())->click();
+        QVERIFY(waitUntil([&] { return !f.toastTexts().isEmpty(); }));
+        QCOMPARE(f.requests("DELETE", kSharesRoute + "/:shareId"), 1);
+        QVERIFY(waitUntil([&] { return f.named("shareMoreButton").size() == 1; }));
+        QVERIFY(f.named("shareMoreButton").first()->isEnabled());
+        f.find<AppIconButton>("shareHubClose")->click();
+        QVERIFY(runTask(std::move(showing)));
+    }
+
+    void stagingTypedAddressesAndSuggestions()
+    {
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        seedDirectory(f.shares);
+        f.shares.addShare("item-1", userShare("s1", "u-ana", "Ana Lima"));
+        QCoro::Task<bool> showing = f.showDialog();
+        QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 1; }));
+        auto* field = f.find<AppTextField>("recipientSearchField");
+        QVERIFY(f.named("stagedBlock").isEmpty());
+
+        field->setText("pas une adresse");
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("pas une adresse"));
+        QVERIFY(f.named("stagedBlock").isEmpty());
+
+        for (int i = 0; i < 2; ++i) {
+            field->setText(" marc@part.fr ");
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        }
+        QCOMPARE(f.find<QLabel>("emailNotice")->text(), QStringLiteral("Un e-mail d'invitation sera envoyé à ce destinataire."));
+        QCOMPARE(f.named("externalSecurityCallout").size(), 1);
+        // The second time the address stayed in the field: it is staged already.
+        QCOMPARE(field->text(), QStringLiteral(" marc@part.fr "));
+
+        search(f, "an");
+        QVERIFY(waitUntil([&] { return !f.named("suggestionRow").isEmpty(); }));
+        QStringList offered;
+        for (QWidget* row : f.named("suggestionRow"))
+            offered.append(row->accessibleName());
+        QCOMPARE(offered, (QStringList { "Bea Nantes", "Equipe Analyse" }));
+        QVERIFY(clickRow(f, "Equipe Analyse"));
+        QCOMPARE(field->text(), QString());
+        search(f, "bea");
+        QVERIFY(waitUntil([&] { return !f.named("suggestionRow").isEmpty(); }));
+        QVERIFY(clickRow(f, "Bea Nantes"));
+        QCOMPARE(f.find<QLabel>("emailNotice")->text(),
+            QStringLiteral("Un e-mail d'invitation sera envoyé à ces 3 destinataires (chaque membre des groupes compris)."));
+        QCOMPARE(f.find<AppButton>("shareButton")->label(), QStringLiteral("Partager (3)"));
+
+        search(f, "ana");
+        QVERIFY(waitUntil([&] { return !f.named("allHaveAccess").isEmpty(); }));
+
+        f.shares.rejectInBatch("u-bea", "Politique de partage");
+        f.find<QCheckBox>("downloadBanCheck")->setChecked(true);
+        f.find<AppButton>("shareButton")->click();
+        const QString partial = QStringLiteral("1 destinataire n'a pas pu être ajouté :\nBea Nantes — Politique de partage");
+        QVERIFY(waitUntil([&] { return f.toastTexts().contains(partial); }));
+        QCOMPARE(f.find<QLabel>("emailNotice")->text(), QStringLiteral("Un e-mail d'invitation sera envoyé à ce destinataire."));
+        QCOMPARE(f.shares.shares("item-1").size(), 3);
+        const QJsonObject body = f.service.requestsTo("POST", kSharesRoute + "/batch").first().jsonObject();
+        QCOMPARE(body.value("disableDownload").toBool(), true);
+        QCOMPARE(body.value("permission").toString(), QStringLiteral("READ"));
+        QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 3; }));
+
+        f.find<AppButton>("shareHubDone")->click();
+        QVERIFY(runTask(std::move(showing)));
+    }
+};
+
+KORVANE_TEST(ShareHubDialogTest)
+
+#include "share_hub_dialog_test.moc"

@@ -1,0 +1,143 @@
+// Shows the share dialog of one file over the loopback fake service, which holds three
+// accesses (a person, a group, an external address) and a small directory: the dialog
+// with no access, with the accesses, with suggestions, with three recipients staged, the
+// settings of an access, or the external invitation, in the light or dark theme. The
+// window's "Partager…" button opens the dialog again.
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/controls/text_label.h"
+#include "features/sharing/presentation/share_hub_dialog.h"
+#include "preview_support/preview_command_line.h"
+#include "sharing/sharing_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using korvane::test::userShare;
+
+const QString kItemName = QStringLiteral("Rapport annuel 2026 — version finale.pdf");
+
+void seedShares(korvane::test::FakeShares& shares)
+{
+    shares.addShare(QStringLiteral("item-1"), userShare(QStringLiteral("s1"), QStringLiteral("u-ana"), QStringLiteral("Ana Lima"), QStringLiteral("WRITE")));
+    QJsonObject group = userShare(QStringLiteral("s2"), QStringLiteral("g-mkt"), QStringLiteral("Équipe Marketing"),
+        QStringLiteral("READ"), QStringLiteral("GROUP"));
+    group.insert(QStringLiteral("disableDownload"), true);
+    shares.addShare(QStringLiteral("item-1"), group);
+    QJsonObject external = userShare(QStringLiteral("s3"), QStringLiteral("jean.dupont@partenaire.fr"),
+        QStringLiteral("jean.dupont@partenaire.fr"), QStringLiteral("COMMENT"), QStringLiteral("EXTERNAL_EMAIL"));
+    external.insert(QStringLiteral("expiresAt"), QStringLiteral("2027-07-15T10:00:00Z"));
+    shares.addShare(QStringLiteral("item-1"), external);
+}
+
+void seedDirectory(korvane::test::FakeShares& shares)
+{
+    shares.addRecipient({ { "id", "u-ana" }, { "type", "USER" }, { "displayName", "Ana Lima" }, { "email", "ana.lima@korvane.fr" } });
+    shares.addRecipient({ { "id", "u-anais" }, { "type", "USER" }, { "displayName", "Anaïs Martin" }, { "email", "anais.martin@korvane.fr" } });
+    shares.addRecipient({ { "id", "u-antoine" }, { "type", "USER" }, { "displayName", "Antoine Bernard" }, { "email", "antoine.bernard@korvane.fr" } });
+    shares.addRecipient({ { "id", "g-analyse" }, { "type", "GROUP" }, { "displayName", "Équipe Analyse" }, { "memberCount", 12 },
+        { "description", "Analyse financière et contrôle de gestion" } });
+    shares.addRecipient({ { "id", "c-direction" }, { "type", "CIRCLE" }, { "displayName", "Cercle Direction" }, { "memberCount", 1 } });
+}
+
+template <typename T>
+T* childNamed(QWidget* root, const char* name)
+{
+    return root->window()->findChild<T*>(QString::fromLatin1(name));
+}
+
+void typeInSearch(QWidget* window, const QString& text)
+{
+    auto* field = childNamed<korvane::AppTextField>(window, "recipientSearchField");
+    if (field)
+        field->setText(text);
+}
+
+void clickSuggestion(QWidget* window, const QString& name)
+{
+    for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("suggestionRow"))) {
+        if (row->accessibleName() == name) {
+            QTest::mouseClick(row, Qt::LeftButton);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
+        QStringLiteral("empty, access, suggestions, staged, edit or invite"), QStringLiteral("access"), 1280);
+    commandLine.process(app);
+    const QString scene = commandLine.scene();
+
+    korvane::test::SharingFixture fixture;
+    if (!fixture.start())
+        qFatal("the loopback service could not start");
+    if (scene != QLatin1String("empty"))
+        seedShares(fixture.shares);
+    seedDirectory(fixture.shares);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("sharePreviewWindow"));
+    window.setWindowTitle(QStringLiteral("Partage — aperçu"));
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->addWidget(new korvane::TextLabel(kItemName, korvane::TextLevel::titleMedium, korvane::TextTone::standard, &window));
+    auto* open = new korvane::AppButton(QStringLiteral("Partager…"), korvane::AppButtonVariant::Primary, &window);
+    open->setObjectName(QStringLiteral("openShareDialog"));
+    column->addWidget(open, 0, Qt::AlignLeft);
+    auto* answer = new korvane::TextLabel(QString(), korvane::TextLevel::bodySmall, korvane::TextTone::muted, &window);
+    answer->setObjectName(QStringLiteral("dialogAnswer"));
+    column->addWidget(answer);
+    column->addStretch(1);
+    window.resize(commandLine.width(), 800);
+    window.move(0, 0);
+    window.show();
+
+    const auto showDialog = [&] {
+        korvane::ShareHubServices services { *fixture.remote, fixture.permissions, korvane::SystemClock::instance(), {} };
+        korvane::fireAndForget(korvane::ShareHubDialog::show(&window, std::move(services), QStringLiteral("d1"),
+                                   QStringLiteral("item-1"), kItemName),
+            QStringLiteral("apercu du partage"), answer, [answer](bool changed) {
+                answer->setText(changed ? QStringLiteral("Le dialogue a répondu : modifié")
+                                        : QStringLiteral("Le dialogue a répondu : rien de modifié"));
+            });
+    };
+    QObject::connect(open, &QAbstractButton::clicked, &window, showDialog);
+    showDialog();
+
+    QTimer::singleShot(600, &app, [&] {
+        if (scene == QLatin1String("suggestions")) {
+            typeInSearch(&window, QStringLiteral("an"));
+        } else if (scene == QLatin1String("staged")) {
+            typeInSearch(&window, QStringLiteral("an"));
+            QTimer::singleShot(700, &app, [&] {
+                clickSuggestion(&window, QStringLiteral("Anaïs Martin"));
+                typeInSearch(&window, QStringLiteral("analyse"));
+                QTimer::singleShot(700, &app, [&] {
+                    clickSuggestion(&window, QStringLiteral("Équipe Analyse"));
+                    typeInSearch(&window, QStringLiteral("marc.petit@partenaire.fr"));
+                    if (auto* field = childNamed<korvane::AppTextField>(&window, "recipientSearchField"))
+                        Q_EMIT field->submitted(field->text());
+                });
+            });
+        } else if (scene == QLatin1String("edit")) {
+            if (auto* tune = childNamed<korvane::AppIconButton>(&window, "shareSettingsButton"))
+                tune->click();
+        } else if (scene == QLatin1String("invite")) {
+            if (auto* invite = childNamed<korvane::AppButton>(&window, "inviteExternalButton"))
+                invite->click();
+        }
+    });
+    return app.exec();
+}
