@@ -48,9 +48,10 @@ Statement::~Statement()
 
 void Statement::bind(int index, const QString& value)
 {
-    // A null QString would bind as NULL; an empty text is still a text.
+    // A null QString would bind as NULL; an empty text is still a text. The length is
+    // given, so no terminator is needed: utf16() would copy every literal to add one.
     static const char16_t empty = 0;
-    const void* data = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.utf16());
+    const void* data = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.constData());
     const int rc = sqlite3_bind_text16(m_statement, index, data, int(value.size() * 2), SQLITE_STATIC);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
