@@ -199,8 +199,8 @@ Spent rawUpserts(QTemporaryDir& dir, const ManualClock& clock, bool withSnapshot
         "local_dirty = excluded.local_dirty");
     sqlite3_stmt* snapshot = withSnapshots
         ? prepareRaw(db,
-              "INSERT OR REPLACE INTO remote_snapshots (item_id, remote_etag, remote_seq, remote_parent_id, "
-              "remote_name, observed_at) VALUES (?1, '', ?2, ?3, ?4, ?5)")
+            "INSERT OR REPLACE INTO remote_snapshots (item_id, remote_etag, remote_seq, remote_parent_id, "
+            "remote_name, observed_at) VALUES (?1, '', ?2, ?3, ?4, ?5)")
         : nullptr;
     const qint64 now = clock.nowUtc().toSecsSinceEpoch();
     for (const DeltaPage& page : pages()) {
