@@ -1,17 +1,27 @@
 // Applying delta pages through the sync's page step (one transaction per page with its
 // cursor, conflict detection and remote snapshots on, as the application runs it)
-// against plain SQLite upserts of the same rows in pages of the same size, in the same
-// run; prints the ratio.
+// against prepared SQLite upserts of the same items in pages of the same size. Each round
+// runs every side once, in turn, on a fresh file of the same schema in the same folder,
+// opened with the same flags and pragmas as the application's connection; the order of
+// the sides turns each round so none always runs on a cache the previous one warmed.
+// Prints the median ratio over the rounds and its spread.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "features/sync/application/delta_page_applier.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
-#include <map>
+#include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
+#include <stdexcept>
+#include <time.h>
+#include <vector>
 
 using namespace korvane;
 
@@ -78,121 +88,226 @@ qint64 rowCount(AppDatabase& db)
     return test::runTask(db.run<qint64>(std::move(count)));
 }
 
-void BM_DeltaPages(benchmark::State& state)
+qint64 rawCount(sqlite3* db, const char* sql)
 {
-    QTemporaryDir dir;
-    const ManualClock clock;
-    pages();
-    for (auto _ : state) {
-        state.PauseTiming();
-        AppDatabase db(freshPath(dir));
-        test::runTask(db.readSyncState(kBenchDrive)); // the schema, outside the timing
-        state.ResumeTiming();
-        for (const DeltaPage& page : pages()) {
-            const DeltaApplyContext context { .driveId = kBenchDrive,
-                .now = clock.nowUtc(),
-                .currentUserId = QStringLiteral("user"),
-                .detectConflicts = true,
-                .recordRemoteSnapshots = true };
-            std::function<void(DbConnection&)> commit = [&page, context](DbConnection& c) {
-                DeltaPageApplier::applyOn(c, context, page);
-                SyncStatesCompanion row = SyncStatesCompanion::insert({ .driveId = kBenchDrive });
-                row.deltaCursor = page.nextCursor;
-                row.snapshotComplete = true;
-                row.lastSyncAt = context.now;
-                row.phase = QStringLiteral("idle");
-                c.upsert<SyncStatesTable>(row);
-            };
-            test::runTask(db.transaction<void>(std::move(commit)), 600000);
-        }
-        state.PauseTiming();
-        if (rowCount(db) != kPages * kChangesPerPage)
-            state.SkipWithError("wrong row count");
-        state.ResumeTiming();
-    }
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
+    check(sqlite3_step(statement), db);
+    const qint64 count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
 }
 
-void BM_RawUpserts(benchmark::State& state)
+// A file with the application's schema, created outside the timing.
+QString preparedFile(QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
-    const ManualClock clock;
-    pages();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshPath(dir);
-        {
-            AppDatabase db(path);
-            test::runTask(db.readSyncState(kBenchDrive));
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        state.ResumeTiming();
-        sqlite3_stmt* upsert = nullptr;
-        check(sqlite3_prepare_v3(db,
-                  "INSERT INTO drive_items (id, drive_id, parent_id, name, kind, size_bytes, mime_type, content_hash, "
-                  "current_version, created_at, updated_at, remote_seq, sync_status, local_dirty) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT(id) DO UPDATE SET "
-                  "drive_id = excluded.drive_id, parent_id = excluded.parent_id, name = excluded.name, "
-                  "kind = excluded.kind, size_bytes = excluded.size_bytes, mime_type = excluded.mime_type, "
-                  "content_hash = excluded.content_hash, current_version = excluded.current_version, "
-                  "created_at = excluded.created_at, updated_at = excluded.updated_at, "
-                  "remote_seq = excluded.remote_seq, sync_status = excluded.sync_status, "
-                  "local_dirty = excluded.local_dirty",
-                  -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
-            db);
-        const qint64 now = clock.nowUtc().toSecsSinceEpoch();
-        for (const DeltaPage& page : pages()) {
-            check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
-            for (const DeltaChangeDto& change : page.changes) {
-                const QJsonObject& p = change.payload;
-                bindText(upsert, 1, *change.itemId);
-                bindText(upsert, 2, kBenchDrive);
-                bindText(upsert, 3, p.value(u"parentId").toString());
-                bindText(upsert, 4, p.value(u"name").toString());
-                bindText(upsert, 5, QStringLiteral("file"));
-                sqlite3_bind_int64(upsert, 6, p.value(u"sizeBytes").toInteger());
-                bindText(upsert, 7, p.value(u"mimeType").toString());
-                bindText(upsert, 8, p.value(u"contentHash").toString());
-                sqlite3_bind_int64(upsert, 9, p.value(u"currentVersion").toInteger());
-                sqlite3_bind_int64(upsert, 10, now);
-                sqlite3_bind_int64(upsert, 11, now);
-                sqlite3_bind_int64(upsert, 12, change.sequenceNumber);
-                bindText(upsert, 13, QStringLiteral("synced"));
-                sqlite3_bind_int64(upsert, 14, 0);
-                check(sqlite3_step(upsert), db);
-                sqlite3_reset(upsert);
-            }
-            check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-        }
-        sqlite3_finalize(upsert);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
+    const QString path = freshPath(dir);
+    AppDatabase db(path);
+    test::runTask(db.readSyncState(kBenchDrive));
+    return path;
 }
 
-BENCHMARK(BM_DeltaPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawUpserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time, and CPU time of the whole process (the database worker's thread included),
+// which leaves out the waits for the disk's syncs that make wall times swing.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
 
-class DeltaRatioReporter : public benchmark::ConsoleReporter {
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class Stopwatch {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    Spent elapsed() const
     {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& prefix) const
-    {
-        for (const auto& [name, value] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return value;
-        return 0;
+        return { std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
+            processCpuSeconds() - m_cpu };
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::chrono::steady_clock::time_point m_wall = std::chrono::steady_clock::now();
+    double m_cpu = processCpuSeconds();
 };
+
+Spent applyThroughTheSync(QTemporaryDir& dir, const ManualClock& clock)
+{
+    AppDatabase db(preparedFile(dir));
+    test::runTask(db.readSyncState(kBenchDrive)); // the worker's connection, open
+    const Stopwatch stopwatch;
+    for (const DeltaPage& page : pages()) {
+        const DeltaApplyContext context { .driveId = kBenchDrive,
+            .now = clock.nowUtc(),
+            .currentUserId = QStringLiteral("user"),
+            .detectConflicts = true,
+            .recordRemoteSnapshots = true };
+        std::function<void(DbConnection&)> commit = [&page, context](DbConnection& c) {
+            DeltaPageApplier::applyOn(c, context, page);
+            SyncStatesCompanion row = SyncStatesCompanion::insert({ .driveId = kBenchDrive });
+            row.deltaCursor = page.nextCursor;
+            row.snapshotComplete = true;
+            row.lastSyncAt = context.now;
+            row.phase = QStringLiteral("idle");
+            c.upsert<SyncStatesTable>(row);
+        };
+        test::runTask(db.transaction<void>(std::move(commit)), 600000);
+    }
+    const Spent elapsed = stopwatch.elapsed();
+    if (rowCount(db) != kPages * kChangesPerPage)
+        throw std::runtime_error("the sync left a wrong row count");
+    return elapsed;
+}
+
+// The connection the application opens (DbConnection): same flags, same pragmas, the
+// journal mode and synchronous level left at their defaults there as here.
+sqlite3* openLikeTheApplication(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
+    check(sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), db);
+    return db;
+}
+
+sqlite3_stmt* prepareRaw(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr), db);
+    return statement;
+}
+
+// withSnapshots adds the second row the sync writes per change (remote_snapshots), for
+// context: the baseline is the upsert of drive_items alone.
+Spent rawUpserts(QTemporaryDir& dir, const ManualClock& clock, bool withSnapshots)
+{
+    sqlite3* db = openLikeTheApplication(preparedFile(dir));
+    const Stopwatch stopwatch;
+    sqlite3_stmt* upsert = prepareRaw(db,
+        "INSERT INTO drive_items (id, drive_id, parent_id, name, kind, size_bytes, mime_type, content_hash, "
+        "current_version, created_at, updated_at, remote_seq, sync_status, local_dirty) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT(id) DO UPDATE SET "
+        "drive_id = excluded.drive_id, parent_id = excluded.parent_id, name = excluded.name, "
+        "kind = excluded.kind, size_bytes = excluded.size_bytes, mime_type = excluded.mime_type, "
+        "content_hash = excluded.content_hash, current_version = excluded.current_version, "
+        "created_at = excluded.created_at, updated_at = excluded.updated_at, "
+        "remote_seq = excluded.remote_seq, sync_status = excluded.sync_status, "
+        "local_dirty = excluded.local_dirty");
+    sqlite3_stmt* snapshot = withSnapshots
+        ? prepareRaw(db,
+            "INSERT OR REPLACE INTO remote_snapshots (item_id, remote_etag, remote_seq, remote_parent_id, "
+            "remote_name, observed_at) VALUES (?1, '', ?2, ?3, ?4, ?5)")
+        : nullptr;
+    const qint64 now = clock.nowUtc().toSecsSinceEpoch();
+    for (const DeltaPage& page : pages()) {
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+        for (const DeltaChangeDto& change : page.changes) {
+            const QJsonObject& p = change.payload;
+            const QString parentId = p.value(u"parentId").toString();
+            const QString name = p.value(u"name").toString();
+            bindText(upsert, 1, *change.itemId);
+            bindText(upsert, 2, kBenchDrive);
+            bindText(upsert, 3, parentId);
+            bindText(upsert, 4, name);
+            bindText(upsert, 5, QStringLiteral("file"));
+            sqlite3_bind_int64(upsert, 6, p.value(u"sizeBytes").toInteger());
+            bindText(upsert, 7, p.value(u"mimeType").toString());
+            bindText(upsert, 8, p.value(u"contentHash").toString());
+            sqlite3_bind_int64(upsert, 9, p.value(u"currentVersion").toInteger());
+            sqlite3_bind_int64(upsert, 10, now);
+            sqlite3_bind_int64(upsert, 11, now);
+            sqlite3_bind_int64(upsert, 12, change.sequenceNumber);
+            bindText(upsert, 13, QStringLiteral("synced"));
+            sqlite3_bind_int64(upsert, 14, 0);
+            check(sqlite3_step(upsert), db);
+            sqlite3_reset(upsert);
+            if (snapshot) {
+                bindText(snapshot, 1, *change.itemId);
+                sqlite3_bind_int64(snapshot, 2, change.sequenceNumber);
+                bindText(snapshot, 3, parentId);
+                bindText(snapshot, 4, name);
+                sqlite3_bind_int64(snapshot, 5, now);
+                check(sqlite3_step(snapshot), db);
+                sqlite3_reset(snapshot);
+            }
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(snapshot);
+    const Spent elapsed = stopwatch.elapsed();
+    if (rawCount(db, "SELECT COUNT(*) FROM drive_items") != kPages * kChangesPerPage
+        || (withSnapshots && rawCount(db, "SELECT COUNT(*) FROM remote_snapshots") != kPages * kChangesPerPage))
+        throw std::runtime_error("the upserts left a wrong row count");
+    sqlite3_close(db);
+    return elapsed;
+}
+
+enum Side { Sync, Upserts, UpsertsWithSnapshots, SideCount };
+
+std::array<std::vector<Spent>, SideCount> roundTimes;
+
+void BM_DeltaApplyAgainstUpserts(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const ManualClock clock;
+    pages();
+    const auto run = [&](int side) {
+        switch (side) {
+        case Sync:
+            return applyThroughTheSync(dir, clock);
+        case Upserts:
+            return rawUpserts(dir, clock, false);
+        default:
+            return rawUpserts(dir, clock, true);
+        }
+    };
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < SideCount; ++i) {
+            const int side = (round + i) % SideCount;
+            roundTimes[side].push_back(run(side));
+        }
+        ++round;
+    }
+}
+
+BENCHMARK(BM_DeltaApplyAgainstUpserts)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<double> timesOf(Side side, double Spent::*which)
+{
+    std::vector<double> result;
+    for (const Spent& spent : roundTimes[side])
+        result.push_back(spent.*which);
+    return result;
+}
+
+void printRatio(const char* label, Side over, double Spent::*which)
+{
+    std::vector<double> each;
+    for (std::size_t i = 0; i < roundTimes[Sync].size(); ++i)
+        each.push_back(roundTimes[Sync][i].*which / (roundTimes[over][i].*which));
+    const auto [low, high] = std::minmax_element(each.begin(), each.end());
+    std::printf("%s: %.2f (rounds %.2f-%.2f)\n", label, median(each), *low, *high);
+}
+
+void printSides(const char* label, double Spent::*which)
+{
+    std::printf("median %s per side: sync %.0f ms, upserts %.0f ms, upserts with the snapshot row %.0f ms\n", label,
+        median(timesOf(Sync, which)) * 1e3, median(timesOf(Upserts, which)) * 1e3,
+        median(timesOf(UpsertsWithSnapshots, which)) * 1e3);
+}
 
 } // namespace
 
@@ -200,9 +315,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    DeltaRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ratio = reporter.time("BM_DeltaPages") / reporter.time("BM_RawUpserts");
-    std::printf("\nRatio 200 delta pages of 500 changes (sync / raw upserts): %.2f (goal <= 2.0)\n", ratio);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (roundTimes[Sync].empty())
+        return 0;
+    std::printf("\n%zu rounds of %d delta pages of %d changes\n", roundTimes[Sync].size(), kPages, kChangesPerPage);
+    printSides("wall time", &Spent::wall);
+    printSides("CPU time", &Spent::cpu);
+    printRatio("Ratio sync / prepared upserts of drive_items, wall (goal <= 1.5)", Upserts, &Spent::wall);
+    printRatio("Ratio sync / prepared upserts of drive_items, CPU", Upserts, &Spent::cpu);
+    printRatio("Ratio sync / prepared upserts of both rows, wall (context)", UpsertsWithSnapshots, &Spent::wall);
+    printRatio("Ratio sync / prepared upserts of both rows, CPU (context)", UpsertsWithSnapshots, &Spent::cpu);
     return 0;
 }

@@ -273,12 +273,12 @@ sqlite3_stmt* DbConnection::compile(const QString& sql)
 Statement DbConnection::take(CachedStatement& cached, const QString& sql)
 {
     // A statement still being stepped (a read inside a read) gets a private copy.
-    if (cached.inUse)
+    if (cached.slot->inUse)
         return Statement(m_db, compile(sql), nullptr, true);
     if (!cached.statement)
         cached.statement = compile(sql);
-    cached.inUse = true;
-    return Statement(m_db, cached.statement, &cached.inUse, false);
+    cached.slot->inUse = true;
+    return Statement(m_db, cached.statement, cached.slot.get(), false);
 }
 
 Statement DbConnection::prepare(const QString& sql)
@@ -367,9 +367,9 @@ Statement DbConnection::writeStatement(
         return prepare(writeSql(schema, kind, mask, conflictTarget));
     const StatementKey key { &schema, kind, mask };
     CachedStatement& cached = m_writeCache[key];
-    if (cached.statement && !cached.inUse) {
-        cached.inUse = true;
-        return Statement(m_db, cached.statement, &cached.inUse, false);
+    if (cached.statement && !cached.slot->inUse) {
+        cached.slot->inUse = true;
+        return Statement(m_db, cached.statement, cached.slot.get(), false);
     }
     auto sql = m_writeSql.constFind(key);
     if (sql == m_writeSql.constEnd())

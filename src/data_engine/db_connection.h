@@ -126,7 +126,8 @@ private:
     }
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
-        bool inUse = false;
+        // On the heap: a use holds on to it while the cache may grow and move its entries.
+        std::shared_ptr<StatementSlot> slot = std::make_shared<StatementSlot>();
     };
 
     void begin();

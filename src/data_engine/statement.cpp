@@ -2,6 +2,7 @@
 
 #include "data_engine/database_error.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 namespace korvane {
@@ -14,10 +15,10 @@ void throwSqliteError(sqlite3* db, int code, const QString& context)
     throw DatabaseError(code, message);
 }
 
-Statement::Statement(sqlite3* db, sqlite3_stmt* statement, bool* inUse, bool owned)
+Statement::Statement(sqlite3* db, sqlite3_stmt* statement, StatementSlot* slot, bool owned)
     : m_db(db)
     , m_statement(statement)
-    , m_inUse(inUse)
+    , m_slot(slot)
     , m_owned(owned)
 {
 }
@@ -25,11 +26,11 @@ Statement::Statement(sqlite3* db, sqlite3_stmt* statement, bool* inUse, bool own
 Statement::Statement(Statement&& other) noexcept
     : m_db(other.m_db)
     , m_statement(other.m_statement)
-    , m_inUse(other.m_inUse)
+    , m_slot(other.m_slot)
     , m_owned(other.m_owned)
 {
     other.m_statement = nullptr;
-    other.m_inUse = nullptr;
+    other.m_slot = nullptr;
 }
 
 Statement::~Statement()
@@ -42,16 +43,45 @@ Statement::~Statement()
     }
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
-    if (m_inUse)
-        *m_inUse = false;
+    if (m_slot)
+        m_slot->inUse = false;
 }
+
+namespace {
+
+// SQLite reads a leading U+FEFF or U+FFFE of a UTF-16 text as a byte-order mark and
+// stores invalid UTF-16 its own way: such texts keep going through its conversion, so
+// every text is stored exactly as before whichever way it was bound.
+bool convertsAlikeToUtf8(QStringView text)
+{
+    if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE)))
+        return false;
+    return text.isValidUtf16();
+}
+
+} // namespace
 
 void Statement::bind(int index, const QString& value)
 {
-    // A null QString would bind as NULL; an empty text is still a text.
-    static const char16_t empty = 0;
-    const void* data = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.utf16());
-    const int rc = sqlite3_bind_text16(m_statement, index, data, int(value.size() * 2), SQLITE_STATIC);
+    int rc = SQLITE_OK;
+    if (m_slot && !value.isEmpty() && index > 0 && convertsAlikeToUtf8(value)) {
+        if (m_slot->texts.size() < std::size_t(index))
+            m_slot->texts.resize(std::size_t(index));
+        QByteArray& utf8 = m_slot->texts[std::size_t(index - 1)];
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const qsizetype space = encoder.requiredSpace(value.size());
+        if (utf8.size() < space)
+            utf8.resize(space);
+        const char* end = encoder.appendToBuffer(utf8.data(), value);
+        rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(end - utf8.constData()), SQLITE_STATIC);
+    } else {
+        // A null QString would bind as NULL; an empty text is still a text. The length is
+        // given, so no terminator is needed: utf16() would copy every literal to add one.
+        static const char16_t empty = 0;
+        const void* data
+            = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.constData());
+        rc = sqlite3_bind_text16(m_statement, index, data, int(value.size() * 2), SQLITE_STATIC);
+    }
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
 }

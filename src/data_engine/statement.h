@@ -3,21 +3,32 @@
 #include "data_engine/sql_value.h"
 #include "data_engine/value.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace korvane {
 
+// What a cached statement keeps from one use to the next, at a stable address: whether
+// a use is under way, and the buffers of the UTF-8 forms of its bound texts, filled
+// again by the next use instead of SQLite allocating a converted copy of every text.
+struct StatementSlot {
+    bool inUse = false;
+    std::vector<QByteArray> texts;
+};
+
 // One use of a prepared statement: binds, steps, and on destruction resets it and
 // clears its bindings so the cache can hand it out again. Texts are bound without a
 // copy, so bound values must outlive the stepping.
 class Statement {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* statement, bool* inUse, bool owned);
+    // slot: the cached statement's, none for a statement of this use alone.
+    Statement(sqlite3* db, sqlite3_stmt* statement, StatementSlot* slot, bool owned);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -52,7 +63,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement;
-    bool* m_inUse;
+    StatementSlot* m_slot;
     bool m_owned;
 };
 

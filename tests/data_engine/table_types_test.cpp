@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <sqlite3.h>
 
 using namespace korvane;
 using korvane::test::RawDb;
@@ -13,6 +14,21 @@ using korvane::test::RawDb;
 namespace {
 const QDateTime kCreated = QDateTime::fromMSecsSinceEpoch(1'700'000'000'789);
 const QDateTime kUpdated = QDateTime::fromSecsSinceEpoch(1'700'000'100);
+
+// How SQLite itself stores a text handed over as UTF-16, in hex.
+QString hexAsSqliteConvertsIt(const QString& text)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT hex(?)", -1, &statement, nullptr);
+    sqlite3_bind_text16(statement, 1, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_step(statement);
+    const QString hex = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return hex;
+}
 
 DriveItemsCompanion minimalItem(const QString& id)
 {
@@ -135,6 +151,36 @@ private Q_SLOTS:
         // Read back through a plain SQL row: stored 1 reads as true.
         const auto read = test::runTask(m_db->findItem(QStringLiteral("i1")));
         QCOMPARE(read->localDirty, true);
+    }
+
+    // Texts are stored exactly as SQLite's own conversion of the UTF-16 text stores them,
+    // also when a shorter text follows a longer one through the same cached statement.
+    void textsAreStoredAsSqliteConvertsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QStringLiteral("a.txt");
+        QTest::newRow("accents") << QStringLiteral("Été à Noël.docx");
+        QTest::newRow("pair") << QStringLiteral("photo \U0001F600.jpg");
+        QTest::newRow("nul inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+        QTest::newRow("lone surrogate") << QString(QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y"));
+        QTest::newRow("leading mark") << QString(QChar(0xFEFF) + QStringLiteral("bom.txt"));
+        QTest::newRow("empty") << QString();
+    }
+    void textsAreStoredAsSqliteConvertsThem()
+    {
+        QFETCH(QString, text);
+        DriveItemsCompanion longer = minimalItem(QStringLiteral("longer"));
+        longer.name = QString(text + QString(3000, QLatin1Char('z')));
+        test::runTask(m_db->upsertItem(longer));
+        DriveItemsCompanion item = minimalItem(QStringLiteral("i1"));
+        item.name = text;
+        test::runTask(m_db->upsertItem(item));
+
+        RawDb raw(m_path);
+        QCOMPARE(raw.column(QStringLiteral("SELECT hex(name) FROM drive_items WHERE id = 'i1'")),
+            QStringList { hexAsSqliteConvertsIt(text) });
+        QCOMPARE(raw.column(QStringLiteral("SELECT hex(name) FROM drive_items WHERE id = 'longer'")),
+            QStringList { hexAsSqliteConvertsIt(*longer.name.value()) });
     }
 
     void emptyUpdateRunsNothing()

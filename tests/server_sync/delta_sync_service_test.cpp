@@ -140,6 +140,27 @@ private Q_SLOTS:
         QCOMPARE(f->row(QStringLiteral("i1"))->name, QStringLiteral("kept"));
     }
 
+    // Each change of a page sees the rows as the page's earlier changes left them: a row
+    // it wrote, and a row taken by the deletion of its folder even when the folder itself
+    // was never cached (a stale copy would bring the deleted row back).
+    void laterChangesOfAPageSeeItsEarlierWrites()
+    {
+        f->runSync();
+        f->addItem(QStringLiteral("child"), QStringLiteral("kept.txt"), QStringLiteral("uncached-folder"));
+        f->journal.append(QStringLiteral("ITEM_CREATED"), QStringLiteral("x"), { { "name", "x.txt" } });
+        f->journal.append(QStringLiteral("ITEM_UPDATED"), QStringLiteral("x"), { { "sizeBytes", 5 } });
+        f->journal.append(QStringLiteral("ITEM_DELETED"), QStringLiteral("uncached-folder"));
+        f->journal.append(QStringLiteral("ITEM_UPDATED"), QStringLiteral("child"), { { "sizeBytes", 9 } });
+        QCOMPARE(f->runSync(), (DeltaSyncResult { 4, 4 }));
+
+        const std::optional<DriveItemRow> x = f->row(QStringLiteral("x"));
+        QVERIFY(x);
+        QCOMPARE(x->name, QStringLiteral("x.txt"));
+        QCOMPARE(x->sizeBytes, 5);
+        QCOMPARE(x->remoteSeq, std::optional<qint64>(2));
+        QVERIFY(!f->row(QStringLiteral("child")));
+    }
+
     void remoteForkOfAnUncachedItemSetsNoRow()
     {
         f->runSync();

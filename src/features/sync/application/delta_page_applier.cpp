@@ -3,13 +3,16 @@
 #include "core/common/json_reader.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
+#include "data_engine/db_connection.h"
 #include "data_engine/drive_tree_store.h"
 #include "data_engine/remote_snapshot_store.h"
+#include "data_engine/row_reader.h"
+#include "data_engine/statement.h"
 #include "data_engine/sync_journal_store.h"
+#include "data_engine/table_types.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/domain/sync_log.h"
 
-#include <QHash>
 #include <QStringList>
 
 namespace korvane {
@@ -30,42 +33,35 @@ std::optional<QString> firstString(const QJsonObject& payload, QStringView first
     return json::optString(payload, second);
 }
 
-// The page's cached rows, read in a few statements instead of one per change. A row
-// the page writes is read again when a later change of the same page names it.
-class DeltaRowCache {
+// Reads an item's cached row as the page's earlier changes left it, through one cached
+// statement: no per-page map of rows to build, copy and tear down, and a row a change
+// removed (its folder's deletion included) is never served from a stale copy.
+class DeltaRowLookup {
 public:
-    DeltaRowCache(DbConnection& db, const QStringList& ids, bool withOpenEntries)
+    explicit DeltaRowLookup(DbConnection& db)
         : m_db(db)
     {
-        for (const QString& id : ids)
-            m_rows.insert(id, std::nullopt);
-        for (DriveItemRow& row : DriveTreeStore::findAllOn(db, ids)) {
-            const QString id = row.id;
-            m_rows.insert(id, std::move(row));
-        }
-        if (withOpenEntries)
-            m_withOpenEntries = SyncJournalStore::withOpenEntriesOn(db, ids);
     }
 
-    const std::optional<DriveItemRow>& row(const QString& id)
+    std::optional<DriveItemRow> find(const QString& id)
     {
-        auto found = m_rows.find(id);
-        if (found == m_rows.end())
-            found = m_rows.insert(id, DriveTreeStore::findOn(m_db, id));
-        return *found;
-    }
-    void forget(const QString& id) { m_rows.remove(id); }
-    void forgetAll() { m_rows.clear(); }
-    bool mayHaveLocalEdits(const QString& id)
-    {
-        const std::optional<DriveItemRow>& cached = row(id);
-        return (cached && cached->localDirty) || m_withOpenEntries.contains(id);
+        static const QString byId = QStringLiteral("SELECT * FROM \"drive_items\" WHERE \"id\" = ?");
+        Statement statement = m_db.prepare(byId);
+        statement.bind(1, id);
+        if (!statement.step())
+            return std::nullopt;
+        // The column map is kept for the page while the cache hands out the same statement.
+        if (!m_reader || m_readerStatement != statement.handle()) {
+            m_reader.emplace(statement.handle(), DriveItemsTable::schema());
+            m_readerStatement = statement.handle();
+        }
+        return DriveItemRow::read(*m_reader);
     }
 
 private:
     DbConnection& m_db;
-    QHash<QString, std::optional<DriveItemRow>> m_rows;
-    QSet<QString> m_withOpenEntries;
+    std::optional<RowReader> m_reader;
+    sqlite3_stmt* m_readerStatement = nullptr;
 };
 
 QString kindFrom(
@@ -148,22 +144,18 @@ bool revokesCurrentUser(const DeltaApplyContext& context, const QJsonObject& pay
         && json::optString(payload, u"principalId") == context.currentUserId;
 }
 
-void applyChange(DbConnection& db, const DeltaApplyContext& context, DeltaRowCache& rows, const DeltaChangeDto& change,
-    const QString& itemId)
+void applyChange(DbConnection& db, const DeltaApplyContext& context, DeltaRowLookup& rows,
+    const QSet<QString>& withOpenEntries, const DeltaChangeDto& change, const QString& itemId)
 {
-    const std::optional<DriveItemRow> row = rows.row(itemId);
+    const std::optional<DriveItemRow> row = rows.find(itemId);
     if (row && row->remoteSeq && *row->remoteSeq >= change.sequenceNumber)
         return;
-    if (context.detectConflicts && rows.mayHaveLocalEdits(itemId))
+    if (context.detectConflicts && ((row && row->localDirty) || withOpenEntries.contains(itemId)))
         ConflictDetector::evaluateOn(db, change.changeType, change.sequenceNumber, itemId, context.now);
-    rows.forget(itemId);
 
     const QString& type = change.changeType;
     if (type == QLatin1String("ITEM_DELETED") || type == QLatin1String("ITEM_PERMANENTLY_DELETED")) {
         AppDatabase::deleteItemAndDescendantsOn(db, itemId);
-        // Rows below the item went too.
-        if (row && row->kind == QLatin1String("folder"))
-            rows.forgetAll();
     } else if (type == QLatin1String("ITEM_TRASHED")) {
         DriveTreeStore::setTrashedOn(db, itemId, true);
     } else if (type == QLatin1String("ITEM_RESTORED")) {
@@ -188,25 +180,31 @@ bool deletes(const DeltaChangeDto& change)
         || change.changeType == QLatin1String("ITEM_PERMANENTLY_DELETED");
 }
 
+// The conflict check only looks at items with local edits: those the journal still has
+// to push are found for the whole page in one statement.
+QSet<QString> deltaItemsWithOpenEntries(DbConnection& db, const DeltaPage& page)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(page.changes.size()));
+    for (const DeltaChangeDto& change : page.changes) {
+        if (std::optional<QString> id = deltaItemIdOf(change))
+            ids.append(std::move(*id));
+    }
+    return SyncJournalStore::withOpenEntriesOn(db, ids);
+}
+
 } // namespace
 
 QSet<QString> DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
 {
-    QStringList ids;
-    ids.reserve(qsizetype(page.changes.size()));
-    QSet<QString> named;
-    for (const DeltaChangeDto& change : page.changes) {
-        if (const std::optional<QString> id = deltaItemIdOf(change); id && !named.contains(*id)) {
-            named.insert(*id);
-            ids << *id;
-        }
-    }
-    DeltaRowCache rows(db, ids, context.detectConflicts);
+    const QSet<QString> withOpenEntries
+        = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
+    DeltaRowLookup rows(db);
     QSet<QString> seen;
+    seen.reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
-        const std::optional<QString> itemId = deltaItemIdOf(change);
-        if (itemId) {
-            applyChange(db, context, rows, change, *itemId);
+        if (const std::optional<QString> itemId = deltaItemIdOf(change)) {
+            applyChange(db, context, rows, withOpenEntries, change, *itemId);
             if (deletes(change))
                 seen.remove(*itemId);
             else
