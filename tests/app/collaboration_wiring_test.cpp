@@ -7,7 +7,9 @@
 #include "features/collaboration/presentation/notification_tile.h"
 #include "features/collaboration/presentation/notifications_page.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold.h"
+#include "features/shell/presentation/shell_nav_row.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
@@ -72,6 +74,12 @@ private Q_SLOTS:
         // The drawer's "Notifications" and the rail's "Activité" are offered.
         QVERIFY(frame->hasPage(QStringLiteral("notifications")));
         QVERIFY(frame->hasPage(QStringLiteral("activity")));
+        // The drawer shows the same count beside its entry.
+        auto* drawer = app.findChild<AppDrawer*>();
+        QVERIFY(drawer);
+        ShellNavRow* drawerEntry = drawer->entry(QStringLiteral("Notifications"));
+        QVERIFY(drawerEntry);
+        QCOMPARE(drawerEntry->badge(), std::optional<QString>(QStringLiteral("2")));
         frame->showKey(QStringLiteral("activity"));
         QVERIFY(waitUntil([&] { return app.findChild<ActivityPage*>() != nullptr; }));
 
@@ -79,6 +87,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/login"); }));
         QCOMPARE(badge.state(), 0);
         QVERIFY(!badge.isRunning());
+        QCOMPARE(drawerEntry->badge(), std::nullopt);
     }
 
     void routesShowThePages()

@@ -256,6 +256,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .availableUpdate = dependencies.availableUpdate,
                 .conflicts = dependencies.conflictCount,
                 .activityCount = dependencies.activityBadge,
+                .notificationsCount = dependencies.notificationsBadge,
                 .notifier = dependencies.notifier,
                 .uploads = files.uploads,
                 .transfers = files.transfers,

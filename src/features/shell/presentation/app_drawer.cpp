@@ -1,10 +1,12 @@
 #include "features/shell/presentation/app_drawer.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/state_holder.h"
 #include "core/utils/first_grapheme.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
+#include "features/shell/application/rail_badge.h"
 #include "features/shell/presentation/shell_commands.h"
 #include "features/shell/presentation/shell_nav_row.h"
 
@@ -96,7 +98,10 @@ AppDrawer::AppDrawer(Dependencies dependencies, QList<QAction*> actions, QWidget
 
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &AppDrawer::refreshHeader);
+    if (m_deps.notificationsCount)
+        connect(m_deps.notificationsCount, &StateHolderBase::stateChanged, this, &AppDrawer::refreshNotificationsCount);
     refreshHeader();
+    refreshNotificationsCount();
     refreshVisibility();
     restyle();
 }
@@ -116,6 +121,14 @@ void AppDrawer::refreshVisibility()
     for (auto it = m_actionRows.cbegin(); it != m_actionRows.cend(); ++it) {
         if (it.value()->isVisibleTo(m_panel) != it.key()->isVisible())
             it.value()->setVisible(it.key()->isVisible());
+    }
+}
+
+void AppDrawer::refreshNotificationsCount()
+{
+    for (auto it = m_actionRows.cbegin(); it != m_actionRows.cend(); ++it) {
+        if (ShellCommands::idOf(it.key()) == QLatin1String("notifications"))
+            it.value()->setBadge(railBadgeText(m_deps.notificationsCount ? m_deps.notificationsCount->state() : 0));
     }
 }
 

@@ -12,6 +12,7 @@ namespace korvane {
 
 class AuthCubit;
 class ShellNavRow;
+template <typename State> class StateHolder;
 
 // The slide-in navigation panel over the left of the frame. Its entries are the
 // shell's command actions it is given (ShellCommands), in three groups between
@@ -23,6 +24,8 @@ public:
 
     struct Dependencies {
         AuthCubit* session = nullptr;
+        // The unread notifications, shown beside "Notifications"; no count without it.
+        StateHolder<int>* notificationsCount = nullptr;
     };
 
     // One entry per action, in the sections ShellSection::DrawerPlaces, DrawerFind and
@@ -46,6 +49,7 @@ private:
     void addEntry(QVBoxLayout* column, QAction* action);
     void refreshHeader();
     void refreshVisibility();
+    void refreshNotificationsCount();
     void restyle();
 
     Dependencies m_deps;

@@ -148,7 +148,7 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     addActions(commands.actions(ShellSurface::Keyboard));
 
     m_drawer = new AppDrawer(
-        AppDrawer::Dependencies { .session = &m_deps.session }, commands.actions(ShellSurface::Drawer), this);
+        AppDrawer::Dependencies { .session = &m_deps.session, .notificationsCount = m_deps.notificationsCount }, commands.actions(ShellSurface::Drawer), this);
     m_edgeStrip = new DrawerEdgeStrip(this, [this] { openDrawer(); });
     if (m_deps.uploads && m_deps.transfers)
         new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);

@@ -58,6 +58,8 @@ struct RootScaffoldDependencies {
     ConflictCountSource* conflicts = nullptr;
     // The rail's count on "Activité"; none without it.
     StateHolder<int>* activityCount = nullptr;
+    // The drawer's count on "Notifications"; none without it.
+    StateHolder<int>* notificationsCount = nullptr;
     SystemNotifier* notifier = nullptr;
     // With both, the floating transfers panel over the frame and the rail's entry.
     UploadQueueCubit* uploads = nullptr;
