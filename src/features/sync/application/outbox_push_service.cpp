@@ -344,7 +344,6 @@ QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
 
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)
 {
-    const qint64 seq = entry.seq;
     const bool refused = !failureText.startsWith(unreachablePrefix);
     const qint64 attempts = refused ? entry.attempts + 1 : entry.attempts;
     const QDateTime nextTry = m_clock.nowUtc().addSecs(backoffFor(int(entry.attempts), failureText).count());
