@@ -36,6 +36,19 @@ void CollaborationIconButton::setGlyph(CollaborationGlyph glyph)
     update();
 }
 
+void paintRoundButtonHighlight(QPainter& painter, const QAbstractButton& button, bool hovered, qreal inset)
+{
+    if (!hovered && !button.isDown() && !button.hasFocus())
+        return;
+    QColor highlight = AppTheme::of(&button).colors().onSurface;
+    highlight.setAlphaF(button.isDown() ? 0.14 : 0.08);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(highlight);
+    painter.drawEllipse(QRectF(button.rect()).adjusted(inset, inset, -inset, -inset));
+    painter.restore();
+}
+
 QSize CollaborationIconButton::sizeHint() const
 {
     return { kCollaborationButtonSide, kCollaborationButtonSide };
@@ -46,13 +59,7 @@ void CollaborationIconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme colors = AppTheme::of(this).colors();
-    if (m_hovered || isDown() || hasFocus()) {
-        QColor highlight = colors.onSurface;
-        highlight.setAlphaF(isDown() ? 0.14 : 0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(highlight);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    paintRoundButtonHighlight(painter, *this, m_hovered, 1);
     const QColor tint = isChecked() ? colors.primary : colors.onSurfaceVariant;
     const QPixmap icon = collaborationIcon(m_glyph, tint, kCollaborationIconSize, devicePixelRatioF());
     painter.drawPixmap(

@@ -7,8 +7,13 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 
 namespace korvane {
+
+// The round tint behind an icon-only button while it is hovered, pressed or focused,
+// `inset` pixels inside its rectangle.
+void paintRoundButtonHighlight(QPainter& painter, const QAbstractButton& button, bool hovered, qreal inset);
 
 // A round, icon-only action of the notification and activity title bars.
 class CollaborationIconButton : public QAbstractButton {

@@ -3,6 +3,7 @@
 #include "core/common/state_holder.h"
 #include "design_system/theme/app_theme.h"
 #include "features/collaboration/presentation/collaboration_icons.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -54,13 +55,7 @@ void NotificationBell::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme colors = AppTheme::of(this).colors();
-    if (m_hovered || isDown() || hasFocus()) {
-        QColor highlight = colors.onSurface;
-        highlight.setAlphaF(isDown() ? 0.14 : 0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(highlight);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
+    paintRoundButtonHighlight(painter, *this, m_hovered, 2);
     const QPointF iconAt((width() - kBellIconSize) / 2.0, (height() - kBellIconSize) / 2.0);
     painter.drawPixmap(iconAt,
         collaborationIcon(CollaborationGlyph::bell, colors.onSurfaceVariant, kBellIconSize, devicePixelRatioF()));
