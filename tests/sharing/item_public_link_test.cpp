@@ -1,6 +1,7 @@
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "features/sharing/application/item_public_link_cubit.h"
+#include "features/sharing/application/link_access_form.h"
 #include "features/sharing/data/public_link_remote_datasource.h"
 #include "features/sharing/domain/public_link.h"
 #include "features/sharing/domain/public_link_failure.h"
@@ -305,6 +306,76 @@ private Q_SLOTS:
         runTask(std::move(change));
         QCOMPARE(changed.size(), 0);
         QVERIFY(!f.cubit->as<ItemPublicLinkLoaded>()->link);
+    }
+
+    void passwordRules_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("hadPassword");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("removePassword");
+        const int password = int(GeneralAccessMode::passwordLink);
+        const int open = int(GeneralAccessMode::publicLink);
+        QTest::newRow("new link, empty") << password << "   " << false << "Mot de passe requis" << QString() << false;
+        QTest::newRow("seven") << password << "1234567" << true << "Minimum 8 caractères" << QString() << false;
+        QTest::newRow("eight, trimmed") << password << "  12345678 " << false << QString() << "12345678" << false;
+        QTest::newRow("empty keeps the old one") << password << "" << true << QString() << QString() << false;
+        QTest::newRow("public drops a password") << open << "ignored1" << true << QString() << QString() << true;
+        QTest::newRow("public, none to drop") << open << "" << false << QString() << QString() << false;
+    }
+
+    void passwordRules()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(bool, hadPassword);
+        QFETCH(QString, error);
+        QFETCH(QString, sent);
+        QFETCH(bool, removePassword);
+        LinkAccessForm form;
+        form.mode = GeneralAccessMode(mode);
+        form.password = typed;
+        form.maxDownloads = QStringLiteral(" 12 ");
+        PublicLink shown;
+        shown.token = QStringLiteral("t");
+        shown.requiresPassword = hadPassword;
+        const auto result = linkSettingsFromForm(form, shown);
+        if (!error.isEmpty()) {
+            QCOMPARE(std::get<LinkPasswordError>(result).message, error);
+            return;
+        }
+        const auto& settings = std::get<PublicLinkSettings>(result);
+        QCOMPARE(settings.password.value_or(QString()), sent);
+        QCOMPARE(settings.password.has_value(), !sent.isEmpty());
+        QCOMPARE(settings.removePassword, removePassword);
+        QCOMPARE(settings.maxDownloads, 12);
+        QCOMPARE(settings.permission, QStringLiteral("READ"));
+    }
+
+    // A scripted source shows that bytes of 240 and above are drawn again, that the rest
+    // index the alphabet modulo 60, and that a failing source gives no password at all.
+    void generatorDrawsUniformlyAndFailsClosed()
+    {
+        QList<unsigned char> script { 240, 255, 0, 59, 60, 239 };
+        for (int i = 0; i < 12; ++i)
+            script << 1;
+        const auto scripted = [&script](unsigned char* bytes, int count) {
+            for (int i = 0; i < count; ++i)
+                bytes[i] = script.takeFirst();
+            return true;
+        };
+        const std::optional<QString> password = generateLinkPassword(scripted);
+        QVERIFY(password);
+        QCOMPARE(*password, QStringLiteral("A%A%") + QString(12, QLatin1Char('B')));
+        QVERIFY(script.isEmpty());
+        QCOMPARE(generateLinkPassword([](unsigned char*, int) { return false; }), std::nullopt);
+        const std::optional<QString> real = generateLinkPassword(systemLinkRandomBytes());
+        QVERIFY(real);
+        QCOMPARE(real->size(), kLinkPasswordLength);
+        for (const QChar c : *real)
+            QVERIFY(kLinkPasswordAlphabet.contains(c));
     }
 };
 
