@@ -377,6 +377,30 @@ private Q_SLOTS:
         for (const QChar c : *real)
             QVERIFY(kLinkPasswordAlphabet.contains(c));
     }
+
+    // Saving an unchanged form sends back what the link holds: nothing the owner did
+    // not touch is removed, and a mutating republish keeps the form's signature.
+    void formRoundTripsALink()
+    {
+        const QDateTime now(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC);
+        PublicLink link = PublicLink::fromJson(jsonOf(R"({"token":"t","requiresPassword":true,"maxDownloads":3,"expiresAt":"2026-09-01T00:00:00Z","allowComment":true,"permission":"COMMENT"})"));
+        const LinkAccessForm form = linkFormFromLink(link, now);
+        QCOMPARE(form.mode, GeneralAccessMode::passwordLink);
+        QCOMPARE(form.password, QString());
+        const auto settings = std::get<PublicLinkSettings>(linkSettingsFromForm(form, link));
+        QCOMPARE(settings.maxDownloads, 3);
+        QCOMPARE(settings.expiresAt, link.expiresAt);
+        QVERIFY(settings.allowComment);
+        QCOMPARE(settings.permission, QStringLiteral("COMMENT"));
+        QVERIFY(!settings.password && !settings.removePassword);
+        const QString signature = linkSignature(link);
+        QCOMPARE(linkSignature(std::nullopt), QStringLiteral("none"));
+        link.downloadsCount = 7;
+        QCOMPARE(linkSignature(link), signature);
+        link.maxDownloads.reset();
+        QVERIFY(linkSignature(link) != signature);
+        QCOMPARE(linkFormFromLink(std::nullopt, now).permission, QStringLiteral("READ"));
+    }
 };
 
 KORVANE_TEST(ItemPublicLinkTest)

@@ -1,5 +1,7 @@
 #include "features/sharing/application/link_access_form.h"
 
+#include <QStringList>
+
 #include <openssl/rand.h>
 
 namespace korvane {
@@ -23,6 +25,35 @@ std::optional<QString> generateLinkPassword(const LinkRandomBytes& random)
         password.append(kLinkPasswordAlphabet.at(byte % size));
     }
     return password;
+}
+
+QString linkSignature(const std::optional<PublicLink>& link)
+{
+    if (!link)
+        return QStringLiteral("none");
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringList { link->token, flag(link->requiresPassword),
+        link->expiresAt ? link->expiresAt->toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("null"),
+        link->maxDownloads ? QString::number(*link->maxDownloads) : QStringLiteral("null"), flag(link->allowWatermark),
+        flag(link->allowComment), flag(link->disableDownload), flag(link->requireAuthentication),
+        link->permission.value_or(QStringLiteral("null")) }
+        .join(QLatin1Char('|'));
+}
+
+LinkAccessForm linkFormFromLink(const std::optional<PublicLink>& link, const QDateTime& now)
+{
+    LinkAccessForm form;
+    form.mode = generalAccessModeOf(link, now);
+    if (!link)
+        return form;
+    form.expiresAt = link->expiresAt;
+    form.maxDownloads = link->maxDownloads ? QString::number(*link->maxDownloads) : QString();
+    form.allowWatermark = link->allowWatermark;
+    form.allowComment = link->allowComment;
+    form.disableDownload = link->disableDownload;
+    form.requireAuthentication = link->requireAuthentication;
+    form.permission = link->permission.value_or(QStringLiteral("READ"));
+    return form;
 }
 
 std::variant<PublicLinkSettings, LinkPasswordError> linkSettingsFromForm(

@@ -39,6 +39,14 @@ struct LinkAccessForm {
     QString permission = QStringLiteral("READ");
 };
 
+// What identifies a delivered link for the form: a link republished unchanged (while a
+// change runs) has the same signature and must leave the owner's edits alone.
+QString linkSignature(const std::optional<PublicLink>& link);
+
+// The form as a delivered link sets it: its settings, an empty password field, no
+// pending mode (the mode follows the link).
+LinkAccessForm linkFormFromLink(const std::optional<PublicLink>& link, const QDateTime& now);
+
 // The field error shown under the password, when nothing may be sent.
 struct LinkPasswordError {
     QString message;
