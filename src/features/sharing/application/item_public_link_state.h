@@ -2,6 +2,7 @@
 
 #include "features/sharing/domain/public_link.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <variant>
