@@ -231,6 +231,48 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList { QStringLiteral("https://share.example.com/share/t%2F1") });
     }
 
+    // A link that expired or was revoked is neither copied, nor opened, nor replaced by
+    // an open one: the owner is told to save it again.
+    void inactiveLinksAreNeverGivenOut_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("copy expired") << true << "expiresAt";
+        QTest::newRow("copy revoked") << true << "revokedAt";
+        QTest::newRow("open expired") << false << "expiresAt";
+    }
+    void inactiveLinksAreNeverGivenOut()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QString, member);
+        FakeService service;
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        HttpClient client(options);
+        ShareRemoteDatasource shares(client);
+        PublicLinkRemoteDatasource links(client);
+        ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC));
+        QStringList notes;
+        QStringList given;
+        ShellLinkActions actions(
+            links, shares, PublicLinkUrl(QStringLiteral("https://share.example.com"), {}), clock,
+            [&notes](const QString&, const QString& body) { notes.append(body); },
+            [&given](const QString& text) { given.append(text); },
+            [&given](const QString& url) {
+                given.append(url);
+                return true;
+            });
+        const ShellShareTarget target { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Plan.pdf") };
+        service.on("GET", QStringLiteral("/api/v1/drives/d1/items/i1/public-link"),
+            FakeResponse::data(QJsonObject { { QStringLiteral("token"), QStringLiteral("t1") },
+                { QStringLiteral("requiresPassword"), true }, { member, QStringLiteral("2026-06-01T07:00:00Z") } }));
+        test::runTask(copy ? actions.copyPublicLink(target) : actions.openInBrowser(target));
+        QCOMPARE(notes, QStringList { ShellLinkActions::inactiveLinkText(QStringLiteral("Plan.pdf")) });
+        QVERIFY(given.isEmpty());
+        QVERIFY(service.requestsTo("POST", QStringLiteral("/api/v1/drives/d1/items/i1/public-link")).isEmpty());
+    }
+
     // The verbs of the share dialog open it in the pop-up on the item; those of the link
     // settings wait for them and are dropped.
     void shareVerbsOpenTheShareDialog_data()

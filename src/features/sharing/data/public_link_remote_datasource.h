@@ -3,12 +3,42 @@
 #include "features/sharing/domain/public_link.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
 namespace korvane {
 
 class HttpClient;
+
+// The settings a new link is created with; unset values are left out of the request.
+struct PublicLinkCreation {
+    std::optional<QString> password;
+    std::optional<qint64> maxDownloads;
+    std::optional<QDateTime> expiresAt;
+    std::optional<QString> permission;
+    bool allowWatermark = false;
+    bool allowComment = false;
+    bool requireAuthentication = false;
+    bool disableDownload = false;
+};
+
+// A change of an existing link; unset values are not touched by the service. A removal
+// wins over a value given for the same setting, so both never go out together.
+struct PublicLinkChange {
+    bool removePassword = false;
+    std::optional<QString> password;
+    bool removeMaxDownloads = false;
+    std::optional<qint64> maxDownloads;
+    bool removeExpiresAt = false;
+    std::optional<QDateTime> expiresAt;
+    std::optional<bool> allowWatermark;
+    std::optional<bool> allowComment;
+    std::optional<bool> requireAuthentication;
+    std::optional<bool> disableDownload;
+    std::optional<QString> permission;
+};
 
 // The public link of an item on the service. Errors arrive as Failures.
 class PublicLinkRemoteDatasource {
@@ -19,7 +49,13 @@ public:
     QCoro::Task<std::optional<PublicLink>> get(QString driveId, QString itemId);
     // A link with every option at its default: no password, no expiry, no limit.
     QCoro::Task<PublicLink> create(QString driveId, QString itemId);
+    QCoro::Task<PublicLink> create(QString driveId, QString itemId, PublicLinkCreation settings);
+    QCoro::Task<PublicLink> update(QString driveId, QString itemId, PublicLinkChange change);
     QCoro::Task<> revoke(QString driveId, QString itemId);
+
+    // The request bodies, members in the service's order.
+    static QJsonObject creationBody(const PublicLinkCreation& settings);
+    static QJsonObject changeBody(const PublicLinkChange& change);
 
 private:
     HttpClient& m_client;

@@ -17,6 +17,13 @@ QString ShellLinkActions::noLinkText(const QString& name)
         .arg(name);
 }
 
+QString ShellLinkActions::inactiveLinkText(const QString& name)
+{
+    return QStringLiteral("Le lien public de « %1 » a expiré ou a été supprimé : enregistrez-le de nouveau depuis le "
+                          "partage.")
+        .arg(name);
+}
+
 QString ShellLinkActions::removedText(const QString& name)
 {
     return QStringLiteral("Partages de « ") + name + QStringLiteral(" » supprimés.");
@@ -47,6 +54,11 @@ QCoro::Task<> ShellLinkActions::copyPublicLink(ShellShareTarget target)
         if (!link) {
             PublicLink created = co_await m_links.create(target.driveId, target.itemId);
             link = std::move(created);
+        } else if (!link->isActive(m_clock.nowUtc())) {
+            // A fresh link would carry none of the old one's protections: the owner
+            // saves it again from the share dialog instead.
+            m_notify(kTitle, inactiveLinkText(target.name));
+            co_return;
         }
         m_setClipboard(m_urls.forLink(*link));
     } catch (const std::exception& error) {
@@ -63,6 +75,8 @@ QCoro::Task<> ShellLinkActions::openInBrowser(ShellShareTarget target)
         const std::optional<PublicLink> link = co_await m_links.get(target.driveId, target.itemId);
         if (!link)
             message = noLinkText(target.name);
+        else if (!link->isActive(m_clock.nowUtc()))
+            message = inactiveLinkText(target.name);
         else if (!m_openUrl(m_urls.forLink(*link)))
             message = kBrowserFailed;
     } catch (const std::exception& error) {

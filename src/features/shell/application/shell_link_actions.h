@@ -29,6 +29,7 @@ public:
     static inline const QString kBrowserFailed = QStringLiteral("Impossible d'ouvrir le navigateur.");
     static inline const QString kOpenFailed = QStringLiteral("Impossible d'ouvrir le lien dans le navigateur.");
     static QString noLinkText(const QString& name);
+    static QString inactiveLinkText(const QString& name);
     static QString removedText(const QString& name);
     static QString removeFailedText(const QString& name);
 
