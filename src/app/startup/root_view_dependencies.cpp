@@ -64,6 +64,7 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
@@ -193,6 +194,11 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QWidget*(const DriveItem&, QWidget*)>(),
             .shareItem = shareDialogAction(*l),
+            .starItem = l->isRegistered<FavoritesRemoteDatasource>()
+                ? std::function<QCoro::Task<>(QString, QString)>([l](QString driveId, QString itemId) {
+                      return l->get<FavoritesRemoteDatasource>().star(std::move(driveId), std::move(itemId));
+                  })
+                : std::function<QCoro::Task<>(QString, QString)>(),
             .makeSharesTab = sharesTabFactory(*l),
         };
     };
