@@ -2,7 +2,8 @@
 # collaboration.sh [build-dir]
 # Screenshots of the notifications and activity under Xvfb into screenshots/out/: the
 # files with the bell's count, the notifications (today and earlier, light and dark),
-# the unread filter with nothing unread, the activity feed and a file's "Activite" tab.
+# the unread filter with nothing unread, the activity feed, a file's "Activite" tab, and
+# the starred items (listed, under the busy layer of an unstar, and none).
 # Then the desktop notification the badge sends for a new share, as a recording
 # notification service on a private session bus receives it (collaboration-desktop.txt).
 set -euo pipefail
@@ -23,6 +24,9 @@ shot collaboration-notifications-dark --scene notifications --theme dark
 shot collaboration-unread-empty --scene unread-empty
 shot collaboration-activity --scene activity
 shot collaboration-details --scene details
+shot collaboration-favorites --scene favorites
+shot collaboration-favorites-busy --scene favorites-busy
+shot collaboration-favorites-empty --scene favorites-empty
 QT_QPA_PLATFORM=offscreen timeout 12 dbus-run-session -- "$preview" --scene home --desktop \
   >"$out/collaboration-desktop.txt" 2>/dev/null || true
 convert -size 1000x120 -background white -fill black -font DejaVu-Sans-Mono -pointsize 14 \

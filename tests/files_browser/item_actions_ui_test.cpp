@@ -17,6 +17,7 @@
 #include "features/files/presentation/permission_aware_menu.h"
 #include "features/files/presentation/secondary_item_action.h"
 #include "page_fixture.h"
+#include "shared_models/failure.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <memory>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -79,6 +81,14 @@ QCoro::Task<bool> recordShareRequest(QList<DriveItem>* asked, DriveItem item)
 {
     asked->append(item);
     co_return true;
+}
+
+QCoro::Task<> recordStar(std::shared_ptr<QStringList> asked, QString target, bool refused)
+{
+    asked->append(target);
+    if (refused)
+        throw ServerFailure(QStringLiteral("Refusé"));
+    co_return;
 }
 
 } // namespace
@@ -329,6 +339,44 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
         }));
+    }
+
+    // "Ajouter aux favoris" stars the item on the service and says so; a refusal shows
+    // the error instead.
+    void starAddsToFavorites_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("starred") << false;
+        QTest::newRow("refused") << true;
+    }
+    void starAddsToFavorites()
+    {
+        QFETCH(bool, refused);
+        auto asked = std::make_shared<QStringList>();
+        f->starItem = [asked, refused](QString driveId, QString itemId) {
+            return recordStar(asked, driveId + QLatin1Char('/') + itemId, refused);
+        };
+        QVERIFY(openPage());
+        const DriveItem report = itemNamed(QStringLiteral("Rapport annuel.pdf"));
+        f->page->actions().showItemOrSelectionMenu(report, f->page->mapToGlobal(QPoint(50, 50)));
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Ajouter aux favoris") && !entry->isHidden()) {
+                entry->click();
+                break;
+            }
+        }
+        QVERIFY(waitUntil([&] { return asked->size() == 1; }));
+        QCOMPARE(asked->first(), QStringLiteral("d1/") + report.id);
+        const QString announced = QStringLiteral("« Rapport annuel.pdf » ajouté aux favoris");
+        if (refused) {
+            QVERIFY(waitUntil([&] { return f->page->window()->findChild<ErrorSnackbar*>() != nullptr; }));
+            QVERIFY(!toastTexts(f->page->window()).contains(announced));
+        } else {
+            QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(announced); }));
+        }
     }
 
     // A compact row's hover cluster fades in and out over 150 ms; turning back mid-way

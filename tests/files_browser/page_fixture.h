@@ -80,6 +80,8 @@ struct PageFixture {
     bool shortcuts = false;
     // Set before showPage() to offer "Partager…".
     std::function<QCoro::Task<bool>(QWidget*, DriveItem)> shareItem;
+    // Set before showPage() to offer "Ajouter aux favoris".
+    std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
 
     bool start()
     {
@@ -138,6 +140,7 @@ struct PageFixture {
             };
         }
         deps.shareItem = shareItem;
+        deps.starItem = starItem;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

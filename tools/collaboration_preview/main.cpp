@@ -2,7 +2,8 @@
 // activity feed and a drive whose files they name: `--scene home` (the files, the bell
 // with its count), `notifications` (the list: today and earlier), `unread-empty` (the
 // unread filter with nothing unread), `activity` (the feed) or `details` (the details of
-// a file on its "Activite" tab); `--theme dark`. `--desktop` puts a recording desktop
+// a file on its "Activite" tab), `favorites` (the starred items), `favorites-busy` (an
+// unstar the service has not answered yet) or `favorites-empty`; `--theme dark`. `--desktop` puts a recording desktop
 // notification service on the session bus and, once signed in, a new notification
 // arrives: what is sent to the desktop is printed (run it under dbus-run-session).
 #include "app/root/korvane_app.h"
@@ -24,6 +25,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -84,7 +87,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("home, notifications, unread-empty, activity or details"), QStringLiteral("scene"),
+        QStringLiteral("home, notifications, unread-empty, activity, details, favorites, favorites-busy or favorites-empty"), QStringLiteral("scene"),
         QStringLiteral("notifications"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
@@ -128,6 +131,25 @@ int main(int argc, char** argv)
     seedInbox(inbox, planId, folderId);
     inbox.serve(fixture.service);
 
+    // The starred items, across two drives; an unstar is held unanswered for the busy view.
+    QJsonArray starred;
+    if (scene != QLatin1String("favorites-empty")) {
+        const auto starredItem = [](const QString& id, const QString& drive, const QString& name, const QString& type,
+                                     qint64 size) {
+            return QJsonObject { { "id", id }, { "driveId", drive }, { "name", name }, { "type", type },
+                { "sizeBytes", size } };
+        };
+        starred = QJsonArray { starredItem(planId, "d-me", "Plan de charge.xlsx", "FILE", 48'000),
+            starredItem(folderId, "d-me", "Projets clients", "FOLDER", 0),
+            starredItem("s-3", "d-team", "Compte rendu <réunion> 12 mars.docx", "FILE", 184'320),
+            starredItem("s-4", "d-team", "Photos du séminaire", "FOLDER", 0),
+            starredItem("s-5", "d-me", "Devis 2026.pdf", "FILE", 2'457'600) };
+    }
+    fixture.service.on("GET", "/api/v1/starred", FakeResponse::data(starred));
+    fixture.service.on("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred",
+        scene == QLatin1String("favorites-busy") ? FakeResponse::data(QJsonObject {}).holdAfter(0)
+                                                 : FakeResponse::noContent());
+
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
     korvane::KorvaneApp root(dependencies);
     root.resize(1280, 800);
@@ -149,6 +171,15 @@ int main(int argc, char** argv)
                     frame->showPage(QStringLiteral("notifications"), false);
                 if (scene == QLatin1String("activity"))
                     frame->showKey(QStringLiteral("activity"));
+                if (scene.startsWith(QLatin1String("favorites")))
+                    frame->showKey(QStringLiteral("favorites"));
+                if (scene == QLatin1String("favorites-busy")) {
+                    QTimer::singleShot(500, &root, [&root] {
+                        const auto stars = root.findChildren<QAbstractButton*>(QStringLiteral("favoriteUnstar"));
+                        if (!stars.isEmpty())
+                            stars.first()->click();
+                    });
+                }
                 if (scene == QLatin1String("unread-empty")) {
                     QTimer::singleShot(400, &root, [&root] {
                         for (auto* button :

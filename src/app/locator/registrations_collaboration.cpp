@@ -4,11 +4,18 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
+#include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/application/shared_items_cubit.h"
 #include "features/collaboration/application/notification_preferences.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/collaboration/data/activity_remote_datasource.h"
+#include "features/collaboration/data/favorites_remote_datasource.h"
+#include "features/collaboration/data/recent_remote_datasource.h"
+#include "features/collaboration/data/shared_with_me_remote_datasource.h"
+#include "features/files/application/deletion_broadcaster.h"
 #include "features/collaboration/data/notifications_remote_datasource.h"
 
 namespace korvane::locator {
@@ -42,6 +49,24 @@ void registerCollaboration(ServiceLocator& locator)
     locator.registerFactory<ActivityFeedCubit>([](ServiceLocator& l) {
         UnreadBadgeCubit* badge = &l.get<UnreadBadgeCubit>();
         return std::make_unique<ActivityFeedCubit>(l.get<ActivityRemoteDatasource>(), [badge] { badge->refreshNow(); });
+    });
+    locator.registerLazySingleton<SharedWithMeRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<SharedWithMeRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    locator.registerFactory<SharedWithMeCubit>(
+        [](ServiceLocator& l) { return std::make_unique<SharedWithMeCubit>(l.get<SharedWithMeRemoteDatasource>()); });
+    locator.registerFactory<SharedByMeCubit>(
+        [](ServiceLocator& l) { return std::make_unique<SharedByMeCubit>(l.get<SharedWithMeRemoteDatasource>()); });
+    locator.registerLazySingleton<FavoritesRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<FavoritesRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    locator.registerFactory<FavoritesCubit>(
+        [](ServiceLocator& l) { return std::make_unique<FavoritesCubit>(l.get<FavoritesRemoteDatasource>()); });
+    locator.registerLazySingleton<RecentRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<RecentRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    locator.registerFactory<RecentFilesCubit>([](ServiceLocator& l) {
+        return std::make_unique<RecentFilesCubit>(l.get<RecentRemoteDatasource>(), l.get<DeletionBroadcaster>());
     });
 }
 

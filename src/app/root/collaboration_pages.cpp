@@ -6,6 +6,8 @@
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
 #include "features/collaboration/presentation/activity_page.h"
+#include "features/collaboration/presentation/favorites_page.h"
+#include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/presentation/notifications_page.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -126,6 +128,11 @@ void addCollaborationPages(
             });
         });
     }
+    if (dependencies.makeFavorites) {
+        pages.insert(QStringLiteral("favorites"), [makeFavorites = dependencies.makeFavorites](RootScaffold&) {
+            return new FavoritesPage(makeFavorites());
+        });
+    }
 }
 
 void addCollaborationRoutes(
@@ -149,6 +156,11 @@ void addCollaborationRoutes(
             { QString(AppRoutes::activity), [makeFeed = dependencies.makeActivityFeed](const RouteMatch&) -> QWidget* {
                  return new ActivityPage(makeFeed());
              } });
+    }
+    if (dependencies.makeFavorites) {
+        table.routes.push_back({ QString(AppRoutes::favorites), [makeFavorites = dependencies.makeFavorites](const RouteMatch&) -> QWidget* {
+            return new FavoritesPage(makeFavorites());
+        } });
     }
 }
 

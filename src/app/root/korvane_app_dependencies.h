@@ -14,6 +14,7 @@ namespace korvane {
 
 class ActiveDriveCubit;
 class ActivityFeedCubit;
+class FavoritesCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
@@ -126,6 +127,8 @@ struct KorvaneAppDependencies {
     UnreadBadgeCubit* activityBadge = nullptr;
     std::function<std::unique_ptr<NotificationsListCubit>()> makeNotificationsList;
     std::function<std::unique_ptr<ActivityFeedCubit>()> makeActivityFeed;
+    // The starred items' page; left out without it.
+    std::function<std::unique_ptr<FavoritesCubit>()> makeFavorites;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
 };

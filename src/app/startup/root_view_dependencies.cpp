@@ -63,6 +63,8 @@
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
+#include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
@@ -192,6 +194,11 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QWidget*(const DriveItem&, QWidget*)>(),
             .shareItem = shareDialogAction(*l),
+            .starItem = l->isRegistered<FavoritesRemoteDatasource>()
+                ? std::function<QCoro::Task<>(QString, QString)>([l](QString driveId, QString itemId) {
+                      return l->get<FavoritesRemoteDatasource>().star(std::move(driveId), std::move(itemId));
+                  })
+                : std::function<QCoro::Task<>(QString, QString)>(),
             .makeSharesTab = sharesTabFactory(*l),
         };
     };
@@ -284,6 +291,14 @@ std::function<std::unique_ptr<ActivityFeedCubit>()> activityFeedFactory(ServiceL
     return [l] { return l->create<ActivityFeedCubit>(); };
 }
 
+std::function<std::unique_ptr<FavoritesCubit>()> favoritesFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<FavoritesCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return l->create<FavoritesCubit>(); };
+}
+
 QCoro::Task<std::optional<DriveItem>> cachedDriveItem(LocalDriveRepository* cache, QString itemId)
 {
     std::optional<DriveItem> cached = co_await cache->cachedItem(std::move(itemId));
@@ -343,6 +358,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .activityBadge = registeredOrNull<UnreadBadgeCubit>(locator),
         .makeNotificationsList = notificationsListFactory(locator),
         .makeActivityFeed = activityFeedFactory(locator),
+        .makeFavorites = favoritesFactory(locator),
         .cachedItem = [services = &locator](QString itemId) {
             return cachedDriveItem(&services->get<LocalDriveRepository>(), std::move(itemId));
         },

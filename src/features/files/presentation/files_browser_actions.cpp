@@ -141,6 +141,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::revealInFolder);
     if (m_deps.createShortcut)
         actions.insert(ItemAction::createShortcut);
+    if (m_deps.starItem)
+        actions.insert(ItemAction::star);
     if (m_deps.shareItem)
         actions.insert(ItemAction::share);
     return actions;
@@ -324,6 +326,9 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     case ItemAction::share:
         fireAndForget(shareItem(item), QStringLiteral("partage"));
         return;
+    case ItemAction::star:
+        fireAndForget(starItem(item), QStringLiteral("ajout aux favoris"));
+        return;
     default:
         // Offered only once their feature is present (availableItemActions).
         return;
@@ -415,6 +420,29 @@ QCoro::Task<> FilesBrowserActions::shareItem(DriveItem item)
     const bool changed = co_await std::move(sharing);
     if (changed && browser)
         browser->add(RefreshCurrent {});
+}
+
+// The success is told on the window even when the page has gone meanwhile; a failure
+// only while the page is.
+QCoro::Task<> FilesBrowserActions::starItem(DriveItem item)
+{
+    std::function<QCoro::Task<>(QString, QString)> star = m_deps.starItem;
+    if (!star)
+        co_return;
+    QPointer<QWidget> page(m_page);
+    QPointer<QWidget> window(m_page->window());
+    std::optional<Failure> failure;
+    try {
+        co_await star(item.driveId, item.id);
+    } catch (const std::exception& error) {
+        failure = failureOf(error);
+    }
+    if (failure) {
+        if (page)
+            showErrorSnackbar(page, *failure);
+    } else if (window) {
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(item.name));
+    }
 }
 
 // The shortcut lands in the open folder; the service picks a free name when this one is

@@ -57,6 +57,8 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
     // The share dialog of an item; true when a share was changed while it was open.
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // "Ajouter aux favoris"; throws its Failure.
+    std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab, for the details dialog.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };
@@ -120,6 +122,7 @@ private:
     QCoro::Task<> createShortcutTo(DriveItem item);
     // Opens the share dialog, then reloads the folder when a share changed.
     QCoro::Task<> shareItem(DriveItem item);
+    QCoro::Task<> starItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);

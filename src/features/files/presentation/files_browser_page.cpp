@@ -116,6 +116,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .downloadZip = m_deps.downloadZip,
             .createShortcut = m_deps.createShortcut,
             .shareItem = m_deps.shareItem,
+            .starItem = m_deps.starItem,
             .makeSharesTab = m_deps.makeSharesTab,
         },
         this);

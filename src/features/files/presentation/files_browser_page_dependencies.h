@@ -88,6 +88,8 @@ struct FilesBrowserPageDependencies {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     // The share dialog of an item ("Partager…"); true when a share was changed meanwhile.
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // Stars an item on the service ("Ajouter aux favoris"); throws its Failure.
+    std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab of an item; a notice stands there without it.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
 };

@@ -1,0 +1,48 @@
+#include "features/collaboration/data/favorites_remote_datasource.h"
+
+#include "core/common/clock.h"
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "shared_models/api_routes.h"
+
+#include <QUrlQuery>
+
+namespace korvane {
+
+FavoritesRemoteDatasource::FavoritesRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kListLimit));
+    query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
+    const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, QStringLiteral("/api/v1/starred"), query);
+    co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
+}
+
+QCoro::Task<> FavoritesRemoteDatasource::star(QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::starred(driveId, itemId);
+    try {
+        co_await m_client.put(path);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+}
+
+QCoro::Task<> FavoritesRemoteDatasource::unstar(QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::starred(driveId, itemId);
+    try {
+        co_await m_client.del(path);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,61 @@
+#include "features/collaboration/data/item_list_page.h"
+
+#include "core/common/json_reader.h"
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "features/collaboration/data/collaboration_json.h"
+#include "features/files/data/drive_item_dto.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCollaborationLists, "korvane.collaboration.lists")
+
+namespace korvane::collaboration_lists {
+
+QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query)
+{
+    std::optional<HttpResponse> answered;
+    try {
+        HttpResponse response = co_await client.get(path, query);
+        answered = std::move(response);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+    co_return collaboration_json::bodyObject(answered->data);
+}
+
+std::optional<Pagination> paginationOf(const QJsonObject& body)
+{
+    const QJsonValue pagination = body.value(u"pagination");
+    if (!pagination.isObject())
+        return std::nullopt;
+    return Pagination::fromJson(pagination.toObject());
+}
+
+void forEachReadable(const QJsonObject& body, const char* area, const std::function<void(const QJsonObject&)>& read)
+{
+    for (const QJsonObject& element : collaboration_json::dataObjects(body)) {
+        try {
+            read(element);
+        } catch (const json::JsonFormatError& error) {
+            qCWarning(lcCollaborationLists) << area << "element illisible ignore :" << error.what();
+        }
+    }
+}
+
+DriveItem driveItemOf(const QJsonObject& json, const Clock& clock)
+{
+    return DriveItemDto::fromJson(json, clock).toDomain(clock);
+}
+
+ListPage<DriveItem> itemPageOf(const QJsonObject& body, const Clock& clock, const char* area)
+{
+    ListPage<DriveItem> page;
+    forEachReadable(body, area, [&](const QJsonObject& element) { page.items.append(driveItemOf(element, clock)); });
+    page.pagination = paginationOf(body);
+    return page;
+}
+
+} // namespace korvane::collaboration_lists

@@ -1,0 +1,26 @@
+#include "features/collaboration/data/recent_remote_datasource.h"
+
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+
+#include <QUrlQuery>
+
+namespace korvane {
+
+RecentRemoteDatasource::RecentRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<ListPage<DriveItem>> RecentRemoteDatasource::loadRecent(int offset)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
+    query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    const QJsonObject body
+        = co_await collaboration_lists::fetchBody(m_client, QStringLiteral("/api/v1/drives/recent-items"), query);
+    co_return collaboration_lists::itemPageOf(body, m_clock, "recent");
+}
+
+} // namespace korvane

@@ -1,0 +1,60 @@
+#include "features/collaboration/data/shared_with_me_remote_datasource.h"
+
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+namespace korvane {
+
+SharedWithMeRemoteDatasource::SharedWithMeRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+SharedItem SharedWithMeRemoteDatasource::sharedItemFromJson(const QJsonObject& json, const Clock& clock)
+{
+    SharedItem shared;
+    shared.item = collaboration_lists::driveItemOf(json.value(u"item").toObject(), clock);
+    const QJsonObject share = json.value(u"share").toObject();
+    const QJsonValue permission = share.value(u"permission");
+    if (permission.isString())
+        shared.permission = permission.toString();
+    const QJsonValue recipients = share.value(u"recipients");
+    shared.recipientCount = recipients.isArray() ? int(recipients.toArray().size()) : 0;
+    shared.sharedByUserId = json.value(u"sharedByUserId").toString();
+    QDateTime sharedAt = QDateTime::fromString(json.value(u"sharedAt").toString(), Qt::ISODateWithMs);
+    if (!sharedAt.isValid())
+        sharedAt = QDateTime::fromString(json.value(u"sharedAt").toString(), Qt::ISODate);
+    shared.sharedAt = sharedAt.isValid() ? sharedAt : clock.nowUtc().toLocalTime();
+    shared.publicLink = json.value(u"publicLink").toBool(false);
+    return shared;
+}
+
+QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString path, int page)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
+    ListPage<SharedItem> result;
+    collaboration_lists::forEachReadable(body, "partage", [&](const QJsonObject& element) {
+        result.items.append(sharedItemFromJson(element, m_clock));
+    });
+    result.pagination = collaboration_lists::paginationOf(body);
+    co_return result;
+}
+
+QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::loadShared(int page)
+{
+    return fetch(QStringLiteral("/api/v1/drives/shared-with-me"), page);
+}
+
+QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::loadSharedByMe(int page)
+{
+    return fetch(QStringLiteral("/api/v1/drives/shared-by-me"), page);
+}
+
+} // namespace korvane

@@ -1,0 +1,99 @@
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+#include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/data/favorites_remote_datasource.h"
+#include "features/collaboration/presentation/favorites_page.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+QJsonObject starredJson(const QString& id, const QString& name, const QString& type, qint64 size)
+{
+    return QJsonObject { { "id", id }, { "driveId", "d1" }, { "name", name }, { "type", type }, { "sizeBytes", size } };
+}
+
+struct FavoritesPageFixture {
+    FavoritesPageFixture()
+        : service(FakeService::Tls)
+    {
+        started = service.start();
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        client = std::make_unique<HttpClient>(options);
+        remote = std::make_unique<FavoritesRemoteDatasource>(*client, clock);
+    }
+    FakeService service;
+    bool started = false;
+    ManualClock clock { QDateTime(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC) };
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<FavoritesRemoteDatasource> remote;
+};
+
+bool shown(QWidget* page, const char* name)
+{
+    auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
+    return widget && widget->isVisible();
+}
+
+} // namespace
+
+// The favorites page on screen, over the loopback service.
+class FavoritesPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Tiles show the name as plain text and the size or "Dossier"; the unstar blocks the
+    // list under the busy layer until the service answers, and the last unstar shows
+    // the empty view.
+    void unstarFromTheList()
+    {
+        FavoritesPageFixture fixture;
+        QVERIFY(fixture.started);
+        fixture.service.on("GET", "/api/v1/starred",
+            FakeResponse::data(QJsonArray { starredJson("f1", "<b>Plan</b>.pdf", "FILE", 2048),
+                starredJson("f2", "Projets", "FOLDER", 0) }));
+        fixture.service.on(
+            "DELETE", "/api/v1/drives/:driveId/items/:itemId/starred", FakeResponse::data(QJsonObject {}).holdAfter(0));
+        FavoritesPage page(std::make_unique<FavoritesCubit>(*fixture.remote));
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChildren<FavoriteItemTile*>().size() == 2; }));
+        QStringList details;
+        for (QLabel* label : page.findChildren<QLabel*>("favoriteDetail"))
+            details << label->text();
+        QCOMPARE(details, (QStringList { "2.0 KB", "Dossier" }));
+        auto* name = page.findChildren<QLabel*>("favoriteName").first();
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(name->text(), QStringLiteral("<b>Plan</b>.pdf"));
+
+        page.findChildren<QToolButton*>("favoriteUnstar").first()->click();
+        QVERIFY(waitUntil([&] { return fixture.service.heldCount() == 1; }));
+        QVERIFY(shown(&page, "favoritesBusy"));
+        QCOMPARE(page.findChildren<FavoriteItemTile*>().size(), 1);
+        fixture.service.releaseHeld();
+        QVERIFY(waitUntil([&] { return !shown(&page, "favoritesBusy"); }));
+
+        fixture.service.on("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred", FakeResponse::noContent());
+        page.findChildren<QToolButton*>("favoriteUnstar").first()->click();
+        QVERIFY(waitUntil([&] { return shown(&page, "favoritesEmpty"); }));
+        QVERIFY(waitUntil([&] {
+            return fixture.service.requestsTo("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred").size() == 2;
+        }));
+    }
+};
+
+KORVANE_TEST(FavoritesPageTest)
+#include "favorites_page_test.moc"
