@@ -356,6 +356,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
     context.thumbnails = m_deps.thumbnails;
     context.makeActivityTab = m_deps.makeActivityTab;
     context.makeSharesTab = m_deps.makeSharesTab;
+    context.collaborationTabs = m_deps.collaborationTabs;
     if (m_deps.ownerLabel)
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include "core/common/lifetime_guard.h"
 #include "features/files/application/item_action.h"
 #include "shared_models/drive_item.h"
@@ -59,6 +60,7 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
     // The details panel's "Partages" tab, for the details dialog.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+    ItemCollaborationTabs collaborationTabs;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the
