@@ -18,6 +18,10 @@ ItemCollaborationTabs collaborationTabsFactory(ServiceLocator& locator)
             return new ItemVersionsTab(
                 l->get<VersionRemoteDatasource>(), l->get<PlatformPaths>(), item.driveId, item.id, item.name, parent);
         };
+        tabs.showVersionHistory = [l](QWidget* context, DriveItem item) {
+            return VersionHistoryDrawer::show(
+                context, l->get<VersionRemoteDatasource>(), l->get<PlatformPaths>(), item.driveId, item.id, item.name);
+        };
     }
     if (locator.isRegistered<CommentsRemoteDatasource>()) {
         tabs.makeCommentsTab = [l](const DriveItem& item, QWidget* parent) -> QWidget* {

@@ -143,6 +143,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::createShortcut);
     if (m_deps.shareItem)
         actions.insert(ItemAction::share);
+    if (m_deps.collaborationTabs.showVersionHistory)
+        actions.insert(ItemAction::versions);
     return actions;
 }
 
@@ -323,6 +325,10 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         return;
     case ItemAction::share:
         fireAndForget(shareItem(item), QStringLiteral("partage"));
+        return;
+    case ItemAction::versions:
+        if (!item.isFolder() && m_deps.collaborationTabs.showVersionHistory)
+            fireAndForget(m_deps.collaborationTabs.showVersionHistory(m_page, item), QStringLiteral("historique des versions"));
         return;
     default:
         // Offered only once their feature is present (availableItemActions).
