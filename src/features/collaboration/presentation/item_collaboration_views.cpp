@@ -330,7 +330,7 @@ QCoro::Task<> ItemCommentsTab::editComment(QString commentId, QString message)
     field->setPlainText(message);
     const int line = field->fontMetrics().lineSpacing();
     field->setFixedHeight(3 * line + 14);
-    field->setMinimumWidth(320);
+    field->setMinimumWidth(240);
     QPointer<QPlainTextEdit> watched(field);
     AppDialog* dialog = AppDialog::open(this, QStringLiteral("Modifier le commentaire"), field, [watched](AppDialog* d) {
         auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
@@ -808,7 +808,7 @@ QCoro::Task<> VersionHistoryDrawer::confirmRestore(qint64 versionNumber)
                                       .arg(versionNumber),
         TextLevel::bodyMedium, TextTone::standard);
     message->setWordWrap(true);
-    message->setMinimumWidth(320);
+    message->setMinimumWidth(240);
     AppDialog* dialog = AppDialog::open(this, QStringLiteral("Restaurer cette version ?"), message, [](AppDialog* d) {
         auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
         QObject::connect(cancel, &QAbstractButton::clicked, d, [d] { d->done(false); });
