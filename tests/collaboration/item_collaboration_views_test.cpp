@@ -181,6 +181,31 @@ private Q_SLOTS:
         QCOMPARE(shown, buttons);
     }
 
+    // Locking replaces the whole content: nothing of the unlocked state stays on screen.
+    void lockingShowsOnlyTheNewState()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        auto cubit = std::make_unique<ItemLockCubit>(*f.locks, [] { return std::optional<QString>(QStringLiteral("me")); });
+        ItemLockCubit* holder = cubit.get();
+        LockSection section(std::move(cubit), kViewDrive, kViewItem, &f.window);
+        section.show();
+        QVERIFY(waitUntil([&] { return holder->is<ItemLockLoaded>(); }));
+        QCoreApplication::processEvents();
+        QAbstractButton* lock = section.findChild<QAbstractButton*>(QStringLiteral("lockButton"));
+        QVERIFY(lock);
+        QTest::mouseClick(lock, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return holder->is<ItemLockLoaded>() && holder->as<ItemLockLoaded>()->isMine; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(labelTexts(section, QStringLiteral("lockStatus")), QStringList { "Verrouille par vous" });
+        QStringList visible;
+        for (QAbstractButton* button : section.findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(&section) && !button->objectName().isEmpty())
+                visible << button->objectName();
+        }
+        QCOMPARE(visible, QStringList({ "unlockButton", "extendLockButton" }));
+    }
+
     // Cancelling the restore confirmation sends nothing; "Restaurer" sends it.
     void restoreOnlyAfterConfirmation()
     {

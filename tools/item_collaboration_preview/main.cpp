@@ -91,6 +91,9 @@ int main(int argc, char** argv)
             { "token", "t1" }, { "timeoutSeconds", 1800 }, { "expiresAt", now.addSecs(1800).toString(Qt::ISODate) } });
     }
     items.serve(fixture.service);
+    // The signed-in user owns the drive: every entry of the item menu is offered.
+    fixture.service.on("GET", "/api/v1/drives/d-me/items/:itemId/shares/resolved",
+        FakeResponse::data(QJsonObject { { "effectivePermission", "OWNER" } }));
     fixture.service.on("GET", "/api/v1/drives/d-me/items/:itemId/versions", FakeResponse::data(previewVersions()));
     fixture.service.on("GET", "/api/v1/drives/d-me/items/:itemId/versions/:n/content",
         FakeResponse::raw(200, QByteArray("contenu de la version"), "application/octet-stream"));

@@ -39,6 +39,21 @@ namespace korvane {
 
 namespace {
 
+// Empties a layout, nested layouts and their widgets included: a widget left behind by
+// a nested row would stay painted under the new content.
+void clearCollaborationLayout(QLayout* layout)
+{
+    while (QLayoutItem* old = layout->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* nested = old->layout()) {
+            clearCollaborationLayout(nested);
+        }
+        delete old;
+    }
+}
+
 QFrame* collaborationDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -265,11 +280,7 @@ void ItemCommentsTab::render()
         m_body->setCurrentWidget(m_empty);
         return;
     }
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        if (QWidget* widget = old->widget())
-            widget->deleteLater();
-        delete old;
-    }
+    clearCollaborationLayout(m_rows);
     const std::optional<QString> me = m_userId ? m_userId() : std::nullopt;
     for (const FileComment& comment : loaded->comments)
         m_rows->addWidget(commentRow(comment, comment.isEditableBy(me)));
@@ -504,11 +515,7 @@ LockSection::~LockSection()
 
 void LockSection::render()
 {
-    while (QLayoutItem* old = m_content->takeAt(0)) {
-        if (QWidget* widget = old->widget())
-            widget->deleteLater();
-        delete old;
-    }
+    clearCollaborationLayout(m_content);
     QWidget* host = m_content->parentWidget();
     if (const auto* error = m_cubit->as<ItemLockError>()) {
         auto* text = new TextLabel(
@@ -684,11 +691,7 @@ void VersionHistoryDrawer::keyPressEvent(QKeyEvent* event)
 
 void VersionHistoryDrawer::render()
 {
-    while (QLayoutItem* old = m_body->takeAt(0)) {
-        if (QWidget* widget = old->widget())
-            widget->deleteLater();
-        delete old;
-    }
+    clearCollaborationLayout(m_body);
     QWidget* host = m_body->parentWidget();
     if (const auto* error = m_cubit->as<VersionsError>()) {
         m_body->addStretch(1);
@@ -863,11 +866,7 @@ ItemVersionsTab::~ItemVersionsTab()
 
 void ItemVersionsTab::render()
 {
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        if (QWidget* widget = old->widget())
-            widget->deleteLater();
-        delete old;
-    }
+    clearCollaborationLayout(m_rows);
     QWidget* host = m_rows->parentWidget();
     if (const auto* error = m_cubit->as<VersionsError>()) {
         auto* text = new TextLabel(
