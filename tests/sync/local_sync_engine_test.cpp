@@ -4,7 +4,7 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
-#include "features/sync/data/version_content_remote_datasource.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
@@ -448,7 +448,7 @@ private Q_SLOTS:
                 FakeResponse::error(503, QStringLiteral("indisponible")));
         SyncJournalStore outbox(m_fx->database);
         OutboxPushService push(outbox, *m_fx->files, m_fx->clock);
-        VersionContentRemoteDatasource versions(*m_fx->client);
+        VersionRemoteDatasource versions(*m_fx->client, m_fx->clock);
         push.setContentBase(m_fx->engine.get());
         push.setReplacedVersionSource(&versions);
         SyncJournalCompanion entry = SyncJournalCompanion::insert({ .opId = QStringLiteral("op-1"),

@@ -4,7 +4,7 @@
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/outbox_push_service.h"
-#include "features/sync/data/version_content_remote_datasource.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "server_sync/server_sync_fixture.h"
 #include "support/fake_drive_tree.h"
 #include "support/test_registry.h"
@@ -321,7 +321,7 @@ private Q_SLOTS:
         ScriptedContentBase mirror;
         mirror.bases.insert(local, QStringLiteral("v1"));
         f.push->setContentBase(&mirror);
-        VersionContentRemoteDatasource versions(*f.client);
+        VersionRemoteDatasource versions(*f.client, f.clock);
         f.push->setReplacedVersionSource(&versions);
         FakeDriveTree* tree = &f.tree;
         const QString file = f.file;

@@ -5,18 +5,20 @@
 #include "core/network/http_client.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/favorites_cubit.h"
-#include "features/collaboration/application/recent_files_cubit.h"
-#include "features/collaboration/application/shared_items_cubit.h"
+#include "features/collaboration/application/item_collaboration_cubits.h"
 #include "features/collaboration/application/notification_preferences.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/application/shared_items_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/collaboration/data/activity_remote_datasource.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
+#include "features/collaboration/data/notifications_remote_datasource.h"
 #include "features/collaboration/data/recent_remote_datasource.h"
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
 #include "features/files/application/deletion_broadcaster.h"
-#include "features/collaboration/data/notifications_remote_datasource.h"
 
 namespace korvane::locator {
 
@@ -45,6 +47,23 @@ void registerCollaboration(ServiceLocator& locator)
         NotificationsBadgeCubit* badge = &l.get<NotificationsBadgeCubit>();
         return std::make_unique<NotificationsListCubit>(
             l.get<NotificationsRemoteDatasource>(), [badge] { badge->refreshNow(); }, l.get<Clock>());
+    });
+    locator.registerLazySingleton<CommentsRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<CommentsRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<TagRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<TagRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<LockRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<LockRemoteDatasource>(l.get<HttpClient>()); });
+    // Also the sync engine's source of replaced versions: one client of stored versions.
+    locator.registerLazySingleton<VersionRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<VersionRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
+    });
+    locator.registerFactory<ItemTagsCubit>(
+        [](ServiceLocator& l) { return std::make_unique<ItemTagsCubit>(l.get<TagRemoteDatasource>()); });
+    locator.registerFactory<ItemLockCubit>([](ServiceLocator& l) {
+        ServiceLocator* services = &l;
+        return std::make_unique<ItemLockCubit>(
+            l.get<LockRemoteDatasource>(), [services] { return currentUserId(*services); });
     });
     locator.registerFactory<ActivityFeedCubit>([](ServiceLocator& l) {
         UnreadBadgeCubit* badge = &l.get<UnreadBadgeCubit>();

@@ -27,8 +27,7 @@
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/qt_connectivity_monitor.h"
 #include "features/sync/data/sse_sync_client.h"
-#include "features/sync/data/version_content_remote_datasource.h"
-#include "features/sync/domain/replaced_version_source.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "platform_adapter/deferred_start_gate.h"
 #include "shared_models/files_repository.h"
 
@@ -79,10 +78,6 @@ void registerSyncCycle(ServiceLocator& locator)
 {
     locator.registerLazySingleton<SseSyncClient>(
         [](ServiceLocator& l) { return std::make_shared<SseSyncClient>(l.get<HttpClient>(), l.get<Clock>()); });
-    locator.registerLazySingleton<ReplacedVersionSource>(
-        [](ServiceLocator& l) -> std::shared_ptr<ReplacedVersionSource> {
-            return std::make_shared<VersionContentRemoteDatasource>(l.get<HttpClient>());
-        });
     locator.registerLazySingleton<OutboxPushService>([](ServiceLocator& l) {
         auto outbox
             = std::make_shared<OutboxPushService>(l.get<SyncJournalStore>(), l.get<FilesRepository>(), l.get<Clock>());
@@ -90,7 +85,7 @@ void registerSyncCycle(ServiceLocator& locator)
         // versions of others that an edit replaced all the same come back as copies.
         if (l.isRegistered<RealLocalSyncEngine>()) {
             outbox->setContentBase(&l.get<RealLocalSyncEngine>());
-            outbox->setReplacedVersionSource(&l.get<ReplacedVersionSource>());
+            outbox->setReplacedVersionSource(&l.get<VersionRemoteDatasource>());
         }
         return outbox;
     });

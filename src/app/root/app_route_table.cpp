@@ -207,7 +207,7 @@ void addLaunchIntents(
                 const FilesBrowserPageDependencies page = filesBrowser();
                 const DetailsDialogContext details {
                     .browser = &page.browser, .thumbnails = page.thumbnails, .makeActivityTab = page.makeActivityTab,
-                    .makeSharesTab = page.makeSharesTab };
+                    .makeSharesTab = page.makeSharesTab, .collaborationTabs = page.collaborationTabs };
                 return showDetailsDialog(context, details, std::move(item), tab);
             },
             .showShareDialog = files.shareItem

@@ -3,6 +3,7 @@
 #include "app/config/app_config.h"
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
+#include "app/startup/collaboration_tabs.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -200,6 +201,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QCoro::Task<>(QString, QString)>(),
             .makeSharesTab = sharesTabFactory(*l),
+            .collaborationTabs = collaborationTabsFactory(*l),
         };
     };
 }

@@ -22,7 +22,7 @@
 #include "features/sync/data/delta_sync_remote_datasource.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
-#include "features/sync/data/version_content_remote_datasource.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "platform_adapter/path_rules.h"
 #include "support/run_task.h"
@@ -121,7 +121,7 @@ SoakClient::SoakClient(const QString& home, const QUrl& service, const QString& 
     m_treeStore = std::make_unique<DriveTreeStore>(*m_database);
     m_outbox = std::make_unique<OutboxPushService>(*m_outboxStore, *m_files, clock);
     m_outbox->setContentBase(m_engine.get());
-    m_versions = std::make_unique<VersionContentRemoteDatasource>(*m_http);
+    m_versions = std::make_unique<VersionRemoteDatasource>(*m_http, clock);
     m_outbox->setReplacedVersionSource(m_versions.get());
     m_deltaRemote = std::make_unique<DeltaSyncRemoteDatasource>(*m_http);
     m_conflicts = std::make_unique<ConflictDetector>(*m_conflictStore, clock);

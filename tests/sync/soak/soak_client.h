@@ -35,7 +35,7 @@ class RemoteSnapshotStore;
 class SyncCoordinator;
 class SyncJournalStore;
 class UploadRemoteDatasource;
-class VersionContentRemoteDatasource;
+class VersionRemoteDatasource;
 } // namespace korvane
 
 namespace korvane::test {
@@ -102,7 +102,7 @@ private:
     RealLocalSyncEngine* m_enginePointer = nullptr;
     std::unique_ptr<SoakUploadQueue> m_uploads;
     std::unique_ptr<RealLocalSyncEngine> m_engine;
-    std::unique_ptr<VersionContentRemoteDatasource> m_versions;
+    std::unique_ptr<VersionRemoteDatasource> m_versions;
     std::unique_ptr<SyncJournalStore> m_outboxStore;
     std::unique_ptr<ConflictRecordStore> m_conflictStore;
     std::unique_ptr<DriveTreeStore> m_treeStore;

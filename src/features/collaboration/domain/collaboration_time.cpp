@@ -12,4 +12,9 @@ bool isOnLocalDay(const QDateTime& at, const QDate& localDay)
     return at.toLocalTime().date() == localDay;
 }
 
+QString shortLocalDateTime(const QDateTime& at)
+{
+    return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
 } // namespace korvane::collaboration

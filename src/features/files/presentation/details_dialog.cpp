@@ -28,6 +28,7 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     input.ownerLabel = context.ownerLabel;
     input.makeActivityTab = context.makeActivityTab;
     input.makeSharesTab = context.makeSharesTab;
+    input.collaborationTabs = context.collaborationTabs;
     m_panel = new DetailsPanel(std::move(input), context.browser, context.thumbnails, this);
     m_panel->setMinimumWidth(DetailsPanel::kWidth);
     m_panel->setMaximumWidth(kMaxWidth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
@@ -23,6 +24,7 @@ struct DetailsDialogContext {
     std::optional<QString> ownerLabel;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+    ItemCollaborationTabs collaborationTabs;
 };
 
 // The details panel in a modal dialog of at most 360 × 560; the panel's close control

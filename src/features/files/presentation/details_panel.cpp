@@ -286,6 +286,8 @@ QWidget* DetailsPanel::buildTabs()
     m_pages->addWidget(folder
             ? buildNotice(
                 QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
+            : m_input.collaborationTabs.makeVersionsTab
+            ? m_input.collaborationTabs.makeVersionsTab(*m_input.item, this)
             : buildNotice(QStringLiteral("Versions"),
                 QStringLiteral("L'historique des versions n'est pas encore affiché dans cette version.")));
     m_pages->addWidget(m_input.makeActivityTab
@@ -293,10 +295,13 @@ QWidget* DetailsPanel::buildTabs()
             : buildNotice(QStringLiteral("Activite"),
                 QStringLiteral("L'activité de cet élément n'est pas encore affichée dans cette version.")));
     m_pages->addWidget(buildPreviewTab());
-    m_pages->addWidget(buildNotice(QStringLiteral("Commentaires"),
-        QStringLiteral("Les commentaires ne sont pas encore disponibles dans cette version.")));
-    m_pages->addWidget(buildNotice(QStringLiteral("Etiquettes"),
-        QStringLiteral("Les étiquettes ne sont pas encore disponibles dans cette version.")));
+    const ItemCollaborationTabs& collaboration = m_input.collaborationTabs;
+    m_pages->addWidget(collaboration.makeCommentsTab ? collaboration.makeCommentsTab(*m_input.item, this)
+                                                     : buildNotice(QStringLiteral("Commentaires"),
+                                                         QStringLiteral("Les commentaires ne sont pas encore disponibles dans cette version.")));
+    m_pages->addWidget(collaboration.makeTagsTab ? collaboration.makeTagsTab(*m_input.item, this)
+                                                 : buildNotice(QStringLiteral("Etiquettes"),
+                                                     QStringLiteral("Les étiquettes ne sont pas encore disponibles dans cette version.")));
     column->addWidget(m_pages, 1);
     const int initial = details_panel::clampTab(m_initialTab);
     m_tabBar->setCurrentIndex(initial);
@@ -384,6 +389,9 @@ QWidget* DetailsPanel::buildInfoTab()
         new OwnerBadgeView(item, m_input.ownerLabel, 22, list));
     if (item.currentVersion > 1)
         addRow(AppIconGlyph::History, QStringLiteral("Version"), QStringLiteral("v%1").arg(item.currentVersion));
+    // Folders are never locked.
+    if (!item.isFolder() && m_input.collaborationTabs.makeLockSection)
+        column->addWidget(m_input.collaborationTabs.makeLockSection(item, list));
     column->addStretch(1);
     scroll->setWidget(list);
     return scroll;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/files/application/files_browser_state.h"
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include "shared_models/drive_item.h"
 
 #include <QList>
@@ -30,6 +31,7 @@ struct DetailsPanelInput {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     // Builds the "Partages" tab of the item (a fresh state holder each time).
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+    ItemCollaborationTabs collaborationTabs;
 };
 
 // The 320 px panel describing one item in seven tabs (Info, Partages, Versions,

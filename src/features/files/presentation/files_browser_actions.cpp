@@ -145,6 +145,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::star);
     if (m_deps.shareItem)
         actions.insert(ItemAction::share);
+    if (m_deps.collaborationTabs.showVersionHistory)
+        actions.insert(ItemAction::versions);
     return actions;
 }
 
@@ -329,6 +331,11 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
     case ItemAction::star:
         fireAndForget(starItem(item), QStringLiteral("ajout aux favoris"));
         return;
+    case ItemAction::versions:
+        if (!item.isFolder() && m_deps.collaborationTabs.showVersionHistory)
+            fireAndForget(
+                m_deps.collaborationTabs.showVersionHistory(m_page, item), QStringLiteral("historique des versions"));
+        return;
     default:
         // Offered only once their feature is present (availableItemActions).
         return;
@@ -361,6 +368,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
     context.thumbnails = m_deps.thumbnails;
     context.makeActivityTab = m_deps.makeActivityTab;
     context.makeSharesTab = m_deps.makeSharesTab;
+    context.collaborationTabs = m_deps.collaborationTabs;
     if (m_deps.ownerLabel)
         context.ownerLabel = m_deps.ownerLabel();
     const QList<DriveItem> selected = item ? QList<DriveItem>() : m_deps.selection.state().items();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include "core/common/lifetime_guard.h"
 #include "features/files/application/item_action.h"
 #include "shared_models/drive_item.h"
@@ -61,6 +62,7 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab, for the details dialog.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+    ItemCollaborationTabs collaborationTabs;
 };
 
 // The item actions and selection actions of the file browser page: the menus, the

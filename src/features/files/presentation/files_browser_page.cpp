@@ -118,6 +118,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .shareItem = m_deps.shareItem,
             .starItem = m_deps.starItem,
             .makeSharesTab = m_deps.makeSharesTab,
+            .collaborationTabs = m_deps.collaborationTabs,
         },
         this);
     if (m_deps.uploads) {
@@ -486,7 +487,7 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_detailsDock = new FilesDetailsDock(
         FilesDetailsDock::Sources {
             *m_selection, m_deps.browser, m_deps.thumbnails, [this] { return ownerLabel(); }, m_deps.makeActivityTab,
-            m_deps.makeSharesTab },
+            m_deps.makeSharesTab, m_deps.collaborationTabs },
         framed);
     connect(m_detailsDock, &FilesDetailsDock::openChanged, this, [this](bool open) {
         m_detailsButton->setChecked(open);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
@@ -92,6 +93,8 @@ struct FilesBrowserPageDependencies {
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab of an item; a notice stands there without it.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+    // The details' comments, tags, versions and lock.
+    ItemCollaborationTabs collaborationTabs;
 };
 
 } // namespace korvane

@@ -98,6 +98,7 @@ void FilesDetailsDock::render()
         input.ownerLabel = m_sources.ownerLabel();
     input.makeActivityTab = m_sources.makeActivityTab;
     input.makeSharesTab = m_sources.makeSharesTab;
+    input.collaborationTabs = m_sources.collaborationTabs;
     m_panel = new DetailsPanel(std::move(input), &m_sources.browser, m_sources.thumbnails, this);
     if (m_userTab >= 0)
         m_panel->showTab(m_userTab);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/item_collaboration_tabs.h"
 #include "shared_models/drive_item.h"
 
 #include <QList>
@@ -31,6 +32,7 @@ public:
         std::function<std::optional<QString>()> ownerLabel;
         std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
         std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
+        ItemCollaborationTabs collaborationTabs;
     };
 
     explicit FilesDetailsDock(Sources sources, QWidget* parent = nullptr);

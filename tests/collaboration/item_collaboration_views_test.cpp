@@ -1,0 +1,241 @@
+#include "collaboration_fixture.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "features/collaboration/application/item_collaboration_cubits.h"
+#include "features/collaboration/data/item_collaboration_remote.h"
+#include "features/collaboration/presentation/item_collaboration_views.h"
+#include "platform_adapter/fake_platform_paths.h"
+#include "support/fake_item_collaboration.h"
+#include "support/fake_version_history.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+const QString kViewDrive = QStringLiteral("d1");
+const QString kViewItem = QStringLiteral("f1");
+
+struct ViewsFixture : CollaborationFixture {
+    ViewsFixture()
+    {
+        items.serve(service);
+        history.serve(service);
+        comments = std::make_unique<CommentsRemoteDatasource>(*client);
+        tags = std::make_unique<TagRemoteDatasource>(*client);
+        locks = std::make_unique<LockRemoteDatasource>(*client);
+        versions = std::make_unique<VersionRemoteDatasource>(*client, clock);
+        window.resize(900, 700);
+        window.show();
+    }
+    FakeItemCollaboration items { kViewDrive, QStringLiteral("me") };
+    FakeVersionHistory history { kViewDrive };
+    std::unique_ptr<CommentsRemoteDatasource> comments;
+    std::unique_ptr<TagRemoteDatasource> tags;
+    std::unique_ptr<LockRemoteDatasource> locks;
+    std::unique_ptr<VersionRemoteDatasource> versions;
+    QWidget window;
+};
+
+QStringList viewToasts(const QWidget* root)
+{
+    QStringList texts;
+    for (ToastView* toast : KorvaToast::of(root->window())->active())
+        texts.append(toast->spec().message);
+    return texts;
+}
+
+QStringList labelTexts(const QWidget& root, const QString& objectName)
+{
+    QStringList texts;
+    for (QLabel* label : root.findChildren<QLabel*>(objectName)) {
+        if (!label->isHidden())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+// The details panel's comments, tags, versions and lock, used through their widgets.
+class ItemCollaborationViewsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Edit and delete only on one's own comments that still stand; none without a user.
+    void ownCommentButtons_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("editButtons");
+        QTest::newRow("signed in") << true << 1;
+        QTest::newRow("no user") << false << 0;
+    }
+    void ownCommentButtons()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, editButtons);
+        ViewsFixture f;
+        QVERIFY(f.started);
+        f.items.addComment(kViewItem, QStringLiteral("me"), QStringLiteral("le mien"));
+        const QString gone = f.items.addComment(kViewItem, QStringLiteral("me"), QStringLiteral("efface"));
+        f.items.addComment(kViewItem, QStringLiteral("other"), QStringLiteral("le sien"));
+        f.items.markCommentDeleted(gone);
+        ItemCommentsTab tab(*f.comments, kViewDrive, kViewItem, [signedIn]() -> std::optional<QString> {
+            return signedIn ? std::optional<QString>(QStringLiteral("me")) : std::nullopt;
+        }, &f.window);
+        tab.show();
+        QVERIFY(waitUntil([&] { return tab.cubit().is<ItemCommentsLoaded>(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(labelTexts(tab, QStringLiteral("commentMessage")),
+            QStringList({ "le mien", "Commentaire supprime", "le sien" }));
+        QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentEdit")).size(), editButtons);
+        QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentDelete")).size(), editButtons);
+    }
+
+    // A refused comment stays in the composer and is told; an accepted one leaves it.
+    void publishingKeepsTheTextUntilAccepted()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        ItemCommentsTab tab(*f.comments, kViewDrive, kViewItem, [] { return std::optional<QString>(QStringLiteral("me")); },
+            &f.window);
+        tab.show();
+        QVERIFY(waitUntil([&] { return tab.cubit().is<ItemCommentsLoaded>(); }));
+        tab.composer()->setPlainText(QStringLiteral("   "));
+        runTask(tab.publish());
+        QCOMPARE(tab.composer()->toPlainText(), QStringLiteral("   "));
+        QVERIFY(f.service.requestsTo("POST", "/api/v1/drives/d1/items/f1/comments").isEmpty());
+
+        f.service.on("POST", "/api/v1/drives/d1/items/f1/comments", FakeResponse::error(500, QStringLiteral("panne")));
+        tab.composer()->setPlainText(QStringLiteral("Important"));
+        runTask(tab.publish());
+        QCOMPARE(tab.composer()->toPlainText(), QStringLiteral("Important"));
+        QVERIFY(viewToasts(&tab).join('|').startsWith(QStringLiteral("Commentaire non publie : ")));
+
+        f.items.serve(f.service);
+        QTest::keyClick(tab.composer(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return tab.composer()->toPlainText().isEmpty(); }));
+        QCOMPARE(f.items.comments(kViewItem).size(), 1);
+    }
+
+    void tagEditorAddsAndClearsOnItemSwitch()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        f.items.addTag(QStringLiteral("f2"), QStringLiteral("autre"));
+        ItemTagsCubit cubit(*f.tags);
+        TagChipsEditor editor(cubit, kViewDrive, kViewItem, &f.window);
+        editor.show();
+        QVERIFY(waitUntil([&] { return cubit.is<ItemTagsLoaded>(); }));
+        QTest::keyClicks(editor.input(), QStringLiteral("  urgent "));
+        QTest::keyClick(editor.input(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.items.tags(kViewItem) == QStringList { "urgent" } && editor.input()->text().isEmpty(); }));
+        QTest::keyClicks(editor.input(), QStringLiteral("a moitie"));
+        editor.setItem(kViewDrive, QStringLiteral("f2"));
+        QVERIFY(editor.input()->text().isEmpty());
+        QVERIFY(waitUntil([&] { return cubit.is<ItemTagsLoaded>() && cubit.as<ItemTagsLoaded>()->tags.size() == 1; }));
+        QCOMPARE(cubit.as<ItemTagsLoaded>()->tags.first().name, QStringLiteral("autre"));
+    }
+
+    void lockSectionStates_data()
+    {
+        QTest::addColumn<QString>("owner"); // empty: no lock
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("none") << QString() << "Non verrouille" << QStringList { "lockButton" };
+        QTest::newRow("mine") << "me" << "Verrouille par vous" << QStringList { "unlockButton", "extendLockButton" };
+        QTest::newRow("another's") << "other" << "Verrouille par un autre utilisateur" << QStringList {};
+    }
+    void lockSectionStates()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, status);
+        QFETCH(QStringList, buttons);
+        ViewsFixture f;
+        QVERIFY(f.started);
+        if (!owner.isEmpty())
+            f.items.setLock(kViewItem, QJsonObject { { "ownerUserId", owner }, { "expiresAt", "2024-03-07T09:05:00Z" } });
+        auto cubit = std::make_unique<ItemLockCubit>(*f.locks, [] { return std::optional<QString>(QStringLiteral("me")); });
+        ItemLockCubit* holder = cubit.get();
+        LockSection section(std::move(cubit), kViewDrive, kViewItem, &f.window);
+        section.show();
+        QVERIFY(waitUntil([&] { return holder->is<ItemLockLoaded>(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(labelTexts(section, QStringLiteral("lockStatus")), QStringList { status });
+        QCOMPARE(labelTexts(section, QStringLiteral("lockExpiry")).size(), owner.isEmpty() ? 0 : 1);
+        QStringList shown;
+        for (QAbstractButton* button : section.findChildren<QAbstractButton*>()) {
+            if (!button->objectName().isEmpty())
+                shown << button->objectName();
+        }
+        QCOMPARE(shown, buttons);
+    }
+
+    // Locking replaces the whole content: nothing of the unlocked state stays on screen.
+    void lockingShowsOnlyTheNewState()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        auto cubit = std::make_unique<ItemLockCubit>(*f.locks, [] { return std::optional<QString>(QStringLiteral("me")); });
+        ItemLockCubit* holder = cubit.get();
+        LockSection section(std::move(cubit), kViewDrive, kViewItem, &f.window);
+        section.show();
+        QVERIFY(waitUntil([&] { return holder->is<ItemLockLoaded>(); }));
+        QCoreApplication::processEvents();
+        QAbstractButton* lock = section.findChild<QAbstractButton*>(QStringLiteral("lockButton"));
+        QVERIFY(lock);
+        QTest::mouseClick(lock, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return holder->is<ItemLockLoaded>() && holder->as<ItemLockLoaded>()->isMine; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(labelTexts(section, QStringLiteral("lockStatus")), QStringList { "Verrouille par vous" });
+        QStringList visible;
+        for (QAbstractButton* button : section.findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(&section) && !button->objectName().isEmpty())
+                visible << button->objectName();
+        }
+        QCOMPARE(visible, QStringList({ "unlockButton", "extendLockButton" }));
+    }
+
+    // Cancelling the restore confirmation sends nothing; "Restaurer" sends it.
+    void restoreOnlyAfterConfirmation()
+    {
+        ViewsFixture f;
+        QVERIFY(f.started);
+        f.history.start(kViewItem, "un");
+        f.history.replace(kViewItem, "deux");
+        QTemporaryDir root;
+        FakePlatformPaths paths(root.path());
+        VersionHistoryDrawer* drawer = VersionHistoryDrawer::open(
+            &f.window, *f.versions, paths, kViewDrive, kViewItem, QStringLiteral("plan.txt"));
+        QVERIFY(waitUntil([&] { return drawer->cubit().is<VersionsLoaded>(); }));
+        QCOMPARE(drawer->findChild<QWidget*>(QStringLiteral("versionHistoryDrawer"))->height(), f.window.height() * 3 / 4);
+        for (bool confirm : { false, true }) {
+            QCoro::Task<> asking = drawer->confirmRestore(1);
+            QWidget* button = nullptr;
+            QVERIFY(waitUntil([&] {
+                for (QAbstractButton* b : f.window.findChildren<QAbstractButton*>()) {
+                    if (b->isVisible() && b->text() == (confirm ? QStringLiteral("Restaurer") : QStringLiteral("Annuler")))
+                        button = b;
+                }
+                return button != nullptr;
+            }));
+            QTest::mouseClick(button, Qt::LeftButton);
+            runTask(std::move(asking));
+            QCOMPARE(f.service.requestsTo("POST", "/api/v1/drives/d1/items/f1/versions/:n/restore").size(), confirm ? 1 : 0);
+        }
+        drawer->close();
+    }
+};
+
+KORVANE_TEST(ItemCollaborationViewsTest)
+#include "item_collaboration_views_test.moc"
