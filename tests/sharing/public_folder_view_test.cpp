@@ -1,16 +1,22 @@
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
+#include "features/sharing/presentation/share_details_panel.h"
 #include "public_fixture.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace korvane;
 using korvane::test::FakePublicLinks;
@@ -35,6 +41,22 @@ QStringList tableNames(const QTableWidget* table)
     return names;
 }
 
+struct ViewFixture : PublicFixture {
+    QTemporaryDir downloads;
+
+    PublicPagesContext context()
+    {
+        const QString folder = downloads.path();
+        return PublicPagesContext { .datasource = remote.get(),
+            .clock = &clock,
+            .save = [folder](QString name, PublicDownloadFill fill) {
+                return savePublicDownloadIn(folder, std::move(name), std::move(fill));
+            },
+            .go = {},
+            .productWebsite = QUrl(QStringLiteral("https://korvane.example")) };
+    }
+};
+
 } // namespace
 
 // The shared-folder view: its pure rules, then the page against the loopback service.
@@ -43,49 +65,42 @@ class PublicFolderViewTest : public QObject {
 private Q_SLOTS:
     void theRowMenuListsOnlyWhatTheLinkAllows_data()
     {
-        QTest::addColumn<bool>("download");
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("remove");
-        QTest::addColumn<bool>("folder");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("all, file") << true << true << true << false
-                                   << QStringList { "Télécharger", "Renommer", "Supprimer" };
-        QTest::newRow("all, folder") << true << true << true << true << QStringList { "Renommer", "Supprimer" };
-        QTest::newRow("download only") << true << false << false << false << QStringList { "Télécharger" };
-        QTest::newRow("delete only") << false << false << true << false << QStringList { "Supprimer" };
-        QTest::newRow("nothing") << false << false << false << false << QStringList {};
+        QTest::newRow("edit and delete") << true << true << QStringList { "Renommer", "Déplacer", "Supprimer" };
+        QTest::newRow("edit only") << true << false << QStringList { "Renommer", "Déplacer" };
+        QTest::newRow("delete only") << false << true << QStringList { "Supprimer" };
+        QTest::newRow("neither") << false << false << QStringList {};
     }
 
     void theRowMenuListsOnlyWhatTheLinkAllows()
     {
-        QFETCH(bool, download);
         QFETCH(bool, edit);
         QFETCH(bool, remove);
-        QFETCH(bool, folder);
         QFETCH(QStringList, expected);
-        const PublicLinkRights rights { .download = download, .create = true, .comment = true, .edit = edit,
+        const PublicLinkRights rights { .download = true, .create = true, .comment = true, .edit = edit,
             .remove = remove };
-        QCOMPARE(publicEntryMenuActions(rights, viewEntry(QStringLiteral("x"), folder)), expected);
+        QCOMPARE(publicEntryMenuActions(rights), expected);
     }
 
-    void searchAndCount_data()
+    void searchAndCounts_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty keeps all") << "" << QStringList { "Docs", "Été 2024", "notes.md" };
-        QTest::newRow("spaces only keep all") << "   " << QStringList { "Docs", "Été 2024", "notes.md" };
-        QTest::newRow("case ignored") << "DOC" << QStringList { "Docs" };
-        QTest::newRow("accented") << "été" << QStringList { "Été 2024" };
-        QTest::newRow("trimmed") << " notes " << QStringList { "notes.md" };
+        const QStringList all { "Docs", "Rapport.pdf", "brouillon-rapport.txt", "mon rapport.txt" };
+        QTest::newRow("empty keeps all") << "" << all;
+        QTest::newRow("case ignored") << "RAP" << QStringList { "Rapport.pdf", "brouillon-rapport.txt", "mon rapport.txt" };
+        QTest::newRow("a leading space is kept") << " rap" << QStringList { "mon rapport.txt" };
         QTest::newRow("no match") << "zzz" << QStringList {};
     }
 
-    void searchAndCount()
+    void searchAndCounts()
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        const QList<PublicFolderEntry> entries { viewEntry("Docs", true), viewEntry("Été 2024", true),
-            viewEntry("notes.md", false) };
+        const QList<PublicFolderEntry> entries { viewEntry("Docs", true), viewEntry("Rapport.pdf", false),
+            viewEntry("brouillon-rapport.txt", false), viewEntry("mon rapport.txt", false) };
         QStringList names;
         for (const PublicFolderEntry& entry : filterPublicEntries(entries, query))
             names.append(entry.name);
@@ -93,63 +108,123 @@ private Q_SLOTS:
         QCOMPARE(publicEntryCountText(0), QStringLiteral("0 éléments"));
         QCOMPARE(publicEntryCountText(1), QStringLiteral("1 élément"));
         QCOMPARE(publicEntryCountText(12), QStringLiteral("12 éléments"));
+        QCOMPARE(shareDetailsElementsText(entries.mid(0, 2) + entries.mid(0, 3)),
+            QStringLiteral("5 (2 dossiers, 3 fichiers)"));
+        QCOMPARE(shareDetailsElementsText({}), QStringLiteral("0 (0 dossiers, 0 fichiers)"));
     }
 
     // The folder link opens on the share page as a table; a folder row opens the folder,
-    // the breadcrumb goes back, the search narrows the rows and is cleared by a new folder.
+    // the breadcrumb appears below the root and goes back, the search narrows the rows
+    // and stays across folders, and an empty folder says so.
     void aSharedFolderIsBrowsedFromThePage()
     {
-        PublicFixture fixture;
+        ViewFixture fixture;
         QVERIFY(fixture.start());
-        QTemporaryDir downloads;
-        const QString folder = downloads.path();
-        const PublicPagesContext context { .datasource = fixture.remote.get(),
-            .clock = &fixture.clock,
-            .save = [folder](QString name, PublicDownloadFill fill) {
-                return savePublicDownloadIn(folder, std::move(name), std::move(fill));
-            },
-            .go = {},
-            .productWebsite = QUrl(QStringLiteral("https://korvane.example")) };
-        PublicShareConsumerPage page(context, FakePublicLinks::folderToken);
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::folderToken);
         page.resize(1100, 700);
         page.show();
         QVERIFY(waitUntil([&] { return page.findChild<PublicFolderView*>() != nullptr; }));
         auto* view = page.findChild<PublicFolderView*>();
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
-        QVERIFY(view->findChild<QPushButton*>(QStringLiteral("public-crumb-0")));
+        QVERIFY(view->findChild<QLabel*>("share-folder-facts")->text().endsWith(QStringLiteral("4 éléments")));
+        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("share-crumb-0")));
+        QCOMPARE(view->table()->item(0, 2)->text(), QStringLiteral("--"));
 
-        auto* search = view->findChild<QLineEdit*>();
+        auto* search = view->findChild<QLineEdit*>(QStringLiteral("share-folder-search"));
         search->setText(QStringLiteral("BUD"));
         QCOMPARE(tableNames(view->table()), QStringList({ "budget.csv" }));
         search->clear();
 
-        Q_EMIT view->table()->cellActivated(0, 0);
+        Q_EMIT view->table()->cellClicked(0, 0);
         QVERIFY(waitUntil([&] { return tableNames(view->table()) == QStringList({ "2024" }); }));
+        Q_EMIT view->table()->cellClicked(0, 0);
+        QVERIFY(waitUntil([&] { return view->findChild<QPushButton*>(QStringLiteral("share-crumb-2")) != nullptr; }));
         QCOMPARE(page.findChild<PublicFolderView*>(), view);
-        QCOMPARE(view->findChild<QPushButton*>(QStringLiteral("public-crumb-1"))->text(), QStringLiteral("Docs"));
-        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("public-crumb-1"))->isEnabled());
-        QCOMPARE(view->menuActionsForRow(0), QStringList({ "Renommer", "Supprimer" }));
+        QCOMPARE(view->findChild<QPushButton*>(QStringLiteral("share-crumb-0"))->text(), QStringLiteral("Accueil"));
+        QVERIFY(view->findChild<QPushButton*>(QStringLiteral("share-crumb-1"))->isEnabled());
+        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("share-crumb-2"))->isEnabled());
+        auto* empty = view->findChild<QLabel*>(QStringLiteral("share-folder-empty"));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("Ce dossier est vide."));
+        search->setText(QStringLiteral("x"));
+        QCOMPARE(empty->text(), QStringLiteral("Aucun resultat pour «\u00A0x\u00A0»"));
 
-        view->findChild<QPushButton*>(QStringLiteral("public-crumb-0"))->click();
-        QVERIFY(waitUntil([&] { return view->table()->rowCount() == 4; }));
-        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("public-crumb-1")));
+        view->findChild<QPushButton*>(QStringLiteral("share-crumb-0"))->click();
+        QVERIFY(waitUntil([&] { return view->findChild<QPushButton*>(QStringLiteral("share-crumb-0")) == nullptr; }));
+        QCOMPARE(search->text(), QStringLiteral("x"));
+        search->clear();
+        QCOMPARE(view->table()->rowCount(), 4);
     }
 
     void actionsTheLinkRefusesAreNotOffered()
     {
-        PublicFixture fixture;
+        ViewFixture fixture;
         QVERIFY(fixture.start());
         fixture.links.links[FakePublicLinks::folderToken].metadata.insert(
             "permissions", QJsonObject { { "canView", true } });
         PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
         korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
-        PublicFolderView view(cubit);
+        PublicFolderView view(fixture.context(), cubit);
         view.show();
-        for (QPushButton* button : view.findChildren<QPushButton*>()) {
-            if (!button->objectName().startsWith(QStringLiteral("public-crumb")))
-                QVERIFY2(!button->isVisible(), qPrintable(button->text()));
-        }
+        for (const char* name : { "share-folder-new", "share-folder-upload", "share-folder-zip" })
+            QVERIFY2(!view.findChild<QPushButton*>(name)->isVisible(), name);
+        QVERIFY(view.findChild<QPushButton*>("share-folder-details")->isVisible());
+        QVERIFY(view.table()->isColumnHidden(3));
         QVERIFY(view.menuActionsForRow(2).isEmpty());
+    }
+
+    // Escape in the confirmation deletes nothing; the "Supprimer" button deletes.
+    void deletingAsksFirst()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        PublicFolderView view(fixture.context(), cubit);
+        view.show();
+        QString asked;
+        QTimer::singleShot(0, [&asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = box ? box->text() : QString();
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        view.runMenuAction(3, QStringLiteral("Supprimer"));
+        QCOMPARE(asked, QStringLiteral("Supprimer « notes.md » ?"));
+        QVERIFY(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").isEmpty());
+
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Supprimer"))
+                    button->click();
+            }
+        });
+        view.runMenuAction(3, QStringLiteral("Supprimer"));
+        QVERIFY(waitUntil([&] { return view.table()->rowCount() == 3; }));
+        QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").first().queryItem("path"),
+            QStringLiteral("notes.md"));
+    }
+
+    // The picker starts at the root whatever folder is shown and returns the path
+    // browsed to; "Accueil" goes back to the root.
+    void thePickerReturnsTheFolderBrowsedTo()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        MoveDestinationPicker picker(*fixture.remote, FakePublicLinks::folderToken, std::nullopt);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+        QCOMPARE(picker.chosenPath(), QString());
+        QVERIFY(!picker.findChild<QPushButton*>(QStringLiteral("move-picker-crumb-0"))->isEnabled());
+        QCOMPARE(picker.folders()->item(0)->text(), QStringLiteral("Photos"));
+        picker.go({ QStringLiteral("Docs") });
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), QStringLiteral("Docs/2024"));
+        auto* status = picker.findChild<QLabel*>(QStringLiteral("move-picker-status"));
+        QVERIFY(waitUntil([&] { return status->text() == QStringLiteral("Aucun sous-dossier ici."); }));
+        picker.findChild<QPushButton*>(QStringLiteral("move-picker-crumb-0"))->click();
+        QCOMPARE(picker.chosenPath(), QString());
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
     }
 };
 

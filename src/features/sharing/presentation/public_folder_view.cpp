@@ -2,44 +2,45 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
+#include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/share_details_panel.h"
+#include "features/sharing/presentation/share_visuals.h"
 
-#include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
 
 namespace {
 
-const QString kMenuDownload = QStringLiteral("Télécharger");
-const QString kMenuRename = QStringLiteral("Renommer");
-const QString kMenuDelete = QStringLiteral("Supprimer");
+const QString kFolderMenuRename = QStringLiteral("Renommer");
+const QString kFolderMenuMove = QStringLiteral("Déplacer");
+const QString kFolderMenuDelete = QStringLiteral("Supprimer");
+const QString kNoValue = QStringLiteral("--");
 
-struct PublicSortChoice {
-    PublicFolderSort sort;
-    const char* label;
-};
-
-const PublicSortChoice kPublicSortChoices[] = {
-    { PublicFolderSort::nameAsc, "Nom (A → Z)" },
-    { PublicFolderSort::nameDesc, "Nom (Z → A)" },
-    { PublicFolderSort::sizeAsc, "Taille (croissante)" },
-    { PublicFolderSort::sizeDesc, "Taille (décroissante)" },
-    { PublicFolderSort::dateAsc, "Date (plus ancien)" },
-    { PublicFolderSort::dateDesc, "Date (plus récent)" },
-};
+constexpr PublicFolderSort kAllPublicSorts[] = { PublicFolderSort::nameAsc, PublicFolderSort::nameDesc,
+    PublicFolderSort::sizeAsc, PublicFolderSort::sizeDesc, PublicFolderSort::dateAsc, PublicFolderSort::dateDesc };
 
 QTableWidgetItem* publicFolderCell(const QString& text)
 {
@@ -48,115 +49,251 @@ QTableWidgetItem* publicFolderCell(const QString& text)
     return item;
 }
 
+QIcon publicEntryIcon(const PublicFolderEntry& entry, int size, const QWidget* context)
+{
+    if (entry.isFolder)
+        return AppIcon::icon(AppIconGlyph::Folder, size, QColor(0xFB, 0xC0, 0x2D));
+    const PublicFileFamily family = publicFileFamily(entry.name, entry.mimeType);
+    return AppIcon::icon(publicFileGlyph(family), size, publicFileColor(family, context));
+}
+
+QString publicEntryPath(const QStringList& segments, const QString& name)
+{
+    return (QStringList(segments) << name).join(QLatin1Char('/'));
+}
+
 } // namespace
 
-QStringList publicEntryMenuActions(const PublicLinkRights& rights, const PublicFolderEntry& entry)
+QStringList publicEntryMenuActions(const PublicLinkRights& rights)
 {
     QStringList actions;
-    if (rights.download && !entry.isFolder)
-        actions.append(kMenuDownload);
     if (rights.edit)
-        actions.append(kMenuRename);
+        actions << kFolderMenuRename << kFolderMenuMove;
     if (rights.remove)
-        actions.append(kMenuDelete);
+        actions << kFolderMenuDelete;
     return actions;
 }
 
 QList<PublicFolderEntry> filterPublicEntries(const QList<PublicFolderEntry>& entries, const QString& query)
 {
-    const QString needle = query.trimmed();
-    if (needle.isEmpty())
+    if (query.isEmpty())
         return entries;
+    const QString needle = query.toLower();
     QList<PublicFolderEntry> kept;
     for (const PublicFolderEntry& entry : entries) {
-        if (entry.name.contains(needle, Qt::CaseInsensitive))
+        if (entry.name.toLower().contains(needle))
             kept.append(entry);
     }
     return kept;
 }
 
-QString publicEntryCountText(int count)
+QString publicEntryCountText(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 élément") : QStringLiteral("%1 éléments").arg(count);
 }
 
-PublicFolderView::PublicFolderView(PublicFolderCubit& cubit, QWidget* parent)
+QString publicSortLabel(PublicFolderSort sort)
+{
+    switch (sort) {
+    case PublicFolderSort::nameAsc:
+        return QStringLiteral("Nom (A-Z)");
+    case PublicFolderSort::nameDesc:
+        return QStringLiteral("Nom (Z-A)");
+    case PublicFolderSort::sizeAsc:
+        return QStringLiteral("Taille (croissant)");
+    case PublicFolderSort::sizeDesc:
+        return QStringLiteral("Taille (décroissant)");
+    case PublicFolderSort::dateAsc:
+        return QStringLiteral("Date (ancien)");
+    case PublicFolderSort::dateDesc:
+        return QStringLiteral("Date (récent)");
+    }
+    return {};
+}
+
+PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFolderCubit& cubit, QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
     , m_cubit(cubit)
     , m_title(new QLabel(this))
-    , m_breadcrumb(nullptr)
-    , m_breadcrumbHost(new QWidget(this))
-    , m_search(new QLineEdit(this))
-    , m_sort(new QComboBox(this))
+    , m_facts(new QLabel(this))
     , m_newFolder(new QPushButton(QStringLiteral("Nouveau dossier"), this))
-    , m_upload(new QPushButton(QStringLiteral("Déposer un fichier"), this))
-    , m_zip(new QPushButton(QStringLiteral("Télécharger en ZIP"), this))
-    , m_uploading(new QLabel(QStringLiteral("Envoi en cours…"), this))
+    , m_upload(new QPushButton(this))
+    , m_details(new QPushButton(QStringLiteral("Détails"), this))
+    , m_zip(new QPushButton(QStringLiteral("Tout télécharger"), this))
+    , m_breadcrumbHost(new QWidget(this))
+    , m_breadcrumb(new QHBoxLayout(m_breadcrumbHost))
+    , m_search(new QLineEdit(this))
+    , m_viewMode(new QToolButton(this))
+    , m_sort(new QToolButton(this))
+    , m_progress(new QProgressBar(this))
+    , m_content(new QStackedWidget(this))
     , m_table(new QTableWidget(this))
-    , m_count(new QLabel(this))
+    , m_grid(new QListWidget(this))
+    , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("public-folder-view"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* card = new QWidget(this);
+    card->setMaximumWidth(1120);
+    row->addWidget(card, 1);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(10);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    const QColor primary = palette().color(QPalette::Highlight);
+    top->addWidget(new ShareIconTile(AppIconGlyph::Folder, 60, 28, palette().color(QPalette::HighlightedText), primary, 8,
+        card));
+    auto* names = new QVBoxLayout;
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setObjectName(QStringLiteral("share-folder-name"));
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    top->addWidget(m_title, 1);
-    m_uploading->setObjectName(QStringLiteral("public-folder-uploading"));
-    top->addWidget(m_uploading);
-    top->addWidget(m_newFolder);
-    top->addWidget(m_upload);
-    top->addWidget(m_zip);
+    m_facts->setTextFormat(Qt::PlainText);
+    m_facts->setObjectName(QStringLiteral("share-folder-facts"));
+    m_facts->setForegroundRole(QPalette::PlaceholderText);
+    names->addWidget(m_title);
+    names->addWidget(m_facts);
+    top->addLayout(names, 1);
+    m_newFolder->setObjectName(QStringLiteral("share-folder-new"));
+    m_newFolder->setIcon(AppIcon::icon(AppIconGlyph::Add, 18, primary));
+    m_upload->setObjectName(QStringLiteral("share-folder-upload"));
+    m_details->setObjectName(QStringLiteral("share-folder-details"));
+    m_details->setIcon(AppIcon::icon(AppIconGlyph::InfoOutline, 18, primary));
+    m_details->setCheckable(true);
+    m_zip->setObjectName(QStringLiteral("share-folder-zip"));
+    m_zip->setIcon(AppIcon::icon(AppIconGlyph::Download, 18, primary));
+    m_zip->setToolTip(QStringLiteral("Tout télécharger (ZIP)"));
+    for (QPushButton* button : { m_newFolder, m_upload, m_details, m_zip })
+        top->addWidget(button);
     column->addLayout(top);
 
-    m_breadcrumb = new QHBoxLayout(m_breadcrumbHost);
     m_breadcrumb->setContentsMargins(0, 0, 0, 0);
-    m_breadcrumb->setSpacing(4);
+    m_breadcrumb->setSpacing(2);
     column->addWidget(m_breadcrumbHost);
 
     auto* tools = new QHBoxLayout;
+    m_search->setObjectName(QStringLiteral("share-folder-search"));
     m_search->setPlaceholderText(QStringLiteral("Rechercher dans ce dossier"));
+    m_search->setFixedWidth(260);
     m_search->setClearButtonEnabled(true);
-    tools->addWidget(m_search, 1);
-    tools->addWidget(new QLabel(QStringLiteral("Trier par"), this));
-    for (const PublicSortChoice& choice : kPublicSortChoices)
-        m_sort->addItem(QString::fromUtf8(choice.label), static_cast<int>(choice.sort));
+    m_search->addAction(AppIcon::icon(AppIconGlyph::Search, 16, palette().color(QPalette::PlaceholderText)),
+        QLineEdit::LeadingPosition);
+    tools->addWidget(m_search);
+    m_viewMode->setObjectName(QStringLiteral("share-folder-view-mode"));
+    m_viewMode->setAutoRaise(true);
+    tools->addWidget(m_viewMode);
+    tools->addStretch(1);
+    m_sort->setObjectName(QStringLiteral("share-folder-sort"));
+    m_sort->setToolTip(QStringLiteral("Trier"));
+    m_sort->setPopupMode(QToolButton::InstantPopup);
+    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setAutoRaise(true);
+    auto* sortMenu = new QMenu(m_sort);
+    for (PublicFolderSort sort : kAllPublicSorts) {
+        QAction* action = sortMenu->addAction(publicSortLabel(sort));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(sort));
+        connect(action, &QAction::triggered, this, [this, sort] { m_cubit.setSort(sort); });
+    }
+    m_sort->setMenu(sortMenu);
     tools->addWidget(m_sort);
     column->addLayout(tools);
 
-    m_table->setColumnCount(3);
-    m_table->setHorizontalHeaderLabels({ QStringLiteral("Nom"), QStringLiteral("Taille"), QStringLiteral("Modifié") });
+    m_progress->setRange(0, 0);
+    m_progress->setFixedHeight(2);
+    m_progress->setTextVisible(false);
+    column->addWidget(m_progress);
+
+    m_table->setObjectName(QStringLiteral("share-folder-table"));
+    m_table->setColumnCount(4);
+    m_table->setHorizontalHeaderLabels(
+        { QStringLiteral("NOM"), QStringLiteral("MODIFIÉ LE"), QStringLiteral("TAILLE"), QString() });
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setColumnWidth(1, 200);
+    m_table->setColumnWidth(2, 140);
+    m_table->setColumnWidth(3, 44);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(40);
+    m_table->setIconSize(QSize(28, 28));
+    m_table->setShowGrid(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_table->setObjectName(QStringLiteral("public-folder-table"));
-    column->addWidget(m_table, 1);
-    column->addWidget(m_count);
+    m_content->addWidget(m_table);
+    m_grid->setObjectName(QStringLiteral("share-folder-grid"));
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setIconSize(QSize(48, 48));
+    m_grid->setGridSize(QSize(180, 120));
+    m_grid->setSpacing(12);
+    m_grid->setWordWrap(true);
+    m_content->addWidget(m_grid);
+    m_empty->setObjectName(QStringLiteral("share-folder-empty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    m_content->addWidget(m_empty);
+    column->addWidget(m_content, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, &PublicFolderView::fillTable);
-    connect(m_sort, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_cubit.setSort(static_cast<PublicFolderSort>(m_sort->itemData(index).toInt()));
+    connect(m_search, &QLineEdit::textChanged, this, &PublicFolderView::fillContent);
+    connect(m_viewMode, &QToolButton::clicked, this, [this] { setGridMode(!m_gridMode); });
+    connect(m_details, &QPushButton::clicked, this, [this](bool on) { setDetailsShown(on); });
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int index, int column) {
+        if (column < 3 && index >= 0 && index < m_shown.size())
+            openEntry(m_shown.at(index));
     });
-    connect(m_table, &QTableWidget::cellActivated, this, [this](int row, int) { openRow(row); });
-    connect(m_table, &QWidget::customContextMenuRequested, this, &PublicFolderView::showRowMenu);
+    connect(m_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = m_grid->row(item);
+        if (index >= 0 && index < m_shown.size())
+            openEntry(m_shown.at(index));
+    });
     connect(m_newFolder, &QPushButton::clicked, this,
         [this] { fireAndForget(askNewFolder(), QStringLiteral("nouveau dossier public")); });
     connect(m_upload, &QPushButton::clicked, this,
         [this] { fireAndForget(askUpload(), QStringLiteral("dépôt public")); });
-    connect(m_zip, &QPushButton::clicked, this,
-        [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
+    connect(m_zip, &QPushButton::clicked, this, [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
     connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
+    setGridMode(false);
     refresh();
+}
+
+void PublicFolderView::setGridMode(bool grid)
+{
+    m_gridMode = grid;
+    m_viewMode->setIcon(AppIcon::icon(grid ? AppIconGlyph::ViewList : AppIconGlyph::GridView, 20,
+        palette().color(QPalette::WindowText)));
+    m_viewMode->setToolTip(grid ? QStringLiteral("Vue liste") : QStringLiteral("Vue grille"));
+    fillContent();
+}
+
+void PublicFolderView::setDetailsShown(bool shown)
+{
+    m_details->setChecked(shown);
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (shown && !m_panel && ready) {
+        auto* divider = new QFrame(this);
+        divider->setObjectName(QStringLiteral("share-details-divider"));
+        divider->setFrameShape(QFrame::VLine);
+        layout()->addWidget(divider);
+        m_panel = new ShareDetailsPanel(*ready, [this] { setDetailsShown(false); }, this);
+        layout()->addWidget(m_panel);
+    }
+    if (m_panel) {
+        m_panel->setVisible(shown);
+        findChild<QFrame*>(QStringLiteral("share-details-divider"))->setVisible(shown);
+    }
 }
 
 void PublicFolderView::refresh()
@@ -166,22 +303,29 @@ void PublicFolderView::refresh()
         return;
     const PublicLinkRights rights = effectiveRights(ready->metadata);
     m_title->setText(ready->metadata.name);
+    QStringList facts { publicSharerFact(ready->metadata) };
+    if (ready->metadata.sharedAt)
+        facts << publicShortDateFr(*ready->metadata.sharedAt);
+    facts << publicEntryCountText(ready->entries.size());
+    m_facts->setText(facts.join(QStringLiteral("  •  ")));
     m_newFolder->setVisible(rights.create);
     m_upload->setVisible(rights.create);
     m_upload->setEnabled(!ready->uploading);
+    m_upload->setText(ready->uploading ? QStringLiteral("Dépôt…") : QStringLiteral("Déposer un fichier"));
+    m_upload->setIcon(AppIcon::icon(ready->uploading ? AppIconGlyph::Refresh : AppIconGlyph::Upload, 18,
+        palette().color(QPalette::Highlight)));
     m_zip->setVisible(rights.download);
-    m_uploading->setVisible(ready->uploading);
-    const QSignalBlocker blockSort(m_sort);
-    m_sort->setCurrentIndex(m_sort->findData(static_cast<int>(ready->sort)));
-    if (m_shownPath != ready->pathSegments || m_breadcrumb->count() == 0) {
-        // A new folder starts with an empty search.
-        const QSignalBlocker blockSearch(m_search);
-        if (m_shownPath != ready->pathSegments)
-            m_search->clear();
+    m_progress->setVisible(ready->listing);
+    m_sort->setText(publicSortLabel(ready->sort));
+    for (QAction* action : m_sort->menu()->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(ready->sort));
+    if (m_crumbsFor != ready->pathSegments || m_breadcrumb->count() == 0) {
         rebuildBreadcrumb(*ready);
-        m_shownPath = ready->pathSegments;
+        m_crumbsFor = ready->pathSegments;
     }
-    fillTable();
+    if (m_panel)
+        m_panel->show(*ready);
+    fillContent();
 }
 
 void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
@@ -190,16 +334,28 @@ void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
         delete item->widget();
         delete item;
     }
-    QStringList names { ready.metadata.name };
+    m_breadcrumbHost->setVisible(!ready.pathSegments.isEmpty());
+    if (ready.pathSegments.isEmpty())
+        return;
+    QStringList names { QStringLiteral("Accueil") };
     names.append(ready.pathSegments);
     for (int depth = 0; depth < names.size(); ++depth) {
         if (depth > 0)
             m_breadcrumb->addWidget(new QLabel(QStringLiteral("›"), m_breadcrumbHost));
         auto* crumb = new QPushButton(names.at(depth), m_breadcrumbHost);
         crumb->setFlat(true);
-        crumb->setObjectName(QStringLiteral("public-crumb-%1").arg(depth));
-        const bool current = depth == names.size() - 1;
-        crumb->setEnabled(!current);
+        crumb->setObjectName(QStringLiteral("share-crumb-%1").arg(depth));
+        if (depth == names.size() - 1) {
+            QFont semiBold = crumb->font();
+            semiBold.setWeight(QFont::DemiBold);
+            crumb->setFont(semiBold);
+            crumb->setEnabled(false);
+        } else {
+            crumb->setCursor(Qt::PointingHandCursor);
+            QPalette link = crumb->palette();
+            link.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
+            crumb->setPalette(link);
+        }
         connect(crumb, &QPushButton::clicked, this,
             [this, depth] { fireAndForget(m_cubit.navigateToDepth(depth), QStringLiteral("fil d'Ariane public")); });
         m_breadcrumb->addWidget(crumb);
@@ -207,29 +363,56 @@ void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
     m_breadcrumb->addStretch(1);
 }
 
-void PublicFolderView::fillTable()
+void PublicFolderView::fillContent()
 {
     const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
     if (!ready)
         return;
     m_shown = filterPublicEntries(ready->entries, m_search->text());
+    const bool withMenu = !publicEntryMenuActions(effectiveRights(ready->metadata)).isEmpty();
+    m_table->setColumnHidden(3, !withMenu);
     m_table->setRowCount(int(m_shown.size()));
-    const QLocale french(QLocale::French, QLocale::France);
-    for (int row = 0; row < m_shown.size(); ++row) {
-        const PublicFolderEntry& entry = m_shown.at(row);
+    m_grid->clear();
+    for (int index = 0; index < m_shown.size(); ++index) {
+        const PublicFolderEntry& entry = m_shown.at(index);
         auto* name = publicFolderCell(entry.name);
-        name->setIcon(style()->standardIcon(entry.isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
-        m_table->setItem(row, 0, name);
-        m_table->setItem(row, 1,
-            publicFolderCell(entry.isFolder || !entry.sizeBytes ? QStringLiteral("—") : formatBytes(*entry.sizeBytes)));
-        m_table->setItem(row, 2,
-            publicFolderCell(entry.modifiedAt ? french.toString(entry.modifiedAt->toLocalTime(), QStringLiteral("d MMM yyyy HH:mm"))
-                                              : QStringLiteral("—")));
+        name->setIcon(publicEntryIcon(entry, 28, this));
+        m_table->setItem(index, 0, name);
+        m_table->setItem(index, 1,
+            publicFolderCell(entry.modifiedAt ? publicShortDateFr(*entry.modifiedAt) : kNoValue));
+        m_table->setItem(index, 2,
+            publicFolderCell(!entry.isFolder && entry.sizeBytes ? formatBytes(*entry.sizeBytes) : kNoValue));
+        if (withMenu) {
+            auto* more = new QToolButton(m_table);
+            more->setObjectName(QStringLiteral("share-entry-actions"));
+            more->setToolTip(QStringLiteral("Actions"));
+            more->setAutoRaise(true);
+            more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 18, palette().color(QPalette::WindowText)));
+            connect(more, &QToolButton::clicked, this, [this, more, index] {
+                QMenu menu(this);
+                for (const QString& action : menuActionsForRow(index))
+                    menu.addAction(action);
+                const QAction* chosen = menu.exec(more->mapToGlobal(QPoint(0, more->height())));
+                if (chosen)
+                    runMenuAction(index, chosen->text());
+            });
+            m_table->setCellWidget(index, 3, more);
+        } else {
+            m_table->removeCellWidget(index, 3);
+        }
+        auto* tile = new QListWidgetItem(publicEntryIcon(entry, 48, this), entry.name);
+        tile->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        tile->setToolTip(entry.name);
+        m_grid->addItem(tile);
     }
-    QString count = publicEntryCountText(int(m_shown.size()));
-    if (ready->listing)
-        count += QStringLiteral(" · chargement…");
-    m_count->setText(count);
+    if (m_shown.isEmpty()) {
+        m_empty->setText(m_search->text().isEmpty()
+                ? QStringLiteral("Ce dossier est vide.")
+                : QStringLiteral("Aucun resultat pour «\u00A0%1\u00A0»").arg(m_search->text()));
+        m_content->setCurrentWidget(m_empty);
+    } else {
+        m_content->setCurrentWidget(m_gridMode ? static_cast<QWidget*>(m_grid) : m_table);
+    }
 }
 
 QStringList PublicFolderView::menuActionsForRow(int row) const
@@ -237,51 +420,65 @@ QStringList PublicFolderView::menuActionsForRow(int row) const
     const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
     if (!ready || row < 0 || row >= m_shown.size())
         return {};
-    return publicEntryMenuActions(effectiveRights(ready->metadata), m_shown.at(row));
+    return publicEntryMenuActions(effectiveRights(ready->metadata));
 }
 
-void PublicFolderView::openRow(int row)
+void PublicFolderView::openEntry(const PublicFolderEntry& entry)
 {
-    if (row < 0 || row >= m_shown.size())
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready)
         return;
-    const PublicFolderEntry entry = m_shown.at(row);
-    if (entry.isFolder)
+    if (entry.isFolder) {
         fireAndForget(m_cubit.enterFolder(entry.name), QStringLiteral("dossier public"));
-    else if (menuActionsForRow(row).contains(kMenuDownload))
-        fireAndForget(downloadEntry(entry), QStringLiteral("téléchargement public"));
-}
-
-void PublicFolderView::showRowMenu(const QPoint& position)
-{
-    const int row = m_table->rowAt(position.y());
-    const QStringList actions = menuActionsForRow(row);
-    if (actions.isEmpty())
         return;
-    QMenu menu(this);
-    for (const QString& action : actions)
-        menu.addAction(action);
-    const QAction* chosen = menu.exec(m_table->viewport()->mapToGlobal(position));
-    if (chosen)
-        runMenuAction(row, chosen->text());
+    }
+    // The file opens over the folder, which stays as it was behind it.
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(entry.name);
+    dialog->resize(qMin(1100, window()->width()), qMin(760, window()->height()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PublicFileView(m_context, m_cubit,
+        PublicFileViewArgs { .token = ready->token,
+            .metadata = ready->metadata,
+            .name = entry.name,
+            .mimeType = entry.mimeType,
+            .sizeBytes = entry.sizeBytes,
+            .modifiedAt = entry.modifiedAt,
+            .path = publicEntryPath(ready->pathSegments, entry.name),
+            .sessionToken = ready->sessionToken },
+        dialog));
+    dialog->open();
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)
 {
-    // The menu may have been open across a new listing: act only on what it still allows.
+    // The menu may have stayed open across a new listing: act only on what it still allows.
     if (!menuActionsForRow(row).contains(action))
         return;
     const PublicFolderEntry entry = m_shown.at(row);
-    if (action == kMenuDownload)
-        fireAndForget(downloadEntry(entry), QStringLiteral("téléchargement public"));
-    else if (action == kMenuRename)
+    if (action == kFolderMenuRename)
         fireAndForget(askRename(entry), QStringLiteral("renommage public"));
-    else if (action == kMenuDelete)
+    else if (action == kFolderMenuMove)
+        fireAndForget(askMove(entry), QStringLiteral("déplacement public"));
+    else if (action == kFolderMenuDelete)
         fireAndForget(askDelete(entry), QStringLiteral("suppression publique"));
 }
 
-void PublicFolderView::reportFailure(const std::exception_ptr& error)
+void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QString& success, const QString& otherError)
 {
-    AppSnackbar::error(this, publicFailureOf(error).message());
+    if (!error) {
+        AppSnackbar::success(this, success);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        AppSnackbar::error(this, failure.message());
+    } catch (...) {
+        AppSnackbar::error(this, otherError);
+    }
 }
 
 QCoro::Task<> PublicFolderView::askNewFolder()
@@ -299,12 +496,8 @@ QCoro::Task<> PublicFolderView::askNewFolder()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (error)
-        reportFailure(error);
-    else
-        AppSnackbar::success(this, QStringLiteral("Dossier créé"));
+    if (self)
+        reportOutcome(error, QStringLiteral("Dossier créé"), QStringLiteral("Échec de la création"));
 }
 
 QCoro::Task<> PublicFolderView::askUpload()
@@ -319,59 +512,33 @@ QCoro::Task<> PublicFolderView::askUpload()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (error)
-        reportFailure(error);
-    else
-        AppSnackbar::success(this, QStringLiteral("Fichier déposé"));
+    if (self)
+        reportOutcome(error, QStringLiteral("Fichier depose"), QStringLiteral("Échec du dépôt"));
 }
 
 QCoro::Task<> PublicFolderView::downloadZip()
 {
     const QPointer<PublicFolderView> self(this);
-    std::exception_ptr error;
-    QString stored;
+    bool failed = false;
     try {
-        stored = co_await m_cubit.downloadCurrentFolderZip();
+        const QString stored = co_await m_cubit.downloadCurrentFolderZip();
+        Q_UNUSED(stored);
     } catch (...) {
-        error = std::current_exception();
+        failed = true;
     }
     if (!self)
         co_return;
-    if (error)
-        reportFailure(error);
+    if (failed)
+        AppSnackbar::error(this, QStringLiteral("Échec du téléchargement"));
     else
-        AppSnackbar::success(this, QStringLiteral("Archive enregistrée : %1").arg(stored));
-}
-
-QCoro::Task<> PublicFolderView::downloadEntry(PublicFolderEntry entry)
-{
-    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
-    if (!ready)
-        co_return;
-    const QString path = (QStringList(ready->pathSegments) << entry.name).join(QLatin1Char('/'));
-    const QPointer<PublicFolderView> self(this);
-    std::exception_ptr error;
-    QString stored;
-    try {
-        stored = co_await m_cubit.downloadFile(entry.name, path);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (error)
-        reportFailure(error);
-    else
-        AppSnackbar::success(this, QStringLiteral("Fichier enregistré : %1").arg(stored));
+        AppSnackbar::success(this, QStringLiteral("Téléchargement lancé"));
 }
 
 QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
 {
     bool accepted = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"),
-        QLineEdit::Normal, entry.name, &accepted)
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QLineEdit::Normal, entry.name, &accepted)
                              .trimmed();
     if (!accepted || name.isEmpty() || name == entry.name)
         co_return;
@@ -382,21 +549,37 @@ QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément renommé"), QStringLiteral("Échec du renommage"));
+}
+
+QCoro::Task<> PublicFolderView::askMove(PublicFolderEntry entry)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || !m_context.datasource)
         co_return;
-    if (error)
-        reportFailure(error);
-    else
-        AppSnackbar::success(this, QStringLiteral("Élément renommé"));
+    MoveDestinationPicker picker(*m_context.datasource, ready->token, ready->sessionToken, this);
+    if (picker.exec() != QDialog::Accepted)
+        co_return;
+    const QString destination = picker.chosenPath();
+    const QPointer<PublicFolderView> self(this);
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.moveEntry(entry, destination);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément déplacé"), QStringLiteral("Échec du déplacement"));
 }
 
 QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
 {
-    QMessageBox confirm(QMessageBox::Warning, QStringLiteral("Supprimer"),
-        QStringLiteral("Supprimer « %1 » ? Cette action est définitive.").arg(entry.name), QMessageBox::NoButton, this);
+    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Supprimer"),
+        QStringLiteral("Supprimer « %1 » ?").arg(entry.name), QMessageBox::NoButton, this);
     confirm.setTextFormat(Qt::PlainText);
-    QPushButton* remove = confirm.addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
     QPushButton* cancel = confirm.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    QPushButton* remove = confirm.addButton(QStringLiteral("Supprimer"), QMessageBox::AcceptRole);
     confirm.setDefaultButton(cancel);
     confirm.setEscapeButton(cancel);
     confirm.exec();
@@ -409,12 +592,8 @@ QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (error)
-        reportFailure(error);
-    else
-        AppSnackbar::success(this, QStringLiteral("Élément supprimé"));
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément supprimé"), QStringLiteral("Échec de la suppression"));
 }
 
 } // namespace korvane

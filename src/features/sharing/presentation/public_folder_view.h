@@ -1,76 +1,90 @@
 #pragma once
 
 #include "features/sharing/application/public_folder_state.h"
+#include "features/sharing/presentation/public_pages_context.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 
 namespace korvane {
 
 class PublicFolderCubit;
+class ShareDetailsPanel;
 
 // What the row menu of an entry offers, by the link's rights: nothing the link would
 // refuse is ever listed.
-QStringList publicEntryMenuActions(const PublicLinkRights& rights, const PublicFolderEntry& entry);
-// The entries whose name holds `query` (case and surrounding spaces ignored).
+QStringList publicEntryMenuActions(const PublicLinkRights& rights);
+// The entries whose lower-case name holds the lower-case query, as typed.
 QList<PublicFolderEntry> filterPublicEntries(const QList<PublicFolderEntry>& entries, const QString& query);
-// "1 élément", "3 éléments"... as the count under the listing.
-QString publicEntryCountText(int count);
+// "1 élément", "3 éléments".
+QString publicEntryCountText(qsizetype count);
+// The label of a sort in the sort menu.
+QString publicSortLabel(PublicFolderSort sort);
 
-// A shared folder as a visitor sees it: the folder's breadcrumb, a search field, the
-// sorts, the listing as a table, and the actions the link allows (new folder, upload,
-// ZIP download; rename, delete and download from an entry's menu). The view follows its
-// holder while the folder stays shown.
+// A shared folder as a visitor sees it: the header with the actions the link allows, the
+// breadcrumb inside sub-folders, the search, the table or grid and the details panel. The
+// view follows its holder while the folder stays shown and keeps its search, its mode
+// and its panel across folders.
 class PublicFolderView : public QWidget {
     Q_OBJECT
 public:
-    PublicFolderView(PublicFolderCubit& cubit, QWidget* parent = nullptr);
+    PublicFolderView(const PublicPagesContext& context, PublicFolderCubit& cubit, QWidget* parent = nullptr);
 
-    // The entries shown after the search.
     const QList<PublicFolderEntry>& shownEntries() const { return m_shown; }
     QTableWidget* table() const { return m_table; }
-    // The row menu's entries for the row given.
+    QListWidget* grid() const { return m_grid; }
     QStringList menuActionsForRow(int row) const;
     void runMenuAction(int row, const QString& action);
+    void setGridMode(bool grid);
+    void setDetailsShown(bool shown);
 
 private:
     void refresh();
     void rebuildBreadcrumb(const PublicFolderReady& ready);
-    void fillTable();
-    void openRow(int row);
-    void showRowMenu(const QPoint& position);
+    void fillContent();
+    void openEntry(const PublicFolderEntry& entry);
     QCoro::Task<> askNewFolder();
     QCoro::Task<> askUpload();
     QCoro::Task<> downloadZip();
     QCoro::Task<> askRename(PublicFolderEntry entry);
+    QCoro::Task<> askMove(PublicFolderEntry entry);
     QCoro::Task<> askDelete(PublicFolderEntry entry);
-    QCoro::Task<> downloadEntry(PublicFolderEntry entry);
-    void reportFailure(const std::exception_ptr& error);
+    void reportOutcome(const std::exception_ptr& error, const QString& success, const QString& otherError);
 
+    PublicPagesContext m_context;
     PublicFolderCubit& m_cubit;
     QLabel* m_title;
-    QHBoxLayout* m_breadcrumb;
-    QWidget* m_breadcrumbHost;
-    QLineEdit* m_search;
-    QComboBox* m_sort;
+    QLabel* m_facts;
     QPushButton* m_newFolder;
     QPushButton* m_upload;
+    QPushButton* m_details;
     QPushButton* m_zip;
-    QLabel* m_uploading;
+    QWidget* m_breadcrumbHost;
+    QHBoxLayout* m_breadcrumb;
+    QLineEdit* m_search;
+    QToolButton* m_viewMode;
+    QToolButton* m_sort;
+    QProgressBar* m_progress;
+    QStackedWidget* m_content;
     QTableWidget* m_table;
-    QLabel* m_count;
+    QListWidget* m_grid;
+    QLabel* m_empty;
+    ShareDetailsPanel* m_panel = nullptr;
     QList<PublicFolderEntry> m_shown;
-    QStringList m_shownPath;
+    QStringList m_crumbsFor;
+    bool m_gridMode = false;
 };
 
 } // namespace korvane

@@ -72,7 +72,7 @@ QWidget* PublicShareConsumerPage::screenForState()
     if (const auto* error = std::get_if<PublicFolderError>(&state))
         return new ShareUnavailableScreen(error->reason, this);
     if (std::holds_alternative<PublicFolderReady>(state))
-        return new PublicFolderView(*m_cubit, this);
+        return new PublicFolderView(m_context, *m_cubit, this);
     if (const auto* file = std::get_if<PublicFileReady>(&state)) {
         return new PublicFileView(m_context, *m_cubit,
             PublicFileViewArgs { .token = file->token,
