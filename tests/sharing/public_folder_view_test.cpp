@@ -1,3 +1,4 @@
+#include "design_system/controls/app_dialog.h"
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/move_destination_picker.h"
@@ -39,6 +40,15 @@ QStringList tableNames(const QTableWidget* table)
     for (int row = 0; row < table->rowCount(); ++row)
         names.append(table->item(row, 0)->text());
     return names;
+}
+
+bool showsPlain(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
 }
 
 struct ViewFixture : PublicFixture {
@@ -127,7 +137,7 @@ private Q_SLOTS:
         auto* view = page.findChild<PublicFolderView*>();
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
         QVERIFY(view->findChild<QLabel*>("share-folder-facts")->text().endsWith(QStringLiteral("4 éléments")));
-        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("share-crumb-0")));
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0")));
         QCOMPARE(view->table()->item(0, 2)->text(), QStringLiteral("--"));
 
         auto* search = view->findChild<QLineEdit*>(QStringLiteral("share-folder-search"));
@@ -138,19 +148,19 @@ private Q_SLOTS:
         Q_EMIT view->table()->cellClicked(0, 0);
         QVERIFY(waitUntil([&] { return tableNames(view->table()) == QStringList({ "2024" }); }));
         Q_EMIT view->table()->cellClicked(0, 0);
-        QVERIFY(waitUntil([&] { return view->findChild<QPushButton*>(QStringLiteral("share-crumb-2")) != nullptr; }));
+        QVERIFY(waitUntil([&] { return view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-2")) != nullptr; }));
         QCOMPARE(page.findChild<PublicFolderView*>(), view);
-        QCOMPARE(view->findChild<QPushButton*>(QStringLiteral("share-crumb-0"))->text(), QStringLiteral("Accueil"));
-        QVERIFY(view->findChild<QPushButton*>(QStringLiteral("share-crumb-1"))->isEnabled());
-        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("share-crumb-2"))->isEnabled());
+        QCOMPARE(view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0"))->text(), QStringLiteral("Accueil"));
+        QVERIFY(view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-1"))->isEnabled());
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-2"))->isEnabled());
         auto* empty = view->findChild<QLabel*>(QStringLiteral("share-folder-empty"));
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("Ce dossier est vide."));
         search->setText(QStringLiteral("x"));
         QCOMPARE(empty->text(), QStringLiteral("Aucun resultat pour «\u00A0x\u00A0»"));
 
-        view->findChild<QPushButton*>(QStringLiteral("share-crumb-0"))->click();
-        QVERIFY(waitUntil([&] { return view->findChild<QPushButton*>(QStringLiteral("share-crumb-0")) == nullptr; }));
+        view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0"))->click();
+        QVERIFY(waitUntil([&] { return view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0")) == nullptr; }));
         QCOMPARE(search->text(), QStringLiteral("x"));
         search->clear();
         QCOMPARE(view->table()->rowCount(), 4);
@@ -173,34 +183,36 @@ private Q_SLOTS:
         QVERIFY(view.menuActionsForRow(2).isEmpty());
     }
 
-    // Escape in the confirmation deletes nothing; the "Supprimer" button deletes.
+    // Escape in the confirmation deletes nothing; its "Supprimer" deletes.
     void deletingAsksFirst()
     {
         ViewFixture fixture;
         QVERIFY(fixture.start());
         PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
         korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
-        PublicFolderView view(fixture.context(), cubit);
-        view.show();
-        QString asked;
-        QTimer::singleShot(0, [&asked] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            asked = box ? box->text() : QString();
-            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-        });
-        view.runMenuAction(3, QStringLiteral("Supprimer"));
-        QCOMPARE(asked, QStringLiteral("Supprimer « notes.md » ?"));
+        QWidget window;
+        window.resize(1000, 700);
+        auto* view = new PublicFolderView(fixture.context(), cubit, &window);
+        view->resize(1000, 700);
+        window.show();
+        const auto openDialog = [&] { return window.findChild<AppDialog*>(); };
+
+        view->runMenuAction(3, QStringLiteral("Supprimer"));
+        QVERIFY(waitUntil([&] { return openDialog() != nullptr; }));
+        QVERIFY(showsPlain(openDialog(), QStringLiteral("Supprimer « notes.md » ?")));
+        QTest::keyClick(openDialog(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return openDialog() == nullptr; }));
+        QCoreApplication::processEvents();
         QVERIFY(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").isEmpty());
 
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == QStringLiteral("Supprimer"))
-                    button->click();
-            }
-        });
-        view.runMenuAction(3, QStringLiteral("Supprimer"));
-        QVERIFY(waitUntil([&] { return view.table()->rowCount() == 3; }));
+        view->runMenuAction(3, QStringLiteral("Supprimer"));
+        QVERIFY(waitUntil([&] { return openDialog() != nullptr; }));
+        for (QWidget* action : openDialog()->actions()) {
+            auto* button = qobject_cast<QAbstractButton*>(action);
+            if (button && button->text() == QStringLiteral("Supprimer"))
+                button->click();
+        }
+        QVERIFY(waitUntil([&] { return view->table()->rowCount() == 3; }));
         QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").first().queryItem("path"),
             QStringLiteral("notes.md"));
     }
@@ -214,7 +226,7 @@ private Q_SLOTS:
         MoveDestinationPicker picker(*fixture.remote, FakePublicLinks::folderToken, std::nullopt);
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
         QCOMPARE(picker.chosenPath(), QString());
-        QVERIFY(!picker.findChild<QPushButton*>(QStringLiteral("move-picker-crumb-0"))->isEnabled());
+        QVERIFY(!picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->isEnabled());
         QCOMPARE(picker.folders()->item(0)->text(), QStringLiteral("Photos"));
         picker.go({ QStringLiteral("Docs") });
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
@@ -222,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(picker.chosenPath(), QStringLiteral("Docs/2024"));
         auto* status = picker.findChild<QLabel*>(QStringLiteral("move-picker-status"));
         QVERIFY(waitUntil([&] { return status->text() == QStringLiteral("Aucun sous-dossier ici."); }));
-        picker.findChild<QPushButton*>(QStringLiteral("move-picker-crumb-0"))->click();
+        picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
         QCOMPARE(picker.chosenPath(), QString());
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
     }

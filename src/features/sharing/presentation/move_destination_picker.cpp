@@ -1,6 +1,8 @@
 #include "features/sharing/presentation/move_destination_picker.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
@@ -10,15 +12,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
 
 MoveDestinationPicker::MoveDestinationPicker(PublicConsumerRemoteDatasource& datasource, QString token,
     std::optional<QString> sessionToken, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_datasource(datasource)
     , m_token(std::move(token))
     , m_session(std::move(sessionToken))
@@ -26,11 +28,11 @@ MoveDestinationPicker::MoveDestinationPicker(PublicConsumerRemoteDatasource& dat
     , m_crumbs(new QHBoxLayout(m_crumbHost))
     , m_list(new QListWidget(this))
     , m_status(new QLabel(this))
-    , m_here(new QPushButton(QStringLiteral("Déplacer ici"), this))
 {
     setObjectName(QStringLiteral("move-destination-picker"));
-    setWindowTitle(QStringLiteral("Déplacer vers"));
+    setMinimumSize(420, 360);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
     m_crumbs->setContentsMargins(0, 0, 0, 0);
     m_crumbs->setSpacing(4);
     auto* crumbScroll = new QScrollArea(this);
@@ -43,22 +45,12 @@ MoveDestinationPicker::MoveDestinationPicker(PublicConsumerRemoteDatasource& dat
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
-    m_list->setMinimumSize(420, 300);
+    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setObjectName(QStringLiteral("move-picker-folders"));
     column->addWidget(m_list, 1);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setObjectName(QStringLiteral("move-picker-status"));
     column->addWidget(m_status);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
-    buttons->addWidget(cancel);
-    m_here->setIcon(AppIcon::icon(AppIconGlyph::FolderMove, 18, palette().color(QPalette::ButtonText)));
-    m_here->setDefault(true);
-    buttons->addWidget(m_here);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_here, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         go(QStringList(m_segments) << item->text());
     });
@@ -86,17 +78,23 @@ void MoveDestinationPicker::rebuildCrumbs()
     for (int depth = 0; depth < names.size(); ++depth) {
         if (depth > 0)
             m_crumbs->addWidget(new QLabel(QStringLiteral("›"), m_crumbHost));
-        auto* crumb = new QPushButton(names.at(depth), m_crumbHost);
+        auto* crumb = new QToolButton(m_crumbHost);
+        crumb->setText(names.at(depth));
+        crumb->setAutoRaise(true);
         crumb->setObjectName(QStringLiteral("move-picker-crumb-%1").arg(depth));
-        crumb->setFlat(true);
         const bool current = depth == names.size() - 1;
         if (current) {
             QFont bold = crumb->font();
             bold.setBold(true);
             crumb->setFont(bold);
             crumb->setEnabled(false);
+        } else {
+            QPalette link = crumb->palette();
+            link.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
+            crumb->setPalette(link);
+            crumb->setCursor(Qt::PointingHandCursor);
         }
-        connect(crumb, &QPushButton::clicked, this, [this, depth] { go(m_segments.mid(0, depth)); });
+        connect(crumb, &QToolButton::clicked, this, [this, depth] { go(m_segments.mid(0, depth)); });
         m_crumbs->addWidget(crumb);
     }
     m_crumbs->addStretch(1);
@@ -129,6 +127,26 @@ QCoro::Task<> MoveDestinationPicker::load(QStringList segments, quint64 generati
     }
     m_status->setText(m_list->count() == 0 ? QStringLiteral("Aucun sous-dossier ici.") : QString());
     m_status->setVisible(m_list->count() == 0);
+}
+
+QCoro::Task<std::optional<QString>> promptMoveDestination(QWidget* context, PublicConsumerRemoteDatasource& datasource,
+    QString token, std::optional<QString> sessionToken)
+{
+    auto* picker = new MoveDestinationPicker(datasource, token, sessionToken);
+    const AppDialog::ActionsBuilder actions = [picker](AppDialog* dialog) {
+        auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+        QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+        auto* here = new AppButton(QStringLiteral("Déplacer ici"), AppButtonVariant::Primary);
+        here->setObjectName(QStringLiteral("move-picker-here"));
+        here->setLeadingIcon(AppIconGlyph::FolderMove);
+        QObject::connect(here, &AppButton::clicked, dialog, [dialog, picker] { dialog->done(picker->chosenPath()); });
+        return QList<QWidget*> { cancel, here };
+    };
+    const std::optional<QVariant> result = co_await AppDialog::show(
+        context, QStringLiteral("Déplacer vers"), picker, actions, AppDialogVariant::Standard, AppIconGlyph::FolderMove);
+    if (!result || !result->isValid())
+        co_return std::nullopt;
+    co_return result->toString();
 }
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,8 +9,6 @@
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
-class QPushButton;
-class QWidget;
 
 namespace korvane {
 
@@ -18,8 +16,9 @@ class PublicConsumerRemoteDatasource;
 
 // The folder a visitor moves an entry into, browsed from the link's root. Every folder is
 // offered; the service decides whether a move is valid. Accepted, the dialog's path is
-// the chosen folder's from the root, empty text for the root itself.
-class MoveDestinationPicker : public QDialog {
+// the chosen folder's from the root, empty text for the root itself. It is the content
+// of the "Déplacer vers" dialog (promptMoveDestination).
+class MoveDestinationPicker : public QWidget {
     Q_OBJECT
 public:
     MoveDestinationPicker(PublicConsumerRemoteDatasource& datasource, QString token,
@@ -44,7 +43,11 @@ private:
     QHBoxLayout* m_crumbs;
     QListWidget* m_list;
     QLabel* m_status;
-    QPushButton* m_here;
 };
+
+// Opens "Déplacer vers" over the context's window; the chosen folder's path ("" for the
+// root), or nothing when the visitor cancels.
+QCoro::Task<std::optional<QString>> promptMoveDestination(QWidget* context, PublicConsumerRemoteDatasource& datasource,
+    QString token, std::optional<QString> sessionToken);
 
 } // namespace korvane

@@ -2,9 +2,11 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
+#include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/files/presentation/text_input_dialog.h"
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_file_view.h"
@@ -16,12 +18,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,9 +117,9 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     , m_cubit(cubit)
     , m_title(new QLabel(this))
     , m_facts(new QLabel(this))
-    , m_newFolder(new QPushButton(QStringLiteral("Nouveau dossier"), this))
+    , m_newFolder(new QPushButton(this))
     , m_upload(new QPushButton(this))
-    , m_details(new QPushButton(QStringLiteral("Détails"), this))
+    , m_details(new QPushButton(this))
     , m_zip(new QPushButton(QStringLiteral("Tout télécharger"), this))
     , m_breadcrumbHost(new QWidget(this))
     , m_breadcrumb(new QHBoxLayout(m_breadcrumbHost))
@@ -133,12 +133,19 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("public-folder-view"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new ShareAppBar(m_context.go, this));
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    page->addLayout(m_row, 1);
     auto* card = new QWidget(this);
     card->setMaximumWidth(1120);
-    row->addWidget(card, 1);
+    m_row->addStretch(1);
+    m_row->addWidget(card, 100);
+    m_row->addStretch(1);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(10);
@@ -163,10 +170,14 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     top->addLayout(names, 1);
     m_newFolder->setObjectName(QStringLiteral("share-folder-new"));
     m_newFolder->setIcon(AppIcon::icon(AppIconGlyph::Add, 18, primary));
+    m_newFolder->setToolTip(QStringLiteral("Nouveau dossier"));
+    m_newFolder->setAccessibleName(QStringLiteral("Nouveau dossier"));
     m_upload->setObjectName(QStringLiteral("share-folder-upload"));
     m_details->setObjectName(QStringLiteral("share-folder-details"));
     m_details->setIcon(AppIcon::icon(AppIconGlyph::InfoOutline, 18, primary));
     m_details->setCheckable(true);
+    m_details->setToolTip(QStringLiteral("Détails"));
+    m_details->setAccessibleName(QStringLiteral("Détails"));
     m_zip->setObjectName(QStringLiteral("share-folder-zip"));
     m_zip->setIcon(AppIcon::icon(AppIconGlyph::Download, 18, primary));
     m_zip->setToolTip(QStringLiteral("Tout télécharger (ZIP)"));
@@ -286,9 +297,9 @@ void PublicFolderView::setDetailsShown(bool shown)
         auto* divider = new QFrame(this);
         divider->setObjectName(QStringLiteral("share-details-divider"));
         divider->setFrameShape(QFrame::VLine);
-        layout()->addWidget(divider);
+        m_row->addWidget(divider);
         m_panel = new ShareDetailsPanel(*ready, [this] { setDetailsShown(false); }, this);
-        layout()->addWidget(m_panel);
+        m_row->addWidget(m_panel);
     }
     if (m_panel) {
         m_panel->setVisible(shown);
@@ -342,8 +353,9 @@ void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
     for (int depth = 0; depth < names.size(); ++depth) {
         if (depth > 0)
             m_breadcrumb->addWidget(new QLabel(QStringLiteral("›"), m_breadcrumbHost));
-        auto* crumb = new QPushButton(names.at(depth), m_breadcrumbHost);
-        crumb->setFlat(true);
+        auto* crumb = new QToolButton(m_breadcrumbHost);
+        crumb->setText(names.at(depth));
+        crumb->setAutoRaise(true);
         crumb->setObjectName(QStringLiteral("share-crumb-%1").arg(depth));
         if (depth == names.size() - 1) {
             QFont semiBold = crumb->font();
@@ -356,7 +368,7 @@ void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
             link.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
             crumb->setPalette(link);
         }
-        connect(crumb, &QPushButton::clicked, this,
+        connect(crumb, &QToolButton::clicked, this,
             [this, depth] { fireAndForget(m_cubit.navigateToDepth(depth), QStringLiteral("fil d'Ariane public")); });
         m_breadcrumb->addWidget(crumb);
     }
@@ -387,6 +399,8 @@ void PublicFolderView::fillContent()
             more->setObjectName(QStringLiteral("share-entry-actions"));
             more->setToolTip(QStringLiteral("Actions"));
             more->setAutoRaise(true);
+            more->setFixedSize(32, 32);
+            more->setIconSize(QSize(18, 18));
             more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 18, palette().color(QPalette::WindowText)));
             connect(more, &QToolButton::clicked, this, [this, more, index] {
                 QMenu menu(this);
@@ -483,16 +497,14 @@ void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QStr
 
 QCoro::Task<> PublicFolderView::askNewFolder()
 {
-    bool accepted = false;
-    const QString name = QInputDialog::getText(
-        this, QStringLiteral("Nouveau dossier"), QStringLiteral("Nom du dossier"), QLineEdit::Normal, {}, &accepted)
-                             .trimmed();
-    if (!accepted || name.isEmpty())
-        co_return;
     const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> name = co_await TextInputDialog::show(
+        this, QStringLiteral("Créer"), QStringLiteral("Nom du dossier"), QStringLiteral("Nouveau dossier"));
+    if (!self || !name || name->trimmed().isEmpty())
+        co_return;
     std::exception_ptr error;
     try {
-        co_await m_cubit.createFolderInCurrent(name);
+        co_await m_cubit.createFolderInCurrent(name->trimmed());
     } catch (...) {
         error = std::current_exception();
     }
@@ -536,16 +548,14 @@ QCoro::Task<> PublicFolderView::downloadZip()
 
 QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
 {
-    bool accepted = false;
-    const QString name = QInputDialog::getText(
-        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QLineEdit::Normal, entry.name, &accepted)
-                             .trimmed();
-    if (!accepted || name.isEmpty() || name == entry.name)
-        co_return;
     const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> name = co_await TextInputDialog::show(
+        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), entry.name);
+    if (!self || !name || name->trimmed().isEmpty() || name->trimmed() == entry.name)
+        co_return;
     std::exception_ptr error;
     try {
-        co_await m_cubit.renameEntry(entry, name);
+        co_await m_cubit.renameEntry(entry, name->trimmed());
     } catch (...) {
         error = std::current_exception();
     }
@@ -558,14 +568,14 @@ QCoro::Task<> PublicFolderView::askMove(PublicFolderEntry entry)
     const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
     if (!ready || !m_context.datasource)
         co_return;
-    MoveDestinationPicker picker(*m_context.datasource, ready->token, ready->sessionToken, this);
-    if (picker.exec() != QDialog::Accepted)
-        co_return;
-    const QString destination = picker.chosenPath();
     const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> destination
+        = co_await promptMoveDestination(this, *m_context.datasource, ready->token, ready->sessionToken);
+    if (!self || !destination)
+        co_return;
     std::exception_ptr error;
     try {
-        co_await m_cubit.moveEntry(entry, destination);
+        co_await m_cubit.moveEntry(entry, *destination);
     } catch (...) {
         error = std::current_exception();
     }
@@ -575,17 +585,12 @@ QCoro::Task<> PublicFolderView::askMove(PublicFolderEntry entry)
 
 QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
 {
-    QMessageBox confirm(QMessageBox::NoIcon, QStringLiteral("Supprimer"),
-        QStringLiteral("Supprimer « %1 » ?").arg(entry.name), QMessageBox::NoButton, this);
-    confirm.setTextFormat(Qt::PlainText);
-    QPushButton* cancel = confirm.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    QPushButton* remove = confirm.addButton(QStringLiteral("Supprimer"), QMessageBox::AcceptRole);
-    confirm.setDefaultButton(cancel);
-    confirm.setEscapeButton(cancel);
-    confirm.exec();
-    if (confirm.clickedButton() != remove)
-        co_return;
     const QPointer<PublicFolderView> self(this);
+    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, QStringLiteral("Supprimer"),
+        QStringLiteral("Supprimer « %1 » ?").arg(entry.name), QStringLiteral("Supprimer"));
+    // Escape, "Annuler" or a click beside the dialog answer no.
+    if (!self || !confirmed.value_or(false))
+        co_return;
     std::exception_ptr error;
     try {
         co_await m_cubit.deleteEntry(entry);

@@ -81,6 +81,7 @@ private:
     QTableWidget* m_table;
     QListWidget* m_grid;
     QLabel* m_empty;
+    QHBoxLayout* m_row = nullptr;
     ShareDetailsPanel* m_panel = nullptr;
     QList<PublicFolderEntry> m_shown;
     QStringList m_crumbsFor;
