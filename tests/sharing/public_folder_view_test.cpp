@@ -2,6 +2,7 @@
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_details_panel.h"
@@ -164,6 +165,14 @@ private Q_SLOTS:
         QCOMPARE(search->text(), QStringLiteral("x"));
         search->clear();
         QCOMPARE(view->table()->rowCount(), 4);
+
+        // A file opens in the file view in the folder's place; the way back keeps the folder.
+        Q_EMIT view->table()->cellClicked(3, 0);
+        QVERIFY(waitUntil([&] { return view->findChild<PublicFileView*>() != nullptr; }));
+        QVERIFY(!view->table()->isVisible());
+        view->findChild<QAbstractButton*>(QStringLiteral("share-file-back"))->click();
+        QVERIFY(view->table()->isVisible());
+        QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
     }
 
     void actionsTheLinkRefusesAreNotOffered()

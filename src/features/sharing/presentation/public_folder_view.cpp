@@ -13,7 +13,6 @@
 #include "features/sharing/presentation/share_details_panel.h"
 #include "features/sharing/presentation/share_visuals.h"
 
-#include <QDialog>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,7 +132,13 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("public-folder-view"));
-    auto* page = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+    auto* folderPage = new QWidget(m_pages);
+    m_pages->addWidget(folderPage);
+    auto* page = new QVBoxLayout(folderPage);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addWidget(new ShareAppBar(m_context.go, this));
@@ -446,24 +451,49 @@ void PublicFolderView::openEntry(const PublicFolderEntry& entry)
         fireAndForget(m_cubit.enterFolder(entry.name), QStringLiteral("dossier public"));
         return;
     }
-    // The file opens over the folder, which stays as it was behind it.
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(entry.name);
-    dialog->resize(qMin(1100, window()->width()), qMin(760, window()->height()));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PublicFileView(m_context, m_cubit,
-        PublicFileViewArgs { .token = ready->token,
-            .metadata = ready->metadata,
-            .name = entry.name,
-            .mimeType = entry.mimeType,
-            .sizeBytes = entry.sizeBytes,
-            .modifiedAt = entry.modifiedAt,
-            .path = publicEntryPath(ready->pathSegments, entry.name),
-            .sessionToken = ready->sessionToken },
-        dialog));
-    dialog->open();
+    // The file takes the folder's place; the folder stays as it was behind it, with its
+    // search and mode, for the way back.
+    auto* filePage = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(filePage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* back = new QToolButton(filePage);
+    back->setObjectName(QStringLiteral("share-file-back"));
+    back->setAutoRaise(true);
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 18, palette().color(QPalette::Highlight)));
+    back->setText(QStringLiteral("Retour au dossier"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QToolButton::clicked, this, &PublicFolderView::closeFile);
+    auto* backRow = new QHBoxLayout;
+    backRow->setContentsMargins(16, 6, 16, 6);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+    column->addWidget(new PublicFileView(m_context, m_cubit,
+                          PublicFileViewArgs { .token = ready->token,
+                              .metadata = ready->metadata,
+                              .name = entry.name,
+                              .mimeType = entry.mimeType,
+                              .sizeBytes = entry.sizeBytes,
+                              .modifiedAt = entry.modifiedAt,
+                              .path = publicEntryPath(ready->pathSegments, entry.name),
+                              .sessionToken = ready->sessionToken },
+                          filePage),
+        1);
+    closeFile();
+    m_pages->addWidget(filePage);
+    m_pages->setCurrentWidget(filePage);
+}
+
+void PublicFolderView::closeFile()
+{
+    while (m_pages->count() > 1) {
+        QWidget* file = m_pages->widget(1);
+        m_pages->removeWidget(file);
+        file->deleteLater();
+    }
+    m_pages->setCurrentIndex(0);
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)

@@ -49,6 +49,8 @@ public:
     void runMenuAction(int row, const QString& action);
     void setGridMode(bool grid);
     void setDetailsShown(bool shown);
+    // Back from a file to the folder it was opened from.
+    void closeFile();
 
 private:
     void refresh();
@@ -65,6 +67,7 @@ private:
 
     PublicPagesContext m_context;
     PublicFolderCubit& m_cubit;
+    QStackedWidget* m_pages = nullptr;
     QLabel* m_title;
     QLabel* m_facts;
     QPushButton* m_newFolder;
