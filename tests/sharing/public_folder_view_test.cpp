@@ -1,6 +1,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/public_folder_view.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -246,6 +248,41 @@ private Q_SLOTS:
         picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
         QCOMPARE(picker.chosenPath(), QString());
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+    }
+
+    // One fetch per path, files of unknown or large size never fetched, the 129th
+    // picture drops the first, and a failed fetch is asked again later.
+    void thumbnailsAreBoundedAndRetried()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.links.links[FakePublicLinks::folderToken].files.insert("p.png", "PNGBYTES");
+        PublicThumbnailCache cache(*fixture.remote);
+        const QString token = FakePublicLinks::folderToken;
+        for (const std::optional<qint64> size : { std::optional<qint64>(), std::optional<qint64>(0),
+                 std::optional<qint64>(PublicThumbnailCache::kMaxFileBytes + 1) })
+            QVERIFY(!cache.request(token, QStringLiteral("gros.png"), std::nullopt, size));
+        QCOMPARE(cache.count(), 0);
+
+        QSignalSpy ready(&cache, &PublicThumbnailCache::ready);
+        QVERIFY(!cache.request(token, QStringLiteral("p.png"), std::nullopt, 8));
+        QVERIFY(!cache.request(token, QStringLiteral("p.png"), std::nullopt, 8));
+        QVERIFY(ready.wait());
+        QCOMPARE(cache.request(token, QStringLiteral("p.png"), std::nullopt, 8), std::optional<QByteArray>("PNGBYTES"));
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(), 1);
+
+        const QString missing = PublicThumbnailCache::keyOf(token, QStringLiteral("absent.png"));
+        cache.request(token, QStringLiteral("absent.png"), std::nullopt, 8);
+        QVERIFY(waitUntil([&] { return !cache.contains(missing); }));
+        cache.request(token, QStringLiteral("absent.png"), std::nullopt, 8);
+        QVERIFY(cache.contains(missing));
+
+        for (int i = 0; i < PublicThumbnailCache::kMaxEntries + 1; ++i)
+            cache.request(token, QStringLiteral("img-%1.png").arg(i), std::nullopt, 8);
+        QCOMPARE(cache.count(), PublicThumbnailCache::kMaxEntries);
+        QVERIFY(!cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-0.png"))));
+        QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-1.png"))));
+        QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-128.png"))));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/files/presentation/text_input_dialog.h"
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/presentation/move_destination_picker.h"
@@ -13,7 +14,9 @@
 #include "features/sharing/presentation/share_details_panel.h"
 #include "features/sharing/presentation/share_visuals.h"
 
+#include <QBuffer>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +57,28 @@ QIcon publicEntryIcon(const PublicFolderEntry& entry, int size, const QWidget* c
         return AppIcon::icon(AppIconGlyph::Folder, size, QColor(0xFB, 0xC0, 0x2D));
     const PublicFileFamily family = publicFileFamily(entry.name, entry.mimeType);
     return AppIcon::icon(publicFileGlyph(family), size, publicFileColor(family, context));
+}
+
+// The picture decoded at twice the square's side (never at full size), cropped to cover
+// the square; a null icon when it cannot be read.
+QIcon publicThumbnailIcon(const QByteArray& bytes, int side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const int target = side * 2;
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    const QSize scaled = full.scaled(target, target, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(scaled);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const QRect square((image.width() - target) / 2, (image.height() - target) / 2, target, target);
+    return QIcon(QPixmap::fromImage(image.copy(square)));
 }
 
 QString publicEntryPath(const QStringList& segments, const QString& name)
@@ -281,6 +306,10 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
         [this] { fireAndForget(askUpload(), QStringLiteral("dépôt public")); });
     connect(m_zip, &QPushButton::clicked, this, [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
     connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
+    if (m_context.datasource) {
+        m_thumbnails = new PublicThumbnailCache(*m_context.datasource, this);
+        connect(m_thumbnails, &PublicThumbnailCache::ready, this, &PublicFolderView::fillContent);
+    }
     setGridMode(false);
     refresh();
 }
@@ -386,14 +415,23 @@ void PublicFolderView::fillContent()
     if (!ready)
         return;
     m_shown = filterPublicEntries(ready->entries, m_search->text());
-    const bool withMenu = !publicEntryMenuActions(effectiveRights(ready->metadata)).isEmpty();
+    const PublicLinkRights rights = effectiveRights(ready->metadata);
+    const bool withMenu = !publicEntryMenuActions(rights).isEmpty();
     m_table->setColumnHidden(3, !withMenu);
     m_table->setRowCount(int(m_shown.size()));
     m_grid->clear();
     for (int index = 0; index < m_shown.size(); ++index) {
         const PublicFolderEntry& entry = m_shown.at(index);
+        QIcon picture;
+        // Pictures only where the link lets the visitor have the file anyway.
+        if (m_thumbnails && rights.download && !entry.isFolder && isGalleryImage(entry.name, entry.mimeType)) {
+            const std::optional<QByteArray> bytes = m_thumbnails->request(ready->token,
+                publicEntryPath(ready->pathSegments, entry.name), ready->sessionToken, entry.sizeBytes);
+            if (bytes && !bytes->isEmpty())
+                picture = publicThumbnailIcon(*bytes, 48);
+        }
         auto* name = publicFolderCell(entry.name);
-        name->setIcon(publicEntryIcon(entry, 28, this));
+        name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
         m_table->setItem(index, 0, name);
         m_table->setItem(index, 1,
             publicFolderCell(entry.modifiedAt ? publicShortDateFr(*entry.modifiedAt) : kNoValue));
@@ -419,7 +457,7 @@ void PublicFolderView::fillContent()
         } else {
             m_table->removeCellWidget(index, 3);
         }
-        auto* tile = new QListWidgetItem(publicEntryIcon(entry, 48, this), entry.name);
+        auto* tile = new QListWidgetItem(picture.isNull() ? publicEntryIcon(entry, 48, this) : picture, entry.name);
         tile->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         tile->setToolTip(entry.name);
         m_grid->addItem(tile);

@@ -21,6 +21,7 @@ class QToolButton;
 namespace korvane {
 
 class PublicFolderCubit;
+class PublicThumbnailCache;
 class ShareDetailsPanel;
 
 // What the row menu of an entry offers, by the link's rights: nothing the link would
@@ -86,6 +87,7 @@ private:
     QLabel* m_empty;
     QHBoxLayout* m_row = nullptr;
     ShareDetailsPanel* m_panel = nullptr;
+    PublicThumbnailCache* m_thumbnails = nullptr;
     QList<PublicFolderEntry> m_shown;
     QStringList m_crumbsFor;
     bool m_gridMode = false;
