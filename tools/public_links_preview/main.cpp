@@ -183,9 +183,10 @@ FakePublicLinks previewLinks()
         file("Compte rendu — réunion du 12 juillet.docx", 184320, "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "2024-07-12T17:45:00Z"),
         file("notes.md", 12, "text/markdown", "2024-08-03T10:00:00Z"),
         file("Présentation client.pdf", 3481600, "application/pdf", "2024-07-29T09:15:00Z"),
-        file("Vue du port.png", 612000, "image/png", "2024-08-01T18:02:00Z"),
+        file("Vue du port.png", previewPicture().size(), "image/png", "2024-08-01T18:02:00Z"),
         file("Maquette façade.jpg", 2202009, "image/jpeg", "2024-07-21T11:30:00Z"),
         QJsonObject { { "name", "brouillon sans date.txt" }, { "type", "file" } } });
+    folder.files.insert("Vue du port.png", previewPicture());
     folder.children.insert("Docs", QJsonArray { dir("2024", "2024-08-01T08:00:00Z"), dir("Archives", "2023-12-20T08:00:00Z"),
         file("Contrat signé.pdf", 96000, "application/pdf", "2024-05-02T14:00:00Z") });
     folder.children.insert("Docs/2024", QJsonArray { file("Facture juillet.pdf", 52000, "application/pdf", "2024-07-31T12:00:00Z") });
