@@ -195,6 +195,10 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     m_facts->setTextFormat(Qt::PlainText);
     m_facts->setObjectName(QStringLiteral("share-folder-facts"));
     m_facts->setForegroundRole(QPalette::PlaceholderText);
+    // The name and the facts give way to the actions on a narrow window; the tooltips
+    // keep them whole.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_facts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(m_title);
     names->addWidget(m_facts);
     top->addLayout(names, 1);
@@ -353,6 +357,8 @@ void PublicFolderView::refresh()
         facts << publicShortDateFr(*ready->metadata.sharedAt);
     facts << publicEntryCountText(ready->entries.size());
     m_facts->setText(facts.join(QStringLiteral("  •  ")));
+    m_facts->setToolTip(m_facts->text());
+    m_title->setToolTip(m_title->text());
     m_newFolder->setVisible(rights.create);
     m_upload->setVisible(rights.create);
     m_upload->setEnabled(!ready->uploading);
