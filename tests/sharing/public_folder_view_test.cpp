@@ -5,6 +5,7 @@
 #include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/public_folder_view.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_details_panel.h"
 #include "public_fixture.h"
@@ -52,6 +53,11 @@ bool showsPlain(const QWidget* root, const QString& text)
             return true;
     }
     return false;
+}
+
+QCoro::Task<QByteArray> galleryNoBytes()
+{
+    co_return QByteArray();
 }
 
 struct ViewFixture : PublicFixture {
@@ -248,6 +254,35 @@ private Q_SLOTS:
         picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
         QCOMPARE(picker.chosenPath(), QString());
         QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+    }
+
+    // The gallery starts clamped, counts from one, and the arrows stop at the ends.
+    void theGalleryStepsAndStopsAtTheEnds()
+    {
+        QList<PublicGalleryImage> images;
+        for (int i = 0; i < 12; ++i)
+            images.append(PublicGalleryImage { QStringLiteral("img%1.png").arg(i), QStringLiteral("A/img%1.png").arg(i) });
+        QStringList asked;
+        const PublicImageGalleryScreen::Loader loader = [&asked](QString path) {
+            asked.append(path);
+            return galleryNoBytes();
+        };
+        PublicImageGalleryScreen gallery(images, 2, loader, {});
+        QCOMPARE(gallery.counterText(), QStringLiteral("3 / 12"));
+        QVERIFY(!gallery.findChild<QWidget*>(QStringLiteral("public-gallery-download")));
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QCOMPARE(gallery.index(), 0);
+        PublicImageGalleryScreen late(images, 40, loader, {});
+        QCOMPARE(late.counterText(), QStringLiteral("12 / 12"));
+        QTest::keyClick(&late, Qt::Key_Right);
+        QCOMPARE(late.index(), 11);
+        QVERIFY(waitUntil([&] { return late.findChild<QWidget*>(QStringLiteral("public-gallery-error")) != nullptr; }));
+        QCOMPARE(asked.count(QStringLiteral("A/img11.png")), 1);
+        QSignalSpy closed(&late, &PublicImageGalleryScreen::closed);
+        QTest::keyClick(&late, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
     }
 
     // One fetch per path, files of unknown or large size never fetched, the 129th

@@ -9,7 +9,9 @@
 #include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/files/presentation/text_input_dialog.h"
 #include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/share_details_panel.h"
 #include "features/sharing/presentation/share_visuals.h"
@@ -79,6 +81,11 @@ QIcon publicThumbnailIcon(const QByteArray& bytes, int side)
         return {};
     const QRect square((image.width() - target) / 2, (image.height() - target) / 2, target, target);
     return QIcon(QPixmap::fromImage(image.copy(square)));
+}
+
+QCoro::Task<QByteArray> emptyGalleryBytes()
+{
+    co_return QByteArray();
 }
 
 QString publicEntryPath(const QStringList& segments, const QString& name)
@@ -495,6 +502,10 @@ void PublicFolderView::openEntry(const PublicFolderEntry& entry)
         fireAndForget(m_cubit.enterFolder(entry.name), QStringLiteral("dossier public"));
         return;
     }
+    if (isGalleryImage(entry.name, entry.mimeType)) {
+        openGallery(*ready, entry);
+        return;
+    }
     // The file takes the folder's place; the folder stays as it was behind it, with its
     // search and mode, for the way back.
     auto* filePage = new QWidget(m_pages);
@@ -528,6 +539,38 @@ void PublicFolderView::openEntry(const PublicFolderEntry& entry)
     closeFile();
     m_pages->addWidget(filePage);
     m_pages->setCurrentWidget(filePage);
+}
+
+void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry)
+{
+    QList<PublicGalleryImage> images;
+    int start = 0;
+    for (const PublicFolderEntry& candidate : ready.entries) {
+        if (candidate.isFolder || !isGalleryImage(candidate.name, candidate.mimeType))
+            continue;
+        if (candidate.name == entry.name)
+            start = int(images.size());
+        images.append(PublicGalleryImage { candidate.name, publicEntryPath(ready.pathSegments, candidate.name) });
+    }
+    PublicConsumerRemoteDatasource* datasource = m_context.datasource;
+    const QString token = ready.token;
+    const std::optional<QString> session = ready.sessionToken;
+    PublicImageGalleryScreen::Loader loader;
+    if (datasource)
+        loader = [datasource, token, session](QString path) { return datasource->downloadContent(token, session, path); };
+    else
+        loader = [](QString) { return emptyGalleryBytes(); };
+    PublicImageGalleryScreen::Downloader downloader;
+    if (effectiveRights(ready.metadata).download) {
+        PublicFolderCubit* cubit = &m_cubit;
+        downloader = [cubit](QString name, QString path) { return cubit->downloadFile(name, path); };
+    }
+    auto* gallery = new PublicImageGalleryScreen(images, start, loader, downloader, m_pages);
+    connect(gallery, &PublicImageGalleryScreen::closed, this, &PublicFolderView::closeFile);
+    closeFile();
+    m_pages->addWidget(gallery);
+    m_pages->setCurrentWidget(gallery);
+    gallery->setFocus();
 }
 
 void PublicFolderView::closeFile()

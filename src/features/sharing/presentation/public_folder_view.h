@@ -58,6 +58,7 @@ private:
     void rebuildBreadcrumb(const PublicFolderReady& ready);
     void fillContent();
     void openEntry(const PublicFolderEntry& entry);
+    void openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry);
     QCoro::Task<> askNewFolder();
     QCoro::Task<> askUpload();
     QCoro::Task<> downloadZip();
