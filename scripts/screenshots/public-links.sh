@@ -2,8 +2,8 @@
 # public-links.sh [build-dir]
 # Screenshots of the public-link pages under Xvfb into screenshots/out/, over the loopback
 # fake service: the share page's skeleton, gate (and gate after a refused password),
-# each status screen, a shared image, Markdown, archive and text file, and a shared
-# folder; the landing page in its six states (input, metadata, password refused,
+# each status screen, a shared image, Markdown, archive and text file, a shared folder
+# (table, grid, details, two levels down, the move picker, an upload under way); the landing page in its six states (input, metadata, password refused,
 # progress, done, error).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,7 +17,8 @@ out="$root/screenshots/out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" "${WAIT_SECONDS:-4}" "$preview" "${@:2}"; }
-for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive text folder \
+for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive text folder folder-grid folder-details \
+  folder-inner folder-picker folder-uploading \
   landing landing-metadata landing-password landing-progress landing-done landing-error; do
   shot "public-$scene" --theme light --scene "$scene"
 done

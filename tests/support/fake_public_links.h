@@ -17,6 +17,13 @@ namespace korvane::test {
 //   GET    /api/v1/public/:token/content     the file's bytes (a file link: its own; a
 //                                            folder link: `path`'s)
 //   GET    /api/v1/public/:token/comments    the comments of `path`
+//   POST   /api/v1/public/:token/folder      {"name"}: a folder inside `path` (root without one)
+//   POST   /api/v1/public/:token/upload      multipart `file`: a file inside `path`
+//   PATCH  /api/v1/public/:token/rename      {"path", "newName"}
+//   PATCH  /api/v1/public/:token/move        {"path", "newParentPath"}
+//   DELETE /api/v1/public/:token/item        the entry at `path`
+//   GET    /api/v1/public/:token/download    a ZIP-like body naming `path`
+// The changes show in later listings.
 // A protected link answers 401 to children, content and comments without the session
 // token in "X-Public-Session-Token". Unknown tokens answer 404.
 struct FakePublicLinks {

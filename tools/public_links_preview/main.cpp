@@ -11,6 +11,9 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/plain_text_policy.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
+#include "core/common/fire_and_forget.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "l10n/app_l10n.h"
@@ -162,6 +165,31 @@ FakePublicLinks previewLinks()
     closed.metadata.insert("disableDownload", true);
     closed.metadata.insert("expiresAt", "2020-01-01T00:00:00Z");
     set.links.insert("ClosedLinkToken01", closed);
+
+    // A shared folder a visitor may change: folders, pictures and documents of every kind.
+    FakePublicLinks::Link& folder = set.links[FakePublicLinks::folderToken];
+    folder.metadata.insert("name", "Projet Rivage 2025");
+    folder.metadata.insert("sharedBy", "Jeanne Martin");
+    folder.metadata.insert("sharedAt", "2024-08-01T09:00:00Z");
+    const auto file = [](const char* name, qint64 size, const char* mime, const char* modified) {
+        return QJsonObject { { "name", name }, { "type", "file" }, { "sizeBytes", size }, { "mimeType", mime },
+            { "modifiedAt", modified } };
+    };
+    const auto dir = [](const char* name, const char* modified) {
+        return QJsonObject { { "name", name }, { "type", "folder" }, { "modifiedAt", modified } };
+    };
+    folder.children.insert({}, QJsonArray { dir("Docs", "2024-07-30T08:00:00Z"), dir("Photos", "2024-08-02T16:20:00Z"),
+        dir("Plans d'architecte", "2024-06-11T10:00:00Z"), file("budget.csv", 40, "text/csv", "2024-08-03T10:00:00Z"),
+        file("Compte rendu — réunion du 12 juillet.docx", 184320, "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "2024-07-12T17:45:00Z"),
+        file("notes.md", 12, "text/markdown", "2024-08-03T10:00:00Z"),
+        file("Présentation client.pdf", 3481600, "application/pdf", "2024-07-29T09:15:00Z"),
+        file("Vue du port.png", previewPicture().size(), "image/png", "2024-08-01T18:02:00Z"),
+        file("Maquette façade.jpg", 2202009, "image/jpeg", "2024-07-21T11:30:00Z"),
+        QJsonObject { { "name", "brouillon sans date.txt" }, { "type", "file" } } });
+    folder.files.insert("Vue du port.png", previewPicture());
+    folder.children.insert("Docs", QJsonArray { dir("2024", "2024-08-01T08:00:00Z"), dir("Archives", "2023-12-20T08:00:00Z"),
+        file("Contrat signé.pdf", 96000, "application/pdf", "2024-05-02T14:00:00Z") });
+    folder.children.insert("Docs/2024", QJsonArray { file("Facture juillet.pdf", 52000, "application/pdf", "2024-07-31T12:00:00Z") });
     return set;
 }
 
@@ -197,7 +225,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "text, folder, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -212,6 +240,10 @@ int main(int argc, char** argv)
         qFatal("the loopback service could not start");
     FakePublicLinks links = previewLinks();
     links.serve(service);
+    // The upload's answer trickles in, so the header shows the transfer under way.
+    if (scene == QLatin1String("folder-uploading"))
+        service.on("POST", "/api/v1/public/:token/upload",
+            FakeResponse::raw(200, QByteArray(64 * 1024, ' '), "application/json").withChunks(1024, 1000));
     if (scene == QLatin1String("landing-progress"))
         service.on("GET", "/api/v1/public/:token/content",
             FakeResponse::raw(200, QByteArray(6 * 1024 * 1024, 'v'), "video/mp4").withChunks(64 * 1024, 80));
@@ -241,12 +273,39 @@ int main(int argc, char** argv)
         { "invalid", FakePublicLinks::revokedToken }, { "denied", "DeniedLinkToken01" },
         { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" }, { "markdown", "MarkdownLinkTok01" },
         { "archive", "ArchiveLinkToken1" }, { "text", FakePublicLinks::fileToken },
-        { "folder", FakePublicLinks::folderToken } };
+        { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },
+        { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },
+        { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken } };
     const QString token = commandLine.value(tokenOption);
     if (!token.isEmpty() || shareScenes.contains(scene)) {
         const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
         auto* page = new korvane::PublicShareConsumerPage(context, shown, &window);
         layout->addWidget(page);
+        if (scene == QLatin1String("folder-grid"))
+            whenReady(page, QStringLiteral("share-folder-view-mode"), click);
+        if (scene == QLatin1String("folder-details"))
+            whenReady(page, QStringLiteral("share-folder-details"), click);
+        if (scene == QLatin1String("folder-inner")) {
+            whenReady(page, QStringLiteral("share-folder-table"), [page](QWidget*) {
+                korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("Docs")), QStringLiteral("aperçu"));
+                whenReady(page, QStringLiteral("share-crumb-0"), [page](QWidget*) {
+                    korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("2024")), QStringLiteral("aperçu"));
+                });
+            });
+        }
+        if (scene == QLatin1String("folder-picker")) {
+            whenReady(page, QStringLiteral("share-entry-actions"), [page](QWidget*) {
+                if (auto* view = page->findChild<korvane::PublicFolderView*>())
+                    view->runMenuAction(3, QStringLiteral("Déplacer"));
+            });
+        }
+        if (scene == QLatin1String("folder-uploading")) {
+            whenReady(page, QStringLiteral("share-folder-upload"), [page](QWidget*) {
+                korvane::fireAndForget(page->cubit().uploadToCurrentFolder(QByteArray(4096, 'u'),
+                                           QStringLiteral("nouvelle photo.jpg")),
+                    QStringLiteral("aperçu"));
+            });
+        }
         if (scene == QLatin1String("gate-error")) {
             whenReady(page, QStringLiteral("share-password"), [page](QWidget* field) {
                 typeInto(field, QStringLiteral("mauvais"));

@@ -5,6 +5,7 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/domain/public_token.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace korvane {
@@ -196,6 +197,7 @@ QCoro::Task<> PublicFolderCubit::submitPassword(QString password)
 
 QCoro::Task<> PublicFolderCubit::list(PublicFolderReady ready, QStringList segments)
 {
+    const quint64 generation = ++m_listGeneration;
     PublicFolderReady listing = ready;
     listing.listing = true;
     publish(listing);
@@ -205,7 +207,7 @@ QCoro::Task<> PublicFolderCubit::list(PublicFolderReady ready, QStringList segme
     std::exception_ptr error;
     try {
         const QList<PublicFolderEntry> entries = co_await m_datasource.getChildren(ready.token, ready.sessionToken, path);
-        if (!alive)
+        if (!alive || generation != m_listGeneration)
             co_return;
         PublicFolderReady listed = ready;
         listed.pathSegments = segments;
@@ -216,7 +218,7 @@ QCoro::Task<> PublicFolderCubit::list(PublicFolderReady ready, QStringList segme
     } catch (...) {
         error = std::current_exception();
     }
-    if (error && alive)
+    if (error && alive && generation == m_listGeneration)
         publishOpenFailure(error);
 }
 
@@ -276,6 +278,128 @@ QCoro::Task<QString> PublicFolderCubit::downloadFile(QString fileName, std::opti
     };
     const QString stored = co_await m_save(publicFolderSafeFileName(fileName), fill);
     co_return stored;
+}
+
+PublicFolderReady PublicFolderCubit::requireReady(bool PublicLinkRights::*right, const QString& refusal) const
+{
+    const PublicFolderReady* ready = as<PublicFolderReady>();
+    if (!ready)
+        throw ValidationFailure(QStringLiteral("Dossier non charge."));
+    if (!(effectiveRights(ready->metadata).*right))
+        throw ForbiddenFailure(refusal);
+    return *ready;
+}
+
+QCoro::Task<QString> PublicFolderCubit::downloadCurrentFolderZip()
+{
+    const PublicFolderReady ready
+        = requireReady(&PublicLinkRights::download, QStringLiteral("Téléchargement désactivé pour ce lien."));
+    const QString name = ready.pathSegments.isEmpty() ? ready.metadata.name : ready.pathSegments.last();
+    PublicConsumerRemoteDatasource* datasource = &m_datasource;
+    const QString token = ready.token;
+    const std::optional<QString> session = ready.sessionToken;
+    const std::optional<QString> path = ready.currentPath();
+    const PublicDownloadFill fill = [datasource, token, session, path](QIODevice* sink) {
+        return datasource->downloadFolderZip(token, path, session, sink, {});
+    };
+    const QString stored = co_await m_save(publicFolderSafeFileName(name) + QStringLiteral(".zip"), fill);
+    co_return stored;
+}
+
+QCoro::Task<> PublicFolderCubit::createFolderInCurrent(QString name)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::create, QStringLiteral("Creation non autorisee pour ce lien."));
+    const LifetimeGuard::Watch alive = watch();
+    const QString created = co_await m_datasource.createFolder(from.token, name, from.sessionToken, from.currentPath());
+    Q_UNUSED(created);
+    if (alive)
+        co_await list(from, from.pathSegments);
+}
+
+QCoro::Task<> PublicFolderCubit::uploadToCurrentFolder(QByteArray bytes, QString fileName)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::create, QStringLiteral("Depot non autorise pour ce lien."));
+    if (bytes.size() > kPublicUploadLimit)
+        throw ValidationFailure(QStringLiteral("Fichier trop volumineux (max 100 Mo)."));
+    co_await uploadWith(from, fileName, bytes, QString());
+}
+
+QCoro::Task<> PublicFolderCubit::uploadFileToCurrentFolder(QString filePath)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::create, QStringLiteral("Depot non autorise pour ce lien."));
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        throw ValidationFailure(QStringLiteral("Fichier introuvable."));
+    if (info.size() > kPublicUploadLimit)
+        throw ValidationFailure(QStringLiteral("Fichier trop volumineux (max 100 Mo)."));
+    co_await uploadWith(from, info.fileName(), QByteArray(), filePath);
+}
+
+QCoro::Task<> PublicFolderCubit::uploadWith(PublicFolderReady from, QString fileName, QByteArray bytes, QString filePath)
+{
+    PublicFolderReady uploading = from;
+    uploading.uploading = true;
+    publish(uploading);
+    const LifetimeGuard::Watch alive = watch();
+    std::exception_ptr error;
+    try {
+        if (filePath.isEmpty())
+            co_await m_datasource.uploadAnonymous(from.token, bytes, fileName, from.currentPath(), from.sessionToken);
+        else
+            co_await m_datasource.uploadAnonymousFile(from.token, filePath, fileName, from.currentPath(), from.sessionToken);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        if (alive) {
+            if (const PublicFolderReady* now = as<PublicFolderReady>()) {
+                PublicFolderReady cleared = *now;
+                cleared.uploading = false;
+                publish(cleared);
+            }
+        }
+        std::rethrow_exception(error);
+    }
+    if (alive)
+        co_await list(from, from.pathSegments);
+}
+
+QCoro::Task<> PublicFolderCubit::renameEntry(PublicFolderEntry entry, QString newName)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::edit, QStringLiteral("Renommage non autorise pour ce lien."));
+    const LifetimeGuard::Watch alive = watch();
+    const QString itemPath = (QStringList(from.pathSegments) << entry.name).join(QLatin1Char('/'));
+    const QString renamed = co_await m_datasource.renameItem(from.token, newName, itemPath, from.sessionToken);
+    Q_UNUSED(renamed);
+    if (alive)
+        co_await list(from, from.pathSegments);
+}
+
+QCoro::Task<> PublicFolderCubit::moveEntry(PublicFolderEntry entry, QString newParentPath)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::edit, QStringLiteral("Deplacement non autorise pour ce lien."));
+    const LifetimeGuard::Watch alive = watch();
+    const QString itemPath = (QStringList(from.pathSegments) << entry.name).join(QLatin1Char('/'));
+    const QString moved = co_await m_datasource.moveItem(from.token, newParentPath, itemPath, from.sessionToken);
+    Q_UNUSED(moved);
+    if (alive)
+        co_await list(from, from.pathSegments);
+}
+
+QCoro::Task<> PublicFolderCubit::deleteEntry(PublicFolderEntry entry)
+{
+    const PublicFolderReady from
+        = requireReady(&PublicLinkRights::remove, QStringLiteral("Suppression non autorisee pour ce lien."));
+    const LifetimeGuard::Watch alive = watch();
+    const QString itemPath = (QStringList(from.pathSegments) << entry.name).join(QLatin1Char('/'));
+    co_await m_datasource.deleteItem(from.token, itemPath, from.sessionToken);
+    if (alive)
+        co_await list(from, from.pathSegments);
 }
 
 } // namespace korvane

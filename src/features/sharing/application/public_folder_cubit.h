@@ -29,15 +29,38 @@ public:
     // Stores the file and returns its path; throws when no link is loaded, without the
     // download right, or when the transfer fails.
     QCoro::Task<QString> downloadFile(QString fileName, std::optional<QString> path);
+    // Streams the folder shown as a ZIP archive into a free name and returns its path.
+    QCoro::Task<QString> downloadCurrentFolderZip();
+
+    // The visitor's actions on the folder shown. Each throws ValidationFailure when no
+    // folder is shown, ForbiddenFailure without its right (sending nothing), or the
+    // service's failure; on success the folder shown is listed again.
+    QCoro::Task<> createFolderInCurrent(QString name);
+    // Refused beyond kPublicUploadLimit bytes before anything is sent.
+    QCoro::Task<> uploadToCurrentFolder(QByteArray bytes, QString fileName);
+    // The file's size is checked on disk first; it is then streamed, never read whole.
+    QCoro::Task<> uploadFileToCurrentFolder(QString filePath);
+    QCoro::Task<> renameEntry(PublicFolderEntry entry, QString newName);
+    // `newParentPath` is a path from the link's root, empty for the root.
+    QCoro::Task<> moveEntry(PublicFolderEntry entry, QString newParentPath);
+    QCoro::Task<> deleteEntry(PublicFolderEntry entry);
+
+    // 100 Mo of 1,048,576 bytes; exactly this much is accepted.
+    static constexpr qint64 kPublicUploadLimit = 104857600;
 
 private:
     QCoro::Task<> routeAfterUnlock(QString token, PublicLinkMetadata metadata, std::optional<QString> sessionToken);
     QCoro::Task<> list(PublicFolderReady ready, QStringList segments);
     void publishOpenFailure(const std::exception_ptr& error);
+    // The folder shown, with the right required checked; throws otherwise.
+    PublicFolderReady requireReady(bool PublicLinkRights::*right, const QString& refusal) const;
+    QCoro::Task<> uploadWith(PublicFolderReady from, QString fileName, QByteArray bytes, QString filePath);
 
     PublicConsumerRemoteDatasource& m_datasource;
     PublicDownloadSave m_save;
     const Clock& m_clock;
+    // Only the latest listing started may publish its result.
+    quint64 m_listGeneration = 0;
 };
 
 // The failure a holder publishes for any error: a Failure as it is, anything else as an

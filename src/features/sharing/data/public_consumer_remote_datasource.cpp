@@ -162,11 +162,14 @@ QCoro::Task<QString> PublicConsumerRemoteDatasource::renameItem(
 }
 
 QCoro::Task<QString> PublicConsumerRemoteDatasource::createFolder(
-    QString token, QString name, std::optional<QString> session)
+    QString token, QString name, std::optional<QString> session, std::optional<QString> parentPath)
 {
     const QString route = ApiRoutes::publicFolder(token);
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("name"), name } });
-    const HttpResponse response = co_await m_client.post(route, std::move(body), {}, publicOptions(session));
+    // The parent goes in the query, as for an upload, so the folder lands where the
+    // visitor stands rather than at the link's root.
+    const HttpResponse response
+        = co_await m_client.post(route, std::move(body), pathQuery(parentPath), publicOptions(session));
     const QJsonValue created = publicRecord(response).value(u"name");
     co_return created.isString() ? created.toString() : name;
 }
@@ -189,6 +192,17 @@ QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymous(QString token, QBy
     const QString route = ApiRoutes::publicUpload(token);
     MultipartForm form;
     form.addBytes(QStringLiteral("file"), bytes, fileName);
+    const HttpResponse response
+        = co_await m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymousFile(QString token, QString filePath, QString fileName,
+    std::optional<QString> path, std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicUpload(token);
+    MultipartForm form;
+    form.addFile(QStringLiteral("file"), filePath, fileName);
     const HttpResponse response
         = co_await m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
     Q_UNUSED(response);

@@ -45,11 +45,16 @@ public:
     QCoro::Task<> deleteItem(QString token, QString path, std::optional<QString> session);
     QCoro::Task<QString> moveItem(QString token, QString newParentPath, QString path, std::optional<QString> session);
     QCoro::Task<QString> renameItem(QString token, QString newName, QString path, std::optional<QString> session);
-    QCoro::Task<QString> createFolder(QString token, QString name, std::optional<QString> session);
+    // The folder is made inside `parentPath` (the link's root when none).
+    QCoro::Task<QString> createFolder(QString token, QString name, std::optional<QString> session,
+        std::optional<QString> parentPath = std::nullopt);
     // The folder as a ZIP archive streamed into `sink`.
     QCoro::Task<> downloadFolderZip(QString token, std::optional<QString> path, std::optional<QString> session,
         QIODevice* sink, PublicProgress onProgress = {});
     QCoro::Task<> uploadAnonymous(QString token, QByteArray bytes, QString fileName, std::optional<QString> path,
+        std::optional<QString> session);
+    // The file is streamed from disk as the request goes out, never held in memory.
+    QCoro::Task<> uploadAnonymousFile(QString token, QString filePath, QString fileName, std::optional<QString> path,
         std::optional<QString> session);
 
     // What a preview may hold in memory.

@@ -7,6 +7,7 @@
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/share_chrome.h"
 #include "features/sharing/presentation/share_password_gate.h"
 #include "features/sharing/presentation/share_status_screens.h"
@@ -18,28 +19,11 @@ namespace korvane {
 
 namespace {
 
-// A shared folder is reached and named, but its listing is not shown in the application
-// yet: say so plainly rather than show an empty or pretend view.
-QWidget* sharedFolderNotYet(const PublicFolderReady& ready, QWidget* parent)
+// The folder view follows its holder by itself: kept while the folder stays shown, so
+// the search and the scroll survive a new listing.
+bool keepsFolderView(QWidget* screen, const PublicFolderState& state)
 {
-    auto* content = new QWidget(parent);
-    content->setObjectName(QStringLiteral("shared-folder-not-yet"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(10);
-    const QColor amber(0xFBC02D);
-    column->addWidget(new ShareIconTile(AppIconGlyph::Folder, 72, 36, amber, withAlpha(amber, 0.14), 36, content), 0,
-        Qt::AlignHCenter);
-    auto* name = new ShareElidedLabel(ready.metadata.name, TextLevel::titleLarge, TextTone::standard, 2, content);
-    name->setAlignment(Qt::AlignCenter);
-    makeBold(name);
-    column->addWidget(name);
-    auto* note = TextLabel::paragraph(
-        QStringLiteral("L'affichage des dossiers partagés n'est pas encore disponible dans l'application."),
-        TextLevel::bodyMedium, TextTone::muted, content);
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    return content;
+    return screen && qobject_cast<PublicFolderView*>(screen) && std::holds_alternative<PublicFolderReady>(state);
 }
 
 } // namespace
@@ -68,6 +52,8 @@ void PublicShareConsumerPage::render()
 {
     // The old screen may be the sender of what changed the state (the gate's Enter):
     // it goes once control is back in the event loop.
+    if (keepsFolderView(m_screen, m_cubit->state()))
+        return;
     if (m_screen) {
         m_screen->hide();
         m_screen->deleteLater();
@@ -85,8 +71,8 @@ QWidget* PublicShareConsumerPage::screenForState()
         return new ShareConditionalScreen(conditional->state, this);
     if (const auto* error = std::get_if<PublicFolderError>(&state))
         return new ShareUnavailableScreen(error->reason, this);
-    if (const auto* ready = std::get_if<PublicFolderReady>(&state))
-        return new ShareCenteredCard(sharedFolderNotYet(*ready, this), this);
+    if (std::holds_alternative<PublicFolderReady>(state))
+        return new PublicFolderView(m_context, *m_cubit, this);
     if (const auto* file = std::get_if<PublicFileReady>(&state)) {
         return new PublicFileView(m_context, *m_cubit,
             PublicFileViewArgs { .token = file->token,

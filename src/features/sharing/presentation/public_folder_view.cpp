@@ -1,0 +1,723 @@
+#include "features/sharing/presentation/public_folder_view.h"
+
+#include "core/common/fire_and_forget.h"
+#include "core/utils/format_bytes.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
+#include "features/files/presentation/text_input_dialog.h"
+#include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
+#include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/share_details_panel.h"
+#include "features/sharing/presentation/share_visuals.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QString kFolderMenuRename = QStringLiteral("Renommer");
+const QString kFolderMenuMove = QStringLiteral("Déplacer");
+const QString kFolderMenuDelete = QStringLiteral("Supprimer");
+const QString kNoValue = QStringLiteral("--");
+
+constexpr PublicFolderSort kAllPublicSorts[] = { PublicFolderSort::nameAsc, PublicFolderSort::nameDesc,
+    PublicFolderSort::sizeAsc, PublicFolderSort::sizeDesc, PublicFolderSort::dateAsc, PublicFolderSort::dateDesc };
+
+QTableWidgetItem* publicFolderCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+QIcon publicEntryIcon(const PublicFolderEntry& entry, int size, const QWidget* context)
+{
+    if (entry.isFolder)
+        return AppIcon::icon(AppIconGlyph::Folder, size, QColor(0xFB, 0xC0, 0x2D));
+    const PublicFileFamily family = publicFileFamily(entry.name, entry.mimeType);
+    return AppIcon::icon(publicFileGlyph(family), size, publicFileColor(family, context));
+}
+
+// The picture decoded at twice the square's side (never at full size), cropped to cover
+// the square; a null icon when it cannot be read.
+QIcon publicThumbnailIcon(const QByteArray& bytes, int side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const int target = side * 2;
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    const QSize scaled = full.scaled(target, target, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(scaled);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const QRect square((image.width() - target) / 2, (image.height() - target) / 2, target, target);
+    return QIcon(QPixmap::fromImage(image.copy(square)));
+}
+
+QCoro::Task<QByteArray> emptyGalleryBytes()
+{
+    co_return QByteArray();
+}
+
+QString publicEntryPath(const QStringList& segments, const QString& name)
+{
+    return (QStringList(segments) << name).join(QLatin1Char('/'));
+}
+
+} // namespace
+
+QStringList publicEntryMenuActions(const PublicLinkRights& rights)
+{
+    QStringList actions;
+    if (rights.edit)
+        actions << kFolderMenuRename << kFolderMenuMove;
+    if (rights.remove)
+        actions << kFolderMenuDelete;
+    return actions;
+}
+
+QList<PublicFolderEntry> filterPublicEntries(const QList<PublicFolderEntry>& entries, const QString& query)
+{
+    if (query.isEmpty())
+        return entries;
+    const QString needle = query.toLower();
+    QList<PublicFolderEntry> kept;
+    for (const PublicFolderEntry& entry : entries) {
+        if (entry.name.toLower().contains(needle))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QString publicEntryCountText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 élément") : QStringLiteral("%1 éléments").arg(count);
+}
+
+QString publicSortLabel(PublicFolderSort sort)
+{
+    switch (sort) {
+    case PublicFolderSort::nameAsc:
+        return QStringLiteral("Nom (A-Z)");
+    case PublicFolderSort::nameDesc:
+        return QStringLiteral("Nom (Z-A)");
+    case PublicFolderSort::sizeAsc:
+        return QStringLiteral("Taille (croissant)");
+    case PublicFolderSort::sizeDesc:
+        return QStringLiteral("Taille (décroissant)");
+    case PublicFolderSort::dateAsc:
+        return QStringLiteral("Date (ancien)");
+    case PublicFolderSort::dateDesc:
+        return QStringLiteral("Date (récent)");
+    }
+    return {};
+}
+
+PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFolderCubit& cubit, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_cubit(cubit)
+    , m_title(new QLabel(this))
+    , m_facts(new QLabel(this))
+    , m_newFolder(new QPushButton(this))
+    , m_upload(new QPushButton(this))
+    , m_details(new QPushButton(this))
+    , m_zip(new QPushButton(QStringLiteral("Tout télécharger"), this))
+    , m_breadcrumbHost(new QWidget(this))
+    , m_breadcrumb(new QHBoxLayout(m_breadcrumbHost))
+    , m_search(new QLineEdit(this))
+    , m_viewMode(new QToolButton(this))
+    , m_sort(new QToolButton(this))
+    , m_progress(new QProgressBar(this))
+    , m_content(new QStackedWidget(this))
+    , m_table(new QTableWidget(this))
+    , m_grid(new QListWidget(this))
+    , m_empty(new QLabel(this))
+{
+    setObjectName(QStringLiteral("public-folder-view"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+    auto* folderPage = new QWidget(m_pages);
+    m_pages->addWidget(folderPage);
+    auto* page = new QVBoxLayout(folderPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new ShareAppBar(m_context.go, this));
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    page->addLayout(m_row, 1);
+    auto* card = new QWidget(this);
+    card->setMaximumWidth(1120);
+    m_row->addStretch(1);
+    m_row->addWidget(card, 100);
+    m_row->addStretch(1);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    const QColor primary = palette().color(QPalette::Highlight);
+    top->addWidget(new ShareIconTile(AppIconGlyph::Folder, 60, 28, palette().color(QPalette::HighlightedText), primary, 8,
+        card));
+    auto* names = new QVBoxLayout;
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setObjectName(QStringLiteral("share-folder-name"));
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_facts->setTextFormat(Qt::PlainText);
+    m_facts->setObjectName(QStringLiteral("share-folder-facts"));
+    m_facts->setForegroundRole(QPalette::PlaceholderText);
+    // The name and the facts give way to the actions on a narrow window; the tooltips
+    // keep them whole.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_facts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(m_title);
+    names->addWidget(m_facts);
+    top->addLayout(names, 1);
+    m_newFolder->setObjectName(QStringLiteral("share-folder-new"));
+    m_newFolder->setIcon(AppIcon::icon(AppIconGlyph::Add, 18, primary));
+    m_newFolder->setToolTip(QStringLiteral("Nouveau dossier"));
+    m_newFolder->setAccessibleName(QStringLiteral("Nouveau dossier"));
+    m_upload->setObjectName(QStringLiteral("share-folder-upload"));
+    m_details->setObjectName(QStringLiteral("share-folder-details"));
+    m_details->setIcon(AppIcon::icon(AppIconGlyph::InfoOutline, 18, primary));
+    m_details->setCheckable(true);
+    m_details->setToolTip(QStringLiteral("Détails"));
+    m_details->setAccessibleName(QStringLiteral("Détails"));
+    m_zip->setObjectName(QStringLiteral("share-folder-zip"));
+    m_zip->setIcon(AppIcon::icon(AppIconGlyph::Download, 18, primary));
+    m_zip->setToolTip(QStringLiteral("Tout télécharger (ZIP)"));
+    for (QPushButton* button : { m_newFolder, m_upload, m_details, m_zip })
+        top->addWidget(button);
+    column->addLayout(top);
+
+    m_breadcrumb->setContentsMargins(0, 0, 0, 0);
+    m_breadcrumb->setSpacing(2);
+    column->addWidget(m_breadcrumbHost);
+
+    auto* tools = new QHBoxLayout;
+    m_search->setObjectName(QStringLiteral("share-folder-search"));
+    m_search->setPlaceholderText(QStringLiteral("Rechercher dans ce dossier"));
+    m_search->setFixedWidth(260);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(AppIcon::icon(AppIconGlyph::Search, 16, palette().color(QPalette::PlaceholderText)),
+        QLineEdit::LeadingPosition);
+    tools->addWidget(m_search);
+    m_viewMode->setObjectName(QStringLiteral("share-folder-view-mode"));
+    m_viewMode->setAutoRaise(true);
+    tools->addWidget(m_viewMode);
+    tools->addStretch(1);
+    m_sort->setObjectName(QStringLiteral("share-folder-sort"));
+    m_sort->setToolTip(QStringLiteral("Trier"));
+    m_sort->setPopupMode(QToolButton::InstantPopup);
+    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setAutoRaise(true);
+    auto* sortMenu = new QMenu(m_sort);
+    for (PublicFolderSort sort : kAllPublicSorts) {
+        QAction* action = sortMenu->addAction(publicSortLabel(sort));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(sort));
+        connect(action, &QAction::triggered, this, [this, sort] { m_cubit.setSort(sort); });
+    }
+    m_sort->setMenu(sortMenu);
+    tools->addWidget(m_sort);
+    column->addLayout(tools);
+
+    m_progress->setRange(0, 0);
+    m_progress->setFixedHeight(2);
+    m_progress->setTextVisible(false);
+    column->addWidget(m_progress);
+
+    m_table->setObjectName(QStringLiteral("share-folder-table"));
+    m_table->setColumnCount(4);
+    m_table->setHorizontalHeaderLabels(
+        { QStringLiteral("NOM"), QStringLiteral("MODIFIÉ LE"), QStringLiteral("TAILLE"), QString() });
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setColumnWidth(1, 200);
+    m_table->setColumnWidth(2, 140);
+    m_table->setColumnWidth(3, 44);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(40);
+    m_table->setIconSize(QSize(28, 28));
+    m_table->setShowGrid(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_content->addWidget(m_table);
+    m_grid->setObjectName(QStringLiteral("share-folder-grid"));
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setIconSize(QSize(48, 48));
+    m_grid->setGridSize(QSize(180, 120));
+    m_grid->setSpacing(12);
+    m_grid->setWordWrap(true);
+    m_content->addWidget(m_grid);
+    m_empty->setObjectName(QStringLiteral("share-folder-empty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    m_content->addWidget(m_empty);
+    column->addWidget(m_content, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &PublicFolderView::fillContent);
+    connect(m_viewMode, &QToolButton::clicked, this, [this] { setGridMode(!m_gridMode); });
+    connect(m_details, &QPushButton::clicked, this, [this](bool on) { setDetailsShown(on); });
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int index, int column) {
+        if (column < 3 && index >= 0 && index < m_shown.size())
+            openEntry(m_shown.at(index));
+    });
+    connect(m_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = m_grid->row(item);
+        if (index >= 0 && index < m_shown.size())
+            openEntry(m_shown.at(index));
+    });
+    connect(m_newFolder, &QPushButton::clicked, this,
+        [this] { fireAndForget(askNewFolder(), QStringLiteral("nouveau dossier public")); });
+    connect(m_upload, &QPushButton::clicked, this,
+        [this] { fireAndForget(askUpload(), QStringLiteral("dépôt public")); });
+    connect(m_zip, &QPushButton::clicked, this, [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
+    connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
+    if (m_context.datasource) {
+        m_thumbnails = new PublicThumbnailCache(*m_context.datasource, this);
+        connect(m_thumbnails, &PublicThumbnailCache::ready, this, &PublicFolderView::fillContent);
+    }
+    setGridMode(false);
+    refresh();
+}
+
+void PublicFolderView::setGridMode(bool grid)
+{
+    m_gridMode = grid;
+    m_viewMode->setIcon(AppIcon::icon(grid ? AppIconGlyph::ViewList : AppIconGlyph::GridView, 20,
+        palette().color(QPalette::WindowText)));
+    m_viewMode->setToolTip(grid ? QStringLiteral("Vue liste") : QStringLiteral("Vue grille"));
+    fillContent();
+}
+
+void PublicFolderView::setDetailsShown(bool shown)
+{
+    m_details->setChecked(shown);
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (shown && !m_panel && ready) {
+        auto* divider = new QFrame(this);
+        divider->setObjectName(QStringLiteral("share-details-divider"));
+        divider->setFrameShape(QFrame::VLine);
+        m_row->addWidget(divider);
+        m_panel = new ShareDetailsPanel(*ready, [this] { setDetailsShown(false); }, this);
+        m_row->addWidget(m_panel);
+    }
+    if (m_panel) {
+        m_panel->setVisible(shown);
+        findChild<QFrame*>(QStringLiteral("share-details-divider"))->setVisible(shown);
+    }
+}
+
+void PublicFolderView::refresh()
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready)
+        return;
+    const PublicLinkRights rights = effectiveRights(ready->metadata);
+    m_title->setText(ready->metadata.name);
+    QStringList facts { publicSharerFact(ready->metadata) };
+    if (ready->metadata.sharedAt)
+        facts << publicShortDateFr(*ready->metadata.sharedAt);
+    facts << publicEntryCountText(ready->entries.size());
+    m_facts->setText(facts.join(QStringLiteral("  •  ")));
+    m_facts->setToolTip(m_facts->text());
+    m_title->setToolTip(m_title->text());
+    m_newFolder->setVisible(rights.create);
+    m_upload->setVisible(rights.create);
+    m_upload->setEnabled(!ready->uploading);
+    m_upload->setText(ready->uploading ? QStringLiteral("Dépôt…") : QStringLiteral("Déposer un fichier"));
+    m_upload->setIcon(AppIcon::icon(ready->uploading ? AppIconGlyph::Refresh : AppIconGlyph::Upload, 18,
+        palette().color(QPalette::Highlight)));
+    m_zip->setVisible(rights.download);
+    m_progress->setVisible(ready->listing);
+    m_sort->setText(publicSortLabel(ready->sort));
+    for (QAction* action : m_sort->menu()->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(ready->sort));
+    if (m_crumbsFor != ready->pathSegments || m_breadcrumb->count() == 0) {
+        rebuildBreadcrumb(*ready);
+        m_crumbsFor = ready->pathSegments;
+    }
+    if (m_panel)
+        m_panel->show(*ready);
+    fillContent();
+}
+
+void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
+{
+    while (QLayoutItem* item = m_breadcrumb->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_breadcrumbHost->setVisible(!ready.pathSegments.isEmpty());
+    if (ready.pathSegments.isEmpty())
+        return;
+    QStringList names { QStringLiteral("Accueil") };
+    names.append(ready.pathSegments);
+    for (int depth = 0; depth < names.size(); ++depth) {
+        if (depth > 0)
+            m_breadcrumb->addWidget(new QLabel(QStringLiteral("›"), m_breadcrumbHost));
+        auto* crumb = new QToolButton(m_breadcrumbHost);
+        crumb->setText(names.at(depth));
+        crumb->setAutoRaise(true);
+        crumb->setObjectName(QStringLiteral("share-crumb-%1").arg(depth));
+        if (depth == names.size() - 1) {
+            QFont semiBold = crumb->font();
+            semiBold.setWeight(QFont::DemiBold);
+            crumb->setFont(semiBold);
+            crumb->setEnabled(false);
+        } else {
+            crumb->setCursor(Qt::PointingHandCursor);
+            QPalette link = crumb->palette();
+            link.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
+            crumb->setPalette(link);
+        }
+        connect(crumb, &QToolButton::clicked, this,
+            [this, depth] { fireAndForget(m_cubit.navigateToDepth(depth), QStringLiteral("fil d'Ariane public")); });
+        m_breadcrumb->addWidget(crumb);
+    }
+    m_breadcrumb->addStretch(1);
+}
+
+void PublicFolderView::fillContent()
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready)
+        return;
+    m_shown = filterPublicEntries(ready->entries, m_search->text());
+    const PublicLinkRights rights = effectiveRights(ready->metadata);
+    const bool withMenu = !publicEntryMenuActions(rights).isEmpty();
+    m_table->setColumnHidden(3, !withMenu);
+    m_table->setRowCount(int(m_shown.size()));
+    m_grid->clear();
+    for (int index = 0; index < m_shown.size(); ++index) {
+        const PublicFolderEntry& entry = m_shown.at(index);
+        QIcon picture;
+        // Pictures only where the link lets the visitor have the file anyway.
+        if (m_thumbnails && rights.download && !entry.isFolder && isGalleryImage(entry.name, entry.mimeType)) {
+            const std::optional<QByteArray> bytes = m_thumbnails->request(ready->token,
+                publicEntryPath(ready->pathSegments, entry.name), ready->sessionToken, entry.sizeBytes);
+            if (bytes && !bytes->isEmpty())
+                picture = publicThumbnailIcon(*bytes, 48);
+        }
+        auto* name = publicFolderCell(entry.name);
+        name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
+        m_table->setItem(index, 0, name);
+        m_table->setItem(index, 1,
+            publicFolderCell(entry.modifiedAt ? publicShortDateFr(*entry.modifiedAt) : kNoValue));
+        m_table->setItem(index, 2,
+            publicFolderCell(!entry.isFolder && entry.sizeBytes ? formatBytes(*entry.sizeBytes) : kNoValue));
+        if (withMenu) {
+            auto* more = new QToolButton(m_table);
+            more->setObjectName(QStringLiteral("share-entry-actions"));
+            more->setToolTip(QStringLiteral("Actions"));
+            more->setAutoRaise(true);
+            more->setFixedSize(32, 32);
+            more->setIconSize(QSize(18, 18));
+            more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 18, palette().color(QPalette::WindowText)));
+            connect(more, &QToolButton::clicked, this, [this, more, index] {
+                QMenu menu(this);
+                for (const QString& action : menuActionsForRow(index))
+                    menu.addAction(action);
+                const QAction* chosen = menu.exec(more->mapToGlobal(QPoint(0, more->height())));
+                if (chosen)
+                    runMenuAction(index, chosen->text());
+            });
+            m_table->setCellWidget(index, 3, more);
+        } else {
+            m_table->removeCellWidget(index, 3);
+        }
+        auto* tile = new QListWidgetItem(picture.isNull() ? publicEntryIcon(entry, 48, this) : picture, entry.name);
+        tile->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        tile->setToolTip(entry.name);
+        m_grid->addItem(tile);
+    }
+    if (m_shown.isEmpty()) {
+        m_empty->setText(m_search->text().isEmpty()
+                ? QStringLiteral("Ce dossier est vide.")
+                : QStringLiteral("Aucun resultat pour «\u00A0%1\u00A0»").arg(m_search->text()));
+        m_content->setCurrentWidget(m_empty);
+    } else {
+        m_content->setCurrentWidget(m_gridMode ? static_cast<QWidget*>(m_grid) : m_table);
+    }
+}
+
+QStringList PublicFolderView::menuActionsForRow(int row) const
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || row < 0 || row >= m_shown.size())
+        return {};
+    return publicEntryMenuActions(effectiveRights(ready->metadata));
+}
+
+void PublicFolderView::openEntry(const PublicFolderEntry& entry)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready)
+        return;
+    if (entry.isFolder) {
+        fireAndForget(m_cubit.enterFolder(entry.name), QStringLiteral("dossier public"));
+        return;
+    }
+    if (isGalleryImage(entry.name, entry.mimeType)) {
+        openGallery(*ready, entry);
+        return;
+    }
+    // The file takes the folder's place; the folder stays as it was behind it, with its
+    // search and mode, for the way back.
+    auto* filePage = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(filePage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* back = new QToolButton(filePage);
+    back->setObjectName(QStringLiteral("share-file-back"));
+    back->setAutoRaise(true);
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 18, palette().color(QPalette::Highlight)));
+    back->setText(QStringLiteral("Retour au dossier"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QToolButton::clicked, this, &PublicFolderView::closeFile);
+    auto* backRow = new QHBoxLayout;
+    backRow->setContentsMargins(16, 6, 16, 6);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+    column->addWidget(new PublicFileView(m_context, m_cubit,
+                          PublicFileViewArgs { .token = ready->token,
+                              .metadata = ready->metadata,
+                              .name = entry.name,
+                              .mimeType = entry.mimeType,
+                              .sizeBytes = entry.sizeBytes,
+                              .modifiedAt = entry.modifiedAt,
+                              .path = publicEntryPath(ready->pathSegments, entry.name),
+                              .sessionToken = ready->sessionToken },
+                          filePage),
+        1);
+    closeFile();
+    m_pages->addWidget(filePage);
+    m_pages->setCurrentWidget(filePage);
+}
+
+void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry)
+{
+    QList<PublicGalleryImage> images;
+    int start = 0;
+    for (const PublicFolderEntry& candidate : ready.entries) {
+        if (candidate.isFolder || !isGalleryImage(candidate.name, candidate.mimeType))
+            continue;
+        if (candidate.name == entry.name)
+            start = int(images.size());
+        images.append(PublicGalleryImage { candidate.name, publicEntryPath(ready.pathSegments, candidate.name) });
+    }
+    PublicConsumerRemoteDatasource* datasource = m_context.datasource;
+    const QString token = ready.token;
+    const std::optional<QString> session = ready.sessionToken;
+    PublicImageGalleryScreen::Loader loader;
+    if (datasource)
+        loader = [datasource, token, session](QString path) { return datasource->downloadContent(token, session, path); };
+    else
+        loader = [](QString) { return emptyGalleryBytes(); };
+    PublicImageGalleryScreen::Downloader downloader;
+    if (effectiveRights(ready.metadata).download) {
+        PublicFolderCubit* cubit = &m_cubit;
+        downloader = [cubit](QString name, QString path) { return cubit->downloadFile(name, path); };
+    }
+    auto* gallery = new PublicImageGalleryScreen(images, start, loader, downloader, m_pages);
+    connect(gallery, &PublicImageGalleryScreen::closed, this, &PublicFolderView::closeFile);
+    closeFile();
+    m_pages->addWidget(gallery);
+    m_pages->setCurrentWidget(gallery);
+    gallery->setFocus();
+}
+
+void PublicFolderView::closeFile()
+{
+    while (m_pages->count() > 1) {
+        QWidget* file = m_pages->widget(1);
+        m_pages->removeWidget(file);
+        file->deleteLater();
+    }
+    m_pages->setCurrentIndex(0);
+}
+
+void PublicFolderView::runMenuAction(int row, const QString& action)
+{
+    // The menu may have stayed open across a new listing: act only on what it still allows.
+    if (!menuActionsForRow(row).contains(action))
+        return;
+    const PublicFolderEntry entry = m_shown.at(row);
+    if (action == kFolderMenuRename)
+        fireAndForget(askRename(entry), QStringLiteral("renommage public"));
+    else if (action == kFolderMenuMove)
+        fireAndForget(askMove(entry), QStringLiteral("déplacement public"));
+    else if (action == kFolderMenuDelete)
+        fireAndForget(askDelete(entry), QStringLiteral("suppression publique"));
+}
+
+void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QString& success, const QString& otherError)
+{
+    if (!error) {
+        AppSnackbar::success(this, success);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        AppSnackbar::error(this, failure.message());
+    } catch (...) {
+        AppSnackbar::error(this, otherError);
+    }
+}
+
+QCoro::Task<> PublicFolderView::askNewFolder()
+{
+    const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> name = co_await TextInputDialog::show(
+        this, QStringLiteral("Créer"), QStringLiteral("Nom du dossier"), QStringLiteral("Nouveau dossier"));
+    if (!self || !name || name->trimmed().isEmpty())
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.createFolderInCurrent(name->trimmed());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Dossier créé"), QStringLiteral("Échec de la création"));
+}
+
+QCoro::Task<> PublicFolderView::askUpload()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Déposer un fichier"));
+    if (path.isEmpty())
+        co_return;
+    const QPointer<PublicFolderView> self(this);
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.uploadFileToCurrentFolder(path);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Fichier depose"), QStringLiteral("Échec du dépôt"));
+}
+
+QCoro::Task<> PublicFolderView::downloadZip()
+{
+    const QPointer<PublicFolderView> self(this);
+    bool failed = false;
+    try {
+        const QString stored = co_await m_cubit.downloadCurrentFolderZip();
+        Q_UNUSED(stored);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        AppSnackbar::error(this, QStringLiteral("Échec du téléchargement"));
+    else
+        AppSnackbar::success(this, QStringLiteral("Téléchargement lancé"));
+}
+
+QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
+{
+    const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> name = co_await TextInputDialog::show(
+        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), entry.name);
+    if (!self || !name || name->trimmed().isEmpty() || name->trimmed() == entry.name)
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.renameEntry(entry, name->trimmed());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément renommé"), QStringLiteral("Échec du renommage"));
+}
+
+QCoro::Task<> PublicFolderView::askMove(PublicFolderEntry entry)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || !m_context.datasource)
+        co_return;
+    const QPointer<PublicFolderView> self(this);
+    const std::optional<QString> destination
+        = co_await promptMoveDestination(this, *m_context.datasource, ready->token, ready->sessionToken);
+    if (!self || !destination)
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.moveEntry(entry, *destination);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément déplacé"), QStringLiteral("Échec du déplacement"));
+}
+
+QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
+{
+    const QPointer<PublicFolderView> self(this);
+    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, QStringLiteral("Supprimer"),
+        QStringLiteral("Supprimer « %1 » ?").arg(entry.name), QStringLiteral("Supprimer"));
+    // Escape, "Annuler" or a click beside the dialog answer no.
+    if (!self || !confirmed.value_or(false))
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await m_cubit.deleteEntry(entry);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        reportOutcome(error, QStringLiteral("Élément supprimé"), QStringLiteral("Échec de la suppression"));
+}
+
+} // namespace korvane
+
+#include "moc_public_folder_view.cpp"

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "features/sharing/application/public_folder_state.h"
+#include "features/sharing/presentation/public_pages_context.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace korvane {
+
+class PublicFolderCubit;
+class PublicThumbnailCache;
+class ShareDetailsPanel;
+
+// What the row menu of an entry offers, by the link's rights: nothing the link would
+// refuse is ever listed.
+QStringList publicEntryMenuActions(const PublicLinkRights& rights);
+// The entries whose lower-case name holds the lower-case query, as typed.
+QList<PublicFolderEntry> filterPublicEntries(const QList<PublicFolderEntry>& entries, const QString& query);
+// "1 élément", "3 éléments".
+QString publicEntryCountText(qsizetype count);
+// The label of a sort in the sort menu.
+QString publicSortLabel(PublicFolderSort sort);
+
+// A shared folder as a visitor sees it: the header with the actions the link allows, the
+// breadcrumb inside sub-folders, the search, the table or grid and the details panel. The
+// view follows its holder while the folder stays shown and keeps its search, its mode
+// and its panel across folders.
+class PublicFolderView : public QWidget {
+    Q_OBJECT
+public:
+    PublicFolderView(const PublicPagesContext& context, PublicFolderCubit& cubit, QWidget* parent = nullptr);
+
+    const QList<PublicFolderEntry>& shownEntries() const { return m_shown; }
+    QTableWidget* table() const { return m_table; }
+    QListWidget* grid() const { return m_grid; }
+    QStringList menuActionsForRow(int row) const;
+    void runMenuAction(int row, const QString& action);
+    void setGridMode(bool grid);
+    void setDetailsShown(bool shown);
+    // Back from a file to the folder it was opened from.
+    void closeFile();
+
+private:
+    void refresh();
+    void rebuildBreadcrumb(const PublicFolderReady& ready);
+    void fillContent();
+    void openEntry(const PublicFolderEntry& entry);
+    void openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry);
+    QCoro::Task<> askNewFolder();
+    QCoro::Task<> askUpload();
+    QCoro::Task<> downloadZip();
+    QCoro::Task<> askRename(PublicFolderEntry entry);
+    QCoro::Task<> askMove(PublicFolderEntry entry);
+    QCoro::Task<> askDelete(PublicFolderEntry entry);
+    void reportOutcome(const std::exception_ptr& error, const QString& success, const QString& otherError);
+
+    PublicPagesContext m_context;
+    PublicFolderCubit& m_cubit;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_title;
+    QLabel* m_facts;
+    QPushButton* m_newFolder;
+    QPushButton* m_upload;
+    QPushButton* m_details;
+    QPushButton* m_zip;
+    QWidget* m_breadcrumbHost;
+    QHBoxLayout* m_breadcrumb;
+    QLineEdit* m_search;
+    QToolButton* m_viewMode;
+    QToolButton* m_sort;
+    QProgressBar* m_progress;
+    QStackedWidget* m_content;
+    QTableWidget* m_table;
+    QListWidget* m_grid;
+    QLabel* m_empty;
+    QHBoxLayout* m_row = nullptr;
+    ShareDetailsPanel* m_panel = nullptr;
+    PublicThumbnailCache* m_thumbnails = nullptr;
+    QList<PublicFolderEntry> m_shown;
+    QStringList m_crumbsFor;
+    bool m_gridMode = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,167 @@
+#include "features/sharing/presentation/public_image_gallery_screen.h"
+
+#include "core/common/fire_and_forget.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/sharing/presentation/image_viewer.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+int clampGalleryIndex(int index, qsizetype count)
+{
+    if (count <= 0)
+        return 0;
+    return qBound(0, index, int(count) - 1);
+}
+
+PublicImageGalleryScreen::PublicImageGalleryScreen(
+    QList<PublicGalleryImage> images, int start, Loader loader, Downloader downloader, QWidget* parent)
+    : QWidget(parent)
+    , m_images(std::move(images))
+    , m_loader(std::move(loader))
+    , m_downloader(std::move(downloader))
+    , m_title(new QLabel(this))
+    , m_counter(new QLabel(this))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("public-gallery"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 16, 8);
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("public-gallery-back"));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Retour"));
+    back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 20, palette().color(QPalette::WindowText)));
+    connect(back, &QToolButton::clicked, this, &PublicImageGalleryScreen::closed);
+    bar->addWidget(back);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    bar->addWidget(m_title, 1);
+    m_counter->setObjectName(QStringLiteral("public-gallery-counter"));
+    m_counter->setForegroundRole(QPalette::PlaceholderText);
+    bar->addWidget(m_counter);
+    if (m_downloader) {
+        auto* save = new QToolButton(this);
+        save->setObjectName(QStringLiteral("public-gallery-download"));
+        save->setAutoRaise(true);
+        save->setToolTip(QStringLiteral("Télécharger"));
+        save->setIcon(AppIcon::icon(AppIconGlyph::Download, 20, palette().color(QPalette::Highlight)));
+        connect(save, &QToolButton::clicked, this,
+            [this] { fireAndForget(download(), QStringLiteral("téléchargement de la galerie")); });
+        bar->addWidget(save);
+    }
+    column->addLayout(bar);
+    column->addWidget(m_pages, 1);
+    show(clampGalleryIndex(start, m_images.size()));
+}
+
+QString PublicImageGalleryScreen::counterText() const
+{
+    return QStringLiteral("%1 / %2").arg(m_images.isEmpty() ? 0 : m_index + 1).arg(m_images.size());
+}
+
+void PublicImageGalleryScreen::show(int index)
+{
+    if (m_images.isEmpty())
+        return;
+    m_index = clampGalleryIndex(index, m_images.size());
+    m_title->setText(m_images.at(m_index).name);
+    m_counter->setText(counterText());
+    if (!m_built.contains(m_index)) {
+        auto* waiting = new QLabel(QStringLiteral("Chargement…"), m_pages);
+        waiting->setAlignment(Qt::AlignCenter);
+        m_pages->addWidget(waiting);
+        m_built.insert(m_index, waiting);
+        fireAndForget(load(m_index), QStringLiteral("image de la galerie"));
+    }
+    m_pages->setCurrentWidget(m_built.value(m_index));
+}
+
+void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Right) {
+        if (m_index + 1 < m_images.size())
+            show(m_index + 1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Left) {
+        if (m_index > 0)
+            show(m_index - 1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT closed();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<> PublicImageGalleryScreen::load(int index)
+{
+    const QPointer<PublicImageGalleryScreen> self(this);
+    QByteArray bytes;
+    try {
+        const QByteArray received = co_await m_loader(m_images.at(index).path);
+        bytes = received;
+    } catch (...) {
+        bytes.clear();
+    }
+    if (!self)
+        co_return;
+    QWidget* page = nullptr;
+    if (bytes.isEmpty()) {
+        auto* broken = new QLabel(QStringLiteral("Impossible de charger l'image."), m_pages);
+        broken->setObjectName(QStringLiteral("public-gallery-error"));
+        broken->setAlignment(Qt::AlignCenter);
+        page = broken;
+    } else {
+        page = new ImageViewer(bytes, m_pages);
+    }
+    QWidget* waiting = m_built.value(index);
+    m_pages->addWidget(page);
+    m_built.insert(index, page);
+    if (m_index == index)
+        m_pages->setCurrentWidget(page);
+    m_pages->removeWidget(waiting);
+    waiting->deleteLater();
+}
+
+QCoro::Task<> PublicImageGalleryScreen::download()
+{
+    const QPointer<PublicImageGalleryScreen> self(this);
+    const PublicGalleryImage image = m_images.value(m_index);
+    bool failed = false;
+    try {
+        const QString stored = co_await m_downloader(image.name, image.path);
+        Q_UNUSED(stored);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        AppSnackbar::error(this, QStringLiteral("Échec du téléchargement"));
+    else
+        AppSnackbar::success(this, QStringLiteral("Téléchargement lancé"));
+}
+
+} // namespace korvane
+
+#include "moc_public_image_gallery_screen.cpp"

@@ -1,0 +1,326 @@
+#include "design_system/controls/app_dialog.h"
+#include "features/sharing/application/public_download_store.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
+#include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/public_folder_view.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
+#include "features/sharing/presentation/share_details_panel.h"
+#include "public_fixture.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace korvane;
+using korvane::test::FakePublicLinks;
+using korvane::test::PublicFixture;
+using korvane::test::waitUntil;
+
+namespace {
+
+PublicFolderEntry viewEntry(const QString& name, bool folder)
+{
+    PublicFolderEntry entry;
+    entry.name = name;
+    entry.isFolder = folder;
+    return entry;
+}
+
+QStringList tableNames(const QTableWidget* table)
+{
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names.append(table->item(row, 0)->text());
+    return names;
+}
+
+bool showsPlain(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<QByteArray> galleryNoBytes()
+{
+    co_return QByteArray();
+}
+
+struct ViewFixture : PublicFixture {
+    QTemporaryDir downloads;
+
+    PublicPagesContext context()
+    {
+        const QString folder = downloads.path();
+        return PublicPagesContext { .datasource = remote.get(),
+            .clock = &clock,
+            .save = [folder](QString name, PublicDownloadFill fill) {
+                return savePublicDownloadIn(folder, std::move(name), std::move(fill));
+            },
+            .go = {},
+            .productWebsite = QUrl(QStringLiteral("https://korvane.example")) };
+    }
+};
+
+} // namespace
+
+// The shared-folder view: its pure rules, then the page against the loopback service.
+class PublicFolderViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theRowMenuListsOnlyWhatTheLinkAllows_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("edit and delete") << true << true << QStringList { "Renommer", "Déplacer", "Supprimer" };
+        QTest::newRow("edit only") << true << false << QStringList { "Renommer", "Déplacer" };
+        QTest::newRow("delete only") << false << true << QStringList { "Supprimer" };
+        QTest::newRow("neither") << false << false << QStringList {};
+    }
+
+    void theRowMenuListsOnlyWhatTheLinkAllows()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, remove);
+        QFETCH(QStringList, expected);
+        const PublicLinkRights rights { .download = true, .create = true, .comment = true, .edit = edit,
+            .remove = remove };
+        QCOMPARE(publicEntryMenuActions(rights), expected);
+    }
+
+    void searchAndCounts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all { "Docs", "Rapport.pdf", "brouillon-rapport.txt", "mon rapport.txt" };
+        QTest::newRow("empty keeps all") << "" << all;
+        QTest::newRow("case ignored") << "RAP" << QStringList { "Rapport.pdf", "brouillon-rapport.txt", "mon rapport.txt" };
+        QTest::newRow("a leading space is kept") << " rap" << QStringList { "mon rapport.txt" };
+        QTest::newRow("no match") << "zzz" << QStringList {};
+    }
+
+    void searchAndCounts()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const QList<PublicFolderEntry> entries { viewEntry("Docs", true), viewEntry("Rapport.pdf", false),
+            viewEntry("brouillon-rapport.txt", false), viewEntry("mon rapport.txt", false) };
+        QStringList names;
+        for (const PublicFolderEntry& entry : filterPublicEntries(entries, query))
+            names.append(entry.name);
+        QCOMPARE(names, expected);
+        QCOMPARE(publicEntryCountText(0), QStringLiteral("0 éléments"));
+        QCOMPARE(publicEntryCountText(1), QStringLiteral("1 élément"));
+        QCOMPARE(publicEntryCountText(12), QStringLiteral("12 éléments"));
+        QCOMPARE(shareDetailsElementsText(entries.mid(0, 2) + entries.mid(0, 3)),
+            QStringLiteral("5 (2 dossiers, 3 fichiers)"));
+        QCOMPARE(shareDetailsElementsText({}), QStringLiteral("0 (0 dossiers, 0 fichiers)"));
+    }
+
+    // The folder link opens on the share page as a table; a folder row opens the folder,
+    // the breadcrumb appears below the root and goes back, the search narrows the rows
+    // and stays across folders, and an empty folder says so.
+    void aSharedFolderIsBrowsedFromThePage()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::folderToken);
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFolderView*>() != nullptr; }));
+        auto* view = page.findChild<PublicFolderView*>();
+        QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
+        QVERIFY(view->findChild<QLabel*>("share-folder-facts")->text().endsWith(QStringLiteral("4 éléments")));
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0")));
+        QCOMPARE(view->table()->item(0, 2)->text(), QStringLiteral("--"));
+
+        auto* search = view->findChild<QLineEdit*>(QStringLiteral("share-folder-search"));
+        search->setText(QStringLiteral("BUD"));
+        QCOMPARE(tableNames(view->table()), QStringList({ "budget.csv" }));
+        search->clear();
+
+        Q_EMIT view->table()->cellClicked(0, 0);
+        QVERIFY(waitUntil([&] { return tableNames(view->table()) == QStringList({ "2024" }); }));
+        Q_EMIT view->table()->cellClicked(0, 0);
+        QVERIFY(waitUntil([&] { return view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-2")) != nullptr; }));
+        QCOMPARE(page.findChild<PublicFolderView*>(), view);
+        QCOMPARE(view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0"))->text(), QStringLiteral("Accueil"));
+        QVERIFY(view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-1"))->isEnabled());
+        QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-2"))->isEnabled());
+        auto* empty = view->findChild<QLabel*>(QStringLiteral("share-folder-empty"));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("Ce dossier est vide."));
+        search->setText(QStringLiteral("x"));
+        QCOMPARE(empty->text(), QStringLiteral("Aucun resultat pour «\u00A0x\u00A0»"));
+
+        view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0"))->click();
+        QVERIFY(waitUntil([&] { return view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0")) == nullptr; }));
+        QCOMPARE(search->text(), QStringLiteral("x"));
+        search->clear();
+        QCOMPARE(view->table()->rowCount(), 4);
+
+        // A file opens in the file view in the folder's place; the way back keeps the folder.
+        Q_EMIT view->table()->cellClicked(3, 0);
+        QVERIFY(waitUntil([&] { return view->findChild<PublicFileView*>() != nullptr; }));
+        QVERIFY(!view->table()->isVisible());
+        view->findChild<QAbstractButton*>(QStringLiteral("share-file-back"))->click();
+        QVERIFY(view->table()->isVisible());
+        QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
+    }
+
+    void actionsTheLinkRefusesAreNotOffered()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.links.links[FakePublicLinks::folderToken].metadata.insert(
+            "permissions", QJsonObject { { "canView", true } });
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        PublicFolderView view(fixture.context(), cubit);
+        view.show();
+        for (const char* name : { "share-folder-new", "share-folder-upload", "share-folder-zip" })
+            QVERIFY2(!view.findChild<QPushButton*>(name)->isVisible(), name);
+        QVERIFY(view.findChild<QPushButton*>("share-folder-details")->isVisible());
+        QVERIFY(view.table()->isColumnHidden(3));
+        QVERIFY(view.menuActionsForRow(2).isEmpty());
+    }
+
+    // Escape in the confirmation deletes nothing; its "Supprimer" deletes.
+    void deletingAsksFirst()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        QWidget window;
+        window.resize(1000, 700);
+        auto* view = new PublicFolderView(fixture.context(), cubit, &window);
+        view->resize(1000, 700);
+        window.show();
+        const auto openDialog = [&] { return window.findChild<AppDialog*>(); };
+
+        view->runMenuAction(3, QStringLiteral("Supprimer"));
+        QVERIFY(waitUntil([&] { return openDialog() != nullptr; }));
+        QVERIFY(showsPlain(openDialog(), QStringLiteral("Supprimer « notes.md » ?")));
+        QTest::keyClick(openDialog(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return openDialog() == nullptr; }));
+        QCoreApplication::processEvents();
+        QVERIFY(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").isEmpty());
+
+        view->runMenuAction(3, QStringLiteral("Supprimer"));
+        QVERIFY(waitUntil([&] { return openDialog() != nullptr; }));
+        for (QWidget* action : openDialog()->actions()) {
+            auto* button = qobject_cast<QAbstractButton*>(action);
+            if (button && button->text() == QStringLiteral("Supprimer"))
+                button->click();
+        }
+        QVERIFY(waitUntil([&] { return view->table()->rowCount() == 3; }));
+        QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").first().queryItem("path"),
+            QStringLiteral("notes.md"));
+    }
+
+    // The picker starts at the root whatever folder is shown and returns the path
+    // browsed to; "Accueil" goes back to the root.
+    void thePickerReturnsTheFolderBrowsedTo()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        MoveDestinationPicker picker(*fixture.remote, FakePublicLinks::folderToken, std::nullopt);
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+        QCOMPARE(picker.chosenPath(), QString());
+        QVERIFY(!picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->isEnabled());
+        QCOMPARE(picker.folders()->item(0)->text(), QStringLiteral("Photos"));
+        picker.go({ QStringLiteral("Docs") });
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 1; }));
+        Q_EMIT picker.folders()->itemClicked(picker.folders()->item(0));
+        QCOMPARE(picker.chosenPath(), QStringLiteral("Docs/2024"));
+        auto* status = picker.findChild<QLabel*>(QStringLiteral("move-picker-status"));
+        QVERIFY(waitUntil([&] { return status->text() == QStringLiteral("Aucun sous-dossier ici."); }));
+        picker.findChild<QAbstractButton*>(QStringLiteral("move-picker-crumb-0"))->click();
+        QCOMPARE(picker.chosenPath(), QString());
+        QVERIFY(waitUntil([&] { return picker.folders()->count() == 2; }));
+    }
+
+    // The gallery starts clamped, counts from one, and the arrows stop at the ends.
+    void theGalleryStepsAndStopsAtTheEnds()
+    {
+        QList<PublicGalleryImage> images;
+        for (int i = 0; i < 12; ++i)
+            images.append(PublicGalleryImage { QStringLiteral("img%1.png").arg(i), QStringLiteral("A/img%1.png").arg(i) });
+        QStringList asked;
+        const PublicImageGalleryScreen::Loader loader = [&asked](QString path) {
+            asked.append(path);
+            return galleryNoBytes();
+        };
+        PublicImageGalleryScreen gallery(images, 2, loader, {});
+        QCOMPARE(gallery.counterText(), QStringLiteral("3 / 12"));
+        QVERIFY(!gallery.findChild<QWidget*>(QStringLiteral("public-gallery-download")));
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QCOMPARE(gallery.index(), 0);
+        PublicImageGalleryScreen late(images, 40, loader, {});
+        QCOMPARE(late.counterText(), QStringLiteral("12 / 12"));
+        QTest::keyClick(&late, Qt::Key_Right);
+        QCOMPARE(late.index(), 11);
+        QVERIFY(waitUntil([&] { return late.findChild<QWidget*>(QStringLiteral("public-gallery-error")) != nullptr; }));
+        QCOMPARE(asked.count(QStringLiteral("A/img11.png")), 1);
+        QSignalSpy closed(&late, &PublicImageGalleryScreen::closed);
+        QTest::keyClick(&late, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    // One fetch per path, files of unknown or large size never fetched, the 129th
+    // picture drops the first, and a failed fetch is asked again later.
+    void thumbnailsAreBoundedAndRetried()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.links.links[FakePublicLinks::folderToken].files.insert("p.png", "PNGBYTES");
+        PublicThumbnailCache cache(*fixture.remote);
+        const QString token = FakePublicLinks::folderToken;
+        for (const std::optional<qint64> size : { std::optional<qint64>(), std::optional<qint64>(0),
+                 std::optional<qint64>(PublicThumbnailCache::kMaxFileBytes + 1) })
+            QVERIFY(!cache.request(token, QStringLiteral("gros.png"), std::nullopt, size));
+        QCOMPARE(cache.count(), 0);
+
+        QSignalSpy ready(&cache, &PublicThumbnailCache::ready);
+        QVERIFY(!cache.request(token, QStringLiteral("p.png"), std::nullopt, 8));
+        QVERIFY(!cache.request(token, QStringLiteral("p.png"), std::nullopt, 8));
+        QVERIFY(ready.wait());
+        QCOMPARE(cache.request(token, QStringLiteral("p.png"), std::nullopt, 8), std::optional<QByteArray>("PNGBYTES"));
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(), 1);
+
+        const QString missing = PublicThumbnailCache::keyOf(token, QStringLiteral("absent.png"));
+        cache.request(token, QStringLiteral("absent.png"), std::nullopt, 8);
+        QVERIFY(waitUntil([&] { return !cache.contains(missing); }));
+        cache.request(token, QStringLiteral("absent.png"), std::nullopt, 8);
+        QVERIFY(cache.contains(missing));
+
+        for (int i = 0; i < PublicThumbnailCache::kMaxEntries + 1; ++i)
+            cache.request(token, QStringLiteral("img-%1.png").arg(i), std::nullopt, 8);
+        QCOMPARE(cache.count(), PublicThumbnailCache::kMaxEntries);
+        QVERIFY(!cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-0.png"))));
+        QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-1.png"))));
+        QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-128.png"))));
+    }
+};
+
+KORVANE_TEST(PublicFolderViewTest)
+
+#include "public_folder_view_test.moc"
