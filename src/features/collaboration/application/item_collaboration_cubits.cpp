@@ -1,15 +1,15 @@
 #include "features/collaboration/application/item_collaboration_cubits.h"
 
+#include "core/common/reserved_file.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "platform_adapter/platform_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <exception>
-#include <filesystem>
+#include <functional>
 #include <stdexcept>
-#include <system_error>
+#include <utility>
 
 namespace korvane {
 
@@ -252,11 +252,6 @@ QCoro::Task<> ItemLockCubit::change(Change kind, QString driveId, QString itemId
 
 namespace {
 
-std::filesystem::path versionFsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 QString versionNameWithCounter(const QString& fileName, int counter)
 {
     if (counter <= 0)
@@ -267,38 +262,6 @@ QString versionNameWithCounter(const QString& fileName, int counter)
     if (dot <= 0)
         return fileName + suffix;
     return fileName.left(dot) + suffix + fileName.mid(dot);
-}
-
-struct ReservedVersionFile {
-    QString finalPath;
-    QString partPath;
-};
-
-// The first free name, created empty and exclusively so that no other save takes it,
-// with its ".part" beside it.
-ReservedVersionFile reserveVersionFile(const QString& folder, const QString& fileName)
-{
-    const QDir dir(folder);
-    for (int counter = 0; counter <= VersionsCubit::kMaxCounter; ++counter) {
-        const QString finalPath = dir.filePath(versionNameWithCounter(fileName, counter));
-        if (QFileInfo(finalPath).absolutePath() != folder)
-            throw std::runtime_error("version file name outside the versions folder");
-        QFile placeholder(finalPath);
-        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue; // taken, or a link or a folder: never written through
-        placeholder.close();
-        const QString partPath = finalPath + QStringLiteral(".part");
-        if (QFileInfo(partPath).isFile() && !QFileInfo(partPath).isSymLink())
-            QFile::remove(partPath);
-        QFile part(partPath);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            QFile::remove(finalPath);
-            continue;
-        }
-        part.close();
-        return { finalPath, partPath };
-    }
-    throw std::runtime_error("no free name for the version file");
 }
 
 } // namespace
@@ -388,33 +351,17 @@ QCoro::Task<QString> VersionsCubit::downloadToDocuments(
     if (!QDir().mkpath(wanted))
         throw std::runtime_error("cannot create the versions folder: " + wanted.toStdString());
     const QString folder = QFileInfo(wanted).canonicalFilePath();
-    const ReservedVersionFile files = reserveVersionFile(folder, savedFileName(fileName, versionNumber));
-    QFile part(files.partPath);
-    std::exception_ptr error;
-    try {
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write the version: " + part.errorString().toStdString());
-        co_await m_remote.fetchVersionContent(driveId, itemId, versionNumber, &part);
-        if (!part.flush() || part.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot write the version: " + part.errorString().toStdString());
-        part.close();
-        if (part.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot write the version: " + part.errorString().toStdString());
-        // Replaces the empty placeholder this save created, in one step.
-        std::error_code renameError;
-        std::filesystem::rename(versionFsPath(files.partPath), versionFsPath(files.finalPath), renameError);
-        if (renameError)
-            throw std::runtime_error("cannot finish the version file: " + renameError.message());
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        part.close();
-        QFile::remove(files.partPath);
-        QFile::remove(files.finalPath);
-        std::rethrow_exception(error);
-    }
-    co_return files.finalPath;
+    const QString savedName = savedFileName(fileName, versionNumber);
+    ReservedFile files = reserveFreeFile(
+        folder, [&savedName](int counter) { return versionNameWithCounter(savedName, counter); }, kMaxCounter);
+    VersionRemoteDatasource* remote = &m_remote;
+    // Bound to locals: temporaries inside a co_await expression may be freed too early.
+    std::function<QCoro::Task<>(QFile*)> fill = [remote, driveId, itemId, versionNumber](QFile* part) {
+        return remote->fetchVersionContent(driveId, itemId, versionNumber, part);
+    };
+    const QString what = QStringLiteral("version");
+    const QString saved = co_await fillReservedFile(std::move(files), std::move(fill), what);
+    co_return saved;
 }
 
 } // namespace korvane
