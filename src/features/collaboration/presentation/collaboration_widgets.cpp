@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QLayout>
+#include <QToolButton>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -47,6 +50,41 @@ void paintRoundButtonHighlight(QPainter& painter, const QAbstractButton& button,
     painter.setBrush(highlight);
     painter.drawEllipse(QRectF(button.rect()).adjusted(inset, inset, -inset, -inset));
     painter.restore();
+}
+
+// Empties a layout, nested layouts and their widgets included: a widget left behind by
+// a nested row would stay painted under the new content.
+void clearCollaborationLayout(QLayout* layout)
+{
+    while (QLayoutItem* old = layout->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* nested = old->layout()) {
+            clearCollaborationLayout(nested);
+        }
+        delete old;
+    }
+}
+
+QToolButton* collaborationGlyphButton(CollaborationGlyph glyph, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(QIcon(collaborationIcon(glyph, AppTheme::of(parent).colors().onSurfaceVariant, 18)));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
+QProgressBar* thinProgress(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(3);
+    return bar;
 }
 
 QSize CollaborationIconButton::sizeHint() const

@@ -6,10 +6,21 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLayout;
+class QProgressBar;
+class QToolButton;
 class QLabel;
 class QPainter;
 
 namespace korvane {
+
+// Empties a layout, nested layouts and their widgets included: a widget left behind by
+// a nested row would stay painted under the new content.
+void clearCollaborationLayout(QLayout* layout);
+// A flat button showing one of the collaboration glyphs, named by its tooltip.
+QToolButton* collaborationGlyphButton(CollaborationGlyph glyph, const QString& tooltip, QWidget* parent);
+// A 3 px busy bar without text.
+QProgressBar* thinProgress(QWidget* parent);
 
 // The round tint behind an icon-only button while it is hovered, pressed or focused,
 // `inset` pixels inside its rectangle.
