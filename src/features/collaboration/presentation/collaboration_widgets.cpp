@@ -8,10 +8,10 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QLayout>
-#include <QToolButton>
+#include <QPainter>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
