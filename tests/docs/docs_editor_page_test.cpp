@@ -166,9 +166,24 @@ private Q_SLOTS:
         QVERIFY(textOf(page, "docsEditorWhere").startsWith(QStringLiteral("L'editeur s'est ouvert dans votre navigateur.")));
     }
 
-    // A refusal shows the editor's wording with no editor launched; the retry that
-    // succeeds launches it.
-    void refusalThenRetry()
+    // A refusal shows the editor's wording under the failure's title, with no editor
+    // launched.
+    void refusalShowsTheEditorsWording()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.serveSession(QStringLiteral("ONLYOFFICE"), 403);
+        QPointer<DocsEditorPage> page
+            = DocsEditorPage::open(&f.window, f.services(), officeFile(), DocsAccessLevel::edit);
+        QVERIFY(waitUntil([&] { return shows(page, "docsEditorError"); }));
+        QCOMPARE(textOf(page, "docsEditorErrorDetail"),
+            QStringLiteral("Vous n'avez pas le droit d'ouvrir ce document à ce niveau. Demandez au propriétaire un "
+                           "accès en modification."));
+        QVERIFY(f.windows.windows.empty());
+        QVERIFY(f.browserUrls.isEmpty());
+    }
+
+    void retryAfterAFailure()
     {
         PageFixture f;
         QVERIFY(f.start());

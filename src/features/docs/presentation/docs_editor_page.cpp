@@ -1,6 +1,7 @@
 #include "features/docs/presentation/docs_editor_page.h"
 
 #include "core/common/fire_and_forget.h"
+#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/icon_label.h"
@@ -13,6 +14,7 @@
 #include "features/docs/application/docs_session_cubit.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/shell/presentation/rail_auto_hide_scope.h"
+#include "l10n/app_l10n.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -247,7 +249,11 @@ QWidget* DocsEditorPage::buildReadyView()
     connect(leave, &QAbstractButton::clicked, this, &DocsEditorPage::close);
     layout->addWidget(leave, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    outer->addWidget(column, 1, Qt::AlignHCenter);
+    // Between two stretches rather than aligned: an aligned column would take the
+    // wrapped text's narrow hint instead of its 480.
+    outer->addStretch(1);
+    outer->addWidget(column, 2);
+    outer->addStretch(1);
     return view;
 }
 
@@ -258,10 +264,7 @@ void DocsEditorPage::render()
             m_body->removeWidget(m_errorView);
             m_errorView->deleteLater();
         }
-        m_errorView = new AppErrorStateView(error->failure, m_body->parentWidget());
-        m_errorView->setObjectName(QStringLiteral("docsEditorError"));
-        m_errorView->setRetryOffered(true);
-        connect(m_errorView, &AppErrorStateView::retryRequested, this, &DocsEditorPage::requestSession);
+        m_errorView = buildErrorView(error->failure);
         m_body->addWidget(m_errorView);
         m_body->setCurrentWidget(m_errorView);
         return;
@@ -277,6 +280,39 @@ void DocsEditorPage::render()
     m_engineTitle->setText(QStringLiteral("Editeur ") + docsEngineName(engine));
     m_whereText->setText(m_launch->isInWindow() ? kInWindowText : kInBrowserText);
     m_body->setCurrentWidget(m_readyView);
+}
+
+// The shared failure view shows the presenter's title only; the editor's refusals say
+// what to do, so their wording follows it when the presenter deems it fit to show.
+QWidget* DocsEditorPage::buildErrorView(const Failure& failure)
+{
+    auto* view = new QWidget(m_body->parentWidget());
+    view->setObjectName(QStringLiteral("docsEditorError"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(kDocsReadyMargin, kDocsReadyMargin, kDocsReadyMargin, kDocsReadyMargin);
+    column->addStretch(1);
+    auto* presentation = new AppErrorStateView(failure, view);
+    presentation->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    presentation->setRetryOffered(true);
+    connect(presentation, &AppErrorStateView::retryRequested, this, &DocsEditorPage::requestSession);
+    column->addWidget(presentation);
+    const QString title = FailurePresenter(AppL10n::of(this)).title(failure);
+    if (const std::optional<QString> detail = FailurePresenter::detailFor(failure.message(), title)) {
+        QLabel* text = docsPlainLabel(*detail, view);
+        text->setObjectName(QStringLiteral("docsEditorErrorDetail"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setMaximumWidth(kDocsReadyMaxWidth);
+        TextStyleBinding::bind(text,
+            [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); });
+        auto* row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(text, 2);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return view;
 }
 
 void DocsEditorPage::launchEditor()

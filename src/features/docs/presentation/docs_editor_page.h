@@ -13,9 +13,9 @@ class QStackedLayout;
 
 namespace korvane {
 
-class AppErrorStateView;
 class DocsEditorLaunch;
 class DocsSessionCubit;
+class Failure;
 
 // The page shown while an office document is open in the online editor: it asks for the
 // session, launches the editor (its own window, else the browser), says where it is,
@@ -45,6 +45,7 @@ protected:
 private:
     QWidget* buildTopBar();
     QWidget* buildReadyView();
+    QWidget* buildErrorView(const Failure& failure);
     void render();
     void launchEditor();
     void refreshPlacement();
@@ -57,7 +58,7 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_readyView = nullptr;
-    QPointer<AppErrorStateView> m_errorView;
+    QPointer<QWidget> m_errorView;
     QLabel* m_engineIcon = nullptr;
     QLabel* m_engineTitle = nullptr;
     QLabel* m_whereText = nullptr;
