@@ -48,7 +48,8 @@ korvane::test::FakeResponse fakeEditorPage(const korvane::test::RecordedRequest&
         "<header>Éditeur de démonstration — Budget 2027.xlsx</header><main>"
         "<p>Requête %1 reçue par l'éditeur avec le formulaire de la page de lancement :</p><table>"
         "<tr><td>access_token</td><td>%2 caractères, dont « %3 »</td></tr>"
-        "<tr><td>access_token_ttl</td><td>%4</td></tr></table></main></body></html>")
+        "<tr><td>access_token_ttl</td><td>%4</td></tr></table>"
+        "<p><button id=\"close\" onclick=\"window.top.close()\">Fermer l'éditeur</button></p></main></body></html>")
                              .arg(QString::fromLatin1(request.method))
                              .arg(token.size())
                              .arg(specials.toHtmlEscaped(), ttl.toHtmlEscaped());

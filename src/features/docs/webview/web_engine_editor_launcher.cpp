@@ -73,6 +73,8 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setPage(m_page);
+        // The editor's own close action ends the window as its title bar's would.
+        connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     }
 
     ~EditorWindow() override
