@@ -255,7 +255,7 @@ private Q_SLOTS:
         const QList<RecordedRequest> sent = f.service.requestsTo("POST", "/api/v1/files/:id/docs/session");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).queryItem(QStringLiteral("level")), level);
-        page->close();
+        page->leave();
     }
 
     void nothingOpensOnceTheContextIsGone()

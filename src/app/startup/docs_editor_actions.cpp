@@ -27,7 +27,7 @@ QCoro::Task<> refreshAfterEditing(SyncCoordinator* coordinator, QString driveId)
     }
 }
 
-DocsEditorServices docsEditorServicesOf(ServiceLocator* l)
+DocsEditorServices docsEditorServicesFrom(ServiceLocator* l)
 {
     return DocsEditorServices {
         .sessions = &l->get<DocsRemoteDatasource>(),
@@ -44,18 +44,30 @@ DocsEditorServices docsEditorServicesOf(ServiceLocator* l)
     };
 }
 
+bool docsEditorRegistered(ServiceLocator& locator)
+{
+    return locator.isRegistered<DocsRemoteDatasource>() && locator.isRegistered<DesktopEditorLauncher>()
+        && locator.isRegistered<ItemPermissionCubit>();
+}
+
 } // namespace
 
 std::function<void(QWidget*, const DriveItem&)> docsEditorAction(ServiceLocator& locator)
 {
-    if (!locator.isRegistered<DocsRemoteDatasource>() || !locator.isRegistered<DesktopEditorLauncher>()
-        || !locator.isRegistered<ItemPermissionCubit>())
+    if (!docsEditorRegistered(locator))
         return {};
     ServiceLocator* l = &locator;
     return [l](QWidget* context, const DriveItem& item) {
-        fireAndForget(openDocsEditorResolvingLevel(QPointer<QWidget>(context), docsEditorServicesOf(l), item),
+        fireAndForget(openDocsEditorResolvingLevel(QPointer<QWidget>(context), docsEditorServicesFrom(l), item),
             QStringLiteral("editeur en ligne"));
     };
+}
+
+std::optional<DocsEditorServices> docsEditorServices(ServiceLocator& locator)
+{
+    if (!docsEditorRegistered(locator))
+        return std::nullopt;
+    return docsEditorServicesFrom(&locator);
 }
 
 } // namespace korvane

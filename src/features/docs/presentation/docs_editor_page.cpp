@@ -165,7 +165,7 @@ void DocsEditorPage::requestSession()
     fireAndForget(m_cubit->open(m_item.id, m_level), QStringLiteral("session d'edition"));
 }
 
-void DocsEditorPage::close()
+void DocsEditorPage::leave()
 {
     if (m_closing)
         return;
@@ -198,7 +198,7 @@ QWidget* DocsEditorPage::buildTopBar()
     row->setSpacing(8);
     AppIconButton* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), bar);
     back->setObjectName(QStringLiteral("docsEditorBack"));
-    connect(back, &QAbstractButton::clicked, this, &DocsEditorPage::close);
+    connect(back, &QAbstractButton::clicked, this, &DocsEditorPage::leave);
     row->addWidget(back);
     QLabel* title = docsPlainLabel(titleFor(m_item.name, m_level), bar);
     title->setObjectName(QStringLiteral("docsEditorTitle"));
@@ -243,11 +243,11 @@ QWidget* DocsEditorPage::buildReadyView()
     connect(reopen, &QAbstractButton::clicked, this, &DocsEditorPage::launchEditor);
     layout->addWidget(reopen, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    auto* leave = new AppButton(QStringLiteral("Retour"), AppButtonVariant::Text, column);
-    leave->setObjectName(QStringLiteral("docsEditorLeave"));
-    leave->setLeadingIcon(AppIconGlyph::ArrowBack);
-    connect(leave, &QAbstractButton::clicked, this, &DocsEditorPage::close);
-    layout->addWidget(leave, 0, Qt::AlignHCenter);
+    auto* goBack = new AppButton(QStringLiteral("Retour"), AppButtonVariant::Text, column);
+    goBack->setObjectName(QStringLiteral("docsEditorLeave"));
+    goBack->setLeadingIcon(AppIconGlyph::ArrowBack);
+    connect(goBack, &QAbstractButton::clicked, this, &DocsEditorPage::leave);
+    layout->addWidget(goBack, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     // Between two stretches rather than aligned: an aligned column would take the
     // wrapped text's narrow hint instead of its 480.

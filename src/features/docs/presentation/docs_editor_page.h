@@ -34,7 +34,8 @@ public:
     static QString titleFor(const QString& name, DocsAccessLevel level);
 
     void requestSession();
-    void close();
+    // Hides the page, tells closed() and deletes it later.
+    void leave();
 
 Q_SIGNALS:
     void closed();
