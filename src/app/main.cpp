@@ -26,6 +26,9 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
 
 int main(int argc, char** argv)
 {
+    // The online editor's web view shares the widgets' graphics context; this must be
+    // said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt's own dialogs (the file pickers) speak the application's language.
     korvane::QtTranslations::install(app, QStringLiteral("fr"));

@@ -379,6 +379,38 @@ private Q_SLOTS:
         }
     }
 
+    // An office document's menu offers the online editor once the page has it, and the
+    // entry hands that very item over; other files never show it.
+    void officeDocumentsOpenInTheOnlineEditor()
+    {
+        QList<DriveItem> asked;
+        f->openDocsEditor = [&asked](QWidget*, const DriveItem& item) { asked.append(item); };
+        QVERIFY(openPage());
+        const QString entryLabel = QStringLiteral("Editer (OnlyOffice / Collabora)");
+        f->page->actions().showItemOrSelectionMenu(
+            itemNamed(QStringLiteral("Contrat cadre signé.pdf")), f->page->mapToGlobal(QPoint(50, 50)));
+        auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        QVERIFY(!menuLabels(f->page->window()).contains(entryLabel));
+        popup->close();
+        QVERIFY(waitUntil([&] { return f->page->window()->findChild<ActionMenuPopup*>() == nullptr; }));
+
+        const DriveItem budget = itemNamed(QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        f->page->actions().showItemOrSelectionMenu(budget, f->page->mapToGlobal(QPoint(50, 50)));
+        popup = f->page->window()->findChild<ActionMenuPopup*>();
+        QVERIFY(popup);
+        QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == entryLabel && !entry->isHidden()) {
+                entry->click();
+                break;
+            }
+        }
+        QVERIFY(waitUntil([&] { return asked.size() == 1; }));
+        QCOMPARE(asked.first().id, budget.id);
+    }
+
     // A compact row's hover cluster fades in and out over 150 ms; turning back mid-way
     // starts from the opacity reached instead of jumping.
     void compactClusterFadesInAndOut()

@@ -82,6 +82,8 @@ struct PageFixture {
     std::function<QCoro::Task<bool>(QWidget*, DriveItem)> shareItem;
     // Set before showPage() to offer "Ajouter aux favoris".
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
+    // Set before showPage() to offer the online editor for office documents.
+    std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
 
     bool start()
     {
@@ -141,6 +143,7 @@ struct PageFixture {
         }
         deps.shareItem = shareItem;
         deps.starItem = starItem;
+        deps.openDocsEditor = openDocsEditor;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

@@ -51,6 +51,9 @@ void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, Installe
 // Notifications and activity: their data sources, the two badges and the list holders
 // (factories).
 void registerCollaboration(ServiceLocator& locator);
+// The online editor: its session data source and the editor's own window (the browser
+// where the build has no web view).
+void registerDocsEditor(ServiceLocator& locator);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

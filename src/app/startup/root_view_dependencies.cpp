@@ -4,6 +4,7 @@
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
+#include "app/startup/docs_editor_actions.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -176,6 +177,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                       startFileOpen(locator::makeFileOpener(*l), context, item);
                   })
                 : std::function<void(QWidget*, const DriveItem&)>(),
+            .openDocsEditor = docsEditorAction(*l),
             .downloadZip = l->isRegistered<SelectionZipDownloader>()
                 ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(
                     [l](QString driveId, QList<DriveItem> items) {

@@ -145,6 +145,8 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::star);
     if (m_deps.shareItem)
         actions.insert(ItemAction::share);
+    if (m_deps.openDocsEditor)
+        actions.insert(ItemAction::editDocs);
     if (m_deps.collaborationTabs.showVersionHistory)
         actions.insert(ItemAction::versions);
     return actions;
@@ -330,6 +332,10 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         return;
     case ItemAction::star:
         fireAndForget(starItem(item), QStringLiteral("ajout aux favoris"));
+        return;
+    case ItemAction::editDocs:
+        if (m_deps.openDocsEditor)
+            m_deps.openDocsEditor(m_page, item);
         return;
     case ItemAction::versions:
         if (!item.isFolder() && m_deps.collaborationTabs.showVersionHistory)

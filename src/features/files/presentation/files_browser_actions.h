@@ -53,6 +53,8 @@ struct FilesBrowserActionsDependencies {
     // "Afficher dans le dossier".
     const ItemRevealer* revealer = nullptr;
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    // Opens an office document in the online editor; without it the menu has no entry.
+    std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
     // Asks the service for a shortcut named `name` to the target in the folder.
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;

@@ -113,6 +113,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .pinning = m_deps.pinning,
             .revealer = m_deps.revealer,
             .openFile = m_deps.openFile,
+            .openDocsEditor = m_deps.openDocsEditor,
             .downloadZip = m_deps.downloadZip,
             .createShortcut = m_deps.createShortcut,
             .shareItem = m_deps.shareItem,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace korvane {
+
+// Closes one editor window; closing a window already gone does nothing.
+class DesktopEditorHandle {
+public:
+    virtual ~DesktopEditorHandle() = default;
+    virtual void close() = 0;
+};
+
+// The editor in a window of its own, embedding a web view. Where the build has no web
+// view, isSupported() answers false and the editor opens in the browser instead.
+class DesktopEditorLauncher {
+public:
+    virtual ~DesktopEditorLauncher() = default;
+    virtual bool isSupported() const = 0;
+    // A window of 1180 x 820 with the title, loading the URL; onClosed runs once when it
+    // closes, by the user or through the handle. None when the window could not be made.
+    virtual std::unique_ptr<DesktopEditorHandle> open(std::function<void()> onClosed, const QString& title, const QUrl& url)
+        = 0;
+};
+
+// The launcher of a build without a web view.
+class BrowserOnlyEditorLauncher final : public DesktopEditorLauncher {
+public:
+    bool isSupported() const override { return false; }
+    std::unique_ptr<DesktopEditorHandle> open(std::function<void()>, const QString&, const QUrl&) override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace korvane

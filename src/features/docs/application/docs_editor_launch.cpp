@@ -1,0 +1,127 @@
+#include "features/docs/application/docs_editor_launch.h"
+
+#include "features/docs/application/desktop_editor_launcher.h"
+#include "features/docs/application/wopi_launch_server.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+
+namespace korvane {
+
+DocsEditorLaunch::DocsEditorLaunch(DocsEditorLaunchServices services, QString windowTitle, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_windowTitle(std::move(windowTitle))
+{
+    m_serverTimer.setSingleShot(true);
+    m_serverTimer.setInterval(m_services.launchServerLifetime);
+    connect(&m_serverTimer, &QTimer::timeout, this, &DocsEditorLaunch::closeServer);
+}
+
+DocsEditorLaunch::~DocsEditorLaunch()
+{
+    m_gone = true;
+    closeServer();
+    // Taken out first: a window reports its closing from inside close().
+    std::map<int, std::unique_ptr<DesktopEditorHandle>> windows;
+    windows.swap(m_windows);
+    for (auto& [id, handle] : windows)
+        handle->close();
+}
+
+QUrl DocsEditorLaunch::tokenizedEditorUrl(const DocsSession& session)
+{
+    QUrl url = session.editorUrl;
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("access_token"));
+    query.removeAllQueryItems(QStringLiteral("access_token_ttl"));
+    query.addQueryItem(QStringLiteral("access_token"), QString::fromLatin1(QUrl::toPercentEncoding(session.accessToken)));
+    query.addQueryItem(QStringLiteral("access_token_ttl"), QString::number(session.accessTokenTtl));
+    url.setQuery(query);
+    return url;
+}
+
+QUrl DocsEditorLaunch::prepareUrl(const DocsSession& session)
+{
+    if (session.engine == DocsEngineType::collabora) {
+        closeServer();
+        return tokenizedEditorUrl(session);
+    }
+    std::unique_ptr<WopiLaunchServer> server = WopiLaunchServer::start(session);
+    closeServer();
+    if (!server)
+        return {};
+    m_server = std::move(server);
+    m_serverTimer.start();
+    return m_server->pageUrl();
+}
+
+DocsEditorLaunch::Outcome DocsEditorLaunch::launch(const DocsSession& session)
+{
+    const QUrl url = prepareUrl(session);
+    if (url.isEmpty())
+        return Outcome::failed;
+    if (m_services.windows.isSupported()) {
+        const int id = m_nextWindowId++;
+        const QPointer<DocsEditorLaunch> self(this);
+        std::unique_ptr<DesktopEditorHandle> handle = m_services.windows.open(
+            [self, id] {
+                if (self)
+                    self->windowClosed(id);
+            },
+            m_windowTitle, url);
+        if (handle) {
+            const bool wasInWindow = isInWindow();
+            m_windows.emplace(id, std::move(handle));
+            m_launched = true;
+            m_refreshed = false;
+            if (!wasInWindow)
+                Q_EMIT inWindowChanged(true);
+            return Outcome::window;
+        }
+    }
+    if (!m_services.openInBrowser(url)) {
+        Q_EMIT browserOpenFailed();
+        return Outcome::failed;
+    }
+    m_launched = true;
+    m_refreshed = false;
+    return Outcome::browser;
+}
+
+void DocsEditorLaunch::applicationResumed()
+{
+    if (m_launched)
+        refreshOnce();
+}
+
+void DocsEditorLaunch::closeServer()
+{
+    m_serverTimer.stop();
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+}
+
+void DocsEditorLaunch::windowClosed(int id)
+{
+    if (m_gone || m_windows.erase(id) == 0)
+        return;
+    if (m_windows.empty())
+        Q_EMIT inWindowChanged(false);
+    refreshOnce();
+}
+
+void DocsEditorLaunch::refreshOnce()
+{
+    if (m_refreshed)
+        return;
+    m_refreshed = true;
+    if (m_services.refreshDrive)
+        m_services.refreshDrive();
+}
+
+} // namespace korvane
+
+#include "moc_docs_editor_launch.cpp"

@@ -1,0 +1,288 @@
+#include "docs_fixture.h"
+#include "features/docs/application/desktop_editor_launcher.h"
+#include "features/docs/application/docs_editor_launch.h"
+#include "features/docs/application/wopi_launch_server.h"
+#include "features/docs/domain/docs_session.h"
+#include "features/docs/domain/wopi_launch_page.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QtTest/QTest>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray cacheControl;
+    bool failed = false;
+};
+
+Fetched fetchOnce(const QUrl& url, const QByteArray& method = "GET")
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Fetched fetched;
+    fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    fetched.body = reply->readAll();
+    fetched.contentType = reply->rawHeader("Content-Type");
+    fetched.cacheControl = reply->rawHeader("Cache-Control");
+    fetched.failed = fetched.status == 0;
+    return fetched;
+}
+
+// What a browser submitting the page's form would send for a hidden field.
+QString hiddenFieldValue(const QString& html, const QString& name)
+{
+    const QRegularExpression input(QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"([^\"]*)\">").arg(name));
+    QString value = input.match(html).captured(1);
+    value.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    value.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    value.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    value.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    value.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return value;
+}
+
+DocsSession sessionOf(DocsEngineType engine, const QString& url = QStringLiteral("https://docs.example.org/wopi?lang=fr"),
+    const QString& token = QStringLiteral("t&k\"<x>'"))
+{
+    return DocsSession { QUrl(url), token, 3600, engine };
+}
+
+struct LaunchFixture {
+    FakeEditorWindows windows;
+    QList<QUrl> browserUrls;
+    bool browserWorks = true;
+    int refreshes = 0;
+
+    std::unique_ptr<DocsEditorLaunch> make()
+    {
+        return std::make_unique<DocsEditorLaunch>(
+            DocsEditorLaunchServices { windows,
+                [this](const QUrl& url) {
+                    browserUrls.append(url);
+                    return browserWorks;
+                },
+                [this] { ++refreshes; } },
+            QStringLiteral("Korvane — Rapport.docx"));
+    }
+};
+
+} // namespace
+
+// The editor's launch: the one-shot loopback page, the collabora address, the window or
+// the browser, and the one drive refresh each launch brings.
+class DocsLaunchTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void escapesEveryMarkupCharacter()
+    {
+        QCOMPARE(escapeHtml(QStringLiteral("a&b<c>d\"e'f&amp;")),
+            QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&#39;f&amp;amp;"));
+    }
+
+    // The page is served once, at its random path only, with its values escaped: what the
+    // form posts is the token exactly.
+    void launchPageIsServedOnce()
+    {
+        const DocsSession session = sessionOf(DocsEngineType::onlyoffice,
+            QStringLiteral("https://docs.example.org/wopi?a=1&b=\"x\""));
+        std::unique_ptr<WopiLaunchServer> server = WopiLaunchServer::start(session);
+        QVERIFY(server);
+        const QUrl page = server->pageUrl();
+        QCOMPARE(page.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(QRegularExpression(QStringLiteral("^/[0-9a-f]{32}$")).match(page.path()).hasMatch());
+        QVERIFY(WopiLaunchServer::start(session)->pageUrl().path() != page.path());
+
+        QUrl wrongPath = page;
+        wrongPath.setPath(QStringLiteral("/0123456789abcdef0123456789abcdef"));
+        QCOMPARE(fetchOnce(wrongPath).status, 404);
+        QVERIFY(!server->pageServed());
+
+        const Fetched first = fetchOnce(page, "POST");
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.contentType, QByteArray("text/html; charset=utf-8"));
+        QCOMPARE(first.cacheControl, QByteArray("no-store"));
+        const QString html = QString::fromUtf8(first.body);
+        QVERIFY(html.contains(QStringLiteral("value=\"t&amp;k&quot;&lt;x&gt;&#39;\"")));
+        QCOMPARE(hiddenFieldValue(html, QStringLiteral("access_token")), session.accessToken);
+        QCOMPARE(hiddenFieldValue(html, QStringLiteral("access_token_ttl")), QStringLiteral("3600"));
+        QVERIFY(html.contains(
+            QStringLiteral("action=\"https://docs.example.org/wopi?a=1&amp;b=%22x%22\" target=\"editorframe\"")));
+        QVERIFY(html.contains(QStringLiteral("<iframe id=\"editor\" name=\"editorframe\"></iframe>")));
+
+        QCOMPARE(fetchOnce(page).status, 404);
+        QUrl favicon = page;
+        favicon.setPath(QStringLiteral("/favicon.ico"));
+        const Fetched icon = fetchOnce(favicon);
+        QCOMPARE(icon.status, 204);
+        QVERIFY(icon.body.isEmpty());
+    }
+
+    // A request head that never ends is cut off, not stored without bound.
+    void oversizedRequestIsDropped()
+    {
+        std::unique_ptr<WopiLaunchServer> server = WopiLaunchServer::start(sessionOf(DocsEngineType::unknown));
+        QVERIFY(server);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server->pageUrl().port()));
+        QVERIFY(socket.waitForConnected(5000));
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        socket.write("GET " + server->pageUrl().path().toLatin1() + " HTTP/1.1\r\nX-Pad: "
+            + QByteArray(WopiLaunchServer::kMaxRequestBytes + 10, 'a'));
+        QVERIFY(closed.wait(5000));
+        QVERIFY(socket.readAll().isEmpty());
+        QVERIFY(!server->pageServed());
+
+        server->close();
+        QVERIFY(!server->isListening());
+        QVERIFY(fetchOnce(server->pageUrl()).failed);
+    }
+
+    // Collabora takes the token in its address, other parameters kept and stale ones
+    // replaced; no local page runs for it, and one left from an earlier launch goes.
+    void collaboraTakesTheTokenInItsAddress()
+    {
+        LaunchFixture f;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        QCOMPARE(launch->launch(sessionOf(DocsEngineType::onlyoffice)), DocsEditorLaunch::Outcome::window);
+        QVERIFY(launch->launchServer());
+        const QUrl stalePage = launch->launchServer()->pageUrl();
+        QCOMPARE(f.windows.windows.back()->url, stalePage);
+        QCOMPARE(f.windows.windows.back()->title, QStringLiteral("Korvane — Rapport.docx"));
+
+        const DocsSession collabora = sessionOf(DocsEngineType::collabora,
+            QStringLiteral("https://docs.example.org/browser/cool.html?WOPISrc=https%3A%2F%2Fapi%2Fw%3Fa%3D1"
+                           "&access_token=stale&lang=fr"),
+            QStringLiteral("a+b&c=d é"));
+        QCOMPARE(launch->launch(collabora), DocsEditorLaunch::Outcome::window);
+        QVERIFY(!launch->launchServer());
+        QVERIFY(fetchOnce(stalePage).failed);
+
+        const QUrl url = f.windows.windows.back()->url;
+        QCOMPARE(url.host(), QStringLiteral("docs.example.org"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("WOPISrc"), QUrl::FullyDecoded),
+            QStringLiteral("https://api/w?a=1"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("lang")), QStringLiteral("fr"));
+        QCOMPARE(query.allQueryItemValues(QStringLiteral("access_token"), QUrl::FullyDecoded),
+            QStringList { QStringLiteral("a+b&c=d é") });
+        QCOMPARE(query.queryItemValue(QStringLiteral("access_token_ttl")), QStringLiteral("3600"));
+        QVERIFY(url.toString(QUrl::FullyEncoded).contains(QStringLiteral("access_token=a%2Bb%26c%3Dd")));
+    }
+
+    // One refresh per launch, at the first of the window's closing and the return to the
+    // foreground; a new launch arms it again.
+    void oneRefreshPerLaunch()
+    {
+        LaunchFixture f;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        QSignalSpy inWindow(launch.get(), &DocsEditorLaunch::inWindowChanged);
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 0);
+
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        QVERIFY(launch->isInWindow());
+        FakeEditorWindows::userCloses(f.windows.windows.back());
+        QCOMPARE(f.refreshes, 1);
+        QVERIFY(!launch->isInWindow());
+        QCOMPARE(inWindow.size(), 2);
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 1);
+
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 2);
+        FakeEditorWindows::userCloses(f.windows.windows.back());
+        QCOMPARE(f.refreshes, 2);
+        QVERIFY(f.browserUrls.isEmpty());
+    }
+
+    // Without a web view, or when the window cannot be made, the browser opens the page;
+    // the refresh waits for the return to the foreground.
+    void browserWhenNoWindow_data()
+    {
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("no web view") << false;
+        QTest::newRow("window failed") << true;
+    }
+
+    void browserWhenNoWindow()
+    {
+        QFETCH(bool, supported);
+        LaunchFixture f;
+        f.windows.supported = supported;
+        f.windows.failToOpen = true;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        QCOMPARE(launch->launch(sessionOf(DocsEngineType::onlyoffice)), DocsEditorLaunch::Outcome::browser);
+        QCOMPARE(f.browserUrls, QList<QUrl> { launch->launchServer()->pageUrl() });
+        QVERIFY(!launch->isInWindow());
+        QCOMPARE(f.refreshes, 0);
+        launch->applicationResumed();
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 1);
+    }
+
+    void browserThatFailsIsReported()
+    {
+        LaunchFixture f;
+        f.windows.supported = false;
+        f.browserWorks = false;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        QSignalSpy failed(launch.get(), &DocsEditorLaunch::browserOpenFailed);
+        QCOMPARE(launch->launch(sessionOf(DocsEngineType::collabora)), DocsEditorLaunch::Outcome::failed);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!launch->isLaunched());
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 0);
+    }
+
+    // Leaving closes every window the launches opened and the launch page, and counts
+    // no refresh for the windows it closed.
+    void leavingClosesWindowsAndPage()
+    {
+        LaunchFixture f;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        launch->launch(sessionOf(DocsEngineType::onlyoffice));
+        const QUrl page = launch->launchServer()->pageUrl();
+        QCOMPARE(f.windows.windows.size(), size_t(2));
+        launch.reset();
+        QVERIFY(!f.windows.windows.at(0)->open);
+        QVERIFY(!f.windows.windows.at(1)->open);
+        QCOMPARE(f.refreshes, 0);
+        QVERIFY(fetchOnce(page).failed);
+    }
+
+    void launchPageExpires()
+    {
+        LaunchFixture f;
+        auto launch = std::make_unique<DocsEditorLaunch>(
+            DocsEditorLaunchServices { f.windows, [](const QUrl&) { return true; }, [] {}, std::chrono::milliseconds(1) },
+            QString());
+        launch->launch(sessionOf(DocsEngineType::unknown));
+        QVERIFY(launch->launchServer());
+        QVERIFY(waitUntil([&] { return launch->launchServer() == nullptr; }));
+    }
+};
+
+KORVANE_TEST(DocsLaunchTest)
+#include "docs_launch_test.moc"
