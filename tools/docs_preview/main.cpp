@@ -7,6 +7,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/text_label.h"
 #include "features/docs/application/desktop_editor_launcher.h"
+#include "features/docs/application/module_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/presentation/docs_editor_page.h"
 #include "core/network/http_client.h"
@@ -19,10 +20,6 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <memory>
-
-#ifdef KORVANE_HAS_DOCS_WEBVIEW
-#include "features/docs/webview/web_engine_editor_launcher.h"
-#endif
 
 namespace {
 
@@ -91,9 +88,10 @@ int main(int argc, char** argv)
     const QSet<QString> domains = korvane::allowedDocsEditorDomains(QStringLiteral("localhost"));
     korvane::DocsRemoteDatasource remote(client, domains);
     std::unique_ptr<korvane::DesktopEditorLauncher> windows;
-#ifdef KORVANE_HAS_DOCS_WEBVIEW
+#ifdef KORVANE_DOCS_WEBVIEW_MODULE_PATH
+    // Loaded as the application loads it, so the walk goes through the module.
     if (scene != QLatin1String("browser"))
-        windows = std::make_unique<korvane::WebEngineEditorLauncher>(domains);
+        windows = std::make_unique<korvane::ModuleEditorLauncher>(QStringLiteral(KORVANE_DOCS_WEBVIEW_MODULE_PATH), domains);
 #endif
     if (!windows)
         windows = std::make_unique<korvane::BrowserOnlyEditorLauncher>();

@@ -3,12 +3,12 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "features/docs/application/desktop_editor_launcher.h"
+#include "features/docs/application/module_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/domain/docs_session.h"
 
-#ifdef KORVANE_HAS_DOCS_WEBVIEW
-#include "features/docs/webview/web_engine_editor_launcher.h"
-#endif
+#include <QCoreApplication>
+#include <QDir>
 
 namespace korvane::locator {
 
@@ -18,8 +18,9 @@ void registerDocsEditor(ServiceLocator& locator)
     locator.registerLazySingleton<DocsRemoteDatasource>(
         [domains](ServiceLocator& l) { return std::make_shared<DocsRemoteDatasource>(l.get<HttpClient>(), domains); });
     locator.registerLazySingleton<DesktopEditorLauncher>([domains](ServiceLocator&) -> std::shared_ptr<DesktopEditorLauncher> {
-#ifdef KORVANE_HAS_DOCS_WEBVIEW
-        return std::make_shared<WebEngineEditorLauncher>(domains);
+#ifdef KORVANE_DOCS_WEBVIEW_MODULE
+        return std::make_shared<ModuleEditorLauncher>(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KORVANE_DOCS_WEBVIEW_MODULE)), domains);
 #else
         Q_UNUSED(domains);
         return std::make_shared<BrowserOnlyEditorLauncher>();
