@@ -13,6 +13,7 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "core/common/fire_and_forget.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
@@ -254,8 +255,10 @@ int main(int argc, char** argv)
     korvane::ManualClock clock(QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC));
     // Downloads stay in a folder of the preview's own, never in the user's documents.
     const QString folder = QDir::temp().filePath(QStringLiteral("korvane-preview/public"));
+    korvane::PublicThumbnailCache thumbnails(datasource);
     const korvane::PublicPagesContext context { .datasource = &datasource,
         .clock = &clock,
+        .thumbnails = &thumbnails,
         .save = [folder](QString name, korvane::PublicDownloadFill fill) {
             return korvane::savePublicDownloadIn(folder, std::move(name), std::move(fill));
         },

@@ -317,9 +317,14 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
         [this] { fireAndForget(askUpload(), QStringLiteral("dépôt public")); });
     connect(m_zip, &QPushButton::clicked, this, [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
     connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
-    if (m_context.datasource) {
-        m_thumbnails = new PublicThumbnailCache(*m_context.datasource, this);
-        connect(m_thumbnails, &PublicThumbnailCache::ready, this, &PublicFolderView::fillContent);
+    m_thumbnails = m_context.thumbnails;
+    if (m_thumbnails) {
+        connect(m_thumbnails, &PublicThumbnailCache::ready, this, [this](const QString& key) {
+            // The cache serves every page of the run; only this link's pictures concern this one.
+            const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+            if (ready && key.startsWith(PublicThumbnailCache::keyOf(ready->token, QString())))
+                fillContent();
+        });
     }
     setGridMode(false);
     refresh();
