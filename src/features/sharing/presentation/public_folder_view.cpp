@@ -384,7 +384,11 @@ void PublicFolderView::refresh()
     m_sort->setText(publicSortLabel(ready->sort));
     const ColorScheme colors = AppTheme::of(this).colors();
     m_sort->setIcon(AppIcon::icon(AppIconGlyph::Sort, 18, colors.onSurfaceVariant));
-    m_sort->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(colors.primary.name()));
+    // The drop-down arrow beside the label, not under it.
+    m_sort->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding-right: 22px; }"
+                                         " QToolButton::menu-indicator { subcontrol-origin: padding;"
+                                         " subcontrol-position: center right; right: 6px; }")
+            .arg(colors.primary.name()));
     for (QAction* action : m_sort->menu()->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(ready->sort));
     if (m_crumbsFor != ready->pathSegments || m_breadcrumb->count() == 0) {
