@@ -3,7 +3,8 @@
 # Screenshots of the public-link pages under Xvfb into screenshots/out/, over the loopback
 # fake service: the share page's skeleton, gate (and gate after a refused password),
 # each status screen, a shared image, Markdown, archive and text file, a shared folder
-# (table, grid, details, two levels down, the move picker, an upload under way); the landing page in its six states (input, metadata, password refused,
+# (table, grid, details, two levels down, the move picker, an upload under way, the gallery
+# after a drag to the next picture); the landing page in its six states (input, metadata, password refused,
 # progress, done, error).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,7 +19,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" "${WAIT_SECONDS:-4}" "$preview" "${@:2}"; }
 for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive text folder folder-grid folder-details \
-  folder-inner folder-picker folder-uploading \
+  folder-inner folder-picker folder-uploading folder-gallery \
   landing landing-metadata landing-password landing-progress landing-done landing-error; do
   shot "public-$scene" --theme light --scene "$scene"
 done

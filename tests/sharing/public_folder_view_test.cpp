@@ -2,6 +2,8 @@
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
+#include "features/sharing/presentation/gallery_pager.h"
+#include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/public_folder_view.h"
@@ -12,6 +14,9 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -21,7 +26,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <memory>
 
 using namespace korvane;
 using korvane::test::FakePublicLinks;
@@ -60,14 +69,61 @@ QCoro::Task<QByteArray> galleryNoBytes()
     co_return QByteArray();
 }
 
+QCoro::Task<QByteArray> galleryBytes(QByteArray bytes)
+{
+    co_return bytes;
+}
+
+QByteArray smallPng()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A press, a drag in steps and a release, sent where a visitor's pointer lands.
+void dragAcross(QWidget* area, QPoint from, int dx)
+{
+    const auto send = [area](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* target = area->childAt(at) ? area->childAt(at) : area;
+        const QPointF local = target->mapFrom(area, QPointF(at));
+        QMouseEvent event(type, local, area->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + QPoint(dx * step / 4, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+}
+
+void swipeAcross(QWidget* area, QPoint at, int dx)
+{
+    QWidget* target = area->childAt(at) ? area->childAt(at) : area;
+    const QPointF local = target->mapFrom(area, QPointF(at));
+    QWheelEvent event(local, area->mapToGlobal(QPointF(at)), QPoint(dx, 0), QPoint(dx, 0), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only wheel events from the system travel up to the parents of the widget under the
+    // pointer, and sendEvent would mark it as the application's own.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
 struct ViewFixture : PublicFixture {
     QTemporaryDir downloads;
+    std::unique_ptr<PublicThumbnailCache> thumbnails;
 
     PublicPagesContext context()
     {
+        if (!thumbnails)
+            thumbnails = std::make_unique<PublicThumbnailCache>(*remote);
         const QString folder = downloads.path();
         return PublicPagesContext { .datasource = remote.get(),
             .clock = &clock,
+            .thumbnails = thumbnails.get(),
             .save = [folder](QString name, PublicDownloadFill fill) {
                 return savePublicDownloadIn(folder, std::move(name), std::move(fill));
             },
@@ -283,6 +339,155 @@ private Q_SLOTS:
         QSignalSpy closed(&late, &PublicImageGalleryScreen::closed);
         QTest::keyClick(&late, Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
+    }
+
+    // The visitor drags or swipes the pictures: past a fifth of the width the neighbour
+    // slides in, short of it the picture springs back, and nothing goes past either end.
+    void theGalleryPagesByDragAndSwipe_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("travel");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("drag left past the threshold") << "drag" << 0 << -300 << 1;
+        QTest::newRow("drag left short of it") << "drag" << 0 << -150 << 0;
+        QTest::newRow("drag right") << "drag" << 5 << 300 << 4;
+        QTest::newRow("drag before the first") << "drag" << 0 << 400 << 0;
+        QTest::newRow("drag past the last") << "drag" << 11 << -400 << 11;
+        QTest::newRow("drag across two widths moves one") << "drag" << 3 << -2000 << 4;
+        QTest::newRow("touchpad swipe") << "swipe" << 0 << -250 << 1;
+        QTest::newRow("short touchpad swipe") << "swipe" << 4 << 100 << 4;
+        QTest::newRow("touchpad swipe past the last") << "swipe" << 11 << -250 << 11;
+    }
+
+    void theGalleryPagesByDragAndSwipe()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, start);
+        QFETCH(int, travel);
+        QFETCH(int, expected);
+        QList<PublicGalleryImage> images;
+        for (int i = 0; i < 12; ++i)
+            images.append(PublicGalleryImage { QStringLiteral("img%1.png").arg(i), QStringLiteral("A/img%1.png").arg(i) });
+        QStringList asked;
+        const QByteArray picture = smallPng();
+        const PublicImageGalleryScreen::Loader loader = [&asked, picture](QString path) {
+            asked.append(path);
+            return galleryBytes(picture);
+        };
+        PublicImageGalleryScreen gallery(images, start, loader, {});
+        gallery.resize(1000, 600);
+        gallery.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+        GalleryPager* pager = gallery.pager();
+        QCOMPARE(pager->width(), 1000);
+        // The picture fits its box, so the viewer leaves the gesture to the pager.
+        QVERIFY(waitUntil([&] { return qobject_cast<ImageViewer*>(pager->page(start)) != nullptr; }));
+        const QPoint middle = pager->rect().center();
+        if (gesture == QLatin1String("drag"))
+            dragAcross(pager, middle, travel);
+        else
+            swipeAcross(pager, middle, travel);
+        QCOMPARE(gallery.index(), expected);
+        QCOMPARE(gallery.counterText(), QStringLiteral("%1 / 12").arg(expected + 1));
+        QVERIFY(waitUntil([&] { return !pager->isSliding(); }));
+        QCOMPARE(pager->position(), qreal(expected));
+        QVERIFY(pager->page(expected)->isVisible());
+        QCOMPARE(pager->page(expected)->geometry(), pager->rect());
+        for (const QString& path : asked)
+            QCOMPARE(asked.count(path), 1);
+    }
+
+    // The arrows slide as a drag does; held down they step one picture after another;
+    // coming back shows the picture already fetched; leaving ends the slide at once.
+    void theArrowsSlideAndLeavingStopsTheSlide()
+    {
+        QList<PublicGalleryImage> images;
+        for (int i = 0; i < 5; ++i)
+            images.append(PublicGalleryImage { QStringLiteral("img%1.png").arg(i), QStringLiteral("img%1.png").arg(i) });
+        QStringList asked;
+        const QByteArray picture = smallPng();
+        const PublicImageGalleryScreen::Loader loader = [&asked, picture](QString path) {
+            asked.append(path);
+            return galleryBytes(picture);
+        };
+        PublicImageGalleryScreen gallery(images, 0, loader, {});
+        gallery.resize(800, 500);
+        gallery.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+        GalleryPager* pager = gallery.pager();
+        QTest::keyClick(&gallery, Qt::Key_Right);
+        QCOMPARE(gallery.index(), 1);
+        QVERIFY(pager->isSliding());
+        QVERIFY(waitUntil([&] { return !pager->isSliding(); }));
+        QCOMPARE(pager->position(), 1.0);
+
+        QTest::keyPress(&gallery, Qt::Key_Right);
+        for (int held = 0; held < 2; ++held) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(&gallery, &repeat);
+        }
+        QTest::keyRelease(&gallery, Qt::Key_Right);
+        QCOMPARE(gallery.index(), 4);
+        QVERIFY(waitUntil([&] { return !pager->isSliding(); }));
+        QCOMPARE(pager->position(), 4.0);
+
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return !pager->isSliding(); }));
+        QCOMPARE(asked.count(QStringLiteral("img3.png")), 1);
+        QCOMPARE(asked.count(QStringLiteral("img2.png")), 1);
+
+        QSignalSpy closed(&gallery, &PublicImageGalleryScreen::closed);
+        QTest::keyClick(&gallery, Qt::Key_Left);
+        QVERIFY(pager->isSliding());
+        QTest::keyClick(&gallery, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!pager->isSliding());
+        QCOMPARE(pager->position(), 1.0);
+    }
+
+    // The application's one cache: a second page of the same link shows the picture
+    // without asking again; another link with the same path gets its own picture; a file
+    // listed with another size is fetched anew.
+    void thumbnailsAreKeptAcrossPagesOfOneLinkOnly()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QJsonObject picture { { "name", "p.png" }, { "type", "file" }, { "sizeBytes", 8 },
+            { "mimeType", "image/png" } };
+        FakePublicLinks::Link& first = fixture.links.links[FakePublicLinks::folderToken];
+        first.children[QString()].append(picture);
+        first.files.insert("p.png", "PNGBYTES");
+        const QString otherToken = QStringLiteral("OtherFolderTok001");
+        FakePublicLinks::Link other = first;
+        other.files.insert("p.png", "AUTRES!!");
+        fixture.links.links.insert(otherToken, other);
+        const PublicPagesContext context = fixture.context();
+        PublicThumbnailCache& cache = *fixture.thumbnails;
+        const auto contentRequests = [&] { return fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(); };
+        const auto cached = [&](const QString& token) { return cache.request(token, QStringLiteral("p.png"), std::nullopt, 8); };
+
+        for (int visit = 0; visit < 2; ++visit) {
+            PublicShareConsumerPage page(context, FakePublicLinks::folderToken);
+            page.show();
+            QVERIFY(waitUntil([&] { return page.findChild<PublicFolderView*>() != nullptr; }));
+            QVERIFY(waitUntil([&] { return cached(FakePublicLinks::folderToken).has_value(); }));
+        }
+        QCOMPARE(contentRequests(), 1);
+        {
+            PublicShareConsumerPage page(context, otherToken);
+            page.show();
+            QVERIFY(waitUntil([&] { return cached(otherToken).has_value(); }));
+        }
+        QCOMPARE(contentRequests(), 2);
+        QCOMPARE(cached(otherToken), std::optional<QByteArray>("AUTRES!!"));
+        QCOMPARE(cached(FakePublicLinks::folderToken), std::optional<QByteArray>("PNGBYTES"));
+
+        QSignalSpy ready(&cache, &PublicThumbnailCache::ready);
+        QVERIFY(!cache.request(FakePublicLinks::folderToken, QStringLiteral("p.png"), std::nullopt, 9));
+        QVERIFY(ready.wait());
+        QCOMPARE(contentRequests(), 3);
     }
 
     // One fetch per path, files of unknown or large size never fetched, the 129th

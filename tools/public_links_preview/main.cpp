@@ -13,6 +13,8 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "core/common/fire_and_forget.h"
 #include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
+#include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
@@ -31,6 +33,8 @@
 #include <QPainter>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,15 +46,15 @@ namespace {
 using korvane::test::FakePublicLinks;
 using korvane::test::FakeResponse;
 
-// A picture with some depth: sky, sea and a few boats.
-QByteArray previewPicture()
+// A picture with some depth: sky, sea and a few boats; `hour` moves the sun and tints the sky.
+QByteArray previewPicture(int hour = 0)
 {
     QImage image(1600, 1000, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 600);
-    sky.setColorAt(0, QColor(0xf6b26b));
-    sky.setColorAt(1, QColor(0xfde9c9));
+    sky.setColorAt(0, QColor(0xf6b26b).darker(100 + hour * 25));
+    sky.setColorAt(1, QColor(hour == 1 ? 0xc9e3fd : 0xfde9c9));
     painter.fillRect(QRect(0, 0, 1600, 600), sky);
     QLinearGradient sea(0, 600, 0, 1000);
     sea.setColorAt(0, QColor(0x2f6fb0));
@@ -58,7 +62,7 @@ QByteArray previewPicture()
     painter.fillRect(QRect(0, 600, 1600, 400), sea);
     painter.setBrush(QColor(0xfff3d6));
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(1150, 470), 110, 110);
+    painter.drawEllipse(QPointF(1150 - hour * 400, 470 - hour * 120), 110, 110);
     painter.setBrush(QColor(0x1d2b3a));
     for (int i = 0; i < 4; ++i) {
         const qreal x = 220 + i * 330;
@@ -187,6 +191,14 @@ FakePublicLinks previewLinks()
         file("Maquette façade.jpg", 2202009, "image/jpeg", "2024-07-21T11:30:00Z"),
         QJsonObject { { "name", "brouillon sans date.txt" }, { "type", "file" } } });
     folder.files.insert("Vue du port.png", previewPicture());
+    QJsonArray photos;
+    const QStringList photoNames { "Port au matin.png", "Port à midi.png", "Port au soir.png" };
+    for (int hour = 0; hour < photoNames.size(); ++hour) {
+        const QByteArray bytes = previewPicture(hour);
+        photos.append(file(photoNames.at(hour).toUtf8().constData(), bytes.size(), "image/png", "2024-08-02T16:20:00Z"));
+        folder.files.insert("Photos/" + photoNames.at(hour), bytes);
+    }
+    folder.children.insert("Photos", photos);
     folder.children.insert("Docs", QJsonArray { dir("2024", "2024-08-01T08:00:00Z"), dir("Archives", "2023-12-20T08:00:00Z"),
         file("Contrat signé.pdf", 96000, "application/pdf", "2024-05-02T14:00:00Z") });
     folder.children.insert("Docs/2024", QJsonArray { file("Facture juillet.pdf", 52000, "application/pdf", "2024-07-31T12:00:00Z") });
@@ -212,6 +224,22 @@ void typeInto(QWidget* field, const QString& text)
         input->lineEdit()->setText(text);
 }
 
+// A left drag across half the pager, as a visitor's mouse would make it.
+void dragLeft(QWidget* pager)
+{
+    const QPoint from = pager->rect().center();
+    const auto send = [pager](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* target = pager->childAt(at) ? pager->childAt(at) : pager;
+        QMouseEvent event(type, target->mapFrom(pager, QPointF(at)), pager->mapToGlobal(QPointF(at)), button, held,
+            Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 5; ++step)
+        send(QEvent::MouseMove, from - QPoint(step * pager->width() / 10, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from - QPoint(pager->width() / 2, 0), Qt::LeftButton, Qt::NoButton);
+}
+
 void click(QWidget* button)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(button))
@@ -225,7 +253,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -254,8 +282,10 @@ int main(int argc, char** argv)
     korvane::ManualClock clock(QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC));
     // Downloads stay in a folder of the preview's own, never in the user's documents.
     const QString folder = QDir::temp().filePath(QStringLiteral("korvane-preview/public"));
+    korvane::PublicThumbnailCache thumbnails(datasource);
     const korvane::PublicPagesContext context { .datasource = &datasource,
         .clock = &clock,
+        .thumbnails = &thumbnails,
         .save = [folder](QString name, korvane::PublicDownloadFill fill) {
             return korvane::savePublicDownloadIn(folder, std::move(name), std::move(fill));
         },
@@ -275,7 +305,8 @@ int main(int argc, char** argv)
         { "archive", "ArchiveLinkToken1" }, { "text", FakePublicLinks::fileToken },
         { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },
         { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },
-        { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken } };
+        { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken },
+        { "folder-gallery", FakePublicLinks::folderToken } };
     const QString token = commandLine.value(tokenOption);
     if (!token.isEmpty() || shareScenes.contains(scene)) {
         const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
@@ -304,6 +335,20 @@ int main(int argc, char** argv)
                 korvane::fireAndForget(page->cubit().uploadToCurrentFolder(QByteArray(4096, 'u'),
                                            QStringLiteral("nouvelle photo.jpg")),
                     QStringLiteral("aperçu"));
+            });
+        }
+        if (scene == QLatin1String("folder-gallery")) {
+            // Into "Photos", the first picture, then a drag to the left onto the second.
+            whenReady(page, QStringLiteral("share-folder-table"), [page](QWidget*) {
+                korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("Photos")), QStringLiteral("aperçu"));
+                whenReady(page, QStringLiteral("share-crumb-0"), [page](QWidget*) {
+                    auto* view = page->findChild<korvane::PublicFolderView*>();
+                    Q_EMIT view->table()->cellClicked(0, 0);
+                    whenReady(page, QStringLiteral("image-viewer"), [page](QWidget*) {
+                        if (auto* pager = page->findChild<korvane::GalleryPager*>())
+                            dragLeft(pager);
+                    });
+                });
             });
         }
         if (scene == QLatin1String("gate-error")) {

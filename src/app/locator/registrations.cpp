@@ -94,6 +94,7 @@
 #include "features/security/data/security_remote_datasource.h"
 #include "features/security/data/security_repository_impl.h"
 #include "features/security/presentation/gui_app_lifecycle_source.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -235,6 +236,8 @@ void registerAccountSecurity(ServiceLocator& locator)
 {
     locator.registerLazySingleton<PublicConsumerRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PublicConsumerRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<PublicThumbnailCache>(
+        [](ServiceLocator& l) { return std::make_shared<PublicThumbnailCache>(l.get<PublicConsumerRemoteDatasource>()); });
     locator.registerLazySingleton<SecurityRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<SecurityRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<SecurityRepository>(

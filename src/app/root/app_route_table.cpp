@@ -65,6 +65,7 @@ void addPublicLinkRoutes(
         return;
     const PublicPagesContext context { .datasource = dependencies.publicLinks,
         .clock = dependencies.clock,
+        .thumbnails = dependencies.publicThumbnails,
         .save = [](QString name, PublicDownloadFill fill) { return savePublicDownload(std::move(name), std::move(fill)); },
         .go = go,
         .productWebsite = dependencies.productWebsite };

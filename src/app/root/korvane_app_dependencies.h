@@ -34,6 +34,7 @@ class NotificationsListCubit;
 class UnreadBadgeCubit;
 class PasswordResetRequester;
 class PublicConsumerRemoteDatasource;
+class PublicThumbnailCache;
 class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
@@ -119,6 +120,8 @@ struct KorvaneAppDependencies {
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).
     PublicConsumerRemoteDatasource* publicLinks = nullptr;
+    // Shared folders' thumbnail pictures, kept for the run (anonymous, so kept across sign-out).
+    PublicThumbnailCache* publicThumbnails = nullptr;
     QUrl productWebsite;
     // Notifications and activity: the two badges, started at sign-in and stopped at
     // sign-out; the pages' holders; a notification's item looked up in the local cache,

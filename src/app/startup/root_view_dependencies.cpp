@@ -43,6 +43,7 @@
 #include "features/files/data/drive_item_dto.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/opener_downloads.h"
+#include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/opener/application/selection_zip_downloader.h"
 #include "features/opener/presentation/file_open_starter.h"
@@ -357,6 +358,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
+        .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
         .notificationsBadge = registeredOrNull<NotificationsBadgeCubit>(locator),
         .activityBadge = registeredOrNull<UnreadBadgeCubit>(locator),

@@ -279,6 +279,8 @@ QString body(AppIconGlyph glyph)
     case AppIconGlyph::Comment:
         return QStringLiteral(
             R"(<path d="M4 5.5C4 4.7 4.7 4 5.5 4h13c.8 0 1.5.7 1.5 1.5v9c0 .8-.7 1.5-1.5 1.5H9l-5 4z"/><path d="M8 9h8M8 12h5"/>)");
+    case AppIconGlyph::Sort:
+        return QStringLiteral(R"(<path d="M4 7h16M4 12h11M4 17h6"/>)");
     case AppIconGlyph::FolderZip:
         return QStringLiteral(
             R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M14 9v1.5M14 12v1.5M13 15h2v2h-2z"/>)");

@@ -118,6 +118,8 @@ enum class AppIconGlyph {
     LinkOff,
     Comment,
     FolderZip,
+    // The order of a list.
+    Sort,
 };
 
 class AppIcon {

@@ -18,14 +18,16 @@ std::optional<QByteArray> PublicThumbnailCache::request(const QString& token, co
 {
     const QString key = keyOf(token, path);
     const auto found = m_entries.constFind(key);
-    if (found != m_entries.cend())
+    if (found != m_entries.cend() && sizeBytes == found->sizeBytes)
         return found->pending ? std::nullopt : std::optional<QByteArray>(found->bytes);
+    if (found != m_entries.cend())
+        drop(key);
     if (!worthFetching(sizeBytes))
         return std::nullopt;
     while (m_entries.size() >= kMaxEntries)
         dropOldest();
     const quint64 serial = ++m_serial;
-    m_entries.insert(key, Entry { QByteArray(), true, serial });
+    m_entries.insert(key, Entry { QByteArray(), true, serial, *sizeBytes });
     m_order.append(key);
     fireAndForget(fetch(key, token, path, session, serial), QStringLiteral("vignette publique"));
     return std::nullopt;
@@ -35,9 +37,14 @@ void PublicThumbnailCache::dropOldest()
 {
     if (m_order.isEmpty())
         return;
-    const QString oldest = m_order.takeFirst();
-    m_bytes -= m_entries.value(oldest).bytes.size();
-    m_entries.remove(oldest);
+    drop(m_order.first());
+}
+
+void PublicThumbnailCache::drop(const QString& key)
+{
+    m_bytes -= m_entries.value(key).bytes.size();
+    m_entries.remove(key);
+    m_order.removeOne(key);
 }
 
 QCoro::Task<> PublicThumbnailCache::fetch(

@@ -12,10 +12,14 @@ namespace korvane {
 
 class PublicConsumerRemoteDatasource;
 
-// The pictures of a shared folder's thumbnails. The interface only gives whole files, so
-// only files of a known, moderate size are fetched; one request per token and path,
-// kept in insertion order, at most kMaxEntries and kMaxBytes, the oldest dropped first.
-// A failed fetch is forgotten, so that a later build of the listing asks again.
+// The pictures of shared folders' thumbnails, one cache for the application's run so that
+// coming back to a folder shows its pictures without asking again. The interface only
+// gives whole files, so only files of a known, moderate size are fetched; one request per
+// token and path (a link's paths never answer for another link's), kept in insertion
+// order, at most kMaxEntries and kMaxBytes, the oldest dropped first. A failed fetch is
+// forgotten, so that a later build of the listing asks again; a file listed with another
+// size than the one fetched has changed and is fetched anew. Visitors' requests are
+// anonymous, so nothing here belongs to the signed-in account.
 class PublicThumbnailCache : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +53,12 @@ private:
         QByteArray bytes;
         bool pending = true;
         quint64 serial = 0;
+        qint64 sizeBytes = 0;
     };
 
     QCoro::Task<> fetch(QString key, QString token, QString path, std::optional<QString> session, quint64 serial);
     void dropOldest();
+    void drop(const QString& key);
 
     PublicConsumerRemoteDatasource& m_datasource;
     QHash<QString, Entry> m_entries;

@@ -104,8 +104,22 @@ void ImageViewer::paintEvent(QPaintEvent*)
     painter.drawImage(QRectF(m_offset, QSizeF(m_image.size()) * m_scale), m_image);
 }
 
+bool ImageViewer::canPan() const
+{
+    if (m_image.isNull())
+        return false;
+    const QSizeF shown = QSizeF(m_image.size()) * m_scale;
+    return shown.width() > width() + 0.5 || shown.height() > height() + 0.5;
+}
+
 void ImageViewer::wheelEvent(QWheelEvent* event)
 {
+    // A sideways swipe belongs to whatever holds the viewer (the gallery pages with it).
+    const QPoint sideways = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
+    if (std::abs(sideways.x()) > std::abs(sideways.y())) {
+        event->ignore();
+        return;
+    }
     const qreal steps = event->angleDelta().y() / 120.0;
     if (steps != 0)
         zoomBy(std::pow(1.2, steps), event->position());
@@ -114,11 +128,21 @@ void ImageViewer::wheelEvent(QWheelEvent* event)
 
 void ImageViewer::mousePressEvent(QMouseEvent* event)
 {
+    // A picture that fits has nothing to pan: the drag goes to the holder (the gallery's pager).
+    m_panning = canPan();
+    if (!m_panning) {
+        event->ignore();
+        return;
+    }
     m_dragFrom = event->position();
 }
 
 void ImageViewer::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!m_panning) {
+        event->ignore();
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton))
         return;
     m_offset += event->position() - m_dragFrom;

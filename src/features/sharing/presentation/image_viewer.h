@@ -19,6 +19,8 @@ public:
     qreal fitScale() const;
     qreal maxScale() const;
     void zoomBy(qreal factor, QPointF anchor);
+    // Whether the picture, zoomed in, is larger than the box and can be dragged about.
+    bool canPan() const;
 
     // The most a decoded picture may take in memory.
     static constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
@@ -39,6 +41,7 @@ private:
     QPointF m_offset; // top-left of the picture in widget coordinates
     QPointF m_dragFrom;
     bool m_fitted = true;
+    bool m_panning = false;
 };
 
 } // namespace korvane

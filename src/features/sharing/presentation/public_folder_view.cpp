@@ -2,8 +2,10 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
+#include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
@@ -317,9 +319,14 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
         [this] { fireAndForget(askUpload(), QStringLiteral("dépôt public")); });
     connect(m_zip, &QPushButton::clicked, this, [this] { fireAndForget(downloadZip(), QStringLiteral("ZIP public")); });
     connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
-    if (m_context.datasource) {
-        m_thumbnails = new PublicThumbnailCache(*m_context.datasource, this);
-        connect(m_thumbnails, &PublicThumbnailCache::ready, this, &PublicFolderView::fillContent);
+    m_thumbnails = m_context.thumbnails;
+    if (m_thumbnails) {
+        connect(m_thumbnails, &PublicThumbnailCache::ready, this, [this](const QString& key) {
+            // The cache serves every page of the run; only this link's pictures concern this one.
+            const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+            if (ready && key.startsWith(PublicThumbnailCache::keyOf(ready->token, QString())))
+                fillContent();
+        });
     }
     setGridMode(false);
     refresh();
@@ -375,6 +382,13 @@ void PublicFolderView::refresh()
     m_zip->setVisible(rights.download);
     m_progress->setVisible(ready->listing);
     m_sort->setText(publicSortLabel(ready->sort));
+    const ColorScheme colors = AppTheme::of(this).colors();
+    m_sort->setIcon(AppIcon::icon(AppIconGlyph::Sort, 18, colors.onSurfaceVariant));
+    // The drop-down arrow beside the label, not under it.
+    m_sort->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding-right: 22px; }"
+                                         " QToolButton::menu-indicator { subcontrol-origin: padding;"
+                                         " subcontrol-position: center right; right: 6px; }")
+            .arg(colors.primary.name()));
     for (QAction* action : m_sort->menu()->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(ready->sort));
     if (m_crumbsFor != ready->pathSegments || m_breadcrumb->count() == 0) {
@@ -404,16 +418,18 @@ void PublicFolderView::rebuildBreadcrumb(const PublicFolderReady& ready)
         crumb->setText(names.at(depth));
         crumb->setAutoRaise(true);
         crumb->setObjectName(QStringLiteral("share-crumb-%1").arg(depth));
+        // The application's style sheet gives tool buttons the text colour, and a muted one
+        // when disabled: the crumbs say their own.
+        const ColorScheme colors = AppTheme::of(this).colors();
         if (depth == names.size() - 1) {
             QFont semiBold = crumb->font();
             semiBold.setWeight(QFont::DemiBold);
             crumb->setFont(semiBold);
             crumb->setEnabled(false);
+            crumb->setStyleSheet(QStringLiteral("QToolButton:disabled { color: %1; }").arg(colors.onSurface.name()));
         } else {
             crumb->setCursor(Qt::PointingHandCursor);
-            QPalette link = crumb->palette();
-            link.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
-            crumb->setPalette(link);
+            crumb->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(colors.primary.name()));
         }
         connect(crumb, &QToolButton::clicked, this,
             [this, depth] { fireAndForget(m_cubit.navigateToDepth(depth), QStringLiteral("fil d'Ariane public")); });

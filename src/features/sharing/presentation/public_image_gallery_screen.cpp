@@ -3,13 +3,13 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
+#include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/image_viewer.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
     , m_downloader(std::move(downloader))
     , m_title(new QLabel(this))
     , m_counter(new QLabel(this))
-    , m_pages(new QStackedWidget(this))
+    , m_pager(new GalleryPager(int(m_images.size()), start, [this](int index) { return makePage(index); }, this))
 {
     setObjectName(QStringLiteral("public-gallery"));
     setFocusPolicy(Qt::StrongFocus);
@@ -65,8 +65,14 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
         bar->addWidget(save);
     }
     column->addLayout(bar);
-    column->addWidget(m_pages, 1);
-    show(clampGalleryIndex(start, m_images.size()));
+    column->addWidget(m_pager, 1);
+    connect(m_pager, &GalleryPager::currentChanged, this, &PublicImageGalleryScreen::showHeader);
+    connect(m_pager, &GalleryPager::pageMade, this,
+        [this](int index) { fireAndForget(load(index), QStringLiteral("image de la galerie")); });
+    // Leaving stops the slide at once rather than when the screen is finally deleted.
+    connect(this, &PublicImageGalleryScreen::closed, m_pager, &GalleryPager::finishSlide);
+    showHeader(m_pager->current());
+    m_pager->placePages();
 }
 
 QString PublicImageGalleryScreen::counterText() const
@@ -74,34 +80,39 @@ QString PublicImageGalleryScreen::counterText() const
     return QStringLiteral("%1 / %2").arg(m_images.isEmpty() ? 0 : m_index + 1).arg(m_images.size());
 }
 
-void PublicImageGalleryScreen::show(int index)
+void PublicImageGalleryScreen::goTo(int index)
+{
+    m_pager->slideTo(index);
+}
+
+void PublicImageGalleryScreen::showHeader(int index)
 {
     if (m_images.isEmpty())
         return;
     m_index = clampGalleryIndex(index, m_images.size());
     m_title->setText(m_images.at(m_index).name);
     m_counter->setText(counterText());
-    if (!m_built.contains(m_index)) {
-        auto* waiting = new QLabel(QStringLiteral("Chargement…"), m_pages);
-        waiting->setAlignment(Qt::AlignCenter);
-        m_pages->addWidget(waiting);
-        m_built.insert(m_index, waiting);
-        fireAndForget(load(m_index), QStringLiteral("image de la galerie"));
-    }
-    m_pages->setCurrentWidget(m_built.value(m_index));
+}
+
+QWidget* PublicImageGalleryScreen::makePage(int index)
+{
+    Q_UNUSED(index);
+    auto* waiting = new QLabel(QStringLiteral("Chargement…"));
+    waiting->setAlignment(Qt::AlignCenter);
+    return waiting;
 }
 
 void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Right) {
         if (m_index + 1 < m_images.size())
-            show(m_index + 1);
+            goTo(m_index + 1);
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_Left) {
         if (m_index > 0)
-            show(m_index - 1);
+            goTo(m_index - 1);
         event->accept();
         return;
     }
@@ -127,20 +138,14 @@ QCoro::Task<> PublicImageGalleryScreen::load(int index)
         co_return;
     QWidget* page = nullptr;
     if (bytes.isEmpty()) {
-        auto* broken = new QLabel(QStringLiteral("Impossible de charger l'image."), m_pages);
+        auto* broken = new QLabel(QStringLiteral("Impossible de charger l'image."));
         broken->setObjectName(QStringLiteral("public-gallery-error"));
         broken->setAlignment(Qt::AlignCenter);
         page = broken;
     } else {
-        page = new ImageViewer(bytes, m_pages);
+        page = new ImageViewer(bytes);
     }
-    QWidget* waiting = m_built.value(index);
-    m_pages->addWidget(page);
-    m_built.insert(index, page);
-    if (m_index == index)
-        m_pages->setCurrentWidget(page);
-    m_pages->removeWidget(waiting);
-    waiting->deleteLater();
+    m_pager->replacePage(index, page);
 }
 
 QCoro::Task<> PublicImageGalleryScreen::download()

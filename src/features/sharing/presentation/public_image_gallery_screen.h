@@ -2,17 +2,17 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 
 namespace korvane {
+
+class GalleryPager;
 
 // One picture of a shared folder: its name and its path inside the folder.
 struct PublicGalleryImage {
@@ -23,9 +23,9 @@ struct PublicGalleryImage {
 // The start index kept inside 0 .. count - 1.
 int clampGalleryIndex(int index, qsizetype count);
 
-// The pictures of a shared folder, one at a time over the whole page: the arrows step
-// to the neighbours and stop at the ends, Escape or the back button leave. Each picture
-// is fetched once, when it is first shown.
+// The pictures of a shared folder, one at a time over the whole page: a drag, a
+// touchpad swipe or the arrows slide to the neighbours and stop at the ends, Escape or
+// the back button leave. Each picture is fetched once, when it first comes into view.
 class PublicImageGalleryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,9 @@ public:
 
     int index() const { return m_index; }
     QString counterText() const;
-    void show(int index);
+    // Slides to the picture, kept inside the ends.
+    void goTo(int index);
+    GalleryPager* pager() const { return m_pager; }
 
 Q_SIGNALS:
     void closed();
@@ -47,6 +49,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showHeader(int index);
+    QWidget* makePage(int index);
     QCoro::Task<> load(int index);
     QCoro::Task<> download();
 
@@ -56,8 +60,7 @@ private:
     int m_index = 0;
     QLabel* m_title;
     QLabel* m_counter;
-    QStackedWidget* m_pages;
-    QHash<int, QWidget*> m_built;
+    GalleryPager* m_pager;
 };
 
 } // namespace korvane

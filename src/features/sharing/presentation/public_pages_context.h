@@ -10,11 +10,14 @@ namespace korvane {
 
 class Clock;
 class PublicConsumerRemoteDatasource;
+class PublicThumbnailCache;
 
 // What the public-link pages work with; everything outlives the pages.
 struct PublicPagesContext {
     PublicConsumerRemoteDatasource* datasource = nullptr;
     const Clock* clock = nullptr;
+    // The application's one cache of pictures for folder thumbnails; none, no pictures.
+    PublicThumbnailCache* thumbnails = nullptr;
     // Where downloads are stored (savePublicDownload in the application).
     PublicDownloadSave save;
     // The router's navigation ("Se connecter" goes to "/login").
