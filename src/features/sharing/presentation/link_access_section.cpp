@@ -66,6 +66,22 @@ protected:
     }
 };
 
+// The outline around the visitors' permission choices.
+class LinkSegmentsBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme colors = AppTheme::of(this).colors();
+        painter.setPen(QPen(colors.outlineVariant, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    }
+};
+
 class LinkExpiryTile : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -186,11 +202,11 @@ QWidget* LinkAccessSection::buildPanel()
     visitors->setFont(strong);
     column->addWidget(visitors);
     const ColorScheme colors = AppTheme::of(this).colors();
-    auto* segments = new QWidget(m_panel);
+    auto* segments = new LinkSegmentsBox(m_panel);
     segments->setObjectName(QStringLiteral("linkPermissionSegments"));
     auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segmentRow->setContentsMargins(3, 3, 3, 3);
+    segmentRow->setSpacing(2);
     const QList<QPair<QString, QString>> choices { { QStringLiteral("Consulter"), QStringLiteral("READ") },
         { QStringLiteral("Commenter"), QStringLiteral("COMMENT") }, { QStringLiteral("Modifier"), QStringLiteral("WRITE") } };
     for (int i = 0; i < choices.size(); ++i) {
@@ -198,16 +214,13 @@ QWidget* LinkAccessSection::buildPanel()
         segment->setObjectName(QStringLiteral("linkPermission_") + choices[i].second);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setMinimumHeight(36);
+        segment->setMinimumHeight(30);
         segment->setProperty("wire", choices[i].second);
-        const QString corners = i == 0 ? QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;")
-            : i == choices.size() - 1 ? QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;")
-                                      : QString();
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                              "padding: 0 12px; %3 %4 }"
-                                              " QPushButton:checked { background: %5; color: %6; font-weight: 600; }")
-                                   .arg(colors.onSurface.name(), colors.outline.name(), corners,
-                                       i > 0 ? QStringLiteral("border-left: none;") : QString(),
+        segment->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
+                                              "border-radius: 6px; padding: 0 12px; }"
+                                              " QPushButton:hover:!checked { background: %2; }"
+                                              " QPushButton:checked { background: %3; color: %4; font-weight: 600; }")
+                                   .arg(colors.onSurface.name(), withAlpha(colors.onSurface, 0.06).name(QColor::HexArgb),
                                        colors.secondaryContainer.name(), colors.onSecondaryContainer.name()));
         const QString wire = choices[i].second;
         connect(segment, &QPushButton::clicked, this, [this, wire] {

@@ -17,7 +17,9 @@
 #include "features/sharing/presentation/share_hub_panel.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +56,11 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
             const auto* loaded = m_link->as<ItemPublicLinkLoaded>();
             if (loaded && loaded->mutating)
                 m_changed = true;
+            // The settings appear with the link: opened on them, the dialog shows them.
+            if (m_focus != ShareHubFocus::recipients && !m_linkShown && !m_link->as<ItemPublicLinkLoading>()) {
+                m_linkShown = true;
+                QTimer::singleShot(0, this, &ShareHubDialog::scrollToGeneralAccess);
+            }
         });
     }
     m_controller = std::make_unique<ShareHubController>(driveId, itemId, *m_shares, std::move(link));
@@ -183,7 +190,15 @@ void ShareHubDialog::showEvent(QShowEvent* event)
 
 void ShareHubDialog::scrollToGeneralAccess()
 {
+    // Blocks that just appeared (the link's settings) count only once laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* block = m_panel->generalAccessBlock();
+    // Opened on the password or the expiry, the settings themselves come into view.
+    if (m_focus == ShareHubFocus::linkPassword || m_focus == ShareHubFocus::linkExpiry) {
+        auto* settings = block->findChild<QWidget*>(QStringLiteral("linkSettingsPanel"));
+        if (settings && settings->isVisibleTo(m_panel))
+            block = settings;
+    }
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int target = std::clamp(block->mapTo(m_panel, QPoint(0, 0)).y() - int(m_scroll->viewport()->height() * 0.1),
         bar->minimum(), bar->maximum());

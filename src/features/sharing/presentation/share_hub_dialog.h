@@ -78,6 +78,7 @@ private:
     ShareHubFocus m_focus;
     bool m_changed = false;
     bool m_scrolled = false;
+    bool m_linkShown = false;
 };
 
 } // namespace korvane

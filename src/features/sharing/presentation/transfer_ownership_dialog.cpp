@@ -18,6 +18,7 @@
 #include "shared_models/failure.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,16 +143,26 @@ TransferOwnershipDialog::TransferOwnershipDialog(TransferOwnershipServices servi
     tileRow->addWidget(m_dropSelection);
     column->addWidget(m_selectedTile);
 
-    m_acknowledge = new QCheckBox(
-        QStringLiteral("Je comprends que ce transfert est definitif et que je perdrai mes droits sur cet element."),
-        m_body);
+    // The box's own text would not wrap; a paragraph beside it does, and a press on it
+    // ticks the box as its text would.
+    auto* acknowledgeRow = new QHBoxLayout;
+    acknowledgeRow->setSpacing(8);
+    m_acknowledge = new QCheckBox(m_body);
     m_acknowledge->setObjectName(QStringLiteral("ownerAcknowledge"));
-    QFont small = m_acknowledge->font();
-    small.setPixelSize(13);
-    m_acknowledge->setFont(small);
-    m_acknowledge->setStyleSheet(QStringLiteral("QCheckBox { spacing: 8px; }"));
+    const QString acknowledgement
+        = QStringLiteral("Je comprends que ce transfert est definitif et que je perdrai mes droits sur cet element.");
+    m_acknowledge->setAccessibleName(acknowledgement);
     connect(m_acknowledge, &QCheckBox::toggled, this, [this](bool on) { m_transfer->setAcknowledged(on); });
-    column->addWidget(m_acknowledge);
+    acknowledgeRow->addWidget(m_acknowledge, 0, Qt::AlignTop);
+    m_acknowledgeText = TextLabel::paragraph(acknowledgement, TextLevel::bodySmall, TextTone::standard, m_body);
+    m_acknowledgeText->setObjectName(QStringLiteral("ownerAcknowledgeText"));
+    QFont small = m_acknowledgeText->font();
+    small.setPixelSize(13);
+    m_acknowledgeText->setFont(small);
+    m_acknowledgeText->setCursor(Qt::PointingHandCursor);
+    m_acknowledgeText->installEventFilter(this);
+    acknowledgeRow->addWidget(m_acknowledgeText, 1);
+    column->addLayout(acknowledgeRow);
 
     m_error = TextLabel::paragraph(QString(), TextLevel::bodySmall, TextTone::error, m_body);
     m_error->setObjectName(QStringLiteral("ownerError"));
@@ -194,6 +205,15 @@ QSize TransferOwnershipDialog::cardSize(const QSize& window) const
     // Title, actions and margins around the scrolling body.
     const int wanted = body + 130;
     return { width, std::min(std::max(window.height() - 48, 240), std::max(wanted, 300)) };
+}
+
+bool TransferOwnershipDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_acknowledgeText && event->type() == QEvent::MouseButtonRelease && m_acknowledge->isEnabled()) {
+        m_acknowledge->toggle();
+        return true;
+    }
+    return ShareOverlay::eventFilter(watched, event);
 }
 
 void TransferOwnershipDialog::refreshSuggestions()

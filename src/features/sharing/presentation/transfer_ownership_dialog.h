@@ -51,6 +51,7 @@ public:
 
 protected:
     QSize cardSize(const QSize& window) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -69,6 +70,7 @@ private:
     TextLabel* m_selectedEmail = nullptr;
     AppIconButton* m_dropSelection = nullptr;
     QCheckBox* m_acknowledge = nullptr;
+    TextLabel* m_acknowledgeText = nullptr;
     TextLabel* m_error = nullptr;
     AppButton* m_cancel = nullptr;
     AppButton* m_submit = nullptr;
