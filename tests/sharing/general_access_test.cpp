@@ -3,6 +3,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "features/sharing/application/item_public_link_cubit.h"
 #include "features/sharing/presentation/general_access_cards.h"
+#include "features/sharing/presentation/link_access_section.h"
 #include "features/sharing/presentation/share_edit_sheet.h"
 #include "share_dialog_fixture.h"
 #include "support/test_registry.h"
@@ -251,6 +252,30 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return linkSettled(f) && selectedMode(f) == GeneralAccessMode::restricted; }));
         f.find<AppButton>("shareHubDone")->click();
         QVERIFY(!runTask(std::move(showing)));
+    }
+
+    // The dialog closed while the copy still waits for the service, and while the
+    // "Lien copié" flag runs: the answer and the timer find nothing to touch.
+    void lateAnswersAndTimersTouchNothingOnceClosed()
+    {
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        f.itemLinks.setLink("item-1", openLink());
+        QCoro::Task<bool> showing = f.showDialog(ShareHubFocus::link);
+        auto* copy = f.find<AppButton>("linkCopyButton");
+        QVERIFY(waitUntil([&] { return linkSettled(f) && copy->isEnabled(); }));
+        copy->click();
+        QCOMPARE(copy->label(), QStringLiteral("Lien copié"));
+        f.clock.set(QDateTime(QDate(2026, 9, 2), QTime(8, 0), Qt::UTC));
+        const int readsBefore = linkReads(f);
+        copy->click();
+        f.find<AppButton>("shareHubDone")->click();
+        QVERIFY(!runTask(std::move(showing)));
+        QVERIFY(waitUntil([&] { return linkReads(f) == readsBefore + 1; }));
+        QTest::qWait(LinkAccessSection::kCopiedFlagMs + 200);
+        QVERIFY(f.toastTexts().isEmpty());
+        QCOMPARE(linkReads(f), readsBefore + 1);
+        QVERIFY(linkChanges(f).isEmpty());
     }
 
     // A generated password is offered for copy by a tap on the field, then forgotten

@@ -139,7 +139,10 @@ TransferOwnershipDialog::TransferOwnershipDialog(TransferOwnershipServices servi
     m_dropSelection->setObjectName(QStringLiteral("ownerDropSelection"));
     m_dropSelection->setToolTip(QStringLiteral("Changer de destinataire"));
     m_dropSelection->setAccessibleName(QStringLiteral("Changer de destinataire"));
-    connect(m_dropSelection, &QAbstractButton::clicked, this, [this] { m_transfer->dropSelection(); });
+    connect(m_dropSelection, &QAbstractButton::clicked, this, [this] {
+        m_transfer->dropSelection();
+        m_searchField->editor()->setFocus(Qt::OtherFocusReason);
+    });
     tileRow->addWidget(m_dropSelection);
     column->addWidget(m_selectedTile);
 
@@ -219,6 +222,8 @@ bool TransferOwnershipDialog::eventFilter(QObject* watched, QEvent* event)
 void TransferOwnershipDialog::refreshSuggestions()
 {
     m_suggestions->setState(ownershipCandidates(m_search->state()));
+    // The card grows with the suggestions, up to the window.
+    placeCard();
 }
 
 void TransferOwnershipDialog::refresh()
@@ -271,6 +276,7 @@ QCoro::Task<bool> TransferOwnershipDialog::show(
 {
     auto* dialog = new TransferOwnershipDialog(std::move(services), driveId, itemId, itemName, context);
     dialog->open();
+    dialog->m_searchField->editor()->setFocus(Qt::OtherFocusReason);
     QCoro::Task<std::optional<QVariant>> waiting = ShareOverlay::resultOf(dialog);
     const std::optional<QVariant> answer = co_await std::move(waiting);
     co_return answer && answer->toBool();
