@@ -3,7 +3,9 @@
 # Screenshots of the share dialog under Xvfb into screenshots/out/: no access yet, the
 # accesses with a group and an external address (light and dark), suggestions for a
 # typed name, three recipients staged with the external callout, the settings of an
-# access, and the external invitation in windows 719 and 720 px wide.
+# access, the external invitation in windows 719 and 720 px wide, the general access
+# with no link, an open link (light and dark), a protected link, the advanced options
+# and a refused change, and the ownership transfer before and after a pick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -24,4 +26,12 @@ shot share-staged-light --theme light --scene staged
 shot share-edit-light --theme light --scene edit
 shot share-invite-719-light --theme light --scene invite --width 719
 shot share-invite-720-light --theme light --scene invite --width 720
+shot share-link-restricted-light --theme light --scene link-restricted
+shot share-link-public-light --theme light --scene link-public
+shot share-link-public-dark --theme dark --scene link-public
+shot share-link-protected-light --theme light --scene link-protected
+shot share-link-advanced-light --theme light --scene link-advanced
+shot share-link-error-light --theme light --scene link-error
+shot share-ownership-light --theme light --scene ownership
+shot share-ownership-picked-light --theme light --scene ownership-picked
 ls -l "$out"/share-*.png

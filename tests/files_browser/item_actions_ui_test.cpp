@@ -313,12 +313,27 @@ private Q_SLOTS:
         }));
     }
 
-    // "Partager…" opens the share dialog on the item; a change made there lists the
-    // folder again.
-    void shareOpensTheDialogAndRefreshesAfterAChange()
+    // "Partager…", "Lien public" and "Transférer la propriété" open their dialog on the
+    // item; a change made there lists the folder again, and a transfer is announced.
+    void shareEntriesOpenTheirDialogAndRefreshAfterAChange_data()
     {
-        QList<DriveItem> asked;
-        f->shareItem = [&asked](QWidget*, DriveItem item) { return recordShareRequest(&asked, std::move(item)); };
+        QTest::addColumn<QString>("entryLabel");
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("share") << "Partager…" << QString();
+        QTest::newRow("public link") << "Lien public" << QString();
+        QTest::newRow("ownership") << "Transférer la propriété" << "Propriété transférée avec succès.";
+    }
+    void shareEntriesOpenTheirDialogAndRefreshAfterAChange()
+    {
+        QFETCH(QString, entryLabel);
+        QFETCH(QString, announced);
+        QList<DriveItem> shared;
+        QList<DriveItem> linked;
+        QList<DriveItem> transferred;
+        f->shareItem = [&shared](QWidget*, DriveItem item) { return recordShareRequest(&shared, std::move(item)); };
+        f->openLinkSettings = [&linked](QWidget*, DriveItem item) { return recordShareRequest(&linked, std::move(item)); };
+        f->transferOwnership
+            = [&transferred](QWidget*, DriveItem item) { return recordShareRequest(&transferred, std::move(item)); };
         QVERIFY(openPage());
         const DriveItem report = itemNamed(QStringLiteral("Rapport annuel.pdf"));
         const QString root = f->tree->rootId();
@@ -327,18 +342,24 @@ private Q_SLOTS:
         auto* popup = f->page->window()->findChild<ActionMenuPopup*>();
         QVERIFY(popup);
         QVERIFY(waitUntil([&] { return !popup->isLoading(); }));
-        QVERIFY(menuLabels(f->page->window()).contains(QStringLiteral("Partager…")));
+        QVERIFY(menuLabels(f->page->window()).contains(entryLabel));
         for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
-            if (entry->text() == QStringLiteral("Partager…") && !entry->isHidden()) {
+            if (entry->text() == entryLabel && !entry->isHidden()) {
                 entry->click();
                 break;
             }
         }
-        QVERIFY(waitUntil([&] { return asked.size() == 1; }));
+        QVERIFY(waitUntil([&] { return shared.size() + linked.size() + transferred.size() == 1; }));
+        const QList<DriveItem>& asked = entryLabel == QStringLiteral("Partager…") ? shared
+            : entryLabel == QStringLiteral("Lien public")                      ? linked
+                                                                                : transferred;
+        QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().id, report.id);
         QVERIFY(waitUntil([&] {
             return f->files->service.requestsTo("GET", f->tree->childrenPath(root)).size() > listingsBefore;
         }));
+        if (!announced.isEmpty())
+            QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(announced); }));
     }
 
     // "Ajouter aux favoris" stars the item on the service and says so; a refusal shows

@@ -80,6 +80,9 @@ struct PageFixture {
     bool shortcuts = false;
     // Set before showPage() to offer "Partager…".
     std::function<QCoro::Task<bool>(QWidget*, DriveItem)> shareItem;
+    // Set before showPage() to offer "Lien public" and "Transférer la propriété".
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> openLinkSettings;
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> transferOwnership;
     // Set before showPage() to offer "Ajouter aux favoris".
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // Set before showPage() to offer the online editor for office documents.
@@ -142,6 +145,8 @@ struct PageFixture {
             };
         }
         deps.shareItem = shareItem;
+        deps.openLinkSettings = openLinkSettings;
+        deps.transferOwnership = transferOwnership;
         deps.starItem = starItem;
         deps.openDocsEditor = openDocsEditor;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));

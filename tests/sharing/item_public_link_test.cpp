@@ -313,17 +313,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("hadPassword");
+        QTest::addColumn<bool>("expired");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<bool>("removePassword");
         const int password = int(GeneralAccessMode::passwordLink);
         const int open = int(GeneralAccessMode::publicLink);
-        QTest::newRow("new link, empty") << password << "   " << false << "Mot de passe requis" << QString() << false;
-        QTest::newRow("seven") << password << "1234567" << true << "Minimum 8 caractères" << QString() << false;
-        QTest::newRow("eight, trimmed") << password << "  12345678 " << false << QString() << "12345678" << false;
-        QTest::newRow("empty keeps the old one") << password << "" << true << QString() << QString() << false;
-        QTest::newRow("public drops a password") << open << "ignored1" << true << QString() << QString() << true;
-        QTest::newRow("public, none to drop") << open << "" << false << QString() << QString() << false;
+        QTest::newRow("new link, empty") << password << "   " << false << false << "Mot de passe requis" << QString() << false;
+        QTest::newRow("seven") << password << "1234567" << true << false << "Minimum 8 caractères" << QString() << false;
+        QTest::newRow("eight, trimmed") << password << "  12345678 " << false << false << QString() << "12345678" << false;
+        QTest::newRow("empty keeps the old one") << password << "" << true << false << QString() << QString() << false;
+        // An expired link is replaced on save: an empty field would make the new one open.
+        QTest::newRow("expired, empty") << password << "" << true << true << "Mot de passe requis" << QString() << false;
+        QTest::newRow("public drops a password") << open << "ignored1" << true << false << QString() << QString() << true;
+        QTest::newRow("public, none to drop") << open << "" << false << false << QString() << QString() << false;
     }
 
     void passwordRules()
@@ -331,6 +334,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, typed);
         QFETCH(bool, hadPassword);
+        QFETCH(bool, expired);
         QFETCH(QString, error);
         QFETCH(QString, sent);
         QFETCH(bool, removePassword);
@@ -341,7 +345,10 @@ private Q_SLOTS:
         PublicLink shown;
         shown.token = QStringLiteral("t");
         shown.requiresPassword = hadPassword;
-        const auto result = linkSettingsFromForm(form, shown);
+        const QDateTime now(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC);
+        if (expired)
+            shown.expiresAt = now.addSecs(-60);
+        const auto result = linkSettingsFromForm(form, shown, now);
         if (!error.isEmpty()) {
             QCOMPARE(std::get<LinkPasswordError>(result).message, error);
             return;
@@ -387,7 +394,7 @@ private Q_SLOTS:
         const LinkAccessForm form = linkFormFromLink(link, now);
         QCOMPARE(form.mode, GeneralAccessMode::passwordLink);
         QCOMPARE(form.password, QString());
-        const auto settings = std::get<PublicLinkSettings>(linkSettingsFromForm(form, link));
+        const auto settings = std::get<PublicLinkSettings>(linkSettingsFromForm(form, link, now));
         QCOMPARE(settings.maxDownloads, 3);
         QCOMPARE(settings.expiresAt, link.expiresAt);
         QVERIFY(settings.allowComment);

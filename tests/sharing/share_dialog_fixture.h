@@ -2,8 +2,11 @@
 
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
+#include "features/sharing/data/public_link_remote_datasource.h"
+#include "features/sharing/domain/public_link_url.h"
 #include "features/sharing/presentation/share_hub_dialog.h"
 #include "sharing_fixture.h"
+#include "support/fake_item_links.h"
 #include "support/run_task.h"
 
 #include <QStringList>
@@ -13,8 +16,12 @@
 namespace korvane::test {
 
 // A shown window over the fake service, in which the share dialog opens; the search's
-// debounce fires when the test says so.
+// debounce fires when the test says so. The item's public link lives in the fake too,
+// and what the dialog puts on the clipboard is kept here.
 struct ShareDialogFixture : SharingFixture {
+    FakeItemLinks itemLinks { service };
+    std::unique_ptr<PublicLinkRemoteDatasource> links;
+    QStringList clipboard;
     std::unique_ptr<QWidget> window;
     ManualDebounce* debounce = nullptr;
 
@@ -22,6 +29,7 @@ struct ShareDialogFixture : SharingFixture {
     {
         if (!start())
             return false;
+        links = std::make_unique<PublicLinkRemoteDatasource>(*client);
         window = std::make_unique<QWidget>();
         window->resize(width, height);
         window->show();
@@ -30,11 +38,15 @@ struct ShareDialogFixture : SharingFixture {
 
     ShareHubServices services()
     {
-        return ShareHubServices { *remote, permissions, clock, [this] {
-                                     auto timer = std::make_unique<ManualDebounce>();
-                                     debounce = timer.get();
-                                     return std::unique_ptr<SearchDebounceTimer>(std::move(timer));
-                                 } };
+        ShareHubServices services { *remote, permissions, clock, [this] {
+                                       auto timer = std::make_unique<ManualDebounce>();
+                                       debounce = timer.get();
+                                       return std::unique_ptr<SearchDebounceTimer>(std::move(timer));
+                                   } };
+        services.links = links.get();
+        services.linkUrls.emplace(QStringLiteral("https://partage.korvane.test/"), QSet<QString> {});
+        services.setClipboard = [this](const QString& text) { clipboard.append(text); };
+        return services;
     }
 
     QCoro::Task<bool> showDialog(ShareHubFocus focus = ShareHubFocus::recipients)

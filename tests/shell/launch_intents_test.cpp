@@ -274,27 +274,30 @@ private Q_SLOTS:
     }
 
     // The verbs of the share dialog open it in the pop-up on the item; those of the link
-    // settings wait for them and are dropped.
+    // open it at the link's password or expiry.
     void shareVerbsOpenTheShareDialog_data()
     {
         QTest::addColumn<int>("action");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("--share") << int(ShellAction::share) << true;
-        QTest::newRow("--send-to-user") << int(ShellAction::sendToUser) << true;
-        QTest::newRow("--show-shares") << int(ShellAction::showShares) << true;
-        QTest::newRow("--manage-permissions") << int(ShellAction::managePermissions) << true;
-        QTest::newRow("--password-link") << int(ShellAction::passwordLink) << false;
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("--share") << int(ShellAction::share) << "dialog";
+        QTest::newRow("--send-to-user") << int(ShellAction::sendToUser) << "dialog";
+        QTest::newRow("--show-shares") << int(ShellAction::showShares) << "dialog";
+        QTest::newRow("--manage-permissions") << int(ShellAction::managePermissions) << "dialog";
+        QTest::newRow("--password-link") << int(ShellAction::passwordLink) << "password";
+        QTest::newRow("--expiry-link") << int(ShellAction::expiryLink) << "expiry";
     }
     void shareVerbsOpenTheShareDialog()
     {
         QFETCH(int, action);
-        QFETCH(bool, opens);
+        QFETCH(QString, opened);
         test::ShellFixture f;
         QVERIFY(f.start());
         RootScaffold& scaffold = f.show(1200);
         FilesBrowserBloc& browser = *f.page.files->bloc;
         ShellLaunchIntents intents;
-        QList<ShellShareTarget> shown;
+        QList<ShellShareTarget> dialog;
+        QList<ShellShareTarget> password;
+        QList<ShellShareTarget> expiry;
         auto* presenter = new ShellIntentPresenter(scaffold,
             ShellIntentDependencies {
                 .intents = intents,
@@ -303,20 +306,23 @@ private Q_SLOTS:
                 .resolve = [](const QString&) -> std::optional<ShellShareTarget> {
                     return ShellShareTarget { QStringLiteral("d1"), QStringLiteral("i1"), QStringLiteral("Contrat.pdf") };
                 },
-                .showShareDialog = [&shown](QWidget*, ShellShareTarget target) { return recordShareDialog(&shown, target); },
+                .showShareDialog = [&dialog](QWidget*, ShellShareTarget target) { return recordShareDialog(&dialog, target); },
+                .showLinkPassword
+                = [&password](QWidget*, ShellShareTarget target) { return recordShareDialog(&password, target); },
+                .showLinkExpiry = [&expiry](QWidget*, ShellShareTarget target) { return recordShareDialog(&expiry, target); },
             });
         QList<ShellAction> popups;
         connect(presenter, &ShellIntentPresenter::popupShown, this,
             [&popups](ShellPopupHost* host) { popups.append(host->action()); });
-        QCOMPARE(presenter->supports(ShellAction(action)), opens);
+        QVERIFY(presenter->supports(ShellAction(action)));
         QVERIFY(intents.push({ ShellAction(action), QStringLiteral("/home/jeanne/Korvane/Contrat.pdf") }));
-        if (!opens) {
-            // The intents run in order: once this one has run, the refused one has too.
-            QVERIFY(intents.push({ ShellAction::share, QStringLiteral("/home/jeanne/Korvane/Contrat.pdf") }));
-        }
+        QList<ShellShareTarget>& shown = opened == QLatin1String("dialog") ? dialog
+            : opened == QLatin1String("password")                          ? password
+                                                                           : expiry;
         QVERIFY(test::waitUntil([&] { return shown.size() == 1; }));
         QCOMPARE(shown.first(), (ShellShareTarget { "d1", "i1", "Contrat.pdf" }));
-        QCOMPARE(popups, QList<ShellAction> { opens ? ShellAction(action) : ShellAction::share });
+        QCOMPARE(dialog.size() + password.size() + expiry.size(), 1);
+        QCOMPARE(popups, QList<ShellAction> { ShellAction(action) });
     }
 
     // "Ouvrir dans Korvane" on a folder opens that folder in the browser.

@@ -1,19 +1,28 @@
 // Shows the share dialog of one file over the loopback fake service, which holds three
 // accesses (a person, a group, an external address) and a small directory: the dialog
 // with no access, with the accesses, with suggestions, with three recipients staged, the
-// settings of an access, or the external invitation, in the light or dark theme. The
-// window's "Partager…" button opens the dialog again.
+// settings of an access, or the external invitation; its general access with no link, an
+// open link, a protected link, the advanced options or a refused change; or the ownership
+// transfer before and after a pick; in the light or dark theme. The window's
+// "Partager…" and "Transférer la propriété…" buttons open the dialogs again.
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/text_label.h"
+#include "features/sharing/data/public_link_remote_datasource.h"
+#include "features/sharing/domain/public_link_url.h"
+#include "features/sharing/presentation/general_access_cards.h"
 #include "features/sharing/presentation/share_hub_dialog.h"
+#include "features/sharing/presentation/transfer_ownership_dialog.h"
 #include "preview_support/preview_command_line.h"
 #include "sharing/sharing_fixture.h"
+#include "support/fake_item_links.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,13 +79,45 @@ void clickSuggestion(QWidget* window, const QString& name)
     }
 }
 
+void clickAccessCard(QWidget* window, korvane::GeneralAccessMode mode)
+{
+    for (auto* card : window->findChildren<korvane::GeneralAccessCard*>()) {
+        if (card->mode() == mode)
+            card->click();
+    }
+}
+
+korvane::ShareHubFocus focusOf(const QString& scene)
+{
+    if (scene == QLatin1String("link-protected"))
+        return korvane::ShareHubFocus::linkPassword;
+    if (scene.startsWith(QLatin1String("link")))
+        return korvane::ShareHubFocus::link;
+    return korvane::ShareHubFocus::recipients;
+}
+
+void seedLink(korvane::test::FakeItemLinks& links, const QString& scene)
+{
+    if (scene == QLatin1String("link-public"))
+        links.setLink(QStringLiteral("item-1"), { { "token", "Xy7-rapport" }, { "permission", "READ" },
+                                                  { "expiresAt", "2027-03-31T22:00:00Z" } });
+    else if (scene == QLatin1String("link-protected"))
+        links.setLink(QStringLiteral("item-1"), { { "token", "Xy7-rapport" }, { "requiresPassword", true },
+                                                  { "permission", "COMMENT" }, { "disableDownload", true } });
+    else if (scene == QLatin1String("link-advanced"))
+        links.setLink(QStringLiteral("item-1"), { { "token", "Xy7-rapport" }, { "permission", "READ" },
+                                                  { "maxDownloads", 25 }, { "allowWatermark", true }, { "requireAuthentication", true } });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("empty, access, suggestions, staged, edit or invite"), QStringLiteral("access"), 1280);
+        QStringLiteral("empty, access, suggestions, staged, edit, invite, link-restricted, link-public, link-protected, "
+                       "link-advanced, link-error, ownership or ownership-picked"),
+        QStringLiteral("access"), 1280);
     commandLine.process(app);
     const QString scene = commandLine.scene();
 
@@ -86,6 +127,9 @@ int main(int argc, char** argv)
     if (scene != QLatin1String("empty"))
         seedShares(fixture.shares);
     seedDirectory(fixture.shares);
+    korvane::test::FakeItemLinks itemLinks(fixture.service);
+    seedLink(itemLinks, scene);
+    korvane::PublicLinkRemoteDatasource links(*fixture.client);
 
     QWidget window;
     window.setObjectName(QStringLiteral("sharePreviewWindow"));
@@ -96,6 +140,9 @@ int main(int argc, char** argv)
     auto* open = new korvane::AppButton(QStringLiteral("Partager…"), korvane::AppButtonVariant::Primary, &window);
     open->setObjectName(QStringLiteral("openShareDialog"));
     column->addWidget(open, 0, Qt::AlignLeft);
+    auto* transfer = new korvane::AppButton(QStringLiteral("Transférer la propriété…"), korvane::AppButtonVariant::Secondary, &window);
+    transfer->setObjectName(QStringLiteral("openTransferDialog"));
+    column->addWidget(transfer, 0, Qt::AlignLeft);
     auto* answer = new korvane::TextLabel(QString(), korvane::TextLevel::bodySmall, korvane::TextTone::muted, &window);
     answer->setObjectName(QStringLiteral("dialogAnswer"));
     column->addWidget(answer);
@@ -106,15 +153,33 @@ int main(int argc, char** argv)
 
     const auto showDialog = [&] {
         korvane::ShareHubServices services { *fixture.remote, fixture.permissions, korvane::SystemClock::instance(), {} };
+        services.links = &links;
+        services.linkUrls.emplace(QStringLiteral("https://partage.korvane.fr"), QSet<QString> {});
         korvane::fireAndForget(korvane::ShareHubDialog::show(&window, std::move(services), QStringLiteral("d1"),
-                                   QStringLiteral("item-1"), kItemName),
+                                   QStringLiteral("item-1"), kItemName, focusOf(scene)),
             QStringLiteral("apercu du partage"), answer, [answer](bool changed) {
                 answer->setText(changed ? QStringLiteral("Le dialogue a répondu : modifié")
                                         : QStringLiteral("Le dialogue a répondu : rien de modifié"));
             });
     };
+    const auto showTransfer = [&] {
+        korvane::TransferOwnershipServices services { *fixture.remote, fixture.permissions,
+            korvane::SystemClock::instance(), {} };
+        korvane::fireAndForget(korvane::TransferOwnershipDialog::show(&window, std::move(services), QStringLiteral("d1"),
+                                   QStringLiteral("item-1"), kItemName),
+            QStringLiteral("apercu du transfert"), answer, [answer](bool transferred) {
+                answer->setText(transferred ? QStringLiteral("Le transfert a répondu : transféré")
+                                            : QStringLiteral("Le transfert a répondu : annulé"));
+            });
+    };
+    fixture.service.on("POST", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/transfer-ownership"),
+        [](const korvane::test::RecordedRequest&) { return korvane::test::FakeResponse::noContent(); });
     QObject::connect(open, &QAbstractButton::clicked, &window, showDialog);
-    showDialog();
+    QObject::connect(transfer, &QAbstractButton::clicked, &window, showTransfer);
+    if (scene.startsWith(QLatin1String("ownership")))
+        showTransfer();
+    else
+        showDialog();
 
     QTimer::singleShot(600, &app, [&] {
         if (scene == QLatin1String("suggestions")) {
@@ -134,6 +199,28 @@ int main(int argc, char** argv)
         } else if (scene == QLatin1String("edit")) {
             if (auto* tune = childNamed<korvane::AppIconButton>(&window, "shareSettingsButton"))
                 tune->click();
+        } else if (scene == QLatin1String("link-advanced")) {
+            if (auto* toggle = childNamed<QAbstractButton>(&window, "linkAdvancedToggle"))
+                toggle->click();
+            QTimer::singleShot(400, &app, [&] {
+                auto* scroll = childNamed<QScrollArea>(&window, "shareHubScroll");
+                if (auto* options = childNamed<QWidget>(&window, "linkAdvancedOptions"); scroll && options)
+                    scroll->ensureWidgetVisible(options, 0, 0);
+            });
+        } else if (scene == QLatin1String("link-error")) {
+            itemLinks.refuseNextChange(korvane::test::FakeResponse::error(
+                403, QStringLiteral("Forbidden"), QStringLiteral("FORBIDDEN")));
+            clickAccessCard(&window, korvane::GeneralAccessMode::publicLink);
+        } else if (scene.startsWith(QLatin1String("ownership"))) {
+            if (auto* field = childNamed<korvane::AppTextField>(&window, "ownerSearchField"))
+                field->setText(QStringLiteral("an"));
+            if (scene == QLatin1String("ownership-picked")) {
+                QTimer::singleShot(900, &app, [&] {
+                    clickSuggestion(&window, QStringLiteral("Anaïs Martin"));
+                    if (auto* box = childNamed<QCheckBox>(&window, "ownerAcknowledge"))
+                        box->setChecked(true);
+                });
+            }
         } else if (scene == QLatin1String("invite")) {
             if (auto* invite = childNamed<korvane::AppButton>(&window, "inviteExternalButton"))
                 invite->click();

@@ -185,6 +185,14 @@ QCoro::Task<> shareFromShell(
     Q_UNUSED(changed);
 }
 
+std::function<QCoro::Task<>(QWidget*, ShellShareTarget)> shellShareStep(
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open)
+{
+    if (!open)
+        return {};
+    return [open](QWidget* context, ShellShareTarget target) { return shareFromShell(open, context, std::move(target)); };
+}
+
 // The root layout carries out the launch intents of Explorer's verbs from its start.
 void addLaunchIntents(
     RootScaffold& scaffold, const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
@@ -218,6 +226,8 @@ void addLaunchIntents(
                         return shareFromShell(share, context, std::move(target));
                     })
                 : std::function<QCoro::Task<>(QWidget*, ShellShareTarget)>(),
+            .showLinkPassword = shellShareStep(files.openLinkPassword),
+            .showLinkExpiry = shellShareStep(files.openLinkExpiry),
         });
 }
 

@@ -198,6 +198,10 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QWidget*(const DriveItem&, QWidget*)>(),
             .shareItem = shareDialogAction(*l),
+            .openLinkSettings = shareDialogAction(*l, ShareHubFocus::link),
+            .openLinkPassword = shareDialogAction(*l, ShareHubFocus::linkPassword),
+            .openLinkExpiry = shareDialogAction(*l, ShareHubFocus::linkExpiry),
+            .transferOwnership = transferOwnershipAction(*l),
             .starItem = l->isRegistered<FavoritesRemoteDatasource>()
                 ? std::function<QCoro::Task<>(QString, QString)>([l](QString driveId, QString itemId) {
                       return l->get<FavoritesRemoteDatasource>().star(std::move(driveId), std::move(itemId));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/sharing/presentation/share_hub_dialog.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
@@ -11,10 +12,13 @@ namespace korvane {
 
 class ServiceLocator;
 
-// The share dialog of an item over a context, with the locator's share services; none
-// when they are not registered.
-std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareDialogAction(ServiceLocator& locator);
+// The share dialog of an item over a context, opened at the focus, with the locator's
+// share and link services; none when they are not registered.
+std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareDialogAction(
+    ServiceLocator& locator, ShareHubFocus focus = ShareHubFocus::recipients);
 // The details panel's "Partages" tab; none when the share services are not registered.
 std::function<QWidget*(const DriveItem& item, QWidget* parent)> sharesTabFactory(ServiceLocator& locator);
+// "Transférer la propriété" of an item; none when the share services are not registered.
+std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnershipAction(ServiceLocator& locator);
 
 } // namespace korvane

@@ -147,6 +147,10 @@ QSet<ItemAction> FilesBrowserActions::availableItemActions() const
         actions.insert(ItemAction::share);
     if (m_deps.openDocsEditor)
         actions.insert(ItemAction::editDocs);
+    if (m_deps.openLinkSettings)
+        actions.insert(ItemAction::publicLink);
+    if (m_deps.transferOwnership)
+        actions.insert(ItemAction::transferOwnership);
     if (m_deps.collaborationTabs.showVersionHistory)
         actions.insert(ItemAction::versions);
     return actions;
@@ -329,6 +333,12 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         return;
     case ItemAction::share:
         fireAndForget(shareItem(item), QStringLiteral("partage"));
+        return;
+    case ItemAction::publicLink:
+        fireAndForget(openLinkSettings(item), QStringLiteral("lien public"));
+        return;
+    case ItemAction::transferOwnership:
+        fireAndForget(transferOwnership(item), QStringLiteral("transfert de propriete"));
         return;
     case ItemAction::star:
         fireAndForget(starItem(item), QStringLiteral("ajout aux favoris"));

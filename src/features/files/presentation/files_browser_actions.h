@@ -60,6 +60,10 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
     // The share dialog of an item; true when a share was changed while it was open.
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // The share dialog at the public link's settings.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> openLinkSettings;
+    // "Transférer la propriété"; true when the item changed owner.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // "Ajouter aux favoris"; throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab, for the details dialog.
@@ -126,6 +130,8 @@ private:
     QCoro::Task<> createShortcutTo(DriveItem item);
     // Opens the share dialog, then reloads the folder when a share changed.
     QCoro::Task<> shareItem(DriveItem item);
+    QCoro::Task<> openLinkSettings(DriveItem item);
+    QCoro::Task<> transferOwnership(DriveItem item);
     QCoro::Task<> starItem(DriveItem item);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);

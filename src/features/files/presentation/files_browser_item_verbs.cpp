@@ -89,6 +89,34 @@ QCoro::Task<> FilesBrowserActions::shareItem(DriveItem item)
         browser->add(RefreshCurrent {});
 }
 
+QCoro::Task<> FilesBrowserActions::openLinkSettings(DriveItem item)
+{
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open = m_deps.openLinkSettings;
+    if (!open)
+        co_return;
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    QCoro::Task<bool> opening = open(m_page, item);
+    const bool changed = co_await std::move(opening);
+    if (changed && browser)
+        browser->add(RefreshCurrent {});
+}
+
+QCoro::Task<> FilesBrowserActions::transferOwnership(DriveItem item)
+{
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> transfer = m_deps.transferOwnership;
+    if (!transfer)
+        co_return;
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    QPointer<QWidget> page(m_page);
+    QCoro::Task<bool> transferring = transfer(m_page, item);
+    const bool transferred = co_await std::move(transferring);
+    if (!transferred || !page)
+        co_return;
+    AppSnackbar::success(page, QStringLiteral("Propriété transférée avec succès."));
+    if (browser)
+        browser->add(RefreshCurrent {});
+}
+
 // The success is told on the window even when the page has gone meanwhile; a failure
 // only while the page is.
 QCoro::Task<> FilesBrowserActions::starItem(DriveItem item)

@@ -117,6 +117,8 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .downloadZip = m_deps.downloadZip,
             .createShortcut = m_deps.createShortcut,
             .shareItem = m_deps.shareItem,
+            .openLinkSettings = m_deps.openLinkSettings,
+            .transferOwnership = m_deps.transferOwnership,
             .starItem = m_deps.starItem,
             .makeSharesTab = m_deps.makeSharesTab,
             .collaborationTabs = m_deps.collaborationTabs,

@@ -91,6 +91,13 @@ struct FilesBrowserPageDependencies {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     // The share dialog of an item ("Partager…"); true when a share was changed meanwhile.
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
+    // The same dialog at the public link's settings ("Lien public"), and with the password
+    // or the expiry in front (Explorer's verbs).
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> openLinkSettings;
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> openLinkPassword;
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> openLinkExpiry;
+    // "Transférer la propriété"; true when the item changed owner.
+    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // Stars an item on the service ("Ajouter aux favoris"); throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // The details panel's "Partages" tab of an item; a notice stands there without it.

@@ -56,10 +56,15 @@ LinkAccessForm linkFormFromLink(const std::optional<PublicLink>& link, const QDa
     return form;
 }
 
-std::variant<PublicLinkSettings, LinkPasswordError> linkSettingsFromForm(
-    const LinkAccessForm& form, const std::optional<PublicLink>& shown)
+bool linkKeepsPassword(const std::optional<PublicLink>& shown, const QDateTime& now)
 {
-    const bool hadPassword = shown && shown->requiresPassword;
+    return shown && shown->requiresPassword && shown->isActive(now);
+}
+
+std::variant<PublicLinkSettings, LinkPasswordError> linkSettingsFromForm(
+    const LinkAccessForm& form, const std::optional<PublicLink>& shown, const QDateTime& now)
+{
+    const bool hadPassword = linkKeepsPassword(shown, now);
     PublicLinkSettings settings;
     if (form.mode == GeneralAccessMode::passwordLink) {
         const QString password = form.password.trimmed();

@@ -55,8 +55,12 @@ struct LinkPasswordError {
 
 // The settings to save for the form and the link shown, or the password error. A
 // protected link needs 8 characters after trimming, except that an empty field keeps
-// the password of a link that already has one.
+// the password of an active link that has one. A link no longer active is replaced on
+// save, so its old password keeps nothing: without a new one the link would be open.
 std::variant<PublicLinkSettings, LinkPasswordError> linkSettingsFromForm(
-    const LinkAccessForm& form, const std::optional<PublicLink>& shown);
+    const LinkAccessForm& form, const std::optional<PublicLink>& shown, const QDateTime& now);
+
+// Whether the field may stay empty to keep the link's password.
+bool linkKeepsPassword(const std::optional<PublicLink>& shown, const QDateTime& now);
 
 } // namespace korvane

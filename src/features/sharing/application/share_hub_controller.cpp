@@ -1,19 +1,26 @@
 #include "features/sharing/application/share_hub_controller.h"
 
+#include "core/common/clock.h"
 #include "core/common/lifetime_guard.h"
+#include "features/sharing/application/item_public_link_cubit.h"
 #include "features/sharing/application/item_shares_cubit.h"
+#include "features/sharing/data/public_link_remote_datasource.h"
 #include "features/sharing/domain/share_principal_rules.h"
 
 #include <QSet>
 
 namespace korvane {
 
-ShareHubController::ShareHubController(QString driveId, QString itemId, ItemSharesCubit& shares)
+ShareHubController::ShareHubController(
+    QString driveId, QString itemId, ItemSharesCubit& shares, std::optional<ShareHubLinkServices> link)
     : m_driveId(std::move(driveId))
     , m_itemId(std::move(itemId))
     , m_shares(shares)
+    , m_link(std::move(link))
 {
 }
+
+ShareHubController::~ShareHubController() = default;
 
 bool ShareHubController::isStaged(const QString& id) const
 {
@@ -135,6 +142,69 @@ QCoro::Task<> ShareHubController::reloadShares()
 {
     QCoro::Task<> loading = m_shares.load(m_driveId, m_itemId);
     co_await std::move(loading);
+}
+
+QCoro::Task<bool> ShareHubController::saveLink(PublicLinkSettings settings)
+{
+    QCoro::Task<bool> saving = m_link->cubit.save(m_driveId, m_itemId, std::move(settings));
+    const bool saved = co_await std::move(saving);
+    co_return saved;
+}
+
+QCoro::Task<> ShareHubController::makePublic()
+{
+    QCoro::Task<> change = m_link->cubit.makePublic(m_driveId, m_itemId);
+    co_await std::move(change);
+}
+
+QCoro::Task<> ShareHubController::revokeLink()
+{
+    QCoro::Task<> change = m_link->cubit.revoke(m_driveId, m_itemId);
+    co_await std::move(change);
+}
+
+QCoro::Task<> ShareHubController::reloadPublicLink()
+{
+    QCoro::Task<> loading = m_link->cubit.load(m_driveId, m_itemId);
+    co_await std::move(loading);
+}
+
+QCoro::Task<LinkCopyOutcome> ShareHubController::copyPublicLink(std::optional<PublicLink> shown)
+{
+    const ShareHubLinkServices link = *m_link;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    std::optional<PublicLink> active;
+    if (shown && shown->isActive(link.clock.nowUtc()))
+        active = shown;
+    if (!active) {
+        QCoro::Task<std::optional<PublicLink>> fetching = link.remote.get(m_driveId, m_itemId);
+        std::optional<PublicLink> current = co_await std::move(fetching);
+        if (current && current->isActive(link.clock.nowUtc()))
+            active = std::move(current);
+    }
+    if (!active) {
+        // A new link made here would carry none of the old one's protections: the owner
+        // sees the link as it stands and chooses again.
+        if (alive) {
+            QCoro::Task<> reloading = reloadPublicLink();
+            co_await std::move(reloading);
+        }
+        co_return LinkCopyOutcome::inactive;
+    }
+    link.setClipboard(link.urls.forLink(*active));
+    co_return LinkCopyOutcome::copied;
+}
+
+int ShareHubController::addLinkSecurityListener(LinkSecurityListener listener)
+{
+    const int id = m_nextListener++;
+    m_linkListeners.append({ id, std::move(listener) });
+    return id;
+}
+
+void ShareHubController::removeLinkSecurityListener(int id)
+{
+    m_linkListeners.removeIf([id](const QPair<int, LinkSecurityListener>& entry) { return entry.first == id; });
 }
 
 } // namespace korvane

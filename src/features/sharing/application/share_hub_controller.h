@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
+#include "features/sharing/application/item_public_link_state.h"
 #include "features/sharing/domain/batch_share_result.h"
+#include "features/sharing/domain/public_link.h"
+#include "features/sharing/domain/public_link_url.h"
 #include "features/sharing/domain/recipient.h"
 #include "features/sharing/domain/share.h"
 
@@ -9,11 +12,15 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace korvane {
 
+class Clock;
+class ItemPublicLinkCubit;
 class ItemSharesCubit;
+class PublicLinkRemoteDatasource;
 
 // A recipient picked in the share dialog and not yet shared with: a principal, or an
 // external address (its id is then the address).
@@ -25,6 +32,20 @@ struct StagedRecipient {
     bool operator==(const StagedRecipient&) const = default;
 };
 
+// The item's public link as the share dialog reaches it: its holder, the service for a
+// fresh look at the link, the address it is given out with, and the clipboard.
+struct ShareHubLinkServices {
+    ItemPublicLinkCubit& cubit;
+    PublicLinkRemoteDatasource& remote;
+    PublicLinkUrl urls;
+    const Clock& clock;
+    std::function<void(const QString& text)> setClipboard;
+};
+
+// What copying the link came to. A link that is no longer active is never replaced by
+// a new open one behind the owner's back: the holder is reloaded and the owner saves.
+enum class LinkCopyOutcome { copied, inactive };
+
 // What the share dialog of one item does with its shares: it stages recipients, turns
 // one share action into a single grant or one batch, keeps the failures of the last
 // batch that failed in part, and forwards changes of existing shares to the item's
@@ -32,7 +53,9 @@ struct StagedRecipient {
 // mutationFailed, never thrown.
 class ShareHubController {
 public:
-    ShareHubController(QString driveId, QString itemId, ItemSharesCubit& shares);
+    ShareHubController(QString driveId, QString itemId, ItemSharesCubit& shares,
+        std::optional<ShareHubLinkServices> link = std::nullopt);
+    ~ShareHubController();
 
     const QString& driveId() const { return m_driveId; }
     const QString& itemId() const { return m_itemId; }
@@ -62,12 +85,34 @@ public:
     QCoro::Task<> denyPrincipal(Share share);
     QCoro::Task<> reloadShares();
 
+    // The public link's side; none without its services.
+    bool hasPublicLink() const { return m_link.has_value(); }
+    ItemPublicLinkCubit& publicLink() const { return m_link->cubit; }
+    const Clock& clock() const { return m_link->clock; }
+    QCoro::Task<bool> saveLink(PublicLinkSettings settings);
+    QCoro::Task<> makePublic();
+    QCoro::Task<> revokeLink();
+    QCoro::Task<> reloadPublicLink();
+    // The shown link's address on the clipboard while it is active; otherwise the
+    // item's current link when the service still has an active one. Errors of the
+    // service or the clipboard are thrown.
+    QCoro::Task<LinkCopyOutcome> copyPublicLink(std::optional<PublicLink> shown);
+
+    // The link block's way to open the password settings; nobody here calls them.
+    using LinkSecurityListener = std::function<void()>;
+    int addLinkSecurityListener(LinkSecurityListener listener);
+    void removeLinkSecurityListener(int id);
+    int linkSecurityListenerCount() const { return int(m_linkListeners.size()); }
+
 private:
     QString m_driveId;
     QString m_itemId;
     ItemSharesCubit& m_shares;
     QList<StagedRecipient> m_staged;
     QList<BatchShareFailure> m_lastBatchFailures;
+    std::optional<ShareHubLinkServices> m_link;
+    QList<QPair<int, LinkSecurityListener>> m_linkListeners;
+    int m_nextListener = 1;
     LifetimeGuard m_lifetime;
 };
 

@@ -8,6 +8,7 @@
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "features/sharing/application/item_public_link_cubit.h"
 #include "features/sharing/application/item_shares_cubit.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
@@ -15,7 +16,11 @@
 #include "features/sharing/presentation/access_list_components.h"
 #include "features/sharing/presentation/share_hub_panel.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -36,7 +41,29 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
     , m_focus(focus)
 {
     setObjectName(QStringLiteral("shareHubDialog"));
-    m_controller = std::make_unique<ShareHubController>(driveId, itemId, *m_shares);
+    std::optional<ShareHubLinkServices> link;
+    if (services.links && services.linkUrls) {
+        m_link = std::make_unique<ItemPublicLinkCubit>(*services.links, services.clock);
+        std::function<void(const QString&)> setClipboard = services.setClipboard;
+        if (!setClipboard) {
+            setClipboard = [](const QString& text) {
+                if (QClipboard* clipboard = QGuiApplication::clipboard())
+                    clipboard->setText(text);
+            };
+        }
+        link.emplace(ShareHubLinkServices { *m_link, *services.links, *services.linkUrls, services.clock, setClipboard });
+        connect(m_link.get(), &StateHolderBase::stateChanged, this, [this] {
+            const auto* loaded = m_link->as<ItemPublicLinkLoaded>();
+            if (loaded && loaded->mutating)
+                m_changed = true;
+            // The settings appear with the link: opened on them, the dialog shows them.
+            if (m_focus != ShareHubFocus::recipients && !m_linkShown && !m_link->as<ItemPublicLinkLoading>()) {
+                m_linkShown = true;
+                QTimer::singleShot(0, this, &ShareHubDialog::scrollToGeneralAccess);
+            }
+        });
+    }
+    m_controller = std::make_unique<ShareHubController>(driveId, itemId, *m_shares, std::move(link));
     connect(m_shares.get(), &StateHolderBase::stateChanged, this, [this] {
         const auto* loaded = m_shares->as<ItemSharesLoaded>();
         if (loaded && loaded->mutating)
@@ -54,12 +81,19 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_panel = new ShareHubPanel(*m_controller, *m_search, services.clock);
+    std::optional<LinkAutoFocus> autoFocus;
+    if (focus == ShareHubFocus::linkPassword)
+        autoFocus = LinkAutoFocus::password;
+    else if (focus == ShareHubFocus::linkExpiry)
+        autoFocus = LinkAutoFocus::expiry;
+    m_panel = new ShareHubPanel(*m_controller, *m_search, services.clock, autoFocus);
     m_scroll->setWidget(m_panel);
     column->addWidget(m_scroll, 1);
     column->addWidget(buildFooter());
     new ShareMutationFailureListener(*m_shares, m_panel);
     fireAndForget(m_shares->load(driveId, itemId), QStringLiteral("partages"));
+    if (m_link)
+        fireAndForget(m_link->load(driveId, itemId), QStringLiteral("lien public"));
 }
 
 ShareHubDialog::~ShareHubDialog()
@@ -68,6 +102,8 @@ ShareHubDialog::~ShareHubDialog()
     delete m_scroll;
     m_search->close();
     m_shares->close();
+    if (m_link)
+        m_link->close();
 }
 
 QSize ShareHubDialog::limitsFor(const QSize& window)
@@ -154,7 +190,15 @@ void ShareHubDialog::showEvent(QShowEvent* event)
 
 void ShareHubDialog::scrollToGeneralAccess()
 {
+    // Blocks that just appeared (the link's settings) count only once laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* block = m_panel->generalAccessBlock();
+    // Opened on the password or the expiry, the settings themselves come into view.
+    if (m_focus == ShareHubFocus::linkPassword || m_focus == ShareHubFocus::linkExpiry) {
+        auto* settings = block->findChild<QWidget*>(QStringLiteral("linkSettingsPanel"));
+        if (settings && settings->isVisibleTo(m_panel))
+            block = settings;
+    }
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int target = std::clamp(block->mapTo(m_panel, QPoint(0, 0)).y() - int(m_scroll->viewport()->height() * 0.1),
         bar->minimum(), bar->maximum());

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "features/sharing/domain/public_link_url.h"
 #include "features/sharing/presentation/share_overlay.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QScrollArea;
 
 namespace korvane {
 
 class Clock;
+class ItemPublicLinkCubit;
 class ItemSharesCubit;
 class PermissionCacheService;
+class PublicLinkRemoteDatasource;
 class RecipientSearchCubit;
 class SearchDebounceTimer;
 class ShareHubController;
@@ -30,6 +34,12 @@ struct ShareHubServices {
     const Clock& clock;
     // The search's debounce; Qt's timer when absent.
     std::function<std::unique_ptr<SearchDebounceTimer>()> makeDebounce;
+    // The public link's service and the address it is given out with; without them the
+    // dialog offers no link settings.
+    PublicLinkRemoteDatasource* links = nullptr;
+    std::optional<PublicLinkUrl> linkUrls;
+    // The system clipboard when absent.
+    std::function<void(const QString& text)> setClipboard;
 };
 
 // "Partager": who has access to one item and how, adding people, groups and external
@@ -60,6 +70,7 @@ private:
     void scrollToGeneralAccess();
 
     std::unique_ptr<ItemSharesCubit> m_shares;
+    std::unique_ptr<ItemPublicLinkCubit> m_link;
     std::unique_ptr<RecipientSearchCubit> m_search;
     std::unique_ptr<ShareHubController> m_controller;
     ShareHubPanel* m_panel = nullptr;
@@ -67,6 +78,7 @@ private:
     ShareHubFocus m_focus;
     bool m_changed = false;
     bool m_scrolled = false;
+    bool m_linkShown = false;
 };
 
 } // namespace korvane

@@ -165,8 +165,8 @@ void clearShareLayout(QLayout* layout)
 
 } // namespace
 
-ShareHubPanel::ShareHubPanel(
-    ShareHubController& controller, RecipientSearchCubit& search, const Clock& clock, QWidget* parent)
+ShareHubPanel::ShareHubPanel(ShareHubController& controller, RecipientSearchCubit& search, const Clock& clock,
+    std::optional<LinkAutoFocus> linkFocus, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_shares(controller.shares())
@@ -199,7 +199,7 @@ ShareHubPanel::ShareHubPanel(
     m_accessLayout->setSpacing(0);
     column->addWidget(m_access);
     column->addSpacing(24);
-    column->addWidget(buildGeneralAccess());
+    column->addWidget(buildGeneralAccess(linkFocus));
     column->addStretch(1);
 
     connect(&m_search, &StateHolderBase::stateChanged, this, &ShareHubPanel::refreshSuggestions);
@@ -312,24 +312,19 @@ QWidget* ShareHubPanel::buildStagedBlock()
     return m_staged;
 }
 
-QWidget* ShareHubPanel::buildGeneralAccess()
+QWidget* ShareHubPanel::buildGeneralAccess(std::optional<LinkAutoFocus> linkFocus)
 {
     m_generalAccess = new QWidget(this);
     m_generalAccess->setObjectName(QStringLiteral("generalAccessBlock"));
     auto* column = new QVBoxLayout(m_generalAccess);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    if (!m_controller.hasPublicLink()) {
+        m_generalAccess->setVisible(false);
+        return m_generalAccess;
+    }
     column->addWidget(shareSectionLabel(QStringLiteral("Accès général"), m_generalAccess));
-    const ColorScheme colors = AppTheme::of(this).colors();
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(new IconLabel(AppIconGlyph::Globe, 20, colors.onSurfaceVariant, m_generalAccess), 0, Qt::AlignTop);
-    auto* text = TextLabel::paragraph(
-        QStringLiteral("Les réglages du lien public seront proposés ici dans une prochaine version."),
-        TextLevel::bodySmall, TextTone::muted, m_generalAccess);
-    text->setObjectName(QStringLiteral("generalAccessPlaceholder"));
-    row->addWidget(text, 1);
-    column->addLayout(row);
+    column->addWidget(new LinkAccessSection(m_controller, linkFocus, m_generalAccess));
     return m_generalAccess;
 }
 

@@ -3,6 +3,7 @@
 #include "core/common/lifetime_guard.h"
 #include "features/sharing/domain/share.h"
 #include "features/sharing/domain/share_permission.h"
+#include "features/sharing/presentation/link_access_section.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -33,7 +34,7 @@ class ShareHubPanel : public QWidget {
     Q_OBJECT
 public:
     ShareHubPanel(ShareHubController& controller, RecipientSearchCubit& search, const Clock& clock,
-        QWidget* parent = nullptr);
+        std::optional<LinkAutoFocus> linkFocus = std::nullopt, QWidget* parent = nullptr);
 
     // The block the dialog scrolls to when it opens on the link.
     QWidget* generalAccessBlock() const { return m_generalAccess; }
@@ -41,7 +42,7 @@ public:
 private:
     QWidget* buildAddRow();
     QWidget* buildStagedBlock();
-    QWidget* buildGeneralAccess();
+    QWidget* buildGeneralAccess(std::optional<LinkAutoFocus> linkFocus);
     void refreshSuggestions();
     void refreshStaged();
     void refreshAccess();

@@ -97,9 +97,9 @@ bool ShellIntentPresenter::supports(ShellAction action) const
     case ShellAction::managePermissions:
         return bool(m_deps.showShareDialog);
     case ShellAction::passwordLink:
+        return bool(m_deps.showLinkPassword);
     case ShellAction::expiryLink:
-        // The link settings of the share dialog do not exist yet.
-        return false;
+        return bool(m_deps.showLinkExpiry);
     }
     return false;
 }
@@ -260,6 +260,10 @@ QCoro::Task<> ShellIntentPresenter::runHostStep(QPointer<ShellPopupHost> host)
     case ShellAction::managePermissions:
         co_await showShareDialog(host);
         co_return;
+    case ShellAction::passwordLink:
+    case ShellAction::expiryLink:
+        co_await showLinkSettings(host);
+        co_return;
     default:
         co_return;
     }
@@ -307,6 +311,16 @@ QCoro::Task<> ShellIntentPresenter::showShareDialog(QPointer<ShellPopupHost> hos
 {
     const ShellShareTarget target = host->target();
     std::function<QCoro::Task<>(QWidget*, ShellShareTarget)> show = m_deps.showShareDialog;
+    QWidget* context = host;
+    QCoro::Task<> showing = show(context, target);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> ShellIntentPresenter::showLinkSettings(QPointer<ShellPopupHost> host)
+{
+    const ShellShareTarget target = host->target();
+    std::function<QCoro::Task<>(QWidget*, ShellShareTarget)> show
+        = host->action() == ShellAction::passwordLink ? m_deps.showLinkPassword : m_deps.showLinkExpiry;
     QWidget* context = host;
     QCoro::Task<> showing = show(context, target);
     co_await std::move(showing);

@@ -48,6 +48,10 @@ struct ShellIntentDependencies {
     // The share dialog of the item over the context, for the share verbs; completes
     // when it has closed.
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showShareDialog;
+    // The same dialog at the link's password or expiry, for "--password-link" and
+    // "--expiry-link".
+    std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkPassword;
+    std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkExpiry;
     std::chrono::milliseconds navigationTimeout { 10000 };
 };
 
@@ -91,6 +95,7 @@ private:
     QCoro::Task<> showDetails(QPointer<ShellPopupHost> host, int tab);
     QCoro::Task<> removeShares(QPointer<ShellPopupHost> host);
     QCoro::Task<> showShareDialog(QPointer<ShellPopupHost> host);
+    QCoro::Task<> showLinkSettings(QPointer<ShellPopupHost> host);
     // Brings the files branch up on the folder; false when it did not open in time.
     QCoro::Task<bool> navigateTo(DriveItem folder);
     void notify(const QString& title, const QString& body) const;
