@@ -229,6 +229,9 @@ HelpArticleView::HelpArticleView(const HelpArticle& article, std::function<void(
     auto* body = new QTextBrowser(this);
     body->setObjectName(QStringLiteral("helpArticleBody"));
     body->setFrameShape(QFrame::NoFrame);
+    // Read as the page's text, not as a field to type in.
+    body->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; }"));
+    body->viewport()->setAutoFillBackground(false);
     body->setOpenLinks(false);
     body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTextDocument* document = body->document();

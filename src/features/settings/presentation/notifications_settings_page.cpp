@@ -6,7 +6,6 @@
 #include "features/settings/application/notifications_preferences_cubit.h"
 #include "features/settings/presentation/preference_write.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -58,7 +57,6 @@ NotificationsSettingsPage::NotificationsSettingsPage(
         QStringLiteral("Catégories de notifications"), TextLevel::titleSmall, TextTone::primary, nullptr);
     m_categoriesHeader->setObjectName(QStringLiteral("categoriesHeader"));
     m_categoriesHeader->setContentsMargins(16, 8, 16, 4);
-    m_categoriesHeader->setGraphicsEffect(new QGraphicsOpacityEffect(m_categoriesHeader));
     column()->addWidget(settingsCard(QString(), { m_categoriesHeader, m_shares, m_downloads, m_activity, m_quotas }, this));
     column()->addStretch(1);
 
@@ -82,8 +80,8 @@ void NotificationsSettingsPage::refresh()
     m_global->setSwitchValue(state.globalEnabled);
     m_global->setSubtitle(state.globalEnabled ? QStringLiteral("Vous recevrez les notifications selon vos catégories.")
                                               : QStringLiteral("Aucune notification ne sera affichée."));
-    static_cast<QGraphicsOpacityEffect*>(m_categoriesHeader->graphicsEffect())
-        ->setOpacity(state.globalEnabled ? 1.0 : 0.45);
+    // Disabled, the header takes the theme's faded colour like the switches below it.
+    m_categoriesHeader->setEnabled(state.globalEnabled);
     const std::pair<AppListTile*, bool> categories[] = {
         { m_shares, state.shares },
         { m_downloads, state.downloads },

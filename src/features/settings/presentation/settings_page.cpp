@@ -57,10 +57,12 @@ QString languageLabel(const QString& code)
     return code;
 }
 
-AppListTile* settingsSwitchTile(const QString& key, const QString& title, const QString& subtitle, bool value)
+AppListTile* settingsSwitchTile(
+    const QString& key, const QString& title, const QString& subtitle, bool value, AppIconGlyph glyph)
 {
     auto* tile = new AppListTile(title, AppListTileVariant::WithSwitch);
     tile->setObjectName(key);
+    tile->setLeadingIcon(glyph);
     tile->setSubtitle(subtitle);
     tile->setSwitchValue(value);
     return tile;
@@ -301,9 +303,9 @@ QWidget* SettingsPage::buildPreferencesCard()
 {
     const NotificationsPreferencesState& notifications = m_deps.notifications.state();
     AppListTile* push = settingsSwitchTile(QStringLiteral("pushSwitch"), QStringLiteral("Notifications push"),
-        QStringLiteral("Recevez des alertes sur votre appareil."), notifications.globalEnabled);
+        QStringLiteral("Recevez des alertes sur votre appareil."), notifications.globalEnabled, AppIconGlyph::Inbox);
     AppListTile* email = settingsSwitchTile(QStringLiteral("emailSwitch"), QStringLiteral("Notifications e-mail"),
-        QStringLiteral("Recevez un résumé d'activité par e-mail."), notifications.emailDigest);
+        QStringLiteral("Recevez un résumé d'activité par e-mail."), notifications.emailDigest, AppIconGlyph::Mail);
     const auto redraw = [this] { rebuild(); };
     connect(push, &AppListTile::toggled, this, [this, redraw](bool on) {
         writePreference(QStringLiteral("notifications push"), [this, on] { m_deps.notifications.setGlobal(on); }, redraw);
@@ -345,7 +347,7 @@ QWidget* SettingsPage::buildPreferencesCard()
     rows << more;
 
     AppListTile* detailed = settingsEntry(QStringLiteral("notificationsEntry"), QStringLiteral("Notifications détaillées"),
-        QStringLiteral("Partages, téléchargements, activité, quotas"), AppIconGlyph::Inbox);
+        QStringLiteral("Partages, téléchargements, activité, quotas"), AppIconGlyph::Tune);
     connect(detailed, &AppListTile::clicked, this, [this] {
         pushOwn(new NotificationsSettingsPage(m_deps.notifications, [this] { m_navigator->pop(); }));
     });
@@ -405,7 +407,7 @@ QWidget* SettingsPage::buildSecurityCard(const std::optional<AuthUser>& user)
         const AppLockState& lock = m_deps.appLock->state();
         AppListTile* biometric = settingsSwitchTile(QStringLiteral("appLockSwitch"),
             QStringLiteral("Verrouillage biométrique"), appLockSubtitle(lock.enabled, lock.backgroundTimeout),
-            lock.enabled);
+            lock.enabled, AppIconGlyph::Lock);
         connect(biometric, &AppListTile::toggled, this,
             [this](bool on) { fireAndForget(toggleBiometric(on), QStringLiteral("verrouillage")); });
         rows << biometric;
