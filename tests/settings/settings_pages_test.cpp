@@ -28,6 +28,7 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>

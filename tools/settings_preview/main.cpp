@@ -9,6 +9,8 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/data/biometric_service.h"
@@ -127,6 +129,11 @@ int main(int argc, char** argv)
     if (app.arguments().contains(QStringLiteral("dark")))
         preferences.setString(ThemeCubit::kModeKey, QStringLiteral("dark"));
     ThemeCubit theme(preferences);
+    // As the root view does: the theme chosen in the menu applies at once.
+    QObject::connect(&theme, &StateHolderBase::stateChanged, &app, [&] {
+        const bool dark = theme.state().mode == ThemeMode::Dark;
+        ThemeApplier::apply(app, dark ? AppTheme::dark() : AppTheme::light());
+    });
     PreviewBiometrics biometrics;
     SystemClock clock;
     AppLockCubit appLock(preferences, biometrics, clock);

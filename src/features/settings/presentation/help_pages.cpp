@@ -11,7 +11,6 @@
 #include "features/settings/domain/support_mail.h"
 #include "features/settings/presentation/settings_navigator.h"
 
-#include <QStackedWidget>
 #include <QTextBlockFormat>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -56,10 +55,10 @@ HelpPage::HelpPage(ProductTexts texts, std::function<void()> onBack, UrlOpener o
     m_search->setLabel(QStringLiteral("Rechercher dans l'aide"));
     m_search->setHint(QStringLiteral("Comment partager un fichier ?"));
     column()->addWidget(m_search);
-    m_body = new QStackedWidget;
-    column()->addWidget(m_body);
+    // A hidden part takes no room, so the results keep their own height.
+    m_categories = buildCategories();
+    column()->addWidget(m_categories);
     column()->addStretch(1);
-    m_body->addWidget(buildCategories());
     connect(m_search, &AppTextField::textChanged, this, &HelpPage::onQueryChanged);
 }
 
@@ -138,18 +137,15 @@ QWidget* HelpPage::buildResults()
 void HelpPage::onQueryChanged(const QString& text)
 {
     m_query = text;
-    while (m_body->count() > 1) {
-        // The results are not the sender: they can go at once.
-        QWidget* old = m_body->widget(1);
-        m_body->removeWidget(old);
-        delete old;
-    }
-    if (m_query.trimmed().isEmpty()) {
-        m_body->setCurrentIndex(0);
+    // The results are not the sender: they can go at once.
+    delete m_results;
+    m_results = nullptr;
+    const bool searching = !m_query.trimmed().isEmpty();
+    m_categories->setVisible(!searching);
+    if (!searching)
         return;
-    }
-    m_body->addWidget(buildResults());
-    m_body->setCurrentIndex(1);
+    m_results = buildResults();
+    column()->insertWidget(column()->indexOf(m_categories) + 1, m_results);
 }
 
 // The category and article pages cover the help page in the settings' stack, so its

@@ -5,9 +5,8 @@
 #include "features/settings/presentation/settings_frame.h"
 #include "features/settings/presentation/url_opener.h"
 
+#include <QPointer>
 #include <functional>
-
-class QStackedWidget;
 
 namespace korvane {
 
@@ -37,7 +36,8 @@ private:
     UrlOpener m_openUrl;
     QString m_query;
     AppTextField* m_search;
-    QStackedWidget* m_body;
+    QWidget* m_categories;
+    QPointer<QWidget> m_results;
 };
 
 class HelpCategoryPage : public SettingsFrame {

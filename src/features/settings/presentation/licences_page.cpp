@@ -1,5 +1,6 @@
 #include "features/settings/presentation/licences_page.h"
 
+#include "design_system/controls/app_card.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/text_label.h"
 
