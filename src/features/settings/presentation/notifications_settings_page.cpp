@@ -57,7 +57,13 @@ NotificationsSettingsPage::NotificationsSettingsPage(
         QStringLiteral("Catégories de notifications"), TextLevel::titleSmall, TextTone::primary, nullptr);
     m_categoriesHeader->setObjectName(QStringLiteral("categoriesHeader"));
     m_categoriesHeader->setContentsMargins(16, 8, 16, 4);
-    column()->addWidget(settingsCard(QString(), { m_categoriesHeader, m_shares, m_downloads, m_activity, m_quotas }, this));
+    // The same header in the muted colour, shown while the categories cannot be changed.
+    m_fadedCategoriesHeader = new TextLabel(
+        QStringLiteral("Catégories de notifications"), TextLevel::titleSmall, TextTone::muted, nullptr);
+    m_fadedCategoriesHeader->setObjectName(QStringLiteral("fadedCategoriesHeader"));
+    m_fadedCategoriesHeader->setContentsMargins(16, 8, 16, 4);
+    column()->addWidget(settingsCard(QString(),
+        { m_categoriesHeader, m_fadedCategoriesHeader, m_shares, m_downloads, m_activity, m_quotas }, this));
     column()->addStretch(1);
 
     const auto bind = [this](AppListTile* tile, const QString& what, void (NotificationsPreferencesCubit::*set)(bool)) {
@@ -80,8 +86,8 @@ void NotificationsSettingsPage::refresh()
     m_global->setSwitchValue(state.globalEnabled);
     m_global->setSubtitle(state.globalEnabled ? QStringLiteral("Vous recevrez les notifications selon vos catégories.")
                                               : QStringLiteral("Aucune notification ne sera affichée."));
-    // Disabled, the header takes the theme's faded colour like the switches below it.
-    m_categoriesHeader->setEnabled(state.globalEnabled);
+    m_categoriesHeader->setVisible(state.globalEnabled);
+    m_fadedCategoriesHeader->setVisible(!state.globalEnabled);
     const std::pair<AppListTile*, bool> categories[] = {
         { m_shares, state.shares },
         { m_downloads, state.downloads },

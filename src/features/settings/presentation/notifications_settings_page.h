@@ -22,6 +22,7 @@ private:
     NotificationsPreferencesCubit& m_preferences;
     AppListTile* m_global;
     TextLabel* m_categoriesHeader;
+    TextLabel* m_fadedCategoriesHeader;
     AppListTile* m_shares;
     AppListTile* m_downloads;
     AppListTile* m_activity;
