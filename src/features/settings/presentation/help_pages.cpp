@@ -231,6 +231,7 @@ HelpArticleView::HelpArticleView(const HelpArticle& article, std::function<void(
     body->setOpenLinks(false);
     body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTextDocument* document = body->document();
+    document->setDocumentMargin(0);
     document->setPlainText(article.body);
     QTextCursor cursor(document);
     cursor.select(QTextCursor::Document);
