@@ -8,6 +8,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/upload_task_store.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
@@ -17,14 +18,20 @@
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
 #include "features/security/presentation/security_page.h"
+#include "features/settings/application/locale_cubit.h"
+#include "features/settings/presentation/settings_page.h"
+#include "features/settings/presentation/settings_rail.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/upload/domain/upload_status.h"
+#include "l10n/app_l10n.h"
+#include "platform_adapter/preferences.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QTest>
 #include <QVBoxLayout>
@@ -223,9 +230,11 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("GET", "/api/v1/me/drive").size(), 0);
     }
 
-    // The account security page is reached by the settings route and its back action
-    // goes home; it reads the account over the application's HTTP client.
-    void settingsRouteShowsTheAccountSecurityPage()
+    // The settings route shows the settings; their account security entry leads to the
+    // security page (read over the application's HTTP client), whose back action returns
+    // to the settings; choosing English re-texts the open pages at once; the settings'
+    // back action goes home.
+    void settingsRouteLeadsToAccountSecurityAndSwitchesLanguage()
     {
         RootFixture f;
         QVERIFY(f.start());
@@ -237,13 +246,28 @@ private Q_SLOTS:
         f.service.on("GET", "/api/v1/sessions", FakeResponse::data(QJsonArray {}));
 
         KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1200, 800);
         app.show();
         QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
         app.router().go(QStringLiteral("/settings"));
+        QVERIFY(waitUntil([&] { return app.findChild<SettingsPage*>() != nullptr; }));
+        auto* settings = app.findChild<SettingsPage*>();
+        settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-security"))->click();
+        QVERIFY(waitUntil([&] { return settings->findChild<AppListTile*>(QStringLiteral("accountSecurityEntry")); }));
+        Q_EMIT settings->findChild<AppListTile*>(QStringLiteral("accountSecurityEntry"))->clicked();
         QVERIFY(waitUntil([&] { return app.findChild<SecurityPage*>() != nullptr; }));
         QVERIFY(waitUntil([&] { return f.service.requestsTo("GET", "/api/v1/sessions").size() == 1; }));
-
         app.findChild<SecurityPage*>()->findChild<AppIconButton*>(QStringLiteral("securityBackButton"))->click();
+        QVERIFY(waitUntil([&] { return app.findChild<SecurityPage*>() == nullptr; }));
+
+        QCOMPARE(AppL10n::of(settings).localeName(), QStringLiteral("fr"));
+        settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-preferences"))->click();
+        QVERIFY(waitUntil([&] { return settings->findChild<QComboBox*>(QStringLiteral("languageSelect")); }));
+        Q_EMIT settings->findChild<QComboBox*>(QStringLiteral("languageSelect"))->activated(0);
+        QCOMPARE(AppL10n::of(settings).localeName(), QStringLiteral("en"));
+        QCOMPARE(f.locator->get<Preferences>().getString(LocaleCubit::key), std::optional<QString>("en"));
+
+        settings->findChild<AppIconButton*>(QStringLiteral("backButton"))->click();
         QVERIFY(waitUntil([&] { return app.router().location() == "/"; }));
     }
 

@@ -1,5 +1,6 @@
 #include "app/config/app_config.h"
 #include "app/config/build_config.h"
+#include "app/config/product_texts_config.h"
 
 namespace korvane {
 
@@ -26,6 +27,40 @@ QString AppConfig::applicationVersion()
 QString AppConfig::buildNumber()
 {
     return QString::fromUtf8(KORVANE_BUILD_NUMBER);
+}
+
+namespace {
+
+void overrideProductText(QString& text, const char* built)
+{
+    const QString value = QString::fromUtf8(built).trimmed();
+    if (!value.isEmpty())
+        text = value;
+}
+
+void overrideLegalUrl(QUrl& url, const char* built)
+{
+    const QUrl value(QString::fromUtf8(built).trimmed());
+    if (value.isValid() && value.scheme() == QLatin1String("https") && !value.host().isEmpty())
+        url = value;
+}
+
+} // namespace
+
+ProductTexts compiledProductTexts()
+{
+    ProductTexts texts;
+    overrideProductText(texts.supportAddress, KORVANE_SUPPORT_EMAIL);
+    overrideProductText(texts.websiteDomain, KORVANE_WEBSITE_DOMAIN);
+    overrideLegalUrl(texts.termsUrl, KORVANE_TERMS_URL);
+    overrideLegalUrl(texts.privacyUrl, KORVANE_PRIVACY_URL);
+    overrideProductText(texts.tagline, KORVANE_PRODUCT_TAGLINE);
+    overrideProductText(texts.publisherName, KORVANE_PUBLISHER_NAME);
+    overrideProductText(texts.publisherLocation, KORVANE_PUBLISHER_LOCATION);
+    overrideProductText(texts.legalNotice, KORVANE_PUBLISHER_LEGAL_NOTICE);
+    overrideProductText(texts.supportCity, KORVANE_SUPPORT_CITY);
+    overrideProductText(texts.serviceAddress, KORVANE_SERVICE_ADDRESS);
+    return texts;
 }
 
 } // namespace korvane

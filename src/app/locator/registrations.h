@@ -48,6 +48,10 @@ void registerSyncCycle(ServiceLocator& locator);
 // cleanup, which finds the sync engine and the sync folders when they are registered.
 void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, InstalledVersionLookup installedVersion);
 
+// The interface language and the notification choices, held for the process, and the
+// device maintenance the settings run (purge, unlinking) over the sync and the cleanup.
+void registerSettings(ServiceLocator& locator);
+
 // Notifications and activity: their data sources, the two badges and the list holders
 // (factories).
 void registerCollaboration(ServiceLocator& locator);

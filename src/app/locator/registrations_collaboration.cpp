@@ -19,6 +19,7 @@
 #include "features/collaboration/data/recent_remote_datasource.h"
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "features/settings/application/notifications_preferences_cubit.h"
 
 namespace korvane::locator {
 
@@ -29,9 +30,10 @@ void registerCollaboration(ServiceLocator& locator)
     locator.registerLazySingleton<ActivityRemoteDatasource>([](ServiceLocator& l) {
         return std::make_shared<ActivityRemoteDatasource>(l.get<HttpClient>(), l.get<Clock>());
     });
-    // Every kind is announced until the settings keep the user's choices.
-    locator.registerLazySingleton<NotificationPreferences>(
-        [](ServiceLocator&) { return std::make_shared<AllNotificationPreferences>(); });
+    // The user's choices, as the settings keep them on this device.
+    locator.registerLazySingleton<NotificationPreferences>([](ServiceLocator& l) -> std::shared_ptr<NotificationPreferences> {
+        return l.shared<NotificationsPreferencesCubit>();
+    });
     locator.registerLazySingleton<NotificationsBadgeCubit>([](ServiceLocator& l) {
         SystemNotifier* notifier = l.isRegistered<SystemNotifier>() ? &l.get<SystemNotifier>() : nullptr;
         NotificationsBadgeCubit::Notify notify;

@@ -122,6 +122,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerExplorerIntegration(locator);
     locator::registerLocalMirror(locator);
     locator::registerServerSync(locator);
+    locator::registerSettings(locator);
     locator::registerCollaboration(locator);
     locator::registerDocsEditor(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));

@@ -2,6 +2,7 @@
 
 #include "app/root/collaboration_pages.h"
 #include "app/root/korvane_app_dependencies.h"
+#include "app/root/settings_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
@@ -43,7 +44,7 @@ namespace {
 void addAccountSecurityRoute(
     RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
 {
-    if (!dependencies.accountSecurity || !dependencies.clock)
+    if (!dependencies.accountSecurity || !dependencies.clock || dependencies.settingsPage)
         return;
     SecurityRepository* repository = dependencies.accountSecurity;
     const Clock* clock = dependencies.clock;
@@ -129,13 +130,14 @@ void addWorkspacesPage(QHash<QString, std::function<QWidget*(RootScaffold&)>>& p
         });
 }
 
-QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
-    const KorvaneAppDependencies& dependencies, const FilesBrowserPageDependencies& files)
+QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const KorvaneAppDependencies& dependencies,
+    const FilesBrowserPageDependencies& files, const std::function<void(const QString&)>& go)
 {
     QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
     addWorkspacesPage(pages, dependencies, files);
     addCollaborationPages(pages, dependencies);
-    if (dependencies.accountSecurity && dependencies.clock) {
+    addSettingsPages(pages, dependencies, go);
+    if (dependencies.accountSecurity && dependencies.clock && !dependencies.settingsPage) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
         pages.insert(QStringLiteral("settings"), [repository, clock](RootScaffold& scaffold) -> QWidget* {
@@ -260,7 +262,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .browser = [filesBrowser]() -> FilesBrowserBloc& { return filesBrowser().browser; },
                 .makeDrivesList = files.makeDrivesList,
                 .go = go,
-                .inlinePages = inlinePages(dependencies, files),
+                .inlinePages = inlinePages(dependencies, files, go),
                 .openLocalFolder = dependencies.openLocalFolder,
                 .rescanAll = dependencies.rescanAll,
                 .syncPass = syncPassOf(dependencies.syncStatus),
@@ -294,6 +296,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     addAccountSecurityRoute(table, dependencies, go);
+    addSettingsRoutes(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {

@@ -29,11 +29,16 @@
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/presentation/device_integrity_banner.h"
 #include "features/security/presentation/lock_screen.h"
+#include "features/settings/application/locale_cubit.h"
+#include "features/settings/application/notifications_preferences_cubit.h"
 #include "l10n/app_l10n.h"
+#include "l10n/qt_translations.h"
 #include "platform_adapter/preferences.h"
 #include "router/router.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -110,7 +115,9 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
 
     // Everything below finds the holders and the catalogue through its ancestors.
     AuthCubit::provide(this, &m_session);
-    AppL10n::provide(this, QStringLiteral("fr"));
+    AppL10n::provide(this, m_deps.locale ? m_deps.locale->state() : QStringLiteral("fr"));
+    if (m_deps.notificationPreferences)
+        m_deps.notificationPreferences->load();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ThemeApplier::apply(*app, themeFor(m_theme.state(), m_systemPrefersDark));
 
@@ -134,6 +141,11 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     m_subscriptions << connect(&m_session, &AuthCubit::stateChanged, this, &KorvaneApp::onSessionChanged);
     m_subscriptions << connect(&m_appLock, &AppLockCubit::stateChanged, this, &KorvaneApp::onLockChanged);
     m_subscriptions << connect(&m_theme, &ThemeCubit::stateChanged, this, &KorvaneApp::onThemeChanged);
+    if (m_deps.locale) {
+        m_subscriptions << connect(m_deps.locale, &StateHolderBase::stateChanged, this, &KorvaneApp::onLocaleChanged);
+        if (m_deps.locale->state() != QLatin1String("fr"))
+            onLocaleChanged();
+    }
 
     if (m_deps.tray) {
         m_deps.tray->setPauseCallback([this, alive] {
@@ -352,6 +364,30 @@ void KorvaneApp::onThemeChanged()
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app)
         ThemeApplier::applyAnimated(*app, window(), themeFor(m_theme.state(), m_systemPrefersDark));
+}
+
+// Every open page takes the new language at once: the catalogue is looked up through
+// the ancestors, and each widget is told so that those that keep a text redraw it.
+void KorvaneApp::onLocaleChanged()
+{
+    const QString code = m_deps.locale->state();
+    AppL10n::provide(this, code);
+    QLocale::setDefault(QLocale(code));
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator);
+        m_qtTranslator->deleteLater();
+        m_qtTranslator = nullptr;
+    }
+    // Installing sends the language change to every widget of the application.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_qtTranslator = QtTranslations::install(*app, code);
+    if (!m_qtTranslator) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(this, &change);
+        const QList<QWidget*> widgets = findChildren<QWidget*>();
+        for (QWidget* widget : widgets)
+            QCoreApplication::sendEvent(widget, &change);
+    }
 }
 
 void KorvaneApp::toggleSyncPause()

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QTranslator;
+
 namespace korvane {
 
 class LockScreen;
@@ -46,6 +48,7 @@ private:
     void reloadQuotaSoon();
     void onLockChanged();
     void onThemeChanged();
+    void onLocaleChanged();
     void tellDamagedCacheReplaced();
     void toggleSyncPause();
     void surfaceWindowIfIntentPending();
@@ -68,6 +71,7 @@ private:
     LockScreen* m_lockScreen = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_syncPaused = false;
+    QTranslator* m_qtTranslator = nullptr;
     bool m_systemPrefersDark = false;
     // Last, so it goes first: a page navigating while the router is torn down reaches nothing.
     LifetimeGuard m_lifetime;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/files/presentation/files_browser_page_dependencies.h"
+#include "features/settings/presentation/settings_page.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
@@ -29,6 +30,8 @@ class DesktopWindowController;
 class DeviceIntegrityCubit;
 class E2eeKeysCubit;
 class KorvaTrayService;
+class LocaleCubit;
+class NotificationsPreferencesCubit;
 class NotificationsBadgeCubit;
 class NotificationsListCubit;
 class UnreadBadgeCubit;
@@ -134,6 +137,12 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<FavoritesCubit>()> makeFavorites;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
+    // The interface language and the notification choices, held for the process: the
+    // root view applies the language and loads the choices once. The settings pages'
+    // holders and services; without them "/settings" shows the account security page.
+    LocaleCubit* locale = nullptr;
+    NotificationsPreferencesCubit* notificationPreferences = nullptr;
+    std::function<SettingsPageDependencies()> settingsPage;
 };
 
 } // namespace korvane

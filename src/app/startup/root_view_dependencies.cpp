@@ -1,6 +1,7 @@
 #include "app/startup/root_view_dependencies.h"
 
 #include "app/config/app_config.h"
+#include "app/config/product_texts_config.h"
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
@@ -53,6 +54,11 @@
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
+#include "features/security/data/biometric_service.h"
+#include "features/settings/application/device_maintenance.h"
+#include "features/settings/application/locale_cubit.h"
+#include "features/settings/application/notifications_preferences_cubit.h"
+#include "features/sync/application/conflicts_count_cubit.h"
 #include "features/security/domain/security_repository.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"
@@ -322,6 +328,38 @@ QCoro::Task<DriveItem> permalinkItem(FilesRemoteDatasource* remote, QString item
     co_return item.toDomain();
 }
 
+QCoro::Task<UpdateStatus> checkForUpdate(UpdateChecker* checker)
+{
+    const UpdateStatus status = co_await checker->check();
+    co_return status;
+}
+
+// The holders and services the settings page follows; the pages of other features and
+// the way back are added where the page is placed.
+std::function<SettingsPageDependencies()> settingsPageDependencies(ServiceLocator& locator)
+{
+    ServiceLocator* l = &locator;
+    return [l] {
+        UpdateCard::Check check;
+        if (l->isRegistered<UpdateChecker>())
+            check = [checker = &l->get<UpdateChecker>()] { return checkForUpdate(checker); };
+        return SettingsPageDependencies {
+            .session = l->get<AuthCubit>(),
+            .locale = l->get<LocaleCubit>(),
+            .notifications = l->get<NotificationsPreferencesCubit>(),
+            .theme = l->get<ThemeCubit>(),
+            .activeDrive = &l->get<ActiveDriveCubit>(),
+            .appLock = &l->get<AppLockCubit>(),
+            .biometrics = registeredOrNull<BiometricService>(*l),
+            .conflicts = registeredOrNull<ConflictsCountCubit>(*l),
+            .maintenance = registeredOrNull<DeviceMaintenance>(*l),
+            .version = [] { return InstalledVersion { AppConfig::applicationVersion(), AppConfig::buildNumber() }; },
+            .checkForUpdate = std::move(check),
+            .texts = compiledProductTexts(),
+        };
+    };
+}
+
 } // namespace
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
@@ -375,6 +413,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .remoteItem = [services = &locator](QString itemId) {
             return permalinkItem(&services->get<FilesRemoteDatasource>(), std::move(itemId));
         },
+        .locale = &locator.get<LocaleCubit>(),
+        .notificationPreferences = &locator.get<NotificationsPreferencesCubit>(),
+        .settingsPage = settingsPageDependencies(locator),
     };
 }
 

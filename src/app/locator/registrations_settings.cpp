@@ -1,0 +1,90 @@
+#include "app/locator/registrations.h"
+#include "auth_session/auth_cubit.h"
+#include "core/cleanup/desktop_uninstall_cleanup_service.h"
+#include "core/cleanup/local_data_purge_service.h"
+#include "core/common/fire_and_forget.h"
+#include "core/local_sync/local_sync_engine.h"
+#include "core/locator/service_locator.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/settings/application/device_maintenance.h"
+#include "features/settings/application/locale_cubit.h"
+#include "features/settings/application/notifications_preferences_cubit.h"
+#include "features/sync/application/sync_status_cubit.h"
+#include "platform_adapter/preferences.h"
+
+namespace korvane::locator {
+
+namespace {
+
+template <typename T> T* settingsLookup(ServiceLocator& locator)
+{
+    return locator.isRegistered<T>() ? &locator.get<T>() : nullptr;
+}
+
+// The server cycles first, so that no snapshot is read from tables being emptied, then
+// the mirror, so that neither the watcher nor the outbox carries a local deletion.
+QCoro::Task<> stopSyncForMaintenance(SyncStatusCubit* status, LocalSyncEngine* engine)
+{
+    if (status)
+        status->stop();
+    if (engine) {
+        QCoro::Task<> pausing = engine->pause();
+        co_await std::move(pausing);
+    }
+}
+
+void resumeSyncAfterMaintenance(SyncStatusCubit* status, LocalSyncEngine* engine, ActiveDriveCubit* activeDrive)
+{
+    if (engine)
+        fireAndForget(engine->resume(), QStringLiteral("reprise du miroir local"));
+    const auto* loaded = activeDrive ? activeDrive->as<ActiveDriveLoaded>() : nullptr;
+    if (status && loaded)
+        fireAndForget(status->start(loaded->drive.id), QStringLiteral("reprise de la synchronisation"));
+}
+
+QCoro::Task<LocalDataPurgeOutcome> purgeForSettings(LocalDataPurgeService* purge, DiscardConfirmation* confirmation)
+{
+    const LocalDataPurgeOutcome outcome = co_await purge->purgeAll(*confirmation);
+    co_return outcome;
+}
+
+QCoro::Task<UninstallCleanupResult> unlinkCleanup(
+    DesktopUninstallCleanupService* cleanup, DiscardConfirmation* confirmation)
+{
+    const UninstallCleanupResult result
+        = co_await cleanup->run(UninstallCleanupScope::activeAccount, false, *confirmation);
+    co_return result;
+}
+
+QCoro::Task<> signOutAfterUnlink(AuthCubit* session)
+{
+    co_await session->logout();
+}
+
+} // namespace
+
+void registerSettings(ServiceLocator& locator)
+{
+    locator.registerLazySingleton<LocaleCubit>(
+        [](ServiceLocator& l) { return std::make_shared<LocaleCubit>(l.get<Preferences>()); });
+    locator.registerLazySingleton<NotificationsPreferencesCubit>(
+        [](ServiceLocator& l) { return std::make_shared<NotificationsPreferencesCubit>(l.get<Preferences>()); });
+    locator.registerLazySingleton<DeviceMaintenance>([](ServiceLocator& l) {
+        SyncStatusCubit* status = settingsLookup<SyncStatusCubit>(l);
+        LocalSyncEngine* engine = settingsLookup<LocalSyncEngine>(l);
+        ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
+        LocalDataPurgeService* purge = &l.get<LocalDataPurgeService>();
+        DesktopUninstallCleanupService* cleanup = &l.get<DesktopUninstallCleanupService>();
+        // Taken now: the unlinking signs out the session that started it.
+        AuthCubit* session = &l.get<AuthCubit>();
+        return std::make_shared<DeviceMaintenance>(DeviceMaintenanceSteps {
+            .stopSync = [status, engine] { return stopSyncForMaintenance(status, engine); },
+            .resumeSync = [status, engine, activeDrive] { resumeSyncAfterMaintenance(status, engine, activeDrive); },
+            .purge = [purge](DiscardConfirmation& confirmation) { return purgeForSettings(purge, &confirmation); },
+            .cleanup = [cleanup](DiscardConfirmation& confirmation) { return unlinkCleanup(cleanup, &confirmation); },
+            .signOut = [session] { return signOutAfterUnlink(session); },
+        });
+    });
+}
+
+} // namespace korvane::locator

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStackedWidget>
+
+namespace korvane {
+
+// The settings' own page stack: a page pushed over another covers it, and going back
+// shows the one below again as it was left (a search text, a scroll position).
+class SettingsNavigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit SettingsNavigator(QWidget* root, QWidget* parent = nullptr);
+
+    // The nearest navigator above a widget, or none.
+    static SettingsNavigator* of(const QWidget* widget);
+
+    void push(QWidget* page);
+    // Drops the top page; the root stays.
+    void pop();
+    bool canPop() const { return count() > 1; }
+};
+
+} // namespace korvane
