@@ -4,6 +4,7 @@
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
+#include "app/startup/quick_access_wiring.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -65,6 +66,8 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/application/shared_items_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
@@ -140,6 +143,26 @@ std::function<QWidget*(QWidget*)> notificationBellFactory(ServiceLocator& locato
     };
 }
 
+template <typename Holder> std::function<std::unique_ptr<Holder>()> holderFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<Holder>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return l->create<Holder>(); };
+}
+
+std::function<std::unique_ptr<RecentFilesCubit>()> recentFilesFactory(ServiceLocator& locator)
+{
+    return holderFactory<RecentFilesCubit>(locator);
+}
+
+// The preview, the readers and the document editor are not part of the application
+// yet: every file of the quick-access lists opens with its local application.
+FileOpenHooks fileOpenHooks(ServiceLocator&)
+{
+    return {};
+}
+
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
@@ -149,7 +172,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
     return [l, browser]() {
         if (!*browser)
             *browser = l->create<FilesBrowserBloc>();
-        return FilesBrowserPageDependencies {
+        FilesBrowserPageDependencies page {
             .browser = **browser,
             .activeDrive = l->get<ActiveDriveCubit>(),
             .sort = l->get<FilesSortCubit>(),
@@ -203,6 +226,8 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = collaborationTabsFactory(*l),
         };
+        page.makeHomeGallery = homeGalleryFactory(recentFilesFactory(*l), page, fileOpenHooks(*l));
+        return page;
     };
 }
 
@@ -361,6 +386,10 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeNotificationsList = notificationsListFactory(locator),
         .makeActivityFeed = activityFeedFactory(locator),
         .makeFavorites = favoritesFactory(locator),
+        .makeSharedWithMe = holderFactory<SharedWithMeCubit>(locator),
+        .makeSharedByMe = holderFactory<SharedByMeCubit>(locator),
+        .makeRecentFiles = recentFilesFactory(locator),
+        .fileOpenHooks = fileOpenHooks(locator),
         .cachedItem = [services = &locator](QString itemId) {
             return cachedDriveItem(&services->get<LocalDriveRepository>(), std::move(itemId));
         },
