@@ -98,8 +98,7 @@ void FavoriteItemTile::setItem(const DriveItem& item)
     const QColor iconColor = AppTheme::of(this).colors().onSurfaceVariant;
     m_icon->setPixmap(AppIcon::pixmap(item.isFolder() ? AppIconGlyph::Folder : AppIconGlyph::Document, 24, iconColor,
         devicePixelRatioF()));
-    m_name->setText(item.name);
-    m_name->setToolTip(item.name);
+    setElidedText(m_name, item.name);
     m_detail->setText(item.isFolder() ? QStringLiteral("Dossier") : formatBytes(item.size));
 }
 

@@ -4,6 +4,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/application/thumbnail_request.h"
 #include "features/files/application/thumbnail_rules.h"
@@ -121,12 +122,11 @@ RecentFileCard::RecentFileCard(const DriveItem& item, std::function<void()> onOp
     footer->setSpacing(4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(item.name, this);
+    auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("recentCardName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setToolTip(item.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium.withWeight(600); });
+    setElidedText(name, item.name);
     auto* when = new QLabel(clock ? formatModifiedRelativeFr(item.updatedAt, *clock) : QString(), this);
     when->setObjectName(QStringLiteral("recentCardWhen"));
     when->setTextFormat(Qt::PlainText);

@@ -101,8 +101,7 @@ public:
             AppIcon::paint(painter, fileIconFor(item), QRectF(8, 8, 24, 24), accent);
         }
         m_tile->setPixmap(tile);
-        m_name->setText(item.name);
-        m_name->setToolTip(item.name);
+        setElidedText(m_name, item.name);
         m_when->setText(m_actions.clock ? formatTableDateFr(item.updatedAt, *m_actions.clock) : QString());
         setCursor(item.isFolder() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     }

@@ -189,8 +189,7 @@ void SharedItemTile::setShared(const SharedItem& shared)
     const DriveItem& item = shared.item;
     m_icon->setPixmap(AppIcon::pixmap(item.isFolder() ? AppIconGlyph::Share : AppIconGlyph::Document, 24,
         AppTheme::of(this).colors().onSurfaceVariant, devicePixelRatioF()));
-    m_name->setText(item.name);
-    m_name->setToolTip(item.name);
+    setElidedText(m_name, item.name);
     m_detail->setText((item.isFolder() ? QStringLiteral("Dossier") : formatBytes(item.size))
         + QStringLiteral(" • Partagé le ") + formatShortDateFr(shared.sharedAt));
     clearCollaborationLayout(m_chips);
