@@ -239,6 +239,7 @@ int main(int argc, char** argv)
             starredItem("s-5", "d-me", "Devis 2026.pdf", "FILE", 2'457'600) };
     }
     fixture.service.on("GET", "/api/v1/starred", FakeResponse::data(starred));
+    fixture.service.on("PUT", "/api/v1/drives/:driveId/items/:itemId/starred", FakeResponse::noContent());
     fixture.service.on("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred",
         scene == QLatin1String("favorites-busy") ? FakeResponse::data(QJsonObject {}).holdAfter(0)
                                                  : FakeResponse::noContent());

@@ -246,6 +246,20 @@ int RecentCardGrid::heightForWidth(int width) const
     return rows * cardHeight(cardWidth) + (rows - 1) * kGap;
 }
 
+void RecentCardGrid::setShrinkable(bool shrinkable)
+{
+    m_shrinkable = shrinkable;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(!shrinkable);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QSize RecentCardGrid::minimumSizeHint() const
+{
+    return m_shrinkable ? QSize(0, 0) : QWidget::minimumSizeHint();
+}
+
 QSize RecentCardGrid::sizeHint() const
 {
     const int width = this->width() > 0 ? this->width() : 600;
@@ -275,8 +289,13 @@ void RecentCardGrid::place()
         card->setGeometry(column * (cardWidth + kGap), row * (height + kGap), cardWidth, height);
         card->show();
     }
-    if (minimumHeight() != heightForWidth(width()))
-        setMinimumHeight(heightForWidth(width()));
+    // The height follows the width through heightForWidth; a minimum height here would
+    // hold up the whole window's.
+    const bool widthMatters = m_shrinkable ? width() != m_placedWidth : columnCount != m_placedColumns;
+    m_placedColumns = columnCount;
+    m_placedWidth = width();
+    if (widthMatters)
+        updateGeometry();
 }
 
 } // namespace korvane

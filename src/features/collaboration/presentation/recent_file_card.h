@@ -92,9 +92,15 @@ public:
     int columns() const { return recentColumnCount(width()); }
     int shownCount() const;
 
-    bool hasHeightForWidth() const override { return true; }
+    // Outside a scrolled view: the grid asks for its height without insisting on it, so
+    // that it never holds up its window's height (the cards are cut at the bottom when
+    // the window is that short).
+    void setShrinkable(bool shrinkable);
+
+    bool hasHeightForWidth() const override { return !m_shrinkable; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +110,9 @@ private:
     int cardHeight(int cardWidth) const;
 
     int m_maxRows;
+    int m_placedColumns = 0;
+    int m_placedWidth = 0;
+    bool m_shrinkable = false;
     QList<RecentFileCard*> m_cards;
 };
 

@@ -53,8 +53,11 @@ RecentSectionWidget::RecentSectionWidget(Dependencies dependencies, int maxItems
     loadingColumn->addWidget(galleryHeading(m_loading, {}));
     auto* placeholders = new QHBoxLayout;
     placeholders->setSpacing(RecentCardGrid::kGap);
-    for (int k = 0; k < 3; ++k)
-        placeholders->addWidget(new Skeleton(std::nullopt, 120, 16.0, SkeletonShape::Rectangle, m_loading), 1);
+    for (int k = 0; k < 3; ++k) {
+        auto* placeholder = new Skeleton(std::nullopt, 120, 16.0, SkeletonShape::Rectangle, m_loading);
+        placeholder->setMinimumHeight(0);
+        placeholders->addWidget(placeholder, 1);
+    }
     loadingColumn->addLayout(placeholders);
 
     m_gallery = new QWidget(this);
@@ -64,6 +67,7 @@ RecentSectionWidget::RecentSectionWidget(Dependencies dependencies, int maxItems
     galleryColumn->setSpacing(8);
     galleryColumn->addWidget(galleryHeading(m_gallery, m_deps.showAll));
     m_cards = new RecentCardGrid(1, m_gallery);
+    m_cards->setShrinkable(true);
     galleryColumn->addWidget(m_cards);
 
     m_body->addWidget(m_loading);
