@@ -8,13 +8,13 @@ namespace korvane {
 
 namespace {
 
-QString extensionOfName(const QString& name)
+QString openKindExtensionOf(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot <= 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-bool isTextMime(const QString& mime)
+bool openKindTextMime(const QString& mime)
 {
     if (mime.startsWith(QLatin1String("text/")))
         return true;
@@ -24,7 +24,7 @@ bool isTextMime(const QString& mime)
     return textual.contains(mime);
 }
 
-bool isTextExtension(const QString& extension)
+bool openKindTextExtension(const QString& extension)
 {
     static const QStringList textual { QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("markdown"),
         QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("log"), QStringLiteral("json"),
@@ -35,7 +35,7 @@ bool isTextExtension(const QString& extension)
     return textual.contains(extension);
 }
 
-bool isOfficeExtension(const QString& extension)
+bool openKindOfficeExtension(const QString& extension)
 {
     static const QStringList office { QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
         QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("odt"),
@@ -43,7 +43,7 @@ bool isOfficeExtension(const QString& extension)
     return office.contains(extension);
 }
 
-bool isMediaExtension(const QString& extension)
+bool openKindMediaExtension(const QString& extension)
 {
     static const QStringList media { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
         QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("svg"),
@@ -58,14 +58,14 @@ FileOpenKind fileOpenKindOf(const QString& name, const std::optional<QString>& m
 {
     const QString mime = mimeType.value_or(QString()).trimmed().toLower();
     const bool byName = mime.isEmpty() || mime == QLatin1String("application/octet-stream");
-    const QString extension = extensionOfName(name);
-    if (byName ? isOfficeExtension(extension) : isOfficeMime(mime))
+    const QString extension = openKindExtensionOf(name);
+    if (byName ? openKindOfficeExtension(extension) : isOfficeMime(mime))
         return FileOpenKind::docsEditor;
     if (byName ? extension == QLatin1String("pdf") : mime == QLatin1String("application/pdf"))
         return FileOpenKind::pdfReader;
-    if (byName ? isTextExtension(extension) : isTextMime(mime))
+    if (byName ? openKindTextExtension(extension) : openKindTextMime(mime))
         return size <= kTextViewerMaxBytes ? FileOpenKind::textViewer : FileOpenKind::localApplication;
-    const bool media = byName ? isMediaExtension(extension)
+    const bool media = byName ? openKindMediaExtension(extension)
                               : mime.startsWith(QLatin1String("image/")) || mime.startsWith(QLatin1String("video/"))
             || mime.startsWith(QLatin1String("audio/"));
     return media ? FileOpenKind::preview : FileOpenKind::localApplication;
