@@ -156,8 +156,8 @@ std::function<std::unique_ptr<RecentFilesCubit>()> recentFilesFactory(ServiceLoc
     return holderFactory<RecentFilesCubit>(locator);
 }
 
-// The preview, the readers and the document editor are not part of the application
-// yet: every file of the quick-access lists opens with its local application.
+// The in-application viewers the quick-access lists open files in; none is given here,
+// so every file of those lists opens with its local application.
 FileOpenHooks fileOpenHooks(ServiceLocator&)
 {
     return {};
@@ -172,7 +172,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
     return [l, browser]() {
         if (!*browser)
             *browser = l->create<FilesBrowserBloc>();
-        FilesBrowserPageDependencies page {
+        return FilesBrowserPageDependencies {
             .browser = **browser,
             .activeDrive = l->get<ActiveDriveCubit>(),
             .sort = l->get<FilesSortCubit>(),
@@ -226,6 +226,16 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = collaborationTabsFactory(*l),
         };
+    };
+}
+
+// The same services with the recent items' gallery above a drive's root.
+std::function<FilesBrowserPageDependencies()> withHomeGallery(
+    std::function<FilesBrowserPageDependencies()> files, ServiceLocator& locator)
+{
+    ServiceLocator* l = &locator;
+    return [files, l]() {
+        FilesBrowserPageDependencies page = files();
         page.makeHomeGallery = homeGalleryFactory(recentFilesFactory(*l), page, fileOpenHooks(*l));
         return page;
     };
@@ -367,7 +377,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .thumbnails = registeredOrNull<ThumbnailLoader>(locator),
         .conflicts = registeredOrNull<ConflictDetector>(locator),
-        .filesBrowser = filesBrowserPageDependencies(locator),
+        .filesBrowser = withHomeGallery(filesBrowserPageDependencies(locator), locator),
         .rail = registeredOrNull<ContextRailController>(locator),
         .conflictCount = registeredOrNull<ConflictCountSource>(locator),
         .makeWorkspacePreview = [services = &locator] { return services->create<WorkspacePreviewCubit>(); },
