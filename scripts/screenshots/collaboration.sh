@@ -3,7 +3,10 @@
 # Screenshots of the notifications and activity under Xvfb into screenshots/out/: the
 # files with the bell's count, the notifications (today and earlier, light and dark),
 # the unread filter with nothing unread, the activity feed, a file's "Activite" tab, and
-# the starred items (listed, under the busy layer of an unstar, and none).
+# the starred items (listed, under the busy layer of an unstar, and none), "Partages"
+# (both tabs with their chips, and the "Publics" filter keeping nothing), the recent
+# files' branch, the page alone with its cards 559 and 560 px wide, and the home gallery
+# above the drive's root (in collaboration-home).
 # Then the desktop notification the badge sends for a new share, as a recording
 # notification service on a private session bus receives it (collaboration-desktop.txt).
 set -euo pipefail
@@ -27,6 +30,12 @@ shot collaboration-details --scene details
 shot collaboration-favorites --scene favorites
 shot collaboration-favorites-busy --scene favorites-busy
 shot collaboration-favorites-empty --scene favorites-empty
+shot collaboration-shared --scene shared
+shot collaboration-shared-by-me --scene shared-by-me
+shot collaboration-shared-public-empty --scene shared-public-empty
+shot collaboration-recent --scene recent
+shot collaboration-recent-559 --scene recent-559
+shot collaboration-recent-560 --scene recent-560
 QT_QPA_PLATFORM=offscreen timeout 12 dbus-run-session -- "$preview" --scene home --desktop \
   >"$out/collaboration-desktop.txt" 2>/dev/null || true
 convert -size 1000x120 -background white -fill black -font DejaVu-Sans-Mono -pointsize 14 \

@@ -6,6 +6,9 @@
 #include "features/collaboration/presentation/notification_bell.h"
 #include "features/collaboration/presentation/notification_tile.h"
 #include "features/collaboration/presentation/notifications_page.h"
+#include "features/collaboration/presentation/recent_files_page.h"
+#include "features/collaboration/presentation/recent_section_widget.h"
+#include "features/collaboration/presentation/shared_with_me_page.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold.h"
@@ -16,7 +19,10 @@
 #include "support/fake_notifications.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 namespace korvane::test {
@@ -109,6 +115,54 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.findChild<NotificationsPage*>() != nullptr; }));
         app.router().go(QStringLiteral("/activity"));
         QVERIFY(waitUntil([&] { return app.findChild<ActivityPage*>() != nullptr; }));
+    }
+
+    // "Partages" and "Fichiers récents" are branches of the frame: the bottom bar offers
+    // them, their paths show their pages, and the drive's root shows the recent items
+    // whose "Voir tout" leads to the recent files' branch.
+    void sharesAndRecentFilesAreBranches()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        FakeNotifications inbox;
+        inbox.serve(f.service);
+        const QJsonObject recent { { "id", "r1" }, { "driveId", "d-me" }, { "name", "Plan.xlsx" }, { "type", "FILE" } };
+        f.service.on("GET", "/api/v1/drives/recent-items", FakeResponse::data(QJsonArray { recent }));
+        f.service.on("GET", "/api/v1/drives/shared-with-me", FakeResponse::data(QJsonArray {}));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1280, 800);
+        app.show();
+        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
+
+        auto* recentDestination = app.findChild<QAbstractButton*>(QStringLiteral("bottomNav:/recent"));
+        auto* sharesDestination = app.findChild<QAbstractButton*>(QStringLiteral("bottomNav:/shared-with-me"));
+        QVERIFY(recentDestination && sharesDestination);
+        QCOMPARE(recentDestination->text(), QStringLiteral("Accueil"));
+        QCOMPARE(sharesDestination->text(), QStringLiteral("Partages"));
+
+        RecentSectionWidget* gallery = nullptr;
+        QVERIFY(waitUntil([&] { return (gallery = app.findChild<RecentSectionWidget*>()) && gallery->isVisible(); }));
+        QAbstractButton* showAll = nullptr;
+        QVERIFY(waitUntil([&] {
+            showAll = gallery->findChild<QAbstractButton*>(QStringLiteral("recentShowAll"));
+            return showAll && showAll->isVisible();
+        }));
+        showAll->click();
+        QVERIFY(waitUntil([&] {
+            auto* page = app.findChild<RecentFilesPage*>();
+            return page && page->isVisible();
+        }));
+
+        app.router().go(QStringLiteral("/shared-with-me"));
+        QVERIFY(waitUntil([&] {
+            auto* page = app.findChild<SharedWithMePage*>();
+            return page && page->isVisible();
+        }));
     }
 };
 

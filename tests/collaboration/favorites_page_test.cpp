@@ -3,10 +3,16 @@
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/presentation/favorites_page.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -92,6 +98,61 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return fixture.service.requestsTo("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred").size() == 2;
         }));
+    }
+
+    // The tile menu offers "Ouvrir" for files only and "Partager…" with the manage right
+    // only, beside the details and the unstar.
+    void tileMenu_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("file, manage") << "FILE" << "MANAGE"
+                                      << QStringList { "Ouvrir", "Afficher les détails", "Partager…",
+                                             "Retirer des favoris" };
+        QTest::newRow("file, view") << "FILE" << "VIEW"
+                                    << QStringList { "Ouvrir", "Afficher les détails", "Retirer des favoris" };
+        QTest::newRow("folder, manage") << "FOLDER" << "MANAGE"
+                                        << QStringList { "Afficher les détails", "Partager…", "Retirer des favoris" };
+    }
+    void tileMenu()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, permission);
+        QFETCH(QStringList, labels);
+        FavoritesPageFixture fixture;
+        QVERIFY(fixture.started);
+        fixture.service.on("GET", "/api/v1/starred", FakeResponse::data(QJsonArray { starredJson("s1", "Item", type, 10) }));
+        fixture.service.on("GET", "/api/v1/drives/d1/items/:id/shares/resolved",
+            FakeResponse::data(QJsonObject { { "effectivePermission", permission } }));
+        PermissionCacheService permissions(fixture.clock);
+        QuickAccessActions actions;
+        actions.openFile = [](QWidget*, const DriveItem&) {};
+        actions.showDetails = [](QWidget*, DriveItem) -> QCoro::Task<> { co_return; };
+        actions.shareItem = [](QWidget*, DriveItem) -> QCoro::Task<bool> { co_return false; };
+        actions.makeItemPermission
+            = [&] { return std::make_unique<ItemPermissionCubit>(*fixture.client, permissions, fixture.clock); };
+        FavoritesPage page(std::make_unique<FavoritesCubit>(*fixture.remote));
+        page.setActions(actions);
+        page.resize(600, 500);
+        page.show();
+        FavoriteItemTile* tile = nullptr;
+        QVERIFY(waitUntil([&] { return (tile = page.findChild<FavoriteItemTile*>()) != nullptr; }));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10), tile->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(tile, &click);
+        QStringList shown;
+        QVERIFY(waitUntil([&] {
+            shown.clear();
+            auto* popup = page.window()->findChild<ActionMenuPopup*>();
+            if (!popup || popup->isLoading())
+                return false;
+            for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (!entry->isHidden())
+                    shown << entry->text();
+            }
+            return !shown.isEmpty();
+        }));
+        QCOMPARE(shown, labels);
     }
 };
 

@@ -3,7 +3,10 @@
 // with its count), `notifications` (the list: today and earlier), `unread-empty` (the
 // unread filter with nothing unread), `activity` (the feed) or `details` (the details of
 // a file on its "Activite" tab), `favorites` (the starred items), `favorites-busy` (an
-// unstar the service has not answered yet) or `favorites-empty`; `--theme dark`. `--desktop` puts a recording desktop
+// unstar the service has not answered yet) or `favorites-empty`; `shared` ("Partages",
+// "Avec moi"), `shared-by-me`, `shared-public-empty` (the "Publics" filter with no public
+// share), `recent` (the recent files' branch), `recent-559` and `recent-560` (the page
+// alone, its cards given exactly that width); `--theme dark`. `--desktop` puts a recording desktop
 // notification service on the session bus and, once signed in, a new notification
 // arrives: what is sent to the desktop is printed (run it under dbus-run-session).
 #include "app/root/korvane_app.h"
@@ -14,7 +17,14 @@
 #include "core/desktop/freedesktop_notification_sink.h"
 #include "core/desktop/system_notifier.h"
 #include "design_system/theme/theme_cubit.h"
+#include "app/startup/quick_access_wiring.h"
+#include "core/common/clock.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/presentation/recent_file_card.h"
+#include "features/collaboration/presentation/recent_files_page.h"
+#include "features/collaboration/presentation/segmented_choice.h"
+#include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "recording_notification_server.h"
@@ -77,6 +87,88 @@ void seedInbox(korvane::test::FakeNotifications& inbox, const QString& planId, c
         QStringLiteral("Vous avez supprimé « brouillon.txt »"), now.addSecs(-2 * 60).toUTC());
 }
 
+QJsonObject previewItem(const QString& id, const QString& drive, const QString& name, const QString& mime, qint64 size,
+    const QDateTime& updated)
+{
+    QJsonObject item { { "id", id }, { "driveId", drive }, { "name", name },
+        { "type", mime.isEmpty() ? "FOLDER" : "FILE" }, { "sizeBytes", size },
+        { "updatedAt", updated.toUTC().toString(Qt::ISODate) } };
+    if (!mime.isEmpty())
+        item.insert("mimeType", mime);
+    return item;
+}
+
+QJsonObject previewShare(const QJsonObject& item, const QString& permission, bool publicLink, int recipients, int daysAgo)
+{
+    QJsonArray people;
+    for (int k = 0; k < recipients; ++k)
+        people.append(QJsonObject { { "userId", QStringLiteral("u-%1").arg(k + 2) } });
+    return QJsonObject { { "item", item }, { "share", QJsonObject { { "permission", permission }, { "recipients", people } } },
+        { "sharedByUserId", "u-7" }, { "sharedAt", QDateTime::currentDateTimeUtc().addDays(-daysAgo).toString(Qt::ISODate) },
+        { "publicLink", publicLink } };
+}
+
+QJsonObject previewPage(const QJsonArray& data, int page, int totalPages)
+{
+    return QJsonObject { { "data", data },
+        { "pagination", QJsonObject { { "page", page }, { "size", 20 }, { "totalPages", totalPages } } } };
+}
+
+// The shares with and by the user, two pages "with me"; the recent items across two
+// drives.
+void serveQuickAccess(korvane::test::FakeService& service, const QString& scene, const QString& planId,
+    const QString& folderId)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString pdf = QStringLiteral("application/pdf");
+    const QString sheet = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    const QString doc = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+    const bool noPublic = scene == QLatin1String("shared-public-empty");
+    QJsonArray withMe { previewShare(previewItem("w1", "d-team", "Budget prévisionnel 2026.xlsx", sheet, 86'000, now), "EDIT", !noPublic, 0, 1),
+        previewShare(previewItem("w2", "d-team", "Photos du séminaire", {}, 0, now), "VIEW", false, 0, 3),
+        previewShare(previewItem("w3", "d-team", "Contrat <cadre> signé.pdf", pdf, 1'245'000, now), "COMMENT", false, 0, 8),
+        previewShare(previewItem("w4", "d-team", "Charte graphique.pdf", pdf, 5'600'000, now), "OWNER", false, 0, 20),
+        previewShare(previewItem("w5", "d-team", "Notes de réunion.txt", "text/plain", 3'100, now), "CONTRIBUTE", false, 0, 31) };
+    QJsonArray withMeMore { previewShare(previewItem("w6", "d-team", "Rapport annuel.docx", doc, 420'000, now), "VIEW", false, 0, 40) };
+    service.on("GET", "/api/v1/drives/shared-with-me", [withMe, withMeMore](const korvane::test::RecordedRequest& request) {
+        const int page = request.queryItem("page").toInt();
+        return FakeResponse::json(200, previewPage(page == 0 ? withMe : page == 1 ? withMeMore : QJsonArray {}, page, 2));
+    });
+    QJsonArray byMe { previewShare(previewItem(planId, "d-me", "Plan de charge.xlsx", sheet, 48'000, now), "EDIT", true, 3, 2),
+        previewShare(previewItem(folderId, "d-me", "Projets clients", {}, 0, now), "VIEW", false, 1, 5),
+        previewShare(previewItem("b3", "d-me", "Devis 2026.pdf", pdf, 2'457'600, now), "MANAGE", true, 2, 12) };
+    service.on("GET", "/api/v1/drives/shared-by-me", FakeResponse::json(200, previewPage(byMe, 0, 1)));
+    QJsonArray recent { previewItem(planId, "d-me", "Plan de charge.xlsx", sheet, 48'000, now.addSecs(-600)),
+        previewItem("r2", "d-team", "Compte rendu 12 mars.docx", doc, 184'320, now.addSecs(-3 * 3600)),
+        previewItem("r3", "d-me", "Devis 2026.pdf", pdf, 2'457'600, now.addDays(-1)),
+        previewItem(folderId, "d-me", "Projets clients", {}, 0, now.addDays(-2)),
+        previewItem("r5", "d-team", "Notes de réunion.txt", "text/plain", 3'100, now.addDays(-3)),
+        previewItem("r6", "d-team", "Photos du séminaire", {}, 0, now.addDays(-4)),
+        previewItem("r7", "d-me", "Présentation client.pptx",
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation", 3'800'000, now.addDays(-9)) };
+    service.on("GET", "/api/v1/drives/recent-items", [recent](const korvane::test::RecordedRequest& request) {
+        const int offset = request.queryItem("offset").toInt();
+        return FakeResponse::json(200, previewPage(offset == 0 ? recent : QJsonArray {}, 1, offset == 0 ? 2 : 2));
+    });
+}
+
+// The recent files' page alone, its card grid brought to exactly `cardsWidth` pixels.
+void showRecentPageAt(korvane::ServiceLocator& services, const korvane::KorvaneAppDependencies& dependencies,
+    int cardsWidth)
+{
+    auto* page = new korvane::RecentFilesPage(services.create<korvane::RecentFilesCubit>(),
+        korvane::quickAccessActionsOf(dependencies.filesBrowser(), {}, &services.get<korvane::Clock>()));
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(cardsWidth + 60, 760);
+    page->move(0, 0);
+    page->show();
+    QTimer::singleShot(700, page, [page, cardsWidth] {
+        auto* grid = page->findChild<korvane::RecentCardGrid*>();
+        if (grid && grid->width() > 0)
+            page->resize(page->width() + cardsWidth - grid->width(), page->height());
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +179,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("home, notifications, unread-empty, activity, details, favorites, favorites-busy or favorites-empty"), QStringLiteral("scene"),
+        QStringLiteral("home, notifications, unread-empty, activity, details, favorites, favorites-busy, favorites-empty, "
+                       "shared, shared-by-me, shared-public-empty, recent, recent-559 or recent-560"), QStringLiteral("scene"),
         QStringLiteral("notifications"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
@@ -146,11 +239,19 @@ int main(int argc, char** argv)
             starredItem("s-5", "d-me", "Devis 2026.pdf", "FILE", 2'457'600) };
     }
     fixture.service.on("GET", "/api/v1/starred", FakeResponse::data(starred));
+    fixture.service.on("PUT", "/api/v1/drives/:driveId/items/:itemId/starred", FakeResponse::noContent());
     fixture.service.on("DELETE", "/api/v1/drives/:driveId/items/:itemId/starred",
         scene == QLatin1String("favorites-busy") ? FakeResponse::data(QJsonObject {}).holdAfter(0)
                                                  : FakeResponse::noContent());
 
+    serveQuickAccess(fixture.service, scene, planId, folderId);
+
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
+    if (scene.startsWith(QLatin1String("recent-"))) {
+        korvane::fireAndForget(previewSignIn(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
+        showRecentPageAt(*fixture.locator, dependencies, scene.mid(7).toInt());
+        return app.exec();
+    }
     korvane::KorvaneApp root(dependencies);
     root.resize(1280, 800);
     root.move(0, 0);
@@ -173,6 +274,18 @@ int main(int argc, char** argv)
                     frame->showKey(QStringLiteral("activity"));
                 if (scene.startsWith(QLatin1String("favorites")))
                     frame->showKey(QStringLiteral("favorites"));
+                if (scene == QLatin1String("recent"))
+                    frame->showKey(QStringLiteral("recent"));
+                if (scene.startsWith(QLatin1String("shared")))
+                    frame->showKey(QStringLiteral("shared"));
+                if (scene == QLatin1String("shared-by-me") || scene == QLatin1String("shared-public-empty")) {
+                    QTimer::singleShot(400, &root, [&root, scene] {
+                        const char* name = scene == QLatin1String("shared-by-me") ? "sharedDirections" : "sharedFilters";
+                        const int index = scene == QLatin1String("shared-by-me") ? 1 : 2;
+                        if (auto* choice = root.findChild<korvane::SegmentedChoice*>(QLatin1String(name)))
+                            choice->setCurrent(index);
+                    });
+                }
                 if (scene == QLatin1String("favorites-busy")) {
                     QTimer::singleShot(500, &root, [&root] {
                         const auto stars = root.findChildren<QAbstractButton*>(QStringLiteral("favoriteUnstar"));

@@ -33,6 +33,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -316,8 +317,12 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     // The root layout's branches, in their order ("/recent", "/pinned", "/shared-with-me",
     // "/"); those whose pages do not exist yet are left out.
     ShellRoute shell;
+    if (std::optional<ShellBranch> recent = recentFilesBranch(dependencies))
+        shell.branches.push_back(std::move(*recent));
     if (dependencies.pinning && dependencies.cachedCopies)
         shell.branches.push_back(pinnedBranch(*dependencies.pinning, *dependencies.cachedCopies));
+    if (std::optional<ShellBranch> shares = sharesBranch(dependencies))
+        shell.branches.push_back(std::move(*shares));
     if (dependencies.filesBrowser) {
         shell.branches.push_back(ShellBranch { QString(AppRoutes::files),
             [filesBrowser = dependencies.filesBrowser](

@@ -2,6 +2,7 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
+#include "app/startup/quick_access_wiring.h"
 #include "core/common/fire_and_forget.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
@@ -9,6 +10,10 @@
 #include "features/collaboration/presentation/favorites_page.h"
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/presentation/notifications_page.h"
+#include "features/collaboration/presentation/recent_files_page.h"
+#include "features/collaboration/presentation/shared_with_me_page.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/application/shared_items_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_browser_event.h"
@@ -129,10 +134,42 @@ void addCollaborationPages(
         });
     }
     if (dependencies.makeFavorites) {
-        pages.insert(QStringLiteral("favorites"), [makeFavorites = dependencies.makeFavorites](RootScaffold&) {
-            return new FavoritesPage(makeFavorites());
+        pages.insert(QStringLiteral("favorites"), [dependencies](RootScaffold&) {
+            auto* page = new FavoritesPage(dependencies.makeFavorites());
+            if (dependencies.filesBrowser)
+                page->setActions(
+                    quickAccessActionsOf(dependencies.filesBrowser(), dependencies.fileOpenHooks, dependencies.clock));
+            return page;
         });
     }
+}
+
+std::optional<ShellBranch> recentFilesBranch(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.makeRecentFiles || !dependencies.filesBrowser)
+        return std::nullopt;
+    return ShellBranch { QString(AppRoutes::recent),
+        [dependencies](const RouteMatch&) -> QWidget* {
+            return new RecentFilesPage(dependencies.makeRecentFiles(),
+                quickAccessActionsOf(dependencies.filesBrowser(), dependencies.fileOpenHooks, dependencies.clock));
+        },
+        QStringLiteral("recent") };
+}
+
+std::optional<ShellBranch> sharesBranch(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.makeSharedWithMe || !dependencies.filesBrowser)
+        return std::nullopt;
+    return ShellBranch { QString(AppRoutes::sharedWithMe),
+        [dependencies](const RouteMatch&) -> QWidget* {
+            return new SharedWithMePage(SharedWithMePageDependencies {
+                .makeWithMe = dependencies.makeSharedWithMe,
+                .makeByMe = dependencies.makeSharedByMe,
+                .actions
+                = quickAccessActionsOf(dependencies.filesBrowser(), dependencies.fileOpenHooks, dependencies.clock),
+            });
+        },
+        QStringLiteral("shared") };
 }
 
 void addCollaborationRoutes(
@@ -158,8 +195,12 @@ void addCollaborationRoutes(
              } });
     }
     if (dependencies.makeFavorites) {
-        table.routes.push_back({ QString(AppRoutes::favorites), [makeFavorites = dependencies.makeFavorites](const RouteMatch&) -> QWidget* {
-            return new FavoritesPage(makeFavorites());
+        table.routes.push_back({ QString(AppRoutes::favorites), [dependencies](const RouteMatch&) -> QWidget* {
+            auto* page = new FavoritesPage(dependencies.makeFavorites());
+            if (dependencies.filesBrowser)
+                page->setActions(
+                    quickAccessActionsOf(dependencies.filesBrowser(), dependencies.fileOpenHooks, dependencies.clock));
+            return page;
         } });
     }
 }

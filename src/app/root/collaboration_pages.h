@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -19,5 +20,10 @@ void addCollaborationPages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies);
 void addCollaborationRoutes(
     RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go);
+// The shell's branches "/recent" ("Fichiers récents", key "recent") and
+// "/shared-with-me" ("Partages", key "shared"); none without their holders or the file
+// browser's actions.
+std::optional<ShellBranch> recentFilesBranch(const KorvaneAppDependencies& dependencies);
+std::optional<ShellBranch> sharesBranch(const KorvaneAppDependencies& dependencies);
 
 } // namespace korvane

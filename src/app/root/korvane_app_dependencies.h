@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
 #include "shared_models/drive_item.h"
@@ -15,6 +16,9 @@ namespace korvane {
 
 class ActiveDriveCubit;
 class ActivityFeedCubit;
+class RecentFilesCubit;
+class SharedByMeCubit;
+class SharedWithMeCubit;
 class FavoritesCubit;
 class AppDatabase;
 class AppLockCubit;
@@ -135,6 +139,13 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<ActivityFeedCubit>()> makeActivityFeed;
     // The starred items' page; left out without it.
     std::function<std::unique_ptr<FavoritesCubit>()> makeFavorites;
+    // The shares' branch ("Partages") and the recent files' branch; each left out
+    // without its holders. The in-application viewers a file of these lists opens in;
+    // one left empty opens its files with their local application.
+    std::function<std::unique_ptr<SharedWithMeCubit>()> makeSharedWithMe;
+    std::function<std::unique_ptr<SharedByMeCubit>()> makeSharedByMe;
+    std::function<std::unique_ptr<RecentFilesCubit>()> makeRecentFiles;
+    FileOpenHooks fileOpenHooks;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
     // The interface language and the notification choices, held for the process: the

@@ -6,6 +6,7 @@
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
 #include "app/startup/docs_editor_actions.h"
+#include "app/startup/quick_access_wiring.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -73,6 +74,8 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/favorites_cubit.h"
+#include "features/collaboration/application/recent_files_cubit.h"
+#include "features/collaboration/application/shared_items_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/notifications_list_cubit.h"
@@ -148,6 +151,26 @@ std::function<QWidget*(QWidget*)> notificationBellFactory(ServiceLocator& locato
     };
 }
 
+template <typename Holder> std::function<std::unique_ptr<Holder>()> holderFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<Holder>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return l->create<Holder>(); };
+}
+
+std::function<std::unique_ptr<RecentFilesCubit>()> recentFilesFactory(ServiceLocator& locator)
+{
+    return holderFactory<RecentFilesCubit>(locator);
+}
+
+// The in-application viewers the quick-access lists open files in; none is given here,
+// so every file of those lists opens with its local application.
+FileOpenHooks fileOpenHooks(ServiceLocator&)
+{
+    return {};
+}
+
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
@@ -216,6 +239,18 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = collaborationTabsFactory(*l),
         };
+    };
+}
+
+// The same services with the recent items' gallery above a drive's root.
+std::function<FilesBrowserPageDependencies()> withHomeGallery(
+    std::function<FilesBrowserPageDependencies()> files, ServiceLocator& locator)
+{
+    ServiceLocator* l = &locator;
+    return [files, l]() {
+        FilesBrowserPageDependencies page = files();
+        page.makeHomeGallery = homeGalleryFactory(recentFilesFactory(*l), page, fileOpenHooks(*l));
+        return page;
     };
 }
 
@@ -387,7 +422,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .thumbnails = registeredOrNull<ThumbnailLoader>(locator),
         .conflicts = registeredOrNull<ConflictDetector>(locator),
-        .filesBrowser = filesBrowserPageDependencies(locator),
+        .filesBrowser = withHomeGallery(filesBrowserPageDependencies(locator), locator),
         .rail = registeredOrNull<ContextRailController>(locator),
         .conflictCount = registeredOrNull<ConflictCountSource>(locator),
         .makeWorkspacePreview = [services = &locator] { return services->create<WorkspacePreviewCubit>(); },
@@ -407,6 +442,10 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeNotificationsList = notificationsListFactory(locator),
         .makeActivityFeed = activityFeedFactory(locator),
         .makeFavorites = favoritesFactory(locator),
+        .makeSharedWithMe = holderFactory<SharedWithMeCubit>(locator),
+        .makeSharedByMe = holderFactory<SharedByMeCubit>(locator),
+        .makeRecentFiles = recentFilesFactory(locator),
+        .fileOpenHooks = fileOpenHooks(locator),
         .cachedItem = [services = &locator](QString itemId) {
             return cachedDriveItem(&services->get<LocalDriveRepository>(), std::move(itemId));
         },

@@ -6,6 +6,7 @@
 #include "design_system/theme/text_style_binding.h"
 
 #include <QEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -50,6 +51,48 @@ void paintRoundButtonHighlight(QPainter& painter, const QAbstractButton& button,
     painter.setBrush(highlight);
     painter.drawEllipse(QRectF(button.rect()).adjusted(inset, inset, -inset, -inset));
     painter.restore();
+}
+
+namespace {
+
+constexpr char kCollaborationFullText[] = "korvaneFullText";
+
+// Cuts its label's text again when the label's width or font changes.
+class CollaborationElider : public QObject {
+public:
+    explicit CollaborationElider(QLabel* label)
+        : QObject(label)
+    {
+        setObjectName(QStringLiteral("collaborationElider"));
+        label->installEventFilter(this);
+    }
+
+    static void apply(QLabel* label)
+    {
+        const QString full = label->property(kCollaborationFullText).toString();
+        const int room = label->contentsRect().width();
+        label->setText(room > 0 ? label->fontMetrics().elidedText(full, Qt::ElideRight, room) : full);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            apply(static_cast<QLabel*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void setElidedText(QLabel* label, const QString& text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty(kCollaborationFullText, text);
+    label->setToolTip(text);
+    if (!label->findChild<CollaborationElider*>(QStringLiteral("collaborationElider"), Qt::FindDirectChildrenOnly))
+        new CollaborationElider(label);
+    CollaborationElider::apply(label);
 }
 
 // Empties a layout, nested layouts and their widgets included: a widget left behind by

@@ -19,6 +19,9 @@ namespace korvane {
 void clearCollaborationLayout(QLayout* layout);
 // A flat button showing one of the collaboration glyphs, named by its tooltip.
 QToolButton* collaborationGlyphButton(CollaborationGlyph glyph, const QString& tooltip, QWidget* parent);
+// Shows one line of plain text in the label, cut with an ellipsis to the label's width
+// whenever it changes; the whole text stays in the tooltip.
+void setElidedText(QLabel* label, const QString& text);
 // A 3 px busy bar without text.
 QProgressBar* thinProgress(QWidget* parent);
 

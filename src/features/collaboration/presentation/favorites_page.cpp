@@ -15,7 +15,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -98,17 +98,13 @@ void FavoriteItemTile::setItem(const DriveItem& item)
     const QColor iconColor = AppTheme::of(this).colors().onSurfaceVariant;
     m_icon->setPixmap(AppIcon::pixmap(item.isFolder() ? AppIconGlyph::Folder : AppIconGlyph::Document, 24, iconColor,
         devicePixelRatioF()));
-    m_name->setText(item.name);
-    m_name->setToolTip(item.name);
+    setElidedText(m_name, item.name);
     m_detail->setText(item.isFolder() ? QStringLiteral("Dossier") : formatBytes(item.size));
 }
 
 void FavoriteItemTile::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    QAction* remove = menu.addAction(QStringLiteral("Retirer des favoris"));
-    if (menu.exec(event->globalPos()) == remove)
-        Q_EMIT unstarRequested(m_item);
+    Q_EMIT menuRequested(m_item, event->globalPos());
 }
 
 FavoritesPage::FavoritesPage(std::unique_ptr<FavoritesCubit> cubit, std::function<void()> onBack, QWidget* parent)
@@ -195,6 +191,23 @@ void FavoritesPage::unstar(const DriveItem& item)
     fireAndForget(m_cubit->unstar(item), QStringLiteral("retrait d'un favori"));
 }
 
+void FavoritesPage::showMenu(const DriveItem& item, QPoint globalPosition)
+{
+    QPointer<FavoritesPage> page(this);
+    QuickAccessMenuOptions options;
+    if (!item.isFolder() && m_actions.openFile) {
+        options.open = [page, item] {
+            if (page)
+                page->m_actions.openFile(page, item);
+        };
+    }
+    options.unstar = [page, item] {
+        if (page)
+            page->unstar(item);
+    };
+    showQuickAccessMenu(this, globalPosition, item, m_actions, options);
+}
+
 void FavoritesPage::render()
 {
     if (const auto* error = m_cubit->as<FavoritesError>()) {
@@ -227,6 +240,7 @@ void FavoritesPage::render()
         [this](const DriveItem& item, QWidget* parent) {
             auto* tile = new FavoriteItemTile(item, parent);
             connect(tile, &FavoriteItemTile::unstarRequested, this, &FavoritesPage::unstar);
+            connect(tile, &FavoriteItemTile::menuRequested, this, &FavoritesPage::showMenu);
             return tile;
         },
         [](FavoriteItemTile* tile, const DriveItem& item) { tile->setItem(item); });

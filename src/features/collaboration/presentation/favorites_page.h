@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/collaboration/presentation/quick_access_actions.h"
 #include "shared_models/drive_item.h"
 
 #include <QPointer>
@@ -27,6 +28,8 @@ public:
 
 Q_SIGNALS:
     void unstarRequested(const korvane::DriveItem& item);
+    // A secondary click at a global position.
+    void menuRequested(const korvane::DriveItem& item, QPoint globalPosition);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -49,6 +52,9 @@ public:
     ~FavoritesPage() override;
 
     FavoritesCubit& cubit() const { return *m_cubit; }
+    // What the tile menu offers beside "Retirer des favoris": "Ouvrir" (files),
+    // "Afficher les détails", "Partager…" (manage right only).
+    void setActions(QuickAccessActions actions) { m_actions = std::move(actions); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -57,8 +63,10 @@ private:
     void render();
     void load();
     void unstar(const DriveItem& item);
+    void showMenu(const DriveItem& item, QPoint globalPosition);
 
     std::unique_ptr<FavoritesCubit> m_cubit;
+    QuickAccessActions m_actions;
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;

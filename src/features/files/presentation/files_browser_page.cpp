@@ -410,6 +410,15 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     folder->addWidget(m_breadcrumbs);
     column->addWidget(m_folderHeader);
 
+    if (m_deps.makeHomeGallery) {
+        m_homeGallery = new QWidget(content);
+        m_homeGallery->setObjectName(QStringLiteral("homeGalleryHost"));
+        auto* galleryColumn = new QVBoxLayout(m_homeGallery);
+        galleryColumn->setContentsMargins(0, 0, 0, 0);
+        galleryColumn->addWidget(m_deps.makeHomeGallery(m_homeGallery));
+        column->addWidget(m_homeGallery);
+    }
+
     m_rootHeader = new QWidget(content);
     m_rootHeader->setObjectName(QStringLiteral("rootHeader"));
     auto* root = new QHBoxLayout(m_rootHeader);
@@ -572,6 +581,8 @@ void FilesBrowserPage::renderLoaded()
     const bool listed = !loaded->items.isEmpty() && !nothingInCategory;
     m_folderHeader->setVisible(!atRoot);
     m_rootHeader->setVisible(atRoot && !loaded->items.isEmpty());
+    if (m_homeGallery)
+        m_homeGallery->setVisible(atRoot);
     m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
     m_folderTitle->setText(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);

@@ -93,6 +93,7 @@ private:
     QWidget* m_loadedContent = nullptr;
     QWidget* m_folderHeader = nullptr;
     QWidget* m_rootHeader = nullptr;
+    QWidget* m_homeGallery = nullptr;
     AppButton* m_parentButton = nullptr;
     NavHistoryButtons* m_folderHistory = nullptr;
     NavHistoryButtons* m_rootHistory = nullptr;

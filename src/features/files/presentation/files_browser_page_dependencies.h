@@ -104,6 +104,8 @@ struct FilesBrowserPageDependencies {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     // The details' comments, tags, versions and lock.
     ItemCollaborationTabs collaborationTabs;
+    // The gallery of recent items shown above a drive's root listing; none without it.
+    std::function<QWidget*(QWidget* parent)> makeHomeGallery;
 };
 
 } // namespace korvane

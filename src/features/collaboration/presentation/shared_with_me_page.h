@@ -1,0 +1,82 @@
+#pragma once
+
+#include "features/collaboration/presentation/quick_access_actions.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QStackedLayout;
+
+namespace korvane {
+
+class AppErrorStateView;
+class RowListHost;
+class SegmentedChoice;
+class SharedByMeCubit;
+class SharedItemsCubit;
+class SharedWithMeCubit;
+struct SharedItem;
+
+struct SharedWithMePageDependencies {
+    std::function<std::unique_ptr<SharedWithMeCubit>()> makeWithMe;
+    std::function<std::unique_ptr<SharedByMeCubit>()> makeByMe;
+    QuickAccessActions actions;
+};
+
+// "Partages": the items shared with the user ("Avec moi") and by the user ("Par moi"),
+// filtered by private or public sharing (one filter for both tabs), paged with
+// "Charger plus". "Par moi" loads when it is first chosen. F5 loads the shown tab again.
+// The page owns both holders and closes them when it goes.
+class SharedWithMePage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Direction { withMe, byMe };
+    enum class Filter { all, privateOnly, publicOnly };
+
+    explicit SharedWithMePage(SharedWithMePageDependencies dependencies, QWidget* parent = nullptr);
+    ~SharedWithMePage() override;
+
+    void setDirection(Direction direction);
+    void setFilter(Filter filter);
+
+private:
+    SharedItemsCubit& current() const;
+    void render();
+    void renderList(const QList<SharedItem>& items, bool hasMore, bool loadingMore);
+    void load();
+    void loadMore();
+    void open(const SharedItem& shared);
+    void showMenu(const SharedItem& shared, QPoint globalPosition);
+    void showFolderSheet(const SharedItem& shared);
+
+    SharedWithMePageDependencies m_deps;
+    std::unique_ptr<SharedWithMeCubit> m_withMe;
+    std::unique_ptr<SharedByMeCubit> m_byMe;
+    Direction m_direction = Direction::withMe;
+    Filter m_filter = Filter::all;
+    bool m_byMeLoaded = false;
+    // The list of the shown tab is on screen: a failed further page keeps it.
+    bool m_listShown = false;
+
+    SegmentedChoice* m_directions = nullptr;
+    SegmentedChoice* m_filters = nullptr;
+    QStackedLayout* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_errorHost = nullptr;
+    AppErrorStateView* m_error = nullptr;
+    QWidget* m_emptyWithMe = nullptr;
+    QWidget* m_emptyByMe = nullptr;
+    QWidget* m_listHost = nullptr;
+    QStackedLayout* m_listStack = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    RowListHost* m_rows = nullptr;
+    QWidget* m_more = nullptr;
+    QWidget* m_moreButton = nullptr;
+    QWidget* m_moreBusy = nullptr;
+    QWidget* m_noPrivate = nullptr;
+    QWidget* m_noPublic = nullptr;
+};
+
+} // namespace korvane
