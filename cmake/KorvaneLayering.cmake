@@ -57,7 +57,8 @@ korvane_rank(feature_logic
   korvane_feature_files korvane_feature_files_on_demand korvane_feature_opener
   korvane_feature_pinning korvane_feature_quota korvane_feature_secure_cache
   korvane_feature_security korvane_feature_sharing korvane_feature_shell korvane_feature_sync
-  korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration)
+  korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration
+  korvane_feature_search korvane_feature_trash)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
