@@ -82,6 +82,8 @@ struct PageFixture {
     std::function<QCoro::Task<bool>(QWidget*, DriveItem)> shareItem;
     // Set before showPage() to offer "Ajouter aux favoris".
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
+    // Set before showPage() to offer "Annuler" after a deletion.
+    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
 
     bool start()
     {
@@ -141,6 +143,7 @@ struct PageFixture {
         }
         deps.shareItem = shareItem;
         deps.starItem = starItem;
+        deps.restoreFromTrash = restoreFromTrash;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

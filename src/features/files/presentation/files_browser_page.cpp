@@ -117,6 +117,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .createShortcut = m_deps.createShortcut,
             .shareItem = m_deps.shareItem,
             .starItem = m_deps.starItem,
+            .restoreFromTrash = m_deps.restoreFromTrash,
             .makeSharesTab = m_deps.makeSharesTab,
             .collaborationTabs = m_deps.collaborationTabs,
         },
