@@ -51,6 +51,9 @@ void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, Installe
 // Notifications and activity: their data sources, the two badges and the list holders
 // (factories).
 void registerCollaboration(ServiceLocator& locator);
+// Search and trash: their data sources, the recent queries, the trash restore and the
+// two pages' holders (factories).
+void registerSearchAndTrash(ServiceLocator& locator);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

@@ -123,6 +123,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerLocalMirror(locator);
     locator::registerServerSync(locator);
     locator::registerCollaboration(locator);
+    locator::registerSearchAndTrash(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 
     // 4.

@@ -1,6 +1,7 @@
 #include "app/root/app_route_table.h"
 
 #include "app/root/collaboration_pages.h"
+#include "app/root/search_trash_pages.h"
 #include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
@@ -133,6 +134,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
     addWorkspacesPage(pages, dependencies, files);
     addCollaborationPages(pages, dependencies);
+    addSearchAndTrashPages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -284,6 +286,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addAccountSecurityRoute(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
+    addSearchAndTrashRoutes(table, dependencies);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

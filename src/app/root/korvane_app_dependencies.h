@@ -46,6 +46,7 @@ class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
 class ThumbnailLoader;
+class TrashCubit;
 class UploadQueueCubit;
 
 // What the root view works with, resolved once where the application is composed, so
@@ -129,6 +130,8 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<ActivityFeedCubit>()> makeActivityFeed;
     // The starred items' page; left out without it.
     std::function<std::unique_ptr<FavoritesCubit>()> makeFavorites;
+    // The trash page's holder; the page is left out without it.
+    std::function<std::unique_ptr<TrashCubit>()> makeTrash;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
 };

@@ -2,6 +2,7 @@
 
 #include "core/common/state_holder.h"
 #include "features/search/application/search_state.h"
+#include "features/sharing/application/search_debounce_timer.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -12,7 +13,6 @@
 namespace korvane {
 
 class DeletionBroadcaster;
-class SearchDebounceTimer;
 class SearchRemoteDatasource;
 struct DeletionEvent;
 

@@ -15,7 +15,7 @@ namespace korvane {
 
 namespace {
 
-bool trashHasFurtherPage(const TrashPage& page)
+bool trashHasFurtherPage(const TrashListPage& page)
 {
     return page.pagination && page.pagination->page < page.pagination->totalPages;
 }
@@ -52,7 +52,7 @@ QCoro::Task<> TrashCubit::load(QString driveId)
     publish(TrashLoading {});
     std::optional<Failure> failure;
     try {
-        const TrashPage page = co_await m_remote.listTrashed(driveId, 1);
+        const TrashListPage page = co_await m_remote.listTrashed(driveId, 1);
         if (!alive)
             co_return;
         publish(TrashLoaded { page.items, trashHasFurtherPage(page), false });
@@ -78,7 +78,7 @@ QCoro::Task<> TrashCubit::loadMore()
     const LifetimeGuard::Watch alive = watch();
     std::optional<Failure> failure;
     try {
-        const TrashPage next = co_await m_remote.listTrashed(driveId, page);
+        const TrashListPage next = co_await m_remote.listTrashed(driveId, page);
         if (!alive)
             co_return;
         publish(TrashLoaded { listed + next.items, trashHasFurtherPage(next), false });

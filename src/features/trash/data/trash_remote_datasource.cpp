@@ -76,7 +76,7 @@ TrashRemoteDatasource::TrashRemoteDatasource(HttpClient& client, const Clock& cl
 {
 }
 
-QCoro::Task<TrashPage> TrashRemoteDatasource::listTrashed(QString driveId, int page)
+QCoro::Task<TrashListPage> TrashRemoteDatasource::listTrashed(QString driveId, int page)
 {
     const QString path = ApiRoutes::trash(driveId);
     QUrlQuery query;
@@ -85,7 +85,7 @@ QCoro::Task<TrashPage> TrashRemoteDatasource::listTrashed(QString driveId, int p
     QCoro::Task<HttpResponse> request = m_client.get(path, query);
     const QJsonValue body = co_await trashCall(std::move(request));
     const QJsonObject object = body.toObject();
-    TrashPage result;
+    TrashListPage result;
     for (const QJsonValue& entry : object.value(u"data").toArray()) {
         if (!entry.isObject())
             continue;

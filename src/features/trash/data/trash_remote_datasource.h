@@ -15,7 +15,7 @@ namespace korvane {
 class Clock;
 class HttpClient;
 
-struct TrashPage {
+struct TrashListPage {
     QList<DriveItem> items;
     std::optional<Pagination> pagination;
 };
@@ -37,7 +37,7 @@ public:
     virtual ~TrashRemoteDatasource() = default;
 
     // Entries whose item cannot be read are logged and skipped.
-    virtual QCoro::Task<TrashPage> listTrashed(QString driveId, int page);
+    virtual QCoro::Task<TrashListPage> listTrashed(QString driveId, int page);
     virtual QCoro::Task<DriveItem> restore(QString driveId, QString itemId);
     virtual QCoro::Task<TrashRestoreBatchResult> restoreBatch(QString driveId, QStringList itemIds);
     virtual QCoro::Task<> permanentlyDelete(QString driveId, QString itemId);
