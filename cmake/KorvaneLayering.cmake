@@ -69,7 +69,7 @@ korvane_rank(feature_screens
   korvane_feature_opener_ui korvane_feature_pinning_ui korvane_feature_security_ui
   korvane_feature_settings_ui korvane_feature_shell_ui korvane_feature_sync_ui
   korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui
-  korvane_feature_trash_ui)
+  korvane_feature_trash_ui korvane_feature_search_ui)
 korvane_rank(app korvane_app_lib)
 
 # The library targets defined in `dir` and every folder below it, but those Qt adds for

@@ -265,6 +265,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .downloads = dependencies.downloadQueue,
             });
         addLaunchIntents(*scaffold, dependencies, files);
+        addSearchShortcut(*scaffold);
         return scaffold;
     };
 }

@@ -45,6 +45,7 @@ class SyncStatusCubit;
 class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
+class SearchCubit;
 class ThumbnailLoader;
 class TrashCubit;
 class UploadQueueCubit;
@@ -130,7 +131,8 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<ActivityFeedCubit>()> makeActivityFeed;
     // The starred items' page; left out without it.
     std::function<std::unique_ptr<FavoritesCubit>()> makeFavorites;
-    // The trash page's holder; the page is left out without it.
+    // The search and trash pages' holders; each page is left out without its own.
+    std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     std::function<std::unique_ptr<TrashCubit>()> makeTrash;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;

@@ -72,6 +72,7 @@
 #include "features/collaboration/data/activity_remote_datasource.h"
 #include "features/collaboration/presentation/item_activity_tab.h"
 #include "features/collaboration/presentation/notification_bell.h"
+#include "features/search/application/search_cubit.h"
 #include "features/trash/application/trash_cubit.h"
 #include "features/trash/application/trash_restore_service.h"
 #include "features/shell/presentation/root_scaffold.h"
@@ -376,6 +377,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeNotificationsList = notificationsListFactory(locator),
         .makeActivityFeed = activityFeedFactory(locator),
         .makeFavorites = favoritesFactory(locator),
+        .makeSearch = locator.isRegistered<SearchCubit>()
+            ? std::function<std::unique_ptr<SearchCubit>()>([l = &locator] { return l->create<SearchCubit>(); })
+            : std::function<std::unique_ptr<SearchCubit>()>(),
         .makeTrash = locator.isRegistered<TrashCubit>()
             ? std::function<std::unique_ptr<TrashCubit>()>([l = &locator] { return l->create<TrashCubit>(); })
             : std::function<std::unique_ptr<TrashCubit>()>(),
