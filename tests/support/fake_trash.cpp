@@ -70,6 +70,8 @@ FakeResponse FakeTrash::restoreOne(const RecordedRequest& request)
     if (at < 0)
         return FakeResponse::error(404, "Element introuvable", "NOT_FOUND");
     const QJsonObject item = m_trash[driveId].takeAt(at);
+    if (m_onRestored)
+        m_onRestored(item);
     return FakeResponse::data(item);
 }
 
@@ -89,8 +91,11 @@ FakeResponse FakeTrash::restoreBatch(const RecordedRequest& request)
             failed.append(QJsonObject { { "id", id }, { "errorCode", "NOT_FOUND" } });
             continue;
         }
-        if (!m_lying)
-            m_trash[driveId].removeAt(at);
+        if (!m_lying) {
+            const QJsonObject item = m_trash[driveId].takeAt(at);
+            if (m_onRestored)
+                m_onRestored(item);
+        }
         restored.append(id);
     }
     return FakeResponse::data(QJsonObject { { "restored", restored }, { "failed", failed } });

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korvane::test {
 
@@ -34,6 +35,8 @@ public:
     // The batch restore answers these ids as restored and keeps them in the trash: a
     // service that does not do what it says.
     void lieAboutRestoring(bool lie) { m_lying = lie; }
+    // Told of each item that leaves the trash by a restore (a preview puts it back in its tree).
+    void onRestored(std::function<void(const QJsonObject& item)> told) { m_onRestored = std::move(told); }
     // The emptying answer carries this "failed" list as given.
     void setEmptyFailures(const QJsonArray& failed) { m_emptyFailures = failed; }
 
@@ -49,6 +52,7 @@ private:
     QSet<QString> m_refused;
     bool m_lying = false;
     QJsonArray m_emptyFailures;
+    std::function<void(const QJsonObject&)> m_onRestored;
 };
 
 } // namespace korvane::test

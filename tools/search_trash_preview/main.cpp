@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QHash>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -109,26 +108,21 @@ int main(int argc, char** argv)
     if (scene != QLatin1String("trash-empty") && scene != QLatin1String("files"))
         seedTrash(trash, parser.value(itemsOption).toInt());
     // A file deleted in the browser goes to the trash, and its restore puts it back.
-    QHash<QString, QJsonObject> deleted;
-    fixture.service.on("DELETE", "/api/v1/drives/:d/items/:i", [&mine, &trash, &deleted](const RecordedRequest& r) {
+    fixture.service.on("DELETE", "/api/v1/drives/:d/items/:i", [&mine, &trash](const RecordedRequest& r) {
         const QString id = r.params.value("i");
         const QJsonObject item = mine.item(id);
         if (item.isEmpty())
             return FakeResponse::error(404, QStringLiteral("Introuvable"), QStringLiteral("NOT_FOUND"));
-        deleted.insert(id, item);
         trash.addItem(QStringLiteral("d-me"), item);
         mine.remove(id);
         return FakeResponse::noContent();
     });
-    fixture.service.on("POST", "/api/v1/drives/:d/trash/:i/restore", [&mine, &deleted](const RecordedRequest& r) {
-        const QJsonObject item = deleted.take(r.params.value("i"));
-        if (item.isEmpty())
-            return FakeResponse::error(404, QStringLiteral("Introuvable"), QStringLiteral("NOT_FOUND"));
-        const QString again = item.value("type").toString() == QLatin1String("FOLDER")
-            ? mine.addFolder(mine.rootId(), item.value("name").toString())
-            : mine.addFile(mine.rootId(), item.value("name").toString(), item.value("mimeType").toString(),
+    trash.onRestored([&mine](const QJsonObject& item) {
+        if (item.value("type").toString() == QLatin1String("FOLDER"))
+            mine.addFolder(mine.rootId(), item.value("name").toString());
+        else
+            mine.addFile(mine.rootId(), item.value("name").toString(), item.value("mimeType").toString(),
                 item.value("sizeBytes").toInteger());
-        return FakeResponse::data(mine.item(again));
     });
 
     const QJsonArray hits {

@@ -187,11 +187,21 @@ SearchPage::SearchPage(SearchPageDependencies deps, const QString& initialQuery,
     barRow->addWidget(m_scopeButton);
     root->addWidget(bar);
 
-    m_filterRow = new QWidget(this);
+    // One line that scrolls sideways, so the chips never widen the page.
+    m_filterRow = new QScrollArea(this);
     m_filterRow->setObjectName(QStringLiteral("searchFilters"));
-    m_chips = new QHBoxLayout(m_filterRow);
+    auto* filterScroll = static_cast<QScrollArea*>(m_filterRow);
+    filterScroll->setFrameShape(QFrame::NoFrame);
+    filterScroll->setWidgetResizable(true);
+    filterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* chipsHost = new QWidget(filterScroll);
+    m_chips = new QHBoxLayout(chipsHost);
     m_chips->setContentsMargins(16, 0, 16, 8);
     m_chips->setSpacing(8);
+    filterScroll->setWidget(chipsHost);
+    filterScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    filterScroll->setFixedHeight(56);
     m_filterRow->hide();
     root->addWidget(m_filterRow);
 
@@ -308,12 +318,12 @@ void SearchPage::renderFilters()
     const ColorScheme& colors = AppTheme::of(this).colors();
     for (const SearchTypeChip& type : searchTypeChips()) {
         const QString label = QString::fromUtf8(type.label);
-        QToolButton* button = chip(label, m_filters.type == type.type, m_filterRow);
+        QToolButton* button = chip(label, m_filters.type == type.type, m_chips->parentWidget());
         const std::optional<QString> value = type.type;
         connect(button, &QToolButton::clicked, this, [this, value] { applyFilters(m_filters.withType(value)); });
         m_chips->addWidget(button);
     }
-    QToolButton* date = chip(m_dateLabel, m_filters.from.has_value(), m_filterRow);
+    QToolButton* date = chip(m_dateLabel, m_filters.from.has_value(), m_chips->parentWidget());
     date->setObjectName(QStringLiteral("searchDateChip"));
     date->setIcon(AppIcon::icon(AppIconGlyph::Event, 16, colors.onSurfaceVariant));
     date->setToolTip(QStringLiteral("Filtrer par date"));
@@ -339,7 +349,7 @@ void SearchPage::renderFilters()
     m_chips->addWidget(date);
     const auto* signedIn = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
     if (signedIn) {
-        QToolButton* mine = chip(QStringLiteral("Mes fichiers"), m_filters.ownerId.has_value(), m_filterRow);
+        QToolButton* mine = chip(QStringLiteral("Mes fichiers"), m_filters.ownerId.has_value(), m_chips->parentWidget());
         mine->setObjectName(QStringLiteral("searchMineChip"));
         mine->setIcon(AppIcon::icon(AppIconGlyph::Person, 16, colors.onSurfaceVariant));
         const QString subject = signedIn->user.sub;
@@ -349,7 +359,7 @@ void SearchPage::renderFilters()
         m_chips->addWidget(mine);
     }
     QToolButton* tag = chip(m_filters.tag ? QStringLiteral("Tag : ") + *m_filters.tag : QStringLiteral("Tag"),
-        m_filters.tag.has_value(), m_filterRow);
+        m_filters.tag.has_value(), m_chips->parentWidget());
     tag->setObjectName(QStringLiteral("searchTagChip"));
     tag->setIcon(AppIcon::icon(AppIconGlyph::Badge, 16, colors.onSurfaceVariant));
     connect(tag, &QToolButton::clicked, this, [this] {
