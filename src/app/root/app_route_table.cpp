@@ -1,11 +1,12 @@
 #include "app/root/app_route_table.h"
 
 #include "app/root/collaboration_pages.h"
-#include "app/root/search_trash_pages.h"
 #include "app/root/korvane_app_dependencies.h"
+#include "app/root/search_trash_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
