@@ -165,6 +165,9 @@
     X(trashEmptyAction, "Vider la corbeille", "Empty trash")                                                 \
     X(trashEmptyQuestion, "Vider la corbeille ?", "Empty trash?")                                            \
     X(trashEmptyConfirm, "Vider", "Empty")                                                                   \
+    X(trashEmptyWholeMessage,                                                                                \
+      "Toute la corbeille sera supprimée définitivement, y compris les éléments non affichés. Cette action est irréversible.", \
+      "The whole trash will be permanently deleted, including the items not shown. This action is irreversible.") \
     X(trashRestoreAll, "Tout restaurer", "Restore all")                                                      \
     X(trashRestoreAllQuestion, "Tout restaurer ?", "Restore everything?")                                    \
     X(trashFolder, "Dossier", "Folder")                                                                      \

@@ -16,6 +16,7 @@
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
 #include "features/files/presentation/secondary_item_action.h"
+#include "features/files/presentation/undo_snackbar.h"
 #include "page_fixture.h"
 #include "shared_models/failure.h"
 #include "support/test_registry.h"
@@ -89,6 +90,15 @@ QCoro::Task<> recordStar(std::shared_ptr<QStringList> asked, QString target, boo
     if (refused)
         throw ServerFailure(QStringLiteral("Refusé"));
     co_return;
+}
+
+QCoro::Task<std::optional<Failure>> recordRestore(std::shared_ptr<QStringList> asked, QList<DriveItem> items, bool refused)
+{
+    for (const DriveItem& item : items)
+        asked->append(item.id);
+    if (refused)
+        co_return ServerFailure(QStringLiteral("Refusé"));
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -430,6 +440,47 @@ private Q_SLOTS:
         }
         QVERIFY(waitUntil([&] { return asked.size() == 1; }));
         QCOMPARE(asked.first().id, budget.id);
+    // "Annuler" on the deletion snackbar takes the items back out of the trash and the
+    // listing follows the service; a refusal is shown. Without the restore, no "Annuler".
+    void deletionSnackbarUndoesThroughTheTrash_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restored") << true << false;
+        QTest::newRow("refused") << true << true;
+        QTest::newRow("no restore") << false << false;
+    }
+    void deletionSnackbarUndoesThroughTheTrash()
+    {
+        QFETCH(bool, offered);
+        QFETCH(bool, refused);
+        auto asked = std::make_shared<QStringList>();
+        if (offered) {
+            f->restoreFromTrash = [asked, refused](QList<DriveItem> items) {
+                return recordRestore(asked, std::move(items), refused);
+            };
+        }
+        QVERIFY(openPage());
+        const DriveItem report = itemNamed(QStringLiteral("Rapport annuel.pdf"));
+        Q_EMIT f->files->bloc->undoableDeletions({ report });
+        UndoSnackbar* snackbar = UndoSnackbar::current(f->page.get());
+        QVERIFY(snackbar);
+        QCOMPARE(snackbar->text(), QStringLiteral("\"Rapport annuel.pdf\" déplacé dans la corbeille"));
+        auto* undo = snackbar->findChild<QAbstractButton*>(QStringLiteral("undoSnackbarAction"));
+        if (!offered) {
+            QVERIFY(!undo);
+            return;
+        }
+        QVERIFY(undo);
+        QCOMPARE(undo->text(), QStringLiteral("Annuler"));
+        const int listings = int(f->files->service.requests().size());
+        undo->click();
+        QVERIFY(waitUntil([&] { return asked->size() == 1; }));
+        QCOMPARE(asked->first(), report.id);
+        // The open folder is asked for again.
+        QVERIFY(waitUntil([&] { return f->files->service.requests().size() > listings; }));
+        // The refusal is shown before the folder is asked for again.
+        QCOMPARE(f->page->window()->findChild<ErrorSnackbar*>() != nullptr, refused);
     }
 
     // A compact row's hover cluster fades in and out over 150 ms; turning back mid-way

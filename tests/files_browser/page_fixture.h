@@ -87,6 +87,8 @@ struct PageFixture {
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // Set before showPage() to offer the online editor for office documents.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
+    // Set before showPage() to offer "Annuler" after a deletion.
+    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
 
     bool start()
     {
@@ -149,6 +151,7 @@ struct PageFixture {
         deps.transferOwnership = transferOwnership;
         deps.starItem = starItem;
         deps.openDocsEditor = openDocsEditor;
+        deps.restoreFromTrash = restoreFromTrash;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

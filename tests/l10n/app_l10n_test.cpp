@@ -207,6 +207,11 @@ const std::vector<CatalogueText>& expectedTexts()
         { "trashEmptyAction", QStringLiteral("Vider la corbeille"), QStringLiteral("Empty trash") },
         { "trashEmptyQuestion", QStringLiteral("Vider la corbeille ?"), QStringLiteral("Empty trash?") },
         { "trashEmptyConfirm", QStringLiteral("Vider"), QStringLiteral("Empty") },
+        { "trashEmptyWholeMessage",
+            QStringLiteral("Toute la corbeille sera supprimée définitivement, y compris les éléments non affichés. "
+                           "Cette action est irréversible."),
+            QStringLiteral("The whole trash will be permanently deleted, including the items not shown. "
+                           "This action is irreversible.") },
         { "trashRestoreAll", QStringLiteral("Tout restaurer"), QStringLiteral("Restore all") },
         { "trashRestoreAllQuestion", QStringLiteral("Tout restaurer ?"), QStringLiteral("Restore everything?") },
         { "trashFolder", QStringLiteral("Dossier"), QStringLiteral("Folder") },

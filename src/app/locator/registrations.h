@@ -58,6 +58,9 @@ void registerCollaboration(ServiceLocator& locator);
 // The online editor: its session data source and the editor's own window (the browser
 // where the build has no web view).
 void registerDocsEditor(ServiceLocator& locator);
+// Search and trash: their data sources, the recent queries, the trash restore and the
+// two pages' holders (factories).
+void registerSearchAndTrash(ServiceLocator& locator);
 
 // The token-refresh function and the session-expired callback, into both interceptors.
 void wireSessionHooks(ServiceLocator& locator);

@@ -125,6 +125,7 @@ QCoro::Task<> setupLocator(ServiceLocator& locator, LocatorPlatform platform)
     locator::registerSettings(locator);
     locator::registerCollaboration(locator);
     locator::registerDocsEditor(locator);
+    locator::registerSearchAndTrash(locator);
     locator::registerMaintenance(locator, platform.releaseManifest, std::move(platform.installedVersion));
 
     // 4.

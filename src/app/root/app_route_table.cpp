@@ -3,6 +3,7 @@
 #include "app/root/collaboration_pages.h"
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/settings_pages.h"
+#include "app/root/search_trash_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
@@ -138,6 +139,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
     addWorkspacesPage(pages, dependencies, files);
     addCollaborationPages(pages, dependencies);
     addSettingsPages(pages, dependencies, go);
+    addSearchAndTrashPages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock && !dependencies.settingsPage) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -278,6 +280,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .downloads = dependencies.downloadQueue,
             });
         addLaunchIntents(*scaffold, dependencies, files);
+        addSearchShortcut(*scaffold);
         return scaffold;
     };
 }
@@ -300,6 +303,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addSettingsRoutes(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
+    addSearchAndTrashRoutes(table, dependencies);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

@@ -53,7 +53,9 @@ class SyncStatusCubit;
 class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
+class SearchCubit;
 class ThumbnailLoader;
+class TrashCubit;
 class UploadQueueCubit;
 
 // What the root view works with, resolved once where the application is composed, so
@@ -146,6 +148,9 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<SharedByMeCubit>()> makeSharedByMe;
     std::function<std::unique_ptr<RecentFilesCubit>()> makeRecentFiles;
     FileOpenHooks fileOpenHooks;
+    // The search and trash pages' holders; each page is left out without its own.
+    std::function<std::unique_ptr<SearchCubit>()> makeSearch;
+    std::function<std::unique_ptr<TrashCubit>()> makeTrash;
     std::function<QCoro::Task<std::optional<DriveItem>>(QString itemId)> cachedItem;
     std::function<QCoro::Task<DriveItem>(QString itemId)> remoteItem;
     // The interface language and the notification choices, held for the process: the

@@ -83,6 +83,9 @@
 #include "features/collaboration/data/activity_remote_datasource.h"
 #include "features/collaboration/presentation/item_activity_tab.h"
 #include "features/collaboration/presentation/notification_bell.h"
+#include "features/search/application/search_cubit.h"
+#include "features/trash/application/trash_cubit.h"
+#include "features/trash/application/trash_restore_service.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/upload/application/transfers_panel_controller.h"
@@ -110,6 +113,14 @@ QCoro::Task<> createShortcutThrough(
     const DriveItemDto created = co_await remote->createShortcut(
         std::move(driveId), std::move(name), std::move(parentId), std::move(targetItemId));
     Q_UNUSED(created);
+}
+
+QCoro::Task<std::optional<Failure>> restoreThroughTrash(TrashRestoreService* restorer, QList<DriveItem> items)
+{
+    const TrashRestoreOutcome outcome = co_await restorer->restoreAll(std::move(items));
+    if (outcome.failures.isEmpty())
+        co_return std::nullopt;
+    co_return outcome.failures.first().second;
 }
 
 // The three sync banners over the sync status, for the file browser page.
@@ -236,6 +247,11 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                       return l->get<FavoritesRemoteDatasource>().star(std::move(driveId), std::move(itemId));
                   })
                 : std::function<QCoro::Task<>(QString, QString)>(),
+            .restoreFromTrash = l->isRegistered<TrashRestoreService>()
+                ? std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>([l](QList<DriveItem> items) {
+                      return restoreThroughTrash(&l->get<TrashRestoreService>(), std::move(items));
+                  })
+                : std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>(),
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = collaborationTabsFactory(*l),
         };
@@ -446,6 +462,12 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeSharedByMe = holderFactory<SharedByMeCubit>(locator),
         .makeRecentFiles = recentFilesFactory(locator),
         .fileOpenHooks = fileOpenHooks(locator),
+        .makeSearch = locator.isRegistered<SearchCubit>()
+            ? std::function<std::unique_ptr<SearchCubit>()>([l = &locator] { return l->create<SearchCubit>(); })
+            : std::function<std::unique_ptr<SearchCubit>()>(),
+        .makeTrash = locator.isRegistered<TrashCubit>()
+            ? std::function<std::unique_ptr<TrashCubit>()>([l = &locator] { return l->create<TrashCubit>(); })
+            : std::function<std::unique_ptr<TrashCubit>()>(),
         .cachedItem = [services = &locator](QString itemId) {
             return cachedDriveItem(&services->get<LocalDriveRepository>(), std::move(itemId));
         },

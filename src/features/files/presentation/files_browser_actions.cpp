@@ -10,6 +10,7 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_browser_event.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
@@ -559,15 +560,35 @@ void FilesBrowserActions::onUndoableAction(const UndoableAction& action)
     });
 }
 
-// Restoring from the trash comes with the trash screen: until then the snackbar says
-// what happened and offers no undo it could not keep.
+// "Annuler" takes the items back out of the trash; the listing then follows the
+// service. A refusal is told only while the page is shown.
 void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
 {
     if (items.isEmpty())
         return;
     const QString text = items.size() == 1 ? QStringLiteral("\"%1\" déplacé dans la corbeille").arg(items.first().name)
                                            : QStringLiteral("%1 éléments déplacés dans la corbeille").arg(items.size());
-    UndoSnackbar::show(m_page, text);
+    std::function<void()> undo;
+    if (m_deps.restoreFromTrash) {
+        QPointer<FilesBrowserActions> self(this);
+        undo = [self, items] {
+            if (self)
+                fireAndForget(self->undoDeletion(items), QStringLiteral("annulation de la suppression"));
+        };
+    }
+    UndoSnackbar::show(m_page, text, std::move(undo));
+}
+
+QCoro::Task<> FilesBrowserActions::undoDeletion(QList<DriveItem> items)
+{
+    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)> restore = m_deps.restoreFromTrash;
+    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
+    QPointer<QWidget> page(m_page);
+    const std::optional<Failure> failure = co_await restore(items);
+    if (browser)
+        browser->add(RefreshCurrent {});
+    if (failure && page)
+        showErrorSnackbar(page, *failure);
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "core/common/lifetime_guard.h"
 #include "features/files/application/item_action.h"
 #include "shared_models/drive_item.h"
+#include "shared_models/failure.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -66,6 +67,9 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // "Ajouter aux favoris"; throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
+    // Takes items back out of the trash (the deletion snackbar's "Annuler"); answers the
+    // first refusal, none when every item came back. Without it there is no "Annuler".
+    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
     // The details panel's "Partages" tab, for the details dialog.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     ItemCollaborationTabs collaborationTabs;
@@ -133,6 +137,7 @@ private:
     QCoro::Task<> openLinkSettings(DriveItem item);
     QCoro::Task<> transferOwnership(DriveItem item);
     QCoro::Task<> starItem(DriveItem item);
+    QCoro::Task<> undoDeletion(QList<DriveItem> items);
 
     QCoro::Task<> confirmAndDelete(DriveItem item, bool clearSelection);
     QCoro::Task<> downloadSelectionZip(QList<DriveItem> items);

@@ -120,6 +120,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             .openLinkSettings = m_deps.openLinkSettings,
             .transferOwnership = m_deps.transferOwnership,
             .starItem = m_deps.starItem,
+            .restoreFromTrash = m_deps.restoreFromTrash,
             .makeSharesTab = m_deps.makeSharesTab,
             .collaborationTabs = m_deps.collaborationTabs,
         },

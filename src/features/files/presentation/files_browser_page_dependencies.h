@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/files/presentation/item_collaboration_tabs.h"
+#include "shared_models/drive_item.h"
+#include "shared_models/failure.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
@@ -8,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -100,6 +104,9 @@ struct FilesBrowserPageDependencies {
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // Stars an item on the service ("Ajouter aux favoris"); throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
+    // Takes items back out of the trash after a deletion ("Annuler"); answers the first
+    // refusal. Without it the deletion snackbar offers no undo.
+    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
     // The details panel's "Partages" tab of an item; a notice stands there without it.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     // The details' comments, tags, versions and lock.

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# search-trash.sh [build-dir]
+# Screenshots of the search page (idle, hits across drives by category, no hit, a
+# failed search) and of the trash page under Xvfb into screenshots/out/: the table, the compact
+# list of a narrow window, the empty trash, the busy layer of a restore the service has
+# not answered, the emptying confirmation (with a further page: the whole trash goes)
+# and the confirmation of a deletion for good, and the English table.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/search_trash_preview/korvane_search_trash_preview"
+if [[ ! -x $preview ]]; then
+  echo "preview not built: cmake --build $build --target korvane_search_trash_preview" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+shot() { "$root/scripts/screenshot" "$out/$1.png" 8 "$preview" "${@:2}"; }
+shot search-idle --scene search-idle
+shot search-grouped --scene search-grouped
+shot search-empty --scene search-empty
+shot search-error --scene search-error
+shot trash-table --scene trash
+shot trash-compact --scene trash --width 560
+shot trash-empty --scene trash-empty
+shot trash-busy --scene busy
+shot trash-confirm-empty --scene confirm-empty --items 25
+shot trash-confirm-delete --scene confirm-delete
+shot trash-table-en --scene trash --locale en

@@ -1,0 +1,164 @@
+#include "app/root/search_trash_pages.h"
+
+#include "app/root/korvane_app_dependencies.h"
+#include "app/router/app_routes.h"
+#include "auth_session/auth_cubit.h"
+#include "features/drives/application/active_drive_cubit.h"
+#include "features/drives/domain/drive.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/application/files_browser_event.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/search/application/search_cubit.h"
+#include "features/search/presentation/search_page.h"
+#include "l10n/keyboard_intents.h"
+#include "features/files/presentation/files_browser_page_dependencies.h"
+#include "core/common/fire_and_forget.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "features/trash/application/trash_cubit.h"
+#include "features/trash/presentation/trash_page.h"
+
+#include <memory>
+
+#include <QPointer>
+#include <QShortcut>
+#include <optional>
+
+namespace korvane {
+
+namespace {
+
+// What the trash page takes from the root view's services, held by value.
+struct TrashPageSource {
+    ActiveDriveCubit* activeDrive;
+    std::function<std::unique_ptr<TrashCubit>()> makeTrash;
+    std::function<FilesBrowserPageDependencies()> filesBrowser;
+    const Clock* clock;
+
+    TrashPage* operator()() const
+    {
+        std::function<std::unique_ptr<ItemPermissionCubit>()> permission;
+        if (filesBrowser)
+            permission = filesBrowser().makeItemPermission;
+        return new TrashPage(TrashPageDependencies {
+            .activeDrive = *activeDrive,
+            .makeTrash = makeTrash,
+            .makePermission = std::move(permission),
+            .clock = *clock,
+        });
+    }
+};
+
+std::optional<TrashPageSource> trashPageSource(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.makeTrash || !dependencies.clock)
+        return std::nullopt;
+    return TrashPageSource { &dependencies.activeDrive, dependencies.makeTrash, dependencies.filesBrowser,
+        dependencies.clock };
+}
+
+// A folder of another drive opens once the switch to its drive has completed; a failed
+// switch opens nothing.
+QCoro::Task<> openSearchedFolder(
+    ActiveDriveCubit* activeDrive, std::function<FilesBrowserPageDependencies()> filesBrowser,
+    QPointer<RootScaffold> frame, DriveItem folder)
+{
+    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+    const bool otherDrive = !loaded || loaded->drive.id != folder.driveId;
+    if (otherDrive) {
+        co_await activeDrive->select(folder.driveId);
+        const auto* now = activeDrive->as<ActiveDriveLoaded>();
+        if (!now || now->drive.id != folder.driveId)
+            co_return;
+    }
+    FilesBrowserBloc& browser = filesBrowser().browser;
+    if (otherDrive)
+        browser.add(OpenRoot { folder.driveId });
+    browser.add(OpenFolder { folder });
+    if (frame)
+        frame->showFiles();
+}
+
+struct SearchPageSource {
+    ActiveDriveCubit* activeDrive;
+    AuthCubit* session;
+    std::function<std::unique_ptr<SearchCubit>()> makeSearch;
+    std::function<FilesBrowserPageDependencies()> filesBrowser;
+    const Clock* clock;
+
+    SearchPage* operator()(RootScaffold* scaffold) const
+    {
+        std::function<void(QWidget*, const DriveItem&)> openFile;
+        if (filesBrowser)
+            openFile = filesBrowser().openFile;
+        QPointer<RootScaffold> frame(scaffold);
+        ActiveDriveCubit* drive = activeDrive;
+        std::function<FilesBrowserPageDependencies()> browser = filesBrowser;
+        std::function<void(const DriveItem&)> openFolder;
+        if (browser) {
+            openFolder = [drive, browser, frame](const DriveItem& folder) {
+                fireAndForget(openSearchedFolder(drive, browser, frame, folder), QStringLiteral("dossier trouve"));
+            };
+        }
+        return new SearchPage(SearchPageDependencies {
+            .activeDrive = *activeDrive,
+            .session = session,
+            .makeSearch = makeSearch,
+            .clock = *clock,
+            .openFile = std::move(openFile),
+            .openFolder = std::move(openFolder),
+        });
+    }
+};
+
+std::optional<SearchPageSource> searchPageSource(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.makeSearch || !dependencies.clock)
+        return std::nullopt;
+    return SearchPageSource { &dependencies.activeDrive, &dependencies.session, dependencies.makeSearch,
+        dependencies.filesBrowser, dependencies.clock };
+}
+
+} // namespace
+
+void addSearchShortcut(RootScaffold& scaffold)
+{
+    if (!scaffold.hasPage(QStringLiteral("search")))
+        return;
+    QPointer<RootScaffold> frame(&scaffold);
+    for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
+        if (!std::holds_alternative<OpenSearchIntent>(binding.intent))
+            continue;
+        auto* shortcut = new QShortcut(binding.keys, &scaffold);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &scaffold, [frame] {
+            if (frame)
+                frame->showKey(QStringLiteral("search"));
+        });
+    }
+}
+
+void addSearchAndTrashPages(
+    QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies)
+{
+    if (const std::optional<SearchPageSource> source = searchPageSource(dependencies)) {
+        pages.insert(
+            QStringLiteral("search"), [source = *source](RootScaffold& scaffold) -> QWidget* { return source(&scaffold); });
+    }
+    if (const std::optional<TrashPageSource> source = trashPageSource(dependencies))
+        pages.insert(QStringLiteral("trash"), [source = *source](RootScaffold&) -> QWidget* { return source(); });
+}
+
+void addSearchAndTrashRoutes(RouteTable& table, const KorvaneAppDependencies& dependencies)
+{
+    // The router keeps no history: the pages have nothing to go back to.
+    if (const std::optional<SearchPageSource> source = searchPageSource(dependencies)) {
+        table.routes.push_back({ QString(AppRoutes::search),
+            [source = *source](const RouteMatch&) -> QWidget* { return source(nullptr); } });
+    }
+    if (const std::optional<TrashPageSource> source = trashPageSource(dependencies)) {
+        table.routes.push_back(
+            { QString(AppRoutes::trash), [source = *source](const RouteMatch&) -> QWidget* { return source(); } });
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,3 @@
+#include "features/search/application/search_log.h"
+
+Q_LOGGING_CATEGORY(lcSearch, "korvane.search")

@@ -1,0 +1,109 @@
+#include "features/search/data/search_remote_datasource.h"
+
+#include "core/common/json_reader.h"
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "features/files/data/drive_item_dto.h"
+#include "features/search/application/search_log.h"
+#include "shared_models/api_routes.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <optional>
+
+namespace korvane {
+
+namespace {
+
+QJsonArray searchEntriesOf(const QJsonObject& body)
+{
+    const QJsonValue data = body.value(u"data");
+    if (data.isArray())
+        return data.toArray();
+    if (data.isObject()) {
+        const QJsonValue items = data.toObject().value(u"items");
+        if (items.isArray())
+            return items.toArray();
+    }
+    return {};
+}
+
+SearchHit searchHitOf(const QJsonObject& entry, const Clock& clock)
+{
+    const QJsonValue nested = entry.value(u"item");
+    const QJsonObject itemJson = nested.isObject() ? nested.toObject() : entry;
+    SearchHit hit { DriveItemDto::fromJson(itemJson, clock).toDomain(clock), std::nullopt, std::nullopt };
+    if (const QJsonValue snippet = entry.value(u"snippet"); snippet.isString())
+        hit.snippet = snippet.toString();
+    if (const QJsonValue score = entry.value(u"score"); score.isDouble())
+        hit.score = score.toDouble();
+    return hit;
+}
+
+} // namespace
+
+SearchRemoteDatasource::SearchRemoteDatasource(HttpClient& client, const Clock& clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::driveSearch(QString driveId, QString query)
+{
+    const QString path = ApiRoutes::driveSearch(driveId);
+    QUrlQuery params;
+    params.addQueryItem(QStringLiteral("q"), query);
+    params.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
+    params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    QList<SearchHit> hits = co_await exec(path, params);
+    co_return hits;
+}
+
+QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query, SearchFilters filters)
+{
+    QUrlQuery params;
+    params.addQueryItem(QStringLiteral("q"), query);
+    params.addQueryItem(QStringLiteral("page"), QStringLiteral("0"));
+    params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
+    if (filters.type && !filters.type->isEmpty())
+        params.addQueryItem(QStringLiteral("type"), *filters.type);
+    if (filters.tag && !filters.tag->isEmpty())
+        params.addQueryItem(QStringLiteral("tag"), *filters.tag);
+    if (filters.ownerId && !filters.ownerId->isEmpty())
+        params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
+    if (filters.from)
+        params.addQueryItem(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
+    QList<SearchHit> hits = co_await exec(QStringLiteral("/api/v1/search"), params);
+    co_return hits;
+}
+
+QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const Clock& clock)
+{
+    QList<SearchHit> hits;
+    for (const QJsonValue& entry : searchEntriesOf(body)) {
+        if (!entry.isObject())
+            continue;
+        try {
+            hits.append(searchHitOf(entry.toObject(), clock));
+        } catch (const json::JsonFormatError& error) {
+            qCWarning(lcSearch) << "resultat de recherche illisible ignore :" << error.what();
+        }
+    }
+    return hits;
+}
+
+QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::exec(QString path, QUrlQuery query)
+{
+    std::optional<HttpResponse> answered;
+    try {
+        HttpResponse response = co_await m_client.get(path, query);
+        answered = std::move(response);
+    } catch (const HttpClientError& error) {
+        throw mapDioExceptionToFailure(error);
+    }
+    co_return hitsOf(answered->data.toObject(), m_clock);
+}
+
+} // namespace korvane

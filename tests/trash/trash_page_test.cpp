@@ -1,0 +1,218 @@
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
+#include "drives/drives_fixture.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
+#include "features/trash/presentation/trash_page.h"
+#include "l10n/app_l10n.h"
+#include "support/test_registry.h"
+#include "trash_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+namespace korvane::test {
+
+namespace {
+
+QStringList trashToasts(QWidget* window)
+{
+    QStringList texts;
+    for (ToastView* toast : KorvaToast::of(window)->active())
+        texts.append(toast->spec().message);
+    return texts;
+}
+
+bool trashShown(QWidget* widget)
+{
+    return widget && widget->isVisibleTo(widget->window());
+}
+
+} // namespace
+
+// The trash page on real widgets over the real trash holder, the active drive and the
+// permission lookup, against the loopback fakes.
+class TrashPageTest : public QObject {
+    Q_OBJECT
+
+    struct PageFixture {
+        TrashFixture trash;
+        DrivesFixture drives;
+        PermissionCacheService permissions { trash.clock };
+        QWidget window;
+        TrashPage* page = nullptr;
+
+        bool start(const QString& permission, const QString& locale = QStringLiteral("fr"))
+        {
+            if (!trash.started || !drives.start())
+                return false;
+            drives.service.on("GET", "/api/v1/drives/d1", FakeResponse::data(driveJson("d1", "PERSONAL")));
+            trash.service.on("GET", "/api/v1/drives/d1/items/:id/shares/resolved",
+                FakeResponse::data(QJsonObject { { "effectivePermission", permission } }));
+            runTask(drives.cubit->select(QStringLiteral("d1")));
+            AppL10n::provide(&window, locale);
+            return true;
+        }
+
+        void show(int width)
+        {
+            window.resize(width, 700);
+            page = new TrashPage(TrashPageDependencies {
+                .activeDrive = *drives.cubit,
+                .makeTrash = [this] {
+                    return std::make_unique<TrashCubit>(*trash.remote, trash.deletions, *trash.local, *trash.restorer);
+                },
+                .makePermission = [this] {
+                    return std::make_unique<ItemPermissionCubit>(*trash.client, permissions, trash.clock);
+                }, .clock = trash.clock, .onBack = {} }, &window);
+            page->resize(width, 700);
+            window.show();
+            page->show();
+        }
+        bool loaded()
+        {
+            return waitUntil([&] {
+                const auto* state = page->trash() ? page->trash()->as<TrashLoaded>() : nullptr;
+                return state && !state->busy && page->findChild<QWidget*>("trashRetention");
+            });
+        }
+        QAbstractButton* button(const QString& name) const { return page->findChild<QAbstractButton*>(name); }
+        int visibleNamed(const QString& name) const
+        {
+            int count = 0;
+            for (QWidget* widget : page->findChildren<QWidget*>(name))
+                count += trashShown(widget) ? 1 : 0;
+            return count;
+        }
+    };
+
+private Q_SLOTS:
+    void layoutFollowsWidthAndRight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("manage");
+        QTest::newRow("599, manage") << 599 << "MANAGE" << false << true;
+        QTest::newRow("600, manage") << 600 << "MANAGE" << true << true;
+        QTest::newRow("600, edit") << 600 << "EDIT" << true << false;
+        QTest::newRow("599, view") << 599 << "VIEW" << false << false;
+    }
+    void layoutFollowsWidthAndRight()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, permission);
+        QFETCH(bool, table);
+        QFETCH(bool, manage);
+        PageFixture f;
+        QVERIFY(f.start(permission));
+        f.trash.trash.add("d1", { "dir1", "a" });
+        f.show(width);
+        QVERIFY(f.loaded());
+        QVERIFY(waitUntil([&] { return f.page->mayManage() == manage && (!manage || f.visibleNamed("trashRowDelete") == 2); }));
+        QCOMPARE(f.visibleNamed("trashTable"), table ? 1 : 0);
+        QCOMPARE(f.visibleNamed("trashCompactList"), table ? 0 : 1);
+        QCOMPARE(trashShown(f.button("trashRestoreAll")), table);
+        QCOMPARE(trashShown(f.button("trashRestoreAllIcon")), !table);
+        QCOMPARE(trashShown(f.button(table ? "trashEmptyAll" : "trashEmptyAllIcon")), manage);
+        QCOMPARE(f.visibleNamed("trashRowRestore"), 2);
+        QCOMPARE(f.visibleNamed("trashRowDelete"), manage ? 2 : 0);
+        // A folder reads "—" in the table's size column and "Dossier" in the list.
+        const QString folderText = table ? f.page->findChild<QLabel*>("trashRowSize")->text()
+                                         : f.page->findChild<QLabel*>("trashRowDetail")->text();
+        QCOMPARE(folderText, table ? QStringLiteral("—") : QStringLiteral("Dossier"));
+    }
+
+    // Each row opens its confirmation, answers yes and reads the snackbar that follows.
+    void confirmationsAndSnackbars_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("inTrash");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("snackbar");
+        QTest::newRow("fr empty one") << "fr" << "trashEmptyAll" << 1 << "Vider la corbeille ?"
+                                      << "1 élément sera supprimé définitivement. Cette action est irréversible."
+                                      << "Corbeille vidée (1 élément)";
+        QTest::newRow("fr empty three") << "fr" << "trashEmptyAll" << 3 << "Vider la corbeille ?"
+                                        << "Les 3 éléments seront supprimés définitivement. Cette action est irréversible."
+                                        << "Corbeille vidée (3 éléments)";
+        QTest::newRow("fr empty with a further page")
+            << "fr" << "trashEmptyAll" << 25 << "Vider la corbeille ?"
+            << "Toute la corbeille sera supprimée définitivement, y compris les éléments non affichés. Cette action est irréversible."
+            << "Corbeille vidée (25 éléments)";
+        QTest::newRow("en empty with a further page")
+            << "en" << "trashEmptyAll" << 25 << "Empty trash?"
+            << "The whole trash will be permanently deleted, including the items not shown. This action is irreversible."
+            << "Trash emptied (25 items)";
+        QTest::newRow("fr restore all") << "fr" << "trashRestoreAll" << 2 << "Tout restaurer ?"
+                                        << "Les 2 éléments seront restaurés à leur emplacement d'origine."
+                                        << "2 éléments restaurés.";
+        QTest::newRow("en restore one") << "en" << "trashRestoreAll" << 1 << "Restore everything?"
+                                        << "1 item will be restored to its original location." << "1 item restored.";
+        QTest::newRow("fr delete for good") << "fr" << "trashRowDelete" << 1 << "Supprimer \"t1.txt\" définitivement ?"
+                                            << "Cette action est irréversible. Le fichier sera supprimé de MinIO et le quota décrémenté."
+                                            << QString();
+        QTest::newRow("en delete for good") << "en" << "trashRowDelete" << 1 << "Permanently delete \"t1.txt\"?"
+                                            << "This action is irreversible. The file will be deleted from MinIO and the quota decreased."
+                                            << QString();
+        QTest::newRow("fr restore one") << "fr" << "trashRowRestore" << 1 << QString() << QString()
+                                        << "Élément restauré.";
+        QTest::newRow("en restore one row") << "en" << "trashRowRestore" << 1 << QString() << QString()
+                                            << "Item restored.";
+    }
+    void confirmationsAndSnackbars()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, action);
+        QFETCH(int, inTrash);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, snackbar);
+        PageFixture f;
+        QVERIFY(f.start("MANAGE", locale));
+        f.trash.trash.add("d1", numberedIds("t", inTrash));
+        f.show(900);
+        QVERIFY(f.loaded());
+        QVERIFY(waitUntil([&] { return trashShown(f.button(action)); }));
+        f.button(action)->click();
+        if (!title.isEmpty()) {
+            QLabel* shownTitle = nullptr;
+            QVERIFY(waitUntil([&] { return (shownTitle = f.window.findChild<QLabel*>("dialogTitle")) != nullptr; }));
+            QCOMPARE(shownTitle->text(), title);
+            QCOMPARE(f.window.findChild<QLabel*>("dialogMessage")->text(), message);
+            f.window.findChild<QAbstractButton*>("trashDialogConfirm")->click();
+        }
+        if (snackbar.isEmpty()) {
+            QVERIFY(waitUntil([&] { return f.trash.trash.trashedIds("d1").isEmpty() && f.loaded(); }));
+            return;
+        }
+        QVERIFY(waitUntil([&] { return trashToasts(&f.window).contains(snackbar); }));
+    }
+
+    void cancelledDeletionChangesNothing()
+    {
+        PageFixture f;
+        QVERIFY(f.start("MANAGE"));
+        f.trash.trash.add("d1", { "a" });
+        f.show(900);
+        QVERIFY(f.loaded());
+        QVERIFY(waitUntil([&] { return trashShown(f.button("trashEmptyAll")); }));
+        f.button("trashEmptyAll")->click();
+        QAbstractButton* cancel = nullptr;
+        QVERIFY(waitUntil([&] { return (cancel = f.window.findChild<QAbstractButton*>("trashDialogCancel")) != nullptr; }));
+        QCOMPARE(cancel->text(), QStringLiteral("Annuler"));
+        cancel->click();
+        QVERIFY(waitUntil([&] { return !f.window.findChild<QAbstractButton*>("trashDialogCancel"); }));
+        QCOMPARE(f.trash.service.requestsTo("POST", "/api/v1/drives/:d/trash:empty").size(), 0);
+        QCOMPARE(f.trash.trash.trashedIds("d1"), QStringList { "a" });
+    }
+};
+
+KORVANE_TEST(TrashPageTest)
+
+} // namespace korvane::test
+
+#include "trash_page_test.moc"
