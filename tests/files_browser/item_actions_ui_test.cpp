@@ -440,6 +440,8 @@ private Q_SLOTS:
         }
         QVERIFY(waitUntil([&] { return asked.size() == 1; }));
         QCOMPARE(asked.first().id, budget.id);
+    }
+
     // "Annuler" on the deletion snackbar takes the items back out of the trash and the
     // listing follows the service; a refusal is shown. Without the restore, no "Annuler".
     void deletionSnackbarUndoesThroughTheTrash_data()
