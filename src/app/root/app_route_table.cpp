@@ -216,6 +216,7 @@ void addLaunchIntents(
                         return shareFromShell(share, context, std::move(target));
                     })
                 : std::function<QCoro::Task<>(QWidget*, ShellShareTarget)>(),
+            .openFile = files.openFile,
         });
 }
 

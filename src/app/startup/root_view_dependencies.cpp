@@ -4,6 +4,7 @@
 #include "app/locator/file_opener_factory.h"
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
+#include "app/startup/preview_actions.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -140,6 +141,18 @@ std::function<QWidget*(QWidget*)> notificationBellFactory(ServiceLocator& locato
     };
 }
 
+// A file opened from the browser: in the application's viewers, else with its local
+// application.
+std::function<void(QWidget*, const DriveItem&)> openFileAction(ServiceLocator& locator)
+{
+    if (std::function<void(QWidget*, const DriveItem&)> inApp = openInAppAction(locator))
+        return inApp;
+    if (!locator.isRegistered<OpenerDownloads>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l](QWidget* context, const DriveItem& item) { startFileOpen(locator::makeFileOpener(*l), context, item); };
+}
+
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
@@ -171,11 +184,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
             .pinnedItems = registeredOrNull<PinnedItemsCubit>(*l),
-            .openFile = l->isRegistered<OpenerDownloads>()
-                ? std::function<void(QWidget*, const DriveItem&)>([l](QWidget* context, const DriveItem& item) {
-                      startFileOpen(locator::makeFileOpener(*l), context, item);
-                  })
-                : std::function<void(QWidget*, const DriveItem&)>(),
+            .openFile = openFileAction(*l),
             .downloadZip = l->isRegistered<SelectionZipDownloader>()
                 ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(
                     [l](QString driveId, QList<DriveItem> items) {
@@ -201,7 +210,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QCoro::Task<>(QString, QString)>(),
             .makeSharesTab = sharesTabFactory(*l),
-            .collaborationTabs = collaborationTabsFactory(*l),
+            .collaborationTabs = withPreviewImage(collaborationTabsFactory(*l), *l),
         };
     };
 }

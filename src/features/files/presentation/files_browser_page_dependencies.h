@@ -77,6 +77,9 @@ struct FilesBrowserPageDependencies {
     // files are not opened. Saves items as one ZIP archive and gives its path; without
     // it the selection menu offers no archive.
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    // The online editor, which takes office documents in place of openFile; without it
+    // they open like any other file.
+    std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
     // The sync banners (offline, unmaterializable, push-blocked, in that order), made
     // as children of the page and stacked above its workspace banner; none when empty.

@@ -3,6 +3,7 @@
 #include "features/files/data/preview_types.h"
 #include "shared_models/drive_item.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -33,5 +34,14 @@ PreviewSize pickSizeForConnectivity(const QList<ConnectionType>& connections);
 
 // A size in French units ("0 o", "512 o", "1.5 Ko", "10.0 Mo").
 QString formatPreviewBytes(qint64 bytes);
+
+} // namespace korvane
+
+namespace korvane {
+
+// Whether a vector image draws from its own bytes only: every embedded picture is a
+// "data:" address. The renderer would otherwise read a picture from a path on this
+// computer and show it inside a file that came from someone else.
+bool isSelfContainedSvg(const QByteArray& bytes);
 
 } // namespace korvane

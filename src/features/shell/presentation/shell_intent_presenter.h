@@ -48,6 +48,9 @@ struct ShellIntentDependencies {
     // The share dialog of the item over the context, for the share verbs; completes
     // when it has closed.
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showShareDialog;
+    // Opens a file in the application's viewers over the context; without it a file is
+    // shown in its folder.
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
     std::chrono::milliseconds navigationTimeout { 10000 };
 };
 
