@@ -6,6 +6,7 @@
 #include "support/fake_previews.h"
 #include "support/fake_service.h"
 
+#include <QMetaType>
 #include <memory>
 
 namespace korvane::test {
@@ -42,3 +43,6 @@ struct PreviewFixture {
 };
 
 } // namespace korvane::test
+
+Q_DECLARE_METATYPE(korvane::ScanStatus)
+Q_DECLARE_METATYPE(korvane::DlpStatus)

@@ -65,7 +65,7 @@ ViewerPage::ViewerPage(const QString& title, QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Medium);
     m_title->setFont(titleFont);
     m_actions->setSpacing(4);
