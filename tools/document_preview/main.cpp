@@ -107,6 +107,7 @@ const char* const kDocumentPreviewSvg = R"(<svg xmlns="http://www.w3.org/2000/sv
 
 struct DocumentPreviewFiles {
     QHash<QString, QString> idsByName;
+    QHash<QString, qint64> sizesByName;
 };
 
 } // namespace
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     const auto add = [&](const QString& name, const QString& mime, qint64 size, FakePreviews::Item item) {
         const QString id = tree.addFile(tree.rootId(), name, mime, size);
         files.idsByName.insert(name, id);
+        files.sizesByName.insert(name, size);
         previews.items.insert(id, item);
         return id;
     };
@@ -241,7 +243,7 @@ int main(int argc, char** argv)
                 item.id = json.value(QStringLiteral("id")).toString();
                 item.driveId = QStringLiteral("d-me");
                 item.name = name;
-                item.size = json.value(QStringLiteral("size")).toInteger();
+                item.size = files.sizesByName.value(name);
                 item.mimeType = json.value(QStringLiteral("mimeType")).toString();
                 item.updatedAt = QDateTime::fromString(json.value(QStringLiteral("updatedAt")).toString(), Qt::ISODate);
                 item.currentVersion = 1;
