@@ -179,9 +179,10 @@ private Q_SLOTS:
         QTest::keyClick(reader, Qt::Key_Right);
         QCOMPARE(reader->counterText(), QStringLiteral("2 / 4"));
         // Zoomed in, the page stays put until zoomed back out.
-        QTRY_VERIFY(reader->findChild<ZoomableView*>());
-        ZoomableView* zoom = reader->findChild<QWidget*>(QStringLiteral("pdf-page-1"))->findChild<ZoomableView*>();
-        QVERIFY(zoom);
+        QWidget* second = reader->findChild<QWidget*>(QStringLiteral("pdf-page-1"));
+        QVERIFY(second);
+        QTRY_VERIFY(second->findChild<ZoomableView*>());
+        ZoomableView* zoom = second->findChild<ZoomableView*>();
         zoom->setZoom(2);
         QVERIFY(!reader->showPage(2));
         QCOMPARE(reader->counterText(), QStringLiteral("2 / 4"));

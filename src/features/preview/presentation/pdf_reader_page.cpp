@@ -7,7 +7,9 @@
 #include "features/files/presentation/blank_document_placeholder.h"
 #include "features/preview/application/pdf_page_cache.h"
 #include "features/preview/presentation/pdf_page_view.h"
+#include "features/preview/presentation/zoomable_view.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,6 +153,14 @@ bool PdfReaderPage::showPage(int index)
 
 void PdfReaderPage::keyPressEvent(QKeyEvent* event)
 {
+    // Zoom keys reach the shown page whichever control holds the focus.
+    if (auto* zoom = m_pageView ? m_pageView->findChild<ZoomableView*>() : nullptr) {
+        const int key = event->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus || key == Qt::Key_0) {
+            QCoreApplication::sendEvent(zoom, event);
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Right:
     case Qt::Key_PageDown:
