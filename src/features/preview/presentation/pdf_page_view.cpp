@@ -22,7 +22,9 @@ namespace {
 // image so that it zooms like a rendered page.
 QImage blankPageImage(DocumentPlaceholderKind kind)
 {
-    const QSize size = kind == DocumentPlaceholderKind::presentation ? QSize(1600, 900) : QSize(1050, 1485);
+    // Painted at about the size it is shown, where its rules (bars of 3 to 8 px, labels
+    // of 6 to 12 px) read as a page; zooming then enlarges that page.
+    const QSize size = kind == DocumentPlaceholderKind::presentation ? QSize(640, 360) : QSize(420, 594);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
