@@ -10,7 +10,7 @@
 #include "features/preview/presentation/preview_image_view.h"
 #include "features/preview/presentation/preview_page.h"
 #include "features/preview/presentation/text_viewer_page.h"
-#include "features/shell/presentation/context_rail.h"
+#include "features/shell/application/context_rail_controller.h"
 
 namespace korvane {
 
