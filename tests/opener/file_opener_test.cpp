@@ -11,6 +11,9 @@
 
 using namespace korvane;
 
+Q_DECLARE_METATYPE(korvane::ScanStatus)
+Q_DECLARE_METATYPE(korvane::DlpStatus)
+
 namespace {
 
 struct RecordedFeedback final : FileOpenFeedback {
@@ -160,6 +163,36 @@ private Q_SLOTS:
         QCOMPARE(feedback->hidden, 1);
         QCOMPARE(feedback->errors, QStringList { FileOpener::timedOutText(QStringLiteral("gros.mov")) });
         QVERIFY(m_launched.isEmpty());
+    }
+
+    // An infected or data-loss-blocked file is never handed over, not even from a local
+    // copy that is already there; other scan states open.
+    void blockedFilesNeverReachALocalApplication_data()
+    {
+        QTest::addColumn<ScanStatus>("scan");
+        QTest::addColumn<DlpStatus>("dlp");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("infected") << ScanStatus::Infected << DlpStatus::Clean << false;
+        QTest::newRow("dlp blocked") << ScanStatus::Clean << DlpStatus::Blocked << false;
+        QTest::newRow("dlp flagged") << ScanStatus::Clean << DlpStatus::Flagged << true;
+        QTest::newRow("scan pending") << ScanStatus::Pending << DlpStatus::Unknown << true;
+    }
+    void blockedFilesNeverReachALocalApplication()
+    {
+        QFETCH(ScanStatus, scan);
+        QFETCH(DlpStatus, dlp);
+        QFETCH(bool, opens);
+        const QString copy = writeFixture(m_dir, QStringLiteral("cached-report"), "data", false);
+        m_downloads.cachedAnswers = { copy };
+        DriveItem item = remoteFile(QStringLiteral("rapport.txt"));
+        item.scanStatus = scan;
+        item.dlpStatus = dlp;
+        auto feedback = std::make_shared<RecordedFeedback>();
+        FileOpener opener = makeOpener();
+        test::runTask(opener.open(item, feedback));
+        QCOMPARE(m_launched.size(), opens ? 1 : 0);
+        QCOMPARE(feedback->errors, opens ? QStringList {} : QStringList { FileOpener::kBlockedText });
+        QVERIFY(m_downloads.enqueued.isEmpty());
     }
 
     // The end of a download reported while it is being queued is not missed.

@@ -353,6 +353,37 @@ private Q_SLOTS:
             return loaded && loaded->current.id == folderId;
         }));
     }
+
+    // "Ouvrir dans Korvane" on a file opens the file itself in the application.
+    void openInAppOpensAFileInTheViewers()
+    {
+        test::ShellFixture f;
+        QVERIFY(f.start());
+        const QString fileId = f.page.tree->addFile(
+            f.page.tree->rootId(), QStringLiteral("Devis.pdf"), QStringLiteral("application/pdf"), 2048);
+        RootScaffold& scaffold = f.show(1200);
+        f.page.selectDrive();
+        FilesBrowserBloc& browser = *f.page.files->bloc;
+        QVERIFY(test::waitUntil([&] { return browser.is<FilesBrowserLoaded>(); }));
+        ShellLaunchIntents intents;
+        QList<DriveItem> opened;
+        new ShellIntentPresenter(scaffold,
+            ShellIntentDependencies {
+                .intents = intents,
+                .activeDrive = *f.page.drives.cubit,
+                .browser = [&browser]() -> FilesBrowserBloc& { return browser; },
+                .resolve = [fileId](const QString&) -> std::optional<ShellShareTarget> {
+                    return ShellShareTarget { QStringLiteral("d1"), fileId, QStringLiteral("Devis.pdf") };
+                },
+                .syncNow = []() -> QCoro::Task<> { return []() -> QCoro::Task<> { co_return; }(); },
+                .files = f.page.files->files.get(),
+                .openFile = [&opened](QWidget*, const DriveItem& item) { opened.append(item); },
+            });
+        QVERIFY(intents.push({ ShellAction::openInApp, QStringLiteral("/home/jeanne/Korvane/Devis.pdf") }));
+        QVERIFY(test::waitUntil([&] { return !opened.isEmpty(); }));
+        QCOMPARE(opened.first().id, fileId);
+        QCOMPARE(opened.first().mimeType, std::optional<QString>(QStringLiteral("application/pdf")));
+    }
 };
 
 KORVANE_TEST(LaunchIntentsTest)

@@ -23,6 +23,29 @@ void FakePreviews::serve(FakeService& service)
             return FakeResponse::error(404, QStringLiteral("Introuvable"));
         return FakeResponse::raw(200, found->content, "application/octet-stream");
     });
+    service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview/pages"), [this](const RecordedRequest& request) {
+        const auto found = items.constFind(request.params.value(QStringLiteral("i")));
+        if (found == items.constEnd())
+            return FakeResponse::error(404, QStringLiteral("Introuvable"));
+        if (found->pagesStatus != 200)
+            return FakeResponse::error(found->pagesStatus, QStringLiteral("Pages indisponibles"));
+        QJsonObject body;
+        if (found->pageCount)
+            body.insert(QStringLiteral("pageCount"), *found->pageCount);
+        return FakeResponse::json(200, body);
+    });
+    service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:i/preview/page/:p"), [this](const RecordedRequest& request) {
+        const auto found = items.constFind(request.params.value(QStringLiteral("i")));
+        if (found == items.constEnd())
+            return FakeResponse::error(404, QStringLiteral("Introuvable"));
+        const int index = request.params.value(QStringLiteral("p")).toInt();
+        const int status = found->pageStatuses.value(index, found->pageStatus);
+        if (status != 200)
+            return FakeResponse::error(status, QStringLiteral("Page indisponible"));
+        if (index < 0 || index >= found->pages.size())
+            return FakeResponse::error(404, QStringLiteral("Page inconnue"));
+        return FakeResponse::raw(200, found->pages.at(index), "image/png");
+    });
     service.on(
         "POST", QStringLiteral("/api/v1/drives/:d/previews/batch-status"), [this](const RecordedRequest& request) {
             QJsonArray results;

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace korvane::test {
 
@@ -16,6 +18,10 @@ namespace korvane::test {
 //   GET  .../items/:id/content          the item's content
 //   POST .../previews/batch-status      {"results": [{"itemId", "state"}]} for the ids
 //                                        asked that have a batch state
+//   GET  .../items/:id/preview/pages    {"pageCount": n} (no field when pageCount is
+//                                        absent), or pagesStatus when it is not 200
+//   GET  .../items/:id/preview/page/:n  the page's bytes, or pageStatus when it is not
+//                                        200; the page's own status wins when it has one
 // Unknown items answer 404 to the previews and the content.
 struct FakePreviews {
     struct Item {
@@ -23,6 +29,12 @@ struct FakePreviews {
         QByteArray preview;
         QByteArray content;
         QString batchState;
+        std::optional<int> pageCount;
+        int pagesStatus = 200;
+        QList<QByteArray> pages;
+        int pageStatus = 200;
+        // Statuses of single pages that differ from pageStatus, by index.
+        QHash<int, int> pageStatuses;
     };
 
     QHash<QString, Item> items;

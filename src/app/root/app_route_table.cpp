@@ -233,6 +233,7 @@ void addLaunchIntents(
                 : std::function<QCoro::Task<>(QWidget*, ShellShareTarget)>(),
             .showLinkPassword = shellShareStep(files.openLinkPassword),
             .showLinkExpiry = shellShareStep(files.openLinkExpiry),
+            .openFile = files.openFile,
         });
 }
 

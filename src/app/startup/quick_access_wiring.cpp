@@ -42,7 +42,7 @@ QuickAccessActions quickAccessActionsOf(
 {
     const DetailsDialogContext details = detailsContextOf(files);
     return QuickAccessActions {
-        .openFile = fileOpenerByKind(hooks, files.openFile),
+        .openFile = fileOpenerByKind(hooks, hooks.openLocally ? hooks.openLocally : files.openFile),
         .showDetails = [details](QWidget* context,
                            DriveItem item) -> QCoro::Task<> { return showDetailsDialog(context, details, std::move(item)); },
         .shareItem = files.shareItem,

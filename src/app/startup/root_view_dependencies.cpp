@@ -7,6 +7,7 @@
 #include "app/startup/collaboration_tabs.h"
 #include "app/startup/docs_editor_actions.h"
 #include "app/startup/quick_access_wiring.h"
+#include "app/startup/preview_actions.h"
 #include "app/startup/share_dialog_actions.h"
 #include "auth_session/auth_cubit.h"
 #include "core/auth/jwt_active_context.h"
@@ -175,11 +176,36 @@ std::function<std::unique_ptr<RecentFilesCubit>()> recentFilesFactory(ServiceLoc
     return holderFactory<RecentFilesCubit>(locator);
 }
 
-// The in-application viewers the quick-access lists open files in; none is given here,
-// so every file of those lists opens with its local application.
-FileOpenHooks fileOpenHooks(ServiceLocator&)
+// A file opened with its local application, once downloaded.
+std::function<void(QWidget*, const DriveItem&)> localFileOpenAction(ServiceLocator& locator)
 {
-    return {};
+    if (!locator.isRegistered<OpenerDownloads>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l](QWidget* context, const DriveItem& item) { startFileOpen(locator::makeFileOpener(*l), context, item); };
+}
+
+// A file opened from the browser: in the application's viewers (office documents in the
+// online editor), else with its local application.
+std::function<void(QWidget*, const DriveItem&)> openFileAction(ServiceLocator& locator)
+{
+    if (std::function<void(QWidget*, const DriveItem&)> inApp = openInAppAction(locator, docsEditorAction(locator)))
+        return inApp;
+    return localFileOpenAction(locator);
+}
+
+// The viewers the quick-access lists open files in by their kind; what no viewer takes
+// opens with its local application.
+FileOpenHooks fileOpenHooks(ServiceLocator& locator)
+{
+    std::function<void(QWidget*, const DriveItem&)> docs = docsEditorAction(locator);
+    return FileOpenHooks {
+        .openPreview = openPreviewAction(locator, docs),
+        .openPdfReader = openPdfReaderAction(locator),
+        .openTextViewer = openTextViewerAction(locator),
+        .openDocsEditor = docs,
+        .openLocally = localFileOpenAction(locator),
+    };
 }
 
 // The file browser page's services, looked up when the page is first built. The one
@@ -213,11 +239,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .pinning = registeredOrNull<ItemPinning>(*l),
             .revealer = registeredOrNull<ItemRevealer>(*l),
             .pinnedItems = registeredOrNull<PinnedItemsCubit>(*l),
-            .openFile = l->isRegistered<OpenerDownloads>()
-                ? std::function<void(QWidget*, const DriveItem&)>([l](QWidget* context, const DriveItem& item) {
-                      startFileOpen(locator::makeFileOpener(*l), context, item);
-                  })
-                : std::function<void(QWidget*, const DriveItem&)>(),
+            .openFile = openFileAction(*l),
             .openDocsEditor = docsEditorAction(*l),
             .downloadZip = l->isRegistered<SelectionZipDownloader>()
                 ? std::function<QCoro::Task<QString>(QString, QList<DriveItem>)>(
@@ -253,7 +275,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>(),
             .makeSharesTab = sharesTabFactory(*l),
-            .collaborationTabs = collaborationTabsFactory(*l),
+            .collaborationTabs = withPreviewImage(collaborationTabsFactory(*l), *l),
         };
     };
 }

@@ -140,6 +140,7 @@ void classifyAbort(AbortReason reason, HttpClientError& out)
     case AbortReason::ResponseTooLarge:
         out.kind = HttpErrorKind::Unknown;
         out.message = QStringLiteral("Reponse du serveur trop volumineuse");
+        out.responseTooLarge = true;
         break;
     case AbortReason::None:
         break;

@@ -60,6 +60,8 @@ public:
     // A time-out kind that the client gave because the transfer moved too few bytes for
     // too long, not because it stood still: the message then says so.
     bool belowMinimumRate = false;
+    // The client stopped reading a body past the caller's size cap.
+    bool responseTooLarge = false;
 
     QString describe() const override;
     const char* what() const noexcept override;

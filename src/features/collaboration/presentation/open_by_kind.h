@@ -19,6 +19,9 @@ struct FileOpenHooks {
     FileOpenAction openTextViewer;
     // At the level the user's permission on the item allows.
     FileOpenAction openDocsEditor;
+    // The local application, for what no viewer takes; without it, the file browser's
+    // own open action.
+    FileOpenAction openLocally;
 };
 
 // Opens the file by its kind (fileOpenKindOf) through the matching hook, else through

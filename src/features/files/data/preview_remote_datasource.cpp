@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace korvane {
@@ -64,8 +65,9 @@ QString scalarText(const QJsonValue& value)
 
 } // namespace
 
-PreviewRemoteDatasource::PreviewRemoteDatasource(HttpClient& client)
+PreviewRemoteDatasource::PreviewRemoteDatasource(HttpClient& client, qint64 maxPreviewBytes)
     : m_client(client)
+    , m_maxPreviewBytes(maxPreviewBytes)
 {
 }
 
@@ -79,6 +81,7 @@ QCoro::Task<PreviewFetch> PreviewRemoteDatasource::fetchPreview(
         query.addQueryItem(QStringLiteral("v"), QString::fromLatin1(QUrl::toPercentEncoding(*cacheBuster)));
     RequestOptions options;
     options.responseType = ResponseType::Bytes;
+    options.maxResponseBytes = m_maxPreviewBytes;
     std::optional<HttpResponse> response;
     std::optional<PreviewUnavailable> unavailable;
     try {
@@ -89,7 +92,11 @@ QCoro::Task<PreviewFetch> PreviewRemoteDatasource::fetchPreview(
         if (!error)
             throw;
         const bool answered = error->kind == HttpErrorKind::BadResponse && error->status > 0;
-        if (answered && error->status < 500)
+        // The client stops reading a body at the cap: the service answered, with
+        // something that is no preview, and asking again gives the same.
+        if (error->responseTooLarge)
+            unavailable = PreviewUnavailable { std::nullopt, false };
+        else if (answered && error->status < 500)
             unavailable = PreviewUnavailable { error->status, false };
         else if (error->kind == HttpErrorKind::Cancelled)
             throw;
@@ -143,6 +150,30 @@ QCoro::Task<QByteArray> PreviewRemoteDatasource::getFileContentBytes(
     options.maxResponseBytes = maxBytes;
     const HttpResponse response = co_await m_client.get(path, {}, options);
     co_return response.body;
+}
+
+QCoro::Task<QByteArray> PreviewRemoteDatasource::fetchPdfPageBytes(
+    QString driveId, QString itemId, int page, QString version, std::optional<qint64> maxBytes)
+{
+    const QString path = ApiRoutes::pdfPage(driveId, itemId, page);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("size"), previewSizeWireValue(PreviewSize::large));
+    query.addQueryItem(QStringLiteral("v"), QString::fromLatin1(QUrl::toPercentEncoding(version)));
+    RequestOptions options;
+    options.responseType = ResponseType::Bytes;
+    options.maxResponseBytes = maxBytes;
+    const HttpResponse response = co_await m_client.get(path, query, options);
+    co_return response.body;
+}
+
+QCoro::Task<int> PreviewRemoteDatasource::fetchPdfPageCount(QString driveId, QString itemId)
+{
+    const QString path = ApiRoutes::pdfPageCount(driveId, itemId);
+    const HttpResponse response = co_await m_client.get(path);
+    const QJsonValue count = response.data.toObject().value(u"pageCount");
+    if (!count.isDouble())
+        co_return 0;
+    co_return static_cast<int>(std::clamp(count.toDouble(), 0.0, 1.0e6));
 }
 
 } // namespace korvane

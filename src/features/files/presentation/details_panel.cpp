@@ -407,8 +407,14 @@ QWidget* DetailsPanel::buildPreviewTab()
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    column->addStretch(1);
     const QString mime = item.mimeType.value_or(QString());
+    if (!item.isFolder() && mime.startsWith(u"image/") && m_input.collaborationTabs.makePreviewImage) {
+        QWidget* picture = m_input.collaborationTabs.makePreviewImage(item, tab);
+        picture->setMinimumSize(kWidth - 48, kWidth - 48);
+        column->addWidget(picture, 1);
+        return tab;
+    }
+    column->addStretch(1);
     if (!item.isFolder() && mime.startsWith(u"image/")) {
         auto* preview = new FileThumbnailView(item, kWidth - 48, PreviewSize::medium, m_thumbnails, tab);
         preview->setObjectName(QStringLiteral("previewImage"));

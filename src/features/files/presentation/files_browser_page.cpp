@@ -22,6 +22,7 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/item_action.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
@@ -96,6 +97,15 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     , m_selection(m_deps.makeSelection())
 {
     setObjectName(QStringLiteral("filesBrowserPage"));
+    if (m_deps.openDocsEditor) {
+        m_deps.openFile = [openFile = m_deps.openFile, openDocsEditor = m_deps.openDocsEditor](
+                              QWidget* context, const DriveItem& item) {
+            if (isOfficeMime(item.mimeType))
+                openDocsEditor(context, item);
+            else if (openFile)
+                openFile(context, item);
+        };
+    }
     auto dock = [this](const std::optional<DriveItem>& item, int tabIndex) { return dockDetails(item, tabIndex); };
     m_actions = new FilesBrowserActions(
         FilesBrowserActionsDependencies {

@@ -81,7 +81,8 @@ struct FilesBrowserPageDependencies {
     // files are not opened. Saves items as one ZIP archive and gives its path; without
     // it the selection menu offers no archive.
     std::function<void(QWidget* context, const DriveItem& item)> openFile;
-    // Opens an office document in the online editor (the item menu's entry); none without it.
+    // The online editor: the item menu offers it for office documents, and they open
+    // there in place of openFile; without it they open like any other file.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
     std::function<QCoro::Task<QString>(QString driveId, QList<DriveItem> items)> downloadZip;
     // The sync banners (offline, unmaterializable, push-blocked, in that order), made

@@ -9,7 +9,8 @@
 namespace korvane {
 
 // The tabs of an item's comments, tags and versions, the lock section of a file's
-// information and its version history; a notice stands where a tab is missing.
+// information, its version history and the preview tab's picture; a notice (or the
+// thumbnail, for the picture) stands where one is missing.
 struct ItemCollaborationTabs {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeVersionsTab;
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeCommentsTab;
@@ -17,6 +18,8 @@ struct ItemCollaborationTabs {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeLockSection;
     // "Historique des versions" of the item menu (files only); absent: not offered.
     std::function<QCoro::Task<>(QWidget* context, DriveItem item)> showVersionHistory;
+    // The "Apercu" tab's zoomable picture of an image file; absent: its thumbnail.
+    std::function<QWidget*(const DriveItem& item, QWidget* parent)> makePreviewImage;
 };
 
 } // namespace korvane

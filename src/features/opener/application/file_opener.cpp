@@ -110,10 +110,20 @@ bool FileOpener::openLocal(const QString& path, const QString& name, FileOpenFee
     return true;
 }
 
+bool FileOpener::isBlockedBySecurityScan(const DriveItem& item)
+{
+    return item.scanStatus == ScanStatus::Infected || item.dlpStatus == DlpStatus::Blocked;
+}
+
 QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback)
 {
     if (item.isFolder())
         co_return;
+    if (isBlockedBySecurityScan(item)) {
+        qCInfo(lcOpener) << "Ouverture refusee d'un fichier bloque par l'analyse de securite";
+        feedback->showError(kBlockedText);
+        co_return;
+    }
     const ResolvedCopy first = co_await resolveWithSource(item);
     if (first.path) {
         if (openLocal(*first.path, item.name, *feedback) && !first.inSyncFolder && m_tracker)

@@ -46,7 +46,9 @@ public:
     QCoro::Task<std::optional<QString>> resolveReadyPath(DriveItem item);
     QCoro::Task<ResolvedCopy> resolveWithSource(DriveItem item);
 
-    // Does nothing for a folder. Every problem ends in a message of the feedback.
+    // Does nothing for a folder. Every problem ends in a message of the feedback. A file
+    // the antivirus found infected or the data-loss rules block never leaves the drive
+    // for a local application, whoever asks.
     QCoro::Task<> open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback);
     // The download cache's copy, whatever its version; no download.
     QCoro::Task<> openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
@@ -59,6 +61,10 @@ public:
     static QString timedOutText(const QString& name);
     static QString failureText(const QString& name, const OpenResult& result);
     static QString unavailableText(const QString& name);
+    // Infected, or blocked by the data-loss rules.
+    static bool isBlockedBySecurityScan(const DriveItem& item);
+    static inline const QString kBlockedText
+        = QStringLiteral("Ce fichier est bloqué par l'analyse de sécurité et ne peut pas être ouvert.");
     static inline const QString kDownloadedMissing = QStringLiteral("Fichier téléchargé introuvable");
     static inline const QString kDownloadFailed = QStringLiteral("Échec du téléchargement : ");
 

@@ -153,8 +153,8 @@ QCoro::Task<> ShellIntentPresenter::openInApp(ShellShareTarget target)
         item = fetched;
         if (fetched.isFolder()) {
             folder = fetched;
-        } else if (fetched.parentId) {
-            // No in-app preview yet: the file is shown in its folder.
+        } else if (!m_deps.openFile && fetched.parentId) {
+            // Without the viewers the file is shown in its folder.
             DriveItem parent = co_await files->getItem(fetched.driveId, *fetched.parentId);
             folder = std::move(parent);
         }
@@ -163,6 +163,10 @@ QCoro::Task<> ShellIntentPresenter::openInApp(ShellShareTarget target)
     }
     if (!alive || !m_scaffold)
         co_return;
+    if (item && !item->isFolder() && m_deps.openFile) {
+        m_deps.openFile(m_scaffold, *item);
+        co_return;
+    }
     bool opened = false;
     if (folder) {
         const bool navigated = co_await navigateTo(*folder);

@@ -52,6 +52,9 @@ struct ShellIntentDependencies {
     // "--expiry-link".
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkPassword;
     std::function<QCoro::Task<>(QWidget* context, ShellShareTarget target)> showLinkExpiry;
+    // Opens a file in the application's viewers over the context; without it a file is
+    // shown in its folder.
+    std::function<void(QWidget* context, const DriveItem& item)> openFile;
     std::chrono::milliseconds navigationTimeout { 10000 };
 };
 
