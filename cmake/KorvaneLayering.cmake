@@ -57,7 +57,8 @@ korvane_rank(feature_logic
   korvane_feature_files korvane_feature_files_on_demand korvane_feature_opener
   korvane_feature_pinning korvane_feature_quota korvane_feature_secure_cache
   korvane_feature_security korvane_feature_sharing korvane_feature_shell korvane_feature_sync
-  korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration)
+  korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration
+  korvane_feature_organizations)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
@@ -67,7 +68,8 @@ korvane_rank(feature_screens
   korvane_feature_auth_ui korvane_feature_drives_ui korvane_feature_e2ee_ui korvane_feature_files_ui
   korvane_feature_opener_ui korvane_feature_pinning_ui korvane_feature_security_ui
   korvane_feature_settings_ui korvane_feature_shell_ui korvane_feature_sync_ui
-  korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui)
+  korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui
+  korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
 korvane_rank(app korvane_app_lib)
 
 # The library targets defined in `dir` and every folder below it, but those Qt adds for
