@@ -28,4 +28,19 @@ QString AppConfig::buildNumber()
     return QString::fromUtf8(KORVANE_BUILD_NUMBER);
 }
 
+QString AppConfig::storageSalesEmail()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_SALES_EMAIL);
+}
+
+QString AppConfig::storageBillingUrl()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_BILLING_URL);
+}
+
+QString AppConfig::storageBankingZone()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_BANKING_ZONE);
+}
+
 } // namespace korvane
