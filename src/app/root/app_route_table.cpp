@@ -2,6 +2,7 @@
 
 #include "app/root/collaboration_pages.h"
 #include "app/root/korvane_app_dependencies.h"
+#include "app/root/storage_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
@@ -133,6 +134,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>> pages;
     addWorkspacesPage(pages, dependencies, files);
     addCollaborationPages(pages, dependencies);
+    addStoragePages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -261,6 +263,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .uploads = files.uploads,
                 .transfers = files.transfers,
                 .downloads = dependencies.downloadQueue,
+                .makeStorageGauge = storageGaugeFactory(dependencies),
             });
         addLaunchIntents(*scaffold, dependencies, files);
         return scaffold;
@@ -284,6 +287,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addAccountSecurityRoute(table, dependencies, go);
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
+    addStorageRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

@@ -23,6 +23,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -164,6 +165,13 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         tellDamagedCacheReplaced();
     }
 
+    // Another workspace has other figures: none of the previous one stays on screen.
+    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::leavingDrive, this, [this] {
+        forgetQuota();
+        m_quotaAwaitsDrive = true;
+    });
+    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this, &KorvaneApp::reloadQuotaForNewDrive);
+
     if (m_deps.quota) {
         // Uploads change the figure the status bar shows (deletions: see the locator).
         if (m_deps.uploadQueue)
@@ -254,9 +262,29 @@ void KorvaneApp::reloadQuotaSoon()
         m_deps.quota->reloadSoon();
 }
 
+void KorvaneApp::forgetQuota()
+{
+    if (m_deps.quota)
+        m_deps.quota->clear();
+    if (m_deps.quotaBreakdown)
+        m_deps.quotaBreakdown->clear();
+}
+
+void KorvaneApp::reloadQuotaForNewDrive()
+{
+    if (!m_quotaAwaitsDrive || !m_activeDrive.is<ActiveDriveLoaded>() || !m_session.is<Authenticated>())
+        return;
+    m_quotaAwaitsDrive = false;
+    if (m_deps.quota)
+        fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
+}
+
 void KorvaneApp::onUnauthenticated()
 {
     surfaceWindowIfIntentPending();
+    // The next account never sees this one's figures, not even from a load on its way.
+    forgetQuota();
+    m_quotaAwaitsDrive = false;
     try {
         m_activeDrive.reset();
     } catch (const std::exception& error) {

@@ -44,6 +44,8 @@ private:
     void onAuthenticated(const AuthUser& user);
     void onUnauthenticated();
     void reloadQuotaSoon();
+    void forgetQuota();
+    void reloadQuotaForNewDrive();
     void onLockChanged();
     void onThemeChanged();
     void tellDamagedCacheReplaced();
@@ -68,6 +70,9 @@ private:
     LockScreen* m_lockScreen = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_syncPaused = false;
+    // Set when the workspace changed: the summary of the new one is asked for once its
+    // drive is loaded.
+    bool m_quotaAwaitsDrive = false;
     bool m_systemPrefersDark = false;
     // Last, so it goes first: a page navigating while the router is torn down reaches nothing.
     LifetimeGuard m_lifetime;

@@ -48,6 +48,8 @@
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/organizations/domain/organization_repository.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -264,6 +266,20 @@ std::function<QCoro::Task<std::optional<QString>>()> updateCheck(ServiceLocator&
 
 // The product website is the origin of the public-share pages: the same service's
 // public face, and an address the build already declares.
+QCoro::Task<std::optional<QString>> tokenActiveOrganization(JwtActiveContext* context)
+{
+    const std::optional<QString> organization = co_await context->currentActiveOrgId();
+    co_return organization;
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationReader(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<JwtActiveContext>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return tokenActiveOrganization(&l->get<JwtActiveContext>()); };
+}
+
 QUrl productWebsiteOf(const QString& publicShareUrl)
 {
     const QUrl url(publicShareUrl);
@@ -354,6 +370,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
+        .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
+        .organizations = registeredOrNull<OrganizationRepository>(locator),
+        .activeOrganizationId = activeOrganizationReader(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
         .notificationsBadge = registeredOrNull<NotificationsBadgeCubit>(locator),
