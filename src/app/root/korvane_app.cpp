@@ -166,10 +166,6 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
     }
 
     // Another workspace has other figures: none of the previous one stays on screen.
-    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::leavingDrive, this, [this] {
-        forgetQuota();
-        m_quotaAwaitsDrive = true;
-    });
     m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this, &KorvaneApp::reloadQuotaForNewDrive);
 
     if (m_deps.quota) {
@@ -270,13 +266,24 @@ void KorvaneApp::forgetQuota()
         m_deps.quotaBreakdown->clear();
 }
 
+// The sign-in already asked for the figures of the first drive; a later drive (a switch
+// of workspace) empties both holders, drops any load on its way, and asks again.
 void KorvaneApp::reloadQuotaForNewDrive()
 {
-    if (!m_quotaAwaitsDrive || !m_activeDrive.is<ActiveDriveLoaded>() || !m_session.is<Authenticated>())
+    const auto* loaded = m_activeDrive.as<ActiveDriveLoaded>();
+    if (!loaded || !m_session.is<Authenticated>() || loaded->drive.id == m_quotaDriveId)
         return;
-    m_quotaAwaitsDrive = false;
+    const bool first = m_quotaDriveId.isEmpty();
+    m_quotaDriveId = loaded->drive.id;
+    if (first)
+        return;
+    // The breakdown is asked for by the storage page only; one on screen is asked again.
+    const bool breakdownShown = m_deps.quotaBreakdown && !m_deps.quotaBreakdown->is<QuotaBreakdownInitial>();
+    forgetQuota();
     if (m_deps.quota)
         fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
+    if (breakdownShown)
+        fireAndForget(m_deps.quotaBreakdown->load(), QStringLiteral("répartition du stockage"));
 }
 
 void KorvaneApp::onUnauthenticated()
@@ -284,7 +291,7 @@ void KorvaneApp::onUnauthenticated()
     surfaceWindowIfIntentPending();
     // The next account never sees this one's figures, not even from a load on its way.
     forgetQuota();
-    m_quotaAwaitsDrive = false;
+    m_quotaDriveId.clear();
     try {
         m_activeDrive.reset();
     } catch (const std::exception& error) {

@@ -70,9 +70,9 @@ private:
     LockScreen* m_lockScreen = nullptr;
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_syncPaused = false;
-    // Set when the workspace changed: the summary of the new one is asked for once its
-    // drive is loaded.
-    bool m_quotaAwaitsDrive = false;
+    // The drive whose workspace the quota figures belong to; empty until the first drive
+    // after a sign-in.
+    QString m_quotaDriveId;
     bool m_systemPrefersDark = false;
     // Last, so it goes first: a page navigating while the router is torn down reaches nothing.
     LifetimeGuard m_lifetime;

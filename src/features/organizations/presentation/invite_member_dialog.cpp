@@ -18,7 +18,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int kInviteDialogWidth = 600;
+// The design system's dialogs are at most 560 pixels wide: the content asks for that.
+constexpr int kInviteDialogWidth = 512;
 
 QLabel* inviteLabel(const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style)
 {
@@ -56,7 +57,7 @@ QCoro::Task<std::optional<InviteMemberRequest>> InviteMemberDialog::show(QWidget
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("inviteMemberForm"));
-    content->setFixedWidth(kInviteDialogWidth);
+    content->setMinimumWidth(kInviteDialogWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -104,7 +105,7 @@ QCoro::Task<> InvitationLinkDialog::show(QWidget* context, OrgInvitation invitat
     const QString link = InvitationUrl::forToken(publicShareBase, *invitation.inviteToken);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("invitationLink"));
-    content->setFixedWidth(kInviteDialogWidth);
+    content->setMinimumWidth(kInviteDialogWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

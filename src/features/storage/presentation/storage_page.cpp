@@ -198,8 +198,8 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     heading->setSpacing(8);
     heading->addWidget(storageIcon(AppIconGlyph::Storage, 20, AppTheme::of(this).colors().primary, columnHost));
     heading->addWidget(storageLabel(QStringLiteral("Répartition par catégorie"), columnHost,
-        [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::Bold).withColor(theme.colors().primary); }));
-    heading->addStretch(1);
+        [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::Bold).withColor(theme.colors().primary); }),
+        1);
     breakdown->addLayout(heading);
     m_breakdownBody = new QVBoxLayout;
     breakdown->addLayout(m_breakdownBody);
