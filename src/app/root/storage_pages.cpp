@@ -97,10 +97,22 @@ std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependenci
     if (!dependencies.quota)
         return {};
     QuotaSummaryCubit* summary = dependencies.quota;
-    return [summary](QWidget* parent) -> QWidget* {
+    const bool storagePage = bool(storagePageFactory(dependencies));
+    return [summary, storagePage](QWidget* parent) -> QWidget* {
         auto* gauge = new QuotaGauge(*summary, parent);
         gauge->setObjectName(QStringLiteral("railStorageGauge"));
         gauge->setLoadsWhenShown(true);
+        if (storagePage) {
+            // The figure leads to its page, in the frame the rail belongs to.
+            gauge->setInteractive(true);
+            QObject::connect(gauge, &QuotaGauge::clicked, gauge, [gauge] {
+                QWidget* ancestor = gauge->parentWidget();
+                while (ancestor && !qobject_cast<RootScaffold*>(ancestor))
+                    ancestor = ancestor->parentWidget();
+                if (auto* frame = qobject_cast<RootScaffold*>(ancestor))
+                    frame->showPage(QStringLiteral("storage"), false);
+            });
+        }
         return gauge;
     };
 }

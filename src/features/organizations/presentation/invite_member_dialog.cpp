@@ -67,6 +67,8 @@ QCoro::Task<std::optional<InviteMemberRequest>> InviteMemberDialog::show(QWidget
     field->setHint(QStringLiteral("prenom.nom@exemple.fr"));
     field->setAutofocus(true);
     column->addWidget(field);
+    // Room for the field's error line, drawn under it.
+    column->addSpacing(10);
     column->addWidget(inviteLabel(QStringLiteral("Rôle attribué"), content,
         [](const AppTheme& theme) { return theme.text().labelLarge; }));
     auto* roles = new QComboBox(content);
