@@ -51,6 +51,7 @@
 #include "features/organizations/domain/organization_repository.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/presentation/quota_gauge.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/domain/security_repository.h"
@@ -144,6 +145,19 @@ std::function<QWidget*(QWidget*)> notificationBellFactory(ServiceLocator& locato
 
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
+// The browser's banner column shows the tenant's quota; nothing without a holder.
+std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<QuotaSummaryCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l](QWidget* parent) -> QWidget* {
+        auto* gauge = new QuotaGauge(l->get<QuotaSummaryCubit>(), parent);
+        gauge->setObjectName(QStringLiteral("browserQuotaGauge"));
+        return gauge;
+    };
+}
+
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
 {
     auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
@@ -204,6 +218,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                 : std::function<QCoro::Task<>(QString, QString)>(),
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = collaborationTabsFactory(*l),
+            .makeQuotaGauge = quotaGaugeFactory(*l),
         };
     };
 }

@@ -95,6 +95,8 @@ struct FilesBrowserPageDependencies {
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     // The details' comments, tags, versions and lock.
     ItemCollaborationTabs collaborationTabs;
+    // The compact quota gauge under the workspace banner; none without it.
+    std::function<QWidget*(QWidget* parent)> makeQuotaGauge;
 };
 
 } // namespace korvane

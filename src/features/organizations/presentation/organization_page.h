@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/organizations/domain/org_models.h"
+#include "shared_models/failure.h"
 
 #include <QCoroTask>
 #include <QPointer>
