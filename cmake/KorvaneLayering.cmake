@@ -58,7 +58,8 @@ korvane_rank(feature_logic
   korvane_feature_pinning korvane_feature_quota korvane_feature_secure_cache
   korvane_feature_security korvane_feature_sharing korvane_feature_shell korvane_feature_sync
   korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration
-  korvane_feature_settings korvane_feature_search korvane_feature_trash korvane_feature_preview)
+  korvane_feature_settings korvane_feature_search korvane_feature_trash korvane_feature_preview
+  korvane_feature_organizations)
 korvane_rank(feature_logic korvane_feature_docs)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
@@ -70,7 +71,8 @@ korvane_rank(feature_screens
   korvane_feature_opener_ui korvane_feature_pinning_ui korvane_feature_security_ui
   korvane_feature_settings_ui korvane_feature_shell_ui korvane_feature_sync_ui
   korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui
-  korvane_feature_trash_ui korvane_feature_search_ui korvane_feature_preview_ui)
+  korvane_feature_trash_ui korvane_feature_search_ui korvane_feature_preview_ui
+  korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
 korvane_rank(feature_screens korvane_feature_docs_ui korvane_feature_docs_webview korvane_docs_webview)
 korvane_rank(app korvane_app_lib)
 

@@ -159,15 +159,16 @@ private Q_SLOTS:
         QCOMPARE(loads(), 0);
 
         signInThroughThePage(app, QStringLiteral("jeanne@x.fr"));
-        QVERIFY(waitUntil([&] { return loads() == 1; }));
+        // The sign-in asks once, and the rail's gauge once as it comes on screen.
+        QVERIFY(waitUntil([&] { return loads() == 2; }));
         Q_EMIT dependencies.uploadQueue->completed(UploadCompletion { .taskId = QStringLiteral("t1"),
             .driveId = QStringLiteral("d-me"),
             .parentId = QStringLiteral("root-d-me"),
             .fileName = QStringLiteral("a.txt") });
-        QVERIFY(waitUntil([&] { return loads() == 2; }));
+        QVERIFY(waitUntil([&] { return loads() == 3; }));
         // Deletions reach the application's holder, after its debounce.
         f.locator->get<DeletionBroadcaster>().emitEvent(DeletionEvent { QStringLiteral("d-me"), { QStringLiteral("i1") } });
-        QVERIFY(waitUntil([&] { return loads() == 3; }, 10000));
+        QVERIFY(waitUntil([&] { return loads() == 4; }, 10000));
     }
 
     // A database that fails its check at opening is replaced, and the user is told once,

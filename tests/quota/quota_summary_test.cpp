@@ -1,5 +1,7 @@
+#include "core/common/fire_and_forget.h"
 #include "core/common/json_reader.h"
 #include "core/network/http_client.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
 #include "support/fake_service.h"
@@ -7,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QtTest/QTest>
 #include <chrono>
@@ -124,6 +127,96 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return cubit.state() && cubit.state()->usedBytes == 8; }));
         QCoreApplication::processEvents();
         QCOMPARE(service.requestsTo("GET", path).size(), 2);
+    }
+
+    void breakdownCategories()
+    {
+        const QuotaBreakdown breakdown = QuotaRemoteDatasource::breakdownFromJson(parsed(R"({
+            "categories": [
+                {"category": "images", "fileCount": 3, "totalSize": 30.7},
+                {"category": "Images", "fileCount": 0, "totalSize": 0},
+                "not an object",
+                {"category": "", "fileCount": 1, "totalSize": 5},
+                {"fileCount": 2},
+                {"category": "SPREADSHEETS", "fileCount": 4, "totalSize": 9},
+                {"category": "compressed", "fileCount": 1, "totalSize": 1}
+            ],
+            "totalCount": 11.9})"));
+        using C = QuotaBreakdownCategory;
+        QList<C> categories;
+        for (const QuotaBreakdownEntry& entry : breakdown.entries)
+            categories.append(entry.category);
+        QCOMPARE(categories, (QList<C> { C::images, C::images, C::unknown, C::unknown, C::unknown, C::compressed }));
+        QCOMPARE(breakdown.entries.first().totalSize, 30);
+        QCOMPARE(breakdown.visibleEntries().size(), 5);
+        QCOMPARE(breakdown.totalCount, 11);
+        QCOMPARE(breakdown.totalSize, 0);
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError,
+            QuotaRemoteDatasource::breakdownFromJson(parsed(R"({"categories":[{"category":3}]})")));
+        QVERIFY(QuotaRemoteDatasource::breakdownFromJson(parsed(R"({"categories":{}})")).entries.isEmpty());
+    }
+
+    // Every load shows the loading state first; a failure carries its message.
+    void breakdownHolderFollowsLoads()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QuotaRemoteDatasource remote(client);
+        QuotaBreakdownCubit cubit(remote);
+        QVERIFY(cubit.is<QuotaBreakdownInitial>());
+        service.onSequence("GET", QStringLiteral("/api/v1/tenant/quotas/breakdown"),
+            { FakeResponse::data(QJsonObject { { "totalCount", 2 }, { "totalSize", 10 } }),
+                FakeResponse::error(500, QStringLiteral("panne")) });
+        QList<QuotaBreakdownState> seen;
+        connect(&cubit, &StateHolderBase::stateChanged, this, [&] { seen.append(cubit.state()); });
+        runTask(cubit.load());
+        runTask(cubit.load());
+        QCOMPARE(seen.size(), 4);
+        QVERIFY(std::holds_alternative<QuotaBreakdownLoading>(seen.at(0)));
+        QCOMPARE(std::get<QuotaBreakdownLoaded>(seen.at(1)).breakdown.totalCount, 2);
+        QVERIFY(std::holds_alternative<QuotaBreakdownLoading>(seen.at(2)));
+        QVERIFY(std::holds_alternative<QuotaBreakdownError>(seen.at(3)));
+    }
+
+    // Sign-out or a workspace switch: both holders forget the figures, and a load that
+    // was on its way for the previous account publishes nothing.
+    void clearingDropsALoadOnItsWay()
+    {
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(options);
+        QuotaRemoteDatasource remote(client);
+        QuotaSummaryCubit summary(remote);
+        QuotaBreakdownCubit breakdown(remote);
+        service.on("GET", QStringLiteral("/api/v1/tenant/quotas/summary"),
+            FakeResponse::data(QJsonObject { { "usedBytes", 5 }, { "quotaBytes", 10 } }));
+        runTask(summary.load());
+        QVERIFY(summary.state());
+
+        service.on("GET", QStringLiteral("/api/v1/tenant/quotas/summary"),
+            FakeResponse::data(QJsonObject { { "usedBytes", 7 }, { "quotaBytes", 10 } }).holdAfter(1));
+        service.on("GET", QStringLiteral("/api/v1/tenant/quotas/breakdown"),
+            FakeResponse::data(QJsonObject { { "totalCount", 2 } }).holdAfter(1));
+        QSignalSpy held(&service, &FakeService::responseHeld);
+        int finished = 0;
+        fireAndForget(summary.load(), QStringLiteral("test"), this, [&] { ++finished; });
+        fireAndForget(breakdown.load(), QStringLiteral("test"), this, [&] { ++finished; });
+        QVERIFY(waitUntil([&] { return held.size() == 2; }));
+        summary.clear();
+        breakdown.clear();
+        QCOMPARE(summary.state(), std::nullopt);
+        QVERIFY(breakdown.is<QuotaBreakdownInitial>());
+        QCOMPARE(service.releaseHeld(), 2);
+        QVERIFY(waitUntil([&] { return finished == 2; }));
+        QCOMPARE(summary.state(), std::nullopt);
+        QVERIFY(breakdown.is<QuotaBreakdownInitial>());
     }
 };
 

@@ -30,6 +30,11 @@ public:
     // This build's version ("0.1.0") and build number ("0").
     static QString applicationVersion();
     static QString buildNumber();
+    // The storage page's upgrade roads: the sales address, the billing host and the
+    // banking zone its payment sentence names.
+    static QString storageSalesEmail();
+    static QString storageBillingUrl();
+    static QString storageBankingZone();
 
     const AppConfigValues& values() const { return m_values; }
     const QString& apiBaseUrl() const { return m_values.apiBaseUrl; }

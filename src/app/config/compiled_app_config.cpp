@@ -63,4 +63,19 @@ ProductTexts compiledProductTexts()
     return texts;
 }
 
+QString AppConfig::storageSalesEmail()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_SALES_EMAIL);
+}
+
+QString AppConfig::storageBillingUrl()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_BILLING_URL);
+}
+
+QString AppConfig::storageBankingZone()
+{
+    return QString::fromUtf8(KORVANE_STORAGE_BANKING_ZONE);
+}
+
 } // namespace korvane

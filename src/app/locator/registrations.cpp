@@ -83,6 +83,9 @@
 #include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/files_on_demand/platform/virtual_files_platform.h"
+#include "features/organizations/data/organization_remote_datasource.h"
+#include "features/organizations/data/organization_repository_impl.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
 #include "features/secure_cache/data/cache_key_store.h"
@@ -342,6 +345,14 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<QuotaRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<QuotaSummaryCubit>(
         [](ServiceLocator& l) { return std::make_shared<QuotaSummaryCubit>(l.get<QuotaRemoteDatasource>()); });
+    locator.registerLazySingleton<QuotaBreakdownCubit>(
+        [](ServiceLocator& l) { return std::make_shared<QuotaBreakdownCubit>(l.get<QuotaRemoteDatasource>()); });
+    // The active organization's members and invitations, and invitation links.
+    locator.registerLazySingleton<OrganizationRemoteDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<OrganizationRemoteDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<OrganizationRepository>([](ServiceLocator& l) {
+        return std::make_shared<OrganizationRepositoryImpl>(l.get<OrganizationRemoteDatasource>());
+    });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

@@ -4,6 +4,7 @@
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/settings_pages.h"
 #include "app/root/search_trash_pages.h"
+#include "app/root/storage_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
@@ -140,6 +141,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
     addCollaborationPages(pages, dependencies);
     addSettingsPages(pages, dependencies, go);
     addSearchAndTrashPages(pages, dependencies);
+    addStoragePages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock && !dependencies.settingsPage) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -279,6 +281,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .uploads = files.uploads,
                 .transfers = files.transfers,
                 .downloads = dependencies.downloadQueue,
+                .makeStorageGauge = storageGaugeFactory(dependencies),
             });
         addLaunchIntents(*scaffold, dependencies, files);
         addSearchShortcut(*scaffold);
@@ -305,6 +308,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
     addSearchAndTrashRoutes(table, dependencies);
+    addStorageRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

@@ -23,6 +23,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "features/security/application/app_lock_cubit.h"
@@ -176,6 +177,9 @@ KorvaneApp::KorvaneApp(KorvaneAppDependencies dependencies, QWidget* parent)
         tellDamagedCacheReplaced();
     }
 
+    // Another workspace has other figures: none of the previous one stays on screen.
+    m_subscriptions << connect(&m_activeDrive, &ActiveDriveCubit::stateChanged, this, &KorvaneApp::reloadQuotaForNewDrive);
+
     if (m_deps.quota) {
         // Uploads change the figure the status bar shows (deletions: see the locator).
         if (m_deps.uploadQueue)
@@ -266,9 +270,40 @@ void KorvaneApp::reloadQuotaSoon()
         m_deps.quota->reloadSoon();
 }
 
+void KorvaneApp::forgetQuota()
+{
+    if (m_deps.quota)
+        m_deps.quota->clear();
+    if (m_deps.quotaBreakdown)
+        m_deps.quotaBreakdown->clear();
+}
+
+// The sign-in already asked for the figures of the first drive; a later drive (a switch
+// of workspace) empties both holders, drops any load on its way, and asks again.
+void KorvaneApp::reloadQuotaForNewDrive()
+{
+    const auto* loaded = m_activeDrive.as<ActiveDriveLoaded>();
+    if (!loaded || !m_session.is<Authenticated>() || loaded->drive.id == m_quotaDriveId)
+        return;
+    const bool first = m_quotaDriveId.isEmpty();
+    m_quotaDriveId = loaded->drive.id;
+    if (first)
+        return;
+    // The breakdown is asked for by the storage page only; one on screen is asked again.
+    const bool breakdownShown = m_deps.quotaBreakdown && !m_deps.quotaBreakdown->is<QuotaBreakdownInitial>();
+    forgetQuota();
+    if (m_deps.quota)
+        fireAndForget(m_deps.quota->load(), QStringLiteral("quota de l'organisation"));
+    if (breakdownShown)
+        fireAndForget(m_deps.quotaBreakdown->load(), QStringLiteral("répartition du stockage"));
+}
+
 void KorvaneApp::onUnauthenticated()
 {
     surfaceWindowIfIntentPending();
+    // The next account never sees this one's figures, not even from a load on its way.
+    forgetQuota();
+    m_quotaDriveId.clear();
     try {
         m_activeDrive.reset();
     } catch (const std::exception& error) {

@@ -46,6 +46,8 @@ private:
     void onAuthenticated(const AuthUser& user);
     void onUnauthenticated();
     void reloadQuotaSoon();
+    void forgetQuota();
+    void reloadQuotaForNewDrive();
     void onLockChanged();
     void onThemeChanged();
     void onLocaleChanged();
@@ -72,6 +74,9 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_syncPaused = false;
     QTranslator* m_qtTranslator = nullptr;
+    // The drive whose workspace the quota figures belong to; empty until the first drive
+    // after a sign-in.
+    QString m_quotaDriveId;
     bool m_systemPrefersDark = false;
     // Last, so it goes first: a page navigating while the router is torn down reaches nothing.
     LifetimeGuard m_lifetime;

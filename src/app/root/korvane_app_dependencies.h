@@ -45,6 +45,8 @@ class PublicThumbnailCache;
 class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
+class QuotaBreakdownCubit;
+class OrganizationRepository;
 class ShellLaunchIntents;
 class ShellLinkActions;
 class ShellShareResolver;
@@ -125,6 +127,12 @@ struct KorvaneAppDependencies {
     // The tenant's quota summary, loaded once a user is signed in and again, debounced,
     // after uploads end.
     QuotaSummaryCubit* quota = nullptr;
+    // The tenant's files by category for the storage page. Both quota holders are
+    // emptied at sign-out and when the workspace changes.
+    QuotaBreakdownCubit* quotaBreakdown = nullptr;
+    // The organization and invitation pages; the active organization of the access token.
+    OrganizationRepository* organizations = nullptr;
+    std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

@@ -53,7 +53,10 @@
 #include "features/pinning/application/pinned_items_cubit.h"
 #include "features/pinning/application/pinning_service.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
+#include "features/organizations/domain/organization_repository.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/presentation/quota_gauge.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
 #include "features/security/data/biometric_service.h"
@@ -210,6 +213,19 @@ FileOpenHooks fileOpenHooks(ServiceLocator& locator)
 
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
+// The browser's banner column shows the tenant's quota; nothing without a holder.
+std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<QuotaSummaryCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l](QWidget* parent) -> QWidget* {
+        auto* gauge = new QuotaGauge(l->get<QuotaSummaryCubit>(), parent);
+        gauge->setObjectName(QStringLiteral("browserQuotaGauge"));
+        return gauge;
+    };
+}
+
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
 {
     auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
@@ -276,6 +292,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                 : std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>(),
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = withPreviewImage(collaborationTabsFactory(*l), *l),
+            .makeQuotaGauge = quotaGaugeFactory(*l),
         };
     };
 }
@@ -350,6 +367,20 @@ std::function<QCoro::Task<std::optional<QString>>()> updateCheck(ServiceLocator&
 
 // The product website is the origin of the public-share pages: the same service's
 // public face, and an address the build already declares.
+QCoro::Task<std::optional<QString>> tokenActiveOrganization(JwtActiveContext* context)
+{
+    const std::optional<QString> organization = co_await context->currentActiveOrgId();
+    co_return organization;
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationReader(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<JwtActiveContext>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return tokenActiveOrganization(&l->get<JwtActiveContext>()); };
+}
+
 QUrl productWebsiteOf(const QString& publicShareUrl)
 {
     const QUrl url(publicShareUrl);
@@ -472,6 +503,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
+        .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
+        .organizations = registeredOrNull<OrganizationRepository>(locator),
+        .activeOrganizationId = activeOrganizationReader(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),

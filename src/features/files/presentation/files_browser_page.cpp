@@ -173,6 +173,14 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
             router->go(QStringLiteral("/personal-drive"));
     });
     column->addWidget(banner);
+    if (m_deps.makeQuotaGauge) {
+        if (QWidget* gauge = m_deps.makeQuotaGauge(this)) {
+            auto* inset = new QHBoxLayout;
+            inset->setContentsMargins(16, 4, 16, 4);
+            inset->addWidget(gauge);
+            column->addLayout(inset);
+        }
+    }
     auto* bodyHost = new QWidget(this);
     m_bodyStack = new QStackedLayout(bodyHost);
     column->addWidget(wrapForDrops(bodyHost), 1);

@@ -114,6 +114,8 @@ struct FilesBrowserPageDependencies {
     ItemCollaborationTabs collaborationTabs;
     // The gallery of recent items shown above a drive's root listing; none without it.
     std::function<QWidget*(QWidget* parent)> makeHomeGallery;
+    // The compact quota gauge under the workspace banner; none without it.
+    std::function<QWidget*(QWidget* parent)> makeQuotaGauge;
 };
 
 } // namespace korvane

@@ -25,6 +25,7 @@ void QuotaSummaryCubit::reloadSoon()
 QCoro::Task<> QuotaSummaryCubit::load()
 {
     const LifetimeGuard::Watch alive = watch();
+    const LifetimeGuard::Watch current = m_loads.watch();
     std::optional<QuotaSummary> summary;
     try {
         const QuotaSummary loaded = co_await m_remote.tenantSummary();
@@ -32,8 +33,15 @@ QCoro::Task<> QuotaSummaryCubit::load()
     } catch (...) {
         // Readers show their own form for a missing summary; the error is not theirs.
     }
-    if (alive)
+    if (alive && current)
         publish(summary);
+}
+
+void QuotaSummaryCubit::clear()
+{
+    m_reload.stop();
+    m_loads.revoke();
+    publish(std::nullopt);
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
 #include "core/common/state_holder.h"
 #include "features/quota/domain/quota_summary.h"
 
@@ -26,10 +27,14 @@ public:
     // Loads again once no further call came for the reload delay: uploads and deletions
     // change the figure, often many in a row, and each asks for it.
     void reloadSoon();
+    // Sign-out or a workspace switch: the summary goes and a load already started
+    // publishes nothing, so one account never shows another's figures.
+    void clear();
 
 private:
     QuotaRemoteDatasource& m_remote;
     QTimer m_reload;
+    LifetimeGuard m_loads;
 };
 
 } // namespace korvane

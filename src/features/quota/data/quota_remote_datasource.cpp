@@ -6,12 +6,14 @@
 #include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
 
 namespace korvane {
 
 namespace {
 
 const QString kSummaryPath = ApiRoutes::tenantQuotaSummary();
+const QString kBreakdownPath = QStringLiteral("/api/v1/tenant/quotas/breakdown");
 
 // A number with its fraction dropped; none when absent or null, an error for any other
 // type.
@@ -61,18 +63,51 @@ QuotaSummary QuotaRemoteDatasource::summaryFromJson(const QJsonObject& payload)
         QuotaSummary::kDefaultWarningThreshold };
 }
 
-QCoro::Task<QuotaSummary> QuotaRemoteDatasource::tenantSummary()
+QuotaBreakdown QuotaRemoteDatasource::breakdownFromJson(const QJsonObject& payload)
+{
+    QuotaBreakdown breakdown;
+    const QJsonValue categories = payload.value(u"categories");
+    if (categories.isArray()) {
+        for (const QJsonValue& element : categories.toArray()) {
+            if (!element.isObject())
+                continue;
+            const QJsonObject entry = element.toObject();
+            const QJsonValue category = entry.value(u"category");
+            if (!category.isUndefined() && !category.isNull() && !category.isString())
+                throw json::JsonFormatError(QStringLiteral("\"category\" is not a text"));
+            breakdown.entries.append(QuotaBreakdownEntry { quotaBreakdownCategoryFromString(category.toString()),
+                quotaNumber(entry, u"fileCount").value_or(0), quotaNumber(entry, u"totalSize").value_or(0) });
+        }
+    }
+    breakdown.totalCount = quotaNumber(payload, u"totalCount").value_or(0);
+    breakdown.totalSize = quotaNumber(payload, u"totalSize").value_or(0);
+    return breakdown;
+}
+
+QCoro::Task<QJsonObject> QuotaRemoteDatasource::payloadOf(QString path)
 {
     std::optional<HttpResponse> answered;
     try {
-        HttpResponse response = co_await m_client.get(kSummaryPath);
+        HttpResponse response = co_await m_client.get(path);
         answered = std::move(response);
     } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
+        mapDioExceptionToFailure(error).raise();
     }
     const QJsonObject body = answered->data.isObject() ? answered->data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
-    co_return summaryFromJson(data.isObject() ? data.toObject() : body);
+    co_return data.isObject() ? data.toObject() : body;
+}
+
+QCoro::Task<QuotaSummary> QuotaRemoteDatasource::tenantSummary()
+{
+    const QJsonObject payload = co_await payloadOf(kSummaryPath);
+    co_return summaryFromJson(payload);
+}
+
+QCoro::Task<QuotaBreakdown> QuotaRemoteDatasource::tenantBreakdown()
+{
+    const QJsonObject payload = co_await payloadOf(kBreakdownPath);
+    co_return breakdownFromJson(payload);
 }
 
 } // namespace korvane

@@ -89,6 +89,15 @@ ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWi
     }
     column->addSpacing(16);
     column->addWidget(buildUserCard());
+    if (m_deps.makeStorageGauge) {
+        if (QWidget* gauge = m_deps.makeStorageGauge(list)) {
+            column->addSpacing(12);
+            auto* inset = new QHBoxLayout;
+            inset->setContentsMargins(28, 0, 28, 0);
+            inset->addWidget(gauge);
+            column->addLayout(inset);
+        }
+    }
     column->addStretch(1);
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);

@@ -37,6 +37,8 @@ public:
         StateHolder<int>* activityCount = nullptr;
         // Run by the card's sign-out link; the link stays busy until it ends.
         std::function<QCoro::Task<>()> signOut;
+        // The storage gauge under the user card; none without it.
+        std::function<QWidget*(QWidget*)> makeStorageGauge;
     };
 
     // One entry per action, in the sections ShellSection::RailQuickActions and

@@ -288,6 +288,7 @@ ContextRail* RootScaffold::makeRail(QWidget* parent)
             .conflicts = m_deps.conflicts,
             .activityCount = m_deps.activityCount,
             .signOut = [session] { return session->logout(); },
+            .makeStorageGauge = m_deps.makeStorageGauge,
         },
         m_commands->commands().actions(ShellSurface::Rail), parent);
     return rail;

@@ -135,6 +135,8 @@ void RootScaffoldCommands::registerPages()
         { { .section = ShellSection::SidebarMain }, { .section = ShellSection::DrawerPlaces } });
     addPage(ShellCommandId::groups, QStringLiteral("Groupes"), AppIconGlyph::Group,
         { { .section = ShellSection::SidebarMain } });
+    addPage(QStringLiteral("organization"), QStringLiteral("Organisation"), AppIconGlyph::Business,
+        { { .section = ShellSection::SidebarMain } });
     registerCategories();
     addPage(QStringLiteral("shared"), QStringLiteral("Partagés avec moi"), AppIconGlyph::Share,
         { { .section = ShellSection::SidebarCategories },
@@ -151,8 +153,14 @@ void RootScaffoldCommands::registerPages()
         { { .section = ShellSection::SidebarCategories }, { .section = ShellSection::DrawerPlaces } });
     addPage(QStringLiteral("settings"), QStringLiteral("Réglages"), AppIconGlyph::Tune,
         { { .section = ShellSection::SidebarFooter }, { .section = ShellSection::DrawerAccount } });
-    // The space used is shown on the settings page.
-    if (m_scaffold.hasPage(QStringLiteral("settings"))) {
+    // The space used has a page of its own; without it the settings page shows it.
+    if (m_scaffold.hasPage(QStringLiteral("storage"))) {
+        m_commands.add({ .id = QStringLiteral("storage"),
+            .text = QStringLiteral("Espace utilisé"),
+            .glyph = AppIconGlyph::Cloud,
+            .placements = { { .section = ShellSection::DrawerAccount,
+                .run = pageOpening(QStringLiteral("storage"), ShellSection::DrawerAccount) } } });
+    } else if (m_scaffold.hasPage(QStringLiteral("settings"))) {
         m_commands.add({ .id = QStringLiteral("storage"),
             .text = QStringLiteral("Espace utilise"),
             .glyph = AppIconGlyph::Cloud,

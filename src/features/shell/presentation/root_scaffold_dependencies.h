@@ -66,6 +66,8 @@ struct RootScaffoldDependencies {
     TransfersPanelController* transfers = nullptr;
     // Listed in the panel beside the uploads when given.
     DownloadQueueCubit* downloads = nullptr;
+    // The context rail's storage gauge; none without it.
+    std::function<QWidget*(QWidget*)> makeStorageGauge;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };

@@ -1,0 +1,145 @@
+#include "features/quota/presentation/quota_gauge.h"
+
+#include "core/common/fire_and_forget.h"
+#include "core/utils/format_bytes.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "features/quota/application/quota_summary_cubit.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QColor kQuotaWarningOrange(0xEF, 0x6C, 0x00);
+
+} // namespace
+
+// The 6-pixel bar with rounded ends, filled to the ratio.
+class QuotaGaugeBar : public QWidget {
+public:
+    explicit QuotaGaugeBar(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("quotaGaugeBar"));
+        setFixedHeight(6);
+    }
+
+    void set(double ratio, const QColor& fill)
+    {
+        m_ratio = ratio;
+        m_fill = fill;
+        update();
+    }
+    double ratio() const { return m_ratio; }
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF track = rect();
+        const qreal radius = track.height() / 2;
+        painter.setBrush(AppTheme::of(this).colors().surfaceContainerHigh);
+        painter.drawRoundedRect(track, radius, radius);
+        if (m_ratio <= 0)
+            return;
+        QRectF filled = track;
+        filled.setWidth(qMax(track.height(), track.width() * m_ratio));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(filled, radius, radius);
+    }
+
+private:
+    double m_ratio = 0;
+    QColor m_fill;
+};
+
+QuotaGauge::QuotaGauge(QuotaSummaryCubit& summary, QWidget* parent)
+    : QWidget(parent)
+    , m_summary(&summary)
+{
+    setObjectName(QStringLiteral("quotaGauge"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("quotaGaugeText"));
+    m_text->setTextFormat(Qt::PlainText);
+    TextStyleBinding::bind(m_text,
+        [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });
+    column->addWidget(m_text);
+    m_bar = new QuotaGaugeBar(this);
+    column->addWidget(m_bar);
+    connect(&summary, &StateHolderBase::stateChanged, this, &QuotaGauge::render);
+    render();
+}
+
+QColor QuotaGauge::severityColor(const QuotaSummary& summary, const QColor& primary, const QColor& error)
+{
+    if (summary.ratio() >= QuotaSummary::kFullRatio)
+        return error;
+    if (summary.isWarning())
+        return kQuotaWarningOrange;
+    return primary;
+}
+
+void QuotaGauge::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loadsWhenShown && m_summary)
+        fireAndForget(m_summary->load(), QStringLiteral("jauge de stockage"));
+}
+
+void QuotaGauge::setInteractive(bool interactive)
+{
+    m_interactive = interactive;
+    setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setToolTip(interactive ? QStringLiteral("Stockage") : QString());
+}
+
+void QuotaGauge::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (m_interactive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void QuotaGauge::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        render();
+}
+
+void QuotaGauge::render()
+{
+    const std::optional<QuotaSummary> summary = m_summary ? m_summary->state() : std::nullopt;
+    const bool shown = summary && summary->configured;
+    m_text->setVisible(shown);
+    m_bar->setVisible(shown && summary->quotaBytes);
+    // Hidden children leave a zero-height gauge, still "shown", so the rail's gauge
+    // keeps asking for a figure each time it is put on screen.
+    setMaximumHeight(shown ? QWIDGETSIZE_MAX : 0);
+    if (!shown)
+        return;
+    if (!summary->quotaBytes) {
+        m_text->setText(formatBytes(summary->usedBytes) + QStringLiteral(" / Illimite"));
+        return;
+    }
+    m_text->setText(formatBytes(summary->usedBytes) + QStringLiteral(" / ") + formatBytes(*summary->quotaBytes));
+    const ColorScheme colors = AppTheme::of(this).colors();
+    m_bar->set(summary->ratio(), severityColor(*summary, colors.primary, colors.error));
+}
+
+} // namespace korvane
+
+#include "moc_quota_gauge.cpp"

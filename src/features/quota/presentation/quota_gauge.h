@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane {
+
+class QuotaSummaryCubit;
+struct QuotaSummary;
+
+// The compact gauge of the tenant's storage: "used / quota" over a thin bar coloured by
+// severity, or "used / Illimite" alone; nothing at all (no space) without a configured
+// summary. Follows the application's summary holder.
+class QuotaGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuotaGauge(QuotaSummaryCubit& summary, QWidget* parent = nullptr);
+
+    // The rail's gauge asks for a fresh figure each time it is put on screen.
+    void setLoadsWhenShown(bool loads) { m_loadsWhenShown = loads; }
+    // A gauge that leads somewhere (the rail's, to the storage page) takes clicks.
+    void setInteractive(bool interactive);
+
+    // The bar's colour: the error colour from 98 %, orange in warning, else primary.
+    static QColor severityColor(const QuotaSummary& summary, const QColor& primary, const QColor& error);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void render();
+
+    QPointer<QuotaSummaryCubit> m_summary;
+    QLabel* m_text = nullptr;
+    class QuotaGaugeBar* m_bar = nullptr;
+    bool m_loadsWhenShown = false;
+    bool m_interactive = false;
+};
+
+} // namespace korvane

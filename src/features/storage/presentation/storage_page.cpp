@@ -1,0 +1,419 @@
+#include "features/storage/presentation/storage_page.h"
+
+#include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
+#include "core/utils/format_bytes.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/feedback/progress_ring.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
+#include "design_system/toast/app_snackbar.h"
+#include "features/collaboration/presentation/collaboration_icons.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
+#include "features/quota/application/quota_breakdown_cubit.h"
+#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/presentation/quota_gauge.h"
+#include "features/storage/presentation/storage_breakdown_widget.h"
+#include "l10n/app_l10n.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcStoragePage, "korvane.storage.page")
+
+namespace korvane {
+
+namespace {
+
+constexpr int kStorageColumnWidth = 720;
+
+// The French text when the French catalogue is active, the English one otherwise.
+QString storageText(const QWidget* context, const char* french, const char* english)
+{
+    return QString::fromUtf8(AppL10n::of(context).isFrench() ? french : english);
+}
+
+QColor storageSeverity(const QuotaSummary& summary)
+{
+    if (summary.ratio() >= QuotaSummary::kFullRatio)
+        return QColor(0xC6, 0x28, 0x28);
+    if (summary.ratio() >= summary.warningThreshold)
+        return QColor(0xEF, 0x6C, 0x00);
+    return QColor(0x0C, 0x60, 0xF7);
+}
+
+QLabel* storageLabel(const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style,
+    const char* name = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    TextStyleBinding::bind(label, std::move(style));
+    return label;
+}
+
+QLabel* storageIcon(AppIconGlyph glyph, int size, const QColor& color, QWidget* parent)
+{
+    auto* icon = new QLabel(parent);
+    icon->setPixmap(AppIcon::pixmap(glyph, size, color, parent->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+// The 160-pixel ring filled to the ratio, the percentage and "utilisé" inside.
+class StorageRing : public QWidget {
+public:
+    StorageRing(double ratio, const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_ratio(ratio)
+        , m_color(color)
+    {
+        setObjectName(QStringLiteral("storageRing"));
+        setFixedSize(160, 160);
+        setAccessibleName(QString::number(storagePercent(ratio)) + QStringLiteral("% utilisé"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme theme = AppTheme::of(this);
+        const QRectF ring = QRectF(rect()).adjusted(7, 7, -7, -7);
+        painter.setPen(QPen(theme.colors().surfaceContainerHigh, 14, Qt::SolidLine, Qt::FlatCap));
+        painter.drawEllipse(ring);
+        if (m_ratio > 0) {
+            painter.setPen(QPen(m_color, 14, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(ring, 90 * 16, -int(std::round(m_ratio * 360 * 16)));
+        }
+        QFont big = theme.text().headlineSmall.font;
+        big.setBold(true);
+        painter.setFont(big);
+        painter.setPen(m_color);
+        const QRectF upper(0, 0, width(), height() / 2.0 + 10);
+        painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, QString::number(storagePercent(m_ratio)) + u'%');
+        painter.setFont(theme.text().bodySmall.font);
+        painter.setPen(theme.colors().onSurfaceVariant);
+        painter.drawText(QRectF(0, height() / 2.0 + 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+            QStringLiteral("utilisé"));
+    }
+
+private:
+    double m_ratio;
+    QColor m_color;
+};
+
+AppCard* storageCard(AppCardVariant variant, QVBoxLayout** body, QWidget* parent, const char* name)
+{
+    auto* card = new AppCard(variant, parent);
+    card->setObjectName(QString::fromLatin1(name));
+    card->setPadding(20);
+    auto* content = new QWidget(card);
+    *body = new QVBoxLayout(content);
+    (*body)->setContentsMargins(0, 0, 0, 0);
+    (*body)->setSpacing(10);
+    card->setChild(content);
+    return card;
+}
+
+QWidget* storageMessage(AppIconGlyph glyph, const QString& title, const QString& text, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("storageMessage"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(8);
+    column->addWidget(storageIcon(glyph, 48, AppTheme::of(parent).colors().primary, box), 0, Qt::AlignHCenter);
+    QLabel* heading = storageLabel(title, box,
+        [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(QFont::Bold); }, "storageMessageTitle");
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading);
+    QLabel* body = storageLabel(text, box,
+        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); },
+        "storageMessageText");
+    body->setAlignment(Qt::AlignHCenter);
+    column->addWidget(body);
+    return box;
+}
+
+} // namespace
+
+StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("storagePage"));
+    if (!m_deps.openUrl)
+        m_deps.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* bar = new CollaborationTopBar(QStringLiteral("Stockage"), bool(m_deps.onBack), this);
+    if (m_deps.onBack)
+        connect(bar, &CollaborationTopBar::backRequested, this, [back = m_deps.onBack] { back(); });
+    QToolButton* reload = collaborationGlyphButton(CollaborationGlyph::refresh, QStringLiteral("Actualiser"), bar);
+    reload->setObjectName(QStringLiteral("storageRefresh"));
+    connect(reload, &QToolButton::clicked, this, &StoragePage::refresh);
+    bar->addAction(reload);
+    root->addWidget(bar);
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, &StoragePage::refresh);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("storageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(24, 16, 24, 32);
+    auto* columnHost = new QWidget(content);
+    columnHost->setMaximumWidth(kStorageColumnWidth);
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    centre->addStretch(1);
+    centre->addWidget(columnHost, 100);
+    centre->addStretch(1);
+
+    m_plan = new QVBoxLayout;
+    column->addLayout(m_plan);
+    m_gauge = new QVBoxLayout;
+    column->addLayout(m_gauge);
+
+    QVBoxLayout* breakdown = nullptr;
+    column->addWidget(storageCard(AppCardVariant::Outlined, &breakdown, columnHost, "storageBreakdownCard"));
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(storageIcon(AppIconGlyph::Storage, 20, AppTheme::of(this).colors().primary, columnHost));
+    heading->addWidget(storageLabel(QStringLiteral("Répartition par catégorie"), columnHost,
+        [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::Bold).withColor(theme.colors().primary); }),
+        1);
+    breakdown->addLayout(heading);
+    m_breakdownBody = new QVBoxLayout;
+    breakdown->addLayout(m_breakdownBody);
+
+    m_statistics = storageCard(AppCardVariant::Outlined, &m_statisticsRows, columnHost, "storageStatistics");
+    column->addWidget(m_statistics);
+    m_upgrade = new QVBoxLayout;
+    column->addLayout(m_upgrade);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    connect(&m_deps.session, &StateHolderBase::stateChanged, this, &StoragePage::renderPlan);
+    connect(&m_deps.summary, &StateHolderBase::stateChanged, this, &StoragePage::renderGauge);
+    connect(&m_deps.summary, &StateHolderBase::stateChanged, this, &StoragePage::renderStatistics);
+    connect(&m_deps.breakdown, &StateHolderBase::stateChanged, this, &StoragePage::renderBreakdown);
+    renderPlan();
+    renderGauge();
+    renderBreakdown();
+    renderStatistics();
+}
+
+void StoragePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedOnce)
+        return;
+    m_loadedOnce = true;
+    refresh();
+}
+
+void StoragePage::refresh()
+{
+    fireAndForget(m_deps.summary.load(), QStringLiteral("quota du stockage"));
+    fireAndForget(m_deps.breakdown.load(), QStringLiteral("répartition du stockage"));
+}
+
+void StoragePage::renderPlan()
+{
+    clearCollaborationLayout(m_plan);
+    clearCollaborationLayout(m_upgrade);
+    const auto* authenticated = m_deps.session.as<Authenticated>();
+    if (!authenticated)
+        return;
+    const QString tier = authenticated->user.tenantTier;
+    const StoragePlanBadge badge = storagePlanBadge(tier);
+    auto* pill = new QWidget(this);
+    pill->setObjectName(QStringLiteral("storagePlanBadge"));
+    pill->setAttribute(Qt::WA_StyledBackground);
+    QColor fill = badge.color;
+    fill.setAlphaF(0.12);
+    QColor border = badge.color;
+    border.setAlphaF(0.30);
+    pill->setStyleSheet(QStringLiteral("#storagePlanBadge { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                            .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(16, 8, 18, 8);
+    row->setSpacing(8);
+    row->addWidget(storageIcon(badge.glyph, 20, badge.color, pill));
+    const QColor color = badge.color;
+    row->addWidget(storageLabel(badge.label, pill,
+        [color](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::Bold).withColor(color); },
+        "storagePlanLabel"));
+    m_plan->addWidget(pill, 0, Qt::AlignHCenter);
+
+    if (!storageTierCanUpgrade(tier))
+        return;
+    const StorageUpgradeRoad road = storageUpgradeRoad(tier, m_deps.upgrade);
+    QVBoxLayout* body = nullptr;
+    AppCard* card = storageCard(AppCardVariant::Tonal, &body, this, "storageUpgradeCard");
+    body->addWidget(storageLabel(road.title, card,
+        [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(QFont::Bold); }, "storageUpgradeTitle"));
+    body->addWidget(storageLabel(road.text, card,
+        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); },
+        "storageUpgradeText"));
+    auto* button = new AppButton(road.button, AppButtonVariant::Primary, card);
+    button->setObjectName(QStringLiteral("storageUpgradeButton"));
+    button->setLeadingIcon(road.buttonGlyph);
+    connect(button, &AppButton::clicked, this, &StoragePage::upgrade);
+    body->addWidget(button, 0, Qt::AlignLeft);
+    m_upgrade->addWidget(card);
+}
+
+void StoragePage::upgrade()
+{
+    const auto* authenticated = m_deps.session.as<Authenticated>();
+    if (!authenticated)
+        return;
+    const StorageUpgradeRoad road = storageUpgradeRoad(authenticated->user.tenantTier, m_deps.upgrade);
+    bool opened = false;
+    try {
+        opened = road.target && m_deps.openUrl(*road.target);
+    } catch (const std::exception& error) {
+        qCWarning(lcStoragePage) << "Echec ouverture upgrade stockage" << error.what();
+        AppSnackbar::error(this, QStringLiteral("Impossible d'ouvrir le lien."));
+        return;
+    }
+    if (!opened)
+        AppSnackbar::error(this, road.failureText);
+}
+
+void StoragePage::renderGauge()
+{
+    clearCollaborationLayout(m_gauge);
+    const std::optional<QuotaSummary> summary = m_deps.summary.state();
+    QVBoxLayout* body = nullptr;
+    AppCard* card = storageCard(AppCardVariant::Outlined, &body, this, "storageGaugeCard");
+    m_gauge->addWidget(card);
+    if (!summary) {
+        auto* ring = new ProgressRing(36, card);
+        ring->setObjectName(QStringLiteral("storageGaugeLoading"));
+        body->addWidget(ring, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (!summary->configured) {
+        body->addWidget(storageMessage(AppIconGlyph::CloudOff,
+            storageText(this, "Quota non configuré", "Quota not configured"),
+            storageText(this,
+                "Aucun quota d'organisation n'est configuré : le quota est attribué par l'offre de votre organisation.",
+                "No organization quota is configured: the quota is assigned by your organization's plan."),
+            card));
+        return;
+    }
+    if (!summary->quotaBytes) {
+        body->addWidget(storageMessage(AppIconGlyph::Storage, storageText(this, "Stockage illimité", "Unlimited storage"),
+            formatBytes(summary->usedBytes)
+                + storageText(this, " utilisés — stockage illimité", " used — unlimited storage"),
+            card));
+        return;
+    }
+    const QColor severity = storageSeverity(*summary);
+    body->addWidget(new StorageRing(summary->ratio(), severity, card), 0, Qt::AlignHCenter);
+    QLabel* figures = storageLabel(formatBytes(summary->usedBytes) + QStringLiteral(" sur ") + formatBytes(*summary->quotaBytes),
+        card, [](const AppTheme& theme) { return theme.text().bodyLarge; }, "storageGaugeFigures");
+    figures->setAlignment(Qt::AlignHCenter);
+    body->addWidget(figures);
+    if (summary->isWarning()) {
+        QLabel* warning = storageLabel(summary->isFull() ? QStringLiteral("Votre stockage est presque saturé.")
+                                                         : QStringLiteral("Vous approchez de la limite de votre quota."),
+            card, [severity](const AppTheme& theme) { return theme.text().bodySmall.withColor(severity); },
+            "storageGaugeWarning");
+        warning->setAlignment(Qt::AlignHCenter);
+        body->addWidget(warning);
+    }
+}
+
+void StoragePage::renderBreakdown()
+{
+    clearCollaborationLayout(m_breakdownBody);
+    const QuotaBreakdownState& state = m_deps.breakdown.state();
+    QWidget* host = m_breakdownBody->parentWidget();
+    if (const auto* loaded = std::get_if<QuotaBreakdownLoaded>(&state)) {
+        m_breakdownBody->addWidget(new StorageBreakdownWidget(loaded->breakdown, host));
+        return;
+    }
+    if (std::holds_alternative<QuotaBreakdownError>(state)) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(storageIcon(AppIconGlyph::ErrorOutline, 20, AppTheme::of(this).colors().error, host));
+        row->addWidget(storageLabel(QStringLiteral("Impossible de charger la répartition"), host,
+            [](const AppTheme& theme) { return theme.text().bodyMedium; }, "storageBreakdownError"), 1);
+        auto* retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, host);
+        retry->setObjectName(QStringLiteral("storageBreakdownRetry"));
+        retry->setLeadingIcon(AppIconGlyph::Refresh);
+        connect(retry, &AppButton::clicked, this,
+            [this] { fireAndForget(m_deps.breakdown.load(), QStringLiteral("répartition du stockage")); });
+        row->addWidget(retry);
+        m_breakdownBody->addLayout(row);
+        return;
+    }
+    auto* ring = new ProgressRing(28, host);
+    ring->setObjectName(QStringLiteral("storageBreakdownLoading"));
+    m_breakdownBody->addWidget(ring, 0, Qt::AlignHCenter);
+}
+
+void StoragePage::renderStatistics()
+{
+    clearCollaborationLayout(m_statisticsRows);
+    const std::optional<QuotaSummary> summary = m_deps.summary.state();
+    const bool shown = summary && summary->configured;
+    m_statistics->setVisible(shown);
+    if (!shown)
+        return;
+    const QString unlimited = storageText(this, "Illimité", "Unlimited");
+    const std::optional<qint64> quota = summary->quotaBytes;
+    struct Row {
+        const char* name;
+        QString title;
+        QString figure;
+        AppIconGlyph glyph;
+    };
+    const Row rows[] = {
+        { "storageUsed", QStringLiteral("Utilisé"), formatBytes(summary->usedBytes), AppIconGlyph::Folder },
+        { "storageAvailable", QStringLiteral("Disponible"),
+            quota ? formatBytes(qMax<qint64>(0, *quota - summary->usedBytes)) : unlimited, AppIconGlyph::CloudDone },
+        { "storageTotal", QStringLiteral("Total"), quota ? formatBytes(*quota) : unlimited, AppIconGlyph::Storage },
+    };
+    QWidget* host = m_statisticsRows->parentWidget();
+    const QColor iconColor = AppTheme::of(this).colors().primary;
+    for (const Row& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(14);
+        line->addWidget(storageIcon(row.glyph, 22, iconColor, host));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(storageLabel(row.title, host,
+            [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); }));
+        texts->addWidget(storageLabel(row.figure, host,
+            [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); }, row.name));
+        line->addLayout(texts, 1);
+        m_statisticsRows->addLayout(line);
+    }
+}
+
+} // namespace korvane
+
+#include "moc_storage_page.cpp"

@@ -1,0 +1,439 @@
+#include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
+#include "core/common/clock.h"
+#include "core/network/http_client.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/organizations/application/invitation_acceptance_cubit.h"
+#include "features/organizations/application/org_members_cubit.h"
+#include "features/organizations/data/organization_remote_datasource.h"
+#include "features/organizations/data/organization_repository_impl.h"
+#include "features/organizations/presentation/invitation_acceptance_page.h"
+#include "features/organizations/presentation/invite_member_dialog.h"
+#include "features/organizations/presentation/organization_page.h"
+#include "l10n/app_l10n.h"
+#include "support/fake_organizations.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+const QString kPageOrg = QStringLiteral("org-1");
+
+class OrgSessionRepository : public AuthRepository {
+public:
+    bool signedIn = true;
+
+    QCoro::Task<AuthUser> login(QString, QString, std::optional<QString>) override { co_return user(); }
+    QCoro::Task<std::optional<AuthUser>> restoreSession() override
+    {
+        std::optional<AuthUser> restored;
+        if (signedIn)
+            restored = user();
+        co_return restored;
+    }
+    QCoro::Task<QString> refreshAccessToken() override { co_return QString(); }
+    QCoro::Task<void> logout() override { co_return; }
+
+    static AuthUser user()
+    {
+        AuthUser user;
+        user.sub = QStringLiteral("u-me");
+        return user;
+    }
+};
+
+class FixedOrgClock : public Clock {
+public:
+    QDateTime nowUtc() const override { return QDateTime(QDate(2026, 5, 10), QTime(12, 0), Qt::UTC); }
+};
+
+QCoro::Task<std::optional<QString>> orgIdOf(QString id)
+{
+    co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+struct PageFixture {
+    FakeService service { FakeService::Tls };
+    std::unique_ptr<FakeOrganizations> fake;
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<OrganizationRemoteDatasource> remote;
+    std::unique_ptr<OrganizationRepositoryImpl> repository;
+    OrgSessionRepository sessionRepository;
+    std::unique_ptr<AuthCubit> session;
+    FixedOrgClock clock;
+    std::unique_ptr<QWidget> window;
+
+    bool start(bool signedIn = true)
+    {
+        if (!service.start())
+            return false;
+        fake = std::make_unique<FakeOrganizations>(service);
+        HttpClientOptions options;
+        options.baseUrl = service.baseUrl();
+        options.sslConfiguration = FakeService::clientSslConfiguration();
+        client = std::make_unique<HttpClient>(options);
+        remote = std::make_unique<OrganizationRemoteDatasource>(*client);
+        repository = std::make_unique<OrganizationRepositoryImpl>(*remote);
+        sessionRepository.signedIn = signedIn;
+        session = std::make_unique<AuthCubit>(sessionRepository);
+        runTask(session->bootstrap());
+        window = std::make_unique<QWidget>();
+        AppL10n::provide(window.get(), QStringLiteral("fr"));
+        return true;
+    }
+
+    // The organization page for `role`, with `others` members beside the owner and the user.
+    OrganizationView* openOrganization(const QString& role, int others = 1, int width = 900, QString active = kPageOrg)
+    {
+        fake->setMembership(kPageOrg, role);
+        fake->addMember(kPageOrg, QStringLiteral("u-owner"), QStringLiteral("OWNER"), QStringLiteral("Olga"),
+            QStringLiteral("Owner"), QStringLiteral("olga@example.org"));
+        fake->addMember(kPageOrg, QStringLiteral("u-me"), role, QStringLiteral("Moi"));
+        for (int i = 0; i < others; ++i)
+            fake->addMember(kPageOrg, QStringLiteral("u-%1").arg(i), QStringLiteral("VIEWER"), QStringLiteral("Membre %1").arg(i));
+        window->resize(width, 700);
+        auto* page = new OrganizationPage(OrganizationPageDependencies {
+                                              .session = *session,
+                                              .repository = *repository,
+                                              .activeOrganizationId = [active] { return orgIdOf(active); },
+                                              .publicShareBase = QStringLiteral("https://share.example.org/"),
+                                              .onBack = {},
+                                          },
+            window.get());
+        page->resize(width, 700);
+        window->show();
+        if (!waitUntil([page] { return page->view() && page->view()->members().is<OrgMembersLoaded>(); }))
+            return nullptr;
+        QApplication::processEvents();
+        return page->view();
+    }
+
+    QWidget* rowOf(OrganizationView* view, const QString& userId) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* row : view->findChildren<QWidget*>(QStringLiteral("organizationRow"))) {
+            if (row->property("userId").toString() == userId)
+                return row;
+        }
+        return nullptr;
+    }
+
+    AppDialog* openDialog() const
+    {
+        AppDialog* dialog = nullptr;
+        waitUntil([&] {
+            dialog = window->findChild<AppDialog*>();
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+};
+
+// Replaced rows and panels go, and new ones show, at the next turn of the event loop.
+void settleOrgPage()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool visibleIn(const QWidget* root, const QString& name)
+{
+    settleOrgPage();
+    const auto* widget = root->findChild<QWidget*>(name);
+    return widget && widget->isVisibleTo(root);
+}
+
+} // namespace
+
+// The organization page by role, its search and layout, the invitation dialogs and the
+// acceptance page.
+class OrganizationPagesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsFollowTheRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("invite");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<bool>("ownerRowControls");
+        QTest::addColumn<bool>("memberRowControls");
+        QTest::newRow("owner") << "OWNER" << true << false << true << true;
+        QTest::newRow("admin") << "ADMIN" << true << true << false << true;
+        QTest::newRow("viewer") << "VIEWER" << false << true << false << false;
+    }
+
+    // No role control and no exclusion on one's own row; an administrator has none on the
+    // owner's row.
+    void controlsFollowTheRole()
+    {
+        QFETCH(QString, role);
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(role);
+        QVERIFY(view);
+        QTEST(visibleIn(view, QStringLiteral("organizationInvite")), "invite");
+        QTEST(visibleIn(view, QStringLiteral("organizationActions")), "leave");
+        QWidget* own = f.rowOf(view, QStringLiteral("u-me"));
+        QVERIFY(own);
+        QVERIFY(!own->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled());
+        QVERIFY(!own->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(own->findChild<QLabel*>(QStringLiteral("organizationMemberName"))->text().endsWith(QStringLiteral(" (vous)")));
+        QWidget* owner = f.rowOf(view, QStringLiteral("u-owner"));
+        QTEST(owner->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
+        QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
+        QTEST(bool(member->findChild<QWidget*>(QStringLiteral("organizationExclude"))), "memberRowControls");
+        if (role == u"ADMIN") {
+            // "owner" is only an owner's to give.
+            QMenu* menu = member->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+            QStringList offered;
+            for (const QAction* action : menu->actions())
+                offered.append(action->text());
+            QCOMPARE(offered, (QStringList { "Administrateur", "Membre", "Lecteur" }));
+        }
+    }
+
+    void searchFromEightMembersAndCompactLayout()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* seven = f.openOrganization(QStringLiteral("ADMIN"), 5);
+        QVERIFY(!visibleIn(seven, QStringLiteral("organizationSearch")));
+
+        PageFixture g;
+        QVERIFY(g.start());
+        OrganizationView* view = g.openOrganization(QStringLiteral("ADMIN"), 6, 560);
+        QVERIFY(visibleIn(view, QStringLiteral("organizationSearch")));
+        auto* field = view->findChild<AppTextField*>(QStringLiteral("organizationSearch"));
+        field->setText(QStringLiteral("PROPRIÉTAIRE"));
+        settleOrgPage();
+        QList<QWidget*> rows = view->findChildren<QWidget*>(QStringLiteral("organizationRow"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->property("userId").toString(), QStringLiteral("u-owner"));
+        // Compact: the identity sits under the name, no "Identifiant" column.
+        const QLabel* identity = rows.first()->findChild<QLabel*>(QStringLiteral("organizationMemberIdentity"));
+        QCOMPARE(identity->text(), QStringLiteral("olga@example.org"));
+        QCOMPARE(identity->parentWidget(), rows.first());
+        for (const QLabel* heading : view->findChildren<QLabel*>())
+            QVERIFY(heading->text() != QStringLiteral("Identifiant"));
+        field->setText(QStringLiteral("personne"));
+        QVERIFY(visibleIn(view, QStringLiteral("organizationNoResult")));
+    }
+
+    void personalSpaceShowsNoOrganization()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.window->resize(800, 600);
+        auto* page = new OrganizationPage(OrganizationPageDependencies { .session = *f.session,
+                                              .repository = *f.repository,
+                                              .activeOrganizationId = [] { return orgIdOf(QStringLiteral("u-me")); },
+                                              .publicShareBase = {},
+                                              .onBack = {} },
+            f.window.get());
+        QVERIFY(waitUntil([page] { return page->findChild<QWidget*>(QStringLiteral("organizationNone")) != nullptr; }));
+        QVERIFY(f.service.requests().isEmpty());
+    }
+
+    // Leaving: the list loses the user's row and the view every management control.
+    void leavingDropsTheManagementControls()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        view->findChild<QAction*>(QStringLiteral("organizationLeave"))->trigger();
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        confirm->done(true);
+        QVERIFY(waitUntil([&] {
+            settleOrgPage();
+            return !f.rowOf(view, QStringLiteral("u-me"));
+        }));
+        QVERIFY(!visibleIn(view, QStringLiteral("organizationInvite")));
+        QVERIFY(!visibleIn(view, QStringLiteral("organizationActions")));
+        QVERIFY(!f.rowOf(view, QStringLiteral("u-0"))->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+    }
+
+    void inviteValidatesThenShowsTheOneTimeLink()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        view->findChild<AppButton*>(QStringLiteral("organizationInvite"))->click();
+        AppDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<AppTextField*>(QStringLiteral("inviteEmail"));
+        auto* submit = dialog->findChild<AppButton*>(QStringLiteral("inviteSubmit"));
+        const QStringList refused { QString(), QStringLiteral("zoe@example"), QStringLiteral("zo e@example.org") };
+        for (const QString& text : refused) {
+            field->setText(text);
+            submit->click();
+            QVERIFY(f.window->findChild<AppDialog*>());
+            QVERIFY(f.service.requestsTo("POST", QStringLiteral("/api/v1/organizations/:org/invitations")).isEmpty());
+        }
+        QCOMPARE(InviteMemberDialog::emailError(QString()), QStringLiteral("Saisissez l'adresse e-mail de l'invité."));
+        QCOMPARE(InviteMemberDialog::emailError(QStringLiteral("zoe@example")),
+            QStringLiteral("Cette adresse e-mail semble incomplète."));
+        dialog->findChild<QComboBox*>(QStringLiteral("inviteRole"))->setCurrentIndex(2);
+        field->setText(QStringLiteral("  zoe@example.org "));
+        submit->click();
+
+        QVERIFY(waitUntil([&] { return f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText")) != nullptr; }));
+        const QList<RecordedRequest> sent = f.service.requestsTo("POST", QStringLiteral("/api/v1/organizations/:org/invitations"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().jsonObject(), (QJsonObject { { "email", "zoe@example.org" }, { "role", "VIEWER" } }));
+        const QString link = QStringLiteral("https://share.example.org/invitations/invite-token-1");
+        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText"))->text(), link);
+        f.window->findChild<AppButton*>(QStringLiteral("invitationLinkCopy"))->click();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), link);
+        QVERIFY(copied->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
+    }
+
+    void acceptanceMessages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("409") << 409 << QString()
+                             << "Cette invitation a déjà été utilisée. Si vous êtes déjà membre, l'organisation figure "
+                                "dans vos espaces."
+                             << "invitationRetry";
+        QTest::newRow("410") << 410 << QString()
+                             << "Cette invitation a expiré ou a été révoquée. Demandez-en une nouvelle à un administrateur."
+                             << "invitationRetry";
+        QTest::newRow("403 mismatch") << 403 << "INVITATION_EMAIL_MISMATCH"
+                                      << "Cette invitation vise une autre adresse e-mail que celle de votre session. "
+                                         "Connectez-vous avec l'adresse invitée."
+                                      << "invitationRetry";
+        QTest::newRow("403") << 403 << "FORBIDDEN"
+                             << "Vous n'êtes pas autorisé à accepter cette invitation avec le compte actuellement connecté."
+                             << "invitationRetry";
+        QTest::newRow("404") << 404 << QString()
+                             << "Ce lien d'invitation est inconnu ou n'est plus valable. Demandez-en un nouveau à un "
+                                "administrateur."
+                             << "invitationRetry";
+        QTest::newRow("401 while signed in") << 401 << QString()
+                                             << "Votre session a expiré. Reconnectez-vous pour accepter cette invitation."
+                                             << "invitationSignIn";
+    }
+
+    void acceptanceMessages()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.fake->addInvitation(QStringLiteral("tok"), QJsonObject { { "orgName", "<b>Acme</b>" }, { "role", "MEMBER" } }, {});
+        f.fake->refuseNextChange(FakeResponse::error(status, QStringLiteral("refus"), code));
+        auto* page = new InvitationAcceptancePage(InvitationAcceptanceDependencies { .session = *f.session,
+                                                      .repository = *f.repository,
+                                                      .clock = f.clock,
+                                                      .token = QStringLiteral("tok"),
+                                                      .go = {},
+                                                      .rememberToken = {},
+                                                      .forgetToken = {},
+                                                      .onBack = {} },
+            f.window.get());
+        f.window->show();
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationReady>(); }));
+        page->findChild<AppButton*>(QStringLiteral("invitationAccept"))->click();
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationFailed>(); }));
+        settleOrgPage();
+        QTEST(page->findChild<QLabel*>(QStringLiteral("invitationText"))->text(), "message");
+        QFETCH(QString, button);
+        QVERIFY(page->findChild<AppButton*>(button));
+        // The organization's name is the inviter's text: shown as typed, never as markup.
+        const QLabel* title = page->findChild<QLabel*>(QStringLiteral("invitationTitle"));
+        QCOMPARE(title->text(), QStringLiteral("Invitation à <b>Acme</b>"));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+    }
+
+    // Signed out: the token waits in memory for the sign-in; "Plus tard" forgets it. The
+    // token never reaches a log line.
+    void signedOutVisitorIsSentToSignIn()
+    {
+        PageFixture f;
+        QVERIFY(f.start(false));
+        const QString token = QStringLiteral("secret-invitation-token");
+        f.fake->addInvitation(token,
+            QJsonObject { { "orgName", "Acme" }, { "role", "ADMIN" }, { "expiresAt", "2026-06-01T10:00:00Z" } }, {});
+        std::optional<QString> pending;
+        QStringList visited;
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& line) { logged.append(line); });
+        auto* page = new InvitationAcceptancePage(InvitationAcceptanceDependencies { .session = *f.session,
+                                                      .repository = *f.repository,
+                                                      .clock = f.clock,
+                                                      .token = token,
+                                                      .go = [&](const QString& to) { visited.append(to); },
+                                                      .rememberToken = [&](const QString& t) { pending = t; },
+                                                      .forgetToken = [&] { pending.reset(); },
+                                                      .onBack = {} },
+            f.window.get());
+        f.window->show();
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationReady>(); }));
+        settleOrgPage();
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("invitationValidity"))->text(),
+            QStringLiteral("Ce lien est valable jusqu'au 1 juin 2026."));
+        QVERIFY(page->findChild<QLabel*>(QStringLiteral("invitationSignInHint")));
+        QVERIFY(!page->findChild<AppButton*>(QStringLiteral("invitationAccept")));
+        page->findChild<AppButton*>(QStringLiteral("invitationSignIn"))->click();
+        QCOMPARE(pending, token);
+        QCOMPARE(visited, QStringList { "/login" });
+        page->findChild<AppButton*>(QStringLiteral("invitationHome"))->click();
+        QCOMPARE(pending, std::nullopt);
+        QCOMPARE(visited.last(), QStringLiteral("/"));
+        qInstallMessageHandler(previous);
+        for (const QString& line : std::as_const(logged))
+            QVERIFY2(!line.contains(token), qPrintable(line));
+    }
+
+    void expiredInvitationOffersOnlyHome()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.fake->addInvitation(QStringLiteral("old"),
+            QJsonObject { { "orgName", "Acme" }, { "role", "MEMBER" }, { "expiresAt", "2026-05-09T12:00:00Z" } }, {});
+        auto* page = new InvitationAcceptancePage(InvitationAcceptanceDependencies { .session = *f.session,
+                                                      .repository = *f.repository,
+                                                      .clock = f.clock,
+                                                      .token = QStringLiteral("old"),
+                                                      .go = {},
+                                                      .rememberToken = {},
+                                                      .forgetToken = {},
+                                                      .onBack = {} },
+            f.window.get());
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationReady>(); }));
+        settleOrgPage();
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("invitationTitle"))->text(), QStringLiteral("Cette invitation a expiré"));
+        QVERIFY(!page->findChild<AppButton*>(QStringLiteral("invitationAccept")));
+        QVERIFY(!page->findChild<AppButton*>(QStringLiteral("invitationSignIn")));
+        QCOMPARE(page->findChild<AppButton*>(QStringLiteral("invitationHome"))->text(), QStringLiteral("Retour à l'accueil"));
+    }
+};
+
+KORVANE_TEST(OrganizationPagesTest)
+#include "organization_pages_test.moc"
