@@ -59,6 +59,7 @@ korvane_rank(feature_logic
   korvane_feature_security korvane_feature_sharing korvane_feature_shell korvane_feature_sync
   korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration
   korvane_feature_organizations)
+korvane_rank(feature_logic korvane_feature_groups)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
@@ -70,6 +71,7 @@ korvane_rank(feature_screens
   korvane_feature_settings_ui korvane_feature_shell_ui korvane_feature_sync_ui
   korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui
   korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
+korvane_rank(feature_screens korvane_feature_groups_ui korvane_feature_admin_ui)
 korvane_rank(app korvane_app_lib)
 
 # The library targets defined in `dir` and every folder below it, but those Qt adds for
