@@ -2,6 +2,7 @@
 
 #include "app/root/collaboration_pages.h"
 #include "app/root/korvane_app_dependencies.h"
+#include "app/root/admin_pages.h"
 #include "app/root/storage_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
@@ -135,6 +136,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(
     addWorkspacesPage(pages, dependencies, files);
     addCollaborationPages(pages, dependencies);
     addStoragePages(pages, dependencies);
+    addAdminPages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -288,6 +290,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addPublicLinkRoutes(table, dependencies, go);
     addCollaborationRoutes(table, dependencies, go);
     addStorageRoutes(table, dependencies, go);
+    addAdminRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),
