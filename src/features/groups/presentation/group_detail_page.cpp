@@ -127,6 +127,7 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
         more->setAutoRaise(true);
         more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
         connect(menu->addAction(QStringLiteral("Renommer / Modifier la description")), &QAction::triggered, this,
             [this] { fireAndForget(edit(), QStringLiteral("modification de groupe")); });
@@ -148,6 +149,7 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     // The column can always be scrolled, even when it is short.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget(m_scroll);
     m_column->setObjectName(QStringLiteral("groupDetailColumn"));
     auto* column = new QVBoxLayout(m_column);
@@ -206,11 +208,11 @@ void GroupDetailPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (QWidget* body = m_veil->parentWidget())
         m_veil->setGeometry(body->rect());
-    const bool compact = m_column->width() > 0 ? m_scroll->viewport()->width() < kCompactBelow
-                                               : event->size().width() < kCompactBelow;
+    const bool compact = event->size().width() < kCompactBelow;
     if (compact == m_compact)
         return;
     m_compact = compact;
+    renderHeader();
     renderMembers();
 }
 
@@ -269,7 +271,8 @@ void GroupDetailPage::renderHeader()
     chips->addStretch(1);
     column->addLayout(chips);
     if (m_inputs.canManage) {
-        auto* actions = new QHBoxLayout;
+        // Narrow, the buttons go one under the other rather than off the edge.
+        QBoxLayout* actions = m_compact ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
         actions->setSpacing(8);
         auto* edit = new AppButton(QStringLiteral("Modifier"), AppButtonVariant::Secondary, panel);
         edit->setObjectName(QStringLiteral("groupEdit"));

@@ -236,6 +236,7 @@ QWidget* GroupsListView::groupCard(const OrgGroup& group)
         more->setAutoRaise(true);
         more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
         connect(menu->addAction(QStringLiteral("Ouvrir")), &QAction::triggered, this,
             [this, id = group.id] { openDetail(id); });
