@@ -85,6 +85,8 @@
 #include "features/files_on_demand/platform/virtual_files_platform.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
+#include "features/groups/data/group_remote_datasource.h"
+#include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
@@ -353,6 +355,12 @@ void registerFileBrowser(ServiceLocator& locator)
     locator.registerLazySingleton<OrganizationRepository>([](ServiceLocator& l) {
         return std::make_shared<OrganizationRepositoryImpl>(l.get<OrganizationRemoteDatasource>());
     });
+    // The active organization's groups and their members.
+    locator.registerLazySingleton<GroupRemoteDatasource>([](ServiceLocator& l) {
+        return std::make_shared<GroupRemoteDatasource>(l.get<HttpClient>(), l.get<OrganizationRemoteDatasource>());
+    });
+    locator.registerLazySingleton<GroupRepository>(
+        [](ServiceLocator& l) { return std::make_shared<GroupRepositoryImpl>(l.get<GroupRemoteDatasource>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

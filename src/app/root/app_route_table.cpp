@@ -4,6 +4,7 @@
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/settings_pages.h"
 #include "app/root/search_trash_pages.h"
+#include "app/root/admin_pages.h"
 #include "app/root/storage_pages.h"
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
@@ -142,6 +143,7 @@ QHash<QString, std::function<QWidget*(RootScaffold&)>> inlinePages(const Korvane
     addSettingsPages(pages, dependencies, go);
     addSearchAndTrashPages(pages, dependencies);
     addStoragePages(pages, dependencies);
+    addAdminPages(pages, dependencies);
     if (dependencies.accountSecurity && dependencies.clock && !dependencies.settingsPage) {
         SecurityRepository* repository = dependencies.accountSecurity;
         const Clock* clock = dependencies.clock;
@@ -309,6 +311,7 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     addCollaborationRoutes(table, dependencies, go);
     addSearchAndTrashRoutes(table, dependencies);
     addStorageRoutes(table, dependencies, go);
+    addAdminRoutes(table, dependencies, go);
     if (dependencies.makeE2eeKeys) {
         // The router keeps no history: the page has nothing to go back to.
         table.routes.push_back({ QString(AppRoutes::e2eeSettings),

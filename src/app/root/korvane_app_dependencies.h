@@ -23,6 +23,8 @@ class FavoritesCubit;
 class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
+class GroupRepository;
+class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
 class CachedCopyOpener;
@@ -133,6 +135,9 @@ struct KorvaneAppDependencies {
     // The organization and invitation pages; the active organization of the access token.
     OrganizationRepository* organizations = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
+    // The groups pages and the administration console; the add-member search of a group.
+    GroupRepository* groups = nullptr;
+    std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

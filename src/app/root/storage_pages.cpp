@@ -16,8 +16,6 @@
 
 namespace korvane {
 
-namespace {
-
 std::function<QWidget*(std::function<void()>)> organizationPageFactory(const KorvaneAppDependencies& dependencies)
 {
     if (!dependencies.organizations)
@@ -35,6 +33,8 @@ std::function<QWidget*(std::function<void()>)> organizationPageFactory(const Kor
         });
     };
 }
+
+namespace {
 
 std::function<QWidget*(RootScaffold&)> inlinePage(std::function<QWidget*(std::function<void()>)> make)
 {

@@ -20,6 +20,8 @@ void addStoragePages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies);
 void addStorageRoutes(
     RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go);
+// The organization page as "/admin/organization" shows it; none without a repository.
+std::function<QWidget*(std::function<void()> onBack)> organizationPageFactory(const KorvaneAppDependencies& dependencies);
 // The context rail's gauge, asking for a fresh figure each time it is shown.
 std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependencies& dependencies);
 

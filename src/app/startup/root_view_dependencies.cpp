@@ -22,6 +22,10 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/groups/domain/group_repository.h"
+#include "features/sharing/application/recipient_search_cubit.h"
+#include "features/sharing/application/search_debounce_timer.h"
+#include "features/sharing/data/share_remote_datasource.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/download/application/download_manager.h"
 #include "features/download/application/download_queue_cubit.h"
@@ -410,6 +414,15 @@ std::function<std::unique_ptr<ActivityFeedCubit>()> activityFeedFactory(ServiceL
     return [l] { return l->create<ActivityFeedCubit>(); };
 }
 
+// One search holder per group detail page, over the sharing feature's service.
+std::function<std::unique_ptr<RecipientSearchCubit>()> recipientSearchFactory(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<ShareRemoteDatasource>())
+        return {};
+    ServiceLocator* l = &locator;
+    return [l] { return std::make_unique<RecipientSearchCubit>(l->get<ShareRemoteDatasource>(), l->get<Clock>()); };
+}
+
 std::function<std::unique_ptr<FavoritesCubit>()> favoritesFactory(ServiceLocator& locator)
 {
     if (!locator.isRegistered<FavoritesCubit>())
@@ -506,6 +519,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),
+        .groups = registeredOrNull<GroupRepository>(locator),
+        .makeRecipientSearch = recipientSearchFactory(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),

@@ -214,6 +214,9 @@ void AppTextField::onEditorTextChanged()
         m_hasText = hasText;
         refreshSuffix();
         animateLabel();
+        // Emptied without focus (cleared by the program), the label returns to rest: the
+        // hint must go with it or both are drawn over each other.
+        restyle();
     }
     if (m_multi)
         updateGeometry();

@@ -1,5 +1,6 @@
 #include "features/shell/presentation/root_scaffold_commands.h"
 
+#include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "core/desktop/system_notifier.h"
 #include "design_system/toast/app_snackbar.h"
@@ -137,6 +138,11 @@ void RootScaffoldCommands::registerPages()
         { { .section = ShellSection::SidebarMain } });
     addPage(QStringLiteral("organization"), QStringLiteral("Organisation"), AppIconGlyph::Business,
         { { .section = ShellSection::SidebarMain } });
+    // Offered to tenant administrators only; the console checks the role again.
+    addPage(QStringLiteral("admin"), QStringLiteral("Console admin"), AppIconGlyph::Shield,
+        { { .section = ShellSection::DrawerAccount } });
+    const auto* signedIn = m_deps.session.as<Authenticated>();
+    m_commands.setVisible(QStringLiteral("admin"), signedIn && signedIn->user.isTenantAdmin());
     registerCategories();
     addPage(QStringLiteral("shared"), QStringLiteral("Partagés avec moi"), AppIconGlyph::Share,
         { { .section = ShellSection::SidebarCategories },

@@ -1,0 +1,153 @@
+#include "features/admin/presentation/admin_home_page.h"
+
+#include "auth_session/auth_cubit.h"
+#include "design_system/controls/app_list_tile.h"
+#include "design_system/feedback/empty_state.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
+#include "l10n/app_l10n.h"
+
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+struct AdminRow {
+    AdminSection section;
+    AppIconGlyph icon;
+    QString title;
+    QString subtitle;
+};
+
+QList<AdminRow> adminRows(bool french)
+{
+    return {
+        { AdminSection::antivirus, AppIconGlyph::Shield, QStringLiteral("Antivirus"),
+            QStringLiteral("Métriques + items en quarantaine") },
+        { AdminSection::dlpRules, AppIconGlyph::Checklist, QStringLiteral("Règles DLP"),
+            QStringLiteral("Liste des règles de détection de fuite de données") },
+        { AdminSection::dlpFindings, AppIconGlyph::WarningAmber, QStringLiteral("Findings DLP"),
+            QStringLiteral("Détections récentes + classement par sévérité") },
+        { AdminSection::watermark, AppIconGlyph::Badge, QStringLiteral("Watermark"),
+            QStringLiteral("Paramètres de filigrane PDF") },
+        { AdminSection::groups, AppIconGlyph::Group, QStringLiteral("Groupes"),
+            QStringLiteral("Créer, modifier, supprimer ; ajouter/retirer des membres") },
+        { AdminSection::organization, AppIconGlyph::Business, QStringLiteral("Organisation"),
+            QStringLiteral("Membres, rôles et invitations en cours") },
+        { AdminSection::groupQuotas, AppIconGlyph::Storage, QStringLiteral("Quotas par groupe"),
+            QStringLiteral("Allocation de stockage par groupe Keycloak") },
+        { AdminSection::organizationQuota, AppIconGlyph::Storage,
+            french ? QStringLiteral("Stockage de l'organisation") : QStringLiteral("Organization storage"),
+            french ? QStringLiteral("Quota attribué par l'offre + répartition du stockage")
+                   : QStringLiteral("Quota assigned by your plan + storage breakdown") },
+        { AdminSection::sharingPolicies, AppIconGlyph::Share,
+            french ? QStringLiteral("Politiques de partage") : QStringLiteral("Sharing policies"),
+            french ? QStringLiteral("Règles des liens publics et du repartage")
+                   : QStringLiteral("Public link and resharing rules") },
+        { AdminSection::webhooks, AppIconGlyph::Link, QStringLiteral("Webhooks"),
+            QStringLiteral("Souscriptions aux événements + livraisons + test") },
+    };
+}
+
+} // namespace
+
+AdminHomePage::AdminHomePage(AdminHomeDependencies dependencies, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("adminHomePage"));
+    m_stack = new QStackedLayout(this);
+    const auto* authenticated = m_deps.session.as<Authenticated>();
+    const bool admitted = authenticated && authenticated->user.isTenantAdmin();
+    m_console = admitted ? console() : refusal();
+    m_stack->addWidget(m_console);
+}
+
+QWidget* AdminHomePage::refusal()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("adminRefusal"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new CollaborationTopBar(QStringLiteral("Administration"), bool(m_deps.onBack), page);
+    connect(bar, &CollaborationTopBar::backRequested, this, [this] {
+        if (m_deps.onBack)
+            m_deps.onBack();
+    });
+    column->addWidget(bar);
+    column->addWidget(new EmptyState(AppIconGlyph::Shield, QStringLiteral("Accès refusé"),
+                          QStringLiteral("Cette console est réservée aux administrateurs tenant."), nullptr, page),
+        1);
+    return page;
+}
+
+QWidget* AdminHomePage::console()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("adminConsole"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new CollaborationTopBar(QStringLiteral("Administration tenant"), bool(m_deps.onBack), page);
+    connect(bar, &CollaborationTopBar::backRequested, this, [this] {
+        if (m_deps.onBack)
+            m_deps.onBack();
+    });
+    column->addWidget(bar);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("adminSections"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 8, 16, 16);
+    rows->setSpacing(2);
+    const bool french = AppL10n::of(this).isFrench();
+    for (const AdminRow& row : adminRows(french)) {
+        // A section whose page is not built yet is not offered.
+        if (!m_deps.pages.value(row.section))
+            continue;
+        auto* tile = new AppListTile(row.title, AppListTileVariant::WithSubtitle, list);
+        tile->setObjectName(QStringLiteral("adminSection"));
+        tile->setProperty("section", int(row.section));
+        tile->setLeadingIcon(row.icon);
+        tile->setSubtitle(row.subtitle);
+        tile->setInteractive(true);
+        const AdminSection section = row.section;
+        connect(tile, &AppListTile::clicked, this, [this, section] { open(section); });
+        rows->addWidget(tile);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    return page;
+}
+
+void AdminHomePage::open(AdminSection section)
+{
+    const AdminPageFactory make = m_deps.pages.value(section);
+    if (!make || m_stack->currentWidget() != m_console)
+        return;
+    m_pushed = make([this] { back(); });
+    m_pushed->setParent(this);
+    m_stack->addWidget(m_pushed);
+    m_stack->setCurrentWidget(m_pushed);
+}
+
+void AdminHomePage::back()
+{
+    if (!m_pushed)
+        return;
+    m_stack->setCurrentWidget(m_console);
+    m_stack->removeWidget(m_pushed);
+    // Called from inside the pushed page: it goes once the call has unwound.
+    m_pushed->deleteLater();
+    m_pushed = nullptr;
+}
+
+} // namespace korvane
+
+#include "moc_admin_home_page.cpp"

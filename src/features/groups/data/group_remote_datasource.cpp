@@ -1,0 +1,153 @@
+#include "features/groups/data/group_remote_datasource.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "core/network/request_body.h"
+#include "features/organizations/data/organization_remote_datasource.h"
+#include "features/organizations/domain/org_models.h"
+#include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace korvane {
+
+namespace {
+
+// Every request runs through here: an error of the HTTP client becomes its Failure,
+// any other error passes unchanged.
+QCoro::Task<HttpResponse> groupSend(QCoro::Task<HttpResponse> request)
+{
+    try {
+        HttpResponse response = co_await std::move(request);
+        co_return response;
+    } catch (const HttpClientError& error) {
+        mapDioExceptionToFailure(error).raise();
+    }
+}
+
+// An empty body counts as an empty object.
+QJsonObject groupBody(const HttpResponse& response)
+{
+    return response.data.isObject() ? response.data.toObject() : QJsonObject();
+}
+
+QJsonArray groupDataList(const HttpResponse& response)
+{
+    const QJsonValue data = groupBody(response).value(u"data");
+    return data.isArray() ? data.toArray() : QJsonArray();
+}
+
+// "data" when that is an object, else the body itself.
+OrgGroup groupFrom(const HttpResponse& response)
+{
+    const QJsonObject body = groupBody(response);
+    const QJsonValue data = body.value(u"data");
+    return OrgGroup::fromJson(data.isObject() ? data.toObject() : body);
+}
+
+} // namespace
+
+GroupRemoteDatasource::GroupRemoteDatasource(HttpClient& client, OrganizationRemoteDatasource& organizations)
+    : m_client(client)
+    , m_organizations(organizations)
+{
+}
+
+QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizationId)
+{
+    const QString path = ApiRoutes::orgGroups(organizationId);
+    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QList<OrgGroup> groups;
+    for (const QJsonValue& element : groupDataList(response)) {
+        if (element.isObject())
+            groups.append(OrgGroup::fromJson(element.toObject()));
+    }
+    co_return groups;
+}
+
+QCoro::Task<OrgGroup> GroupRemoteDatasource::getGroup(QString organizationId, QString groupId)
+{
+    const QString path = ApiRoutes::orgGroup(organizationId, groupId);
+    const HttpResponse response = co_await groupSend(m_client.get(path));
+    co_return groupFrom(response);
+}
+
+QCoro::Task<OrgGroup> GroupRemoteDatasource::createGroup(
+    QString organizationId, QString name, std::optional<QString> description)
+{
+    const QString path = ApiRoutes::orgGroups(organizationId);
+    QJsonObject body { { QStringLiteral("name"), name } };
+    if (description && !description->isEmpty())
+        body.insert(QStringLiteral("description"), *description);
+    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    co_return groupFrom(response);
+}
+
+QCoro::Task<OrgGroup> GroupRemoteDatasource::updateGroup(
+    QString organizationId, QString groupId, QString name, QString description)
+{
+    const QString path = ApiRoutes::orgGroup(organizationId, groupId);
+    const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("description"), description } };
+    const HttpResponse response = co_await groupSend(m_client.patch(path, RequestBody::json(body)));
+    co_return groupFrom(response);
+}
+
+QCoro::Task<> GroupRemoteDatasource::deleteGroup(QString organizationId, QString groupId)
+{
+    const QString path = ApiRoutes::orgGroup(organizationId, groupId);
+    co_await groupSend(m_client.del(path));
+}
+
+QCoro::Task<QStringList> GroupRemoteDatasource::listMemberIds(QString organizationId, QString groupId)
+{
+    const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
+    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QStringList ids;
+    for (const QJsonValue& element : groupDataList(response)) {
+        const QString id = element.isNull() ? QString() : element.toVariant().toString();
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    co_return ids;
+}
+
+QCoro::Task<OrgGroup> GroupRemoteDatasource::addMember(QString organizationId, QString groupId, QString userId)
+{
+    const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
+    const QJsonObject body { { QStringLiteral("userId"), userId } };
+    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    co_return groupFrom(response);
+}
+
+QCoro::Task<> GroupRemoteDatasource::removeMember(QString organizationId, QString groupId, QString userId)
+{
+    const QString path = ApiRoutes::orgGroupMember(organizationId, groupId, userId);
+    co_await groupSend(m_client.del(path));
+}
+
+QCoro::Task<QList<GroupMember>> GroupRemoteDatasource::resolveUsers(QStringList userIds)
+{
+    const QList<ResolvedIdentity> identities = co_await m_organizations.resolveUsers(userIds);
+    QList<GroupMember> members;
+    members.reserve(identities.size());
+    for (const ResolvedIdentity& identity : identities)
+        members.append(GroupMember { identity.id, identity.displayName, identity.email, identity.avatarUrl });
+    co_return members;
+}
+
+QCoro::Task<std::optional<QString>> GroupRemoteDatasource::myOrgRole(QString organizationId)
+{
+    const QList<OrgMembership> memberships = co_await m_organizations.myMemberships();
+    const std::optional<OrgMembership> membership
+        = OrganizationRemoteDatasource::membershipOf(memberships, organizationId);
+    if (!membership || membership->role.isEmpty())
+        co_return std::nullopt;
+    co_return membership->role;
+}
+
+} // namespace korvane

@@ -1,0 +1,167 @@
+// Runs the root view over the loopback fake service, signed in to an organization whose
+// groups, members and user directory the service serves. `--scene`:
+//   groups (owner), groups-member, groups-empty: the sidebar's "Groupes";
+//   groups-form: the new group dialog; detail, detail-member: a group opened, with the
+//   add-member search typed for managers;
+//   console: "/admin" for a tenant administrator; refusal: "/admin" without the role.
+// `--theme dark`, `--width` (the window's width), `--locale en`.
+#include "app/root/korvane_app.h"
+#include "app/root_fixture.h"
+#include "app/startup/root_view_dependencies.h"
+#include "auth/token_factory.h"
+#include "auth_session/auth_cubit.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_card.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/theme/theme_cubit.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "l10n/app_l10n.h"
+#include "router/router.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_groups.h"
+#include "support/fake_organizations.h"
+#include "support/fake_shares.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace {
+
+using korvane::test::FakeResponse;
+
+const QString kGroupsPreviewOrg = QStringLiteral("org-acme");
+
+QCoro::Task<> groupsPreviewSignIn(korvane::AuthCubit* session)
+{
+    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+}
+
+void seedGroupsPreview(korvane::test::FakeOrganizations& org, korvane::test::FakeGroups& groups,
+    korvane::test::FakeShares& directory, const QString& role, bool withGroups)
+{
+    org.setMembership(kGroupsPreviewOrg, role);
+    const auto person = [&](const char* id, const char* first, const char* last, const char* email) {
+        org.addMember(kGroupsPreviewOrg, QString::fromUtf8(id), QStringLiteral("MEMBER"), QString::fromUtf8(first),
+            QString::fromUtf8(last), QString::fromUtf8(email));
+        directory.addRecipient({ { "id", id }, { "type", "USER" },
+            { "displayName", QStringLiteral("%1 %2").arg(QString::fromUtf8(first), QString::fromUtf8(last)) },
+            { "email", email } });
+    };
+    person("u-1", "Jeanne", "Martin", "jeanne.martin@exemple.fr");
+    person("u-2", "Awa", "Diallo", "awa.diallo@acme.example");
+    person("u-3", "Luc", "Bernard", "luc.bernard@acme.example");
+    person("u-4", "Lucie", "Moreau", "lucie.moreau@acme.example");
+    person("u-5", "Lucas", "Fontaine", "lucas.fontaine@acme.example");
+    directory.addRecipient({ { "id", "g-ext" }, { "type", "GROUP" }, { "displayName", "Lucioles (groupe)" } });
+    if (!withGroups)
+        return;
+    groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Finance"), QStringLiteral("Comptabilité, trésorerie et contrôle de gestion"),
+        QJsonArray { "u-1", "u-2", "7f3c2a90-51d4-4c8e-9b0a-2e6f1d8c4b11" });
+    groups.addGroup(kGroupsPreviewOrg, QStringLiteral("direction"), {}, QJsonArray { "u-2" });
+    groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Équipe <Produit> & Design"),
+        QStringLiteral("Conception produit, recherche utilisateur et design system"), QJsonArray { "u-3", "u-1" });
+}
+
+void clickGroupsPreviewButton(QWidget* root, const QString& name)
+{
+    for (auto* button : root->findChildren<QAbstractButton*>(name)) {
+        if (button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+}
+
+void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
+{
+    if (scene == u"console" || scene == u"refusal") {
+        root.router().go(QStringLiteral("/admin"));
+        return;
+    }
+    auto* frame = root.findChild<korvane::RootScaffold*>();
+    if (frame)
+        frame->showKey(QStringLiteral("groups"));
+    if (scene == u"groups-form")
+        QTimer::singleShot(900, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("groupsAdd")); });
+    if (scene.startsWith(QLatin1String("detail"))) {
+        QTimer::singleShot(900, &root, [&root, scene] {
+            for (auto* card : root.findChildren<korvane::AppCard*>(QStringLiteral("groupCard"))) {
+                if (card->property("groupId") == QStringLiteral("g-1"))
+                    Q_EMIT card->clicked();
+            }
+            QTimer::singleShot(700, &root, [&root] {
+                if (auto* field = root.findChild<korvane::AppTextField*>(QStringLiteral("groupAddMember")))
+                    field->setText(QStringLiteral("Luc"));
+            });
+        });
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane-groups-preview"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sceneOption(QStringLiteral("scene"), QStringLiteral("see the head of main.cpp"),
+        QStringLiteral("scene"), QStringLiteral("groups"));
+    const QCommandLineOption themeOption(
+        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
+    const QCommandLineOption widthOption(
+        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1280"));
+    const QCommandLineOption localeOption(
+        QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
+    parser.addOptions({ sceneOption, themeOption, widthOption, localeOption });
+    parser.process(app);
+    const QString scene = parser.value(sceneOption);
+
+    korvane::test::RootFixture fixture;
+    fixture.preferences->setString(korvane::ThemeCubit::kModeKey, parser.value(themeOption));
+    if (!fixture.start())
+        return 1;
+    QJsonArray roles { "USER" };
+    if (scene == u"console")
+        roles.append(QStringLiteral("TENANT_ADMIN"));
+    const QString token = korvane::test::tokenWithClaims(QJsonObject { { "sub", "u-1" }, { "tenant_tier", "PRO" },
+        { "active_org_id", kGroupsPreviewOrg }, { "roles", roles } });
+    fixture.service.on("POST", "/api/v1/auth/login",
+        FakeResponse::data(QJsonObject { { "access_token", token }, { "refresh_token", "rt-u-1" },
+            { "token_type", "Bearer" }, { "expires_in", 900 },
+            { "user", QJsonObject { { "id", "u-1" }, { "username", "jeanne.martin" }, { "roles", roles } } } }));
+    fixture.service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
+    fixture.service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+    fixture.service.on("GET", "/api/v1/me/drive", FakeResponse::data(korvane::test::rootDriveJson("d-me", "PERSONAL")));
+    korvane::test::FakeDriveTree mine(QStringLiteral("d-me"));
+    mine.addFolder(mine.rootId(), QStringLiteral("Projets clients"));
+    mine.serve(fixture.service);
+    korvane::test::FakeOrganizations organizations(fixture.service, QStringLiteral("u-1"));
+    korvane::test::FakeGroups groups(fixture.service);
+    korvane::test::FakeShares directory(fixture.service);
+    const QString role = scene == u"groups-member" || scene == u"detail-member" ? QStringLiteral("MEMBER")
+                                                                                : QStringLiteral("OWNER");
+    seedGroupsPreview(organizations, groups, directory, role, scene != u"groups-empty");
+
+    const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
+    korvane::KorvaneApp root(dependencies);
+    korvane::AppL10n::provide(&root, parser.value(localeOption));
+    root.resize(parser.value(widthOption).toInt(), 800);
+    root.move(0, 0);
+    root.show();
+    korvane::fireAndForget(groupsPreviewSignIn(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
+    bool driven = false;
+    QObject::connect(&root.router(), &korvane::Router::locationChanged, &root,
+        [&root, scene, &driven](const QString& location) {
+            if (location != QLatin1String("/") || driven)
+                return;
+            driven = true;
+            QTimer::singleShot(600, &root, [&root, scene] { driveGroupsScene(root, scene); });
+        });
+    return QApplication::exec();
+}
