@@ -2,6 +2,7 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
+#include "app/startup/admin_console_factory.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/presentation/about_page.h"
@@ -48,6 +49,7 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
     }
     if (dependencies.publicLinks)
         page.openPublicLink = [go](QWidget*) { go(QString(AppRoutes::publicLinkLanding)); };
+    page.makeAdminPage = adminConsoleFactory(dependencies);
 }
 
 QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& dependencies,
