@@ -7,6 +7,7 @@
 #include "app/router/app_routes.h"
 #include "auth_session/auth_cubit.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/collaboration/application/notifications_badge_cubit.h"
 #include "features/collaboration/application/unread_badge_cubit.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/drives/application/active_drive_cubit.h"
