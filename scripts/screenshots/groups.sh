@@ -3,7 +3,7 @@
 # Screenshots of the groups screens and the administration console under Xvfb into
 # screenshots/out/: the groups list as a manager, as a member and empty, the group form,
 # a group's detail wide and compact with search results, the console in French and in
-# English, and its refusal.
+# English, its refusal, and the drawer of a tenant administrator.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -26,4 +26,5 @@ shot group-detail-member --scene detail-member
 shot admin-console --scene console
 shot admin-console-en --scene console --locale en
 shot admin-refusal --scene refusal
+shot admin-drawer --scene drawer --width 700
 ls -l "$out"/groups-* "$out"/group-detail-* "$out"/admin-*

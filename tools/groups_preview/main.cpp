@@ -3,7 +3,8 @@
 //   groups (owner), groups-member, groups-empty: the sidebar's "Groupes";
 //   groups-form: the new group dialog; detail, detail-member: a group opened, with the
 //   add-member search typed for managers;
-//   console: "/admin" for a tenant administrator; refusal: "/admin" without the role.
+//   console: "/admin" for a tenant administrator; refusal: "/admin" without the role;
+//   drawer: the drawer of a tenant administrator (use a narrow --width).
 // `--theme dark`, `--width` (the window's width), `--locale en`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -83,6 +84,11 @@ void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
         return;
     }
     auto* frame = root.findChild<korvane::RootScaffold*>();
+    if (scene == u"drawer") {
+        if (frame)
+            frame->openDrawer();
+        return;
+    }
     if (frame)
         frame->showKey(QStringLiteral("groups"));
     if (scene == u"groups-form")
@@ -127,7 +133,7 @@ int main(int argc, char** argv)
     if (!fixture.start())
         return 1;
     QJsonArray roles { "USER" };
-    if (scene == u"console")
+    if (scene == u"console" || scene == u"drawer")
         roles.append(QStringLiteral("TENANT_ADMIN"));
     const QString token = korvane::test::tokenWithClaims(QJsonObject { { "sub", "u-1" }, { "tenant_tier", "PRO" },
         { "active_org_id", kGroupsPreviewOrg }, { "roles", roles } });

@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,7 +93,6 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     , m_members(std::make_unique<GroupMembersCubit>(m_inputs.repository, m_inputs.organizationId, m_inputs.group.id))
 {
     setObjectName(QStringLiteral("group-detail-") + m_groupId);
-    setProperty("groupDetail", true);
     if (m_inputs.canManage && m_inputs.makeRecipientSearch)
         m_search = m_inputs.makeRecipientSearch();
 
@@ -180,7 +178,6 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     auto* veilLayout = new QVBoxLayout(m_veil);
     veilLayout->addWidget(new ProgressRing(36, m_veil), 1, Qt::AlignCenter);
     m_veil->hide();
-    body->installEventFilter(this);
     root->addWidget(body, 1);
 
     connect(m_detail.get(), &StateHolderBase::stateChanged, this, &GroupDetailPage::renderDetail);

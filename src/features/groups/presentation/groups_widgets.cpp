@@ -19,7 +19,10 @@ QLabel* groupsLabel(
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    // A tooltip guesses rich text from the text: escaped and marked as rich, a name
+    // holding markup shows as typed.
+    if (!text.isEmpty())
+        label->setToolTip(QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()));
     if (objectName)
         label->setObjectName(QString::fromLatin1(objectName));
     TextStyleBinding::bind(label, std::move(style));
