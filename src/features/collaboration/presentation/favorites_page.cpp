@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/row_list_host.h"
+#include "design_system/feedback/busy_layer.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -29,28 +30,6 @@ namespace {
 
 constexpr int kFavoritesListMaxWidth = 760;
 
-// The black layer at 40 % over the list while an unstar is sent; it takes every click
-// and key so that no second unstar starts meanwhile.
-class FavoritesBusyLayer : public QWidget {
-public:
-    explicit FavoritesBusyLayer(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("favoritesBusy"));
-        setFocusPolicy(Qt::StrongFocus);
-        auto* column = new QVBoxLayout(this);
-        column->addWidget(new ProgressRing(36, this), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
-    }
-    void mousePressEvent(QMouseEvent*) override { }
-    void keyPressEvent(QKeyEvent*) override { }
-};
 
 } // namespace
 
@@ -154,7 +133,8 @@ FavoritesPage::FavoritesPage(std::unique_ptr<FavoritesCubit> cubit, std::functio
     centring->addWidget(column, 1);
     m_scroll->setWidget(content);
     listLayout->addWidget(m_scroll);
-    m_busy = new FavoritesBusyLayer(m_listHost);
+    m_busy = new BusyLayer(m_listHost);
+    m_busy->setObjectName(QStringLiteral("favoritesBusy"));
     m_busy->hide();
     m_body->addWidget(m_loading);
     m_body->addWidget(m_errorHost);

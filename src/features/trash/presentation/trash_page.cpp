@@ -8,6 +8,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/divider.h"
+#include "design_system/feedback/busy_layer.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -43,28 +44,6 @@ namespace {
 
 constexpr int kTrashActionsColumn = 104;
 
-// The black layer at 40 % over the list while an operation runs; it takes every click
-// and key, so no row control starts a second one meanwhile.
-class TrashBusyLayer : public QWidget {
-public:
-    explicit TrashBusyLayer(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("trashBusy"));
-        setFocusPolicy(Qt::StrongFocus);
-        auto* column = new QVBoxLayout(this);
-        column->addWidget(new ProgressRing(36, this), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
-    }
-    void mousePressEvent(QMouseEvent*) override { }
-    void keyPressEvent(QKeyEvent*) override { }
-};
 
 // A rounded box with a thin outline around its layout (the retention reminder, the table).
 class TrashOutlinedBox : public QWidget {
@@ -337,7 +316,8 @@ TrashPage::TrashPage(TrashPageDependencies deps, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listLayout->addWidget(m_scroll);
-    m_busy = new TrashBusyLayer(m_listHost);
+    m_busy = new BusyLayer(m_listHost);
+    m_busy->setObjectName(QStringLiteral("trashBusy"));
     m_busy->hide();
     m_body->addWidget(m_waiting);
     m_body->addWidget(m_errorHost);
