@@ -20,6 +20,7 @@
 #include "features/sharing/presentation/general_access_cards.h"
 #include "features/sharing/presentation/share_edit_sheet.h"
 #include "features/sharing/presentation/share_texts.h"
+#include "features/sharing/presentation/share_visuals.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,24 +83,6 @@ protected:
     }
 };
 
-class LinkExpiryTile : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme colors = AppTheme::of(this).colors();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (underMouse())
-            painter.fillPath(shape, withAlpha(colors.onSurface, 0.04));
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.drawPath(shape);
-    }
-};
 
 AppSwitch* addLinkSwitchRow(QVBoxLayout* column, QWidget* parent, AppIconGlyph glyph, const QString& title,
     const QString& subtitle, const QString& name)
@@ -269,7 +252,7 @@ QWidget* LinkAccessSection::buildPasswordBlock(QWidget* parent)
 QWidget* LinkAccessSection::buildExpiryTile(QWidget* parent)
 {
     const ColorScheme colors = AppTheme::of(this).colors();
-    auto* tile = new LinkExpiryTile(parent);
+    auto* tile = new ShareExpiryTile(parent);
     tile->setObjectName(QStringLiteral("linkExpiryTile"));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(52);

@@ -9,6 +9,7 @@
 #include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/presentation/share_texts.h"
+#include "features/sharing/presentation/share_visuals.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -24,29 +25,6 @@
 #include <memory>
 
 namespace korvane {
-
-namespace {
-
-class ExpiryTile : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme colors = AppTheme::of(this).colors();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (underMouse())
-            painter.fillPath(shape, withAlpha(colors.onSurface, 0.04));
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.drawPath(shape);
-    }
-};
-
-} // namespace
 
 ShareExpiryRange ShareExpiryRange::at(const QDateTime& now, const std::optional<QDateTime>& current)
 {
@@ -85,7 +63,7 @@ ShareEditSheet::ShareEditSheet(const Share& share, const Clock& clock, QWidget* 
     principal->setObjectName(QStringLiteral("editPrincipal"));
     column->addWidget(principal);
 
-    auto* tile = new ExpiryTile(body);
+    auto* tile = new ShareExpiryTile(body);
     tile->setObjectName(QStringLiteral("expiryTile"));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(48);

@@ -178,6 +178,19 @@ void makeBold(QWidget* widget)
     widget->setFont(font);
 }
 
+void ShareExpiryTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme colors = AppTheme::of(this).colors();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (underMouse())
+        painter.fillPath(shape, withAlpha(colors.onSurface, 0.04));
+    painter.setPen(QPen(colors.outlineVariant, 1));
+    painter.drawPath(shape);
+}
+
 } // namespace korvane
 
 #include "moc_share_visuals.cpp"

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPushButton>
 #include <QWidget>
 #include <optional>
 
@@ -29,6 +30,17 @@ protected:
 
 private:
     Look m_look;
+};
+
+// The expiry date's tile of the share settings and the link settings: an outlined
+// rounded button, tinted under the pointer.
+class ShareExpiryTile : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A glyph centred on a tile (rounded square, or a circle when the radius is half the
