@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/row_list_host.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 
@@ -12,6 +13,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -273,6 +275,29 @@ CollaborationTopBar::CollaborationTopBar(const QString& title, bool withBack, QW
 void CollaborationTopBar::addAction(QWidget* action)
 {
     m_row->addWidget(action);
+}
+
+CenteredRowList centeredRowList(const QString& objectName, int maxWidth, QWidget* parent)
+{
+    CenteredRowList list;
+    list.scroll = new QScrollArea(parent);
+    list.scroll->setObjectName(objectName);
+    list.scroll->setWidgetResizable(true);
+    list.scroll->setFrameShape(QFrame::NoFrame);
+    list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(list.scroll);
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(8, 0, 8, 16);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(maxWidth);
+    list.column = new QVBoxLayout(column);
+    list.column->setContentsMargins(0, 0, 0, 0);
+    list.rows = new RowListHost(column);
+    list.rows->setSeparated(true);
+    list.column->addWidget(list.rows);
+    centring->addWidget(column, 1);
+    list.scroll->setWidget(content);
+    return list;
 }
 
 } // namespace korvane

@@ -8,11 +8,15 @@
 class QHBoxLayout;
 class QLayout;
 class QProgressBar;
+class QScrollArea;
+class QVBoxLayout;
 class QToolButton;
 class QLabel;
 class QPainter;
 
 namespace korvane {
+
+class RowListHost;
 
 // Empties a layout, nested layouts and their widgets included: a widget left behind by
 // a nested row would stay painted under the new content.
@@ -24,6 +28,16 @@ QToolButton* collaborationGlyphButton(CollaborationGlyph glyph, const QString& t
 void setElidedText(QLabel* label, const QString& text);
 // A 3 px busy bar without text.
 QProgressBar* thinProgress(QWidget* parent);
+
+// The list body of the collaboration pages: a frameless vertical scroll area holding a
+// column of separated rows, centred and at most `maxWidth` wide. What follows the rows
+// (a "Charger plus" row, the closing stretch) goes into `column`.
+struct CenteredRowList {
+    QScrollArea* scroll = nullptr;
+    RowListHost* rows = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+CenteredRowList centeredRowList(const QString& objectName, int maxWidth, QWidget* parent);
 
 // The round tint behind an icon-only button while it is hovered, pressed or focused,
 // `inset` pixels inside its rectangle.

@@ -114,22 +114,10 @@ SharedWithMePage::SharedWithMePage(SharedWithMePageDependencies dependencies, QW
 
     auto* listStackHost = new QWidget(m_listHost);
     m_listStack = new QStackedLayout(listStackHost);
-    m_scroll = new QScrollArea(listStackHost);
-    m_scroll->setObjectName(QStringLiteral("sharedList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(m_scroll);
-    auto* centring = new QHBoxLayout(content);
-    centring->setContentsMargins(8, 0, 8, 16);
-    auto* column = new QWidget(content);
-    column->setMaximumWidth(kSharedListMaxWidth);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    m_rows = new RowListHost(column);
-    m_rows->setSeparated(true);
-    columnLayout->addWidget(m_rows);
-    m_more = new QWidget(column);
+    const CenteredRowList list = centeredRowList(QStringLiteral("sharedList"), kSharedListMaxWidth, listStackHost);
+    m_scroll = list.scroll;
+    m_rows = list.rows;
+    m_more = new QWidget(list.rows->parentWidget());
     auto* moreRow = new QHBoxLayout(m_more);
     moreRow->setContentsMargins(0, 8, 0, 8);
     auto* moreButton = new AppButton(QStringLiteral("Charger plus"), AppButtonVariant::Text, m_more);
@@ -140,10 +128,8 @@ SharedWithMePage::SharedWithMePage(SharedWithMePageDependencies dependencies, QW
     m_moreBusy->setObjectName(QStringLiteral("sharedLoadingMore"));
     moreRow->addWidget(m_moreButton, 0, Qt::AlignCenter);
     moreRow->addWidget(m_moreBusy, 0, Qt::AlignCenter);
-    columnLayout->addWidget(m_more);
-    columnLayout->addStretch(1);
-    centring->addWidget(column, 1);
-    m_scroll->setWidget(content);
+    list.column->addWidget(m_more);
+    list.column->addStretch(1);
     const QString noMatch = QStringLiteral("Aucun élément ne correspond à ce filtre.");
     m_noPrivate = sharedEmptyView(
         AppIconGlyph::Lock, QStringLiteral("Aucun partage privé"), noMatch, "sharedNoPrivate", listStackHost);
