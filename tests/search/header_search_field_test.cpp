@@ -1,4 +1,5 @@
 #include "drives/drives_fixture.h"
+#include "features/drives/domain/drive.h"
 #include "features/search/data/search_history_store.h"
 #include "features/search/presentation/header_search_field.h"
 #include "files/browser_fixture.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -235,6 +237,35 @@ private Q_SLOTS:
         QVERIFY(!f.field->isPanelShown());
     }
 
+    // A folder of another drive opens in the browser only once the switch to its drive has
+    // completed: nothing reaches the browser while the drive's answer is held.
+    void folderOfAnotherDriveOpensAfterTheSwitch()
+    {
+        FieldFixture f;
+        QVERIFY(f.start());
+        QJsonObject folder = searchItem(QStringLiteral("f2"), QStringLiteral("FOLDER"), QString());
+        folder.insert("driveId", "d2");
+        f.search.service.on("GET", "/api/v1/drives/:d/search", FakeResponse::data(QJsonArray { folder }));
+        f.drives.service.on(
+            "GET", "/api/v1/drives/d2", FakeResponse::data(driveJson("d2", "PERSONAL")).holdAfter(0));
+        f.type(QStringLiteral("f2"));
+        f.debounce->fire();
+        QVERIFY(waitUntil([&] { return f.hitsShown() == QStringList { "f2" }; }));
+        QSignalSpy browserChanges(f.browser.bloc.get(), &StateHolderBase::stateChanged);
+        click(f.visibleRows("searchHit").first());
+        QVERIFY(!f.field->isPanelShown());
+        QVERIFY(waitUntil([&] { return f.drives.service.heldCount() == 1; }));
+        QCoreApplication::processEvents();
+        QVERIFY(browserChanges.isEmpty());
+        QVERIFY(f.browser.service.requests().isEmpty());
+        f.drives.service.releaseHeld();
+        QVERIFY(waitUntil([&] { return !f.browser.service.requests().isEmpty(); }));
+        QVERIFY(f.drives.cubit->is<ActiveDriveLoaded>());
+        QCOMPARE(f.drives.cubit->as<ActiveDriveLoaded>()->drive.id, QStringLiteral("d2"));
+        QVERIFY(f.browser.service.requests().first().path.contains(QStringLiteral("d2")));
+        QVERIFY(f.openedFiles.isEmpty());
+    }
+
     // A history entry searches again and moves to the top; its cross forgets it; a press
     // outside the field and the panel closes the panel.
     void historyRowsAndOutsidePress()
@@ -248,6 +279,9 @@ private Q_SLOTS:
         click(gamma->findChild<QWidget*>("headerSearchHistoryRemove"));
         QCOMPARE(f.history.entries(), (QStringList { "alpha", "beta" }));
         QTRY_COMPARE(f.historyShown(), (QStringList { "alpha", "beta" }));
+        // The panel shrank to the rows it now holds, none of them cut off.
+        for (QWidget* row : f.visibleRows("headerSearchHistoryRow"))
+            QVERIFY(f.panel()->rect().contains(row->mapTo(f.panel(), row->rect().bottomRight())));
         click(f.visibleRows("headerSearchHistoryRow").at(1));
         QCOMPARE(f.edit()->text(), QStringLiteral("beta"));
         QCOMPARE(f.history.entries(), (QStringList { "beta", "alpha" }));

@@ -463,6 +463,11 @@ void HeaderSearchField::renderPanel()
             m_rows.append(seeAll);
         }
     }
+    // Shown now, not when the layout gets to it, so that the panel's height counts them.
+    for (int i = 0; i < m_panelColumn->count(); ++i) {
+        if (QWidget* widget = m_panelColumn->itemAt(i)->widget())
+            widget->show();
+    }
     placePanel();
 }
 
