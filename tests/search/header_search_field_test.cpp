@@ -1,4 +1,5 @@
 #include "drives/drives_fixture.h"
+#include "design_system/controls/app_text_field.h"
 #include "features/drives/domain/drive.h"
 #include "features/search/data/search_history_store.h"
 #include "features/search/presentation/header_search_field.h"
@@ -77,7 +78,7 @@ class HeaderSearchFieldTest : public QObject {
             };
             search.service.on("GET", "/api/v1/drives/:d/search", answer);
         }
-        QLineEdit* edit() const { return field->findChild<QLineEdit*>("headerSearchEdit"); }
+        QLineEdit* edit() const { return field->findChild<AppTextField*>("headerSearchField")->lineEdit(); }
         QWidget* panel() const { return window.findChild<QWidget*>("headerSearchPanel"); }
         void focus()
         {

@@ -188,9 +188,12 @@ int main(int argc, char** argv)
                 return;
             }
             if (scene.startsWith(QLatin1String("header"))) {
-                auto* edit = root.findChild<QLineEdit*>(QStringLiteral("headerSearchEdit"));
-                if (!edit)
+                auto* header = root.findChild<korvane::AppTextField*>(QStringLiteral("headerSearchField"));
+                if (!header)
                     return;
+                QLineEdit* edit = header->lineEdit();
+                // No window manager activates the window under Xvfb.
+                QApplication::setActiveWindow(edit->window());
                 edit->setFocus(Qt::MouseFocusReason);
                 if (scene == QLatin1String("header-results"))
                     edit->setText(QStringLiteral("projet"));

@@ -153,7 +153,6 @@ HeaderSearchField::HeaderSearchField(HeaderSearchFieldDependencies deps, QWidget
     m_field = new AppTextField(AppTextFieldVariant::Search, this);
     m_field->setObjectName(QStringLiteral("headerSearchField"));
     m_field->setHint(QStringLiteral("Rechercher dans le Drive..."));
-    m_field->lineEdit()->setObjectName(QStringLiteral("headerSearchEdit"));
     m_field->lineEdit()->installEventFilter(this);
     connect(m_field, &AppTextField::textChanged, this, &HeaderSearchField::onQueryChanged);
     connect(m_field, &AppTextField::tapped, this, &HeaderSearchField::openPanel);
