@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -141,8 +142,13 @@ private Q_SLOTS:
         QVERIFY(f.field->isPanelShown());
         QTRY_COMPARE(f.historyShown(), stored);
         QTRY_COMPARE(f.visibleRows("headerSearchNoHistory").size(), stored.isEmpty() ? 1 : 0);
+        // The page's own Escape (clearing a selection) does not take the key from the panel.
+        int pageEscapes = 0;
+        auto* pageEscape = new QShortcut(QKeySequence(Qt::Key_Escape), &f.window);
+        connect(pageEscape, &QShortcut::activated, [&pageEscapes] { ++pageEscapes; });
         QTest::keyClick(f.edit(), Qt::Key_Escape);
         QVERIFY(!f.field->isPanelShown());
+        QCOMPARE(pageEscapes, 0);
         QVERIFY(!f.edit()->hasFocus());
     }
 

@@ -231,6 +231,13 @@ bool HeaderSearchField::eventFilter(QObject* watched, QEvent* event)
             // The focus that comes back with the window is no request to search.
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
                 openPanel();
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            // The window's own Escape and arrow shortcuts must not take the panel's keys.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (isPanelShown() && (key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down)) {
+                event->accept();
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             switch (key->key()) {
