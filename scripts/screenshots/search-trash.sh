@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # search-trash.sh [build-dir]
 # Screenshots of the search page (idle, hits across drives by category, no hit, a
-# failed search) and of the trash page under Xvfb into screenshots/out/: the table, the compact
+# failed search), of the browser header's search panel (recent queries, first hits)
+# and of the trash page under Xvfb into screenshots/out/: the table, the compact
 # list of a narrow window, the empty trash, the busy layer of a restore the service has
 # not answered, the emptying confirmation (with a further page: the whole trash goes)
 # and the confirmation of a deletion for good, and the English table.
@@ -21,6 +22,8 @@ shot search-idle --scene search-idle
 shot search-grouped --scene search-grouped
 shot search-empty --scene search-empty
 shot search-error --scene search-error
+shot header-history --scene header-history
+shot header-results --scene header-results
 shot trash-table --scene trash
 shot trash-compact --scene trash --width 560
 shot trash-empty --scene trash-empty

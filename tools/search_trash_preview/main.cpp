@@ -1,6 +1,8 @@
 // Runs the root view, signed in, over the loopback fake service with a drive, its trash
 // and the service's search: `--scene search-idle`, `search-grouped` (hits across drives
-// by category), `search-empty` or `search-error` (the search page), `trash` (the table), `trash-empty` (nothing in the trash), `busy` (a
+// by category), `search-empty` or `search-error` (the search page), `header-history` or
+// `header-results` (the browser header's field with its panel of recent queries or of
+// the first hits), `trash` (the table), `trash-empty` (nothing in the trash), `busy` (a
 // restore the service has not answered yet), `confirm-empty` and `confirm-delete` (the
 // two confirmations) or `files` (the drive's files: delete one, then "Annuler" brings it
 // back through the trash); `--width` sets the window's width (below 600 the trash shows
@@ -11,6 +13,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "features/search/data/search_history_store.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "l10n/app_l10n.h"
 #include "router/router.h"
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),
         QStringLiteral("search-idle, search-grouped, search-empty, search-error, trash, trash-empty, busy, "
-                       "confirm-empty, confirm-delete or files"), QStringLiteral("scene"),
+                       "confirm-empty, confirm-delete, header-history, header-results or files"), QStringLiteral("scene"),
         QStringLiteral("trash"));
     const QCommandLineOption widthOption(
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1280"));
@@ -149,6 +152,12 @@ int main(int argc, char** argv)
         fixture.service.on("POST", "/api/v1/drives/:d/trash/:i/restore", FakeResponse::data(QJsonObject {}).holdAfter(0));
     }
 
+    if (scene.startsWith(QLatin1String("header"))) {
+        auto& history = fixture.locator->get<korvane::SearchHistoryStore>();
+        for (const char* query : { "budget 2025", "Compte rendu", "projet" })
+            history.record(QString::fromUtf8(query));
+    }
+
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
     korvane::KorvaneApp root(dependencies);
     korvane::AppL10n::provide(&root, parser.value(localeOption));
@@ -176,6 +185,18 @@ int main(int argc, char** argv)
                     if (auto* field = root.findChild<korvane::AppTextField*>(QStringLiteral("searchField")))
                         field->lineEdit()->setText(QStringLiteral("projet"));
                 });
+                return;
+            }
+            if (scene.startsWith(QLatin1String("header"))) {
+                auto* header = root.findChild<korvane::AppTextField*>(QStringLiteral("headerSearchField"));
+                if (!header)
+                    return;
+                QLineEdit* edit = header->lineEdit();
+                // No window manager activates the window under Xvfb.
+                QApplication::setActiveWindow(edit->window());
+                edit->setFocus(Qt::MouseFocusReason);
+                if (scene == QLatin1String("header-results"))
+                    edit->setText(QStringLiteral("projet"));
                 return;
             }
             // A narrow window has no sidebar: the trash comes through its route there.

@@ -9,6 +9,7 @@
 #include "features/files/application/files_browser_event.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/search/application/search_cubit.h"
+#include "features/search/presentation/open_folder_hit.h"
 #include "features/search/presentation/search_page.h"
 #include "l10n/keyboard_intents.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
@@ -56,25 +57,14 @@ std::optional<TrashPageSource> trashPageSource(const KorvaneAppDependencies& dep
         dependencies.clock };
 }
 
-// A folder of another drive opens once the switch to its drive has completed; a failed
-// switch opens nothing.
+// The browser is shown once the folder is open; a failed drive switch leaves the page.
 QCoro::Task<> openSearchedFolder(
     ActiveDriveCubit* activeDrive, std::function<FilesBrowserPageDependencies()> filesBrowser,
     QPointer<RootScaffold> frame, DriveItem folder)
 {
-    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
-    const bool otherDrive = !loaded || loaded->drive.id != folder.driveId;
-    if (otherDrive) {
-        co_await activeDrive->select(folder.driveId);
-        const auto* now = activeDrive->as<ActiveDriveLoaded>();
-        if (!now || now->drive.id != folder.driveId)
-            co_return;
-    }
     FilesBrowserBloc& browser = filesBrowser().browser;
-    if (otherDrive)
-        browser.add(OpenRoot { folder.driveId });
-    browser.add(OpenFolder { folder });
-    if (frame)
+    const bool opened = co_await openFolderHit(activeDrive, &browser, std::move(folder));
+    if (opened && frame)
         frame->showFiles();
 }
 

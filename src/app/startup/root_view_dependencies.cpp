@@ -6,6 +6,7 @@
 #include "app/root/sync_account_binder.h"
 #include "app/startup/collaboration_tabs.h"
 #include "app/startup/docs_editor_actions.h"
+#include "app/startup/header_search_wiring.h"
 #include "app/startup/quick_access_wiring.h"
 #include "app/startup/preview_actions.h"
 #include "app/startup/share_dialog_actions.h"
@@ -274,6 +275,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                         std::move(name), std::move(parentId), std::move(targetItemId));
                 },
             .makeNotificationBell = notificationBellFactory(*l),
+            .makeHeaderSearch = headerSearchFactory(*l, openFileAction(*l)),
             .makeActivityTab = l->isRegistered<ActivityRemoteDatasource>()
                 ? std::function<QWidget*(const DriveItem&, QWidget*)>([l](const DriveItem& item, QWidget* parent) {
                       return new ItemActivityTab(l->get<ActivityRemoteDatasource>(), item.id, parent);

@@ -71,7 +71,14 @@ QWidget* FilesBrowserAppBar::buildDefaultBar()
         QString(), [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(600); }, m_defaultBar);
     m_driveTitle->setObjectName(QStringLiteral("driveTitle"));
     row->addSpacing(4);
-    row->addWidget(m_driveTitle, 1);
+    if (m_sources.makeHeaderSearch) {
+        row->addWidget(m_driveTitle);
+        row->addSpacing(12);
+        row->addWidget(m_sources.makeHeaderSearch(m_defaultBar), 1);
+        row->addStretch(0);
+    } else {
+        row->addWidget(m_driveTitle, 1);
+    }
     m_detailsButton = appBarButton(
         AppIconGlyph::InfoOutline, 20, QStringLiteral("detailsToggleButton"), QStringLiteral("Details"), m_defaultBar);
     m_detailsButton->setCheckable(true);

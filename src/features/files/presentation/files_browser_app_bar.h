@@ -30,6 +30,8 @@ public:
         bool canMove = false;
         // The notification bell before the avatar; none without it.
         std::function<QWidget*(QWidget* parent)> makeNotificationBell;
+        // The search field after the drive's title; none without it.
+        std::function<QWidget*(QWidget* parent)> makeHeaderSearch;
     };
 
     static constexpr int kHeight = 56;

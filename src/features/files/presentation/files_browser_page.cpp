@@ -151,8 +151,14 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    std::function<QWidget*(QWidget*)> makeHeaderSearch;
+    if (m_deps.makeHeaderSearch) {
+        makeHeaderSearch = [make = m_deps.makeHeaderSearch, browser = &m_deps.browser](
+                               QWidget* parent) { return make(*browser, parent); };
+    }
     m_appBar = new FilesBrowserAppBar(FilesBrowserAppBar::Sources { m_deps.browser, *m_selection, *m_actions,
-                                          m_deps.session, m_deps.files != nullptr, m_deps.makeNotificationBell },
+                                          m_deps.session, m_deps.files != nullptr, m_deps.makeNotificationBell,
+                                          std::move(makeHeaderSearch) },
         this);
     m_detailsButton = m_appBar->detailsButton();
     connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);

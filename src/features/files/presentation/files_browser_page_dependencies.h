@@ -92,6 +92,8 @@ struct FilesBrowserPageDependencies {
     std::function<QCoro::Task<>(QString driveId, QString name, QString parentId, QString targetItemId)> createShortcut;
     // The title bar's notification bell; none without it.
     std::function<QWidget*(QWidget* parent)> makeNotificationBell;
+    // The header's search field, given the browser it opens folders in; none without it.
+    std::function<QWidget*(FilesBrowserBloc& browser, QWidget* parent)> makeHeaderSearch;
     // The details' "Activite" tab for an item; without it the tab shows a notice.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeActivityTab;
     // The share dialog of an item ("Partager…"); true when a share was changed meanwhile.

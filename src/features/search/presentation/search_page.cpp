@@ -3,8 +3,6 @@
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
-#include "core/utils/format_bytes.h"
-#include "core/utils/table_date_fr.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/divider.h"
@@ -17,18 +15,15 @@
 #include "error_views/app_error_state_view.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/domain/drive.h"
-#include "features/files/presentation/file_icons.h"
 #include "features/files/presentation/text_input_dialog.h"
 #include "features/search/application/search_cubit.h"
+#include "features/search/presentation/search_hit_row.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -38,77 +33,6 @@
 namespace korvane {
 
 namespace {
-
-// A whole-row button over one hit: its icon tinted in a rounded square, its name, and
-// "Dossier" or the size and the date of its last change.
-class SearchHitRow : public QWidget {
-public:
-    SearchHitRow(const DriveItem& item, const Clock& clock, std::function<void()> open, QWidget* parent)
-        : QWidget(parent)
-        , m_open(std::move(open))
-    {
-        setObjectName(QStringLiteral("searchHit"));
-        setProperty("itemId", item.id);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        const ColorScheme& colors = AppTheme::of(parent).colors();
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
-        row->setSpacing(12);
-        const QColor tint = item.isFolder() ? folderColor(colors) : fileTypeColor(item, colors);
-        const qreal ratio = devicePixelRatioF();
-        QPixmap square(QSize(36, 36) * ratio);
-        square.setDevicePixelRatio(ratio);
-        square.fill(Qt::transparent);
-        QPainter painter(&square);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, 36, 36), 8, 8);
-        painter.fillPath(path, withAlpha(tint, 0.10));
-        AppIcon::paint(painter, fileIconFor(item), QRectF(8, 8, 20, 20), tint);
-        painter.end();
-        auto* icon = new QLabel(this);
-        icon->setPixmap(square);
-        row->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new QLabel(this);
-        name->setObjectName(QStringLiteral("searchHitName"));
-        name->setTextFormat(Qt::PlainText);
-        name->setText(item.name);
-        name->setToolTip(item.name);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium; });
-        auto* detail = new QLabel(this);
-        detail->setTextFormat(Qt::PlainText);
-        detail->setText(item.isFolder()
-                ? QStringLiteral("Dossier")
-                : formatBytes(item.size) + QStringLiteral(" • ") + formatTableDateFr(item.updatedAt, clock));
-        TextStyleBinding::bind(detail, [](const AppTheme& theme) {
-            return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant);
-        });
-        texts->addWidget(name);
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_open();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!underMouse())
-            return;
-        QPainter painter(this);
-        painter.fillRect(rect(), withAlpha(AppTheme::of(this).colors().onSurface, 0.05));
-    }
-
-private:
-    std::function<void()> m_open;
-};
 
 struct SearchTypeChip {
     const char* label;
