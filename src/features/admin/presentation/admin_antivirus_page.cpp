@@ -46,11 +46,14 @@ QWidget* antivirusCard(QWidget* parent, const AntivirusCardSpec& spec, qint64 co
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     QLabel* number = adminPlainLabel(QString::number(count), content, "antivirusCount");
-    theme.text().headlineMedium.withColor(spec.color).applyTo(number);
+    theme.text().headlineLarge.withColor(spec.color).applyTo(number);
     QLabel* label = adminPlainLabel(QString::fromUtf8(spec.label), content, "antivirusLabel");
     theme.text().bodyMedium.applyTo(label);
+    // The count and its label stay together in the middle of a tall card.
+    column->addStretch(1);
     column->addWidget(number, 0, Qt::AlignHCenter);
     column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     card->setChild(content);
     return card;
 }
@@ -167,14 +170,14 @@ private:
         return frame;
     }
 
-    void addRow(const QString& label, QWidget* value)
+    void addRow(const QString& label, QWidget* value, Qt::Alignment labelAlignment = Qt::AlignTop)
     {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         QLabel* name = adminPlainLabel(label, this);
-        name->setFixedWidth(140);
+        name->setFixedWidth(130);
         name->setProperty("detailLabel", label);
-        row->addWidget(name, 0, Qt::AlignTop);
+        row->addWidget(name, 0, labelAlignment);
         row->addWidget(value, 1);
         m_column->addLayout(row);
     }
@@ -195,7 +198,9 @@ private:
         QLabel* id = valueLabel(details.itemId);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(12);
         id->setFont(mono);
+        id->setWordWrap(false);
         idRow->addWidget(id, 1);
         auto* copy = new QToolButton(idHost);
         copy->setObjectName(QStringLiteral("quarantineCopyId"));
@@ -205,7 +210,7 @@ private:
         connect(copy, &QToolButton::clicked, this,
             [text = details.itemId] { QApplication::clipboard()->setText(text); });
         idRow->addWidget(copy);
-        addRow(QStringLiteral("Item ID"), idHost);
+        addRow(QStringLiteral("Item ID"), idHost, Qt::AlignVCenter);
         if (details.dlpStatus)
             addRow(QStringLiteral("DLP"), valueLabel(*details.dlpStatus));
         if (details.threatName && !details.threatName->isEmpty()) {
