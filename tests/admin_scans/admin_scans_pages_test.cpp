@@ -144,6 +144,8 @@ private Q_SLOTS:
             (QStringList { "Item ID", "Menace", "Scanner", "Tentatives", "Mis en quarantaine" }));
         QVERIFY(details->findChild<QLabel*>("quarantineValue")->textFormat() == Qt::PlainText);
         QCOMPARE(details->findChild<QLabel*>("quarantineBannerText")->text(), "Infecte");
+        // Local time (the tests run in Europe/Paris), without the milliseconds.
+        QCOMPARE(details->findChildren<QLabel*>("quarantineValue").last()->text(), "2026-03-07 14:05:09");
 
         AdminPagesFixture::button(details, "Liberer")->click();
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
