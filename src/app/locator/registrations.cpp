@@ -86,6 +86,8 @@
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
 #include "features/groups/data/group_remote_datasource.h"
+#include "features/admin/data/admin_antivirus_datasource.h"
+#include "features/admin/data/dlp_admin_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -361,6 +363,11 @@ void registerFileBrowser(ServiceLocator& locator)
     });
     locator.registerLazySingleton<GroupRepository>(
         [](ServiceLocator& l) { return std::make_shared<GroupRepositoryImpl>(l.get<GroupRemoteDatasource>()); });
+    // The tenant's antivirus and data-loss-prevention administration.
+    locator.registerLazySingleton<AdminAntivirusDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<AdminAntivirusDatasource>(l.get<HttpClient>()); });
+    locator.registerLazySingleton<DlpAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<DlpAdminDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

@@ -24,6 +24,8 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class GroupRepository;
+class AdminAntivirusDatasource;
+class DlpAdminDatasource;
 class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
@@ -137,6 +139,9 @@ struct KorvaneAppDependencies {
     std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
+    // The console's antivirus and data-loss-prevention pages; without them, no row.
+    AdminAntivirusDatasource* adminAntivirus = nullptr;
+    DlpAdminDatasource* dlpAdmin = nullptr;
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their

@@ -2,6 +2,8 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/storage_pages.h"
+#include "features/admin/presentation/admin_antivirus_page.h"
+#include "features/admin/presentation/admin_dlp_pages.h"
 #include "features/groups/presentation/groups_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 
@@ -33,6 +35,16 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
         pages.insert(AdminSection::groups, groups);
     if (auto organization = organizationPageFactory(dependencies))
         pages.insert(AdminSection::organization, organization);
+    if (AdminAntivirusDatasource* antivirus = dependencies.adminAntivirus) {
+        pages.insert(AdminSection::antivirus,
+            [antivirus](std::function<void()> onBack) -> QWidget* { return new AdminAntivirusPage(*antivirus, std::move(onBack)); });
+    }
+    if (DlpAdminDatasource* dlp = dependencies.dlpAdmin) {
+        pages.insert(AdminSection::dlpRules,
+            [dlp](std::function<void()> onBack) -> QWidget* { return new AdminDlpRulesPage(*dlp, std::move(onBack)); });
+        pages.insert(AdminSection::dlpFindings,
+            [dlp](std::function<void()> onBack) -> QWidget* { return new AdminDlpFindingsPage(*dlp, std::move(onBack)); });
+    }
     AuthCubit* session = &dependencies.session;
     return [session, pages](std::function<void()> onBack) -> QWidget* {
         return new AdminHomePage(AdminHomeDependencies { .session = *session, .pages = pages, .onBack = std::move(onBack) });

@@ -24,6 +24,8 @@
 #include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/groups/domain/group_repository.h"
+#include "features/admin/data/admin_antivirus_datasource.h"
+#include "features/admin/data/dlp_admin_datasource.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
@@ -522,6 +524,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
+        .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
+        .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),

@@ -118,6 +118,8 @@ AppDialog::AppDialog(QWidget* window, const QString& title, QWidget* content, Ap
     column->addLayout(m_actionsRow);
 
     window->installEventFilter(this);
+    // Content that changes once open (a load finishing) resizes the card around it.
+    m_card->installEventFilter(this);
     setGeometry(window->rect());
     setAccessibleName(title);
     restyle();
@@ -288,6 +290,8 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
         setGeometry(m_window->rect());
         placeCard();
     }
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
     return QWidget::eventFilter(watched, event);
 }
 

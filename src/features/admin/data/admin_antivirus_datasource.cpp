@@ -1,0 +1,69 @@
+#include "features/admin/data/admin_antivirus_datasource.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace korvane {
+
+namespace {
+
+QCoro::Task<HttpResponse> antivirusSend(QCoro::Task<HttpResponse> request)
+{
+    try {
+        HttpResponse response = co_await std::move(request);
+        co_return response;
+    } catch (const HttpClientError& error) {
+        mapDioExceptionToFailure(error).raise();
+    }
+}
+
+// "data" when that is an object, else the body (an empty body counts as an empty
+// object).
+QJsonObject antivirusPayload(const HttpResponse& response)
+{
+    const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
+    const QJsonValue data = body.value(u"data");
+    return data.isObject() ? data.toObject() : body;
+}
+
+} // namespace
+
+AdminAntivirusDatasource::AdminAntivirusDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<AntivirusMetrics> AdminAntivirusDatasource::metrics()
+{
+    const HttpResponse response
+        = co_await antivirusSend(m_client.get(QStringLiteral("/api/v1/admin/antivirus/metrics")));
+    co_return AntivirusMetrics::fromJson(antivirusPayload(response));
+}
+
+QCoro::Task<ScanDetails> AdminAntivirusDatasource::details(QString itemId)
+{
+    const QString path = ApiRoutes::scanDetails(itemId);
+    const HttpResponse response = co_await antivirusSend(m_client.get(path));
+    co_return ScanDetails::fromJson(antivirusPayload(response));
+}
+
+QCoro::Task<> AdminAntivirusDatasource::rescan(QString itemId)
+{
+    const QString path = ApiRoutes::adminAntivirusRescan(itemId);
+    co_await antivirusSend(m_client.post(path));
+}
+
+QCoro::Task<> AdminAntivirusDatasource::release(QString itemId)
+{
+    const QString path = ApiRoutes::adminAntivirusRelease(itemId);
+    co_await antivirusSend(m_client.post(path));
+}
+
+} // namespace korvane

@@ -1,0 +1,104 @@
+#include "features/admin/data/dlp_admin_datasource.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "core/network/request_body.h"
+#include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrlQuery>
+
+namespace korvane {
+
+namespace {
+
+const QString kDlpRules = QStringLiteral("/api/v1/tenant/dlp/rules");
+const QString kDlpFindings = QStringLiteral("/api/v1/tenant/dlp/findings");
+
+QCoro::Task<HttpResponse> dlpWrap(QCoro::Task<HttpResponse> request)
+{
+    try {
+        HttpResponse response = co_await std::move(request);
+        co_return response;
+    } catch (const HttpClientError& error) {
+        mapDioExceptionToFailure(error).raise();
+    }
+}
+
+// The "data" list of the body; anything else reads as no entry. Entries that are no
+// object are skipped.
+QList<QJsonObject> dlpEntries(const HttpResponse& response)
+{
+    const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
+    const QJsonValue data = body.value(u"data");
+    QList<QJsonObject> entries;
+    if (!data.isArray())
+        return entries;
+    for (const QJsonValue& element : data.toArray()) {
+        if (element.isObject())
+            entries.append(element.toObject());
+    }
+    return entries;
+}
+
+QString dlpRulePath(const QString& code)
+{
+    return kDlpRules + u'/' + ApiRoutes::segment(code);
+}
+
+} // namespace
+
+DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
+{
+    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpRules));
+    QList<DlpRule> rules;
+    for (const QJsonObject& entry : dlpEntries(response))
+        rules.append(DlpRule::fromJson(entry));
+    co_return rules;
+}
+
+QCoro::Task<> DlpAdminDatasource::disableRule(QString code)
+{
+    const QString path = dlpRulePath(code) + QStringLiteral("/disable");
+    co_await dlpWrap(m_client.post(path));
+}
+
+QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
+{
+    const QString path = dlpRulePath(code);
+    co_await dlpWrap(m_client.del(path));
+}
+
+QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QString> severity)
+{
+    QUrlQuery query;
+    if (severity)
+        query.addQueryItem(QStringLiteral("severity"), *severity);
+    query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
+    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpFindings, query));
+    const QDateTime readAt = QDateTime::currentDateTime();
+    QList<DlpFinding> findings;
+    for (const QJsonObject& entry : dlpEntries(response))
+        findings.append(DlpFinding::fromJson(entry, readAt));
+    co_return findings;
+}
+
+QCoro::Task<> DlpAdminDatasource::dismissFinding(QString id)
+{
+    const QString path = kDlpFindings + u'/' + ApiRoutes::segment(id);
+    const QJsonObject body { { QStringLiteral("status"), QStringLiteral("DISMISSED") } };
+    co_await dlpWrap(m_client.patch(path, RequestBody::json(body)));
+}
+
+} // namespace korvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/admin/domain/dlp_models.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korvane {
+
+class DlpAdminDatasource;
+class DlpFindingsCubit;
+class DlpRulesCubit;
+
+// "Regles DLP": the tenant's detection rules, each with "Désactiver" and "Supprimer",
+// both asked first.
+class AdminDlpRulesPage : public QWidget {
+    Q_OBJECT
+public:
+    AdminDlpRulesPage(DlpAdminDatasource& remote, std::function<void()> onBack, QWidget* parent = nullptr);
+    ~AdminDlpRulesPage() override;
+
+    DlpRulesCubit& rules() const { return *m_rules; }
+    QCoro::Task<> disableRule(DlpRule rule);
+    QCoro::Task<> deleteRule(DlpRule rule);
+
+private:
+    void render();
+    QWidget* ruleRow(const DlpRule& rule);
+
+    std::unique_ptr<DlpRulesCubit> m_rules;
+    QStackedLayout* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_stateHost = nullptr;
+    QVBoxLayout* m_list = nullptr;
+};
+
+// "Findings DLP": the open findings, filtered by severity, each with "Marquer resolu".
+class AdminDlpFindingsPage : public QWidget {
+    Q_OBJECT
+public:
+    AdminDlpFindingsPage(DlpAdminDatasource& remote, std::function<void()> onBack, QWidget* parent = nullptr);
+    ~AdminDlpFindingsPage() override;
+
+    DlpFindingsCubit& findings() const { return *m_findings; }
+    QToolButton* filterButton() const { return m_filter; }
+    QCoro::Task<> dismissFinding(DlpFinding finding);
+
+private:
+    void render();
+    QWidget* findingRow(const DlpFinding& finding);
+
+    std::unique_ptr<DlpFindingsCubit> m_findings;
+    QToolButton* m_filter = nullptr;
+    QStackedLayout* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_stateHost = nullptr;
+    QVBoxLayout* m_list = nullptr;
+};
+
+} // namespace korvane

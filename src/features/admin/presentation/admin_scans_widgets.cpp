@@ -1,0 +1,52 @@
+#include "features/admin/presentation/admin_scans_widgets.h"
+
+#include "core/error/failure_presenter.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
+#include "l10n/app_l10n.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace korvane {
+
+QString adminLocalDateTime(const QDateTime& dateTime)
+{
+    return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (objectName)
+        label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+QString adminFailureTitle(const QWidget* context, const Failure& failure)
+{
+    return FailurePresenter(AppL10n::of(context)).title(failure);
+}
+
+CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,
+    const std::function<void()>& onRefresh)
+{
+    auto* bar = new CollaborationTopBar(title, bool(onBack), parent);
+    if (onBack)
+        QObject::connect(bar, &CollaborationTopBar::backRequested, bar, [onBack] { onBack(); });
+    if (onRefresh) {
+        auto* refresh = new QToolButton(bar);
+        refresh->setObjectName(QStringLiteral("adminRefresh"));
+        refresh->setToolTip(QStringLiteral("Actualiser"));
+        refresh->setAutoRaise(true);
+        refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, AppTheme::of(parent).colors().primary));
+        QObject::connect(refresh, &QToolButton::clicked, bar, [onRefresh] { onRefresh(); });
+        bar->addAction(refresh);
+    }
+    return bar;
+}
+
+} // namespace korvane

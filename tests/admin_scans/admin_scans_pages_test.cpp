@@ -1,0 +1,256 @@
+#include "admin_scans_fixture.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/admin/application/antivirus_cubits.h"
+#include "features/admin/application/dlp_cubits.h"
+#include "features/admin/presentation/admin_antivirus_page.h"
+#include "features/admin/presentation/admin_dlp_pages.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+QJsonObject pagesJson(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+const QString kInfected = QStringLiteral("7f3c2a90-51d4");
+
+struct AdminPagesFixture {
+    AdminScansFixture scans;
+    std::unique_ptr<QWidget> window;
+
+    bool start(int width = 900)
+    {
+        if (!scans.start())
+            return false;
+        scans.scans->setMetricsBody(pagesJson(R"({"scanCounts":{"CLEAN":5,"INFECTED":1}})"));
+        scans.scans->addScan(kInfected,
+            pagesJson(R"({"itemId":"7f3c2a90-51d4","status":"INFECTED","threatName":"Eicar-<b>Test</b>",
+                "quarantinedAt":"2026-03-07T13:05:09.400Z","scannerName":"scand"})"));
+        scans.scans->addScan("clean-1", pagesJson(R"({"itemId":"clean-1","status":"clean","threatName":""})"));
+        window = std::make_unique<QWidget>();
+        window->resize(width, 700);
+        return true;
+    }
+
+    template <typename Page>
+    Page* show(Page* page)
+    {
+        page->resize(window->size());
+        window->show();
+        page->show();
+        return page;
+    }
+
+    // The topmost dialog of the given kind, once open.
+    AppDialog* dialog(AppDialogVariant variant = AppDialogVariant::Standard) const
+    {
+        AppDialog* found = nullptr;
+        QTest::qWaitFor([&] {
+            for (AppDialog* open : window->findChildren<AppDialog*>()) {
+                if (open->variant() == variant)
+                    found = open;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static AppButton* button(QWidget* in, const QString& text)
+    {
+        for (AppButton* candidate : in->findChildren<AppButton*>()) {
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    static QStringList rowLabels(QWidget* in)
+    {
+        QStringList labels;
+        for (QLabel* label : in->findChildren<QLabel*>()) {
+            if (label->property("detailLabel").isValid())
+                labels.append(label->text());
+        }
+        return labels;
+    }
+
+    static void trigger(QToolButton* menuButton, const QString& text)
+    {
+        for (QAction* action : menuButton->menu()->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+    }
+};
+
+} // namespace
+
+// The antivirus and DLP screens, offscreen over the fake service.
+class AdminScansPagesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cardsStandInFiveColumnsOnlyAboveSevenHundredPixels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("700") << 700 << 2;
+        QTest::newRow("701") << 701 << 5;
+    }
+    void cardsStandInFiveColumnsOnlyAboveSevenHundredPixels()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        AdminPagesFixture f;
+        QVERIFY(f.start(width));
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        QTRY_COMPARE(page->columnCount(), columns);
+    }
+
+    // Spaces alone open nothing; the id is trimmed. The release asks first, naming the
+    // item and its threat; "Annuler" sends nothing, "Liberer" releases and the counts
+    // reload.
+    void releaseAsksFirstThenTheCountsReload()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        auto* field = page->findChild<AppTextField*>("antivirusItemField");
+        field->setText("   ");
+        page->inspect();
+        QVERIFY(!f.window->findChild<AppDialog*>());
+        field->setText("  " + kInfected + " ");
+        page->inspect();
+        AppDialog* details = f.dialog();
+        QVERIFY(details);
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
+        QCOMPARE(f.scans.service.lastRequest().path, "/api/v1/tenant/scans/" + kInfected + "/details");
+        QCOMPARE(AdminPagesFixture::rowLabels(details),
+            (QStringList { "Item ID", "Menace", "Scanner", "Tentatives", "Mis en quarantaine" }));
+        QVERIFY(details->findChild<QLabel*>("quarantineValue")->textFormat() == Qt::PlainText);
+        QCOMPARE(details->findChild<QLabel*>("quarantineBannerText")->text(), "Infecte");
+        // Local time (the tests run in Europe/Paris), without the milliseconds.
+        QCOMPARE(details->findChildren<QLabel*>("quarantineValue").last()->text(), "2026-03-07 14:05:09");
+
+        AdminPagesFixture::button(details, "Liberer")->click();
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        QVERIFY(confirm);
+        const QString message = confirm->findChild<QLabel*>("dialogMessage")->text();
+        QVERIFY(message.contains(kInfected));
+        QVERIFY(message.contains("Eicar-<b>Test</b>"));
+        AdminPagesFixture::button(confirm, "Annuler")->click();
+        QTRY_COMPARE(f.window->findChildren<AppDialog*>().size(), 1);
+        QVERIFY(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").isEmpty());
+
+        const int metricsReads = f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size();
+        AdminPagesFixture::button(details, "Liberer")->click();
+        confirm = f.dialog(AppDialogVariant::Destructive);
+        AdminPagesFixture::button(confirm, "Liberer")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QCOMPARE(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").size(), 1);
+        QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
+    }
+
+    // A clean item offers no release; re-scan is one click; "Fermer" does not reload.
+    void aCleanItemOffersOnlyRescanAndClose()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        page->findChild<AppTextField*>("antivirusItemField")->setText("clean-1");
+        page->inspect();
+        AppDialog* details = f.dialog();
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Re-scanner"));
+        QVERIFY(!AdminPagesFixture::button(details, "Liberer"));
+        QCOMPARE(details->findChild<QLabel*>("quarantineBannerText")->text(), "Sain");
+        QCOMPARE(AdminPagesFixture::rowLabels(details), (QStringList { "Item ID", "Tentatives" }));
+        const int metricsReads = f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size();
+        AdminPagesFixture::button(details, "Fermer")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+
+        page->inspect();
+        details = f.dialog();
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Re-scanner"));
+        AdminPagesFixture::button(details, "Re-scanner")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QCOMPARE(f.scans.service.requestsTo("POST", "/api/v1/admin/antivirus/rescan/:item").size(), 1);
+        QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
+    }
+
+    // "Désactiver" asks first (the client cannot undo it); a disabled rule offers only
+    // "Supprimer".
+    void disablingARuleAsksFirst()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        f.scans.scans->addRule(pagesJson(R"({"code":"IBAN","label":"IBAN <i>FR</i>"})"));
+        auto* page = f.show(new AdminDlpRulesPage(*f.scans.dlp, {}, f.window.get()));
+        QTRY_VERIFY(page->rules().is<DlpRulesLoaded>());
+        QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->textFormat(), Qt::PlainText);
+        auto* actions = page->findChild<QToolButton*>("dlpRuleActions");
+        AdminPagesFixture::trigger(actions, "Désactiver");
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        QVERIFY(confirm);
+        AdminPagesFixture::button(confirm, "Annuler")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(f.scans.service.requestsTo("POST", "/api/v1/tenant/dlp/rules/:code/disable").isEmpty());
+
+        AdminPagesFixture::trigger(actions, "Désactiver");
+        confirm = f.dialog(AppDialogVariant::Destructive);
+        AdminPagesFixture::button(confirm, "Désactiver")->click();
+        QTRY_VERIFY(page->rules().is<DlpRulesLoaded>() && !page->rules().as<DlpRulesLoaded>()->rules.first().enabled);
+        QTRY_VERIFY(page->findChild<QToolButton*>("dlpRuleActions") != actions);
+        QStringList entries;
+        for (QAction* action : page->findChild<QToolButton*>("dlpRuleActions")->menu()->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, QStringList { "Supprimer" });
+    }
+
+    // The filter reaches the query; dismissing keeps it.
+    void findingsFilterAndDismissKeepTheSeverity()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        f.scans.scans->addFinding(pagesJson(R"({"id":"f1","ruleCode":"IBAN","severity":"HIGH","matchCount":2,"itemId":"abc"})"));
+        f.scans.scans->addFinding(pagesJson(R"({"id":"f2","ruleCode":"CB","severity":"LOW"})"));
+        auto* page = f.show(new AdminDlpFindingsPage(*f.scans.dlp, {}, f.window.get()));
+        QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>());
+        QCOMPARE(f.scans.service.lastRequest().rawQuery, "status=OPEN");
+        AdminPagesFixture::trigger(page->filterButton(), "Haute");
+        QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->severity);
+        QCOMPARE(f.scans.service.lastRequest().rawQuery, "severity=HIGH&status=OPEN");
+        QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->text(), QStringLiteral("IBAN — 2 match(s)"));
+        QVERIFY(page->findChild<QLabel*>("dlpRowSubtitle")->text().startsWith(QStringLiteral("item=abc… • FLAG • ")));
+
+        page->findChild<QToolButton*>("dlpResolve")->click();
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        AdminPagesFixture::button(confirm, "Annuler")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(f.scans.service.requestsTo("PATCH", "/api/v1/tenant/dlp/findings/:id").isEmpty());
+
+        page->findChild<QToolButton*>("dlpResolve")->click();
+        confirm = f.dialog(AppDialogVariant::Destructive);
+        AdminPagesFixture::button(confirm, "Marquer resolu")->click();
+        QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->findings.isEmpty());
+        QCOMPARE(f.scans.service.lastRequest().rawQuery, "severity=HIGH&status=OPEN");
+    }
+};
+
+KORVANE_TEST(AdminScansPagesTest)
+#include "admin_scans_pages_test.moc"
