@@ -85,6 +85,10 @@
 #include "features/files_on_demand/platform/virtual_files_platform.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
+#include "features/admin/data/sharing_policies_admin_datasource.h"
+#include "features/admin/data/watermark_admin_datasource.h"
 #include "features/groups/data/group_remote_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
@@ -361,6 +365,15 @@ void registerFileBrowser(ServiceLocator& locator)
     });
     locator.registerLazySingleton<GroupRepository>(
         [](ServiceLocator& l) { return std::make_shared<GroupRepositoryImpl>(l.get<GroupRemoteDatasource>()); });
+    // The administration console's settings pages: a new holder for every page.
+    locator.registerLazySingleton<SharingPoliciesAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<SharingPoliciesAdminDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<SharingPoliciesCubit>(
+        [](ServiceLocator& l) { return std::make_unique<SharingPoliciesCubit>(l.get<SharingPoliciesAdminDatasource>()); });
+    locator.registerLazySingleton<WatermarkAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<WatermarkAdminDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<WatermarkCubit>(
+        [](ServiceLocator& l) { return std::make_unique<WatermarkCubit>(l.get<WatermarkAdminDatasource>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

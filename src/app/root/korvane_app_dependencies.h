@@ -58,6 +58,8 @@ class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
 class SearchCubit;
+class SharingPoliciesCubit;
+class WatermarkCubit;
 class ThumbnailLoader;
 class TrashCubit;
 class UploadQueueCubit;
@@ -138,6 +140,9 @@ struct KorvaneAppDependencies {
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
+    // The console's sharing policies and watermark pages; absent, their rows are not listed.
+    std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;
+    std::function<std::unique_ptr<WatermarkCubit>()> makeWatermark;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

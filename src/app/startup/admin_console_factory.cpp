@@ -2,6 +2,10 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/storage_pages.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
+#include "features/admin/presentation/admin_sharing_policies_page.h"
+#include "features/admin/presentation/admin_watermark_page.h"
 #include "features/groups/presentation/groups_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 
@@ -33,6 +37,16 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
         pages.insert(AdminSection::groups, groups);
     if (auto organization = organizationPageFactory(dependencies))
         pages.insert(AdminSection::organization, organization);
+    if (auto makeCubit = dependencies.makeSharingPolicies) {
+        pages.insert(AdminSection::sharingPolicies, [makeCubit](std::function<void()> onBack) -> QWidget* {
+            return new AdminSharingPoliciesPage({ .makeCubit = makeCubit, .onBack = std::move(onBack) });
+        });
+    }
+    if (auto makeCubit = dependencies.makeWatermark) {
+        pages.insert(AdminSection::watermark, [makeCubit](std::function<void()> onBack) -> QWidget* {
+            return new AdminWatermarkPage({ .makeCubit = makeCubit, .onBack = std::move(onBack) });
+        });
+    }
     AuthCubit* session = &dependencies.session;
     return [session, pages](std::function<void()> onBack) -> QWidget* {
         return new AdminHomePage(AdminHomeDependencies { .session = *session, .pages = pages, .onBack = std::move(onBack) });

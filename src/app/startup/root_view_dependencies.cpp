@@ -23,6 +23,8 @@
 #include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/groups/domain/group_repository.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
@@ -521,6 +523,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .activeOrganizationId = activeOrganizationReader(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
+        .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
+        .makeWatermark = holderFactory<WatermarkCubit>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
