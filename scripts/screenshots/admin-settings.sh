@@ -2,7 +2,8 @@
 # admin-settings.sh [build-dir]
 # Screenshots of the administration console's settings pages under Xvfb into
 # screenshots/out/: sharing policies never saved (the inherited note) in French and
-# English, and the watermark form loaded and while a save is under way.
+# English, the watermark form loaded and while a save is under way, and the group
+# quotas list, empty, and both of its dialogs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -20,3 +21,8 @@ shot admin-sharing-policies-en --scene sharing-policies --locale en
 shot admin-watermark --scene watermark
 shot admin-watermark-saving --scene watermark-saving
 ls -l "$out"/admin-sharing-policies* "$out"/admin-watermark*
+shot admin-group-quotas --scene group-quotas
+shot admin-group-quotas-empty --scene group-quotas-empty
+shot admin-group-quota-create --scene group-quota-create
+shot admin-group-quota-edit --scene group-quota-edit
+ls -l "$out"/admin-group-quota*

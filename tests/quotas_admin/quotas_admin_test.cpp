@@ -20,7 +20,10 @@
 using namespace korvane;
 using namespace korvane::test;
 
+#ifndef KORVANE_OPTIONAL_QINT64_METATYPE
+#define KORVANE_OPTIONAL_QINT64_METATYPE
 Q_DECLARE_METATYPE(std::optional<qint64>)
+#endif
 
 namespace {
 

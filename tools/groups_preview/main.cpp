@@ -6,7 +6,8 @@
 //   console: "/admin" for a tenant administrator; refusal: "/admin" without the role;
 //   drawer: the drawer of a tenant administrator (use a narrow --width);
 //   sharing-policies (never saved, so the inherited note shows), watermark,
-//   watermark-saving (a save whose answer is held back): the console's rows opened.
+//   watermark-saving (a save whose answer is held back), group-quotas,
+//   group-quotas-empty, group-quota-create, group-quota-edit: the console's rows opened.
 // `--theme dark`, `--width` (the window's width), `--locale en`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -82,21 +83,32 @@ void clickGroupsPreviewButton(QWidget* root, const QString& name)
     }
 }
 
+bool groupsPreviewConsoleScene(const QString& scene)
+{
+    return scene == u"sharing-policies" || scene.startsWith(QLatin1String("watermark"))
+        || scene.startsWith(QLatin1String("group-quota"));
+}
+
 void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
 {
     if (scene == u"console" || scene == u"refusal") {
         root.router().go(QStringLiteral("/admin"));
         return;
     }
-    if (scene == u"sharing-policies" || scene.startsWith(QLatin1String("watermark"))) {
+    if (groupsPreviewConsoleScene(scene)) {
         root.router().go(QStringLiteral("/admin"));
         const int section = int(scene == u"sharing-policies" ? korvane::AdminSection::sharingPolicies
-                                                             : korvane::AdminSection::watermark);
+                : scene.startsWith(QLatin1String("group-quota")) ? korvane::AdminSection::groupQuotas
+                                                                 : korvane::AdminSection::watermark);
         QTimer::singleShot(700, &root, [&root, section, scene] {
             for (auto* tile : root.findChildren<korvane::AppListTile*>(QStringLiteral("adminSection"))) {
                 if (tile->property("section").toInt() == section)
                     Q_EMIT tile->clicked();
             }
+            if (scene == u"group-quota-create")
+                QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("groupQuotasAdd")); });
+            if (scene == u"group-quota-edit")
+                QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("groupQuotaEdit")); });
             if (scene == u"watermark-saving")
                 QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("watermarkSave")); });
         });
@@ -152,7 +164,7 @@ int main(int argc, char** argv)
     if (!fixture.start())
         return 1;
     QJsonArray roles { "USER" };
-    if (scene == u"console" || scene == u"drawer" || scene == u"sharing-policies" || scene.startsWith(QLatin1String("watermark")))
+    if (scene == u"console" || scene == u"drawer" || groupsPreviewConsoleScene(scene))
         roles.append(QStringLiteral("TENANT_ADMIN"));
     const QString token = korvane::test::tokenWithClaims(QJsonObject { { "sub", "u-1" }, { "tenant_tier", "PRO" },
         { "active_org_id", kGroupsPreviewOrg }, { "roles", roles } });
@@ -176,6 +188,10 @@ int main(int argc, char** argv)
     tenantAdmin.setPolicies(QJsonObject { { "publicLinkEnforcePassword", true }, { "publicLinkDefaultExpiryDays", 30 },
         { "tenantConfigured", false } });
     tenantAdmin.setWatermark(QJsonObject { { "enabled", true }, { "text", "Diffusion restreinte" }, { "opacity", 0.4 } });
+    if (scene != u"group-quotas-empty") {
+        tenantAdmin.addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 42LL << 30, 60LL << 30);
+        tenantAdmin.addGroupQuota(QStringLiteral("g-3"), QStringLiteral("Équipe <Produit> & Design"), 3LL << 29, 3LL << 29);
+    }
     if (scene == u"watermark-saving") {
         fixture.service.on("PUT", "/api/v1/tenant/watermark-settings",
             FakeResponse::data(QJsonObject { { "enabled", true } }).withDelay(600000));

@@ -90,6 +90,8 @@
 #include "features/admin/data/sharing_policies_admin_datasource.h"
 #include "features/admin/data/watermark_admin_datasource.h"
 #include "features/groups/data/group_remote_datasource.h"
+#include "features/quotas/application/group_quotas_cubit.h"
+#include "features/quotas/data/group_quota_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -370,6 +372,10 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<SharingPoliciesAdminDatasource>(l.get<HttpClient>()); });
     locator.registerFactory<SharingPoliciesCubit>(
         [](ServiceLocator& l) { return std::make_unique<SharingPoliciesCubit>(l.get<SharingPoliciesAdminDatasource>()); });
+    locator.registerLazySingleton<GroupQuotaDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<GroupQuotaDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<GroupQuotasCubit>(
+        [](ServiceLocator& l) { return std::make_unique<GroupQuotasCubit>(l.get<GroupQuotaDatasource>()); });
     locator.registerLazySingleton<WatermarkAdminDatasource>(
         [](ServiceLocator& l) { return std::make_shared<WatermarkAdminDatasource>(l.get<HttpClient>()); });
     locator.registerFactory<WatermarkCubit>(

@@ -24,6 +24,7 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class GroupRepository;
+class GroupQuotasCubit;
 class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
@@ -143,6 +144,8 @@ struct KorvaneAppDependencies {
     // The console's sharing policies and watermark pages; absent, their rows are not listed.
     std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;
     std::function<std::unique_ptr<WatermarkCubit>()> makeWatermark;
+    // The console's group quotas page (with `groups` and `activeOrganizationId`).
+    std::function<std::unique_ptr<GroupQuotasCubit>()> makeGroupQuotas;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

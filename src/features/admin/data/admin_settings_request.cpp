@@ -33,14 +33,16 @@ QJsonObject adminSettingsPayload(const HttpResponse& response)
 
 QCoro::Task<QJsonObject> getPayload(HttpClient& client, QString path)
 {
-    const HttpResponse response = co_await adminSettingsSend(client.get(path));
+    QCoro::Task<HttpResponse> request = client.get(path);
+    const HttpResponse response = co_await adminSettingsSend(std::move(request));
     co_return adminSettingsPayload(response);
 }
 
 QCoro::Task<QJsonObject> putPayload(HttpClient& client, QString path, QByteArray jsonBody)
 {
     RequestBody body = RequestBody::bytes(std::move(jsonBody), QByteArrayLiteral("application/json"));
-    const HttpResponse response = co_await adminSettingsSend(client.put(path, std::move(body)));
+    QCoro::Task<HttpResponse> request = client.put(path, std::move(body));
+    const HttpResponse response = co_await adminSettingsSend(std::move(request));
     co_return adminSettingsPayload(response);
 }
 

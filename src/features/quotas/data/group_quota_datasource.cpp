@@ -29,6 +29,17 @@ QCoro::Task<HttpResponse> groupQuotaSend(QCoro::Task<HttpResponse> request)
     }
 }
 
+// The service reads the members in this order; QJsonObject would sort them. Built
+// outside the coroutine so that no JSON document lives across a suspension.
+QByteArray groupQuotaCreateBody(const QString& groupId, const QString& groupName, qint64 quotaBytes)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["groupId"] = groupId.toStdString();
+    body["groupName"] = groupName.toStdString();
+    body["quotaBytes"] = quotaBytes;
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 } // namespace
 
 GroupQuotaDatasource::GroupQuotaDatasource(HttpClient& client)
@@ -38,7 +49,8 @@ GroupQuotaDatasource::GroupQuotaDatasource(HttpClient& client)
 
 QCoro::Task<QList<GroupQuota>> GroupQuotaDatasource::list()
 {
-    const HttpResponse response = co_await groupQuotaSend(m_client.get(kGroupQuotasPath));
+    QCoro::Task<HttpResponse> request = m_client.get(kGroupQuotasPath);
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
     const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
     QList<GroupQuota> quotas;
@@ -53,21 +65,20 @@ QCoro::Task<QList<GroupQuota>> GroupQuotaDatasource::list()
 
 QCoro::Task<> GroupQuotaDatasource::create(QString groupId, QString groupName, qint64 quotaBytes)
 {
-    // The service reads the members in this order; QJsonObject would sort them.
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["groupId"] = groupId.toStdString();
-    body["groupName"] = groupName.toStdString();
-    body["quotaBytes"] = quotaBytes;
-    const QByteArray text
-        = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    co_await groupQuotaSend(m_client.post(kGroupQuotasPath, RequestBody::bytes(text, QByteArrayLiteral("application/json"))));
+    RequestBody body = RequestBody::bytes(
+        groupQuotaCreateBody(groupId, groupName, quotaBytes), QByteArrayLiteral("application/json"));
+    QCoro::Task<HttpResponse> request = m_client.post(kGroupQuotasPath, std::move(body));
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    Q_UNUSED(response);
 }
 
 QCoro::Task<> GroupQuotaDatasource::patch(QString groupId, qint64 quotaBytes)
 {
     const QString path = kGroupQuotasPath + QLatin1Char('/') + ApiRoutes::segment(groupId);
-    const QJsonObject body { { QStringLiteral("quotaBytes"), quotaBytes } };
-    co_await groupQuotaSend(m_client.patch(path, RequestBody::json(body)));
+    RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("quotaBytes"), quotaBytes } });
+    QCoro::Task<HttpResponse> request = m_client.patch(path, std::move(body));
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    Q_UNUSED(response);
 }
 
 } // namespace korvane
