@@ -61,7 +61,7 @@ korvane_rank(feature_logic
   korvane_feature_settings korvane_feature_search korvane_feature_trash korvane_feature_preview
   korvane_feature_organizations)
 korvane_rank(feature_logic korvane_feature_docs korvane_feature_groups)
-korvane_rank(feature_logic korvane_feature_admin)
+korvane_rank(feature_logic korvane_feature_quotas korvane_feature_admin)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
@@ -75,7 +75,7 @@ korvane_rank(feature_screens
   korvane_feature_trash_ui korvane_feature_search_ui korvane_feature_preview_ui
   korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
 korvane_rank(feature_screens korvane_feature_docs_ui korvane_feature_docs_webview korvane_docs_webview)
-korvane_rank(feature_screens korvane_feature_groups_ui korvane_feature_admin_ui)
+korvane_rank(feature_screens korvane_feature_groups_ui korvane_feature_admin_ui korvane_feature_quotas_ui)
 korvane_rank(app korvane_app_lib)
 
 # The library targets defined in `dir` and every folder below it, but those Qt adds for

@@ -4,7 +4,10 @@
 //   groups-form: the new group dialog; detail, detail-member: a group opened, with the
 //   add-member search typed for managers;
 //   console: "/admin" for a tenant administrator; refusal: "/admin" without the role;
-//   drawer: the drawer of a tenant administrator (use a narrow --width).
+//   drawer: the drawer of a tenant administrator (use a narrow --width);
+//   sharing-policies (never saved, so the inherited note shows), watermark,
+//   watermark-saving (a save whose answer is held back), group-quotas,
+//   group-quotas-empty, group-quota-create, group-quota-edit: the console's rows opened.
 // `--theme dark`, `--width` (the window's width), `--locale en`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -22,6 +25,9 @@
 #include "support/fake_groups.h"
 #include "support/fake_organizations.h"
 #include "support/fake_shares.h"
+#include "support/fake_tenant_admin.h"
+#include "design_system/controls/app_list_tile.h"
+#include "features/admin/presentation/admin_home_page.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,10 +83,35 @@ void clickGroupsPreviewButton(QWidget* root, const QString& name)
     }
 }
 
+bool groupsPreviewConsoleScene(const QString& scene)
+{
+    return scene == u"sharing-policies" || scene.startsWith(QLatin1String("watermark"))
+        || scene.startsWith(QLatin1String("group-quota"));
+}
+
 void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
 {
     if (scene == u"console" || scene == u"refusal") {
         root.router().go(QStringLiteral("/admin"));
+        return;
+    }
+    if (groupsPreviewConsoleScene(scene)) {
+        root.router().go(QStringLiteral("/admin"));
+        const int section = int(scene == u"sharing-policies" ? korvane::AdminSection::sharingPolicies
+                : scene.startsWith(QLatin1String("group-quota")) ? korvane::AdminSection::groupQuotas
+                                                                 : korvane::AdminSection::watermark);
+        QTimer::singleShot(700, &root, [&root, section, scene] {
+            for (auto* tile : root.findChildren<korvane::AppListTile*>(QStringLiteral("adminSection"))) {
+                if (tile->property("section").toInt() == section)
+                    Q_EMIT tile->clicked();
+            }
+            if (scene == u"group-quota-create")
+                QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("groupQuotasAdd")); });
+            if (scene == u"group-quota-edit")
+                QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("groupQuotaEdit")); });
+            if (scene == u"watermark-saving")
+                QTimer::singleShot(800, &root, [&root] { clickGroupsPreviewButton(&root, QStringLiteral("watermarkSave")); });
+        });
         return;
     }
     auto* frame = root.findChild<korvane::RootScaffold*>();
@@ -133,7 +164,7 @@ int main(int argc, char** argv)
     if (!fixture.start())
         return 1;
     QJsonArray roles { "USER" };
-    if (scene == u"console" || scene == u"drawer")
+    if (scene == u"console" || scene == u"drawer" || groupsPreviewConsoleScene(scene))
         roles.append(QStringLiteral("TENANT_ADMIN"));
     const QString token = korvane::test::tokenWithClaims(QJsonObject { { "sub", "u-1" }, { "tenant_tier", "PRO" },
         { "active_org_id", kGroupsPreviewOrg }, { "roles", roles } });
@@ -153,6 +184,18 @@ int main(int argc, char** argv)
     const QString role = scene == u"groups-member" || scene == u"detail-member" ? QStringLiteral("MEMBER")
                                                                                 : QStringLiteral("OWNER");
     seedGroupsPreview(organizations, groups, directory, role, scene != u"groups-empty");
+    korvane::test::FakeTenantAdmin tenantAdmin(fixture.service);
+    tenantAdmin.setPolicies(QJsonObject { { "publicLinkEnforcePassword", true }, { "publicLinkDefaultExpiryDays", 30 },
+        { "tenantConfigured", false } });
+    tenantAdmin.setWatermark(QJsonObject { { "enabled", true }, { "text", "Diffusion restreinte" }, { "opacity", 0.4 } });
+    if (scene != u"group-quotas-empty") {
+        tenantAdmin.addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 42LL << 30, 60LL << 30);
+        tenantAdmin.addGroupQuota(QStringLiteral("g-3"), QStringLiteral("Équipe <Produit> & Design"), 3LL << 29, 3LL << 29);
+    }
+    if (scene == u"watermark-saving") {
+        fixture.service.on("PUT", "/api/v1/tenant/watermark-settings",
+            FakeResponse::data(QJsonObject { { "enabled", true } }).withDelay(600000));
+    }
 
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
     korvane::KorvaneApp root(dependencies);

@@ -85,9 +85,15 @@
 #include "features/files_on_demand/platform/virtual_files_platform.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
+#include "features/admin/data/sharing_policies_admin_datasource.h"
+#include "features/admin/data/watermark_admin_datasource.h"
 #include "features/groups/data/group_remote_datasource.h"
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
+#include "features/quotas/application/group_quotas_cubit.h"
+#include "features/quotas/data/group_quota_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -368,6 +374,19 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<AdminAntivirusDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<DlpAdminDatasource>(
         [](ServiceLocator& l) { return std::make_shared<DlpAdminDatasource>(l.get<HttpClient>()); });
+    // The administration console's settings pages: a new holder for every page.
+    locator.registerLazySingleton<SharingPoliciesAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<SharingPoliciesAdminDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<SharingPoliciesCubit>(
+        [](ServiceLocator& l) { return std::make_unique<SharingPoliciesCubit>(l.get<SharingPoliciesAdminDatasource>()); });
+    locator.registerLazySingleton<GroupQuotaDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<GroupQuotaDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<GroupQuotasCubit>(
+        [](ServiceLocator& l) { return std::make_unique<GroupQuotasCubit>(l.get<GroupQuotaDatasource>()); });
+    locator.registerLazySingleton<WatermarkAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<WatermarkAdminDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<WatermarkCubit>(
+        [](ServiceLocator& l) { return std::make_unique<WatermarkCubit>(l.get<WatermarkAdminDatasource>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

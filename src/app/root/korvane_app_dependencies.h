@@ -26,6 +26,7 @@ class AuthCubit;
 class GroupRepository;
 class AdminAntivirusDatasource;
 class DlpAdminDatasource;
+class GroupQuotasCubit;
 class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
@@ -60,6 +61,8 @@ class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
 class SearchCubit;
+class SharingPoliciesCubit;
+class WatermarkCubit;
 class ThumbnailLoader;
 class TrashCubit;
 class UploadQueueCubit;
@@ -143,6 +146,11 @@ struct KorvaneAppDependencies {
     AdminAntivirusDatasource* adminAntivirus = nullptr;
     DlpAdminDatasource* dlpAdmin = nullptr;
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
+    // The console's sharing policies and watermark pages; absent, their rows are not listed.
+    std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;
+    std::function<std::unique_ptr<WatermarkCubit>()> makeWatermark;
+    // The console's group quotas page (with `groups` and `activeOrganizationId`).
+    std::function<std::unique_ptr<GroupQuotasCubit>()> makeGroupQuotas;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

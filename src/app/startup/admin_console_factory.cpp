@@ -4,7 +4,13 @@
 #include "app/root/storage_pages.h"
 #include "features/admin/presentation/admin_antivirus_page.h"
 #include "features/admin/presentation/admin_dlp_pages.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
+#include "features/admin/presentation/admin_sharing_policies_page.h"
+#include "features/admin/presentation/admin_watermark_page.h"
 #include "features/groups/presentation/groups_page.h"
+#include "features/quotas/application/group_quotas_cubit.h"
+#include "features/quotas/presentation/admin_group_quotas_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 
 namespace korvane {
@@ -44,6 +50,28 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
             [dlp](std::function<void()> onBack) -> QWidget* { return new AdminDlpRulesPage(*dlp, std::move(onBack)); });
         pages.insert(AdminSection::dlpFindings,
             [dlp](std::function<void()> onBack) -> QWidget* { return new AdminDlpFindingsPage(*dlp, std::move(onBack)); });
+    }
+    if (auto makeCubit = dependencies.makeSharingPolicies) {
+        pages.insert(AdminSection::sharingPolicies, [makeCubit](std::function<void()> onBack) -> QWidget* {
+            return new AdminSharingPoliciesPage({ .makeCubit = makeCubit, .onBack = std::move(onBack) });
+        });
+    }
+    if (auto makeCubit = dependencies.makeWatermark) {
+        pages.insert(AdminSection::watermark, [makeCubit](std::function<void()> onBack) -> QWidget* {
+            return new AdminWatermarkPage({ .makeCubit = makeCubit, .onBack = std::move(onBack) });
+        });
+    }
+    if (dependencies.makeGroupQuotas && dependencies.groups && dependencies.activeOrganizationId) {
+        GroupRepository* groups = dependencies.groups;
+        auto makeCubit = dependencies.makeGroupQuotas;
+        auto activeOrganization = dependencies.activeOrganizationId;
+        pages.insert(AdminSection::groupQuotas,
+            [makeCubit, groups, activeOrganization](std::function<void()> onBack) -> QWidget* {
+                return new AdminGroupQuotasPage({ .makeCubit = makeCubit,
+                    .groups = *groups,
+                    .activeOrganizationId = activeOrganization,
+                    .onBack = std::move(onBack) });
+            });
     }
     AuthCubit* session = &dependencies.session;
     return [session, pages](std::function<void()> onBack) -> QWidget* {

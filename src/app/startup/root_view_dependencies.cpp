@@ -26,6 +26,9 @@
 #include "features/groups/domain/group_repository.h"
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
+#include "features/admin/application/sharing_policies_cubit.h"
+#include "features/admin/application/watermark_cubit.h"
+#include "features/quotas/application/group_quotas_cubit.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
@@ -527,6 +530,9 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
         .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
+        .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
+        .makeWatermark = holderFactory<WatermarkCubit>(locator),
+        .makeGroupQuotas = holderFactory<GroupQuotasCubit>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),

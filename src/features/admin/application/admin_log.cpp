@@ -1,6 +1,7 @@
 #include "features/admin/application/admin_log.h"
 
 #include "core/network/failure_mapper.h"
+#include "shared_models/failure.h"
 
 Q_LOGGING_CATEGORY(lcAdmin, "korvane.admin")
 

@@ -1,0 +1,28 @@
+#include "features/admin/data/watermark_admin_datasource.h"
+
+#include "features/admin/data/admin_settings_request.h"
+
+namespace korvane {
+
+namespace {
+const QString kWatermarkPath = QStringLiteral("/api/v1/tenant/watermark-settings");
+}
+
+WatermarkAdminDatasource::WatermarkAdminDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::get()
+{
+    const QJsonObject payload = co_await admin_settings::getPayload(m_client, kWatermarkPath);
+    co_return WatermarkSettings::fromJson(payload);
+}
+
+QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::update(WatermarkSettings settings)
+{
+    const QJsonObject payload = co_await admin_settings::putPayload(m_client, kWatermarkPath, settings.toJson());
+    co_return WatermarkSettings::fromJson(payload);
+}
+
+} // namespace korvane

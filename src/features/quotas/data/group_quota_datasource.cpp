@@ -1,0 +1,84 @@
+#include "features/quotas/data/group_quota_datasource.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "core/network/request_body.h"
+#include "shared_models/api_routes.h"
+#include "shared_models/failure.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <nlohmann/json.hpp>
+
+namespace korvane {
+
+namespace {
+
+const QString kGroupQuotasPath = QStringLiteral("/api/v1/tenant/quotas/groups");
+
+QCoro::Task<HttpResponse> groupQuotaSend(QCoro::Task<HttpResponse> request)
+{
+    try {
+        HttpResponse response = co_await std::move(request);
+        co_return response;
+    } catch (const HttpClientError& error) {
+        mapDioExceptionToFailure(error).raise();
+    }
+}
+
+// The service reads the members in this order; QJsonObject would sort them. Built
+// outside the coroutine so that no JSON document lives across a suspension.
+QByteArray groupQuotaCreateBody(const QString& groupId, const QString& groupName, qint64 quotaBytes)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["groupId"] = groupId.toStdString();
+    body["groupName"] = groupName.toStdString();
+    body["quotaBytes"] = quotaBytes;
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+} // namespace
+
+GroupQuotaDatasource::GroupQuotaDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<QList<GroupQuota>> GroupQuotaDatasource::list()
+{
+    QCoro::Task<HttpResponse> request = m_client.get(kGroupQuotasPath);
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
+    const QJsonValue data = body.value(u"data");
+    QList<GroupQuota> quotas;
+    if (data.isArray()) {
+        for (const QJsonValue& element : data.toArray()) {
+            if (element.isObject())
+                quotas.append(GroupQuota::fromJson(element.toObject()));
+        }
+    }
+    co_return quotas;
+}
+
+QCoro::Task<> GroupQuotaDatasource::create(QString groupId, QString groupName, qint64 quotaBytes)
+{
+    RequestBody body = RequestBody::bytes(
+        groupQuotaCreateBody(groupId, groupName, quotaBytes), QByteArrayLiteral("application/json"));
+    QCoro::Task<HttpResponse> request = m_client.post(kGroupQuotasPath, std::move(body));
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    Q_UNUSED(response);
+}
+
+QCoro::Task<> GroupQuotaDatasource::patch(QString groupId, qint64 quotaBytes)
+{
+    const QString path = kGroupQuotasPath + QLatin1Char('/') + ApiRoutes::segment(groupId);
+    RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("quotaBytes"), quotaBytes } });
+    QCoro::Task<HttpResponse> request = m_client.patch(path, std::move(body));
+    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    Q_UNUSED(response);
+}
+
+} // namespace korvane

@@ -1,0 +1,43 @@
+#include "features/quotas/data/org_quota_admin_datasource.h"
+
+#include "core/network/failure_mapper.h"
+#include "core/network/http_client.h"
+#include "core/network/http_error.h"
+#include "core/network/http_response.h"
+#include "shared_models/failure.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <memory>
+
+namespace korvane {
+
+OrgQuotaAdminDatasource::OrgQuotaAdminDatasource(HttpClient& client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<std::optional<OrgQuota>> OrgQuotaAdminDatasource::fetch()
+{
+    std::optional<HttpResponse> answered;
+    try {
+        HttpResponse response = co_await m_client.get(QStringLiteral("/api/v1/tenant/quotas"));
+        answered = std::move(response);
+    } catch (const HttpClientError& error) {
+        if (error.status == 404 || error.status == 400)
+            co_return std::nullopt;
+        mapDioExceptionToFailure(error).raise();
+    } catch (const Failure& failure) {
+        // The client's Failure keeps the HTTP error as its cause, status included.
+        const auto http = std::dynamic_pointer_cast<const HttpClientError>(failure.cause());
+        if (http && (http->status == 404 || http->status == 400))
+            co_return std::nullopt;
+        throw;
+    }
+    const QJsonObject body = answered->data.isObject() ? answered->data.toObject() : QJsonObject();
+    const QJsonValue data = body.value(u"data");
+    co_return OrgQuota::fromJson(data.isObject() ? data.toObject() : body);
+}
+
+} // namespace korvane
