@@ -61,6 +61,7 @@ korvane_rank(feature_logic
   korvane_feature_settings korvane_feature_search korvane_feature_trash korvane_feature_preview
   korvane_feature_organizations)
 korvane_rank(feature_logic korvane_feature_docs korvane_feature_groups)
+korvane_rank(feature_logic korvane_feature_admin)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
