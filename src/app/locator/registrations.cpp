@@ -85,6 +85,7 @@
 #include "features/files_on_demand/platform/virtual_files_platform.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
+#include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/groups/data/group_remote_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
@@ -361,6 +362,8 @@ void registerFileBrowser(ServiceLocator& locator)
     });
     locator.registerLazySingleton<GroupRepository>(
         [](ServiceLocator& l) { return std::make_shared<GroupRepositoryImpl>(l.get<GroupRemoteDatasource>()); });
+    locator.registerLazySingleton<WebhooksAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<WebhooksAdminDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

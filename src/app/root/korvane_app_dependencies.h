@@ -24,6 +24,7 @@ class AppDatabase;
 class AppLockCubit;
 class AuthCubit;
 class GroupRepository;
+class WebhooksAdminDatasource;
 class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
@@ -138,6 +139,8 @@ struct KorvaneAppDependencies {
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
+    // The webhooks page of the administration console.
+    WebhooksAdminDatasource* webhooksAdmin = nullptr;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

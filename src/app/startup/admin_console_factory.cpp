@@ -2,6 +2,7 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/storage_pages.h"
+#include "features/admin/presentation/admin_webhooks_page.h"
 #include "features/groups/presentation/groups_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 
@@ -33,6 +34,11 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
         pages.insert(AdminSection::groups, groups);
     if (auto organization = organizationPageFactory(dependencies))
         pages.insert(AdminSection::organization, organization);
+    if (WebhooksAdminDatasource* webhooks = dependencies.webhooksAdmin) {
+        pages.insert(AdminSection::webhooks, [webhooks](std::function<void()> onBack) -> QWidget* {
+            return new AdminWebhooksPage(AdminWebhooksPageDependencies { *webhooks, std::move(onBack) });
+        });
+    }
     AuthCubit* session = &dependencies.session;
     return [session, pages](std::function<void()> onBack) -> QWidget* {
         return new AdminHomePage(AdminHomeDependencies { .session = *session, .pages = pages, .onBack = std::move(onBack) });

@@ -22,6 +22,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/groups/domain/group_repository.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
@@ -521,6 +522,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .activeOrganizationId = activeOrganizationReader(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
+        .webhooksAdmin = registeredOrNull<WebhooksAdminDatasource>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),
