@@ -209,8 +209,9 @@ QVariant webhookAnswerVariant(const WebhookFormAnswer& answer)
         { QStringLiteral("events"), answer.events } };
 }
 
-// The new secret, shown once: the dialog is its only holder, and it goes with it.
-QCoro::Task<> showWebhookSecretDialog(QWidget* context, QString secret)
+} // namespace
+
+QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secret)
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("webhookSecret"));
@@ -254,8 +255,6 @@ QCoro::Task<> showWebhookSecretDialog(QWidget* context, QString secret)
     const std::optional<QVariant> closed = co_await AppDialog::resultOf(dialog);
     Q_UNUSED(closed);
 }
-
-} // namespace
 
 AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies, QWidget* parent)
     : QWidget(parent)
@@ -449,8 +448,9 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
                                   : webhooksText(context, "Nouveau webhook", "New webhook");
     const QString cancelText = webhooksText(context, "Annuler", "Cancel");
     const QString submitText = editing ? webhooksText(context, "Enregistrer", "Save") : webhooksText(context, "Créer", "Create");
-    const std::optional<QVariant> result = co_await AppDialog::show(context, title, form,
-        [form, cancelText, submitText](AppDialog* dialog) {
+    // Temporaries inside a co_await expression are destroyed twice by this compiler: the
+    // builder and the call are bound to named locals first.
+    AppDialog::ActionsBuilder actions = [form, cancelText, submitText](AppDialog* dialog) {
             auto* cancel = new AppButton(cancelText, AppButtonVariant::Text);
             cancel->setObjectName(QStringLiteral("webhookFormCancel"));
             QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
@@ -461,7 +461,9 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
                     dialog->done(webhookAnswerVariant(*answer));
             });
             return QList<QWidget*> { cancel, submit };
-        });
+        };
+    QCoro::Task<std::optional<QVariant>> showing = AppDialog::show(context, title, form, std::move(actions));
+    const std::optional<QVariant> result = co_await std::move(showing);
     if (!result || !result->canConvert<QVariantMap>())
         co_return std::nullopt;
     const QVariantMap answer = result->toMap();
@@ -472,10 +474,12 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
 QCoro::Task<> AdminWebhooksPage::createHook()
 {
     QPointer<AdminWebhooksPage> self(this);
-    const std::optional<WebhookFormAnswer> answer = co_await showFormDialog(this, *m_cubit);
+    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit);
+    const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
     if (!self || !answer)
         co_return;
-    const std::optional<Failure> failure = co_await m_cubit->create(answer->name, answer->url, answer->events);
+    QCoro::Task<std::optional<Failure>> creating = m_cubit->create(answer->name, answer->url, answer->events);
+    const std::optional<Failure> failure = co_await std::move(creating);
     if (self && failure)
         showFailure(*failure);
 }
@@ -487,10 +491,13 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
     if (action == u"toggle") {
         failure = co_await m_cubit->toggle(hook);
     } else if (action == u"edit") {
-        const std::optional<WebhookFormAnswer> answer = co_await showFormDialog(this, *m_cubit, hook);
+        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook);
+        const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
         if (!self || !answer)
             co_return;
-        failure = co_await m_cubit->updateSubscription(hook, answer->name, answer->url, answer->events);
+        QCoro::Task<std::optional<Failure>> updating
+            = m_cubit->updateSubscription(hook, answer->name, answer->url, answer->events);
+        failure = co_await std::move(updating);
     } else if (action == u"test") {
         QPointer<QWidget> window(this->window());
         failure = co_await m_cubit->sendTest(hook.id);
@@ -504,11 +511,11 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
         co_await confirmAndRegenerate(hook);
         co_return;
     } else if (action == u"delete") {
-        const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
-            QStringLiteral("Supprimer ce webhook ?"),
-            QStringLiteral("Le webhook « ") + hook.name + QStringLiteral(" » (") + hook.url
-                + QStringLiteral(") sera definitivement supprime. Action irreversible."),
-            QStringLiteral("Supprimer"));
+        const QString message = QStringLiteral("Le webhook « ") + hook.name + QStringLiteral(" » (") + hook.url
+            + QStringLiteral(") sera definitivement supprime. Action irreversible.");
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
+            this, QStringLiteral("Supprimer ce webhook ?"), message, QStringLiteral("Supprimer"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
         if (!self || confirmed != true)
             co_return;
         failure = co_await m_cubit->deleteSubscription(hook.id);
@@ -520,13 +527,13 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
 QCoro::Task<> AdminWebhooksPage::confirmAndRegenerate(WebhookSubscription hook)
 {
     QPointer<AdminWebhooksPage> self(this);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
-        QStringLiteral("Regenerer le secret HMAC ?"),
-        QStringLiteral("L'ancien secret de « ") + hook.name
+    const QString message = QStringLiteral("L'ancien secret de « ") + hook.name
             + QStringLiteral(" » sera invalide immediatement. Les receveurs utilisant l'ancien secret ne pourront plus "
                              "verifier la signature des prochains evenements. Le nouveau secret ne sera affiche qu'une "
-                             "seule fois."),
-        QStringLiteral("Regenerer"));
+                             "seule fois.");
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
+        this, QStringLiteral("Regenerer le secret HMAC ?"), message, QStringLiteral("Regenerer"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     WebhookSecretResult result = co_await m_cubit->regenerateSecret(hook.id);
@@ -534,7 +541,8 @@ QCoro::Task<> AdminWebhooksPage::confirmAndRegenerate(WebhookSubscription hook)
         co_return;
     if (result.secret) {
         const QString secret = std::exchange(result.secret, std::nullopt).value();
-        co_await showWebhookSecretDialog(this, secret);
+        QCoro::Task<> showing = showSecretDialog(this, secret);
+        co_await std::move(showing);
     } else if (result.failure) {
         showFailure(*result.failure);
     }

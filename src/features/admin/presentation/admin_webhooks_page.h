@@ -47,6 +47,9 @@ public:
     static QCoro::Task<std::optional<WebhookFormAnswer>> showFormDialog(
         QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook = std::nullopt);
 
+    // The renewed signing secret, shown once; its only holder is this dialog.
+    static QCoro::Task<> showSecretDialog(QWidget* context, QString secret);
+
 private:
     void render();
     QWidget* hookRow(const WebhookSubscription& hook);
