@@ -28,11 +28,11 @@ public:
 #undef KORVANE_L10N_DECLARE
 
     // Webhooks
-    virtual QString webhookLastSuccess(const QString& date) const = 0;
-    virtual QString webhookAutoDisabledOn(const QString& date) const = 0;
-    virtual QString webhookConsecutiveFailures(qint64 count) const = 0;
-    virtual QString webhookAttempt(qint64 attempt) const = 0;
-    virtual QString webhookNextAttempt(const QString& date) const = 0;
+    virtual QString adminWebhooksLastSuccessAt(const QString& date) const = 0;
+    virtual QString adminWebhooksAutoDisabledOn(const QString& date) const = 0;
+    virtual QString adminWebhooksConsecutiveFailures(qint64 count) const = 0;
+    virtual QString adminWebhooksDeliveryAttempt(qint64 attempt) const = 0;
+    virtual QString adminWebhooksNextRetryAt(const QString& date) const = 0;
     // Organization quota
     virtual QString orgQuotaUsed(const QString& used) const = 0;
     virtual QString orgQuotaUsedOf(const QString& used, const QString& quota) const = 0;

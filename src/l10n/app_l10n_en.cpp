@@ -6,15 +6,15 @@ namespace {
 QString n(qint64 value) { return QString::number(value); }
 } // namespace
 
-QString AppL10nEn::webhookLastSuccess(const QString& date) const { return QStringLiteral("Last success: ") + date; }
-QString AppL10nEn::webhookAutoDisabledOn(const QString& date) const { return QStringLiteral("Automatically disabled on ") + date; }
-QString AppL10nEn::webhookConsecutiveFailures(qint64 count) const
+QString AppL10nEn::adminWebhooksLastSuccessAt(const QString& date) const { return QStringLiteral("Last success: ") + date; }
+QString AppL10nEn::adminWebhooksAutoDisabledOn(const QString& date) const { return QStringLiteral("Automatically disabled on ") + date; }
+QString AppL10nEn::adminWebhooksConsecutiveFailures(qint64 count) const
 {
     return takesOneForm(count) ? n(count) + QStringLiteral(" consecutive failure")
                                : n(count) + QStringLiteral(" consecutive failures");
 }
-QString AppL10nEn::webhookAttempt(qint64 attempt) const { return QStringLiteral("attempt ") + n(attempt) + QStringLiteral("/5"); }
-QString AppL10nEn::webhookNextAttempt(const QString& date) const { return QStringLiteral("Next attempt: ") + date; }
+QString AppL10nEn::adminWebhooksDeliveryAttempt(qint64 attempt) const { return QStringLiteral("attempt ") + n(attempt) + QStringLiteral("/5"); }
+QString AppL10nEn::adminWebhooksNextRetryAt(const QString& date) const { return QStringLiteral("Next attempt: ") + date; }
 QString AppL10nEn::orgQuotaUsed(const QString& used) const { return used + QStringLiteral(" used"); }
 QString AppL10nEn::orgQuotaUsedOf(const QString& used, const QString& quota) const
 {

@@ -14,11 +14,11 @@ public:
     KORVANE_L10N_TEXTS(KORVANE_L10N_EN)
 #undef KORVANE_L10N_EN
 
-    QString webhookLastSuccess(const QString& date) const override;
-    QString webhookAutoDisabledOn(const QString& date) const override;
-    QString webhookConsecutiveFailures(qint64 count) const override;
-    QString webhookAttempt(qint64 attempt) const override;
-    QString webhookNextAttempt(const QString& date) const override;
+    QString adminWebhooksLastSuccessAt(const QString& date) const override;
+    QString adminWebhooksAutoDisabledOn(const QString& date) const override;
+    QString adminWebhooksConsecutiveFailures(qint64 count) const override;
+    QString adminWebhooksDeliveryAttempt(qint64 attempt) const override;
+    QString adminWebhooksNextRetryAt(const QString& date) const override;
     QString orgQuotaUsed(const QString& used) const override;
     QString orgQuotaUsedOf(const QString& used, const QString& quota) const override;
     QString orgQuotaWarningThreshold(int percent) const override;

@@ -9,18 +9,18 @@ QString frNumber(qint64 value) { return QString::number(value); }
 // The one form carries the count too, so a French 0 reads "0 élément ..." rather than
 // a wrong "1".
 
-QString AppL10nFr::webhookLastSuccess(const QString& date) const { return QStringLiteral("Dernier succès : ") + date; }
-QString AppL10nFr::webhookAutoDisabledOn(const QString& date) const
+QString AppL10nFr::adminWebhooksLastSuccessAt(const QString& date) const { return QStringLiteral("Dernier succès : ") + date; }
+QString AppL10nFr::adminWebhooksAutoDisabledOn(const QString& date) const
 {
     return QStringLiteral("Désactivé automatiquement le ") + date;
 }
-QString AppL10nFr::webhookConsecutiveFailures(qint64 count) const
+QString AppL10nFr::adminWebhooksConsecutiveFailures(qint64 count) const
 {
     return takesOneForm(count) ? frNumber(count) + QStringLiteral(" échec consécutif")
                                : frNumber(count) + QStringLiteral(" échecs consécutifs");
 }
-QString AppL10nFr::webhookAttempt(qint64 attempt) const { return QStringLiteral("tentative ") + frNumber(attempt) + QStringLiteral("/5"); }
-QString AppL10nFr::webhookNextAttempt(const QString& date) const { return QStringLiteral("Prochaine tentative : ") + date; }
+QString AppL10nFr::adminWebhooksDeliveryAttempt(qint64 attempt) const { return QStringLiteral("tentative ") + frNumber(attempt) + QStringLiteral("/5"); }
+QString AppL10nFr::adminWebhooksNextRetryAt(const QString& date) const { return QStringLiteral("Prochaine tentative : ") + date; }
 QString AppL10nFr::orgQuotaUsed(const QString& used) const { return used + QStringLiteral(" utilisés"); }
 QString AppL10nFr::orgQuotaUsedOf(const QString& used, const QString& quota) const
 {

@@ -326,13 +326,33 @@ private Q_SLOTS:
         QCOMPARE(l10n.trashEmptyConfirmMessage(count), emptyConfirm);
     }
 
+    // French takes the one form at 0 too; English only at 1.
+    void webhookFailureCounts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fr 0") << "fr" << qint64(0) << QStringLiteral("0 échec consécutif");
+        QTest::newRow("fr 1") << "fr" << qint64(1) << QStringLiteral("1 échec consécutif");
+        QTest::newRow("fr 3") << "fr" << qint64(3) << QStringLiteral("3 échecs consécutifs");
+        QTest::newRow("en 0") << "en" << qint64(0) << QStringLiteral("0 consecutive failures");
+        QTest::newRow("en 1") << "en" << qint64(1) << QStringLiteral("1 consecutive failure");
+        QTest::newRow("en 3") << "en" << qint64(3) << QStringLiteral("3 consecutive failures");
+    }
+
+    void webhookFailureCounts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(lookupAppL10n(locale).adminWebhooksConsecutiveFailures(count), text);
+    }
+
     void valuedTexts()
     {
         const AppL10n& fr = lookupAppL10n(QStringLiteral("fr"));
         const AppL10n& en = lookupAppL10n(QStringLiteral("en"));
-        QCOMPARE(fr.webhookConsecutiveFailures(1), QStringLiteral("1 échec consécutif"));
-        QCOMPARE(fr.webhookConsecutiveFailures(3), QStringLiteral("3 échecs consécutifs"));
-        QCOMPARE(en.webhookAttempt(2), QStringLiteral("attempt 2/5"));
+        QCOMPARE(en.adminWebhooksDeliveryAttempt(2), QStringLiteral("attempt 2/5"));
         QCOMPARE(fr.orgQuotaUsedOf(QStringLiteral("1,5 Go"), QStringLiteral("10 Go")),
                  QStringLiteral("1,5 Go utilisés sur 10 Go"));
         QCOMPARE(fr.orgQuotaWarningThreshold(80), QStringLiteral("Seuil d'avertissement : 80 %"));

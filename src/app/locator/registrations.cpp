@@ -89,6 +89,7 @@
 #include "features/admin/application/watermark_cubit.h"
 #include "features/admin/data/sharing_policies_admin_datasource.h"
 #include "features/admin/data/watermark_admin_datasource.h"
+#include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/groups/data/group_remote_datasource.h"
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
@@ -387,6 +388,8 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<WatermarkAdminDatasource>(l.get<HttpClient>()); });
     locator.registerFactory<WatermarkCubit>(
         [](ServiceLocator& l) { return std::make_unique<WatermarkCubit>(l.get<WatermarkAdminDatasource>()); });
+    locator.registerLazySingleton<WebhooksAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<WebhooksAdminDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<PreviewRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PreviewRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<ThumbnailLoader>([](ServiceLocator& l) {

@@ -27,6 +27,7 @@ class GroupRepository;
 class AdminAntivirusDatasource;
 class DlpAdminDatasource;
 class GroupQuotasCubit;
+class WebhooksAdminDatasource;
 class RecipientSearchCubit;
 class Clock;
 class ConflictDetector;
@@ -151,6 +152,8 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<WatermarkCubit>()> makeWatermark;
     // The console's group quotas page (with `groups` and `activeOrganizationId`).
     std::function<std::unique_ptr<GroupQuotasCubit>()> makeGroupQuotas;
+    // The webhooks page of the administration console.
+    WebhooksAdminDatasource* webhooksAdmin = nullptr;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

@@ -8,6 +8,7 @@
 #include "features/admin/application/watermark_cubit.h"
 #include "features/admin/presentation/admin_sharing_policies_page.h"
 #include "features/admin/presentation/admin_watermark_page.h"
+#include "features/admin/presentation/admin_webhooks_page.h"
 #include "features/groups/presentation/groups_page.h"
 #include "features/quotas/application/group_quotas_cubit.h"
 #include "features/quotas/presentation/admin_group_quotas_page.h"
@@ -72,6 +73,11 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
                     .activeOrganizationId = activeOrganization,
                     .onBack = std::move(onBack) });
             });
+    }
+    if (WebhooksAdminDatasource* webhooks = dependencies.webhooksAdmin) {
+        pages.insert(AdminSection::webhooks, [webhooks](std::function<void()> onBack) -> QWidget* {
+            return new AdminWebhooksPage(AdminWebhooksPageDependencies { *webhooks, std::move(onBack) });
+        });
     }
     AuthCubit* session = &dependencies.session;
     return [session, pages](std::function<void()> onBack) -> QWidget* {

@@ -23,6 +23,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/groups/domain/group_repository.h"
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
@@ -533,6 +534,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
         .makeWatermark = holderFactory<WatermarkCubit>(locator),
         .makeGroupQuotas = holderFactory<GroupQuotasCubit>(locator),
+        .webhooksAdmin = registeredOrNull<WebhooksAdminDatasource>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),
         .productWebsite = productWebsiteOf(AppConfig::compiledValues().publicShareUrl),

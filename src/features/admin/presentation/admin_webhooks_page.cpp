@@ -1,0 +1,553 @@
+#include "features/admin/presentation/admin_webhooks_page.h"
+
+#include "core/common/fire_and_forget.h"
+#include "core/error/failure_presenter.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/controls/outlined_box.h"
+#include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/progress_ring.h"
+#include "design_system/support/app_icon.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/toast/app_snackbar.h"
+#include "error_views/app_error_state_view.h"
+#include "features/admin/application/webhooks_cubit.h"
+#include "features/admin/presentation/webhook_deliveries_sheet.h"
+#include "features/admin/presentation/webhooks_widgets.h"
+#include "features/collaboration/presentation/collaboration_widgets.h"
+#include "features/security/presentation/secret_clipboard.h"
+#include "l10n/app_l10n.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace korvane {
+
+namespace {
+
+QString webhooksText(const QWidget* context, const char* french, const char* english)
+{
+    return AppL10n::of(context).isFrench() ? QString::fromUtf8(french) : QString::fromUtf8(english);
+}
+
+// The create and edit form: name, URL and the event types, from the service's
+// catalogue when it has one, else typed as a comma-separated list.
+class WebhookFormContent : public QWidget {
+public:
+    WebhookFormContent(WebhooksCubit& cubit, const std::optional<WebhookSubscription>& hook, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_cubit(&cubit)
+    {
+        setObjectName(QStringLiteral("webhookForm"));
+        setFixedWidth(420);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        m_name = new AppTextField(AppTextFieldVariant::Text, this);
+        m_name->setObjectName(QStringLiteral("webhookFormName"));
+        m_name->setLabel(webhooksText(this, "Nom", "Name"));
+        m_url = new AppTextField(AppTextFieldVariant::Text, this);
+        m_url->setObjectName(QStringLiteral("webhookFormUrl"));
+        m_url->setLabel(webhooksText(this, "URL de destination", "Target URL"));
+        m_url->setHint(QStringLiteral("https://..."));
+        m_csv = new AppTextField(AppTextFieldVariant::Text, this);
+        m_csv->setObjectName(QStringLiteral("webhookFormEventsCsv"));
+        m_csv->setLabel(webhooksText(this, "Événements (CSV)", "Events (CSV)"));
+        m_csv->setHint(QStringLiteral("v1.file.uploaded,v1.share.granted"));
+        if (hook) {
+            m_name->setText(hook->name);
+            m_url->setText(hook->url);
+            m_csv->setText(hook->subscribedEvents.join(u','));
+            m_selected = hook->subscribedEvents;
+        }
+        column->addWidget(m_name);
+        column->addWidget(m_url);
+        column->addWidget(webhooksLabel(webhooksText(this, "Événements", "Events"), this,
+            [](const AppTheme& theme) { return theme.text().titleSmall; }));
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMaximumHeight(260);
+        m_events = new QWidget(scroll);
+        m_eventColumn = new QVBoxLayout(m_events);
+        m_eventColumn->setContentsMargins(0, 0, 0, 0);
+        m_eventColumn->setSpacing(2);
+        scroll->setWidget(m_events);
+        column->addWidget(scroll);
+        column->addWidget(m_csv);
+        m_missing = webhooksLabel(webhooksText(this, "Nom, URL et au moins un événement sont obligatoires.",
+                                      "Name, URL and at least one event are required."),
+            this, [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); },
+            "webhookFormMissing");
+        m_missing->setWordWrap(true);
+        m_missing->hide();
+        column->addWidget(m_missing);
+        renderEvents();
+        fireAndForget(loadCatalog(), QStringLiteral("catalogue des événements"));
+    }
+
+    // Nothing when a field is missing; the message then stays until the dialog closes.
+    std::optional<WebhookFormAnswer> submit()
+    {
+        WebhookFormAnswer answer { m_name->text().trimmed(), m_url->text().trimmed(), events() };
+        if (answer.name.isEmpty() || answer.url.isEmpty() || answer.events.isEmpty()) {
+            m_missing->show();
+            return std::nullopt;
+        }
+        return answer;
+    }
+
+private:
+    QStringList events() const
+    {
+        if (m_catalog)
+            return m_selected;
+        QStringList typed;
+        for (const QString& piece : m_csv->text().split(u',')) {
+            const QString trimmed = piece.trimmed();
+            if (!trimmed.isEmpty())
+                typed.append(trimmed);
+        }
+        return typed;
+    }
+
+    QCoro::Task<> loadCatalog()
+    {
+        QPointer<WebhookFormContent> self(this);
+        const WebhookCatalogResult result = co_await m_cubit->loadEventCatalog();
+        if (!self)
+            co_return;
+        m_loading = false;
+        m_catalog = result.options;
+        if (m_catalog) {
+            // Types of the edited subscription that the catalogue lacks stay visible and ticked.
+            for (const QString& event : std::as_const(m_selected)) {
+                const bool known = std::any_of(m_catalog->cbegin(), m_catalog->cend(),
+                    [&event](const WebhookEventOption& option) { return option.event == event; });
+                if (!known)
+                    m_catalog->append(WebhookEventOption { event, event });
+            }
+        }
+        renderEvents();
+    }
+
+    void renderEvents()
+    {
+        clearCollaborationLayout(m_eventColumn);
+        m_csv->setVisible(!m_loading && !m_catalog);
+        if (m_loading) {
+            auto* ring = new ProgressRing(20, m_events);
+            ring->setObjectName(QStringLiteral("webhookFormCatalogLoading"));
+            m_eventColumn->addWidget(ring, 0, Qt::AlignLeft);
+            return;
+        }
+        if (!m_catalog) {
+            auto* row = new QHBoxLayout;
+            auto* icon = new QLabel(m_events);
+            icon->setPixmap(AppIcon::pixmap(AppIconGlyph::WarningAmber, 18, AppTheme::of(this).colors().error));
+            row->addWidget(icon, 0, Qt::AlignTop);
+            QLabel* text = webhooksLabel(
+                webhooksText(this, "Catalogue d'événements indisponible — saisissez les types séparés par des virgules.",
+                    "Event catalog unavailable — enter event types separated by commas."),
+                m_events, webhooksMutedSmall, "webhookFormNoCatalog");
+            text->setWordWrap(true);
+            row->addWidget(text, 1);
+            m_eventColumn->addLayout(row);
+            return;
+        }
+        for (const WebhookEventOption& option : std::as_const(*m_catalog)) {
+            auto* row = new QWidget(m_events);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 2, 0, 2);
+            auto* box = new QCheckBox(row);
+            box->setObjectName(QStringLiteral("webhookFormEvent"));
+            box->setProperty("event", option.event);
+            box->setChecked(m_selected.contains(option.event));
+            box->setAccessibleName(option.label);
+            connect(box, &QCheckBox::toggled, this, [this, event = option.event](bool on) {
+                if (on && !m_selected.contains(event))
+                    m_selected.append(event);
+                else if (!on)
+                    m_selected.removeAll(event);
+            });
+            line->addWidget(box, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(0);
+            texts->addWidget(webhooksLabel(option.label, row, [](const AppTheme& theme) { return theme.text().bodyMedium; }));
+            if (option.event != option.label)
+                texts->addWidget(webhooksLabel(option.event, row, webhooksMutedSmall));
+            line->addLayout(texts, 1);
+            m_eventColumn->addWidget(row);
+        }
+    }
+
+    WebhooksCubit* m_cubit;
+    AppTextField* m_name = nullptr;
+    AppTextField* m_url = nullptr;
+    AppTextField* m_csv = nullptr;
+    QWidget* m_events = nullptr;
+    QVBoxLayout* m_eventColumn = nullptr;
+    QLabel* m_missing = nullptr;
+    QStringList m_selected;
+    bool m_loading = true;
+    std::optional<QList<WebhookEventOption>> m_catalog;
+};
+
+QVariant webhookAnswerVariant(const WebhookFormAnswer& answer)
+{
+    return QVariantMap { { QStringLiteral("name"), answer.name }, { QStringLiteral("url"), answer.url },
+        { QStringLiteral("events"), answer.events } };
+}
+
+} // namespace
+
+QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secret)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("webhookSecret"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QLabel* warning = webhooksLabel(QStringLiteral("Copiez ce secret maintenant — il ne sera plus jamais affiche."),
+        content, [](const AppTheme& theme) { return theme.text().bodyMedium.withWeight(QFont::Medium); });
+    warning->setWordWrap(true);
+    column->addWidget(warning);
+    auto* box = new OutlinedBox(content);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 10, 12, 10);
+    auto* value = new QLabel(secret, box);
+    value->setObjectName(QStringLiteral("webhookSecretValue"));
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setWordWrap(true);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    value->setFont(mono);
+    boxLayout->addWidget(value);
+    column->addWidget(box);
+    content->setMinimumWidth(380);
+    QPointer<QWidget> guard(context);
+    AppDialog* dialog = AppDialog::open(context, QStringLiteral("Nouveau secret HMAC"), content,
+        [secret, guard](AppDialog* dialog) {
+            auto* copy = new AppButton(QStringLiteral("Copier"), AppButtonVariant::Secondary);
+            copy->setObjectName(QStringLiteral("webhookSecretCopy"));
+            copy->setLeadingIcon(AppIconGlyph::Copy);
+            QObject::connect(copy, &AppButton::clicked, dialog, [secret, dialog] {
+                SecretClipboard::copy(secret);
+                AppSnackbar::info(dialog, QStringLiteral("Secret copie"));
+            });
+            auto* saved = new AppButton(QStringLiteral("J'ai sauvegarde"), AppButtonVariant::Primary);
+            saved->setObjectName(QStringLiteral("webhookSecretSaved"));
+            QObject::connect(saved, &AppButton::clicked, dialog, [dialog] { dialog->done(true); });
+            return QList<QWidget*> { copy, saved };
+        });
+    dialog->setScrimDismisses(false);
+    const std::optional<QVariant> closed = co_await AppDialog::resultOf(dialog);
+    Q_UNUSED(closed);
+}
+
+AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies, QWidget* parent)
+    : QWidget(parent)
+    , m_deps(std::move(dependencies))
+    , m_cubit(std::make_unique<WebhooksCubit>(m_deps.datasource))
+{
+    setObjectName(QStringLiteral("adminWebhooksPage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* bar = new CollaborationTopBar(QStringLiteral("Webhooks"), bool(m_deps.onBack), this);
+    bar->setObjectName(QStringLiteral("webhooksTopBar"));
+    if (m_deps.onBack)
+        connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
+    auto* refresh = new QToolButton(bar);
+    refresh->setObjectName(QStringLiteral("webhooksRefresh"));
+    refresh->setToolTip(webhooksText(this, "Actualiser", "Refresh"));
+    refresh->setAutoRaise(true);
+    refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, AppTheme::of(this).colors().onSurfaceVariant));
+    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+    bar->addAction(refresh);
+    root->addWidget(bar);
+
+    auto* bodyHost = new QWidget(this);
+    m_body = new QStackedLayout(bodyHost);
+    m_loading = new QWidget(bodyHost);
+    m_loading->setObjectName(QStringLiteral("webhooksLoading"));
+    auto* loadingColumn = new QVBoxLayout(m_loading);
+    loadingColumn->addWidget(new ProgressRing(36, m_loading), 1, Qt::AlignCenter);
+    m_body->addWidget(m_loading);
+    m_errorHost = new QWidget(bodyHost);
+    m_errorHost->setObjectName(QStringLiteral("webhooksError"));
+    new QVBoxLayout(m_errorHost);
+    m_body->addWidget(m_errorHost);
+    m_emptyHost = new QWidget(bodyHost);
+    m_emptyHost->setObjectName(QStringLiteral("webhooksEmpty"));
+    auto* emptyColumn = new QVBoxLayout(m_emptyHost);
+    emptyColumn->addWidget(new EmptyState(AppIconGlyph::Link, QStringLiteral("Aucun webhook configure"), {}, nullptr, m_emptyHost));
+    m_body->addWidget(m_emptyHost);
+    auto* scroll = new QScrollArea(bodyHost);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(scroll);
+    m_rows->setObjectName(QStringLiteral("webhooksRows"));
+    m_rowColumn = new QVBoxLayout(m_rows);
+    m_rowColumn->setContentsMargins(24, 8, 24, 24);
+    m_rowColumn->setSpacing(0);
+    scroll->setWidget(m_rows);
+    m_body->addWidget(scroll);
+    root->addWidget(bodyHost, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(24, 8, 24, 16);
+    footer->addStretch(1);
+    auto* add = new AppButton(QStringLiteral("Nouveau"), AppButtonVariant::Primary, this);
+    add->setObjectName(QStringLiteral("webhooksAdd"));
+    add->setLeadingIcon(AppIconGlyph::Add);
+    connect(add, &AppButton::clicked, this, [this] { fireAndForget(createHook(), QStringLiteral("création de webhook")); });
+    footer->addWidget(add);
+    root->addLayout(footer);
+
+    connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &AdminWebhooksPage::render);
+    render();
+    fireAndForget(m_cubit->load(), QStringLiteral("webhooks"));
+}
+
+AdminWebhooksPage::~AdminWebhooksPage()
+{
+    m_cubit->close();
+}
+
+void AdminWebhooksPage::render()
+{
+    const WebhooksState& state = m_cubit->state();
+    if (const auto* error = std::get_if<WebhooksError>(&state)) {
+        clearCollaborationLayout(m_errorHost->layout());
+        auto* view = new AppErrorStateView(error->failure, m_errorHost);
+        view->setRetryOffered(true);
+        connect(view, &AppErrorStateView::retryRequested, this,
+            [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+        m_errorHost->layout()->addWidget(view);
+        m_body->setCurrentWidget(m_errorHost);
+        return;
+    }
+    const auto* loaded = std::get_if<WebhooksLoaded>(&state);
+    if (!loaded) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (loaded->subscriptions.isEmpty()) {
+        m_body->setCurrentWidget(m_emptyHost);
+        return;
+    }
+    clearCollaborationLayout(m_rowColumn);
+    for (int i = 0; i < loaded->subscriptions.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame(m_rows);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setObjectName(QStringLiteral("webhooksDivider"));
+            divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(this).colors().outlineVariant.name()));
+            m_rowColumn->addWidget(divider);
+        }
+        m_rowColumn->addWidget(hookRow(loaded->subscriptions.at(i)));
+    }
+    if (loaded->page < loaded->totalPages) {
+        m_rowColumn->addWidget(new WebhooksLoadMoreRow(loaded->loadingMore,
+            [this] { fireAndForget(m_cubit->loadMore(), QStringLiteral("webhooks")); }, m_rows));
+    }
+    m_rowColumn->addStretch(1);
+    m_body->setCurrentIndex(3);
+}
+
+QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
+{
+    const AppL10n& l10n = AppL10n::of(this);
+    auto* row = new QWidget(m_rows);
+    row->setObjectName(QStringLiteral("webhookRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 10, 0, 10);
+    line->setSpacing(14);
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("webhookRowIcon"));
+    icon->setPixmap(AppIcon::pixmap(AppIconGlyph::Link, 24, hook.enabled ? QColor(0x2e, 0x7d, 0x32) : QColor(0x9e, 0x9e, 0x9e)));
+    icon->setProperty("enabledHook", hook.enabled);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(webhooksLabel(hook.name, row,
+        [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); }, "webhookRowName"));
+    texts->addWidget(webhooksLabel(hook.url, row, webhooksMutedSmall, "webhookRowUrl"));
+    texts->addWidget(webhooksLabel(QString::number(hook.subscribedEvents.size()) + QStringLiteral(" events"), row,
+        webhooksMutedSmall, "webhookRowEvents"));
+    if (hook.lastSuccessAt)
+        texts->addWidget(webhooksLabel(l10n.adminWebhooksLastSuccessAt(webhookDateText(*hook.lastSuccessAt)), row,
+            webhooksMutedSmall, "webhookRowLastSuccess"));
+    if (hook.consecutiveFailures > 0)
+        texts->addWidget(webhooksLabel(l10n.adminWebhooksConsecutiveFailures(hook.consecutiveFailures), row,
+            [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); },
+            "webhookRowFailures"));
+    if (hook.disabledAt) {
+        const ColorScheme colors = AppTheme::of(this).colors();
+        QLabel* badge = webhooksLabel(l10n.adminWebhooksAutoDisabledOn(webhookDateText(*hook.disabledAt)), row,
+            [](const AppTheme& theme) { return theme.text().labelSmall.withColor(theme.colors().onErrorContainer); },
+            "webhookRowAutoDisabled");
+        badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
+                                 .arg(colors.errorContainer.name()));
+        texts->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    line->addLayout(texts, 1);
+
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("webhookRowActions"));
+    more->setToolTip(QStringLiteral("Actions"));
+    more->setAutoRaise(true);
+    more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("webhookRowMenu"));
+    const QList<QPair<QString, QString>> entries {
+        { hook.enabled ? QStringLiteral("Désactiver") : QStringLiteral("Activer"), QStringLiteral("toggle") },
+        { webhooksText(this, "Modifier", "Edit"), QStringLiteral("edit") },
+        { QStringLiteral("Tester"), QStringLiteral("test") },
+        { QStringLiteral("Livraisons"), QStringLiteral("deliveries") },
+        { QStringLiteral("Regenerer le secret"), QStringLiteral("regenerate") },
+        { QStringLiteral("Supprimer"), QStringLiteral("delete") },
+    };
+    for (const auto& [label, value] : entries) {
+        QAction* action = menu->addAction(label);
+        action->setData(value);
+        connect(action, &QAction::triggered, this,
+            [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
+    }
+    more->setMenu(menu);
+    line->addWidget(more, 0, Qt::AlignTop);
+    return row;
+}
+
+void AdminWebhooksPage::showFailure(const Failure& failure)
+{
+    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).title(failure));
+}
+
+QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
+    QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook)
+{
+    auto* form = new WebhookFormContent(cubit, hook);
+    const bool editing = hook.has_value();
+    const QString title = editing ? webhooksText(context, "Modifier le webhook", "Edit webhook")
+                                  : webhooksText(context, "Nouveau webhook", "New webhook");
+    const QString cancelText = webhooksText(context, "Annuler", "Cancel");
+    const QString submitText = editing ? webhooksText(context, "Enregistrer", "Save") : webhooksText(context, "Créer", "Create");
+    // Temporaries inside a co_await expression are destroyed twice by this compiler: the
+    // builder and the call are bound to named locals first.
+    AppDialog::ActionsBuilder actions = [form, cancelText, submitText](AppDialog* dialog) {
+            auto* cancel = new AppButton(cancelText, AppButtonVariant::Text);
+            cancel->setObjectName(QStringLiteral("webhookFormCancel"));
+            QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+            auto* submit = new AppButton(submitText, AppButtonVariant::Primary);
+            submit->setObjectName(QStringLiteral("webhookFormSubmit"));
+            QObject::connect(submit, &AppButton::clicked, dialog, [dialog, form] {
+                if (const std::optional<WebhookFormAnswer> answer = form->submit())
+                    dialog->done(webhookAnswerVariant(*answer));
+            });
+            return QList<QWidget*> { cancel, submit };
+        };
+    QCoro::Task<std::optional<QVariant>> showing = AppDialog::show(context, title, form, std::move(actions));
+    const std::optional<QVariant> result = co_await std::move(showing);
+    if (!result || !result->canConvert<QVariantMap>())
+        co_return std::nullopt;
+    const QVariantMap answer = result->toMap();
+    co_return WebhookFormAnswer { answer.value(QStringLiteral("name")).toString(),
+        answer.value(QStringLiteral("url")).toString(), answer.value(QStringLiteral("events")).toStringList() };
+}
+
+QCoro::Task<> AdminWebhooksPage::createHook()
+{
+    QPointer<AdminWebhooksPage> self(this);
+    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit);
+    const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
+    if (!self || !answer)
+        co_return;
+    QCoro::Task<std::optional<Failure>> creating = m_cubit->create(answer->name, answer->url, answer->events);
+    const std::optional<Failure> failure = co_await std::move(creating);
+    if (self && failure)
+        showFailure(*failure);
+}
+
+QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString action)
+{
+    QPointer<AdminWebhooksPage> self(this);
+    std::optional<Failure> failure;
+    if (action == u"toggle") {
+        failure = co_await m_cubit->toggle(hook);
+    } else if (action == u"edit") {
+        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook);
+        const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
+        if (!self || !answer)
+            co_return;
+        QCoro::Task<std::optional<Failure>> updating
+            = m_cubit->updateSubscription(hook, answer->name, answer->url, answer->events);
+        failure = co_await std::move(updating);
+    } else if (action == u"test") {
+        QPointer<QWidget> window(this->window());
+        failure = co_await m_cubit->sendTest(hook.id);
+        // Shown even when the page has gone meanwhile, as long as its window is there.
+        if (!failure && window)
+            AppSnackbar::info(self ? static_cast<QWidget*>(self) : window.data(), QStringLiteral("Test envoyé"));
+    } else if (action == u"deliveries") {
+        WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
+        co_return;
+    } else if (action == u"regenerate") {
+        co_await confirmAndRegenerate(hook);
+        co_return;
+    } else if (action == u"delete") {
+        const QString message = QStringLiteral("Le webhook « ") + hook.name + QStringLiteral(" » (") + hook.url
+            + QStringLiteral(") sera definitivement supprime. Action irreversible.");
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
+            this, QStringLiteral("Supprimer ce webhook ?"), message, QStringLiteral("Supprimer"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+        failure = co_await m_cubit->deleteSubscription(hook.id);
+    }
+    if (self && failure)
+        showFailure(*failure);
+}
+
+QCoro::Task<> AdminWebhooksPage::confirmAndRegenerate(WebhookSubscription hook)
+{
+    QPointer<AdminWebhooksPage> self(this);
+    const QString message = QStringLiteral("L'ancien secret de « ") + hook.name
+            + QStringLiteral(" » sera invalide immediatement. Les receveurs utilisant l'ancien secret ne pourront plus "
+                             "verifier la signature des prochains evenements. Le nouveau secret ne sera affiche qu'une "
+                             "seule fois.");
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
+        this, QStringLiteral("Regenerer le secret HMAC ?"), message, QStringLiteral("Regenerer"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
+    if (!self || confirmed != true)
+        co_return;
+    WebhookSecretResult result = co_await m_cubit->regenerateSecret(hook.id);
+    if (!self)
+        co_return;
+    if (result.secret) {
+        const QString secret = std::exchange(result.secret, std::nullopt).value();
+        QCoro::Task<> showing = showSecretDialog(this, secret);
+        co_await std::move(showing);
+    } else if (result.failure) {
+        showFailure(*result.failure);
+    }
+}
+
+} // namespace korvane
+
+#include "moc_admin_webhooks_page.cpp"

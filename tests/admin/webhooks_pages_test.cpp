@@ -1,0 +1,320 @@
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
+#include "features/admin/application/webhook_deliveries_cubit.h"
+#include "features/admin/application/webhooks_cubit.h"
+#include "features/admin/presentation/admin_webhooks_page.h"
+#include "features/admin/presentation/webhook_deliveries_sheet.h"
+#include "features/admin/presentation/webhooks_widgets.h"
+#include "l10n/app_l10n.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "webhooks_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+struct WebhooksPageFixture : WebhooksFixture {
+    std::unique_ptr<QWidget> window;
+    AdminWebhooksPage* page = nullptr;
+
+    AdminWebhooksPage* open(const QString& locale = QStringLiteral("fr"))
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        AppL10n::provide(window.get(), locale);
+        auto* layout = new QVBoxLayout(window.get());
+        page = new AdminWebhooksPage(AdminWebhooksPageDependencies { *remote, {} }, window.get());
+        layout->addWidget(page);
+        window->show();
+        if (!QTest::qWaitFor([this] { return page->cubit().is<WebhooksLoaded>(); }))
+            return nullptr;
+        return page;
+    }
+
+    AppDialog* dialog() const
+    {
+        AppDialog* found = nullptr;
+        QTest::qWaitFor([&] { return (found = window->findChild<AppDialog*>()) != nullptr; });
+        return found;
+    }
+
+    static AppButton* button(QWidget* in, const QString& name)
+    {
+        return in->findChild<AppButton*>(name);
+    }
+
+    QList<QWidget*> rows() const { return page->findChildren<QWidget*>(QStringLiteral("webhookRow")); }
+
+    static QString labelText(QWidget* row, const char* name)
+    {
+        auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+};
+
+QStringList checkedEvents(AppDialog* dialog)
+{
+    QStringList events;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>(QStringLiteral("webhookFormEvent"))) {
+        if (box->isChecked())
+            events.append(box->property("event").toString());
+    }
+    return events;
+}
+
+} // namespace
+
+// The webhooks page, its dialogs and the delivery sheet, on real widgets over the fake
+// service.
+class WebhooksPagesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void datesAreLocalWithoutMilliseconds()
+    {
+        // TZ=Europe/Paris for this program: UTC+1 in March.
+        const QDateTime utc(QDate(2026, 3, 4), QTime(14, 12, 9, 532), Qt::UTC);
+        QCOMPARE(webhookDateText(utc), QString("2026-03-04 15:12:09"));
+    }
+
+    void rowsShowHealthAsPlainText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("failureLines");
+        QTest::newRow("fr") << "fr" << QStringList { "", "1 échec consécutif", "3 échecs consécutifs" };
+        QTest::newRow("en") << "en" << QStringList { "", "1 consecutive failure", "3 consecutive failures" };
+    }
+
+    void rowsShowHealthAsPlainText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, failureLines);
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("<b>CRM</b>", "https://crm", { "a", "b" }, true, { { "lastSuccessAt", "2026-03-04T14:12:09.532Z" } });
+        f.webhooks->addHook("Archive", "https://a", { "a" }, true, { { "consecutiveFailures", 1 } });
+        f.webhooks->addHook("SIEM", "https://s", { "a" }, false,
+            { { "consecutiveFailures", 3 }, { "disabledAt", "2026-03-05T06:30:00Z" } });
+        QVERIFY(f.open(locale));
+        const QList<QWidget*> rows = f.rows();
+        QCOMPARE(rows.size(), 3);
+        auto* name = rows.at(0)->findChild<QLabel*>("webhookRowName");
+        QCOMPARE(name->text(), QString("<b>CRM</b>"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(f.labelText(rows.at(0), "webhookRowEvents"), QString("2 events"));
+        QCOMPARE(f.labelText(rows.at(0), "webhookRowLastSuccess"),
+            (locale == "fr" ? QString("Dernier succès : ") : QString("Last success: ")) + "2026-03-04 15:12:09");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.labelText(rows.at(i), "webhookRowFailures"), failureLines.at(i));
+        QCOMPARE(f.labelText(rows.at(2), "webhookRowAutoDisabled"),
+            (locale == "fr" ? QString("Désactivé automatiquement le ") : QString("Automatically disabled on "))
+                + "2026-03-05 07:30:00");
+        QVERIFY(f.labelText(rows.at(1), "webhookRowAutoDisabled").isEmpty());
+        QCOMPARE(rows.at(0)->findChild<QMenu*>()->actions().first()->text(), QString("Désactiver"));
+        QCOMPARE(rows.at(2)->findChild<QMenu*>()->actions().first()->text(), QString("Activer"));
+    }
+
+    void loadMoreRowOnlyWhileMorePages()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        for (int i = 0; i < 21; ++i)
+            f.webhooks->addHook(QStringLiteral("h%1").arg(i), "https://h", { "a" });
+        QVERIFY(f.open());
+        auto* more = f.page->findChild<AppButton*>("webhooksLoadMoreButton");
+        QVERIFY(more);
+        QCOMPARE(more->text(), QString("Charger plus"));
+        more->click();
+        QTRY_COMPARE(f.rows().size(), 21);
+        QVERIFY(!f.page->findChild<QWidget*>("webhooksLoadMore"));
+    }
+
+    void formWithCatalogueKeepsUnknownTypesTicked()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "v1.gone", "v1.a" });
+        f.webhooks->setCatalog(QJsonArray { QJsonObject { { "event", "v1.a" }, { "label", "Fichier envoyé" } }, "v1.b" });
+        QVERIFY(f.open());
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "edit"), "test");
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->findChildren<QCheckBox*>("webhookFormEvent").size(), 3);
+        QCOMPARE(checkedEvents(dialog), (QStringList { "v1.a", "v1.gone" }));
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>("webhookFormEvent"))
+            box->setChecked(false);
+        f.button(dialog, "webhookFormSubmit")->click();
+        QVERIFY(dialog->findChild<QLabel*>("webhookFormMissing")->isVisibleTo(dialog));
+        QVERIFY(f.window->findChild<AppDialog*>());
+
+        dialog->findChildren<QCheckBox*>("webhookFormEvent").last()->setChecked(true); // v1.gone
+        dialog->findChildren<QCheckBox*>("webhookFormEvent").first()->setChecked(true); // v1.a
+        f.button(dialog, "webhookFormSubmit")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QTRY_COMPARE(f.service.requestsTo("PATCH", kWebhooksRoot + "/:id").size(), 1);
+        QCOMPARE(f.service.requestsTo("PATCH", kWebhooksRoot + "/:id").first().jsonObject().value("subscribedEvents"),
+            QJsonValue(QJsonArray { "v1.gone", "v1.a" }));
+    }
+
+    void formWithoutCatalogueTakesTypedEvents()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.service.on("GET", kWebhooksRoot + "/events", FakeResponse::error(404, "none"));
+        QVERIFY(f.open());
+        f.button(f.page, "webhooksAdd")->click();
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QLabel*>("webhookFormNoCatalog"));
+        dialog->findChild<AppTextField*>("webhookFormName")->setText("  Hook ");
+        dialog->findChild<AppTextField*>("webhookFormUrl")->setText("crm-sans-schema");
+        dialog->findChild<AppTextField*>("webhookFormEventsCsv")->setText(" v1.b , ,v1.a,");
+        f.button(dialog, "webhookFormSubmit")->click();
+        QTRY_COMPARE(f.webhooks->hooks().size(), 1);
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).first().jsonObject(),
+            (QJsonObject { { "name", "Hook" }, { "url", "crm-sans-schema" },
+                { "subscribedEvents", QJsonArray { "v1.b", "v1.a" } }, { "enabled", true } }));
+        QTRY_COMPARE(f.rows().size(), 1);
+    }
+
+    // An empty catalogue offers no rows and no typing: a new subscription cannot be sent.
+    void anEmptyCatalogueBlocksANewSubscription()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.open());
+        f.button(f.page, "webhooksAdd")->click();
+        AppDialog* dialog = f.dialog();
+        QTRY_VERIFY(!dialog->findChild<QWidget*>("webhookFormCatalogLoading"));
+        QVERIFY(!dialog->findChild<AppTextField*>("webhookFormEventsCsv")->isVisibleTo(dialog));
+        dialog->findChild<AppTextField*>("webhookFormName")->setText("Hook");
+        dialog->findChild<AppTextField*>("webhookFormUrl")->setText("https://h");
+        f.button(dialog, "webhookFormSubmit")->click();
+        QVERIFY(dialog->findChild<QLabel*>("webhookFormMissing")->isVisibleTo(dialog));
+        f.button(dialog, "webhookFormCancel")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QVERIFY(f.service.requestsTo("POST", kWebhooksRoot).isEmpty());
+    }
+
+    void cancellingDeleteOrRenewalSendsNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("regenerate") << "regenerate";
+    }
+
+    void cancellingDeleteOrRenewalSendsNothing()
+    {
+        QFETCH(QString, action);
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "a" });
+        QVERIFY(f.open());
+        f.service.clearLog();
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), action), "test");
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        for (AppButton* button : dialog->findChildren<AppButton*>()) {
+            if (button->text() == "Annuler")
+                button->click();
+        }
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QTest::qWait(0);
+        QVERIFY(f.service.requests().isEmpty());
+    }
+
+    void theSecretIsShownOnceAndCopiedAsASecret()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "a" });
+        QVERIFY(f.open());
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "regenerate"), "test");
+        AppDialog* confirm = f.dialog();
+        for (AppButton* button : confirm->findChildren<AppButton*>()) {
+            if (button->text() == "Regenerer")
+                button->click();
+        }
+        QTRY_VERIFY(f.window->findChild<QLabel*>("webhookSecretValue"));
+        AppDialog* secretDialog = nullptr;
+        for (QObject* up = f.window->findChild<QLabel*>("webhookSecretValue"); up && !secretDialog; up = up->parent())
+            secretDialog = qobject_cast<AppDialog*>(up);
+        QVERIFY(secretDialog);
+        QCOMPARE(f.window->findChild<QLabel*>("webhookSecretValue")->text(), f.webhooks->lastSecret());
+        QVERIFY(f.page->cubit().is<WebhooksLoaded>()); // no reload, nothing kept in the list
+
+        f.button(secretDialog, "webhookSecretCopy")->click();
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), f.webhooks->lastSecret());
+        QCOMPARE(copied->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+        QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue")); // still open
+        f.button(secretDialog, "webhookSecretSaved")->click();
+        QTRY_VERIFY(!f.window->findChild<QLabel*>("webhookSecretValue"));
+    }
+
+    void deliveriesSheetFiltersAndHidesReplayAfterA404()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        const QString hook = f.webhooks->addHook("CRM", "https://crm", { "a" });
+        f.webhooks->addDelivery(hook, "v1.a", "SUCCESS", { { "httpStatusCode", 200 }, { "durationMs", 12 } });
+        f.webhooks->addDelivery(hook, "v1.b", "PENDING");
+        f.webhooks->addDelivery(hook, "v1.c", "FAILED", { { "errorMessage", "<i>refused</i>" } });
+        QVERIFY(f.open());
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
+        auto* sheet = f.window->findChild<WebhookDeliveriesSheet*>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->panel()->height(), f.window->height() * 3 / 4);
+        QCOMPARE(sheet->panel()->geometry().bottom(), f.window->rect().bottom());
+        QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 3);
+        QCOMPARE(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2); // not the pending one
+        const QList<QWidget*> rows = sheet->findChildren<QWidget*>("webhookDeliveryRow");
+        QCOMPARE(WebhooksPageFixture::labelText(rows.at(0), "webhookDeliveryStatus"), QString("Succès - tentative 1/5 - 12ms"));
+        QCOMPARE(WebhooksPageFixture::labelText(rows.at(1), "webhookDeliveryStatus"), QString("En attente - tentative 1/5"));
+        QCOMPARE(WebhooksPageFixture::labelText(rows.at(1), "webhookDeliveryDate"), QString("2026-03-02 11:00:00"));
+        QVERIFY(!rows.at(1)->findChild<QLabel*>("webhookDeliveryHttp"));
+        auto* error = rows.at(2)->findChild<QLabel*>("webhookDeliveryError");
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+
+        for (QToolButton* chip : sheet->findChildren<QToolButton*>("webhookDeliveriesChip")) {
+            if (chip->text() == "Échec")
+                chip->click();
+        }
+        QTRY_VERIFY(sheet->cubit().as<WebhookDeliveriesLoaded>()
+            && sheet->cubit().as<WebhookDeliveriesLoaded>()->status == std::optional<QString>("FAILED"));
+        QCOMPARE(f.service.lastRequest().queryItem("status"), QString("FAILED"));
+        QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 1);
+
+        f.service.on("POST", kWebhooksRoot + "/:id/deliveries/:delivery/replay", FakeResponse::error(404, "nope"));
+        sheet->findChild<QToolButton*>("webhookDeliveryReplay")->click();
+        QTRY_VERIFY(!sheet->cubit().replaySupported());
+        QTRY_VERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
+        sheet->findChild<QToolButton*>("webhookDeliveriesRefresh")->click();
+        QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
+        QVERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
+
+        sheet->dismiss();
+        QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
+        auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
+        QTRY_COMPARE(reopened->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2);
+    }
+};
+
+KORVANE_TEST(WebhooksPagesTest)
+#include "webhooks_pages_test.moc"
