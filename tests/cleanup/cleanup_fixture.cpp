@@ -126,7 +126,7 @@ void DatabaseFixture::addQueuedUpload(const QString& id)
 void DatabaseFixture::seed(int pendingEdits, int queuedUploads)
 {
     ManualClock clock(kSeededAt);
-    for (const QString id : { QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3") }) {
+    for (const QString& id : { QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3") }) {
         runTask(database->upsertItem(DriveItemsCompanion::insert({ .id = id,
             .driveId = QStringLiteral("d1"),
             .name = id + QStringLiteral(".txt"),

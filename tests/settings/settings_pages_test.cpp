@@ -194,7 +194,7 @@ private Q_SLOTS:
         SettingsPage* page = fixture.show(width);
         QCOMPARE(shownIn(page, "settingsRail"), rail);
         QStringList shown;
-        for (const QString& name : { "accountCard", "preferencesCard", "securityCard", "advancedCard", "aboutFooter" }) {
+        for (const char* name : { "accountCard", "preferencesCard", "securityCard", "advancedCard", "aboutFooter" }) {
             if (shownIn(page, name))
                 shown << name;
         }
