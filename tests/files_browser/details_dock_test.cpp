@@ -231,6 +231,40 @@ private Q_SLOTS:
         QCOMPARE(built.first(), QStringLiteral("f1"));
     }
 
+    // A PDF's "Apercu" tab opens the in-app viewer on that file; other files are offered
+    // no viewer from there.
+    void previewTabOpensThePdfViewer_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("pdf") << QStringLiteral("application/pdf") << true;
+        QTest::newRow("pdf in capitals") << QStringLiteral("APPLICATION/PDF") << false;
+        QTest::newRow("spreadsheet") << QStringLiteral("application/vnd.ms-excel") << false;
+    }
+    void previewTabOpensThePdfViewer()
+    {
+        QFETCH(QString, mime);
+        QFETCH(bool, offered);
+        DriveItem file;
+        file.id = QStringLiteral("f1");
+        file.driveId = QStringLiteral("d1");
+        file.name = QStringLiteral("Contrat.pdf");
+        file.kind = ItemKind::File;
+        file.mimeType = mime;
+        QStringList opened;
+        DetailsPanelInput input;
+        input.item = file;
+        input.initialTabIndex = details_panel::preview;
+        input.collaborationTabs.openPreviewPage = [&opened](QWidget*, const DriveItem& item) { opened.append(item.id); };
+        DetailsPanel panel(input, nullptr, nullptr);
+        auto* button = panel.findChild<QAbstractButton*>(QStringLiteral("previewOpenViewerButton"));
+        QCOMPARE(button != nullptr, offered);
+        if (!button)
+            return;
+        button->click();
+        QCOMPARE(opened, QStringList { QStringLiteral("f1") });
+    }
+
     // Locks are out of this client's reach: no file or folder shows a lock section, so
     // nothing claims "Non verrouille", a state nobody checked, or a failure on every file.
     void noLockSectionUntilLocksAreReachable()

@@ -1,4 +1,7 @@
 #include "design_system/feedback/empty_state.h"
+#include "core/common/clock.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
 #include "features/preview/application/pdf_page_cache.h"
 #include "features/preview/presentation/pdf_reader_page.h"
 #include "features/preview/presentation/preview_image_view.h"
@@ -93,6 +96,45 @@ private Q_SLOTS:
         PreviewPagesHarness h;
         PreviewPage page(h.deps(editor), PreviewFixture::file(QStringLiteral("i"), QStringLiteral("f"), mime, 10));
         QTEST(actionNames(&page), "actions");
+    }
+
+    // An office file's editor button follows the user's right: readers consult, editors
+    // edit, and a service that refuses to tell (403) leaves no button.
+    void editorActionFollowsTheRight_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("editor") << 200 << "edit" << true << "Modifier (OnlyOffice / Collabora)";
+        QTest::newRow("reader") << 200 << "view" << true << "Consulter dans l'editeur (lecture seule)";
+        QTest::newRow("refused") << 403 << "" << false << "";
+    }
+    void editorActionFollowsTheRight()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, permission);
+        QFETCH(bool, shown);
+        PreviewPagesHarness h;
+        h.fixture.service.on("GET", "/api/v1/drives/:drive/items/:id/shares/resolved",
+            status == 200 ? FakeResponse::data(QJsonObject { { "effectivePermission", permission } })
+                          : FakeResponse::error(status, QStringLiteral("refusé")));
+        SystemClock clock;
+        PermissionCacheService cache { clock };
+        PreviewPageDependencies deps = h.deps(true);
+        HttpClient* client = h.fixture.client.get();
+        deps.makeItemPermission = [client, &cache, &clock] { return std::make_unique<ItemPermissionCubit>(*client, cache, clock); };
+        PreviewPage page(deps, PreviewFixture::file(QStringLiteral("i"), QStringLiteral("f.xlsx"), "application/vnd.ms-excel", 10));
+        page.show();
+        auto* editor = page.findChild<QAbstractButton*>(QStringLiteral("previewEditor"));
+        QVERIFY(editor);
+        QVERIFY(!editor->isEnabled());
+        if (shown) {
+            QTRY_VERIFY(editor->isEnabled());
+            QTEST(editor->toolTip(), "tooltip");
+        } else {
+            QTRY_VERIFY(editor->isHidden());
+        }
     }
 
     void blockedFileIsNeverOpenedExternally_data()

@@ -2,6 +2,7 @@
 
 #include "app/locator/file_opener_factory.h"
 #include "core/locator/service_locator.h"
+#include "features/files/application/item_permission_cubit.h"
 #include "features/files/data/preview_remote_datasource.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/presentation/file_open_starter.h"
@@ -27,6 +28,10 @@ PreviewPageDependencies previewPageDependencies(ServiceLocator& locator, OpenIte
         };
     }
     deps.openDocsEditor = std::move(openDocsEditor);
+    if (locator.isRegistered<ItemPermissionCubit>()) {
+        ServiceLocator* l = &locator;
+        deps.makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); };
+    }
     deps.rail = locator.isRegistered<ContextRailController>() ? &locator.get<ContextRailController>() : nullptr;
     return deps;
 }
@@ -85,6 +90,7 @@ ItemCollaborationTabs withPreviewImage(ItemCollaborationTabs tabs, ServiceLocato
     tabs.makePreviewImage = [previews](const DriveItem& item, QWidget* parent) -> QWidget* {
         return new PreviewImageView(*previews, item, PreviewSize::medium, parent);
     };
+    tabs.openPreviewPage = openPreviewAction(locator);
     return tabs;
 }
 

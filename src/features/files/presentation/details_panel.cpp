@@ -433,6 +433,17 @@ QWidget* DetailsPanel::buildPreviewTab()
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
     column->addWidget(caption);
+    if (pdf && m_input.collaborationTabs.openPreviewPage) {
+        column->addSpacing(12);
+        auto* viewer = new AppButton(QStringLiteral("Ouvrir dans visionneuse"), AppButtonVariant::Secondary, tab);
+        viewer->setObjectName(QStringLiteral("previewOpenViewerButton"));
+        viewer->setLeadingIcon(AppIconGlyph::OpenInNew);
+        viewer->setSize(AppButtonSize::Small);
+        const auto openPreviewPage = m_input.collaborationTabs.openPreviewPage;
+        const DriveItem shown = item;
+        connect(viewer, &QAbstractButton::clicked, this, [this, openPreviewPage, shown] { openPreviewPage(this, shown); });
+        column->addWidget(viewer, 0, Qt::AlignHCenter);
+    }
     if (!item.isFolder() && !pdf) {
         column->addSpacing(12);
         auto* download = new AppButton(QStringLiteral("Télécharger"), AppButtonVariant::Secondary, tab);

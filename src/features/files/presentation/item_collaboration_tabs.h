@@ -20,6 +20,8 @@ struct ItemCollaborationTabs {
     std::function<QCoro::Task<>(QWidget* context, DriveItem item)> showVersionHistory;
     // The "Apercu" tab's zoomable picture of an image file; absent: its thumbnail.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makePreviewImage;
+    // The in-app preview page, opened by the "Apercu" tab of a PDF; absent: no button.
+    std::function<void(QWidget* context, const DriveItem& item)> openPreviewPage;
 };
 
 } // namespace korvane

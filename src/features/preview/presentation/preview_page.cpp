@@ -9,6 +9,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
+#include "features/docs/application/docs_session_cubit.h"
 #include "features/files/application/item_action.h"
 #include "features/preview/presentation/pdf_reader_page.h"
 #include "features/preview/presentation/preview_image_decoding.h"
@@ -70,7 +71,14 @@ PreviewPage::PreviewPage(PreviewPageDependencies deps, DriveItem item, QWidget* 
         bodyLayout()->addWidget(new RailAutoHideScope(*m_deps.rail, m_contentHost, body()));
     else
         bodyLayout()->addWidget(m_contentHost);
+    if (m_office && m_deps.openDocsEditor && m_deps.makeItemPermission)
+        m_permission = m_deps.makeItemPermission();
     buildActions();
+    if (m_permission) {
+        connect(m_permission.get(), &StateHolderBase::stateChanged, this, &PreviewPage::followPermission);
+        followPermission();
+        fireAndForget(m_permission->resolve(m_item.driveId, m_item.id), QStringLiteral("preview"));
+    }
     connect(m_cubit, &StateHolderBase::stateChanged, this, &PreviewPage::render);
     render();
 }
@@ -92,9 +100,9 @@ PreviewPage* PreviewPage::open(QWidget* context, PreviewPageDependencies deps, D
 void PreviewPage::buildActions()
 {
     if (m_office && m_deps.openDocsEditor) {
-        AppIconButton* editor
-            = addAction(AppIconGlyph::Document, QStringLiteral("Modifier dans l'éditeur"), QStringLiteral("previewEditor"));
-        connect(editor, &QAbstractButton::clicked, this, &PreviewPage::openEditor);
+        m_editorAction = addAction(
+            AppIconGlyph::Document, QStringLiteral("Modifier (OnlyOffice / Collabora)"), QStringLiteral("previewEditor"));
+        connect(m_editorAction, &QAbstractButton::clicked, this, &PreviewPage::openEditor);
     }
     const QString mime = m_item.mimeType.value_or(QString()).toLower();
     if (mime == u"application/pdf" || m_office) {
@@ -247,6 +255,27 @@ void PreviewPage::openExternally()
         return;
     }
     m_deps.openExternally(this, m_item);
+}
+
+// The bar's editor button follows the user's right on the file: hidden when the service
+// refused to tell (403), disabled until the right is known, and a read-only "consult"
+// when the right does not reach edit.
+void PreviewPage::followPermission()
+{
+    if (!m_permission || !m_editorAction)
+        return;
+    const ItemPermissionState& state = m_permission->state();
+    if (const auto* error = std::get_if<ItemPermissionError>(&state); error && error->forbidden) {
+        m_editorAction->hide();
+        return;
+    }
+    m_editorAction->show();
+    const bool loaded = std::holds_alternative<ItemPermissionLoaded>(state);
+    m_editorAction->setEnabled(loaded);
+    const bool edit = canOpenDocsInEdit(state);
+    m_editorAction->setGlyph(edit ? AppIconGlyph::Document : AppIconGlyph::Visibility);
+    m_editorAction->setToolTip(
+        edit ? QStringLiteral("Modifier (OnlyOffice / Collabora)") : QStringLiteral("Consulter dans l'editeur (lecture seule)"));
 }
 
 void PreviewPage::openEditor()

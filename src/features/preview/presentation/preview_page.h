@@ -1,13 +1,17 @@
 #pragma once
 
+#include "features/files/application/item_permission_cubit.h"
 #include "features/preview/application/preview_cubit.h"
 #include "features/preview/presentation/preview_page_dependencies.h"
 #include "features/preview/presentation/viewer_page.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
+#include <memory>
 
 namespace korvane {
+
+class AppIconButton;
 
 // The in-app preview of one file over the whole window: the service's rendering of it
 // (or a vector image from its own source), zoomable, with the ways to read a document
@@ -36,6 +40,7 @@ private:
     QCoro::Task<> decodeInto(QByteArray bytes, bool photo);
     void openExternally();
     void openEditor();
+    void followPermission();
     void showInfo();
 
     PreviewPageDependencies m_deps;
@@ -43,6 +48,8 @@ private:
     PreviewKind m_kind;
     bool m_office;
     PreviewCubit* m_cubit;
+    std::unique_ptr<ItemPermissionCubit> m_permission;
+    AppIconButton* m_editorAction = nullptr;
     QWidget* m_contentHost;
     QWidget* m_content = nullptr;
 };
