@@ -44,12 +44,6 @@ struct AdminSettingsFixture {
     }
 };
 
-QJsonValue adminJson(const QString& text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
 } // namespace
 
 // The sharing policies and the watermark: reading the service's answers, what is sent

@@ -49,7 +49,7 @@ struct WebhooksPageFixture : WebhooksFixture {
     AppDialog* dialog() const
     {
         AppDialog* found = nullptr;
-        QTest::qWaitFor([&] { return (found = window->findChild<AppDialog*>()) != nullptr; });
+        (void)QTest::qWaitFor([&] { return (found = window->findChild<AppDialog*>()) != nullptr; });
         return found;
     }
 

@@ -58,7 +58,7 @@ struct AdminPagesFixture {
     AppDialog* dialog(AppDialogVariant variant = AppDialogVariant::Standard) const
     {
         AppDialog* found = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (AppDialog* open : window->findChildren<AppDialog*>()) {
                 if (open->variant() == variant)
                     found = open;

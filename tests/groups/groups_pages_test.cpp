@@ -133,7 +133,7 @@ struct PagesFixture {
     AppDialog* openDialog() const
     {
         AppDialog* dialog = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             dialog = window->findChild<AppDialog*>();
             return dialog != nullptr;
         });
