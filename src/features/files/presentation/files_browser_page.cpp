@@ -630,95 +630,10 @@ void FilesBrowserPage::renderLoaded()
     placeSidePanel();
 }
 
-void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName)
-{
-    m_deps.browser.add(MoveRequested { item, folderId });
-    AppSnackbar::info(this,
-        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folderName
-            + QStringLiteral(" »…"));
-}
-
 void FilesBrowserPage::renderAppBar()
 {
     m_appBar->render(
         m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(), m_uploads && m_deps.files);
-}
-
-// The selection bar's pop-up: rename with exactly one item selected, and the copy.
-void FilesBrowserPage::showSelectionMoreMenu(QWidget* anchor)
-{
-    QList<PermissionMenuItem> entries;
-    QPointer<FilesBrowserActions> actions(m_actions);
-    if (m_selection->count() == 1) {
-        entries.append({ AppIconGlyph::Text, QStringLiteral("Renommer"), std::nullopt, [actions] {
-                            if (actions)
-                                actions->renameSelected();
-                        } });
-    }
-    if (m_deps.files) {
-        entries.append({ AppIconGlyph::Copy, QStringLiteral("Copier vers..."), std::nullopt, [actions] {
-                            if (actions)
-                                actions->copySelected();
-                        } });
-    }
-    if (entries.isEmpty())
-        return;
-    auto* popup = ActionMenuPopup::open(
-        this, anchor->mapToGlobal(QPoint(0, anchor->height())), ActionMenuPopup::Kind::Selection, entries);
-    popup->showEntries(std::nullopt, false);
-}
-
-// Files and folders dragged from the desktop onto the page, or onto a folder row.
-QWidget* FilesBrowserPage::wrapForDrops(QWidget* body)
-{
-    if (!m_uploads)
-        return body;
-    auto* zone = new DropZone(body, this);
-    zone->setObjectName(QStringLiteral("browserDropZone"));
-    connect(zone, &DropZone::filesDropped, this, [this](const QStringList& paths, const QPoint& globalPosition) {
-        m_uploads->enqueueDropped(paths, globalPosition);
-    });
-    return zone;
-}
-
-// A file that lands in the open folder shows up without a manual refresh.
-void FilesBrowserPage::refreshAfterUpload(const QString& parentId)
-{
-    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
-    if (loaded && loaded->current.id == parentId)
-        m_deps.browser.add(RefreshCurrent {});
-}
-
-void FilesBrowserPage::applyFilter()
-{
-    if (m_list)
-        m_list->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
-    if (m_grid)
-        m_grid->setFilter(FileFilterEngine(m_deps.typeFilter.value()));
-    renderLoaded();
-}
-
-std::optional<QString> FilesBrowserPage::ownerLabel() const
-{
-    const auto* authenticated = m_deps.session ? m_deps.session->as<Authenticated>() : nullptr;
-    const auto* drive = m_deps.activeDrive.as<ActiveDriveLoaded>();
-    if (authenticated && drive && !authenticated->user.sub.isEmpty()
-        && drive->drive.ownerUserId == authenticated->user.sub)
-        return QStringLiteral("Moi");
-    return std::nullopt;
-}
-
-void FilesBrowserPage::open(const DriveItem& item)
-{
-    if (item.isFolder()) {
-        m_deps.browser.add(OpenFolder { item });
-        return;
-    }
-    if (m_deps.openFile) {
-        m_deps.openFile(this, item);
-        return;
-    }
-    AppSnackbar::info(this, QStringLiteral("L'ouverture des fichiers n'est pas encore disponible dans cette version."));
 }
 
 } // namespace korvane
