@@ -98,14 +98,14 @@
       "Rules for public links and resharing")                                                               \
     X(orgQuotaAssignedByPlan,                                                                                \
       "Le quota de stockage est attribué par votre offre. Il n'est pas modifiable depuis l'application.",   \
-      "The storage quota is assigned by your plan. It cannot be changed from the application.")             \
+      "The storage quota is assigned by your plan. It cannot be edited from the app.")                      \
     X(orgQuotaNoneConfigured, "Aucun quota configuré", "No quota configured")                                \
     X(orgQuotaNoneConfiguredHelp,                                                                            \
       "Aucun abonnement n'a encore attribué de quota — le quota est attribué par l'offre.",                  \
       "No subscription has assigned a quota yet — the quota is assigned by the plan.")                      \
     X(orgQuotaUnlimitedStorage, "Stockage illimité", "Unlimited storage")                                    \
     X(orgQuotaUnlimitedStorageHelp, "Votre offre n'impose aucune limite de stockage à l'organisation.",     \
-      "Your plan sets no storage limit for the organization.")                                              \
+      "Your plan does not impose any storage limit on the organization.")                                   \
     X(orgQuotaNearLimit, "L'organisation approche de son quota de stockage.",                                \
       "The organization is approaching its storage quota.")                                                 \
     X(groupQuotas, "Quotas de groupe", "Group quotas")                                                       \

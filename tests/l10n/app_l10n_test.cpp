@@ -133,7 +133,7 @@ const std::vector<CatalogueText>& expectedTexts()
         { "orgQuotaAssignedByPlan",
             QStringLiteral(
                 "Le quota de stockage est attribué par votre offre. Il n'est pas modifiable depuis l'application."),
-            QStringLiteral("The storage quota is assigned by your plan. It cannot be changed from the application.") },
+            QStringLiteral("The storage quota is assigned by your plan. It cannot be edited from the app.") },
         { "orgQuotaNoneConfigured", QStringLiteral("Aucun quota configuré"), QStringLiteral("No quota configured") },
         { "orgQuotaNoneConfiguredHelp",
             QStringLiteral("Aucun abonnement n'a encore attribué de quota — le quota est attribué par l'offre."),
@@ -141,7 +141,7 @@ const std::vector<CatalogueText>& expectedTexts()
         { "orgQuotaUnlimitedStorage", QStringLiteral("Stockage illimité"), QStringLiteral("Unlimited storage") },
         { "orgQuotaUnlimitedStorageHelp",
             QStringLiteral("Votre offre n'impose aucune limite de stockage à l'organisation."),
-            QStringLiteral("Your plan sets no storage limit for the organization.") },
+            QStringLiteral("Your plan does not impose any storage limit on the organization.") },
         { "orgQuotaNearLimit", QStringLiteral("L'organisation approche de son quota de stockage."),
             QStringLiteral("The organization is approaching its storage quota.") },
         { "groupQuotas", QStringLiteral("Quotas de groupe"), QStringLiteral("Group quotas") },

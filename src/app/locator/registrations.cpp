@@ -94,7 +94,9 @@
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
 #include "features/quotas/application/group_quotas_cubit.h"
+#include "features/quotas/application/org_quota_cubit.h"
 #include "features/quotas/data/group_quota_datasource.h"
+#include "features/quotas/data/org_quota_admin_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
@@ -380,6 +382,10 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<SharingPoliciesAdminDatasource>(l.get<HttpClient>()); });
     locator.registerFactory<SharingPoliciesCubit>(
         [](ServiceLocator& l) { return std::make_unique<SharingPoliciesCubit>(l.get<SharingPoliciesAdminDatasource>()); });
+    locator.registerLazySingleton<OrgQuotaAdminDatasource>(
+        [](ServiceLocator& l) { return std::make_shared<OrgQuotaAdminDatasource>(l.get<HttpClient>()); });
+    locator.registerFactory<OrgQuotaCubit>(
+        [](ServiceLocator& l) { return std::make_unique<OrgQuotaCubit>(l.get<OrgQuotaAdminDatasource>()); });
     locator.registerLazySingleton<GroupQuotaDatasource>(
         [](ServiceLocator& l) { return std::make_shared<GroupQuotaDatasource>(l.get<HttpClient>()); });
     locator.registerFactory<GroupQuotasCubit>(

@@ -52,6 +52,7 @@ class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
 class QuotaBreakdownCubit;
+class OrgQuotaCubit;
 class OrganizationRepository;
 class ShellLaunchIntents;
 class ShellLinkActions;
@@ -150,8 +151,10 @@ struct KorvaneAppDependencies {
     // The console's sharing policies and watermark pages; absent, their rows are not listed.
     std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;
     std::function<std::unique_ptr<WatermarkCubit>()> makeWatermark;
-    // The console's group quotas page (with `groups` and `activeOrganizationId`).
+    // The console's group quotas page (with `groups` and `activeOrganizationId`), and its
+    // organization storage page (with `makeGroupQuotas` and `quotaBreakdown`).
     std::function<std::unique_ptr<GroupQuotasCubit>()> makeGroupQuotas;
+    std::function<std::unique_ptr<OrgQuotaCubit>()> makeOrgQuota;
     // The webhooks page of the administration console.
     WebhooksAdminDatasource* webhooksAdmin = nullptr;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and

@@ -12,6 +12,7 @@
 #include "features/groups/presentation/groups_page.h"
 #include "features/quotas/application/group_quotas_cubit.h"
 #include "features/quotas/presentation/admin_group_quotas_page.h"
+#include "features/quotas/presentation/admin_org_quota_page.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 
 namespace korvane {
@@ -71,6 +72,18 @@ AdminPageFactory adminConsoleFactory(const KorvaneAppDependencies& dependencies)
                 return new AdminGroupQuotasPage({ .makeCubit = makeCubit,
                     .groups = *groups,
                     .activeOrganizationId = activeOrganization,
+                    .onBack = std::move(onBack) });
+            });
+    }
+    if (dependencies.makeOrgQuota && dependencies.makeGroupQuotas && dependencies.quotaBreakdown) {
+        auto makeOrgQuota = dependencies.makeOrgQuota;
+        auto makeGroupQuotas = dependencies.makeGroupQuotas;
+        QuotaBreakdownCubit* breakdown = dependencies.quotaBreakdown;
+        pages.insert(AdminSection::organizationQuota,
+            [makeOrgQuota, makeGroupQuotas, breakdown](std::function<void()> onBack) -> QWidget* {
+                return new AdminOrgQuotaPage({ .makeOrgQuota = makeOrgQuota,
+                    .makeGroupQuotas = makeGroupQuotas,
+                    .breakdown = *breakdown,
                     .onBack = std::move(onBack) });
             });
     }

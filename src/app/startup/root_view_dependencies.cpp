@@ -30,6 +30,7 @@
 #include "features/admin/application/sharing_policies_cubit.h"
 #include "features/admin/application/watermark_cubit.h"
 #include "features/quotas/application/group_quotas_cubit.h"
+#include "features/quotas/application/org_quota_cubit.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
@@ -534,6 +535,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
         .makeWatermark = holderFactory<WatermarkCubit>(locator),
         .makeGroupQuotas = holderFactory<GroupQuotasCubit>(locator),
+        .makeOrgQuota = holderFactory<OrgQuotaCubit>(locator),
         .webhooksAdmin = registeredOrNull<WebhooksAdminDatasource>(locator),
         .publicLinks = registeredOrNull<PublicConsumerRemoteDatasource>(locator),
         .publicThumbnails = registeredOrNull<PublicThumbnailCache>(locator),

@@ -281,6 +281,14 @@ QString body(AppIconGlyph glyph)
             R"(<path d="M4 5.5C4 4.7 4.7 4 5.5 4h13c.8 0 1.5.7 1.5 1.5v9c0 .8-.7 1.5-1.5 1.5H9l-5 4z"/><path d="M8 9h8M8 12h5"/>)");
     case AppIconGlyph::Sort:
         return QStringLiteral(R"(<path d="M4 7h16M4 12h11M4 17h6"/>)");
+    case AppIconGlyph::Infinity:
+        return QStringLiteral(
+            R"(<path d="M12 12c-1.7-2.3-3.3-3.5-5-3.5a3.5 3.5 0 0 0 0 7c1.7 0 3.3-1.2 5-3.5s3.3-3.5 5-3.5a3.5 3.5 0 0 1 0 7c-1.7 0-3.3-1.2-5-3.5z"/>)");
+    case AppIconGlyph::PieChart:
+        return QStringLiteral(R"(<path d="M11 4.1a8 8 0 1 0 8.9 8.9H11z"/><path d="M14 3.5a7 7 0 0 1 6.5 6.5H14z"/>)");
+    case AppIconGlyph::Category:
+        return QStringLiteral(
+            R"(<path d="M12 3.5l4.2 7H7.8z"/><circle cx="17" cy="17" r="3.5"/><rect x="3.8" y="13.5" width="7" height="7" rx="1"/>)");
     case AppIconGlyph::FolderZip:
         return QStringLiteral(
             R"(<path d="M3 7.2C3 6 4 5 5.2 5h4.1l2 2.2h7.5C20 7.2 21 8.2 21 9.4v7.4c0 1.2-1 2.2-2.2 2.2H5.2C4 19 3 18 3 16.8z"/><path d="M14 9v1.5M14 12v1.5M13 15h2v2h-2z"/>)");

@@ -120,6 +120,10 @@ enum class AppIconGlyph {
     FolderZip,
     // The order of a list.
     Sort,
+    // Storage figures: no limit, a share of a whole, kinds of content.
+    Infinity,
+    PieChart,
+    Category,
 };
 
 class AppIcon {

@@ -5,6 +5,7 @@
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/note_card.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -16,8 +17,6 @@
 #include "l10n/app_l10n.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -26,32 +25,6 @@
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-
-// A tonal card with an icon in the primary colour beside a small text.
-AppCard* sharingPoliciesNote(AppIconGlyph glyph, const QString& text, QWidget* parent)
-{
-    const AppTheme& theme = AppTheme::of(parent);
-    auto* card = new AppCard(AppCardVariant::Tonal, parent);
-    auto* content = new QWidget(card);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto* icon = new QLabel(content);
-    icon->setPixmap(AppIcon::icon(glyph, 20, theme.colors().primary).pixmap(20, 20));
-    icon->setAlignment(Qt::AlignTop);
-    auto* label = new QLabel(text, content);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    row->addWidget(icon);
-    row->addWidget(label, 1);
-    card->setChild(content);
-    card->setPadding(12);
-    return card;
-}
-
-} // namespace
 
 AdminSharingPoliciesPage::AdminSharingPoliciesPage(AdminSharingPoliciesDependencies dependencies, QWidget* parent)
     : QWidget(parent)
@@ -163,13 +136,13 @@ void AdminSharingPoliciesPage::buildForm()
     column->setContentsMargins(24, 16, 24, 32);
     column->setSpacing(12);
 
-    column->addWidget(sharingPoliciesNote(AppIconGlyph::History,
+    column->addWidget(noteCard(AppIconGlyph::History,
         fr ? QStringLiteral("Les liens déjà créés ne sont pas modifiés rétroactivement : ces règles ne s'appliquent qu'aux "
                             "nouveaux liens et partages.")
            : QStringLiteral("Already created links are not modified retroactively: these rules only apply to new links and "
                             "shares."),
         content));
-    auto* inherited = sharingPoliciesNote(AppIconGlyph::Refresh,
+    auto* inherited = noteCard(AppIconGlyph::Refresh,
         fr ? QStringLiteral("Valeurs héritées des défauts du déploiement — rien n'a encore été enregistré pour cette "
                             "organisation.")
            : QStringLiteral("Values inherited from deployment defaults — nothing has been saved for this organization yet."),

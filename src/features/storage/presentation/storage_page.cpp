@@ -8,21 +8,18 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
-#include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/collaboration/presentation/collaboration_icons.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/presentation/quota_gauge.h"
-#include "features/storage/presentation/storage_breakdown_widget.h"
-#include "l10n/app_l10n.h"
+#include "features/storage/presentation/storage_widgets.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -37,12 +34,6 @@ namespace {
 
 constexpr int kStorageColumnWidth = 720;
 
-// The French text when the French catalogue is active, the English one otherwise.
-QString storageText(const QWidget* context, const char* french, const char* english)
-{
-    return QString::fromUtf8(AppL10n::of(context).isFrench() ? french : english);
-}
-
 QColor storageSeverity(const QuotaSummary& summary)
 {
     if (summary.ratio() >= QuotaSummary::kFullRatio)
@@ -50,102 +41,6 @@ QColor storageSeverity(const QuotaSummary& summary)
     if (summary.ratio() >= summary.warningThreshold)
         return QColor(0xEF, 0x6C, 0x00);
     return QColor(0x0C, 0x60, 0xF7);
-}
-
-QLabel* storageLabel(const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style,
-    const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    TextStyleBinding::bind(label, std::move(style));
-    return label;
-}
-
-QLabel* storageIcon(AppIconGlyph glyph, int size, const QColor& color, QWidget* parent)
-{
-    auto* icon = new QLabel(parent);
-    icon->setPixmap(AppIcon::pixmap(glyph, size, color, parent->devicePixelRatioF()));
-    icon->setFixedSize(size, size);
-    return icon;
-}
-
-// The 160-pixel ring filled to the ratio, the percentage and "utilisé" inside.
-class StorageRing : public QWidget {
-public:
-    StorageRing(double ratio, const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_ratio(ratio)
-        , m_color(color)
-    {
-        setObjectName(QStringLiteral("storageRing"));
-        setFixedSize(160, 160);
-        setAccessibleName(QString::number(storagePercent(ratio)) + QStringLiteral("% utilisé"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme theme = AppTheme::of(this);
-        const QRectF ring = QRectF(rect()).adjusted(7, 7, -7, -7);
-        painter.setPen(QPen(theme.colors().surfaceContainerHigh, 14, Qt::SolidLine, Qt::FlatCap));
-        painter.drawEllipse(ring);
-        if (m_ratio > 0) {
-            painter.setPen(QPen(m_color, 14, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(ring, 90 * 16, -int(std::round(m_ratio * 360 * 16)));
-        }
-        QFont big = theme.text().headlineSmall.font;
-        big.setBold(true);
-        painter.setFont(big);
-        painter.setPen(m_color);
-        const QRectF upper(0, 0, width(), height() / 2.0 + 10);
-        painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, QString::number(storagePercent(m_ratio)) + u'%');
-        painter.setFont(theme.text().bodySmall.font);
-        painter.setPen(theme.colors().onSurfaceVariant);
-        painter.drawText(QRectF(0, height() / 2.0 + 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
-            QStringLiteral("utilisé"));
-    }
-
-private:
-    double m_ratio;
-    QColor m_color;
-};
-
-AppCard* storageCard(AppCardVariant variant, QVBoxLayout** body, QWidget* parent, const char* name)
-{
-    auto* card = new AppCard(variant, parent);
-    card->setObjectName(QString::fromLatin1(name));
-    card->setPadding(20);
-    auto* content = new QWidget(card);
-    *body = new QVBoxLayout(content);
-    (*body)->setContentsMargins(0, 0, 0, 0);
-    (*body)->setSpacing(10);
-    card->setChild(content);
-    return card;
-}
-
-QWidget* storageMessage(AppIconGlyph glyph, const QString& title, const QString& text, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("storageMessage"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(8);
-    column->addWidget(storageIcon(glyph, 48, AppTheme::of(parent).colors().primary, box), 0, Qt::AlignHCenter);
-    QLabel* heading = storageLabel(title, box,
-        [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(QFont::Bold); }, "storageMessageTitle");
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    QLabel* body = storageLabel(text, box,
-        [](const AppTheme& theme) { return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant); },
-        "storageMessageText");
-    body->setAlignment(Qt::AlignHCenter);
-    column->addWidget(body);
-    return box;
 }
 
 } // namespace
@@ -192,17 +87,10 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     m_gauge = new QVBoxLayout;
     column->addLayout(m_gauge);
 
-    QVBoxLayout* breakdown = nullptr;
-    column->addWidget(storageCard(AppCardVariant::Outlined, &breakdown, columnHost, "storageBreakdownCard"));
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    heading->addWidget(storageIcon(AppIconGlyph::Storage, 20, AppTheme::of(this).colors().primary, columnHost));
-    heading->addWidget(storageLabel(QStringLiteral("Répartition par catégorie"), columnHost,
-        [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::Bold).withColor(theme.colors().primary); }),
-        1);
-    breakdown->addLayout(heading);
-    m_breakdownBody = new QVBoxLayout;
-    breakdown->addLayout(m_breakdownBody);
+    column->addWidget(new StorageBreakdownCard(m_deps.breakdown, AppIconGlyph::Storage,
+        StorageBreakdownTexts { QStringLiteral("Répartition par catégorie"), QStringLiteral("Impossible de charger la répartition"),
+            QStringLiteral("Réessayer") },
+        columnHost));
 
     m_statistics = storageCard(AppCardVariant::Outlined, &m_statisticsRows, columnHost, "storageStatistics");
     column->addWidget(m_statistics);
@@ -215,10 +103,8 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     connect(&m_deps.session, &StateHolderBase::stateChanged, this, &StoragePage::renderPlan);
     connect(&m_deps.summary, &StateHolderBase::stateChanged, this, &StoragePage::renderGauge);
     connect(&m_deps.summary, &StateHolderBase::stateChanged, this, &StoragePage::renderStatistics);
-    connect(&m_deps.breakdown, &StateHolderBase::stateChanged, this, &StoragePage::renderBreakdown);
     renderPlan();
     renderGauge();
-    renderBreakdown();
     renderStatistics();
 }
 
@@ -331,7 +217,7 @@ void StoragePage::renderGauge()
         return;
     }
     const QColor severity = storageSeverity(*summary);
-    body->addWidget(new StorageRing(summary->ratio(), severity, card), 0, Qt::AlignHCenter);
+    body->addWidget(new StorageRing(summary->ratio(), severity, QStringLiteral("utilisé"), card), 0, Qt::AlignHCenter);
     QLabel* figures = storageLabel(formatBytes(summary->usedBytes) + QStringLiteral(" sur ") + formatBytes(*summary->quotaBytes),
         card, [](const AppTheme& theme) { return theme.text().bodyLarge; }, "storageGaugeFigures");
     figures->setAlignment(Qt::AlignHCenter);
@@ -344,35 +230,6 @@ void StoragePage::renderGauge()
         warning->setAlignment(Qt::AlignHCenter);
         body->addWidget(warning);
     }
-}
-
-void StoragePage::renderBreakdown()
-{
-    clearCollaborationLayout(m_breakdownBody);
-    const QuotaBreakdownState& state = m_deps.breakdown.state();
-    QWidget* host = m_breakdownBody->parentWidget();
-    if (const auto* loaded = std::get_if<QuotaBreakdownLoaded>(&state)) {
-        m_breakdownBody->addWidget(new StorageBreakdownWidget(loaded->breakdown, host));
-        return;
-    }
-    if (std::holds_alternative<QuotaBreakdownError>(state)) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(storageIcon(AppIconGlyph::ErrorOutline, 20, AppTheme::of(this).colors().error, host));
-        row->addWidget(storageLabel(QStringLiteral("Impossible de charger la répartition"), host,
-            [](const AppTheme& theme) { return theme.text().bodyMedium; }, "storageBreakdownError"), 1);
-        auto* retry = new AppButton(QStringLiteral("Réessayer"), AppButtonVariant::Text, host);
-        retry->setObjectName(QStringLiteral("storageBreakdownRetry"));
-        retry->setLeadingIcon(AppIconGlyph::Refresh);
-        connect(retry, &AppButton::clicked, this,
-            [this] { fireAndForget(m_deps.breakdown.load(), QStringLiteral("répartition du stockage")); });
-        row->addWidget(retry);
-        m_breakdownBody->addLayout(row);
-        return;
-    }
-    auto* ring = new ProgressRing(28, host);
-    ring->setObjectName(QStringLiteral("storageBreakdownLoading"));
-    m_breakdownBody->addWidget(ring, 0, Qt::AlignHCenter);
 }
 
 void StoragePage::renderStatistics()

@@ -44,14 +44,12 @@ protected:
 private:
     void renderPlan();
     void renderGauge();
-    void renderBreakdown();
     void renderStatistics();
     void upgrade();
 
     StoragePageDependencies m_deps;
     QVBoxLayout* m_plan = nullptr;
     QVBoxLayout* m_gauge = nullptr;
-    QVBoxLayout* m_breakdownBody = nullptr;
     QWidget* m_statistics = nullptr;
     QVBoxLayout* m_statisticsRows = nullptr;
     QVBoxLayout* m_upgrade = nullptr;
