@@ -3,7 +3,9 @@
 # Screenshots of the administration console's settings pages under Xvfb into
 # screenshots/out/: sharing policies never saved (the inherited note) in French and
 # English, the watermark form loaded and while a save is under way, and the group
-# quotas list, empty, and both of its dialogs.
+# quotas list, empty, and both of its dialogs; the organization storage in each quota
+# state (the excess warning in the first) and with its two side failures, in French and
+# English.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -26,3 +28,9 @@ shot admin-group-quotas-empty --scene group-quotas-empty
 shot admin-group-quota-create --scene group-quota-create
 shot admin-group-quota-edit --scene group-quota-edit
 ls -l "$out"/admin-group-quota*
+for locale in fr en; do
+  for state in "" -warning -unlimited -unconfigured -failures; do
+    shot "admin-org-quota$state-$locale" --scene "org-quota$state" --locale "$locale"
+  done
+done
+ls -l "$out"/admin-org-quota*

@@ -7,7 +7,10 @@
 //   drawer: the drawer of a tenant administrator (use a narrow --width);
 //   sharing-policies (never saved, so the inherited note shows), watermark,
 //   watermark-saving (a save whose answer is held back), group-quotas,
-//   group-quotas-empty, group-quota-create, group-quota-edit: the console's rows opened.
+//   group-quotas-empty, group-quota-create, group-quota-edit, org-quota (60 + 70 Go of
+//   groups against 100 Go), org-quota-warning (99 %), org-quota-unlimited,
+//   org-quota-unconfigured, org-quota-failures (group quotas and breakdown refused): the
+//   console's rows opened.
 // `--theme dark`, `--width` (the window's width), `--locale en`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
@@ -73,6 +76,31 @@ void seedGroupsPreview(korvane::test::FakeOrganizations& org, korvane::test::Fak
         QStringLiteral("Conception produit, recherche utilisateur et design system"), QJsonArray { "u-3", "u-1" });
 }
 
+// The organization's quota, its groups' quotas and its files by category.
+void seedOrgQuotaPreview(korvane::test::FakeService& service, korvane::test::FakeTenantAdmin& admin, const QString& scene)
+{
+    const qint64 gib = qint64(1) << 30;
+    const auto entry = [](const char* category, qint64 files, qint64 bytes) {
+        return QJsonObject { { "category", category }, { "fileCount", files }, { "totalSize", bytes } };
+    };
+    service.on("GET", "/api/v1/tenant/quotas/breakdown",
+        scene == u"org-quota-failures"
+            ? FakeResponse::error(500, QStringLiteral("indisponible"))
+            : FakeResponse::data(QJsonObject { { "categories",
+                                                     QJsonArray { entry("DOCUMENTS", 1240, 18 * gib), entry("IMAGES", 5320, 14 * gib),
+                                                         entry("VIDEOS", 42, 9 * gib), entry("OTHERS", 310, gib) } },
+                { "totalCount", 6912 }, { "totalSize", 42 * gib } }));
+    if (scene == u"org-quota-failures")
+        service.on("GET", "/api/v1/tenant/quotas/groups", FakeResponse::error(500, QStringLiteral("indisponible")));
+    if (scene == u"org-quota-unlimited")
+        admin.setOrgQuotaAnswer(FakeResponse::data(QJsonObject { { "usedBytes", 42 * gib }, { "quotaBytes", QJsonValue() } }));
+    else if (scene == u"org-quota-warning")
+        admin.setOrgQuotaAnswer(FakeResponse::data(QJsonObject { { "usedBytes", 99 * gib }, { "quotaBytes", 100 * gib } }));
+    else if (scene != u"org-quota-unconfigured")
+        admin.setOrgQuotaAnswer(FakeResponse::data(
+            QJsonObject { { "usedBytes", 42 * gib }, { "quotaBytes", 100 * gib }, { "softCapPercent", 80 } }));
+}
+
 void clickGroupsPreviewButton(QWidget* root, const QString& name)
 {
     for (auto* button : root->findChildren<QAbstractButton*>(name)) {
@@ -86,7 +114,7 @@ void clickGroupsPreviewButton(QWidget* root, const QString& name)
 bool groupsPreviewConsoleScene(const QString& scene)
 {
     return scene == u"sharing-policies" || scene.startsWith(QLatin1String("watermark"))
-        || scene.startsWith(QLatin1String("group-quota"));
+        || scene.startsWith(QLatin1String("group-quota")) || scene.startsWith(QLatin1String("org-quota"));
 }
 
 void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
@@ -99,6 +127,7 @@ void driveGroupsScene(korvane::KorvaneApp& root, const QString& scene)
         root.router().go(QStringLiteral("/admin"));
         const int section = int(scene == u"sharing-policies" ? korvane::AdminSection::sharingPolicies
                 : scene.startsWith(QLatin1String("group-quota")) ? korvane::AdminSection::groupQuotas
+                : scene.startsWith(QLatin1String("org-quota"))   ? korvane::AdminSection::organizationQuota
                                                                  : korvane::AdminSection::watermark);
         QTimer::singleShot(700, &root, [&root, section, scene] {
             for (auto* tile : root.findChildren<korvane::AppListTile*>(QStringLiteral("adminSection"))) {
@@ -188,10 +217,14 @@ int main(int argc, char** argv)
     tenantAdmin.setPolicies(QJsonObject { { "publicLinkEnforcePassword", true }, { "publicLinkDefaultExpiryDays", 30 },
         { "tenantConfigured", false } });
     tenantAdmin.setWatermark(QJsonObject { { "enabled", true }, { "text", "Diffusion restreinte" }, { "opacity", 0.4 } });
-    if (scene != u"group-quotas-empty") {
+    if (scene.startsWith(QLatin1String("org-quota"))) {
+        tenantAdmin.addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 42LL << 30, 60LL << 30);
+        tenantAdmin.addGroupQuota(QStringLiteral("g-3"), QStringLiteral("Équipe <Produit> & Design"), 3LL << 29, 70LL << 30);
+    } else if (scene != u"group-quotas-empty") {
         tenantAdmin.addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 42LL << 30, 60LL << 30);
         tenantAdmin.addGroupQuota(QStringLiteral("g-3"), QStringLiteral("Équipe <Produit> & Design"), 3LL << 29, 3LL << 29);
     }
+    seedOrgQuotaPreview(fixture.service, tenantAdmin, scene);
     if (scene == u"watermark-saving") {
         fixture.service.on("PUT", "/api/v1/tenant/watermark-settings",
             FakeResponse::data(QJsonObject { { "enabled", true } }).withDelay(600000));
