@@ -442,8 +442,10 @@ private Q_SLOTS:
         QCOMPARE(offsets, (QStringList { "0", "8" }));
 
         fixture.deletions.emitEvent(DeletionEvent { QStringLiteral("another-drive"), { QStringLiteral("r0") } });
-        QVERIFY(waitUntil([&] { return visibleTexts(&page, "recentRowName").size() == 8; }));
-        QVERIFY(!visibleTexts(&page, "recentCardName").contains("r0.txt"));
+        // The cards are replaced on a later turn of the event loop than the rows.
+        QVERIFY(waitUntil([&] {
+            return visibleTexts(&page, "recentRowName").size() == 8 && !visibleTexts(&page, "recentCardName").contains("r0.txt");
+        }));
         QVERIFY(!visibleTexts(&page, "recentRowName").contains("r0.txt"));
     }
 
