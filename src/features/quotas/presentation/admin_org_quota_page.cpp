@@ -33,7 +33,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int kOrgQuotaColumnWidth = 720;
 const QColor kOrgQuotaWarning(0xEF, 0x6C, 0x00);
 const QColor kOrgQuotaNormal(0x0C, 0x60, 0xF7);
 
@@ -169,21 +168,9 @@ void AdminOrgQuotaPage::render()
 QWidget* AdminOrgQuotaPage::buildContent()
 {
     const AppL10n& l10n = AppL10n::of(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("orgQuotaContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 16, 24, 32);
-    auto* columnHost = new QWidget(content);
-    columnHost->setMaximumWidth(kOrgQuotaColumnWidth);
-    auto* column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    centre->addStretch(1);
-    centre->addWidget(columnHost, 100);
-    centre->addStretch(1);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = storageScrollColumn(this, "orgQuotaContent", &column);
+    QWidget* columnHost = column->parentWidget();
 
     column->addWidget(storageCard(AppCardVariant::Outlined, &m_quotaCard, columnHost, "orgQuotaCard"));
     AppCard* note = noteCard(AppIconGlyph::InfoOutline, l10n.orgQuotaAssignedByPlan(), columnHost);
@@ -209,7 +196,6 @@ QWidget* AdminOrgQuotaPage::buildContent()
         StorageBreakdownTexts { l10n.storageBreakdownByCategory(), l10n.storageBreakdownLoadFailed(), l10n.errorRetry() },
         columnHost));
     column->addStretch(1);
-    scroll->setWidget(content);
 
     renderQuotaCard();
     renderGroupSum();

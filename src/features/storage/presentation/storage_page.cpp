@@ -32,8 +32,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int kStorageColumnWidth = 720;
-
 QColor storageSeverity(const QuotaSummary& summary)
 {
     if (summary.ratio() >= QuotaSummary::kFullRatio)
@@ -66,21 +64,9 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     auto* f5 = new QShortcut(QKeySequence::Refresh, this);
     connect(f5, &QShortcut::activated, this, &StoragePage::refresh);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("storageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 16, 24, 32);
-    auto* columnHost = new QWidget(content);
-    columnHost->setMaximumWidth(kStorageColumnWidth);
-    auto* column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    centre->addStretch(1);
-    centre->addWidget(columnHost, 100);
-    centre->addStretch(1);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = storageScrollColumn(this, "storageScroll", &column);
+    QWidget* columnHost = column->parentWidget();
 
     m_plan = new QVBoxLayout;
     column->addLayout(m_plan);
@@ -97,7 +83,6 @@ StoragePage::StoragePage(StoragePageDependencies dependencies, QWidget* parent)
     m_upgrade = new QVBoxLayout;
     column->addLayout(m_upgrade);
     column->addStretch(1);
-    scroll->setWidget(content);
     root->addWidget(scroll, 1);
 
     connect(&m_deps.session, &StateHolderBase::stateChanged, this, &StoragePage::renderPlan);

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -43,6 +44,27 @@ QLabel* storageIcon(AppIconGlyph glyph, int size, const QColor& color, QWidget* 
     icon->setPixmap(AppIcon::pixmap(glyph, size, color, parent->devicePixelRatioF()));
     icon->setFixedSize(size, size);
     return icon;
+}
+
+QScrollArea* storageScrollColumn(QWidget* parent, const char* name, QVBoxLayout** column)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QString::fromLatin1(name));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(24, 16, 24, 32);
+    auto* columnHost = new QWidget(content);
+    columnHost->setMaximumWidth(720);
+    *column = new QVBoxLayout(columnHost);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(16);
+    centre->addStretch(1);
+    centre->addWidget(columnHost, 100);
+    centre->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 AppCard* storageCard(AppCardVariant variant, QVBoxLayout** body, QWidget* parent, const char* name)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korvane {
@@ -29,6 +30,10 @@ QString storageText(const QWidget* context, const char* french, const char* engl
 QLabel* storageLabel(const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style,
     const char* name = nullptr);
 QLabel* storageIcon(AppIconGlyph glyph, int size, const QColor& color, QWidget* parent);
+
+// A scrolling area holding a centred column at most 720 px wide, cards 16 px apart and
+// 32 px below the last; the column comes back through `column`.
+QScrollArea* storageScrollColumn(QWidget* parent, const char* name, QVBoxLayout** column);
 
 // A card whose content is a column with 10 px gaps, handed back through `body`.
 AppCard* storageCard(AppCardVariant variant, QVBoxLayout** body, QWidget* parent, const char* name);
