@@ -86,7 +86,7 @@ class FileOpenerTest : public QObject {
     FileOpener makeOpener(std::chrono::milliseconds limit = FileOpener::kDefaultDownloadLimit)
     {
         return FileOpener(
-            m_downloads, {}, nullptr,
+            m_downloads, {}, nullptr, nullptr,
             [this](const QString& path) {
                 m_launched.append(path);
                 return OpenResult {};

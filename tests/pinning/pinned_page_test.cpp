@@ -28,6 +28,9 @@
 using namespace korvane;
 using namespace korvane::test;
 
+Q_DECLARE_METATYPE(korvane::ScanStatus)
+Q_DECLARE_METATYPE(korvane::DlpStatus)
+
 // The screen of pinned items, on the offscreen platform, over real pins.
 class PinnedPageTest : public QObject {
     Q_OBJECT
@@ -84,8 +87,8 @@ private Q_SLOTS:
         m_tracker = std::make_unique<CacheWriteBackTracker>(*m_tree, *f->journal, f->clock);
         m_downloads = std::make_unique<DownloadManagerOpenerDownloads>(*f->manager);
         m_opener = std::make_unique<WriteBackCopyOpener>([this] {
-            return std::make_shared<FileOpener>(
-                *m_downloads, FileOpener::SyncFolderLookup {}, m_tracker.get(), [this](const QString& path) {
+            return std::make_shared<FileOpener>(*m_downloads, FileOpener::SyncFolderLookup {}, m_tree.get(),
+                m_tracker.get(), [this](const QString& path) {
                     m_launched << path;
                     return OpenResult {};
                 });
@@ -200,6 +203,68 @@ private Q_SLOTS:
         QCOMPARE(outbox.front().itemId, std::optional<QString>(QStringLiteral("ready")));
         const QJsonObject payload = QJsonDocument::fromJson(outbox.front().payload.toUtf8()).object();
         QCOMPARE(payload.value(QStringLiteral("localPath")).toString(), copy);
+    }
+
+    // A copy kept while the file was clean is not handed over once the service has found
+    // it infected or blocked it: the tree's last known state decides, as in the browser.
+    void aCopyCondemnedSinceItWasKeptNeverOpens_data()
+    {
+        QTest::addColumn<ScanStatus>("scan");
+        QTest::addColumn<DlpStatus>("dlp");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("infected") << ScanStatus::Infected << DlpStatus::Clean << false;
+        QTest::newRow("dlp blocked") << ScanStatus::Clean << DlpStatus::Blocked << false;
+        QTest::newRow("clean") << ScanStatus::Clean << DlpStatus::Clean << true;
+    }
+    void aCopyCondemnedSinceItWasKeptNeverOpens()
+    {
+        QFETCH(ScanStatus, scan);
+        QFETCH(DlpStatus, dlp);
+        QFETCH(bool, opens);
+        const QString id = QStringLiteral("report");
+        const QString name = QStringLiteral("Rapport.txt");
+        DriveItem item = PinningFixture::driveItem(id, false, name);
+        item.parentId = QStringLiteral("root");
+        item.createdAt = item.updatedAt = f->clock.nowUtc();
+        item.scanStatus = ScanStatus::Clean;
+        item.dlpStatus = DlpStatus::Clean;
+        runTask(m_tree->upsertItem(item));
+        f->download(id, name);
+        runTask(f->pinning->pin(item));
+        QVERIFY(waitUntil([&] { return rows().size() == 1; }));
+        // The verdict arrives later, with the tree's next refresh.
+        item.scanStatus = scan;
+        item.dlpStatus = dlp;
+        runTask(m_tree->upsertItem(item));
+
+        PinnedListRow* row = rows().constFirst();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+
+        if (opens) {
+            QVERIFY(waitUntil([&] { return !m_launched.isEmpty(); }));
+            QCOMPARE(m_launched, QStringList { f->cacheFolder() + QStringLiteral("/report__Rapport.txt") });
+            QVERIFY(toasts().isEmpty());
+        } else {
+            QVERIFY(waitUntil([&] { return !toasts().isEmpty(); }));
+            QCOMPARE(toasts(), QStringList { FileOpener::kBlockedText });
+            QVERIFY(m_launched.isEmpty());
+        }
+    }
+
+    // When the last known state cannot be read, the copy stays where it is.
+    void anUnreadableStateKeepsTheCopyClosed()
+    {
+        const QString id = QStringLiteral("report");
+        f->addTreeItem(id, QStringLiteral("root"), false, QStringLiteral("Rapport.txt"));
+        f->download(id, QStringLiteral("Rapport.txt"));
+        QVERIFY(runTask(f->manager->cachedPath(id)).has_value());
+        dropTable(*f->database, QStringLiteral("drive_items"));
+
+        m_opener->openCachedById(m_window.get(), QStringLiteral("Rapport.txt"), id);
+
+        QVERIFY(waitUntil([&] { return !toasts().isEmpty(); }));
+        QCOMPARE(toasts(), QStringList { FileOpener::unknownSafetyText(QStringLiteral("Rapport.txt")) });
+        QVERIFY(m_launched.isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/locator/file_opener_factory.h"
 
 #include "core/locator/service_locator.h"
+#include "data_engine/local_drive_repository.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/opener/application/file_opener.h"
 #include "features/opener/application/opener_downloads.h"
@@ -24,8 +25,10 @@ std::shared_ptr<FileOpener> makeFileOpener(ServiceLocator& locator)
     }
     CacheWriteBackTracker* tracker
         = locator.isRegistered<CacheWriteBackTracker>() ? &locator.get<CacheWriteBackTracker>() : nullptr;
+    LocalDriveRepository* knownItems
+        = locator.isRegistered<LocalDriveRepository>() ? &locator.get<LocalDriveRepository>() : nullptr;
     return std::make_shared<FileOpener>(
-        locator.get<OpenerDownloads>(), std::move(syncFolder), tracker, &SystemFileLauncher::open);
+        locator.get<OpenerDownloads>(), std::move(syncFolder), knownItems, tracker, &SystemFileLauncher::open);
 }
 
 } // namespace korvane::locator

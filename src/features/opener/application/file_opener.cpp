@@ -1,8 +1,9 @@
 #include "features/opener/application/file_opener.h"
 
+#include "data_engine/local_drive_repository.h"
 #include "features/opener/application/cache_write_back_tracker.h"
-#include "features/opener/application/opener_download_waiter.h"
 #include "features/opener/application/file_open_feedback.h"
+#include "features/opener/application/opener_download_waiter.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/application/opener_log.h"
 #include "features/opener/domain/open_safety.h"
@@ -12,10 +13,11 @@
 
 namespace korvane {
 
-FileOpener::FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, CacheWriteBackTracker* tracker,
-    Launcher launcher, std::chrono::milliseconds downloadLimit)
+FileOpener::FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, LocalDriveRepository* knownItems,
+    CacheWriteBackTracker* tracker, Launcher launcher, std::chrono::milliseconds downloadLimit)
     : m_downloads(downloads)
     , m_syncFolder(std::move(syncFolder))
+    , m_knownItems(knownItems)
     , m_tracker(tracker)
     , m_launcher(std::move(launcher))
     , m_downloadLimit(downloadLimit)
@@ -68,6 +70,12 @@ QString FileOpener::unavailableText(const QString& name)
         + QStringLiteral(" n'est pas disponible localement — retournez sur le fichier pour le re-telecharger.");
 }
 
+QString FileOpener::unknownSafetyText(const QString& name)
+{
+    return failureText(
+        name, { OpenStatus::Error, QStringLiteral("son état d'analyse de sécurité n'a pas pu être lu") });
+}
+
 QCoro::Task<std::optional<QString>> FileOpener::resolveReadyPath(DriveItem item)
 {
     const ResolvedCopy copy = co_await resolveWithSource(std::move(item));
@@ -115,13 +123,18 @@ bool FileOpener::isBlockedBySecurityScan(const DriveItem& item)
     return item.scanStatus == ScanStatus::Infected || item.dlpStatus == DlpStatus::Blocked;
 }
 
+void FileOpener::refuseBlocked(FileOpenFeedback& feedback)
+{
+    qCInfo(lcOpener) << "Ouverture refusee d'un fichier bloque par l'analyse de securite";
+    feedback.showError(kBlockedText);
+}
+
 QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback)
 {
     if (item.isFolder())
         co_return;
     if (isBlockedBySecurityScan(item)) {
-        qCInfo(lcOpener) << "Ouverture refusee d'un fichier bloque par l'analyse de securite";
-        feedback->showError(kBlockedText);
+        refuseBlocked(*feedback);
         co_return;
     }
     const ResolvedCopy first = co_await resolveWithSource(item);
@@ -170,8 +183,34 @@ QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback>
     }
 }
 
+QCoro::Task<bool> FileOpener::refusedByLastKnownState(
+    QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
+{
+    if (!m_knownItems)
+        co_return false;
+    std::optional<DriveItem> known;
+    try {
+        known = co_await m_knownItems->cachedItem(itemId);
+    } catch (const std::exception& error) {
+        // Not knowing is no reason to hand over a copy the service may have condemned.
+        qCWarning(lcOpener) << "Etat de securite illisible pour" << itemId << error.what();
+        feedback->showError(unknownSafetyText(name));
+        co_return true;
+    }
+    if (known && isBlockedBySecurityScan(*known)) {
+        refuseBlocked(*feedback);
+        co_return true;
+    }
+    co_return false;
+}
+
 QCoro::Task<> FileOpener::openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
 {
+    // The copy may have been cached before the service condemned the item, so its last
+    // known state decides, as the item's own state does when opened from the drive.
+    const bool refused = co_await refusedByLastKnownState(name, itemId, feedback);
+    if (refused)
+        co_return;
     const std::optional<QString> path = co_await m_downloads.cachedPath(itemId, std::nullopt);
     if (!path) {
         feedback->showInfo(unavailableText(name), kShortNotice);

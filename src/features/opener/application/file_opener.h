@@ -14,14 +14,16 @@ namespace korvane {
 
 class CacheWriteBackTracker;
 class FileOpenFeedback;
+class LocalDriveRepository;
 class OpenerDownloads;
 
 // Opens a drive file with the application the system associates with it, from the
 // first local copy found: the file in the sync folder, else a copy in the download
 // cache that matches the item's content hash, else a copy downloaded for the purpose.
 // A file that could run as a program is never handed to the system. Cached copies
-// that were opened are given to the write-back tracker. A short-lived object: keep it
-// alive until its task ends.
+// that were opened are given to the write-back tracker. A file the antivirus found
+// infected or the data-loss rules block never leaves the drive for a local application,
+// whoever asks. A short-lived object: keep it alive until its task ends.
 class FileOpener {
 public:
     // The item's file in the sync folder, when the mirror maps it; may throw.
@@ -40,17 +42,20 @@ public:
         bool operator==(const ResolvedCopy&) const = default;
     };
 
-    FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, CacheWriteBackTracker* tracker,
-        Launcher launcher, std::chrono::milliseconds downloadLimit = kDefaultDownloadLimit);
+    // knownItems, the cached drive tree, gives the last known scan and data-loss state
+    // of an item opened by id; without it such an item is judged as one the tree does
+    // not hold, by its copy alone.
+    FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, LocalDriveRepository* knownItems,
+        CacheWriteBackTracker* tracker, Launcher launcher,
+        std::chrono::milliseconds downloadLimit = kDefaultDownloadLimit);
 
     QCoro::Task<std::optional<QString>> resolveReadyPath(DriveItem item);
     QCoro::Task<ResolvedCopy> resolveWithSource(DriveItem item);
 
-    // Does nothing for a folder. Every problem ends in a message of the feedback. A file
-    // the antivirus found infected or the data-loss rules block never leaves the drive
-    // for a local application, whoever asks.
+    // Does nothing for a folder. Every problem ends in a message of the feedback.
     QCoro::Task<> open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback);
-    // The download cache's copy, whatever its version; no download.
+    // The download cache's copy, whatever its version; no download. Refused when the
+    // item was last known infected or blocked, or when that state cannot be read.
     QCoro::Task<> openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
 
     // Checks and opens a local file; true when the system opened it.
@@ -61,6 +66,7 @@ public:
     static QString timedOutText(const QString& name);
     static QString failureText(const QString& name, const OpenResult& result);
     static QString unavailableText(const QString& name);
+    static QString unknownSafetyText(const QString& name);
     // Infected, or blocked by the data-loss rules.
     static bool isBlockedBySecurityScan(const DriveItem& item);
     static inline const QString kBlockedText
@@ -69,8 +75,14 @@ public:
     static inline const QString kDownloadFailed = QStringLiteral("Échec du téléchargement : ");
 
 private:
+    static void refuseBlocked(FileOpenFeedback& feedback);
+    // True once the refusal is told: the item was last known blocked, or its state is
+    // unreadable.
+    QCoro::Task<bool> refusedByLastKnownState(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
+
     OpenerDownloads& m_downloads;
     SyncFolderLookup m_syncFolder;
+    LocalDriveRepository* m_knownItems;
     CacheWriteBackTracker* m_tracker;
     Launcher m_launcher;
     std::chrono::milliseconds m_downloadLimit;
