@@ -12,6 +12,8 @@
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/pinning/presentation/write_back_copy_opener.h"
 #include "pinning_fixture.h"
+#include "platform_adapter/deferred_start_gate.h"
+#include "platform_adapter/network_reachability_monitor.h"
 #include "support/database_faults.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -31,6 +33,21 @@ using namespace korvane::test;
 Q_DECLARE_METATYPE(korvane::ScanStatus)
 Q_DECLARE_METATYPE(korvane::DlpStatus)
 
+namespace {
+
+// The machine's connection as the test sets it; the system's backend is never loaded,
+// its gate staying closed.
+class SwitchedReachability final : public NetworkReachabilityMonitor {
+public:
+    explicit SwitchedReachability(DeferredStartGate& closedGate)
+        : NetworkReachabilityMonitor(closedGate)
+    {
+    }
+    void setConnected(bool connected) { report(connected); }
+};
+
+} // namespace
+
 // The screen of pinned items, on the offscreen platform, over real pins.
 class PinnedPageTest : public QObject {
     Q_OBJECT
@@ -41,6 +58,8 @@ class PinnedPageTest : public QObject {
     std::unique_ptr<LocalDriveRepositoryImpl> m_tree;
     std::unique_ptr<CacheWriteBackTracker> m_tracker;
     std::unique_ptr<DownloadManagerOpenerDownloads> m_downloads;
+    DeferredStartGate m_closedGate { DeferredStartGate::Initially::Closed };
+    std::unique_ptr<SwitchedReachability> m_reachability;
     std::unique_ptr<WriteBackCopyOpener> m_opener;
     QStringList m_launched;
     std::unique_ptr<QWidget> m_window;
@@ -86,12 +105,15 @@ private Q_SLOTS:
         m_tree = std::make_unique<LocalDriveRepositoryImpl>(*f->database, *m_files, f->clock);
         m_tracker = std::make_unique<CacheWriteBackTracker>(*m_tree, *f->journal, f->clock);
         m_downloads = std::make_unique<DownloadManagerOpenerDownloads>(*f->manager);
+        m_reachability = std::make_unique<SwitchedReachability>(m_closedGate);
         m_opener = std::make_unique<WriteBackCopyOpener>([this] {
-            return std::make_shared<FileOpener>(*m_downloads, FileOpener::SyncFolderLookup {}, m_tree.get(),
+            auto opener = std::make_shared<FileOpener>(*m_downloads, FileOpener::SyncFolderLookup {}, m_tree.get(),
                 m_tracker.get(), [this](const QString& path) {
                     m_launched << path;
                     return OpenResult {};
                 });
+            opener->setServiceItemLookup(FileOpener::askingService(*m_remote, f->clock, m_reachability.get()));
+            return opener;
         });
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 600);
@@ -103,6 +125,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_opener.reset();
+        m_reachability.reset();
         m_downloads.reset();
         m_tracker.reset();
         m_tree.reset();
@@ -206,48 +229,82 @@ private Q_SLOTS:
     }
 
     // A copy kept while the file was clean is not handed over once the service has found
-    // it infected or blocked it: the tree's last known state decides, as in the browser.
-    void aCopyCondemnedSinceItWasKeptNeverOpens_data()
+    // it infected or blocked it. The service's answer decides and is kept; without one,
+    // the tree's last known state does, as the item's state does in the browser.
+    void aCondemnedCopyNeverOpens_data()
     {
-        QTest::addColumn<ScanStatus>("scan");
-        QTest::addColumn<DlpStatus>("dlp");
+        QTest::addColumn<ScanStatus>("keptScan");
+        QTest::addColumn<DlpStatus>("keptDlp");
+        QTest::addColumn<bool>("connected"); // without a connection the service is not asked
+        QTest::addColumn<QString>("serviceScan"); // empty: the connection is cut
+        QTest::addColumn<QString>("serviceDlp");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("infected") << ScanStatus::Infected << DlpStatus::Clean << false;
-        QTest::newRow("dlp blocked") << ScanStatus::Clean << DlpStatus::Blocked << false;
-        QTest::newRow("clean") << ScanStatus::Clean << DlpStatus::Clean << true;
+        const QString cut;
+        const QString clean = QStringLiteral("CLEAN");
+        QTest::newRow("known infected, no answer")
+            << ScanStatus::Infected << DlpStatus::Clean << true << cut << cut << false;
+        QTest::newRow("known blocked, no answer")
+            << ScanStatus::Clean << DlpStatus::Blocked << true << cut << cut << false;
+        QTest::newRow("known clean, no answer") << ScanStatus::Clean << DlpStatus::Clean << true << cut << cut << true;
+        QTest::newRow("known infected, no network")
+            << ScanStatus::Infected << DlpStatus::Clean << false << clean << clean << false;
+        QTest::newRow("known clean, no network")
+            << ScanStatus::Clean << DlpStatus::Clean << false << cut << cut << true;
+        QTest::newRow("infected since") << ScanStatus::Clean << DlpStatus::Clean << true << QStringLiteral("INFECTED")
+                                        << clean << false;
+        QTest::newRow("blocked since") << ScanStatus::Clean << DlpStatus::Clean << true << clean
+                                       << QStringLiteral("BLOCKED") << false;
+        QTest::newRow("cleared since") << ScanStatus::Infected << DlpStatus::Clean << true << clean << clean << true;
     }
-    void aCopyCondemnedSinceItWasKeptNeverOpens()
+    void aCondemnedCopyNeverOpens()
     {
-        QFETCH(ScanStatus, scan);
-        QFETCH(DlpStatus, dlp);
+        QFETCH(ScanStatus, keptScan);
+        QFETCH(DlpStatus, keptDlp);
+        QFETCH(bool, connected);
+        QFETCH(QString, serviceScan);
+        QFETCH(QString, serviceDlp);
         QFETCH(bool, opens);
         const QString id = QStringLiteral("report");
         const QString name = QStringLiteral("Rapport.txt");
         DriveItem item = PinningFixture::driveItem(id, false, name);
         item.parentId = QStringLiteral("root");
         item.createdAt = item.updatedAt = f->clock.nowUtc();
-        item.scanStatus = ScanStatus::Clean;
-        item.dlpStatus = DlpStatus::Clean;
+        item.scanStatus = keptScan;
+        item.dlpStatus = keptDlp;
         runTask(m_tree->upsertItem(item));
-        f->download(id, name);
         runTask(f->pinning->pin(item));
+        // Waits for the pin's own download too: the copy is there before the click.
+        f->download(id, name);
         QVERIFY(waitUntil([&] { return rows().size() == 1; }));
-        // The verdict arrives later, with the tree's next refresh.
-        item.scanStatus = scan;
-        item.dlpStatus = dlp;
-        runTask(m_tree->upsertItem(item));
+        const QString itemRoute = QStringLiteral("/api/v1/drives/:d/items/:i");
+        m_reachability->setConnected(connected);
+        if (serviceScan.isEmpty()) {
+            f->service.on("GET", itemRoute, FakeResponse::dropConnection());
+        } else {
+            QJsonObject current { { "id", id }, { "driveId", "d1" }, { "name", name }, { "type", "FILE" },
+                { "parentId", "root" }, { "sizeBytes", 4 }, { "createdAt", "2024-01-01T00:00:00Z" },
+                { "updatedAt", "2024-01-02T00:00:00Z" }, { "scanStatus", serviceScan }, { "dlpStatus", serviceDlp } };
+            f->service.on("GET", itemRoute, FakeResponse::data(current));
+        }
 
         PinnedListRow* row = rows().constFirst();
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
 
         if (opens) {
-            QVERIFY(waitUntil([&] { return !m_launched.isEmpty(); }));
+            QVERIFY(waitUntil([&] { return !m_launched.isEmpty() || !toasts().isEmpty(); }));
+            QCOMPARE(toasts(), QStringList {});
             QCOMPARE(m_launched, QStringList { f->cacheFolder() + QStringLiteral("/report__Rapport.txt") });
-            QVERIFY(toasts().isEmpty());
         } else {
             QVERIFY(waitUntil([&] { return !toasts().isEmpty(); }));
             QCOMPARE(toasts(), QStringList { FileOpener::kBlockedText });
             QVERIFY(m_launched.isEmpty());
+        }
+        QCOMPARE(f->service.requestsTo("GET", itemRoute).isEmpty(), !connected);
+        // What the service said is what the next opening without it will go by.
+        if (connected && !serviceScan.isEmpty()) {
+            const std::optional<DriveItem> kept = runTask(m_tree->cachedItem(id));
+            QVERIFY(kept);
+            QCOMPARE(FileOpener::isBlockedBySecurityScan(*kept), !opens);
         }
     }
 

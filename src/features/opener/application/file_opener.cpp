@@ -1,17 +1,37 @@
 #include "features/opener/application/file_opener.h"
 
 #include "data_engine/local_drive_repository.h"
+#include "features/files/data/drive_item_dto.h"
+#include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/opener/application/file_open_feedback.h"
 #include "features/opener/application/opener_download_waiter.h"
 #include "features/opener/application/opener_downloads.h"
 #include "features/opener/application/opener_log.h"
 #include "features/opener/domain/open_safety.h"
+#include "platform_adapter/network_reachability_monitor.h"
 
 #include <QFileInfo>
+#include <QList>
+#include <QSet>
 #include <exception>
+#include <stdexcept>
 
 namespace korvane {
+
+namespace {
+
+QCoro::Task<DriveItem> openerServiceItem(FilesRemoteDatasource* remote, const Clock* clock,
+    const NetworkReachabilityMonitor* reachability, QString driveId, QString itemId)
+{
+    // Without a connection the request could only wait for its timeout.
+    if (reachability && !reachability->isConnected())
+        throw std::runtime_error("pas de connexion reseau");
+    const DriveItemDto dto = co_await remote->getItem(std::move(driveId), std::move(itemId));
+    co_return dto.toDomain(*clock);
+}
+
+} // namespace
 
 FileOpener::FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, LocalDriveRepository* knownItems,
     CacheWriteBackTracker* tracker, Launcher launcher, std::chrono::milliseconds downloadLimit)
@@ -22,6 +42,14 @@ FileOpener::FileOpener(OpenerDownloads& downloads, SyncFolderLookup syncFolder, 
     , m_launcher(std::move(launcher))
     , m_downloadLimit(downloadLimit)
 {
+}
+
+FileOpener::ServiceItemLookup FileOpener::askingService(
+    FilesRemoteDatasource& remote, const Clock& clock, const NetworkReachabilityMonitor* reachability)
+{
+    return [remote = &remote, clock = &clock, reachability](QString driveId, QString itemId) {
+        return openerServiceItem(remote, clock, reachability, std::move(driveId), std::move(itemId));
+    };
 }
 
 QString FileOpener::downloadingText(const QString& name)
@@ -197,11 +225,38 @@ QCoro::Task<bool> FileOpener::refusedByLastKnownState(
         feedback->showError(unknownSafetyText(name));
         co_return true;
     }
+    if (known && m_serviceItem) {
+        std::optional<DriveItem> current = co_await askServiceAndRemember(*known);
+        if (current)
+            known = std::move(current);
+    }
     if (known && isBlockedBySecurityScan(*known)) {
         refuseBlocked(*feedback);
         co_return true;
     }
     co_return false;
+}
+
+QCoro::Task<std::optional<DriveItem>> FileOpener::askServiceAndRemember(DriveItem known)
+{
+    std::optional<DriveItem> current;
+    try {
+        DriveItem answer = co_await m_serviceItem(known.driveId, known.id);
+        current = std::move(answer);
+    } catch (const std::exception& error) {
+        qCInfo(lcOpener) << "Etat du service indisponible, dernier etat connu retenu pour" << known.id << error.what();
+        co_return std::nullopt;
+    }
+    // Kept for the next opening without a connection; an item with unsent local edits
+    // keeps its row, the answer still decides this time.
+    QList<DriveItem> answered { *current };
+    try {
+        const QSet<QString> edited = co_await m_knownItems->refreshUnlessEdited(std::move(answered));
+        Q_UNUSED(edited);
+    } catch (const std::exception& error) {
+        qCWarning(lcOpener) << "Etat du service non conserve pour" << known.id << error.what();
+    }
+    co_return current;
 }
 
 QCoro::Task<> FileOpener::openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)

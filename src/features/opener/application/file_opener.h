@@ -13,8 +13,11 @@
 namespace korvane {
 
 class CacheWriteBackTracker;
+class Clock;
 class FileOpenFeedback;
+class FilesRemoteDatasource;
 class LocalDriveRepository;
+class NetworkReachabilityMonitor;
 class OpenerDownloads;
 
 // Opens a drive file with the application the system associates with it, from the
@@ -30,6 +33,8 @@ public:
     using SyncFolderLookup = std::function<std::optional<QString>(const QString& itemId)>;
     // Hands a local file to the system's default application.
     using Launcher = std::function<OpenResult(const QString& path)>;
+    // The item as the service describes it now; throws when the service cannot say.
+    using ServiceItemLookup = std::function<QCoro::Task<DriveItem>(QString driveId, QString itemId)>;
 
     static constexpr std::chrono::seconds kDownloadNoticeDuration { 300 };
     static constexpr std::chrono::seconds kDefaultDownloadLimit { 300 };
@@ -49,13 +54,22 @@ public:
         CacheWriteBackTracker* tracker, Launcher launcher,
         std::chrono::milliseconds downloadLimit = kDefaultDownloadLimit);
 
+    // When set, an item opened by id is first asked of the service, whose answer
+    // decides and is kept in the tree; an unanswered question leaves the tree's state
+    // to decide.
+    void setServiceItemLookup(ServiceItemLookup lookup) { m_serviceItem = std::move(lookup); }
+    // Asks the service's item route, unless the machine has no network connection.
+    static ServiceItemLookup askingService(
+        FilesRemoteDatasource& remote, const Clock& clock, const NetworkReachabilityMonitor* reachability);
+
     QCoro::Task<std::optional<QString>> resolveReadyPath(DriveItem item);
     QCoro::Task<ResolvedCopy> resolveWithSource(DriveItem item);
 
     // Does nothing for a folder. Every problem ends in a message of the feedback.
     QCoro::Task<> open(DriveItem item, std::shared_ptr<FileOpenFeedback> feedback);
     // The download cache's copy, whatever its version; no download. Refused when the
-    // item was last known infected or blocked, or when that state cannot be read.
+    // item is infected or blocked by the service's answer, else by the tree's last known
+    // state, or when the tree cannot be read.
     QCoro::Task<> openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
 
     // Checks and opens a local file; true when the system opened it.
@@ -79,10 +93,13 @@ private:
     // True once the refusal is told: the item was last known blocked, or its state is
     // unreadable.
     QCoro::Task<bool> refusedByLastKnownState(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
+    // The service's answer, kept in the tree; none when it cannot be had.
+    QCoro::Task<std::optional<DriveItem>> askServiceAndRemember(DriveItem known);
 
     OpenerDownloads& m_downloads;
     SyncFolderLookup m_syncFolder;
     LocalDriveRepository* m_knownItems;
+    ServiceItemLookup m_serviceItem;
     CacheWriteBackTracker* m_tracker;
     Launcher m_launcher;
     std::chrono::milliseconds m_downloadLimit;
