@@ -33,6 +33,9 @@ public:
     // both or neither.
     virtual QCoro::Task<> markDirty(DriveItem item, QString operationType, QJsonObject payload) = 0;
     virtual QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) = 0;
+    // Writes the service's scan and data-loss verdict on the item's row and nothing
+    // else; an item without a row stays without one.
+    virtual QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) = 0;
     // Upserts each item as upsertItem does, except those with unsynced local edits,
     // whose cached rows stay as they are; answers the ids of those. A failure for one
     // item is logged and the others are still written. This default asks item by item;

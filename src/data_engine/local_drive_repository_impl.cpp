@@ -126,6 +126,16 @@ QCoro::Task<bool> LocalDriveRepositoryImpl::hasUnsyncedLocalEdits(QString itemId
     return m_database.run<bool>([itemId = std::move(itemId)](DbConnection& db) { return hasEditsOn(db, itemId); });
 }
 
+QCoro::Task<> LocalDriveRepositoryImpl::recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus)
+{
+    DriveItemsCompanion change;
+    change.scanStatus = DriveItemCompanionMapper::scanName(scanStatus);
+    change.dlpStatus = DriveItemCompanionMapper::dlpName(dlpStatus);
+    return m_database.run<void>([itemId = std::move(itemId), change = std::move(change)](DbConnection& db) {
+        db.update<DriveItemsTable>(change, { QStringLiteral("\"id\" = ?"), { itemId } });
+    });
+}
+
 QCoro::Task<QSet<QString>> LocalDriveRepositoryImpl::refreshUnlessEdited(QList<DriveItem> items)
 {
     std::vector<std::pair<QString, DriveItemsCompanion>> rows;

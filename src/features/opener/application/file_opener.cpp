@@ -12,8 +12,6 @@
 #include "platform_adapter/network_reachability_monitor.h"
 
 #include <QFileInfo>
-#include <QList>
-#include <QSet>
 #include <exception>
 #include <stdexcept>
 
@@ -211,7 +209,7 @@ QCoro::Task<> FileOpener::open(DriveItem item, std::shared_ptr<FileOpenFeedback>
     }
 }
 
-QCoro::Task<bool> FileOpener::refusedByLastKnownState(
+QCoro::Task<bool> FileOpener::refusedBySecurityState(
     QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
 {
     if (!m_knownItems)
@@ -247,12 +245,10 @@ QCoro::Task<std::optional<DriveItem>> FileOpener::askServiceAndRemember(DriveIte
         qCInfo(lcOpener) << "Etat du service indisponible, dernier etat connu retenu pour" << known.id << error.what();
         co_return std::nullopt;
     }
-    // Kept for the next opening without a connection; an item with unsent local edits
-    // keeps its row, the answer still decides this time.
-    QList<DriveItem> answered { *current };
+    // Kept for the next opening without a connection. Only the verdict: the rest of the
+    // row (trashed, local edits, place) belongs to the tree's own refreshes.
     try {
-        const QSet<QString> edited = co_await m_knownItems->refreshUnlessEdited(std::move(answered));
-        Q_UNUSED(edited);
+        co_await m_knownItems->recordSecurityState(known.id, current->scanStatus, current->dlpStatus);
     } catch (const std::exception& error) {
         qCWarning(lcOpener) << "Etat du service non conserve pour" << known.id << error.what();
     }
@@ -261,9 +257,9 @@ QCoro::Task<std::optional<DriveItem>> FileOpener::askServiceAndRemember(DriveIte
 
 QCoro::Task<> FileOpener::openCachedById(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback)
 {
-    // The copy may have been cached before the service condemned the item, so its last
-    // known state decides, as the item's own state does when opened from the drive.
-    const bool refused = co_await refusedByLastKnownState(name, itemId, feedback);
+    // The copy may have been cached before the service condemned the item: its current
+    // state decides, as the item's own state does when opened from the drive.
+    const bool refused = co_await refusedBySecurityState(name, itemId, feedback);
     if (refused)
         co_return;
     const std::optional<QString> path = co_await m_downloads.cachedPath(itemId, std::nullopt);

@@ -90,9 +90,9 @@ public:
 
 private:
     static void refuseBlocked(FileOpenFeedback& feedback);
-    // True once the refusal is told: the item was last known blocked, or its state is
-    // unreadable.
-    QCoro::Task<bool> refusedByLastKnownState(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
+    // True once the refusal is told: the item is blocked by the service's answer, else by
+    // the tree's state, or the tree is unreadable.
+    QCoro::Task<bool> refusedBySecurityState(QString name, QString itemId, std::shared_ptr<FileOpenFeedback> feedback);
     // The service's answer, kept in the tree; none when it cannot be had.
     QCoro::Task<std::optional<DriveItem>> askServiceAndRemember(DriveItem known);
 
