@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class Failure;
 class WebhooksAdminDatasource;
 class WebhooksCubit;
 
