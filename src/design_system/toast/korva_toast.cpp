@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace korvane {

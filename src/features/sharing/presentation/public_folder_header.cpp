@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_folder_header.h"
 
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "features/sharing/presentation/share_visuals.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace korvane {
