@@ -1,4 +1,10 @@
 #include "design_system/controls/app_dialog.h"
+#include "design_system/manual_timer_source.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "design_system/toast/app_snackbar.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
@@ -28,6 +34,7 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <memory>
@@ -110,6 +117,18 @@ void swipeAcross(QWidget* area, QPoint at, int dx)
     // pointer, and sendEvent would mark it as the application's own.
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return { widget->mapTo(ancestor, QPoint(0, 0)), widget->size() };
+}
+
+// The label's text as drawn: whole (not cut at the label's edge) and, when shortened,
+// ended with an ellipsis and whole in the tooltip.
+bool labelFits(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
 }
 
 struct ViewFixture : PublicFixture {
@@ -201,7 +220,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return page.findChild<PublicFolderView*>() != nullptr; }));
         auto* view = page.findChild<PublicFolderView*>();
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
-        QVERIFY(view->findChild<QLabel*>("share-folder-facts")->text().endsWith(QStringLiteral("4 éléments")));
+        // The label shows what fits its width; its tooltip holds the whole facts.
+        QVERIFY(view->findChild<QLabel*>("share-folder-facts")->toolTip().endsWith(QStringLiteral("4 éléments")));
         QVERIFY(!view->findChild<QAbstractButton*>(QStringLiteral("share-crumb-0")));
         QCOMPARE(view->table()->item(0, 2)->text(), QStringLiteral("--"));
 
@@ -254,6 +274,86 @@ private Q_SLOTS:
         QVERIFY(view.findChild<QPushButton*>("share-folder-details")->isVisible());
         QVERIFY(view.table()->isColumnHidden(3));
         QVERIFY(view.menuActionsForRow(2).isEmpty());
+    }
+
+    // From the narrowest window to a wide one, with or without the details panel, the
+    // folder's name and facts are drawn whole and no button covers them; a name longer
+    // than the whole width ends with an ellipsis and is whole in its tooltip.
+    void theHeaderNeverCutsTheNameOrTheFacts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("actions");
+        const QString name = QStringLiteral("Projet Rivage 2025");
+        QTest::newRow("narrowest window") << 900 << false << name << "below";
+        QTest::newRow("1000 px") << 1000 << false << name << "either";
+        QTest::newRow("1000 px with the details") << 1000 << true << name << "below";
+        QTest::newRow("wide") << 1440 << false << name << "beside";
+        QTest::newRow("wide with the details") << 1440 << true << name << "either";
+        QTest::newRow("name longer than the window")
+            << 1440 << false
+            << QStringLiteral("Dossier partagé de l'équipe de conception — maquettes, plans, photos du chantier, comptes "
+                              "rendus des réunions de suivi et documents contractuels du projet Rivage 2025")
+            << "below";
+    }
+
+    void theHeaderNeverCutsTheNameOrTheFacts()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, details);
+        QFETCH(QString, name);
+        QFETCH(QString, actions);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        QJsonObject& metadata = fixture.links.links[FakePublicLinks::folderToken].metadata;
+        metadata.insert("name", name);
+        metadata.insert("sharedBy", "Jeanne Martin");
+        metadata.insert("sharedAt", "2024-08-01T09:00:00Z");
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        PublicFolderView view(fixture.context(), cubit);
+        // The application's look: its buttons and type sizes decide what fits.
+        ThemeApplier::applyTo(&view, AppTheme::light());
+        view.resize(width, 700);
+        view.setDetailsShown(details);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+
+        auto* title = view.findChild<QLabel*>(QStringLiteral("share-folder-name"));
+        auto* facts = view.findChild<QLabel*>(QStringLiteral("share-folder-facts"));
+        QCOMPARE(title->toolTip(), name);
+        QVERIFY(facts->toolTip().startsWith(QStringLiteral("Partagé par Jeanne Martin")));
+        QVERIFY2(labelFits(facts), qPrintable(facts->text()));
+        QCOMPARE(facts->text(), facts->toolTip());
+        QVERIFY2(labelFits(title), qPrintable(title->text()));
+        if (QTest::currentDataTag() == QByteArray("name longer than the window")) {
+            QVERIFY(title->text().endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(title->text().chopped(1)));
+        } else {
+            QCOMPARE(title->text(), name);
+        }
+
+        QList<QWidget*> shown { title, facts };
+        for (const char* button : { "share-folder-new", "share-folder-upload", "share-folder-details", "share-folder-zip" })
+            shown.append(view.findChild<QPushButton*>(button));
+        for (QWidget* widget : shown) {
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+            QVERIFY2(view.rect().contains(rectIn(widget, &view)), qPrintable(widget->objectName()));
+            for (QWidget* other : shown) {
+                if (other != widget)
+                    QVERIFY2(!rectIn(widget, &view).intersects(rectIn(other, &view)),
+                        qPrintable(widget->objectName() + " / " + other->objectName()));
+            }
+        }
+        const QRect zip = rectIn(view.findChild<QPushButton*>("share-folder-zip"), &view);
+        const QRect names = rectIn(title, &view).united(rectIn(facts, &view));
+        if (actions == QLatin1String("beside"))
+            QVERIFY(zip.top() < names.bottom() && zip.bottom() > names.top());
+        else if (actions == QLatin1String("below"))
+            QVERIFY(zip.top() > names.bottom());
     }
 
     // Escape in the confirmation deletes nothing; its "Supprimer" deletes.
@@ -445,6 +545,58 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
         QVERIFY(!pager->isSliding());
         QCOMPARE(pager->position(), 1.0);
+    }
+
+    // A download from the gallery brings its snackbar below the gallery's bar, clear of
+    // the counter and the buttons; back in the folder, snackbars keep the window's corner.
+    void theGallerySnackbarLeavesTheCounterInSight()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        FakePublicLinks::Link& folder = fixture.links.links[FakePublicLinks::folderToken];
+        const QByteArray picture = smallPng();
+        folder.children[QString()].append(QJsonObject { { "name", "vue.png" }, { "type", "file" },
+            { "sizeBytes", picture.size() }, { "mimeType", "image/png" } });
+        folder.files.insert("vue.png", picture);
+        const PublicPagesContext context = fixture.context();
+        PublicFolderCubit cubit(*fixture.remote, context.save, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        QWidget window;
+        window.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new PublicFolderView(context, cubit, &window);
+        layout->addWidget(view);
+        korvane::test::ManualTimerSource timers;
+        KorvaToast* toasts = KorvaToast::of(&window);
+        toasts->setTimerSource(&timers);
+        toasts->setAnimationsEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        int row = -1;
+        for (int index = 0; index < view->shownEntries().size(); ++index) {
+            if (view->shownEntries().at(index).name == QStringLiteral("vue.png"))
+                row = index;
+        }
+        Q_EMIT view->table()->cellClicked(row, 0);
+        auto* gallery = window.findChild<PublicImageGalleryScreen*>();
+        QVERIFY(gallery && gallery->isVisible());
+        gallery->findChild<QAbstractButton*>(QStringLiteral("public-gallery-download"))->click();
+        QVERIFY(waitUntil([&] { return toasts->active().size() == 1; }));
+        AppSnackbar::info(gallery, QStringLiteral("Deuxième message"));
+        for (ToastView* toast : toasts->active()) {
+            for (const char* name : { "public-gallery-counter", "public-gallery-download", "public-gallery-back" }) {
+                const QRect shown = rectIn(gallery->findChild<QWidget*>(name), &window);
+                QVERIFY2(!shown.intersects(toast->cardGeometry()), name);
+            }
+        }
+        QCOMPARE(toasts->active().first()->spec().message, QStringLiteral("Téléchargement lancé"));
+
+        QTest::keyClick(gallery, Qt::Key_Escape);
+        QVERIFY(view->table()->isVisible());
+        QCOMPARE(toasts->active().first()->cardGeometry().top(), ToastView::kEdgeOffset);
+        QCOMPARE(toasts->active().last()->cardGeometry().top(), ToastView::kEdgeOffset + ToastView::kSlotPitch);
     }
 
     // The application's one cache: a second page of the same link shows the picture

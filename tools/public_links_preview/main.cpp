@@ -1,7 +1,8 @@
 // Shows the public-link pages over the loopback fake service, in the light or dark theme.
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
-//     image, markdown, archive, text, folder;
+//     image, markdown, archive, text, folder, folder-details, folder-gallery,
+//     folder-gallery-download (the gallery with the download's snackbar up);
 //   landing page: landing, landing-metadata, landing-password, landing-progress,
 //     landing-done, landing-error.
 // `--token <t>` opens the share page of any link of the set instead (for walks).
@@ -9,7 +10,9 @@
 #include "core/network/http_client.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/support/timer_source.h"
 #include "design_system/theme/plain_text_policy.h"
+#include "design_system/toast/korva_toast.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "core/common/fire_and_forget.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -240,6 +243,12 @@ void dragLeft(QWidget* pager)
     send(QEvent::MouseButtonRelease, from - QPoint(pager->width() / 2, 0), Qt::LeftButton, Qt::NoButton);
 }
 
+// Keeps a snackbar up until it is closed, so the screenshot finds it whatever the wait.
+class HeldToastTimers : public korvane::TimerSource {
+public:
+    void singleShot(int, QObject*, std::function<void()>) override { }
+};
+
 void click(QWidget* button)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(button))
@@ -253,7 +262,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -294,6 +303,9 @@ int main(int argc, char** argv)
 
     QWidget window;
     korvane::AppL10n::provide(&window, QStringLiteral("fr"));
+    HeldToastTimers heldToasts;
+    if (scene == QLatin1String("folder-gallery-download"))
+        korvane::KorvaToast::of(&window)->setTimerSource(&heldToasts);
     window.setGeometry(0, 0, commandLine.width(), 800);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -306,7 +318,8 @@ int main(int argc, char** argv)
         { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },
         { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },
         { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken },
-        { "folder-gallery", FakePublicLinks::folderToken } };
+        { "folder-gallery", FakePublicLinks::folderToken },
+        { "folder-gallery-download", FakePublicLinks::folderToken } };
     const QString token = commandLine.value(tokenOption);
     if (!token.isEmpty() || shareScenes.contains(scene)) {
         const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
@@ -337,16 +350,19 @@ int main(int argc, char** argv)
                     QStringLiteral("aperçu"));
             });
         }
-        if (scene == QLatin1String("folder-gallery")) {
+        if (scene.startsWith(QLatin1String("folder-gallery"))) {
             // Into "Photos", the first picture, then a drag to the left onto the second.
-            whenReady(page, QStringLiteral("share-folder-table"), [page](QWidget*) {
+            const bool download = scene == QLatin1String("folder-gallery-download");
+            whenReady(page, QStringLiteral("share-folder-table"), [page, download](QWidget*) {
                 korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("Photos")), QStringLiteral("aperçu"));
-                whenReady(page, QStringLiteral("share-crumb-0"), [page](QWidget*) {
+                whenReady(page, QStringLiteral("share-crumb-0"), [page, download](QWidget*) {
                     auto* view = page->findChild<korvane::PublicFolderView*>();
                     Q_EMIT view->table()->cellClicked(0, 0);
-                    whenReady(page, QStringLiteral("image-viewer"), [page](QWidget*) {
+                    whenReady(page, QStringLiteral("image-viewer"), [page, download](QWidget*) {
                         if (auto* pager = page->findChild<korvane::GalleryPager*>())
                             dragLeft(pager);
+                        if (download)
+                            whenReady(page, QStringLiteral("public-gallery-download"), click);
                     });
                 });
             });

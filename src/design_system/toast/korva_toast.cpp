@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace korvane {
 
@@ -38,6 +39,17 @@ void KorvaToast::raiseAbove(QWidget* context)
         toasts->raiseAll();
 }
 
+void KorvaToast::keepBelow(QWidget* area)
+{
+    KorvaToast* toasts = of(area);
+    if (toasts->m_keptClear.contains(area))
+        return;
+    toasts->m_keptClear.append(area);
+    area->installEventFilter(toasts);
+    connect(area, &QObject::destroyed, toasts, &KorvaToast::relayout);
+    toasts->relayout();
+}
+
 void KorvaToast::setTimerSource(TimerSource* source)
 {
     m_timers = source ? source : &TimerSource::system();
@@ -63,7 +75,7 @@ ToastView* KorvaToast::add(const ToastSpec& spec)
     auto* view = new ToastView(spec, m_window);
     m_active.append(view);
     connect(view, &ToastView::closeRequested, this, [this, view] { dismiss(view); });
-    view->setSlot(static_cast<int>(m_active.size()) - 1);
+    view->setSlot(static_cast<int>(m_active.size()) - 1, firstSlotTop());
     view->show();
     view->raise();
     if (m_animations && !Motion::reduced())
@@ -94,8 +106,23 @@ void KorvaToast::dismiss(ToastView* view)
 void KorvaToast::relayout()
 {
     m_active.removeAll(QPointer<ToastView>());
+    m_keptClear.removeAll(QPointer<QWidget>());
+    const int top = firstSlotTop();
     for (int i = 0; i < m_active.size(); ++i)
-        m_active[i]->setSlot(i);
+        m_active[i]->setSlot(i, top);
+}
+
+int KorvaToast::firstSlotTop() const
+{
+    int top = ToastView::kEdgeOffset;
+    for (const auto& area : m_keptClear) {
+        // An area moved to another window no longer concerns this one.
+        if (area && area->isVisible() && area->window() == m_window) {
+            const int bottom = area->mapTo(m_window, QPoint(0, area->height())).y();
+            top = std::max(top, bottom + ToastView::kEdgeOffset);
+        }
+    }
+    return top;
 }
 
 void KorvaToast::raiseAll()
@@ -109,14 +136,17 @@ void KorvaToast::raiseAll()
 
 bool KorvaToast::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
     if (watched == m_window) {
-        if (event->type() == QEvent::Resize) {
+        if (type == QEvent::Resize) {
             relayout();
-        } else if (event->type() == QEvent::ChildAdded && !m_active.isEmpty() && !m_raisePending) {
+        } else if (type == QEvent::ChildAdded && !m_active.isEmpty() && !m_raisePending) {
             // A layer added after the toasts (a dialog) must stay below them.
             m_raisePending = true;
             QTimer::singleShot(0, this, &KorvaToast::raiseAll);
         }
+    } else if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
+        relayout(); // an area kept clear came, went or changed its bottom edge
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,7 +15,8 @@ class ToastView;
 
 // The toasts of one window: stacked at its top-right corner above everything in it,
 // dialogs included, in 80-pixel slots, oldest first; each leaves after its duration or
-// when closed, and the others move up into the freed slots.
+// when closed, and the others move up into the freed slots. A screen whose own top bar
+// must stay in sight asks for the toasts to start below it while it is shown.
 class KorvaToast : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     static KorvaToast* of(QWidget* context);
     // Puts the window's toasts back on top, after something else was raised.
     static void raiseAbove(QWidget* context);
+    // While `area` is shown, the toasts of its window start below its bottom edge
+    // instead of the window's top; they go back to the corner once it is hidden or gone.
+    static void keepBelow(QWidget* area);
 
     // Display timers run on this source (Qt's timers by default; a test clock in tests).
     void setTimerSource(TimerSource* source);
@@ -48,12 +52,15 @@ private:
     ToastView* add(const ToastSpec& spec);
     void relayout();
     void raiseAll();
+    // Where the first slot starts: below the lowest shown area kept clear.
+    int firstSlotTop() const;
 
     QWidget* m_window;
     TimerSource* m_timers;
     bool m_animations = true;
     bool m_raisePending = false;
     QList<QPointer<ToastView>> m_active;
+    QList<QPointer<QWidget>> m_keptClear;
 };
 
 } // namespace korvane

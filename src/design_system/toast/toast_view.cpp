@@ -87,9 +87,10 @@ void ToastView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ToastView::setSlot(int index)
+void ToastView::setSlot(int index, int top)
 {
     m_slot = index;
+    m_top = top;
     applyPosition();
 }
 
@@ -97,7 +98,7 @@ QPoint ToastView::cardTopLeftInWindow() const
 {
     const QWidget* window = parentWidget();
     const int windowWidth = window ? window->width() : 0;
-    return { windowWidth - kEdgeOffset - cardSize().width(), kEdgeOffset + kSlotPitch * m_slot };
+    return { windowWidth - kEdgeOffset - cardSize().width(), m_top + kSlotPitch * m_slot };
 }
 
 QRect ToastView::cardGeometry() const

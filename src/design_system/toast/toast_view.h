@@ -22,8 +22,9 @@ public:
     ToastView(const ToastSpec& spec, QWidget* window);
 
     const ToastSpec& spec() const { return m_spec; }
-    // Places the card in a slot (0 = top) at the window's top-right corner.
-    void setSlot(int index);
+    // Places the card in a slot (0 = top) at the window's right edge, the first slot's
+    // card `top` pixels from the window's top.
+    void setSlot(int index, int top = kEdgeOffset);
     int slot() const { return m_slot; }
     // The card's place in the window, without the shadow around it.
     QRect cardGeometry() const;
@@ -46,6 +47,7 @@ private:
     QLabel* m_message;
     AppIconButton* m_close;
     int m_slot = 0;
+    int m_top = kEdgeOffset;
     qreal m_slideOffset = 0;
     QVariantAnimation* m_entrance = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/presentation/move_destination_picker.h"
+#include "features/sharing/presentation/public_folder_header.h"
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/share_details_panel.h"
@@ -148,8 +149,7 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     : QWidget(parent)
     , m_context(context)
     , m_cubit(cubit)
-    , m_title(new QLabel(this))
-    , m_facts(new QLabel(this))
+    , m_header(new PublicFolderHeader(this))
     , m_newFolder(new QPushButton(this))
     , m_upload(new QPushButton(this))
     , m_details(new QPushButton(this))
@@ -189,28 +189,7 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(10);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
     const QColor primary = palette().color(QPalette::Highlight);
-    top->addWidget(new ShareIconTile(AppIconGlyph::Folder, 60, 28, palette().color(QPalette::HighlightedText), primary, 8,
-        card));
-    auto* names = new QVBoxLayout;
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setObjectName(QStringLiteral("share-folder-name"));
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_facts->setTextFormat(Qt::PlainText);
-    m_facts->setObjectName(QStringLiteral("share-folder-facts"));
-    m_facts->setForegroundRole(QPalette::PlaceholderText);
-    // The name and the facts give way to the actions on a narrow window; the tooltips
-    // keep them whole.
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_facts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    names->addWidget(m_title);
-    names->addWidget(m_facts);
-    top->addLayout(names, 1);
     m_newFolder->setObjectName(QStringLiteral("share-folder-new"));
     m_newFolder->setIcon(AppIcon::icon(AppIconGlyph::Add, 18, primary));
     m_newFolder->setToolTip(QStringLiteral("Nouveau dossier"));
@@ -225,8 +204,8 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     m_zip->setIcon(AppIcon::icon(AppIconGlyph::Download, 18, primary));
     m_zip->setToolTip(QStringLiteral("Tout télécharger (ZIP)"));
     for (QPushButton* button : { m_newFolder, m_upload, m_details, m_zip })
-        top->addWidget(button);
-    column->addLayout(top);
+        m_header->addAction(button);
+    column->addWidget(m_header);
 
     m_breadcrumb->setContentsMargins(0, 0, 0, 0);
     m_breadcrumb->setSpacing(2);
@@ -365,14 +344,11 @@ void PublicFolderView::refresh()
     if (!ready)
         return;
     const PublicLinkRights rights = effectiveRights(ready->metadata);
-    m_title->setText(ready->metadata.name);
     QStringList facts { publicSharerFact(ready->metadata) };
     if (ready->metadata.sharedAt)
         facts << publicShortDateFr(*ready->metadata.sharedAt);
     facts << publicEntryCountText(ready->entries.size());
-    m_facts->setText(facts.join(QStringLiteral("  •  ")));
-    m_facts->setToolTip(m_facts->text());
-    m_title->setToolTip(m_title->text());
+    m_header->setTexts(ready->metadata.name, facts.join(QStringLiteral("  •  ")));
     m_newFolder->setVisible(rights.create);
     m_upload->setVisible(rights.create);
     m_upload->setEnabled(!ready->uploading);

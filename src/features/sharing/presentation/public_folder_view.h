@@ -21,6 +21,7 @@ class QToolButton;
 namespace korvane {
 
 class PublicFolderCubit;
+class PublicFolderHeader;
 class PublicThumbnailCache;
 class ShareDetailsPanel;
 
@@ -70,8 +71,7 @@ private:
     PublicPagesContext m_context;
     PublicFolderCubit& m_cubit;
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_title;
-    QLabel* m_facts;
+    PublicFolderHeader* m_header;
     QPushButton* m_newFolder;
     QPushButton* m_upload;
     QPushButton* m_details;

@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
+#include "design_system/toast/korva_toast.h"
 #include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/image_viewer.h"
 
@@ -30,13 +31,15 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
     , m_downloader(std::move(downloader))
     , m_title(new QLabel(this))
     , m_counter(new QLabel(this))
+    , m_bar(new QWidget(this))
     , m_pager(new GalleryPager(int(m_images.size()), start, [this](int index) { return makePage(index); }, this))
 {
     setObjectName(QStringLiteral("public-gallery"));
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
+    m_bar->setObjectName(QStringLiteral("public-gallery-bar"));
+    auto* bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(12, 8, 16, 8);
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("public-gallery-back"));
@@ -64,7 +67,7 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
             [this] { fireAndForget(download(), QStringLiteral("téléchargement de la galerie")); });
         bar->addWidget(save);
     }
-    column->addLayout(bar);
+    column->addWidget(m_bar);
     column->addWidget(m_pager, 1);
     connect(m_pager, &GalleryPager::currentChanged, this, &PublicImageGalleryScreen::showHeader);
     connect(m_pager, &GalleryPager::pageMade, this,
@@ -100,6 +103,14 @@ QWidget* PublicImageGalleryScreen::makePage(int index)
     auto* waiting = new QLabel(QStringLiteral("Chargement…"));
     waiting->setAlignment(Qt::AlignCenter);
     return waiting;
+}
+
+void PublicImageGalleryScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The download brings up a snackbar, which must not hide the counter or the button
+    // itself: the window's toasts start below the bar while the gallery shows.
+    KorvaToast::keepBelow(m_bar);
 }
 
 void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)

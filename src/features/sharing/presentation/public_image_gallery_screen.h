@@ -46,6 +46,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -60,6 +61,7 @@ private:
     int m_index = 0;
     QLabel* m_title;
     QLabel* m_counter;
+    QWidget* m_bar;
     GalleryPager* m_pager;
 };
 

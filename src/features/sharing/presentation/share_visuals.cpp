@@ -87,6 +87,22 @@ ShareElidedLabel::ShareElidedLabel(const QString& text, TextLevel level, TextTon
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void ShareElidedLabel::setFullText(const QString& text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    setToolTip(text);
+    refit();
+    updateGeometry();
+}
+
+int ShareElidedLabel::naturalWidth() const
+{
+    const QMargins margins = contentsMargins();
+    return fontMetrics().horizontalAdvance(m_full) + margins.left() + margins.right() + 2 * margin();
+}
+
 QSize ShareElidedLabel::minimumSizeHint() const
 {
     return { 0, fontMetrics().lineSpacing() };

@@ -70,6 +70,10 @@ class ShareElidedLabel : public TextLabel {
 public:
     ShareElidedLabel(const QString& text, TextLevel level, TextTone tone, int lines = 1, QWidget* parent = nullptr);
     QString fullText() const { return m_full; }
+    // Shows another text, cut to the label's width as the first was.
+    void setFullText(const QString& text);
+    // The width the whole text takes on one line.
+    int naturalWidth() const;
     QSize minimumSizeHint() const override;
 
 protected:
