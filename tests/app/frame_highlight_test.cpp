@@ -82,6 +82,7 @@ private Q_SLOTS:
             << QStringList { "ctrl+k", "route:/pinned" } << QString() << "korvane::PinnedPage" << false;
         QTest::newRow("sidebar then drawer")
             << QStringList { "click:favorites", "drawer:Recherche" } << "search" << search << false;
+        // A folder opened from the search results brings the files on screen.
         QTest::newRow("Ctrl+K then files") << QStringList { "ctrl+k", "files" } << "home"
                                            << "korvane::FilesBrowserPage" << true;
     }
