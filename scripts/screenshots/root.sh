@@ -3,7 +3,8 @@
 # Screenshots of the root view under Xvfb into screenshots/out/, running the real root
 # view over the loopback fake service: the sign-in page it starts on without a stored
 # session, the home location after sign-in (light and dark), and the personal-drive page
-# while the drive loads, and the workspaces overview reached from the sidebar.
+# while the drive loads, the workspaces overview reached from the sidebar, and the search
+# page Ctrl+K shows after "Favoris", its entry the one highlighted.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -22,4 +23,5 @@ shot root-home-dark --step home --theme dark
 shot root-personal --step personal
 shot root-workspaces-light --step workspaces
 shot root-workspaces-dark --step workspaces --theme dark
+shot root-shortcut --step shortcut
 ls -l "$out"/root-*.png

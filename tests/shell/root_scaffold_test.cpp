@@ -160,6 +160,53 @@ private Q_SLOTS:
         QVERIFY(!sidebar->entryRow(QStringLiteral("search")));
     }
 
+    // A branch chosen in the bottom bar is what the sidebar highlights once the window
+    // widens; an inline page chosen meanwhile (as the sidebar's tap would, though the
+    // narrow window shows none) comes back with its own highlight.
+    void bottomBarChoiceShowsInTheSidebar_data()
+    {
+        QTest::addColumn<QString>("inlineKey");
+        QTest::addColumn<QString>("shownLabel");
+        QTest::addColumn<QStringList>("highlighted");
+        // The pinned branch has no sidebar entry: "Accueil" no longer stays highlighted.
+        QTest::newRow("branch") << QString() << QStringLiteral("Épinglés") << QStringList();
+        QTest::newRow("inline page kept")
+            << QStringLiteral("settings") << QStringLiteral("Réglages") << QStringList { QStringLiteral("settings") };
+    }
+    void bottomBarChoiceShowsInTheSidebar()
+    {
+        QFETCH(QString, inlineKey);
+        QFETCH(QString, shownLabel);
+        QFETCH(QStringList, highlighted);
+        ShellFixture f;
+        QVERIFY(f.start());
+        RootScaffold& scaffold = f.show(700);
+        if (!inlineKey.isEmpty())
+            scaffold.selectSidebarEntry(inlineKey);
+        auto* pinned = f.visibleChild<QAbstractButton>(QStringLiteral("bottomNav:/pinned"));
+        QVERIFY(pinned);
+        QTest::mouseClick(pinned, Qt::LeftButton);
+        QVERIFY(pinned->isChecked());
+        f.router->view()->resize(1300, 760);
+        QVERIFY(!scaffold.isMobileLayout());
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        // The content area shows an inline page, or the branches' stack.
+        QWidget* shown = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"))->currentWidget();
+        while (auto* stack = qobject_cast<QStackedWidget*>(shown))
+            shown = stack->currentWidget();
+        auto* label = qobject_cast<QLabel*>(shown);
+        QVERIFY(label);
+        QCOMPARE(label->text(), shownLabel);
+        QStringList selected;
+        const QString entryPrefix = QStringLiteral("sidebar.");
+        for (const ShellNavRow* row : sidebar->findChildren<ShellNavRow*>()) {
+            if (row->isSelected() && row->objectName().startsWith(entryPrefix))
+                selected.append(row->objectName().mid(entryPrefix.size()));
+        }
+        QCOMPARE(selected, highlighted);
+    }
+
     // Every surface draws its entries from the one set of commands, in its own order and
     // words; an entry whose page or service the frame lacks is on none of them.
     void surfacesOfferTheirEntries_data()

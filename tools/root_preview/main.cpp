@@ -1,7 +1,9 @@
 // Runs the root view over the loopback fake service: `--step login` (no stored
 // session), `--step home` (signed in, on "/"), `--step personal` (signed in, on
 // "/personal-drive" while the personal drive loads), `--step workspaces` (signed in, the
-// sidebar's "Espaces" entry chosen: the workspaces overview); `--theme dark`.
+// sidebar's "Espaces" entry chosen: the workspaces overview), `--step shortcut` (signed
+// in, "Favoris" chosen, then Ctrl+K: the search page, its entry the one highlighted);
+// `--theme dark`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonArray>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -35,8 +39,9 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("login, home, personal or workspaces"),
-        QStringLiteral("step"), QStringLiteral("login"));
+    const QCommandLineOption stepOption(QStringLiteral("step"),
+        QStringLiteral("login, home, personal, workspaces or shortcut"), QStringLiteral("step"),
+        QStringLiteral("login"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
     parser.addOptions({ stepOption, themeOption });
@@ -87,6 +92,23 @@ int main(int argc, char** argv)
             QTimer::singleShot(300, &root, [&root] {
                 if (auto* frame = root.findChild<korvane::RootScaffold*>())
                     frame->selectSidebarEntry(QStringLiteral("workspaces"));
+            });
+        });
+    }
+    if (step == "shortcut") {
+        QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root](const QString& location) {
+            if (location != QLatin1String("/"))
+                return;
+            QTimer::singleShot(300, &root, [&root] {
+                auto* frame = root.findChild<korvane::RootScaffold*>();
+                if (!frame)
+                    return;
+                frame->selectSidebarEntry(QStringLiteral("favorites"));
+                // The frame's own Ctrl+K binding, as the key press sets it off.
+                for (QShortcut* shortcut : frame->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+                    if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_K))
+                        Q_EMIT shortcut->activated();
+                }
             });
         });
     }

@@ -154,8 +154,11 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
         new FloatingUploadPanel(*m_deps.uploads, *m_deps.transfers, this, m_deps.downloads);
 
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
-    connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::closeTopPage);
-    connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshSidebarActiveDrive);
+    connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::followBranch);
+    connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshHighlight);
+    // The router may have started the shell on a branch other than the files.
+    if (m_shell.currentIndex() >= 0)
+        selectBranchKey(m_shell.branchKey(m_shell.currentIndex()));
     applyLayout();
 }
 
@@ -218,7 +221,6 @@ void RootScaffold::buildDesktop()
     if (m_sidebar)
         return;
     m_sidebar = new WorkspaceSidebar(m_commands->commands().actions(ShellSurface::Sidebar), this);
-    m_sidebar->setSelectedKey(m_selectedKey);
     connect(m_sidebar, &WorkspaceSidebar::driveSelected, this, &RootScaffold::selectDrive);
     m_sidebarDivider = verticalDivider(this);
     m_row->insertWidget(0, m_sidebar);
@@ -232,7 +234,7 @@ void RootScaffold::buildDesktop()
         fireAndForget(m_drivesList->load(), QStringLiteral("liste des drives"));
     }
     refreshSidebarDrives();
-    refreshSidebarActiveDrive();
+    refreshHighlight();
     m_commands->refreshGroupsVisibility();
 }
 
@@ -263,20 +265,26 @@ void RootScaffold::refreshSidebarDrives()
     m_sidebar->setDrives(drives);
 }
 
-void RootScaffold::refreshSidebarActiveDrive()
-{
-    if (!m_sidebar)
-        return;
-    const auto* loaded = m_deps.activeDrive.as<ActiveDriveLoaded>();
-    m_sidebar->setActiveDriveId(loaded ? std::optional<QString>(loaded->drive.id) : std::nullopt);
-}
-
 void RootScaffold::refreshContent()
 {
     QWidget* shown = (!m_mobile && m_inlinePage) ? m_inlinePage.data() : m_shell.branchStack();
     if (m_topPage)
         shown = m_topPage;
     m_content->setCurrentWidget(shown);
+    refreshHighlight();
+}
+
+// The sidebar highlights what the content area shows, whichever road led there: the
+// page opened on top while there is one, else the selected key. The active drive's row
+// goes with the files branch only, so that no other page shows two highlighted rows.
+void RootScaffold::refreshHighlight()
+{
+    if (!m_sidebar)
+        return;
+    m_sidebar->setSelectedKey(m_topPage ? m_topKey : m_selectedKey);
+    const auto* loaded = m_deps.activeDrive.as<ActiveDriveLoaded>();
+    const bool filesShown = !m_topPage && !m_inlinePage && m_shell.branchKey(m_shell.currentIndex()) == kFilesKey;
+    m_sidebar->setActiveDriveId(loaded && filesShown ? std::optional<QString>(loaded->drive.id) : std::nullopt);
 }
 
 ContextRail* RootScaffold::makeRail(QWidget* parent)
@@ -452,15 +460,41 @@ void RootScaffold::showPage(const QString& key, bool select)
 
 void RootScaffold::showFiles()
 {
+    closeTopPage();
     dropInlinePage();
+    selectBranchKey(kFilesKey);
     showBranch(kFilesKey);
 }
 
 void RootScaffold::setSelectedKey(const QString& key)
 {
     m_selectedKey = key;
-    if (m_sidebar)
-        m_sidebar->setSelectedKey(key);
+    refreshHighlight();
+}
+
+// A category is the files branch under a filter: it stays selected while that branch
+// is shown.
+void RootScaffold::selectBranchKey(const QString& branchKey)
+{
+    const QString selectedBranch = m_selectedKey.startsWith(QLatin1String("cat.")) ? kFilesKey : m_selectedKey;
+    if (!branchKey.isEmpty() && selectedBranch != branchKey)
+        setSelectedKey(branchKey);
+}
+
+// A branch reached by another road than the sidebar (a route, the bottom bar, a folder
+// opened from a page) takes the selection with it, and on the desktop it replaces the
+// inline page, which would otherwise keep hiding it. The mobile layout keeps an inline
+// page and its key for when the window is widened again.
+void RootScaffold::followBranch(int index)
+{
+    closeTopPage();
+    if (m_mobile && m_inlinePage) {
+        refreshHighlight();
+        return;
+    }
+    dropInlinePage();
+    selectBranchKey(m_shell.branchKey(index));
+    refreshHighlight();
 }
 
 void RootScaffold::selectDrive(const QString& driveId)
@@ -545,6 +579,7 @@ void RootScaffold::openOnTop(const QString& location)
     page->setParent(m_content);
     m_content->addWidget(page);
     m_topPage = page;
+    m_topKey = drawerPageKey(location);
     refreshContent();
 }
 
@@ -555,6 +590,7 @@ void RootScaffold::closeTopPage()
     m_content->removeWidget(m_topPage);
     m_topPage->deleteLater();
     m_topPage = nullptr;
+    m_topKey.clear();
     refreshContent();
 }
 

@@ -74,7 +74,8 @@ public:
     // Switches to a branch by key, keeping the branch's current location; a key the
     // route table gives no branch leaves the branch as it is.
     void showBranch(const QString& key);
-    // The files branch on screen, in place of any inline page.
+    // The files branch on screen, in place of any inline page or page on top, its
+    // sidebar entry highlighted.
     void showFiles();
     // A branch switches (dropping any page over it); any other page opens on top.
     void openFromDrawer(const QString& key);
@@ -103,12 +104,14 @@ private:
     void placeOverlay();
     void refreshContent();
     void refreshSidebarDrives();
-    void refreshSidebarActiveDrive();
     ContextRail* makeRail(QWidget* parent);
     void showInlinePage(const QString& key, std::optional<QString> selectKey);
     void dropInlinePage();
     void closeTopPage();
     void setSelectedKey(const QString& key);
+    void selectBranchKey(const QString& branchKey);
+    void followBranch(int index);
+    void refreshHighlight();
     QCoro::Task<> announceAvailableUpdate();
 
     ShellNavigation& m_shell;
@@ -128,6 +131,7 @@ private:
     QPointer<QWidget> m_inlinePage;
     QString m_inlineKey;
     QPointer<QWidget> m_topPage;
+    QString m_topKey;
     QPointer<WorkspaceSidebar> m_sidebar;
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;

@@ -7,6 +7,7 @@
 #include <QAction>
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,6 +47,7 @@ ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
 }
 
 ShellNavRow* ShellNavRow::forAction(QAction* action, QWidget* parent)
@@ -69,10 +71,15 @@ void ShellNavRow::setGlyph(AppIconGlyph glyph)
     update();
 }
 
+// A row that loses the selection by another road (a shortcut, a route) under a pointer
+// that has not moved would keep a hover tint close to the selected look, as if two rows
+// were chosen: it shows plain until the pointer moves over it again.
 void ShellNavRow::setSelected(bool selected)
 {
     if (m_selected == selected)
         return;
+    if (m_selected)
+        m_hovered = false;
     m_selected = selected;
     update();
 }
@@ -133,6 +140,15 @@ void ShellNavRow::enterEvent(QEnterEvent* event)
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
+}
+
+void ShellNavRow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_hovered && rect().contains(event->position().toPoint())) {
+        m_hovered = true;
+        update();
+    }
+    QAbstractButton::mouseMoveEvent(event);
 }
 
 void ShellNavRow::leaveEvent(QEvent* event)
