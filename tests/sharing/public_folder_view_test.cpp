@@ -548,7 +548,8 @@ private Q_SLOTS:
     }
 
     // A download from the gallery brings its snackbar below the gallery's bar, clear of
-    // the counter and the buttons; back in the folder, snackbars keep the window's corner.
+    // the counter and the buttons; back in the folder, snackbars move up to just below the
+    // share page's own bar.
     void theGallerySnackbarLeavesTheCounterInSight()
     {
         ViewFixture fixture;
@@ -595,8 +596,10 @@ private Q_SLOTS:
 
         QTest::keyClick(gallery, Qt::Key_Escape);
         QVERIFY(view->table()->isVisible());
-        QCOMPARE(toasts->active().first()->cardGeometry().top(), ToastView::kEdgeOffset);
-        QCOMPARE(toasts->active().last()->cardGeometry().top(), ToastView::kEdgeOffset + ToastView::kSlotPitch);
+        const QRect bar = rectIn(view->findChild<QWidget*>(QStringLiteral("share-app-bar")), &window);
+        const int firstTop = bar.bottom() + 1 + ToastView::kEdgeOffset;
+        QCOMPARE(toasts->active().first()->cardGeometry().top(), firstTop);
+        QCOMPARE(toasts->active().last()->cardGeometry().top(), firstTop + ToastView::kSlotPitch);
     }
 
     // The application's one cache: a second page of the same link shows the picture

@@ -1,5 +1,10 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/manual_timer_source.h"
+#include "design_system/theme/app_theme.h"
+#include "design_system/theme/theme_applier.h"
+#include "design_system/toast/korva_toast.h"
+#include "design_system/toast/toast_view.h"
 #include "features/sharing/application/public_consumer_cubit.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_comments_panel.h"
@@ -14,6 +19,7 @@
 #include "public_fixture.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 using namespace korvane;
 using korvane::test::FakePublicLinks;
@@ -113,6 +120,64 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return page.findChild<PublicFileView*>() != nullptr; }));
         QVERIFY(!page.findChild<AppButton*>(QStringLiteral("shared-file-download")));
         QVERIFY(!page.findChild<QWidget*>(QStringLiteral("public-comments-panel")));
+    }
+
+    void aSnackbarLeavesTheTopBarWithinReach_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("download");
+        QTest::newRow("shared file") << FakePublicLinks::fileToken << "shared-file-download";
+        QTest::newRow("shared folder") << FakePublicLinks::folderToken << "share-folder-zip";
+    }
+
+    // A download's snackbar on a share page comes below the top bar: neither the card nor
+    // the shadow around it (which takes the pointer too) covers "Se connecter", which
+    // still answers a click while the snackbar shows.
+    void aSnackbarLeavesTheTopBarWithinReach()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, download);
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        QStringList visited;
+        PublicPagesContext context = fixture.context();
+        context.go = [&visited](const QString& path) { visited.append(path); };
+        QWidget window;
+        ThemeApplier::applyTo(&window, AppTheme::light());
+        window.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new PublicShareConsumerPage(context, token, &window));
+        korvane::test::ManualTimerSource timers;
+        KorvaToast* toasts = KorvaToast::of(&window);
+        toasts->setTimerSource(&timers);
+        toasts->setAnimationsEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitUntil([&] {
+            auto* button = window.findChild<QAbstractButton*>(download);
+            return button && button->isVisible();
+        }));
+
+        window.findChild<QAbstractButton*>(download)->click();
+        QVERIFY(waitUntil([&] { return toasts->active().size() == 1; }));
+        QCOMPARE(toasts->active().first()->spec().message, QStringLiteral("Téléchargement lancé"));
+        auto* bar = window.findChild<QWidget*>(QStringLiteral("share-app-bar"));
+        auto* signIn = bar->findChild<AppButton*>(QStringLiteral("share-sign-in"));
+        const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        const QRect signInRect(signIn->mapTo(&window, QPoint(0, 0)), signIn->size());
+        ToastView* toast = toasts->active().first();
+        QVERIFY(toast->isVisible());
+        QVERIFY(!toast->geometry().intersects(barRect));
+        QVERIFY(!toast->cardGeometry().intersects(signInRect));
+        // Still at the window's right edge, just below the bar.
+        QCOMPARE(toast->cardGeometry().right(), window.width() - ToastView::kEdgeOffset - 1);
+        QCOMPARE(toast->cardGeometry().top(), barRect.bottom() + 1 + ToastView::kEdgeOffset);
+
+        QWidget* hit = window.childAt(signInRect.center());
+        QVERIFY(hit == signIn || signIn->isAncestorOf(hit));
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&window, signInRect.center()));
+        QCOMPARE(visited, QStringList({ "/login" }));
     }
 
     // The button waits for a password; Enter sends whatever is typed. A refused password

@@ -36,7 +36,8 @@ QString publicSharerFact(const PublicLinkMetadata& metadata);
 // The facts line under a shared file's name.
 QString publicFileFacts(const PublicFileViewArgs& file);
 
-// The top bar of the share page: the product, "Non connecté" and "Se connecter".
+// The top bar of the share page: the product, "Non connecté" and "Se connecter". While it
+// shows, the window's snackbars start below it, so none ever covers its buttons.
 class ShareAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 // One shared file: its header with "Télécharger" when the link allows it, its preview,
