@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,13 +64,18 @@ QStringList tableNames(const QTableWidget* table)
     return names;
 }
 
-bool showsPlain(const QWidget* root, const QString& text)
+const QLabel* labelShowing(const QWidget* root, const QString& text)
 {
     for (const QLabel* label : root->findChildren<QLabel*>()) {
         if (label->text() == text)
-            return true;
+            return label;
     }
-    return false;
+    return nullptr;
+}
+
+bool showsPlain(const QWidget* root, const QString& text)
+{
+    return labelShowing(root, text) != nullptr;
 }
 
 QCoro::Task<QByteArray> galleryNoBytes()
@@ -205,6 +212,28 @@ private Q_SLOTS:
         QCOMPARE(shareDetailsElementsText(entries.mid(0, 2) + entries.mid(0, 3)),
             QStringLiteral("5 (2 dossiers, 3 fichiers)"));
         QCOMPARE(shareDetailsElementsText({}), QStringLiteral("0 (0 dossiers, 0 fichiers)"));
+    }
+
+    // Under the application's theme, whose fonts are sized in pixels, the details' captions
+    // read smaller than the body text of their values.
+    void theDetailsCaptionsAreSmallerThanTheirValues()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+        QWidget root;
+        ThemeApplier::applyTo(&root, AppTheme::light());
+        PublicFolderReady ready;
+        ready.metadata.name = QStringLiteral("Chantier");
+        ready.entries = { viewEntry("Plans", true), viewEntry("devis.pdf", false) };
+        auto* panel = new ShareDetailsPanel(ready, {}, &root);
+        const QLabel* value = labelShowing(panel, QStringLiteral("Chantier"));
+        QVERIFY(value);
+        const int body = QFontInfo(value->font()).pixelSize();
+        QCOMPARE(body, AppTheme::light().text().bodyMedium.font.pixelSize());
+        for (const QString& caption : { QStringLiteral("Nom"), QStringLiteral("Type"), QStringLiteral("Elements") }) {
+            const QLabel* label = labelShowing(panel, caption);
+            QVERIFY2(label, qPrintable(caption));
+            QVERIFY2(QFontInfo(label->font()).pixelSize() < body, qPrintable(caption));
+        }
     }
 
     // The folder link opens on the share page as a table; a folder row opens the folder,

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_details_panel.h"
 
+#include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 
 #include <QFrame>
@@ -22,12 +23,9 @@ QLabel* detailsFactValue(const QString& text, QWidget* parent)
 
 void addDetailsFact(QVBoxLayout* column, const QString& caption, QLabel* value, QWidget* parent)
 {
-    auto* label = new QLabel(caption, parent);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(label);
+    // The theme's fonts are sized in pixels, so the caption takes the scale's small size
+    // rather than a fraction of a point size the inherited font does not have.
+    column->addWidget(new TextLabel(caption, TextLevel::bodySmall, TextTone::muted, parent));
     column->addWidget(value);
     column->addSpacing(10);
 }
