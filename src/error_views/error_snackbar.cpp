@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kRadius = 12;
 constexpr int kBottomMargin = 16;
-constexpr qreal kDetailPointSize = 12.5;
 const char* const kObjectName = "korvaneErrorSnackbar";
 
 // The error-container colours, or the plain error colours when the theme has none.
@@ -75,8 +74,10 @@ ErrorSnackbar::ErrorSnackbar(QWidget* window, const ErrorPresentation& presentat
     m_detail->setObjectName(QStringLiteral("snackbarDetail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setWordWrap(true);
+    // The theme sizes its fonts in pixels, so a point size here would come out larger than
+    // the title it should sit under; the scale's small size keeps it a step below.
     QFont detailFont = m_detail->font();
-    detailFont.setPointSizeF(kDetailPointSize);
+    detailFont.setPixelSize(theme.text().bodySmall.font.pixelSize());
     detailFont.setWeight(QFont::Normal);
     m_detail->setFont(detailFont);
     m_detail->setVisible(presentation.detail.has_value());

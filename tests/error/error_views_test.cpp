@@ -1,6 +1,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/auth/auth_repository.h"
 #include "design_system/feedback/error_state_view.h"
+#include "design_system/theme/app_theme.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/error_snackbar.h"
 #include "error_views/show_error_snackbar.h"
@@ -8,6 +9,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +67,21 @@ private Q_SLOTS:
         // A narrow window: the window's width less 32.
         window.resize(300, 400);
         QCOMPARE(second->width(), 268);
+    }
+
+    // Under the theme's application font, sized in pixels, the detail reads smaller than
+    // the title above it.
+    void snackbarDetailIsSmallerThanItsTitle()
+    {
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(AppTheme::light().text().bodyMedium.font);
+        QWidget window;
+        ErrorSnackbar* snackbar = showErrorSnackbar(&window, ValidationFailure(QStringLiteral("Nom déjà utilisé.")));
+        const int titleSize = QFontInfo(snackbar->findChild<QLabel*>("snackbarTitle")->font()).pixelSize();
+        const int detailSize = QFontInfo(snackbar->findChild<QLabel*>("snackbarDetail")->font()).pixelSize();
+        QApplication::setFont(applicationFont);
+        QCOMPARE(titleSize, AppTheme::light().text().bodyMedium.font.pixelSize());
+        QVERIFY2(detailSize < titleSize, qPrintable(QStringLiteral("%1 / %2").arg(detailSize).arg(titleSize)));
     }
 
     void snackbarSpeaksTheLanguageOfTheContext()
