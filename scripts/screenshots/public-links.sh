@@ -4,10 +4,11 @@
 # fake service: the share page's skeleton, gate (and gate after a refused password),
 # each status screen, a shared image, Markdown, archive and text file, a shared folder
 # (table, grid, details, two levels down, the move picker, an upload under way, the gallery
-# after a drag to the next picture, the gallery with a download's snackbar up); the folder's
-# header at the narrowest window, 1000 and 1440 px, with and without the details, light and
-# dark; the landing page in its six states (input, metadata, password refused, progress,
-# done, error).
+# after a drag to the next picture, the gallery with a download's snackbar up); a shared
+# picture and a shared folder with a download's snackbar up below the top bar, light and
+# dark; the folder's header at the narrowest window, 1000 and 1440 px, with and without
+# the details, light and dark; the landing page in its six states (input, metadata,
+# password refused, progress, done, error).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -32,6 +33,11 @@ for width in 900 1000 1440; do
   done
 done
 shot public-folder-gallery-download-dark --theme dark --scene folder-gallery-download --width 1000
+for scene in image-download folder-download; do
+  for theme in light dark; do
+    shot "public-$scene-$theme" --theme "$theme" --scene "$scene" --width 1000
+  done
+done
 shot public-image-dark --theme dark --scene image
 shot public-landing-metadata-dark --theme dark --scene landing-metadata
 ls -l "$out"/public-*.png

@@ -2,7 +2,8 @@
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
 //     image, markdown, archive, text, folder, folder-details, folder-gallery,
-//     folder-gallery-download (the gallery with the download's snackbar up);
+//     folder-gallery-download (the gallery with the download's snackbar up),
+//     image-download and folder-download (the page with a download's snackbar up);
 //   landing page: landing, landing-metadata, landing-password, landing-progress,
 //     landing-done, landing-error.
 // `--token <t>` opens the share page of any link of the set instead (for walks).
@@ -262,7 +263,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -304,7 +305,7 @@ int main(int argc, char** argv)
     QWidget window;
     korvane::AppL10n::provide(&window, QStringLiteral("fr"));
     HeldToastTimers heldToasts;
-    if (scene == QLatin1String("folder-gallery-download"))
+    if (scene.endsWith(QLatin1String("-download")))
         korvane::KorvaToast::of(&window)->setTimerSource(&heldToasts);
     window.setGeometry(0, 0, commandLine.width(), 800);
     auto* layout = new QVBoxLayout(&window);
@@ -319,12 +320,17 @@ int main(int argc, char** argv)
         { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },
         { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken },
         { "folder-gallery", FakePublicLinks::folderToken },
-        { "folder-gallery-download", FakePublicLinks::folderToken } };
+        { "folder-gallery-download", FakePublicLinks::folderToken }, { "image-download", "ImageLinkToken001" },
+        { "folder-download", FakePublicLinks::folderToken } };
     const QString token = commandLine.value(tokenOption);
     if (!token.isEmpty() || shareScenes.contains(scene)) {
         const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
         auto* page = new korvane::PublicShareConsumerPage(context, shown, &window);
         layout->addWidget(page);
+        if (scene == QLatin1String("image-download"))
+            whenReady(page, QStringLiteral("shared-file-download"), click);
+        if (scene == QLatin1String("folder-download"))
+            whenReady(page, QStringLiteral("share-folder-zip"), click);
         if (scene == QLatin1String("folder-grid"))
             whenReady(page, QStringLiteral("share-folder-view-mode"), click);
         if (scene == QLatin1String("folder-details"))
