@@ -122,7 +122,7 @@ void addSearchShortcut(RootScaffold& scaffold)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &scaffold, [frame] {
             if (frame)
-                frame->showKey(QStringLiteral("search"));
+                frame->showKeyInLayout(QStringLiteral("search"));
         });
     }
 }
