@@ -14,6 +14,7 @@
 #include "support/fake_notifications.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -238,9 +239,9 @@ private Q_SLOTS:
         }
     }
 
-    // On the narrow layout Ctrl+K puts the keyboard in the search field, and pressed
-    // again keeps the page with what was typed.
-    void narrowSearchShortcutKeepsItsPage()
+    // On the narrow layout Ctrl+K puts the keyboard in the search field, pressed again
+    // keeps the page with what was typed, and the page's back control leaves it.
+    void narrowSearchShortcutKeepsItsPageUntilBack()
     {
         RootFixture f;
         QVERIFY(f.start());
@@ -267,6 +268,9 @@ private Q_SLOTS:
         QCOMPARE(frame->topPage(), search.data());
         QCOMPARE(search->findChild<AppTextField*>(QStringLiteral("searchField"))->lineEdit()->text(),
             QStringLiteral("rapport"));
+        QTest::mouseClick(search->findChild<QAbstractButton*>(QStringLiteral("searchBack")), Qt::LeftButton);
+        QVERIFY(!frame->topPage());
+        QCOMPARE(shownPageClass(*frame), QStringLiteral("korvane::FilesBrowserPage"));
     }
 };
 
