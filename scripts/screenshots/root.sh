@@ -4,7 +4,8 @@
 # view over the loopback fake service: the sign-in page it starts on without a stored
 # session, the home location after sign-in (light and dark), and the personal-drive page
 # while the drive loads, the workspaces overview reached from the sidebar, and the search
-# page Ctrl+K shows after "Favoris", its entry the one highlighted.
+# page Ctrl+K shows after "Favoris", its entry the one highlighted, Ctrl+K on the narrow
+# layout, and Ctrl+N from "Corbeille".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -24,4 +25,6 @@ shot root-personal --step personal
 shot root-workspaces-light --step workspaces
 shot root-workspaces-dark --step workspaces --theme dark
 shot root-shortcut --step shortcut
+shot root-search-700 --step search --width 700
+shot root-new-folder --step new-folder
 ls -l "$out"/root-*.png

@@ -2,8 +2,8 @@
 # shell.sh [build-dir]
 # Screenshots of the signed-in frame under Xvfb into screenshots/out/, over the loopback
 # fake service's sample tree: the root listing at 700, 1000 and 1400 px, the drawer, the
-# narrow layout's rail open, the folded rail, the conflicts badge and the update notice,
-# light and dark.
+# narrow layout's rail open, the folded rail, the conflicts badge, the update notice and
+# Ctrl+N from a page the drawer opened on the narrowest layout, light and dark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -25,5 +25,6 @@ for theme in light dark; do
   shot "shell-collapsed-$theme" --scene collapsed --width 1400 --theme "$theme"
   shot "shell-conflicts-$theme" --scene conflicts --width 1400 --theme "$theme"
   shot "shell-update-$theme" --scene update --width 1400 --theme "$theme"
+  shot "shell-new-folder-700-$theme" --scene new-folder --width 700 --theme "$theme"
 done
 ls -l "$out"/shell-*.png

@@ -1,7 +1,9 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "design_system/controls/app_text_field.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/search/presentation/search_page.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/shell_nav_row.h"
@@ -12,8 +14,12 @@
 #include "support/fake_notifications.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -52,6 +58,33 @@ QColor rowBackground(ShellNavRow* row)
     return row->grab().toImage().pixelColor(4, row->height() / 2);
 }
 
+// A key press where the user's keyboard focus is, or on the frame when nothing has it.
+void pressInFrame(RootScaffold& frame, Qt::Key key)
+{
+    if (!QApplication::focusWidget())
+        frame.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+}
+
+AppTextField* nameField(const QWidget& window)
+{
+    AppTextField* field = window.findChild<AppTextField*>(QStringLiteral("textInputField"));
+    return field && field->isVisible() ? field : nullptr;
+}
+
+bool browserLists(const RootScaffold& frame, const QString& name)
+{
+    for (const FilesBrowserPage* page : frame.findChildren<FilesBrowserPage*>()) {
+        const auto* rows = page->findChild<QListView*>(QStringLiteral("filesRows"));
+        const QAbstractItemModel* model = rows && rows->isVisible() ? rows->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Whatever road shows a page of the signed-in frame, the sidebar highlights that page's
@@ -59,36 +92,52 @@ QColor rowBackground(ShellNavRow* row)
 class FrameHighlightTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The steps run at the width given; a narrow window, which has no sidebar, is
+    // widened afterwards and the sidebar then highlights the page still on screen.
     void sidebarHighlightsThePageShown_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("driveHighlighted");
         const QString search = QStringLiteral("korvane::SearchPage");
+        const QString files = QStringLiteral("korvane::FilesBrowserPage");
         QTest::newRow("sidebar then Ctrl+K")
-            << QStringList { "click:favorites", "ctrl+k" } << "search" << search << false;
-        QTest::newRow("drive then Ctrl+K") << QStringList { "drive:d-me", "ctrl+k" } << "search" << search << false;
-        QTest::newRow("Ctrl+K then sidebar") << QStringList { "ctrl+k", "click:recent" } << "recent"
+            << 1280 << QStringList { "click:favorites", "ctrl+k" } << "search" << search << false;
+        QTest::newRow("drive then Ctrl+K")
+            << 1280 << QStringList { "drive:d-me", "ctrl+k" } << "search" << search << false;
+        QTest::newRow("Ctrl+K then sidebar") << 1280 << QStringList { "ctrl+k", "click:recent" } << "recent"
                                              << "korvane::RecentFilesPage" << false;
-        QTest::newRow("Ctrl+K then home") << QStringList { "ctrl+k", "click:home" } << "home"
-                                          << "korvane::FilesBrowserPage" << true;
+        QTest::newRow("Ctrl+K then home")
+            << 1280 << QStringList { "ctrl+k", "click:home" } << "home" << files << true;
         QTest::newRow("route then Ctrl+K")
-            << QStringList { "route:/shared-with-me", "ctrl+k" } << "search" << search << false;
-        QTest::newRow("Ctrl+K then route") << QStringList { "ctrl+k", "route:/recent" } << "recent"
+            << 1280 << QStringList { "route:/shared-with-me", "ctrl+k" } << "search" << search << false;
+        QTest::newRow("Ctrl+K then route") << 1280 << QStringList { "ctrl+k", "route:/recent" } << "recent"
                                            << "korvane::RecentFilesPage" << false;
         // The pinned branch has no sidebar entry: nothing stays highlighted.
         QTest::newRow("Ctrl+K then an entry-less branch")
-            << QStringList { "ctrl+k", "route:/pinned" } << QString() << "korvane::PinnedPage" << false;
+            << 1280 << QStringList { "ctrl+k", "route:/pinned" } << QString() << "korvane::PinnedPage" << false;
         QTest::newRow("sidebar then drawer")
-            << QStringList { "click:favorites", "drawer:Recherche" } << "search" << search << false;
+            << 1280 << QStringList { "click:favorites", "drawer:Recherche" } << "search" << search << false;
         // A folder opened from the search results brings the files on screen.
-        QTest::newRow("Ctrl+K then files") << QStringList { "ctrl+k", "files" } << "home"
-                                           << "korvane::FilesBrowserPage" << true;
+        QTest::newRow("Ctrl+K then files") << 1280 << QStringList { "ctrl+k", "files" } << "home" << files << true;
+        // A new folder is asked for and shown in the files, whatever page was on screen.
+        QTest::newRow("Ctrl+K then Ctrl+N") << 1280 << QStringList { "ctrl+k", "ctrl+n" } << "home" << files << true;
+        QTest::newRow("trash then Ctrl+N")
+            << 1280 << QStringList { "click:trash", "ctrl+n" } << "home" << files << true;
+        QTest::newRow("drawer's trash then Ctrl+N")
+            << 1280 << QStringList { "drawer:Corbeille", "ctrl+n" } << "home" << files << true;
+        // The narrow layout shows no inline page: Ctrl+K lays the search over the
+        // files, as the drawer's entry does.
+        QTest::newRow("narrow: Ctrl+K") << 700 << QStringList { "ctrl+k" } << "search" << search << false;
+        QTest::newRow("narrow: Ctrl+K then Ctrl+N")
+            << 700 << QStringList { "ctrl+k", "ctrl+n" } << "home" << files << true;
     }
 
     void sidebarHighlightsThePageShown()
     {
+        QFETCH(int, width);
         QFETCH(QStringList, steps);
         QFETCH(QString, entry);
         QFETCH(QString, page);
@@ -100,26 +149,39 @@ private Q_SLOTS:
         f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { rootDriveJson("d-me", "PERSONAL") }));
         f.service.on("GET", "/api/v1/drives/recent-items", FakeResponse::data(QJsonArray {}));
         f.service.on("GET", "/api/v1/drives/shared-with-me", FakeResponse::data(QJsonArray {}));
+        f.service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
         FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.addFolder(tree.rootId(), QStringLiteral("Documents"));
         tree.serve(f.service);
+        tree.serveOutboxOperations(f.service);
         FakeNotifications inbox;
         inbox.serve(f.service);
 
         KorvaneApp app(rootViewDependencies(*f.locator));
-        app.resize(1280, 800);
+        app.resize(width, 800);
         app.show();
         app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app));
         runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
-        QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
-        auto* frame = app.findChild<RootScaffold*>();
+        // The browser has its folder open before any step, as the user's files are on
+        // screen before they go elsewhere.
+        RootScaffold* frame = nullptr;
+        QVERIFY(waitUntil([&] {
+            frame = app.findChild<RootScaffold*>();
+            return frame && browserLists(*frame, QStringLiteral("Documents"));
+        }));
+        const bool narrow = width < RootScaffold::kMobileBelow;
+        QCOMPARE(frame->isMobileLayout(), narrow);
         auto* sidebar = frame->findChild<WorkspaceSidebar*>();
-        QVERIFY(sidebar);
-        QVERIFY(waitUntil([&] { return sidebar->driveRow(QStringLiteral("d-me")) != nullptr; }));
-        // Never hovered nor selected: how a plain row looks.
-        const QColor plain = rowBackground(sidebar->entryRow(QStringLiteral("help")));
+        QColor plain;
+        if (!narrow) {
+            QVERIFY(sidebar);
+            QVERIFY(waitUntil([&] { return sidebar->driveRow(QStringLiteral("d-me")) != nullptr; }));
+            // Never hovered nor selected: how a plain row looks.
+            plain = rowBackground(sidebar->entryRow(QStringLiteral("help")));
+        }
         // The pointer starts over the content, away from the rows.
-        QTest::mouseMove(&app, QPoint(640, 700));
+        QTest::mouseMove(&app, QPoint(width / 2, 700));
 
         QList<ShellNavRow*> clicked;
         for (const QString& step : std::as_const(steps)) {
@@ -135,6 +197,15 @@ private Q_SLOTS:
             } else if (step == QLatin1String("ctrl+k")) {
                 frame->setFocus();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+            } else if (step == QLatin1String("ctrl+n")) {
+                // Pressed where the previous step left the focus. The name is asked
+                // over the files, and the folder shows up in the list they show.
+                pressInFrame(*frame, Qt::Key_N);
+                QVERIFY(waitUntil([&] { return nameField(app) != nullptr; }));
+                QCOMPARE(shownPageClass(*frame), QStringLiteral("korvane::FilesBrowserPage"));
+                QTest::keyClicks(nameField(app)->lineEdit(), QStringLiteral("Projets 2026"));
+                QTest::keyClick(nameField(app)->lineEdit(), Qt::Key_Return);
+                QVERIFY(waitUntil([&] { return browserLists(*frame, QStringLiteral("Projets 2026")); }));
             } else if (step.startsWith(QLatin1String("route:"))) {
                 app.router().go(argument);
             } else if (step.startsWith(QLatin1String("drawer:"))) {
@@ -149,6 +220,14 @@ private Q_SLOTS:
         }
 
         QVERIFY(waitUntil([&] { return shownPageClass(*frame) == page; }));
+        if (narrow) {
+            app.resize(1280, 800);
+            QVERIFY(waitUntil([&] {
+                sidebar = frame->findChild<WorkspaceSidebar*>();
+                return sidebar && sidebar->isVisible() && sidebar->driveRow(QStringLiteral("d-me"));
+            }));
+            QCOMPARE(shownPageClass(*frame), page);
+        }
         const QStringList expected = entry.isEmpty() ? QStringList() : QStringList { "sidebar." + entry };
         QCOMPARE(selectedEntries(*sidebar), expected);
         QCOMPARE(sidebar->driveRow(QStringLiteral("d-me"))->isSelected(), driveHighlighted);
@@ -158,6 +237,40 @@ private Q_SLOTS:
             if (!row->isSelected())
                 QVERIFY2(rowBackground(row) == plain, qPrintable(row->objectName()));
         }
+    }
+
+    // On the narrow layout Ctrl+K puts the keyboard in the search field, pressed again
+    // keeps the page with what was typed, and the page's back control leaves it.
+    void narrowSearchShortcutKeepsItsPageUntilBack()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(700, 800);
+        app.show();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
+        auto* frame = app.findChild<RootScaffold*>();
+        QVERIFY(frame->isMobileLayout());
+
+        pressInFrame(*frame, Qt::Key_K);
+        QPointer<SearchPage> search = qobject_cast<SearchPage*>(frame->topPage());
+        QVERIFY(search && search->isVisible());
+        QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rapport"));
+        pressInFrame(*frame, Qt::Key_K);
+        QCOMPARE(frame->topPage(), search.data());
+        QCOMPARE(search->findChild<AppTextField*>(QStringLiteral("searchField"))->lineEdit()->text(),
+            QStringLiteral("rapport"));
+        QTest::mouseClick(search->findChild<QAbstractButton*>(QStringLiteral("searchBack")), Qt::LeftButton);
+        QVERIFY(!frame->topPage());
+        QCOMPARE(shownPageClass(*frame), QStringLiteral("korvane::FilesBrowserPage"));
     }
 };
 

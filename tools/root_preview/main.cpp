@@ -2,8 +2,10 @@
 // session), `--step home` (signed in, on "/"), `--step personal` (signed in, on
 // "/personal-drive" while the personal drive loads), `--step workspaces` (signed in, the
 // sidebar's "Espaces" entry chosen: the workspaces overview), `--step shortcut` (signed
-// in, "Favoris" chosen, then Ctrl+K: the search page, its entry the one highlighted);
-// `--theme dark`.
+// in, "Favoris" chosen, then Ctrl+K: the search page, its entry the one highlighted),
+// `--step search` (signed in, Ctrl+K pressed: on a narrow window the search laid over the
+// files), `--step new-folder` (signed in, "Corbeille" chosen, then Ctrl+N: the files
+// back on screen under the new folder's name dialog); `--theme dark`, `--width`.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -14,6 +16,7 @@
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -30,6 +33,20 @@ QCoro::Task<> signIn(korvane::AuthCubit* session)
     co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
 }
 
+// The frame's own binding of those keys, as the key press sets it off: a shortcut of the
+// frame or one of its keyboard actions.
+void pressFrameKeys(korvane::RootScaffold* frame, const QKeySequence& keys)
+{
+    for (QShortcut* shortcut : frame->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+        if (shortcut->key() == keys)
+            Q_EMIT shortcut->activated();
+    }
+    for (QAction* action : frame->actions()) {
+        if (action->shortcut() == keys)
+            action->trigger();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,11 +57,13 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption stepOption(QStringLiteral("step"),
-        QStringLiteral("login, home, personal, workspaces or shortcut"), QStringLiteral("step"),
+        QStringLiteral("login, home, personal, workspaces, shortcut, search or new-folder"), QStringLiteral("step"),
         QStringLiteral("login"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
-    parser.addOptions({ stepOption, themeOption });
+    const QCommandLineOption widthOption(
+        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1280"));
+    parser.addOptions({ stepOption, themeOption, widthOption });
     parser.process(app);
     const QString step = parser.value(stepOption);
 
@@ -73,9 +92,11 @@ int main(int argc, char** argv)
     fixture.service.on("GET", "/api/v1/drives/d-team", FakeResponse::data(teamDrive));
     fixture.service.on("GET", "/api/v1/drives",
         FakeResponse::data(QJsonArray { korvane::test::rootDriveJson("d-me", "PERSONAL"), teamDrive }));
+    fixture.service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
+    mine.serveOutboxOperations(fixture.service);
 
     korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
-    root.resize(1280, 800);
+    root.resize(parser.value(widthOption).toInt(), 800);
     root.show();
     if (step != "login")
         korvane::fireAndForget(signIn(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
@@ -104,11 +125,24 @@ int main(int argc, char** argv)
                 if (!frame)
                     return;
                 frame->selectSidebarEntry(QStringLiteral("favorites"));
-                // The frame's own Ctrl+K binding, as the key press sets it off.
-                for (QShortcut* shortcut : frame->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
-                    if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_K))
-                        Q_EMIT shortcut->activated();
+                pressFrameKeys(frame, QKeySequence(Qt::CTRL | Qt::Key_K));
+            });
+        });
+    }
+    if (step == "search" || step == "new-folder") {
+        QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root, step](const QString& location) {
+            if (location != QLatin1String("/"))
+                return;
+            QTimer::singleShot(300, &root, [&root, step] {
+                auto* frame = root.findChild<korvane::RootScaffold*>();
+                if (!frame)
+                    return;
+                if (step == "search") {
+                    pressFrameKeys(frame, QKeySequence(Qt::CTRL | Qt::Key_K));
+                    return;
                 }
+                frame->selectSidebarEntry(QStringLiteral("trash"));
+                pressFrameKeys(frame, QKeySequence(Qt::CTRL | Qt::Key_N));
             });
         });
     }

@@ -83,6 +83,15 @@ struct SearchPageSource {
         QPointer<RootScaffold> frame(scaffold);
         ActiveDriveCubit* drive = activeDrive;
         std::function<FilesBrowserPageDependencies()> browser = filesBrowser;
+        // In the frame the page has the back action of the frame's pages, which the
+        // narrow layout needs to leave the page it lays over the files.
+        std::function<void()> back;
+        if (scaffold) {
+            back = [frame] {
+                if (frame)
+                    frame->pageBack();
+            };
+        }
         std::function<void(const DriveItem&)> openFolder;
         if (browser) {
             openFolder = [drive, browser, frame](const DriveItem& folder) {
@@ -96,6 +105,7 @@ struct SearchPageSource {
             .clock = *clock,
             .openFile = std::move(openFile),
             .openFolder = std::move(openFolder),
+            .onBack = std::move(back),
         });
     }
 };
@@ -122,7 +132,7 @@ void addSearchShortcut(RootScaffold& scaffold)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &scaffold, [frame] {
             if (frame)
-                frame->showKey(QStringLiteral("search"));
+                frame->showKeyInLayout(QStringLiteral("search"));
         });
     }
 }

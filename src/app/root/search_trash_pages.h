@@ -19,7 +19,8 @@ struct KorvaneAppDependencies;
 void addSearchAndTrashPages(
     QHash<QString, std::function<QWidget*(RootScaffold&)>>& pages, const KorvaneAppDependencies& dependencies);
 void addSearchAndTrashRoutes(RouteTable& table, const KorvaneAppDependencies& dependencies);
-// Ctrl+K (and its Command form) shows the search page of the frame, when it has one.
+// Ctrl+K (and its Command form) shows the search page of the frame, when it has one, on
+// either layout.
 void addSearchShortcut(RootScaffold& scaffold);
 
 } // namespace korvane

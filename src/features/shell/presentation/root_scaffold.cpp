@@ -453,6 +453,14 @@ void RootScaffold::showKey(const QString& key)
     showBranch(key);
 }
 
+void RootScaffold::showKeyInLayout(const QString& key)
+{
+    if (m_mobile)
+        openFromDrawer(key);
+    else
+        showKey(key);
+}
+
 void RootScaffold::showPage(const QString& key, bool select)
 {
     showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);
@@ -571,6 +579,9 @@ void RootScaffold::openOnTop(const QString& location)
 {
     const auto builder = m_deps.inlinePages.constFind(drawerPageKey(location));
     if (builder == m_deps.inlinePages.constEnd())
+        return;
+    // Asked for again, the page on top keeps what the user has typed in it.
+    if (m_topPage && m_topKey == drawerPageKey(location))
         return;
     closeTopPage();
     QWidget* page = (*builder)(*this);

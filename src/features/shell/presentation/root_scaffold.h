@@ -69,6 +69,10 @@ public:
     // The page of a key as the sidebar shows it: the inline page, or the branch, marked
     // as the sidebar's choice; the type filter is cleared.
     void showKey(const QString& key);
+    // The page of a key asked for by a road of no surface (a shortcut), as the layout on
+    // screen shows pages: the sidebar's way (showKey) on the desktop, the drawer's
+    // (openFromDrawer) on the narrow layout, which shows no inline page.
+    void showKeyInLayout(const QString& key);
     // An inline page in the content area, marked as the sidebar's choice or not.
     void showPage(const QString& key, bool select);
     // Switches to a branch by key, keeping the branch's current location; a key the
@@ -80,7 +84,8 @@ public:
     // A branch switches (dropping any page over it); any other page opens on top.
     void openFromDrawer(const QString& key);
     // A page opened from the drawer lies over whatever the content area showed (branch
-    // or inline page) until its back action, or any other navigation, closes it.
+    // or inline page) until its back action, or any other navigation, closes it. The
+    // page already on top for that location stays as it is.
     void openOnTop(const QString& location);
     QWidget* topPage() const { return m_topPage; }
     // The back action of the pages the frame shows: closes the page opened on top, or

@@ -271,14 +271,18 @@ void RootScaffoldCommands::withReadyBrowser(std::function<void(FilesBrowserBloc&
         });
 }
 
+// What is created goes into the folder the browser shows: the files come on screen
+// first, in place of any other page, so the user sees where, and then what, it is.
 void RootScaffoldCommands::newFolder()
 {
+    m_scaffold.showFiles();
     withReadyBrowser(
         [this](FilesBrowserBloc&) { fireAndForget(askAndCreateFolder(), QStringLiteral("nouveau dossier")); });
 }
 
 void RootScaffoldCommands::newDocument(BlankDocumentType type)
 {
+    m_scaffold.showFiles();
     withReadyBrowser([this, type](FilesBrowserBloc&) {
         fireAndForget(askAndCreateDocument(type), QStringLiteral("nouveau document"));
     });
