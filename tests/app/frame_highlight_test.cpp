@@ -2,6 +2,7 @@
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
 #include "design_system/controls/app_text_field.h"
+#include "features/collaboration/presentation/notification_bell.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/search/presentation/search_page.h"
 #include "features/shell/presentation/app_drawer.h"
@@ -271,6 +272,45 @@ private Q_SLOTS:
         QTest::mouseClick(search->findChild<QAbstractButton*>(QStringLiteral("searchBack")), Qt::LeftButton);
         QVERIFY(!frame->topPage());
         QCOMPARE(shownPageClass(*frame), QStringLiteral("korvane::FilesBrowserPage"));
+    }
+
+    // The narrow layout shows no inline page, so the header's search and the bell lay
+    // their pages over the files as the drawer does.
+    void narrowHeaderRoadsShowTheirPages_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("search") << "headerSearchAffordance" << "korvane::SearchPage";
+        QTest::newRow("bell") << "" << "korvane::NotificationsPage";
+    }
+    void narrowHeaderRoadsShowTheirPages()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.serve(f.service);
+        FakeNotifications inbox;
+        inbox.serve(f.service);
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(700, 800);
+        app.show();
+        runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
+        QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
+        auto* frame = app.findChild<RootScaffold*>();
+        QVERIFY(frame->isMobileLayout());
+        QAbstractButton* button = nullptr;
+        QVERIFY(waitUntil([&] {
+            button = control.isEmpty() ? static_cast<QAbstractButton*>(frame->findChild<NotificationBell*>())
+                                       : frame->findChild<QAbstractButton*>(control);
+            return button && button->isVisible();
+        }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return frame->topPage() && frame->topPage()->isVisible(); }));
+        QCOMPARE(QString::fromLatin1(frame->topPage()->metaObject()->className()), page);
     }
 };
 

@@ -105,7 +105,7 @@ void addCollaborationPages(
                     return;
                 // The shell's own branch when it has one; else the files.
                 if (path == NotificationItemOpener::kSharedWithMePath && frame->hasPage(QStringLiteral("shared")))
-                    frame->showKey(QStringLiteral("shared"));
+                    frame->showKeyInLayout(QStringLiteral("shared"));
                 else
                     frame->showFiles();
             };

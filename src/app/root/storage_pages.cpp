@@ -110,7 +110,7 @@ std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependenci
                 while (ancestor && !qobject_cast<RootScaffold*>(ancestor))
                     ancestor = ancestor->parentWidget();
                 if (auto* frame = qobject_cast<RootScaffold*>(ancestor))
-                    frame->showPage(QStringLiteral("storage"), false);
+                    frame->showPageInLayout(QStringLiteral("storage"));
             });
         }
         return gauge;

@@ -22,7 +22,7 @@ void openSearchPageAbove(QWidget* context, const QString& query)
             continue;
         if (!frame->hasPage(QStringLiteral("search")))
             return;
-        frame->showKey(QStringLiteral("search"));
+        frame->showKeyInLayout(QStringLiteral("search"));
         if (query.isEmpty())
             return;
         for (SearchPage* page : frame->findChildren<SearchPage*>()) {

@@ -20,7 +20,7 @@ void showRecentFilesAbove(QWidget* widget)
     for (QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
         if (auto* frame = qobject_cast<RootScaffold*>(ancestor)) {
             if (frame->hasPage(QStringLiteral("recent")))
-                frame->showKey(QStringLiteral("recent"));
+                frame->showKeyInLayout(QStringLiteral("recent"));
             return;
         }
     }

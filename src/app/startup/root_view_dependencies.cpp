@@ -160,7 +160,7 @@ void openNotificationsAbove(QWidget* bell)
 {
     for (QWidget* widget = bell; widget; widget = widget->parentWidget()) {
         if (auto* frame = qobject_cast<RootScaffold*>(widget)) {
-            frame->showPage(QStringLiteral("notifications"), false);
+            frame->showPageInLayout(QStringLiteral("notifications"));
             return;
         }
     }

@@ -461,6 +461,14 @@ void RootScaffold::showKeyInLayout(const QString& key)
         showKey(key);
 }
 
+void RootScaffold::showPageInLayout(const QString& key)
+{
+    if (m_mobile)
+        openFromDrawer(key);
+    else
+        showPage(key, false);
+}
+
 void RootScaffold::showPage(const QString& key, bool select)
 {
     showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);

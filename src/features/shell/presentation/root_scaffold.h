@@ -73,6 +73,8 @@ public:
     // screen shows pages: the sidebar's way (showKey) on the desktop, the drawer's
     // (openFromDrawer) on the narrow layout, which shows no inline page.
     void showKeyInLayout(const QString& key);
+    // The same for a page the rail's way shows unmarked (the bell's, the gauge's).
+    void showPageInLayout(const QString& key);
     // An inline page in the content area, marked as the sidebar's choice or not.
     void showPage(const QString& key, bool select);
     // Switches to a branch by key, keeping the branch's current location; a key the
