@@ -18,15 +18,6 @@
 
 namespace korvane::test {
 
-namespace {
-
-QCoro::Task<> signInAsTenantAdministrator(AuthCubit* session)
-{
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
-}
-
-} // namespace
-
 // The administration console as the composed application builds it.
 class AdminConsoleWiringTest : public QObject {
     Q_OBJECT
@@ -56,7 +47,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1280, 800);
         app.show();
-        runTask(signInAsTenantAdministrator(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
         app.router().go(QStringLiteral("/admin"));
         QVERIFY(waitUntil([&] { return !app.findChildren<AppListTile*>(QStringLiteral("adminSection")).isEmpty(); }));

@@ -29,11 +29,6 @@ namespace korvane::test {
 
 namespace {
 
-QCoro::Task<> signInForCollaboration(AuthCubit* session)
-{
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
-}
-
 QCoro::Task<> signOutForCollaboration(AuthCubit* session)
 {
     co_await session->logout();
@@ -65,7 +60,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1280, 800);
         app.show();
-        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
         NotificationsBadgeCubit& badge = f.locator->get<NotificationsBadgeCubit>();
         QVERIFY(waitUntil([&] { return badge.state() == 2; }));
@@ -109,7 +104,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1280, 800);
         app.show();
-        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
         app.router().go(QStringLiteral("/notifications"));
         QVERIFY(waitUntil([&] { return app.findChild<NotificationsPage*>() != nullptr; }));
@@ -136,7 +131,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1280, 800);
         app.show();
-        runTask(signInForCollaboration(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
 
         auto* recentDestination = app.findChild<QAbstractButton*>(QStringLiteral("bottomNav:/recent"));

@@ -23,11 +23,6 @@ namespace korvane::test {
 
 namespace {
 
-QCoro::Task<> signInAs(AuthCubit* session)
-{
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
-}
-
 QStringList listedNames(const KorvaneApp& app)
 {
     QStringList names;
@@ -61,7 +56,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1100, 760);
         app.show();
-        runTask(signInAs(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.router().location() == QStringLiteral("/"); }));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
         // The listing sits in the signed-in frame, with the sidebar and the rail.
@@ -97,7 +92,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1300, 800);
         app.show();
-        runTask(signInAs(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.findChild<WorkspaceSidebar*>() != nullptr; }));
         ShellNavRow* entry = app.findChild<WorkspaceSidebar*>()->entryRow(QStringLiteral("workspaces"));
         QVERIFY(entry);

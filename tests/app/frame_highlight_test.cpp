@@ -28,11 +28,6 @@ namespace korvane::test {
 
 namespace {
 
-QCoro::Task<> signInForHighlight(AuthCubit* session)
-{
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
-}
-
 // The class of the page the content area shows, through the branches' stack.
 QString shownPageClass(const RootScaffold& frame)
 {
@@ -163,7 +158,7 @@ private Q_SLOTS:
         app.show();
         app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app));
-        runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
+        f.signIn();
         // The browser has its folder open before any step, as the user's files are on
         // screen before they go elsewhere.
         RootScaffold* frame = nullptr;
@@ -255,7 +250,7 @@ private Q_SLOTS:
         app.show();
         app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app));
-        runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
         auto* frame = app.findChild<RootScaffold*>();
         QVERIFY(frame->isMobileLayout());
@@ -298,7 +293,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(700, 800);
         app.show();
-        runTask(signInForHighlight(&f.locator->get<AuthCubit>()));
+        f.signIn();
         QVERIFY(waitUntil([&] { return app.findChild<FilesBrowserPage*>() != nullptr; }));
         auto* frame = app.findChild<RootScaffold*>();
         QVERIFY(frame->isMobileLayout());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/locator/setup_locator.h"
+#include "auth_session/auth_cubit.h"
 #include "auth/token_factory.h"
 #include "core/common/clock.h"
 #include "core/desktop/desktop_window_controller.h"
@@ -21,6 +22,12 @@
 #include <memory>
 
 namespace korvane::test {
+
+// Signs in with the credentials every test's sign-in answer accepts.
+inline QCoro::Task<> signInRootUser(AuthCubit* session)
+{
+    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+}
 
 // The application's services as start-up builds them, over the loopback fake service,
 // in-memory preferences and credential store, a temporary data folder, and a recording
@@ -59,6 +66,9 @@ struct RootFixture {
         runTask(setupLocator(*locator, std::move(platform)));
         return true;
     }
+
+    // Signs in through the application's session holder, to the end.
+    void signIn() { runTask(signInRootUser(&locator->get<AuthCubit>())); }
 
     void answerSignIn(const QString& userId)
     {

@@ -24,11 +24,6 @@ namespace korvane::test {
 
 namespace {
 
-QCoro::Task<> signInForSync(AuthCubit* session)
-{
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
-}
-
 QCoro::Task<> signOutOfSync(AuthCubit* session)
 {
     co_await session->logout();
@@ -110,7 +105,7 @@ private Q_SLOTS:
         KorvaneApp app(rootViewDependencies(*f.locator));
         app.resize(1100, 760);
         app.show();
-        runTask(signInForSync(&f.locator->get<AuthCubit>()));
+        f.signIn();
 
         SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
         QVERIFY(waitUntil([&] { return status.currentDrive() == std::optional(QStringLiteral("d-me")); }));
