@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -94,6 +95,37 @@ private Q_SLOTS:
         QCOMPARE(m_toasts->active().size(), 1);
         m_timers.advanceMsecs(1);
         QVERIFY(m_toasts->active().isEmpty());
+    }
+
+    // The shadow around a card is not the toast: a click there reaches the widget the
+    // shadow lies over, press and release alike; a click on the card does not.
+    void aClickOnTheShadowReachesTheWidgetBelow()
+    {
+        ToastView* view = KorvaToast::show(m_window.get(), ToastSpec { QStringLiteral("Téléchargement lancé"), ToastSeverity::Info, 0ms });
+        const QRect card = view->cardGeometry();
+        auto* below = new QPushButton(QStringLiteral("Télécharger"), m_window.get());
+        below->setGeometry(card.left() - 40, card.bottom() - 10, card.width(), 40);
+        below->show();
+        view->raise();
+        int clicks = 0;
+        connect(below, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+
+        const QPoint onShadow = view->mapFrom(m_window.get(), QPoint(card.left() + 10, card.bottom() + 12));
+        QVERIFY(view->rect().contains(onShadow));
+        QTest::mouseClick(view, Qt::LeftButton, {}, onShadow);
+        QCOMPARE(clicks, 1);
+        QVERIFY(!below->isDown());
+
+        const QPoint onCard = view->mapFrom(m_window.get(), QPoint(card.left() + 10, card.bottom() - 4));
+        QTest::mouseClick(view, Qt::LeftButton, {}, onCard);
+        QCOMPARE(clicks, 1);
+
+        // A press on the shadow followed by a release over the card still ends the
+        // button's press.
+        QTest::mousePress(view, Qt::LeftButton, {}, onShadow);
+        QVERIFY(below->isDown());
+        QTest::mouseRelease(view, Qt::LeftButton, {}, onCard);
+        QVERIFY(!below->isDown());
     }
 
     void closedByHandIsNotClosedAgainByItsTimer()

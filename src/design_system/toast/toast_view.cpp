@@ -6,9 +6,11 @@
 #include "design_system/theme/app_theme.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -143,6 +145,54 @@ void ToastView::playEntrance()
     m_slideOffset = travel;
     applyPosition();
     m_entrance->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The shadow around the card is drawn by this widget but is not part of the toast: a
+// click there belongs to what the shadow lies over.
+bool ToastView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        const QRect card(QPoint(kShadowMargins.left(), kShadowMargins.top()), cardSize());
+        const bool followsPress = m_passedTo && event->type() != QEvent::MouseButtonPress
+            && event->type() != QEvent::MouseButtonDblClick;
+        if ((followsPress || !card.contains(mouse.position().toPoint())) && passToWidgetBelow(mouse))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool ToastView::passToWidgetBelow(const QMouseEvent& mouse)
+{
+    QWidget* window = parentWidget();
+    if (!window)
+        return false;
+    const QPoint inWindow = mapTo(window, mouse.position().toPoint());
+    QWidget* target = m_passedTo;
+    if (!target) {
+        // Looked up with this toast out of the way, so the widget found is the one below.
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        target = window->childAt(inWindow);
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    if (!target || target == this || isAncestorOf(target))
+        return false;
+    if (mouse.type() == QEvent::MouseButtonPress || mouse.type() == QEvent::MouseButtonDblClick)
+        m_passedTo = target;
+    else if (mouse.type() == QEvent::MouseButtonRelease && mouse.buttons() == Qt::NoButton)
+        m_passedTo = nullptr;
+    QMouseEvent passed(mouse.type(), QPointF(target->mapFrom(window, inWindow)), mouse.scenePosition(),
+        mouse.globalPosition(), mouse.button(), mouse.buttons(), mouse.modifiers(), mouse.pointingDevice());
+    QCoreApplication::sendEvent(target, &passed);
+    return true;
 }
 
 void ToastView::paintEvent(QPaintEvent*)

@@ -2,9 +2,11 @@
 
 #include "design_system/toast/toast_spec.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QMouseEvent;
 class QVariantAnimation;
 
 namespace korvane {
@@ -35,6 +37,7 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -42,6 +45,7 @@ private:
     void restyle();
     QPoint cardTopLeftInWindow() const;
     void applyPosition();
+    bool passToWidgetBelow(const QMouseEvent& mouse);
 
     ToastSpec m_spec;
     QLabel* m_message;
@@ -50,6 +54,8 @@ private:
     int m_top = kEdgeOffset;
     qreal m_slideOffset = 0;
     QVariantAnimation* m_entrance = nullptr;
+    // The widget under the shadow that a press went to: its move and release follow it.
+    QPointer<QWidget> m_passedTo;
 };
 
 } // namespace korvane
