@@ -6,6 +6,7 @@
 #include "features/files/presentation/files_browser_page.h"
 #include "features/search/presentation/search_page.h"
 #include "features/shell/presentation/app_drawer.h"
+#include "features/shell/presentation/context_rail.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/workspace_sidebar.h"
@@ -122,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+K then Ctrl+N") << 1280 << QStringList { "ctrl+k", "ctrl+n" } << "home" << files << true;
         QTest::newRow("trash then Ctrl+N")
             << 1280 << QStringList { "click:trash", "ctrl+n" } << "home" << files << true;
+        // The rail's refresh acts on the files, so it brings them on screen.
+        QTest::newRow("Ctrl+K then the rail's refresh")
+            << 1280 << QStringList { "ctrl+k", "rail:refresh" } << "home" << files << true;
         QTest::newRow("drawer's trash then Ctrl+N")
             << 1280 << QStringList { "drawer:Corbeille", "ctrl+n" } << "home" << files << true;
         // The narrow layout shows no inline page: Ctrl+K lays the search over the
@@ -208,6 +212,11 @@ private Q_SLOTS:
                 frame->openDrawer();
                 ShellNavRow* row = frame->findChild<AppDrawer*>()->entry(argument);
                 QVERIFY2(row, qPrintable(step));
+                QTest::mouseMove(row);
+                QTest::mouseClick(row, Qt::LeftButton);
+            } else if (step.startsWith(QLatin1String("rail:"))) {
+                ShellNavRow* row = frame->findChild<ContextRail*>()->entry(argument);
+                QVERIFY2(row && row->isVisible(), qPrintable(step));
                 QTest::mouseMove(row);
                 QTest::mouseClick(row, Qt::LeftButton);
             } else if (step == QLatin1String("files")) {

@@ -288,8 +288,11 @@ void RootScaffoldCommands::newDocument(BlankDocumentType type)
     });
 }
 
+// Like the folder and document actions, the files come on screen first: refreshing a
+// browser hidden under another page would show nothing.
 void RootScaffoldCommands::refreshCurrent()
 {
+    m_scaffold.showFiles();
     withReadyBrowser([](FilesBrowserBloc& browser) { browser.add(RefreshCurrent {}); });
 }
 
