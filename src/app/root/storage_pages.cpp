@@ -110,7 +110,7 @@ std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependenci
                 while (ancestor && !qobject_cast<RootScaffold*>(ancestor))
                     ancestor = ancestor->parentWidget();
                 if (auto* frame = qobject_cast<RootScaffold*>(ancestor))
-                    frame->showPageInLayout(QStringLiteral("storage"));
+                    frame->showKeyInLayout(QStringLiteral("storage"), false);
             });
         }
         return gauge;

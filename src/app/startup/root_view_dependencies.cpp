@@ -160,7 +160,7 @@ void openNotificationsAbove(QWidget* bell)
 {
     for (QWidget* widget = bell; widget; widget = widget->parentWidget()) {
         if (auto* frame = qobject_cast<RootScaffold*>(widget)) {
-            frame->showPageInLayout(QStringLiteral("notifications"));
+            frame->showKeyInLayout(QStringLiteral("notifications"), false);
             return;
         }
     }

@@ -453,18 +453,12 @@ void RootScaffold::showKey(const QString& key)
     showBranch(key);
 }
 
-void RootScaffold::showKeyInLayout(const QString& key)
+void RootScaffold::showKeyInLayout(const QString& key, bool select)
 {
     if (m_mobile)
         openFromDrawer(key);
-    else
+    else if (select)
         showKey(key);
-}
-
-void RootScaffold::showPageInLayout(const QString& key)
-{
-    if (m_mobile)
-        openFromDrawer(key);
     else
         showPage(key, false);
 }

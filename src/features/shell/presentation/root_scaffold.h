@@ -69,12 +69,11 @@ public:
     // The page of a key as the sidebar shows it: the inline page, or the branch, marked
     // as the sidebar's choice; the type filter is cleared.
     void showKey(const QString& key);
-    // The page of a key asked for by a road of no surface (a shortcut), as the layout on
-    // screen shows pages: the sidebar's way (showKey) on the desktop, the drawer's
-    // (openFromDrawer) on the narrow layout, which shows no inline page.
-    void showKeyInLayout(const QString& key);
-    // The same for a page the rail's way shows unmarked (the bell's, the gauge's).
-    void showPageInLayout(const QString& key);
+    // The page of a key asked for by a road of no surface (a shortcut, the bell), as the
+    // layout on screen shows pages: on the desktop the sidebar's way (showKey), or the
+    // rail's unmarked inline page when `select` is false; on the narrow layout, which
+    // shows no inline page, the drawer's (openFromDrawer).
+    void showKeyInLayout(const QString& key, bool select = true);
     // An inline page in the content area, marked as the sidebar's choice or not.
     void showPage(const QString& key, bool select);
     // Switches to a branch by key, keeping the branch's current location; a key the
