@@ -49,4 +49,9 @@ bool EngineSyncMirror::wantsPullForDiskSpace() const
     return m_engine.wantsPullForDiskSpace();
 }
 
+std::optional<QString> EngineSyncMirror::folderHeldElsewhere() const
+{
+    return m_engine.folderHeldElsewhere();
+}
+
 } // namespace korvane

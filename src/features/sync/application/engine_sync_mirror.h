@@ -23,6 +23,7 @@ public:
     bool mayRemoveLocal(const QString& path) const override;
     std::optional<qint64> diskSpaceNeeded() const override;
     bool wantsPullForDiskSpace() const override;
+    std::optional<QString> folderHeldElsewhere() const override;
 
 private:
     RealLocalSyncEngine& m_engine;

@@ -155,6 +155,7 @@ QCoro::Task<> RealLocalSyncEngine::start()
         m_running = false;
         co_return;
     }
+    holdSyncFolder();
     startWatching();
     m_driveSubscription = connect(
         &m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RealLocalSyncEngine::onActiveDriveChanged);
@@ -180,6 +181,8 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_changedSincePull = false;
     m_diskSpace.reset();
     m_followUps.resetCutRetry();
+    m_folderLock.reset();
+    m_folderHeldElsewhere.reset();
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -243,6 +246,7 @@ void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
     m_pipeline.clear();
     m_localRescanPending = false;
     m_syncRoot = folder;
+    holdSyncFolder();
     if (!m_paused)
         startWatching();
     Q_EMIT syncFolderChanged(folder);
@@ -341,6 +345,8 @@ QCoro::Task<> RealLocalSyncEngine::runPull(LifetimeGuard::Watch alive, RealLocal
 QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
     if (!m_running || m_paused || !m_driveId || !m_rootItemId)
+        co_return;
+    if (!holdSyncFolder())
         co_return;
     // The running pull may have listed the folders before the change that asks for this
     // one: one more pull follows it, or the change waits for the next poll.
@@ -625,7 +631,49 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
 
 void RealLocalSyncEngine::startWatching()
 {
+    if (m_folderHeldElsewhere)
+        return;
     m_watcher.start(m_syncRoot);
+}
+
+bool RealLocalSyncEngine::holdSyncFolder()
+{
+    if (m_syncRoot.isEmpty())
+        return false;
+    if (m_folderLock && m_deps.rules.equals(m_folderLock->folder(), m_syncRoot))
+        return true;
+    // The folder left behind is free for whoever mirrors it next.
+    m_folderLock.reset();
+    const bool wasHeldElsewhere = m_folderHeldElsewhere.has_value();
+    SyncFolderLock::Outcome outcome = SyncFolderLock::acquire(m_syncRoot);
+    if (std::holds_alternative<SyncFolderLock::Held>(outcome)) {
+        if (!wasHeldElsewhere || *m_folderHeldElsewhere != m_syncRoot) {
+            qCWarning(lcLocalSync) << "dossier deja synchronise par une autre instance, miroir a l'arret:" << m_syncRoot;
+            m_folderHeldElsewhere = m_syncRoot;
+            m_watcher.stop();
+        }
+        // Said at every refused pull: nothing else this engine does may read as synced.
+        Q_EMIT statusChanged(LocalSyncStatus::error);
+        return false;
+    }
+    m_folderHeldElsewhere.reset();
+    if (auto* held = std::get_if<std::unique_ptr<SyncFolderLock>>(&outcome))
+        m_folderLock = std::move(*held);
+    else
+        // A missing folder cannot be locked; what happens to it is the mirror's own
+        // business, and the lock is taken again at the next pull.
+        qCInfo(lcLocalSync) << "dossier de synchronisation non verrouille:" << m_syncRoot
+                            << std::get<SyncFolderLock::Failed>(outcome).reason;
+    if (wasHeldElsewhere && m_running && !m_paused) {
+        qCInfo(lcLocalSync) << "dossier libere par l'autre instance, miroir repris:" << m_syncRoot;
+        m_watcher.start(m_syncRoot);
+    }
+    return true;
+}
+
+std::optional<QString> RealLocalSyncEngine::folderHeldElsewhere() const
+{
+    return m_folderHeldElsewhere;
 }
 
 void RealLocalSyncEngine::stopWatching()
@@ -658,7 +706,7 @@ QCoro::Task<> RealLocalSyncEngine::runLocalRescan(LifetimeGuard::Watch alive, Re
 
 QCoro::Task<> RealLocalSyncEngine::rescanLocal()
 {
-    if (!m_running || m_paused)
+    if (!m_running || m_paused || !holdSyncFolder())
         co_return;
     if (!m_driveId) {
         // New items need a drive: the first pull of the next drive does it.

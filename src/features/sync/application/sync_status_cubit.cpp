@@ -11,6 +11,7 @@
 #include "features/sync/domain/unmaterializable_reason.h"
 #include "shared_models/failure.h"
 
+#include <QDir>
 #include <QHash>
 #include <exception>
 
@@ -136,8 +137,11 @@ QCoro::Task<> SyncStatusCubit::retryThenRun(LifetimeGuard::Watch alive, SyncStat
 void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
 {
     if (status == LocalSyncStatus::error) {
+        const std::optional<QString> heldElsewhere = m_deps.mirror.folderHeldElsewhere();
         const std::optional<qint64> needed = m_deps.mirror.diskSpaceNeeded();
-        setMirrorError(needed ? diskFullText(*needed) : mirrorErrorText);
+        setMirrorError(heldElsewhere ? folderHeldElsewhereText(*heldElsewhere)
+                : needed                ? diskFullText(*needed)
+                                        : mirrorErrorText);
     }
     else if (status == LocalSyncStatus::synced)
         setMirrorError(std::nullopt);
@@ -147,6 +151,12 @@ QString SyncStatusCubit::diskFullText(qint64 neededBytes)
 {
     return QStringLiteral("Espace disque insuffisant : %1 nécessaires pour les fichiers en attente")
         .arg(formatBytes(neededBytes));
+}
+
+QString SyncStatusCubit::folderHeldElsewhereText(const QString& folder)
+{
+    return QStringLiteral("Le dossier %1 est déjà synchronisé par une autre instance de Korvane")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 void SyncStatusCubit::localEditQueued()
@@ -194,10 +204,19 @@ void SyncStatusCubit::onConnectivityChanged(bool online)
         return;
     m_offline = false;
     publish(state().withMode(SyncMode::idle));
-    fireAndForget(resumeOnline(watch(), this), QStringLiteral("synchronisation au retour du reseau"));
+    // New files whose upload failed while offline are sent again by the mirror's pull.
+    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour du reseau"));
 }
 
-QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self)
+void SyncStatusCubit::sessionRenewed()
+{
+    if (!m_driveId || isClosed())
+        return;
+    // The mirror's uploads failed without a token too: its pull sends them again.
+    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour de la session"));
+}
+
+QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror)
 {
     if (!alive)
         co_return;
@@ -211,7 +230,7 @@ QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStat
     co_await runOnce(alive, self);
     // A mirror that failed while the network was away would otherwise wait for its own
     // poll, minutes later, to pull again and clear its error.
-    if (alive && self->state().mirrorError)
+    if (alive && (refreshMirror || self->state().mirrorError))
         coordinator->refreshMirror();
 }
 
