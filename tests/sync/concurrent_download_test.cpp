@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "sync/fake_mirror_tree.h"
 #include "sync/mirror_fixture.h"
+#include "features/sync/domain/local_sync_status.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,50 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!fx.listing().join(QLatin1Char('|')).contains(MirrorDownloader::partialSuffix));
+        runTask(fx.engine->stop());
+    }
+
+    // One file's body stops coming: it holds only its own place, the other fifty land
+    // meanwhile, and the mirror does not read as done while the file is missing.
+    void stalledDownloadHoldsOnlyItsOwnPlace()
+    {
+        QTemporaryDir dir;
+        MirrorFixture fx(dir.path());
+        QVERIFY(fx.start());
+        FakeMirrorTree tree(fx.service, QStringLiteral("d1"), QStringLiteral("root"));
+        const QByteArray slowContent(5000, 's');
+        tree.addFile(QStringLiteral("slow"), QStringLiteral("root"), QStringLiteral("a-slow.bin"), slowContent);
+        for (int i = 0; i < 50; ++i) {
+            tree.addFile(QStringLiteral("i%1").arg(i), QStringLiteral("root"), QStringLiteral("file %1.bin").arg(i),
+                QByteArray(1500 + 13 * i, char('a' + i % 26)));
+        }
+        fx.service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const FakeResponse whole = FakeResponse::raw(200, tree.node(id).content, "application/octet-stream");
+                return id == QLatin1String("slow") ? whole.holdAfter(10) : whole;
+            });
+        QList<LocalSyncStatus> statuses;
+        QObject::connect(fx.engine.get(), &RealLocalSyncEngine::statusChanged, fx.engine.get(),
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+        runTask(fx.engine->start());
+        fx.activeDrive.load(tree.driveId(), tree.rootId());
+        const auto othersLanded = [&] {
+            for (int i = 0; i < 50; ++i) {
+                if (fx.read(QStringLiteral("file %1.bin").arg(i)) != tree.node(QStringLiteral("i%1").arg(i)).content)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(waitUntil(othersLanded, 20000));
+        QVERIFY(fx.read(QStringLiteral("a-slow.bin")) != slowContent);
+        QCOMPARE(statuses.last(), LocalSyncStatus::downloading);
+
+        QVERIFY(waitUntil([&] {
+            fx.service.releaseHeld();
+            return statuses.last() == LocalSyncStatus::synced;
+        }, 20000));
+        QCOMPARE(fx.read(QStringLiteral("a-slow.bin")), slowContent);
         runTask(fx.engine->stop());
     }
 };

@@ -54,4 +54,9 @@ std::optional<QString> EngineSyncMirror::folderHeldElsewhere() const
     return m_engine.folderHeldElsewhere();
 }
 
+int EngineSyncMirror::pendingDownloads() const
+{
+    return m_engine.pendingDownloads();
+}
+
 } // namespace korvane

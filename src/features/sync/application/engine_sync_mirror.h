@@ -24,6 +24,7 @@ public:
     std::optional<qint64> diskSpaceNeeded() const override;
     bool wantsPullForDiskSpace() const override;
     std::optional<QString> folderHeldElsewhere() const override;
+    int pendingDownloads() const override;
 
 private:
     RealLocalSyncEngine& m_engine;

@@ -183,6 +183,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_followUps.resetCutRetry();
     m_folderLock.reset();
     m_folderHeldElsewhere.reset();
+    m_downloadsLeft = 0;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -222,6 +223,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         // Another drive may live on another disk, and its files are its own.
         m_diskSpace.reset();
         m_followUps.resetCutRetry();
+        m_downloadsLeft = 0;
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         followDriveFolder(loaded->drive);
@@ -422,6 +424,10 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         m_state.forgetDeletionsSeenBy(pullNumber);
     if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
+    // Files whose download was cut are still missing: the status must not read as up to
+    // date until a later pull brings them.
+    if (current)
+        m_downloadsLeft = pull.cutDownloads();
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
     // Asked for during this pull: one more follows, as a task of its own.
     const bool again = m_pulls.pending() && current;

@@ -113,6 +113,9 @@ public:
     // The sync folder another engine mirrors (another profile or data folder): this one
     // leaves it alone until that engine lets it go; none while this engine holds it.
     std::optional<QString> folderHeldElsewhere() const;
+    // Files the last pull could not finish downloading (cut by the network or the
+    // service); a later pull brings them.
+    int pendingDownloads() const { return m_downloadsLeft; }
     // The bytes of the files the last pull left undownloaded for want of disk space.
     std::optional<qint64> diskSpaceNeeded() const;
     // Files wait for space and the disk now has room for the smallest of them.
@@ -217,6 +220,7 @@ private:
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
+    int m_downloadsLeft = 0;
     DiskSpaceWait m_diskSpace;
     // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.

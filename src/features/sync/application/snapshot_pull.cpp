@@ -250,18 +250,29 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
     m_context.journal.flush();
 }
 
+// Suspends the walk until a copy ends; one walk waits at a time.
+struct SnapshotPull::CopyPlace {
+    SnapshotPull* pull;
+    bool await_ready() const noexcept { return pull->m_copiesRunning < maxCopiesInFlight; }
+    void await_suspend(std::coroutine_handle<> walk) noexcept { pull->m_waitingForCopy = walk; }
+    void await_resume() const noexcept { }
+};
+
 QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAnswer edited)
 {
     std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
-    while (m_copies.size() >= maxCopiesInFlight) {
-        QCoro::Task<> oldest = std::move(m_copies.front());
-        m_copies.pop_front();
-        co_await std::move(oldest);
+    // Whichever copy ends first makes room: a file that trickles in never holds the
+    // others back.
+    while (m_copiesRunning >= maxCopiesInFlight) {
+        CopyPlace place { this };
+        co_await place;
     }
+    std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
     if (m_copyFailure)
         std::rethrow_exception(m_copyFailure);
     // Runs at once up to its first wait: whatever it does to the disk before the
     // download (setting a local file aside) is done before the walk goes on.
+    ++m_copiesRunning;
     QCoro::Task<> copy = copyFile(item, path, edited);
     m_copies.push_back(std::move(copy));
 }
@@ -279,6 +290,11 @@ QCoro::Task<> SnapshotPull::copyFile(DriveItemDto item, QString path, EditedAnsw
         if (!m_copyFailure)
             m_copyFailure = std::current_exception();
     }
+    --m_copiesRunning;
+    // The walk goes on from here, inside this copy's last step: nothing of this copy is
+    // touched after it.
+    if (const std::coroutine_handle<> walk = std::exchange(m_waitingForCopy, {}))
+        walk.resume();
 }
 
 QCoro::Task<> SnapshotPull::finishCopies()

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <coroutine>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -143,6 +144,11 @@ private:
     QHash<QString, DriveItemDto> m_placedFiles; // item id -> the file as last listed
     QHash<QString, QString> m_placedPaths; // item id -> where the walk put its file
     std::deque<QCoro::Task<>> m_copies; // started, oldest first
+    // Copies not ended yet: a slow one holds its own place only, never the walk.
+    std::size_t m_copiesRunning = 0;
+    // The walk, while it waits for a copy to end; resumed by the first that does.
+    std::coroutine_handle<> m_waitingForCopy;
+    struct CopyPlace;
     std::exception_ptr m_copyFailure; // the first a copy could not handle itself
     std::optional<DiskShortfall> m_shortfall;
     // A write met a full disk although the free space looked enough: no further

@@ -145,6 +145,22 @@ void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
     }
     else if (status == LocalSyncStatus::synced)
         setMirrorError(std::nullopt);
+    setMirrorProgress(status == LocalSyncStatus::downloading, m_deps.mirror.pendingDownloads());
+}
+
+void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
+{
+    if (isClosed())
+        return;
+    SyncStatusState next = state();
+    next.mirrorPulling = pulling;
+    next.pendingDownloadCount = pendingDownloads;
+    if (next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing) {
+        // A cycle under way stays shown as such; the cycle's end settles it.
+        if (!m_cycles.running())
+            next.mode = settledMode(next);
+    }
+    publish(next);
 }
 
 QString SyncStatusCubit::diskFullText(qint64 neededBytes)
@@ -174,14 +190,18 @@ void SyncStatusCubit::setMirrorError(std::optional<QString> error)
     SyncStatusState next = state();
     next.mirrorError = std::move(error);
     // A cycle under way or the network's absence says more; the cycle's end settles it.
-    if (next.mode == SyncMode::idle || next.mode == SyncMode::error)
+    if ((next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing)
+        && !m_cycles.running())
         next.mode = settledMode(next);
     publish(next);
 }
 
 SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
 {
-    return state.errorMessage || state.problemText() ? SyncMode::error : SyncMode::idle;
+    if (state.errorMessage || state.problemText())
+        return SyncMode::error;
+    // Files still coming down: the folder is not up to date.
+    return state.mirrorPulling || state.pendingDownloadCount > 0 ? SyncMode::syncing : SyncMode::idle;
 }
 
 void SyncStatusCubit::unsubscribe()

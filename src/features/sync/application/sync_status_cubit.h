@@ -83,6 +83,7 @@ private:
     void onConnectivityChanged(bool online);
     void onTick();
     void setMirrorError(std::optional<QString> error);
+    void setMirrorProgress(bool pulling, int pendingDownloads);
     // Idle unless the last cycle failed or something waits for the user.
     static SyncMode settledMode(const SyncStatusState& state);
     static QCoro::Task<> runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self);
