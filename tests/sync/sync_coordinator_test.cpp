@@ -57,10 +57,12 @@ public:
     std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
     bool wantsPullForDiskSpace() const override { return roomAgain; }
     int pendingDownloads() const override { return pending; }
+    bool pullUnderWay() const override { return pulling; }
     std::optional<QString> folderHeldElsewhere() const override { return heldElsewhere; }
 
     int rescans = 0;
     int pending = 0;
+    bool pulling = false;
     std::optional<QString> heldElsewhere;
     std::optional<qint64> diskNeeded;
     bool roomAgain = false;
@@ -544,6 +546,11 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::syncing);
         runTask(f.status->syncOnce());
         QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        // A local change handled meanwhile says "synced"; the pull still runs.
+        f.mirror.pulling = true;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        f.mirror.pulling = false;
         f.mirror.pending = 1;
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::syncing);

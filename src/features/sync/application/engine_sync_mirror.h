@@ -25,6 +25,7 @@ public:
     bool wantsPullForDiskSpace() const override;
     std::optional<QString> folderHeldElsewhere() const override;
     int pendingDownloads() const override;
+    bool pullUnderWay() const override;
 
 private:
     RealLocalSyncEngine& m_engine;

@@ -356,6 +356,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         co_return;
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
+    m_pullUnderWay = true;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
@@ -428,6 +429,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     // date until a later pull brings them.
     if (current)
         m_downloadsLeft = pull.cutDownloads();
+    m_pullUnderWay = false;
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
     // Asked for during this pull: one more follows, as a task of its own.
     const bool again = m_pulls.pending() && current;

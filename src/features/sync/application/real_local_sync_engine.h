@@ -116,6 +116,8 @@ public:
     // Files the last pull could not finish downloading (cut by the network or the
     // service); a later pull brings them.
     int pendingDownloads() const { return m_downloadsLeft; }
+    // A pull is bringing the service's tree down.
+    bool pullUnderWay() const { return m_pullUnderWay; }
     // The bytes of the files the last pull left undownloaded for want of disk space.
     std::optional<qint64> diskSpaceNeeded() const;
     // Files wait for space and the disk now has room for the smallest of them.
@@ -221,6 +223,7 @@ private:
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
     int m_downloadsLeft = 0;
+    bool m_pullUnderWay = false;
     DiskSpaceWait m_diskSpace;
     // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.

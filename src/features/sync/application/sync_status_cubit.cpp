@@ -145,7 +145,8 @@ void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
     }
     else if (status == LocalSyncStatus::synced)
         setMirrorError(std::nullopt);
-    setMirrorProgress(status == LocalSyncStatus::downloading, m_deps.mirror.pendingDownloads());
+    setMirrorProgress(
+        status == LocalSyncStatus::downloading || m_deps.mirror.pullUnderWay(), m_deps.mirror.pendingDownloads());
 }
 
 void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
