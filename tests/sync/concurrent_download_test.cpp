@@ -147,8 +147,18 @@ private Q_SLOTS:
         fx.service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
             [&tree](const RecordedRequest& request) {
                 const QString id = request.params.value(QStringLiteral("itemId"));
-                const FakeResponse whole = FakeResponse::raw(200, tree.node(id).content, "application/octet-stream");
-                return id == QLatin1String("slow") ? whole.holdAfter(10) : whole;
+                const QByteArray content = tree.node(id).content;
+                if (id != QLatin1String("slow"))
+                    return FakeResponse::raw(200, content, "application/octet-stream");
+                // The rest of the file from where it stopped, slowly too.
+                const QByteArray range = request.header("range");
+                const qint64 from = range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+                FakeResponse part = FakeResponse::raw(from > 0 ? 206 : 200, content.mid(from), "application/octet-stream");
+                if (from > 0)
+                    part = part.withHeader(QByteArrayLiteral("Content-Range"),
+                        "bytes " + QByteArray::number(from) + '-' + QByteArray::number(content.size() - 1) + '/'
+                            + QByteArray::number(content.size()));
+                return part.holdAfter(10);
             });
         QList<LocalSyncStatus> statuses;
         QObject::connect(fx.engine.get(), &RealLocalSyncEngine::statusChanged, fx.engine.get(),
@@ -166,11 +176,26 @@ private Q_SLOTS:
         QVERIFY(fx.read(QStringLiteral("a-slow.bin")) != slowContent);
         QCOMPARE(statuses.last(), LocalSyncStatus::downloading);
 
+        // Another pull is asked for (a change on the service): the slow file does not
+        // hold it back; it is set aside and taken up again, from the bytes it has.
+        runTask(fx.engine->rescanAll());
+        QVERIFY(waitUntil([&] { return statuses.contains(LocalSyncStatus::synced); }, 10000));
+        QCOMPARE(fx.engine->pendingDownloads(), 1);
+        const auto slowRequests = [&] {
+            QList<RecordedRequest> found;
+            for (const RecordedRequest& r : fx.service.requestsTo("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content")))
+                if (r.params.value(QStringLiteral("itemId")) == QLatin1String("slow"))
+                    found.append(r);
+            return found;
+        };
+        QVERIFY(waitUntil([&] { return slowRequests().size() == 2; }, 10000));
+        QCOMPARE(slowRequests().last().header("range"), QByteArray("bytes=10-"));
+
         QVERIFY(waitUntil([&] {
             fx.service.releaseHeld();
-            return statuses.last() == LocalSyncStatus::synced;
+            return fx.read(QStringLiteral("a-slow.bin")) == slowContent && statuses.last() == LocalSyncStatus::synced;
         }, 20000));
-        QCOMPARE(fx.read(QStringLiteral("a-slow.bin")), slowContent);
+        QCOMPARE(fx.engine->pendingDownloads(), 0);
         runTask(fx.engine->stop());
     }
 };

@@ -352,8 +352,13 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         co_return;
     // The running pull may have listed the folders before the change that asks for this
     // one: one more pull follows it, or the change waits for the next poll.
-    if (!m_pulls.begin())
+    if (!m_pulls.begin()) {
+        // This pull follows the running one: a slow download of that one does not hold
+        // it back.
+        if (m_currentPull)
+            m_currentPull->yieldToNextPull();
         co_return;
+    }
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
     m_pullUnderWay = true;
@@ -395,6 +400,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .takeWatchListing = [this] { return m_watcher.takeListing(); },
     });
     bool failed = false;
+    m_currentPull = &pull;
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
@@ -415,6 +421,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     if (!alive)
         co_return;
+    m_currentPull = nullptr;
     const bool current = sameDrive.alive();
     if (current)
         m_diskSpace.afterPull(pull.diskShortfall(), failed);

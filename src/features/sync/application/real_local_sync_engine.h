@@ -224,6 +224,8 @@ private:
     bool m_changedSincePull = false;
     int m_downloadsLeft = 0;
     bool m_pullUnderWay = false;
+    // The pull under way, told when another is wanted.
+    SnapshotPull* m_currentPull = nullptr;
     DiskSpaceWait m_diskSpace;
     // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.

@@ -92,6 +92,9 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     } catch (...) {
         failure = std::current_exception();
     }
+    m_walked = true;
+    if (m_yieldWanted)
+        m_setAside.cancel();
     // The copies still running use this pull and the engine's state: they end before
     // anything else happens, whatever ended the walk.
     QCoro::Task<> finishing = finishCopies();
@@ -248,6 +251,17 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
         }
     }
     m_context.journal.flush();
+}
+
+void SnapshotPull::yieldToNextPull()
+{
+    // During the walk every copy still has room beside the others; once it is over, what
+    // is left in flight (a slow file) is set aside for the next pull to take up.
+    m_yieldWanted = true;
+    if (m_walked && m_copiesRunning > 0) {
+        qCInfo(lcLocalSync) << "telechargements lents laisses au passage suivant:" << m_copiesRunning;
+        m_setAside.cancel();
+    }
 }
 
 // Suspends the walk until a copy ends; one walk waits at a time.
@@ -579,7 +593,8 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     bool occupied = false;
     Fingerprint written;
     try {
-        written = co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
+        written = co_await m_context.downloader.download(
+            m_context.driveId, item.id, path, item.contentHash, replaces, m_setAside);
     } catch (const LocalBytesChanged&) {
         editedMeanwhile = true;
     } catch (const TargetOccupied&) {
