@@ -2,7 +2,8 @@
 # sync-banners.sh [build-dir]
 # Screenshots of the sync banners and the status bar under them under Xvfb into
 # screenshots/out/: the three stacked in the light and dark theme, each alone, changes
-# given up, the sync folder behind the service, and none.
+# given up, the sync folder behind the service, files waiting for disk space and the
+# folder held by another instance (in a column as narrow as the window makes it), and none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -24,4 +25,8 @@ shot sync-banners-given-up --theme light --scene given-up
 shot sync-banners-given-up-dark --theme dark --scene given-up
 shot sync-banners-mirror-error --theme light --scene mirror-error
 shot sync-banners-none --theme light --scene none
+# The longest messages of the bar, beside the sidebar and the rail as in the window.
+shot sync-banners-disk-full-1200 --theme light --scene disk-full --width 1200 --beside 496
+shot sync-banners-disk-full-1440 --theme light --scene disk-full --width 1440 --beside 496
+shot sync-banners-folder-held --theme light --scene folder-held --width 1200 --beside 496
 ls -l "$out"/sync-banners-*.png

@@ -48,12 +48,13 @@ QCoro::Task<> UploadTaskStore::updateProgress(QString taskId, qint64 transferred
     });
 }
 
-QCoro::Task<bool> UploadTaskStore::claim(QString taskId)
+QCoro::Task<bool> UploadTaskStore::claim(QString taskId, int attemptsSoFar)
 {
-    return m_database.run<bool>([taskId = std::move(taskId)](DbConnection& db) {
+    return m_database.run<bool>([taskId = std::move(taskId), attemptsSoFar](DbConnection& db) {
         UploadQueueCompanion change;
         change.state = QStringLiteral("running");
         change.lastError = std::nullopt;
+        change.attempts = attemptsSoFar + 1;
         return db.update<UploadQueueTable>(change, { QStringLiteral("\"id\" = ? AND \"state\" = 'queued'"), { taskId } })
             > 0;
     });

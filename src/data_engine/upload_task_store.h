@@ -27,9 +27,11 @@ public:
     QCoro::Task<> setState(QString taskId, QString state, std::optional<QString> error = std::nullopt,
         std::optional<QString> sessionId = std::nullopt);
     QCoro::Task<> updateProgress(QString taskId, qint64 transferredBytes);
-    // Takes a queued task for running: sets "running" and clears last_error, only while
-    // the row is still "queued" (a cancel may have come first). True when it was taken.
-    QCoro::Task<bool> claim(QString taskId);
+    // Takes a queued task for running: sets "running", clears last_error and counts one
+    // more run in attempts (recorded before anything is sent, so that a later run knows
+    // an earlier one may have reached the service), only while the row is still "queued"
+    // (a cancel may have come first). True when it was taken.
+    QCoro::Task<bool> claim(QString taskId, int attemptsSoFar);
     // The file's size changed since it was queued: records the new size and forgets the
     // resumable session, which was opened for the old one.
     QCoro::Task<> resetForSize(QString taskId, qint64 totalBytes);

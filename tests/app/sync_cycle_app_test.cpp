@@ -1,6 +1,8 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
+#include "core/network/session_renewal_recovery.h"
+#include "core/storage/secure_token_storage.h"
 #include "core/desktop/korva_tray_service.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -160,6 +162,56 @@ private Q_SLOTS:
         runTask(signOutOfSync(&f.locator->get<AuthCubit>()));
         QVERIFY(waitUntil([&] { return !status.currentDrive().has_value(); }));
         QVERIFY(waitUntil([&] { return f.service.eventStreams().isEmpty(); }));
+    }
+
+    // The service is out of reach for longer than the access token lives, and the user
+    // edits a mirrored file meanwhile: the session stays, and once the service answers
+    // again a token is had and the edit goes out within seconds, without anybody acting.
+    void outageLongerThanTheTokenKeepsTheSessionAndSendsTheEdit()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeMirrorTree tree(f.service, QStringLiteral("d-me"), QStringLiteral("root-d-me"));
+        tree.addFile(QStringLiteral("a1"), QStringLiteral("root-d-me"), QStringLiteral("notes.txt"), "bonjour");
+        FakeDeltaJournal journal(QStringLiteral("d-me"));
+        journal.serve(f.service);
+        tree.serveContentUpdates(f.service);
+        f.service.on("GET", kStreamPattern, FakeResponse::eventStream());
+        const QString renewed = tokenWithClaims({ { "sub", "u-1" }, { "tenant_tier", "PRO" }, { "n", "2" } });
+        f.service.on("POST", "/api/v1/auth/refresh",
+            FakeResponse::data(QJsonObject { { "access_token", renewed }, { "refresh_token", "rt-2" },
+                { "expires_in", 900 }, { "user", QJsonObject { { "id", "u-1" }, { "username", "u-1" } } } }));
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        f.signIn();
+        SyncStatusCubit& status = f.locator->get<SyncStatusCubit>();
+        QVERIFY(waitUntil([&] { return status.state().lastSyncAt.has_value(); }, 15000));
+        const QString mirrored
+            = QDir(f.locator->get<LocalFolderService>().currentPath()).filePath(QStringLiteral("notes.txt"));
+        QVERIFY(waitUntil([&] { return fileBytes(mirrored) == "bonjour"; }, 15000));
+
+        f.service.stopListening();
+        // The token ran out during the outage.
+        SecureTokenStorage& tokens = f.locator->get<SecureTokenStorage>();
+        const std::optional<QString> current = runTask(tokens.readAccessToken());
+        QVERIFY(current);
+        runTask(tokens.saveAccessToken(*current, QDateTime::currentDateTimeUtc().addSecs(-600)));
+        writeFile(mirrored, "bonjour, hors ligne");
+        SessionRenewalRecovery& renewal = f.locator->get<SessionRenewalRecovery>();
+        QVERIFY(waitUntil([&] { return renewal.recovering(); }, 15000));
+        for (int i = 0; i < 4; ++i)
+            runTask(status.syncOnce());
+        QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
+        QCOMPARE(tree.node(QStringLiteral("a1")).content, QByteArray("bonjour"));
+
+        QVERIFY(f.service.listenAgain());
+        QVERIFY(waitUntil([&] { return tree.node(QStringLiteral("a1")).content == "bonjour, hors ligne"; }, 20000));
+        QVERIFY(f.locator->get<AuthCubit>().is<Authenticated>());
+        QCOMPARE(runTask(tokens.readAccessToken()), std::optional(renewed));
     }
 
     // Two accounts and two drives on one machine: the personal drive and the

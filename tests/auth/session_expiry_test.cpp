@@ -1,10 +1,12 @@
 #include "auth_session/auth_cubit.h"
+#include "core/network/session_renewal_recovery.h"
 #include "session_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvane;
@@ -124,6 +126,71 @@ private Q_SLOTS:
         QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("AuthFailure"));
         QVERIFY(s.cubit->is<Authenticated>());
         QCOMPARE(s.f.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));
+    }
+
+    // The network goes away for longer than the access token lives: every renewal fails
+    // without an answer. The session stays; once the service answers again a token is
+    // had by itself within seconds, without any request of the user, and announced.
+    void outageLongerThanTheTokenKeepsTheSession()
+    {
+        SignedInSession s;
+        QVERIFY(s.start());
+        SessionRenewalRecovery recovery(sessionTokenRefresh(*s.f.repository),
+            [&s] { return s.cubit->is<Authenticated>(); });
+        s.f.jwt->setRefreshFunction(recovery.function());
+        s.f.authRefresh->setRefreshFunction(recovery.function());
+        QSignalSpy renewed(&recovery, &SessionRenewalRecovery::renewedAfterFailure);
+        runTask(s.f.storage->saveAppToken(QStringLiteral("tok-1"), QStringLiteral("app-secret")));
+        runTask(s.f.storage->saveAccessToken(QStringLiteral("at-1"), s.f.clock.nowUtc().addSecs(120)));
+        s.f.service.on("POST", "/api/v1/auth/app-token/exchange",
+            FakeResponse::data(QJsonObject { { "access_token", "at-2" }, { "expires_in", 900 } }));
+        s.f.service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray {}));
+
+        s.f.service.stopListening();
+        s.f.clock.advanceSecs(480); // eight minutes without a network, the token long expired
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("NetworkFailure"));
+            s.f.clock.advanceSecs(30);
+        }
+        QVERIFY(s.cubit->is<Authenticated>());
+        QCOMPARE(s.f.stored(SecureTokenStorage::appTokenKey), QStringLiteral("app-secret"));
+        QVERIFY(recovery.recovering());
+        QCOMPARE(renewed.count(), 0);
+
+        QVERIFY(s.f.service.listenAgain());
+        QVERIFY(waitUntil([&] { return renewed.count() == 1; }, 20000));
+        QVERIFY(s.cubit->is<Authenticated>());
+        QCOMPARE(s.f.stored(SecureTokenStorage::accessTokenKey), QStringLiteral("at-2"));
+        QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("ok"));
+        QCOMPARE(s.f.service.lastRequest().header("authorization"), QByteArray("Bearer at-2"));
+        QVERIFY(!recovery.recovering());
+    }
+
+    // Errors of the service itself are no refusal either; a 401 of the exchange is.
+    void renewalFailuresOnlyEndTheSessionWhenRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("503") << 503 << false;
+        QTest::newRow("500") << 500 << false;
+        QTest::newRow("429") << 429 << false;
+        QTest::newRow("504") << 504 << false;
+        QTest::newRow("401") << 401 << true;
+    }
+    void renewalFailuresOnlyEndTheSessionWhenRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ends);
+        SignedInSession s;
+        QVERIFY(s.start());
+        runTask(s.f.storage->saveAppToken(QStringLiteral("tok-1"), QStringLiteral("app-secret")));
+        runTask(s.f.storage->saveAccessToken(QStringLiteral("at-1"), s.f.clock.nowUtc().addSecs(-60)));
+        s.f.service.on("POST", "/api/v1/auth/app-token/exchange", FakeResponse::error(status, "non"));
+        s.f.service.on("GET", "/api/v1/drives", FakeResponse::error(401, "expired"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(s.status("GET", "/api/v1/drives"), QStringLiteral("AuthFailure"));
+        QCOMPARE(s.cubit->is<Unauthenticated>(), ends);
+        QCOMPARE(s.f.storeIsEmpty(), ends);
     }
 
     // The refresh token rotates: sent twice, it would be refused (or end the session) on

@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace korvane;
 
@@ -126,6 +128,46 @@ private Q_SLOTS:
         QCOMPARE(bar->height(), shown ? DesktopStatusBar::kHeight : 0);
         // Three leading segments, two separators; an empty trailing list adds none.
         QCOMPARE(bar->findChildren<QWidget*>(QStringLiteral("statusBarSeparator")).size(), 2);
+    }
+
+    // A bar narrower than its segments: the trailing one (what sync says, here the
+    // longest message it has) reads whole, and leading ones give way from the last.
+    void trailingSegmentReadsWholeInANarrowBar_data()
+    {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<int>("leadingShown");
+        QTest::newRow("room for all") << 1400 << 3;
+        QTest::newRow("room for one leading") << 690 << 1;
+        QTest::newRow("room for none") << 560 << 0;
+    }
+    void trailingSegmentReadsWholeInANarrowBar()
+    {
+        QFETCH(int, barWidth);
+        QFETCH(int, leadingShown);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto* row = new QHBoxLayout;
+        auto* bar = new DesktopStatusBar(1200, &window);
+        bar->setFixedWidth(barWidth);
+        row->addWidget(bar);
+        row->addStretch(1);
+        layout->addLayout(row);
+        QList<QWidget*> leading;
+        for (const QString& label : { QStringLiteral("Mon espace personnel"), QStringLiteral("2.4 GB sur 10 GB"),
+                 QStringLiteral("12 hors ligne") })
+            leading.append(new StatusBarSegment(AppIconGlyph::Folder, label, QString()));
+        auto* sync = new StatusBarSegment(AppIconGlyph::SyncProblem,
+            QStringLiteral("Espace disque insuffisant : 1023.9 MB nécessaires pour les fichiers en attente"), QString());
+        bar->setSegments(leading, { sync });
+        window.resize(1440, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(sync->width(), sync->sizeHint().width());
+        QVERIFY(sync->geometry().right() < bar->width());
+        const int shown = int(std::count_if(leading.cbegin(), leading.cend(), [](QWidget* w) { return w->isVisible(); }));
+        QCOMPARE(shown, leadingShown);
     }
 
     void clickableSegmentReportsClicks()

@@ -177,12 +177,18 @@ private Q_SLOTS:
         QCOMPARE(f.jwt->failedRefreshCount(), 0);
         f.clock.advanceSecs(7200);
         f.script.nextToken.clear();
-        f.script.fail = true; // errors count as well
+        f.script.fail = true; // the service out of reach: the session is kept
+        for (int i = 0; i < 5; ++i)
+            request();
+        QCOMPARE(f.sessionExpired, 1);
+        QCOMPARE(f.jwt->failedRefreshCount(), 0);
+        QCOMPARE(f.service.lastRequest().header("authorization"), QByteArray("Bearer fresh"));
+        f.script.fail = false; // then it refuses: three refusals end it again
         request();
         request();
         request();
         QCOMPARE(f.sessionExpired, 2);
-        QCOMPARE(f.script.calls, 8);
+        QCOMPARE(f.script.calls, 13);
     }
 
     void aTokenWithoutExpiryIsNotRefreshedBeforeEachRequest()

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace korvane::test {
@@ -41,6 +43,20 @@ FakeUploadServer::FakeUploadServer(FakeService& service, bool keepContent)
         "POST", QStringLiteral("/api/v1/blocks/check"), [this](const RecordedRequest& r) { return checkBlocks(r); });
     service.on(
         "POST", QStringLiteral("/api/v1/blocks/finalize"), [this](const RecordedRequest& r) { return finalize(r); });
+}
+
+void FakeUploadServer::serveChildListings(FakeService& service)
+{
+    service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:p/children"), [this](const RecordedRequest& r) {
+        QJsonArray items;
+        for (const File& file : std::as_const(m_files)) {
+            if (file.driveId == r.params.value(QStringLiteral("d")) && file.parentId == r.params.value(QStringLiteral("p")))
+                items.append(QJsonObject { { QStringLiteral("id"), file.itemId }, { QStringLiteral("name"), file.name },
+                    { QStringLiteral("type"), QStringLiteral("FILE") }, { QStringLiteral("size"), file.size },
+                    { QStringLiteral("contentHash"), QString::fromLatin1(file.sha256Hex) } });
+        }
+        return FakeResponse::page(items, 1, int(std::max<qsizetype>(items.size(), 1)), items.size());
+    });
 }
 
 void FakeUploadServer::expireSession(const QString& sessionId)

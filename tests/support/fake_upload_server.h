@@ -56,6 +56,9 @@ public:
     // Hashes of the blocks the store holds, and their sizes.
     const QHash<QString, qint64>& blocks() const { return m_blockSizes; }
     void expireSession(const QString& sessionId);
+    // Also answers the listing of a folder's children with the files stored in it (for
+    // fixtures without a drive tree of their own).
+    void serveChildListings(FakeService& service);
 
     void setSliceHook(Hook hook) { m_sliceHook = std::move(hook); }
     void setCheckHook(Hook hook) { m_checkHook = std::move(hook); }

@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 #include "sync/fake_mirror_tree.h"
 #include "sync/mirror_fixture.h"
+#include "features/sync/domain/local_sync_status.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,75 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!fx.listing().join(QLatin1Char('|')).contains(MirrorDownloader::partialSuffix));
+        runTask(fx.engine->stop());
+    }
+
+    // One file's body stops coming: it holds only its own place, the other fifty land
+    // meanwhile, and the mirror does not read as done while the file is missing.
+    void stalledDownloadHoldsOnlyItsOwnPlace()
+    {
+        QTemporaryDir dir;
+        MirrorFixture fx(dir.path());
+        QVERIFY(fx.start());
+        FakeMirrorTree tree(fx.service, QStringLiteral("d1"), QStringLiteral("root"));
+        const QByteArray slowContent(5000, 's');
+        tree.addFile(QStringLiteral("slow"), QStringLiteral("root"), QStringLiteral("a-slow.bin"), slowContent);
+        for (int i = 0; i < 50; ++i) {
+            tree.addFile(QStringLiteral("i%1").arg(i), QStringLiteral("root"), QStringLiteral("file %1.bin").arg(i),
+                QByteArray(1500 + 13 * i, char('a' + i % 26)));
+        }
+        fx.service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const QByteArray content = tree.node(id).content;
+                if (id != QLatin1String("slow"))
+                    return FakeResponse::raw(200, content, "application/octet-stream");
+                // The rest of the file from where it stopped, slowly too.
+                const QByteArray range = request.header("range");
+                const qint64 from = range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+                FakeResponse part = FakeResponse::raw(from > 0 ? 206 : 200, content.mid(from), "application/octet-stream");
+                if (from > 0)
+                    part = part.withHeader(QByteArrayLiteral("Content-Range"),
+                        "bytes " + QByteArray::number(from) + '-' + QByteArray::number(content.size() - 1) + '/'
+                            + QByteArray::number(content.size()));
+                return part.holdAfter(10);
+            });
+        QList<LocalSyncStatus> statuses;
+        QObject::connect(fx.engine.get(), &RealLocalSyncEngine::statusChanged, fx.engine.get(),
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+        runTask(fx.engine->start());
+        fx.activeDrive.load(tree.driveId(), tree.rootId());
+        const auto othersLanded = [&] {
+            for (int i = 0; i < 50; ++i) {
+                if (fx.read(QStringLiteral("file %1.bin").arg(i)) != tree.node(QStringLiteral("i%1").arg(i)).content)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(waitUntil(othersLanded, 20000));
+        QVERIFY(fx.read(QStringLiteral("a-slow.bin")) != slowContent);
+        QCOMPARE(statuses.last(), LocalSyncStatus::downloading);
+
+        // Another pull is asked for (a change on the service): the slow file does not
+        // hold it back; it is set aside and taken up again, from the bytes it has.
+        runTask(fx.engine->rescanAll());
+        QVERIFY(waitUntil([&] { return statuses.contains(LocalSyncStatus::synced); }, 10000));
+        QCOMPARE(fx.engine->pendingDownloads(), 1);
+        const auto slowRequests = [&] {
+            QList<RecordedRequest> found;
+            for (const RecordedRequest& r : fx.service.requestsTo("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content")))
+                if (r.params.value(QStringLiteral("itemId")) == QLatin1String("slow"))
+                    found.append(r);
+            return found;
+        };
+        QVERIFY(waitUntil([&] { return slowRequests().size() == 2; }, 10000));
+        QCOMPARE(slowRequests().last().header("range"), QByteArray("bytes=10-"));
+
+        QVERIFY(waitUntil([&] {
+            fx.service.releaseHeld();
+            return fx.read(QStringLiteral("a-slow.bin")) == slowContent && statuses.last() == LocalSyncStatus::synced;
+        }, 20000));
+        QCOMPARE(fx.engine->pendingDownloads(), 0);
         runTask(fx.engine->stop());
     }
 };

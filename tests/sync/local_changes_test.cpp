@@ -854,6 +854,32 @@ private Q_SLOTS:
     // The user's edit or deletion made just after the pull wrote the file is the user's,
     // not the echo of the download: it is sent, instead of the file coming back (or
     // keeping other bytes) at the next pull.
+    // A mapped file edited before any pull brought its item into the cache (a file this
+    // engine had just uploaded): the service is asked for the item, and the edit goes as
+    // a content update of it, never as a second file; only an item the service no
+    // longer has makes the file go as a new one.
+    void editOfAMappedFileMissingFromTheCache_data()
+    {
+        QTest::addColumn<bool>("goneFromService");
+        QTest::newRow("item on the service") << false;
+        QTest::newRow("item gone") << true;
+    }
+    void editOfAMappedFileMissingFromTheCache()
+    {
+        QFETCH(bool, goneFromService);
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->serveContentUpdates(m_fx->service);
+        if (goneFromService)
+            m_fx->service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"),
+                FakeResponse::error(404, QStringLiteral("introuvable"), QStringLiteral("ITEM_NOT_FOUND")));
+        startWatching();
+        runTask(m_fx->cache->deleteItem(QStringLiteral("a")));
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, edited");
+        drainWithSentinel();
+        QCOMPARE(contentUpdates(QStringLiteral("a")), goneFromService ? 0 : 1);
+        QCOMPARE(m_fx->uploads.names().contains(QStringLiteral("a.txt")), goneFromService);
+    }
+
     void userChangeRightAfterADownloadIsSent_data()
     {
         QTest::addColumn<bool>("deleted");

@@ -935,6 +935,44 @@ private Q_SLOTS:
         QVERIFY(m_fx->startAndPull(*m_tree));
         QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a"))->localPath, m_fx->local(QStringLiteral("a.txt")));
     }
+
+    // A second engine on the same sync folder, from another data folder (another
+    // profile): it writes and sends nothing there and says why; it takes the folder
+    // over once the first lets it go.
+    void secondEngineOnTheSameFolderStandsAside()
+    {
+        QTemporaryDir dirA;
+        QTemporaryDir dirB;
+        MirrorFixture first(dirA.path());
+        QVERIFY(first.start());
+        FakeMirrorTree treeA(first.service, QStringLiteral("d1"), QStringLiteral("root"));
+        treeA.addFile(QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("a.txt"), "premier");
+        QVERIFY(first.startAndPull(treeA));
+
+        MirrorFixture second(dirB.path());
+        second.paths.setUserProfileDir(QDir(dirA.path()).filePath(QStringLiteral("home")));
+        QVERIFY(second.start());
+        QCOMPARE(second.syncRoot(), first.syncRoot());
+        FakeMirrorTree treeB(second.service, QStringLiteral("d1"), QStringLiteral("root"));
+        treeB.addFile(QStringLiteral("b"), QStringLiteral("root"), QStringLiteral("b.txt"), "second");
+        QList<LocalSyncStatus> statuses;
+        QObject::connect(second.engine.get(), &RealLocalSyncEngine::statusChanged, second.engine.get(),
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+        runTask(second.engine->start());
+        second.activeDrive.load(treeB.driveId(), treeB.rootId());
+        runTask(second.engine->rescanAll());
+        QTRY_VERIFY(!statuses.isEmpty() && statuses.last() == LocalSyncStatus::error);
+        QCOMPARE(second.engine->folderHeldElsewhere(), std::optional(second.syncRoot()));
+        QVERIFY(second.service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:id/children")).isEmpty());
+        QVERIFY(!QFileInfo::exists(second.local(QStringLiteral("b.txt"))));
+        QCOMPARE(first.read(QStringLiteral("a.txt")), QByteArray("premier"));
+
+        runTask(first.engine->stop());
+        runTask(second.engine->rescanAll());
+        QTRY_COMPARE(second.read(QStringLiteral("b.txt")), QByteArray("second"));
+        QCOMPARE(second.engine->folderHeldElsewhere(), std::nullopt);
+        runTask(second.engine->stop());
+    }
 };
 
 KORVANE_TEST(LocalSyncEngineTest)

@@ -56,8 +56,14 @@ public:
     }
     std::optional<qint64> diskSpaceNeeded() const override { return diskNeeded; }
     bool wantsPullForDiskSpace() const override { return roomAgain; }
+    int pendingDownloads() const override { return pending; }
+    bool pullUnderWay() const override { return pulling; }
+    std::optional<QString> folderHeldElsewhere() const override { return heldElsewhere; }
 
     int rescans = 0;
+    int pending = 0;
+    bool pulling = false;
+    std::optional<QString> heldElsewhere;
     std::optional<qint64> diskNeeded;
     bool roomAgain = false;
     bool failRescan = false;
@@ -502,6 +508,64 @@ private Q_SLOTS:
         QTRY_COMPARE(f.status->state().mode, SyncMode::error);
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);
+    }
+
+    // The service was out of reach for longer than the access token lives, without the
+    // network going away: once a token is had again, the change waiting in the outbox
+    // goes out at once, its back-off notwithstanding, and the mirror looks again for the
+    // new files whose upload failed meanwhile.
+    void changeWaitingForTheSessionGoesOutWhenATokenIsHadAgain()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        const QString file = f.tree.addFile(f.tree.rootId(), QStringLiteral("b.txt"), QStringLiteral("text/plain"), 3);
+        f.service.stopListening();
+        f.enqueueRename(file, QStringLiteral("apres-panne.txt"));
+        f.cycleThroughBackoffs(3);
+        QCOMPARE(f.outbox().front().state, QStringLiteral("failed"));
+        const int rescans = f.mirror.rescans;
+
+        QVERIFY(f.service.listenAgain());
+        f.status->sessionRenewed();
+        QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("apres-panne.txt"));
+        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        QTRY_VERIFY(f.mirror.rescans > rescans);
+    }
+
+    // Files still coming down, or left to bring after a cut download, keep the status
+    // off "up to date", a cycle's success included; another engine holding the folder
+    // is said in words.
+    void mirrorWorkLeftKeepsTheStatusBusy()
+    {
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        runTask(f.status->start(CycleFixture::kDrive));
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+        f.status->mirrorStatusChanged(LocalSyncStatus::downloading);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        // A local change handled meanwhile says "synced"; the pull still runs.
+        f.mirror.pulling = true;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        f.mirror.pulling = false;
+        f.mirror.pending = 1;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        QCOMPARE(f.status->state().pendingDownloadCount, 1);
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().mode, SyncMode::syncing);
+        f.mirror.pending = 0;
+        f.status->mirrorStatusChanged(LocalSyncStatus::synced);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
+
+        f.mirror.heldElsewhere = QStringLiteral("/home/u/Korvane");
+        f.status->mirrorStatusChanged(LocalSyncStatus::error);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().problemText(),
+            std::optional(QStringLiteral("Le dossier /home/u/Korvane est déjà synchronisé par une autre instance de Korvane")));
     }
 
     // The mirror's failures, reported by it or met by the cycle's rescan, show as an

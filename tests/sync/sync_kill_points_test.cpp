@@ -149,6 +149,41 @@ private Q_SLOTS:
         QCOMPARE(names.size(), files);
         QCOMPARE(drive.files().value(QStringLiteral("up-017.bin")), QByteArray("contenu 17"));
     }
+
+    // The process ends while a new file's upload is answered: the service stored the file
+    // but the answer, and every record of it on this side, die with the process. After
+    // the restart the task looks for its item before sending: the file is there once.
+    void killAfterTheServiceStoredAnUploadSendsNothingTwice()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        SoakDrive drive(service, QStringLiteral("d1"));
+        service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
+        service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));
+        // The first upload is stored at once and answered only after the kill.
+        drive.setUploadDelay(60000);
+        constexpr int files = 6;
+
+        QProcess child;
+        child.start(QStringLiteral(KORVANE_UPLOAD_CRASH_HELPER),
+            { dir.path(), service.baseUrl().toString(), QString::number(files), QStringLiteral("0") });
+        QVERIFY(child.waitForStarted());
+        QVERIFY(waitUntil([&] { return drive.files().size() == 1; }, 30000));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(drive.files().size(), 1);
+
+        drive.setUploadDelay(0);
+        UploadingMirrorClient restarted(dir.path(), service.baseUrl());
+        restarted.start();
+        QVERIFY(waitUntil([&] { return drive.files().size() >= files && restarted.settled(); }, 60000));
+        QTest::qWait(500); // a second copy would come now
+        const QStringList names = drive.files().keys();
+        QCOMPARE(names.filter(QStringLiteral(" (")), QStringList());
+        QCOMPARE(names.size(), files);
+    }
 };
 
 KORVANE_TEST(SyncKillPointsTest)

@@ -56,6 +56,7 @@ struct UploadFixture {
         if (!dir.isValid() || !service.start())
             return false;
         uploads = std::make_unique<FakeUploadServer>(service);
+        uploads->serveChildListings(service);
         // By default the service announces nothing and caps nothing.
         service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
         service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));

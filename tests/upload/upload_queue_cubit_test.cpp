@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "upload_fixture.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -41,7 +42,7 @@ class UploadQueueCubitTest : public QObject {
     // A row as an earlier run of the application left it.
     void insertRow(const QString& id, const QString& name, const QString& localPath, qint64 size,
         const QString& state = upload_state::queued, std::optional<QString> sessionId = std::nullopt,
-        qint64 transferred = 0, std::optional<QString> onConflict = std::nullopt)
+        qint64 transferred = 0, std::optional<QString> onConflict = std::nullopt, qint64 attempts = 0)
     {
         UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
             .driveId = QStringLiteral("d1"),
@@ -56,6 +57,8 @@ class UploadQueueCubitTest : public QObject {
         row.transferredBytes = transferred;
         if (onConflict)
             row.onConflict = *onConflict;
+        if (attempts > 0)
+            row.attempts = attempts;
         runTask(f->store->enqueue(std::move(row)));
     }
 
@@ -144,6 +147,65 @@ private Q_SLOTS:
         }
         transports.sort();
         QCOMPARE(transports, (QStringList { "blocks", "session", "single" }));
+    }
+
+    // The process died while a.txt was being sent: before the request, in its body, or
+    // after the service stored it but before the answer was written down. At the next
+    // start the task looks for what it may have made (by name, or the name the service
+    // numbered, and by content) before sending: the service ends with one item of it.
+    void uploadCutByACrashEndsWithOneItem_data()
+    {
+        QTest::addColumn<QString>("onService"); // name of what the service already holds
+        QTest::addColumn<QByteArray>("heldBytes");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("cut before the request") << QString() << QByteArray() << false;
+        QTest::newRow("stored, answer lost") << "a.txt" << QByteArray("contenu a") << true;
+        QTest::newRow("stored under a numbered name") << "a (2).txt" << QByteArray("contenu a") << true;
+        QTest::newRow("name taken by other bytes") << "a.txt" << QByteArray("autre") << false;
+        QTest::newRow("numbered look-alike") << "a (x).txt" << QByteArray("contenu a") << false;
+    }
+    void uploadCutByACrashEndsWithOneItem()
+    {
+        QFETCH(QString, onService);
+        QFETCH(QByteArray, heldBytes);
+        QFETCH(bool, adopted);
+        const QString path = f->writeFile(QStringLiteral("a.txt"), "contenu a");
+        if (!onService.isEmpty()) {
+            // What the earlier run's request left on the service, sent from another file.
+            const QString earlier = f->writeFile(QStringLiteral("earlier/a.txt"), heldBytes);
+            UploadQueueCubit& first = f->startQueue();
+            runTask(first.enqueue(QStringLiteral("d1"), earlier, QStringLiteral("p1"), std::nullopt, onService));
+            QVERIFY(waitForStatus(onService, UploadStatus::completed));
+            f->restart();
+        }
+        const qsizetype before = f->uploads->files().size();
+        insertRow(QStringLiteral("t1"), QStringLiteral("a.txt"), path, 9, upload_state::running, std::nullopt, 0,
+            QStringLiteral("rename"), 1);
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        QVERIFY(waitUntil([&] { return completions.size() == 1; }, 15000));
+        const auto completion = completions.first().first().value<UploadCompletion>();
+        QCOMPARE(f->uploads->files().size(), before + (adopted ? 0 : 1));
+        QCOMPARE(completion.itemId, f->uploads->files().last().itemId);
+        QCOMPARE(f->uploads->files().last().sha256Hex,
+            QCryptographicHash::hash("contenu a", QCryptographicHash::Sha256).toHex());
+    }
+
+    // A file sent once and then queued again from the same place (its mapping lost in a
+    // crash after the upload): the service's item is taken, nothing is sent twice. A
+    // first send never asks.
+    void fileAlreadySentFromTheSamePlaceIsNotSentTwice()
+    {
+        const QString path = f->writeFile(QStringLiteral("b.txt"), "contenu b");
+        UploadQueueCubit& queue = f->startQueue();
+        QSignalSpy completions(&queue, &UploadQueueCubit::completed);
+        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1"), QStringLiteral("rename")));
+        QVERIFY(waitUntil([&] { return completions.size() == 1; }));
+        QVERIFY(f->service.requestsTo("GET", QStringLiteral("/api/v1/drives/:d/items/:p/children")).isEmpty());
+        runTask(queue.enqueue(QStringLiteral("d1"), path, QStringLiteral("p1"), QStringLiteral("rename")));
+        QVERIFY(waitUntil([&] { return completions.size() == 2; }));
+        QCOMPARE(f->uploads->files().size(), 1);
+        QCOMPARE(completions.last().first().value<UploadCompletion>().itemId, f->uploads->files().first().itemId);
     }
 
     // Interrupted mid-session: the next start asks the service what it holds and sends

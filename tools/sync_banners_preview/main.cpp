@@ -15,6 +15,8 @@
 #include "preview_support/preview_status_bar.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -51,6 +53,12 @@ korvane::SyncStatusState stateFor(const QString& scene)
     } else if (scene == QLatin1String("mirror-error")) {
         state.mode = SyncMode::error;
         state.mirrorError = korvane::SyncStatusCubit::mirrorErrorText;
+    } else if (scene == QLatin1String("disk-full")) {
+        state.mode = SyncMode::error;
+        state.mirrorError = korvane::SyncStatusCubit::diskFullText(1'073'741'823);
+    } else if (scene == QLatin1String("folder-held")) {
+        state.mode = SyncMode::error;
+        state.mirrorError = korvane::SyncStatusCubit::folderHeldElsewhereText(QStringLiteral("/home/camille/Korvane"));
     }
     return state;
 }
@@ -103,15 +111,29 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("all, offline, unmaterializable, push-blocked, given-up, mirror-error or none"), QStringLiteral("all"), korvane::FilesDesktopStatusBar::kMinimumWindowWidth);
+        QStringLiteral("all, offline, unmaterializable, push-blocked, given-up, mirror-error, disk-full, folder-held or none"), QStringLiteral("all"), korvane::FilesDesktopStatusBar::kMinimumWindowWidth);
+    // The width the sidebar and the rail take beside the file browser's column.
+    const QCommandLineOption besideOption(QStringLiteral("beside"), QStringLiteral("width left of the column"),
+        QStringLiteral("px"), QStringLiteral("0"));
+    commandLine.addOption(besideOption);
     commandLine.process(app);
     PreviewSyncStatus status(stateFor(commandLine.scene()));
 
     QWidget window;
     window.setGeometry(0, 0, commandLine.width(), 360);
-    auto* column = new QVBoxLayout(&window);
+    auto* frame = new QHBoxLayout(&window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    const int beside = commandLine.value(besideOption).toInt();
+    if (beside > 0) {
+        auto* panels = new QWidget(&window);
+        panels->setFixedWidth(beside);
+        frame->addWidget(panels);
+    }
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    frame->addLayout(column, 1);
     column->addWidget(new korvane::OfflineBanner(status, &window));
     column->addWidget(new korvane::UnmaterializableBanner(status, &window));
     column->addWidget(new korvane::PushBlockedBanner(status, &window));

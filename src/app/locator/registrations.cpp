@@ -3,6 +3,7 @@
 #include "app/root/local_sync_account_binder.h"
 #include "app/root/upload_queue_mirror_sink.h"
 #include "auth_session/auth_cubit.h"
+#include "core/auth/auth_repository.h"
 #include "core/auth/jwt_active_context.h"
 #include "core/capabilities/capabilities_service.h"
 #include "core/cleanup/desktop_uninstall_cleanup_service.h"
@@ -28,6 +29,7 @@
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
 #include "core/network/jwt_interceptor.h"
+#include "core/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
 #include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
@@ -172,6 +174,14 @@ void registerApplicationCore(ServiceLocator& locator, DioClientOptions http)
     locator.registerLazySingleton<JwtInterceptor>([](ServiceLocator& l) {
         return std::make_shared<JwtInterceptor>(
             l.shared<SecureTokenStorage>(), l.get<Clock>(), std::chrono::seconds(30));
+    });
+    // A renewal that fails for want of the service keeps the session and is tried again
+    // by itself; the first token after it lets held-back work go out.
+    locator.registerLazySingleton<SessionRenewalRecovery>([](ServiceLocator& l) {
+        ServiceLocator* services = &l;
+        auto repository = [services]() -> AuthRepository& { return services->get<AuthRepository>(); };
+        auto signedIn = [services] { return services->get<AuthCubit>().is<Authenticated>(); };
+        return std::make_shared<SessionRenewalRecovery>(sessionTokenRefresh(repository), signedIn);
     });
     // The client runs the very interceptors the wiring completes.
     locator.registerLazySingleton<HttpClient>([http](ServiceLocator& l) {
@@ -590,10 +600,10 @@ void registerMaintenance(ServiceLocator& locator, QUrl releaseManifest, Installe
 void wireSessionHooks(ServiceLocator& locator)
 {
     ServiceLocator* l = &locator;
-    auto repository = [l]() -> AuthRepository& { return l->get<AuthRepository>(); };
     auto sessionExpired = [l] { l->get<AuthCubit>().sessionExpired(); };
-    locator.get<AuthRefreshInterceptor>().setRefreshFunction(sessionTokenRefresh(repository));
-    locator.get<JwtInterceptor>().setRefreshFunction(sessionTokenRefresh(repository));
+    SessionRenewalRecovery& renewal = locator.get<SessionRenewalRecovery>();
+    locator.get<AuthRefreshInterceptor>().setRefreshFunction(renewal.function());
+    locator.get<JwtInterceptor>().setRefreshFunction(renewal.function());
     locator.get<AuthRefreshInterceptor>().setSessionExpiredCallback(sessionExpired);
     locator.get<JwtInterceptor>().setSessionExpiredCallback(sessionExpired);
 }

@@ -105,15 +105,17 @@ QCoro::Task<> JwtInterceptor::refreshIfExpiring()
         co_return;
     const bool expired = now > *expiry;
 
-    bool failed = false;
     std::optional<QString> token;
     try {
         std::optional<QString> renewed = co_await m_refreshInFlight.run(m_refresh);
         token = std::move(renewed);
     } catch (...) {
-        failed = true;
+        // The service could not be reached or failed (no route, time-out, 5xx, 429):
+        // that says nothing about the session, which stays. The request goes out with
+        // the token it has; only the service's refusal of the renewal ends the session.
+        co_return;
     }
-    if (!failed && token && !token->isEmpty()) {
+    if (token && !token->isEmpty()) {
         m_failedRefreshes = 0;
         m_expiryReported = false;
     } else if (expired) {

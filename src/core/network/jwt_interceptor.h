@@ -16,8 +16,10 @@ class SecureTokenStorage;
 
 // Adds the bearer token to requests for the API (never to sign-in, refresh and public
 // calls, nor to any other host), renewing it first when it expires within the proactive
-// window. Concurrent requests share one renewal. After more than two failed renewals of
-// an expired token the session-expired callback runs, once until a renewal succeeds.
+// window. Concurrent requests share one renewal. After more than two renewals of an
+// expired token that the service refused (no token) the session-expired callback runs,
+// once until a renewal succeeds; a renewal that failed for want of the service never
+// counts.
 // Once the stored session has been cleared, no request leaves without a token: each
 // fails at once as refused (401) and the session-expired callback runs, once until a
 // token is stored again.

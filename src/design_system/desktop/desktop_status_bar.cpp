@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace korvane {
 
@@ -69,6 +70,47 @@ void DesktopStatusBar::setSegments(const QList<QWidget*>& leading, const QList<Q
 {
     fill(m_leading, leading);
     fill(m_trailing, trailing);
+    fitSegments();
+}
+
+void DesktopStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitSegments();
+}
+
+void DesktopStatusBar::fitSegments()
+{
+    const auto widgetsOf = [](QHBoxLayout* row) {
+        QList<QWidget*> widgets;
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget* widget = row->itemAt(i)->widget())
+                widgets.append(widget);
+        }
+        return widgets;
+    };
+    const QList<QWidget*> leading = widgetsOf(m_leading);
+    const QList<QWidget*> trailing = widgetsOf(m_trailing);
+    const int available = width() - 2 * kSidePadding;
+    int needed = 0;
+    for (QWidget* widget : trailing)
+        needed += widget->sizeHint().width();
+    // Leading segments from the first, each with the separator before it, while they fit.
+    bool fits = true;
+    for (qsizetype i = 0; i < leading.size(); ++i) {
+        QWidget* widget = leading.at(i);
+        const bool separator = widget->objectName() == QLatin1String("statusBarSeparator");
+        int extra = widget->sizeHint().width();
+        if (separator && i + 1 < leading.size())
+            extra += leading.at(i + 1)->sizeHint().width();
+        // Some room between the two rows, so that they never touch.
+        const int between = trailing.isEmpty() ? 0 : 2 * kSeparatorSpacing;
+        if (fits)
+            fits = needed + extra + between <= available;
+        widget->setVisible(fits);
+        if (fits)
+            needed += widget->sizeHint().width();
+    }
 }
 
 void DesktopStatusBar::fill(QHBoxLayout* row, const QList<QWidget*>& segments)

@@ -9,7 +9,9 @@ namespace korvane {
 
 // The thin status line at the bottom of a wide window: leading segments, free space,
 // trailing segments, with a thin separator between two neighbours. In a window
-// narrower than the minimum width it takes no space and shows nothing.
+// narrower than the minimum width it takes no space and shows nothing. When the bar is
+// too narrow for every segment, leading ones give way from the last: the trailing ones
+// (what sync says) always read whole.
 class DesktopStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +28,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followWindow();
     void applyWindowWidth();
     void fill(QHBoxLayout* row, const QList<QWidget*>& segments);
+    void fitSegments();
 
     int m_minimumWindowWidth;
     QWidget* m_content;

@@ -204,7 +204,8 @@ std::optional<qint64> contentRangeStart(const QHash<QString, QStringList>& heade
 } // namespace
 
 // The body goes to the file as it arrives: a file is never held whole in memory.
-QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, QString driveId, QString itemId)
+QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
+    QString targetPath, QString driveId, QString itemId, std::optional<CancelToken> cancel)
 {
     const QString path = ApiRoutes::itemContent(driveId, itemId);
     const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
@@ -212,6 +213,7 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(QString targetPath, 
     RequestOptions options;
     options.responseType = ResponseType::Stream;
     options.responseSink = &file;
+    options.cancelToken = std::move(cancel);
     // Opened once the answer is known: a service that ignores the range answers the
     // whole file with 200, which is written from the start rather than appended. A part
     // that does not start where the partial file ends (or a part where the whole was

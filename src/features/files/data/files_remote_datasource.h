@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/cancel_token.h"
 #include "features/files/data/children_page.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/files/data/permalink_target.h"
@@ -45,7 +46,9 @@ public:
         QString driveId, QString localFilePath, QString itemId, std::optional<QString> contentType = std::nullopt);
     // Downloads into targetPath, resuming after the bytes already there; returns
     // targetPath.
-    QCoro::Task<QString> downloadContent(QString targetPath, QString driveId, QString itemId);
+    // A cancelled token ends the transfer with the bytes written so far left in place.
+    QCoro::Task<QString> downloadContent(
+        QString targetPath, QString driveId, QString itemId, std::optional<CancelToken> cancel = std::nullopt);
     QCoro::Task<DriveItemDto> createShortcut(QString driveId, QString name, QString parentId, QString targetItemId);
     // Streams the archive of the items into the open sink as it arrives; an archive is
     // never held whole in memory.

@@ -16,6 +16,9 @@ bool EngineSyncMirror::changedLocallySincePull() const
 
 std::optional<LocalFileMapping> EngineSyncMirror::mappingForItem(const QString& itemId) const
 {
+    // Another engine mirrors the folder: what this one mapped is not its to touch.
+    if (m_engine.folderHeldElsewhere())
+        return std::nullopt;
     return m_engine.mappingForItem(itemId);
 }
 
@@ -36,7 +39,7 @@ QHash<QString, UnmaterializableReason> EngineSyncMirror::unmaterializablePaths()
 
 bool EngineSyncMirror::mayRemoveLocal(const QString& path) const
 {
-    return m_engine.mayRemoveLocal(path);
+    return !m_engine.folderHeldElsewhere() && m_engine.mayRemoveLocal(path);
 }
 
 std::optional<qint64> EngineSyncMirror::diskSpaceNeeded() const
@@ -47,6 +50,21 @@ std::optional<qint64> EngineSyncMirror::diskSpaceNeeded() const
 bool EngineSyncMirror::wantsPullForDiskSpace() const
 {
     return m_engine.wantsPullForDiskSpace();
+}
+
+std::optional<QString> EngineSyncMirror::folderHeldElsewhere() const
+{
+    return m_engine.folderHeldElsewhere();
+}
+
+bool EngineSyncMirror::pullUnderWay() const
+{
+    return m_engine.pullUnderWay();
+}
+
+int EngineSyncMirror::pendingDownloads() const
+{
+    return m_engine.pendingDownloads();
 }
 
 } // namespace korvane

@@ -23,6 +23,9 @@ public:
     bool mayRemoveLocal(const QString& path) const override;
     std::optional<qint64> diskSpaceNeeded() const override;
     bool wantsPullForDiskSpace() const override;
+    std::optional<QString> folderHeldElsewhere() const override;
+    int pendingDownloads() const override;
+    bool pullUnderWay() const override;
 
 private:
     RealLocalSyncEngine& m_engine;

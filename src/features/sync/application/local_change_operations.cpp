@@ -236,9 +236,41 @@ QCoro::Task<> LocalChangeOperations::updateInPlace(LocalChange change, QString i
         co_return;
     }
     if (!cached) {
-        qCInfo(lcLocalSync) << "element absent du cache, envoi comme nouveau fichier:" << change.path;
-        co_await upload(change);
-        co_return;
+        // Mapped but not cached yet: typically a file this engine just uploaded, before
+        // a pull brought its item in. The service says whether the item still exists;
+        // sent as a new file, it would be there twice.
+        const std::optional<QString> driveId = m_context.driveId();
+        if (!driveId)
+            co_return;
+        const LifetimeGuard::Watch current = m_current.watch();
+        bool gone = false;
+        try {
+            QCoro::Task<DriveItemDto> asking = m_context.remote.getItem(*driveId, itemId);
+            const DriveItemDto remote = co_await std::move(asking);
+            if (!current)
+                co_return;
+            const DriveItem item = remote.toDomain(m_context.clock);
+            QCoro::Task<> caching = m_context.cache.upsertItem(item);
+            co_await std::move(caching);
+            cached = item;
+        } catch (const Failure& failure) {
+            gone = failure.kind() == FailureKind::NotFound || failure.kind() == FailureKind::Gone;
+            if (!gone)
+                qCWarning(lcLocalSync) << "element absent du cache, modification laissee au prochain passage:"
+                                       << change.path << failure.what();
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "element absent du cache, modification laissee au prochain passage:"
+                                   << change.path << error.what();
+        }
+        if (!current)
+            co_return;
+        if (gone) {
+            qCInfo(lcLocalSync) << "element disparu du service, envoi comme nouveau fichier:" << change.path;
+            co_await upload(change);
+            co_return;
+        }
+        if (!cached)
+            co_return;
     }
     const std::optional<QString> mimeType = localContentTypeFor(change.path);
     const QJsonObject payload { { QStringLiteral("localPath"), change.path },

@@ -35,7 +35,8 @@ bool MirrorDownloader::isPartialName(const QString& fileName)
 }
 
 QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download(QString driveId, QString itemId,
-    QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces)
+    QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces,
+    std::optional<CancelToken> setAside)
 {
     const QString partial = partialPathFor(finalPath);
     // A leftover of an earlier run may belong to another version; the data source
@@ -50,13 +51,19 @@ QCoro::Task<std::optional<std::pair<qint64, qint64>>> MirrorDownloader::download
         throw std::runtime_error("Cannot write the local file");
     }
     try {
-        const QString written = co_await m_remote.downloadContent(partial, driveId, itemId);
+        QCoro::Task<QString> fetching = m_remote.downloadContent(partial, driveId, itemId, setAside);
+        const QString written = co_await std::move(fetching);
         Q_UNUSED(written);
     } catch (const Failure& failure) {
-        if (isCutTransfer(failure) && contentHash && !contentHash->isEmpty() && QFileInfo(partial).size() > 0)
+        // Set aside for a later pull: as good as cut by the network, resumed from here.
+        const bool setAsideNow = setAside && setAside->isCancelled();
+        if ((setAsideNow || isCutTransfer(failure)) && contentHash && !contentHash->isEmpty()
+            && QFileInfo(partial).size() > 0)
             m_resumable.insert(partial, *contentHash);
         else
             QFile::remove(partial);
+        if (setAsideNow)
+            throw NetworkFailure(QStringLiteral("Telechargement laisse au passage suivant"));
         throw;
     } catch (...) {
         QFile::remove(partial);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/file_hasher.h"
+#include "core/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -85,9 +86,11 @@ public:
     // has that SHA-256 (LocalBytesChanged otherwise); without it nothing at the final path
     // is ever replaced (TargetOccupied, the partial file kept). Answers the file's size
     // and modification time right after the rename: a write by the user before the
-    // caller resumes shows against them.
+    // caller resumes shows against them. Cancelling `setAside` ends the transfer as a cut
+    // one (a NetworkFailure), to be resumed by a later download.
     QCoro::Task<std::optional<std::pair<qint64, qint64>>> download(QString driveId, QString itemId,
-        QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt);
+        QString finalPath, std::optional<QString> contentHash, std::optional<QString> replaces = std::nullopt,
+        std::optional<CancelToken> setAside = std::nullopt);
 
     // After TargetOccupied, once the final path was cleared: the same answers and errors
     // as the end of `download` (TargetOccupied again when it is taken again).

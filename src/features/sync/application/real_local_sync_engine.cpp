@@ -155,6 +155,7 @@ QCoro::Task<> RealLocalSyncEngine::start()
         m_running = false;
         co_return;
     }
+    holdSyncFolder();
     startWatching();
     m_driveSubscription = connect(
         &m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RealLocalSyncEngine::onActiveDriveChanged);
@@ -180,6 +181,9 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_changedSincePull = false;
     m_diskSpace.reset();
     m_followUps.resetCutRetry();
+    m_folderLock.reset();
+    m_folderHeldElsewhere.reset();
+    m_downloadsLeft = 0;
 }
 
 QCoro::Task<> RealLocalSyncEngine::pause()
@@ -219,6 +223,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         // Another drive may live on another disk, and its files are its own.
         m_diskSpace.reset();
         m_followUps.resetCutRetry();
+        m_downloadsLeft = 0;
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         followDriveFolder(loaded->drive);
@@ -243,6 +248,7 @@ void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
     m_pipeline.clear();
     m_localRescanPending = false;
     m_syncRoot = folder;
+    holdSyncFolder();
     if (!m_paused)
         startWatching();
     Q_EMIT syncFolderChanged(folder);
@@ -342,12 +348,20 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
     if (!m_running || m_paused || !m_driveId || !m_rootItemId)
         co_return;
+    if (!holdSyncFolder())
+        co_return;
     // The running pull may have listed the folders before the change that asks for this
     // one: one more pull follows it, or the change waits for the next poll.
-    if (!m_pulls.begin())
+    if (!m_pulls.begin()) {
+        // This pull follows the running one: a slow download of that one does not hold
+        // it back.
+        if (m_currentPull)
+            m_currentPull->yieldToNextPull();
         co_return;
+    }
     const quint64 pullNumber = ++m_state.pullsStarted;
     m_changedSincePull = false;
+    m_pullUnderWay = true;
     Q_EMIT statusChanged(LocalSyncStatus::downloading);
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
@@ -386,6 +400,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .takeWatchListing = [this] { return m_watcher.takeListing(); },
     });
     bool failed = false;
+    m_currentPull = &pull;
     try {
         const int reconciled = co_await reconciliation.journalPass();
         Q_UNUSED(reconciled);
@@ -406,6 +421,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     if (!alive)
         co_return;
+    m_currentPull = nullptr;
     const bool current = sameDrive.alive();
     if (current)
         m_diskSpace.afterPull(pull.diskShortfall(), failed);
@@ -416,6 +432,11 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         m_state.forgetDeletionsSeenBy(pullNumber);
     if (!failed && current && m_running && !m_paused)
         announceUnmappedLocal();
+    // Files whose download was cut are still missing: the status must not read as up to
+    // date until a later pull brings them.
+    if (current)
+        m_downloadsLeft = pull.cutDownloads();
+    m_pullUnderWay = false;
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
     // Asked for during this pull: one more follows, as a task of its own.
     const bool again = m_pulls.pending() && current;
@@ -625,7 +646,49 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
 
 void RealLocalSyncEngine::startWatching()
 {
+    if (m_folderHeldElsewhere)
+        return;
     m_watcher.start(m_syncRoot);
+}
+
+bool RealLocalSyncEngine::holdSyncFolder()
+{
+    if (m_syncRoot.isEmpty())
+        return false;
+    if (m_folderLock && m_deps.rules.equals(m_folderLock->folder(), m_syncRoot))
+        return true;
+    // The folder left behind is free for whoever mirrors it next.
+    m_folderLock.reset();
+    const bool wasHeldElsewhere = m_folderHeldElsewhere.has_value();
+    SyncFolderLock::Outcome outcome = SyncFolderLock::acquire(m_syncRoot);
+    if (std::holds_alternative<SyncFolderLock::Held>(outcome)) {
+        if (!wasHeldElsewhere || *m_folderHeldElsewhere != m_syncRoot) {
+            qCWarning(lcLocalSync) << "dossier deja synchronise par une autre instance, miroir a l'arret:" << m_syncRoot;
+            m_folderHeldElsewhere = m_syncRoot;
+            m_watcher.stop();
+        }
+        // Said at every refused pull: nothing else this engine does may read as synced.
+        Q_EMIT statusChanged(LocalSyncStatus::error);
+        return false;
+    }
+    m_folderHeldElsewhere.reset();
+    if (auto* held = std::get_if<std::unique_ptr<SyncFolderLock>>(&outcome))
+        m_folderLock = std::move(*held);
+    else
+        // A missing folder cannot be locked; what happens to it is the mirror's own
+        // business, and the lock is taken again at the next pull.
+        qCInfo(lcLocalSync) << "dossier de synchronisation non verrouille:" << m_syncRoot
+                            << std::get<SyncFolderLock::Failed>(outcome).reason;
+    if (wasHeldElsewhere && m_running && !m_paused) {
+        qCInfo(lcLocalSync) << "dossier libere par l'autre instance, miroir repris:" << m_syncRoot;
+        m_watcher.start(m_syncRoot);
+    }
+    return true;
+}
+
+std::optional<QString> RealLocalSyncEngine::folderHeldElsewhere() const
+{
+    return m_folderHeldElsewhere;
 }
 
 void RealLocalSyncEngine::stopWatching()
@@ -658,7 +721,7 @@ QCoro::Task<> RealLocalSyncEngine::runLocalRescan(LifetimeGuard::Watch alive, Re
 
 QCoro::Task<> RealLocalSyncEngine::rescanLocal()
 {
-    if (!m_running || m_paused)
+    if (!m_running || m_paused || !holdSyncFolder())
         co_return;
     if (!m_driveId) {
         // New items need a drive: the first pull of the next drive does it.

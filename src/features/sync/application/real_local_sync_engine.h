@@ -18,6 +18,7 @@
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/snapshot_pull.h"
 #include "features/sync/data/directory_watcher.h"
+#include "features/sync/data/sync_folder_lock.h"
 #include "features/sync/domain/local_file_mapping.h"
 #include "features/sync/domain/local_sync_status.h"
 #include "features/sync/domain/unmaterializable_reason.h"
@@ -109,6 +110,14 @@ public:
     QCoro::Task<bool> keepReplacedAsConflict(
         QString driveId, QString localPath, QString versionFile, QString sha256) override;
 
+    // The sync folder another engine mirrors (another profile or data folder): this one
+    // leaves it alone until that engine lets it go; none while this engine holds it.
+    std::optional<QString> folderHeldElsewhere() const;
+    // Files the last pull could not finish downloading (cut by the network or the
+    // service); a later pull brings them.
+    int pendingDownloads() const { return m_downloadsLeft; }
+    // A pull is bringing the service's tree down.
+    bool pullUnderWay() const { return m_pullUnderWay; }
     // The bytes of the files the last pull left undownloaded for want of disk space.
     std::optional<qint64> diskSpaceNeeded() const;
     // Files wait for space and the disk now has room for the smallest of them.
@@ -174,6 +183,9 @@ private:
     void lookAgainAfterOwnWrites();
     // Whether a pull asked for now is still wanted when its time comes.
     std::function<bool()> pullStillWanted();
+    // Holds the sync folder's lock, taking it when this engine does not hold it yet;
+    // false while another engine holds it.
+    bool holdSyncFolder();
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
     void stopWatching();
@@ -198,6 +210,9 @@ private:
     bool m_lostPaths = false;
     QMetaObject::Connection m_driveSubscription;
     QString m_syncRoot;
+    std::unique_ptr<SyncFolderLock> m_folderLock;
+    // The folder another engine holds, as last found.
+    std::optional<QString> m_folderHeldElsewhere;
     std::optional<QString> m_driveId;
     std::optional<QString> m_rootItemId;
     bool m_running = false;
@@ -207,6 +222,10 @@ private:
     // The last pull ended in a failure: the folder may lag behind the service.
     bool m_lastPullFailed = false;
     bool m_changedSincePull = false;
+    int m_downloadsLeft = 0;
+    bool m_pullUnderWay = false;
+    // The pull under way, told when another is wanted.
+    SnapshotPull* m_currentPull = nullptr;
     DiskSpaceWait m_diskSpace;
     // Renewed by stop and by each drive change, so that work started before leaves the
     // new state alone.

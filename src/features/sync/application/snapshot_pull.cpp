@@ -92,6 +92,9 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     } catch (...) {
         failure = std::current_exception();
     }
+    m_walked = true;
+    if (m_yieldWanted)
+        m_setAside.cancel();
     // The copies still running use this pull and the engine's state: they end before
     // anything else happens, whatever ended the walk.
     QCoro::Task<> finishing = finishCopies();
@@ -250,18 +253,40 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
     m_context.journal.flush();
 }
 
+void SnapshotPull::yieldToNextPull()
+{
+    // During the walk every copy still has room beside the others; once it is over, what
+    // is left in flight (a slow file) is set aside for the next pull to take up.
+    m_yieldWanted = true;
+    if (m_walked && m_copiesRunning > 0) {
+        qCInfo(lcLocalSync) << "telechargements lents laisses au passage suivant:" << m_copiesRunning;
+        m_setAside.cancel();
+    }
+}
+
+// Suspends the walk until a copy ends; one walk waits at a time.
+struct SnapshotPull::CopyPlace {
+    SnapshotPull* pull;
+    bool await_ready() const noexcept { return pull->m_copiesRunning < maxCopiesInFlight; }
+    void await_suspend(std::coroutine_handle<> walk) noexcept { pull->m_waitingForCopy = walk; }
+    void await_resume() const noexcept { }
+};
+
 QCoro::Task<> SnapshotPull::startCopy(DriveItemDto item, QString path, EditedAnswer edited)
 {
     std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
-    while (m_copies.size() >= maxCopiesInFlight) {
-        QCoro::Task<> oldest = std::move(m_copies.front());
-        m_copies.pop_front();
-        co_await std::move(oldest);
+    // Whichever copy ends first makes room: a file that trickles in never holds the
+    // others back.
+    while (m_copiesRunning >= maxCopiesInFlight) {
+        CopyPlace place { this };
+        co_await place;
     }
+    std::erase_if(m_copies, [](const QCoro::Task<>& copy) { return copy.isReady(); });
     if (m_copyFailure)
         std::rethrow_exception(m_copyFailure);
     // Runs at once up to its first wait: whatever it does to the disk before the
     // download (setting a local file aside) is done before the walk goes on.
+    ++m_copiesRunning;
     QCoro::Task<> copy = copyFile(item, path, edited);
     m_copies.push_back(std::move(copy));
 }
@@ -279,6 +304,11 @@ QCoro::Task<> SnapshotPull::copyFile(DriveItemDto item, QString path, EditedAnsw
         if (!m_copyFailure)
             m_copyFailure = std::current_exception();
     }
+    --m_copiesRunning;
+    // The walk goes on from here, inside this copy's last step: nothing of this copy is
+    // touched after it.
+    if (const std::coroutine_handle<> walk = std::exchange(m_waitingForCopy, {}))
+        walk.resume();
 }
 
 QCoro::Task<> SnapshotPull::finishCopies()
@@ -563,7 +593,8 @@ QCoro::Task<bool> SnapshotPull::download(DriveItemDto item, QString path, std::o
     bool occupied = false;
     Fingerprint written;
     try {
-        written = co_await m_context.downloader.download(m_context.driveId, item.id, path, item.contentHash, replaces);
+        written = co_await m_context.downloader.download(
+            m_context.driveId, item.id, path, item.contentHash, replaces, m_setAside);
     } catch (const LocalBytesChanged&) {
         editedMeanwhile = true;
     } catch (const TargetOccupied&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/cancel_token.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/sync/application/pull_conflict_copies.h"
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <coroutine>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -100,6 +102,9 @@ public:
     // What this pull could not download for want of space; none when nothing waited.
     const std::optional<DiskShortfall>& diskShortfall() const { return m_shortfall; }
     int cutDownloads() const { return m_counts.cutDownloads; }
+    // Another pull is wanted: downloads still in flight once the walk is over are set
+    // aside (as cut, resumed later) instead of holding that pull back.
+    void yieldToNextPull();
 
 private:
     // Whether the item holds local edits not yet synced; unknown when the cache could
@@ -143,6 +148,15 @@ private:
     QHash<QString, DriveItemDto> m_placedFiles; // item id -> the file as last listed
     QHash<QString, QString> m_placedPaths; // item id -> where the walk put its file
     std::deque<QCoro::Task<>> m_copies; // started, oldest first
+    // Copies not ended yet: a slow one holds its own place only, never the walk.
+    std::size_t m_copiesRunning = 0;
+    // The walk, while it waits for a copy to end; resumed by the first that does.
+    std::coroutine_handle<> m_waitingForCopy;
+    struct CopyPlace;
+    // Cancelled to set aside the downloads in flight for the next pull.
+    CancelToken m_setAside;
+    bool m_yieldWanted = false;
+    bool m_walked = false;
     std::exception_ptr m_copyFailure; // the first a copy could not handle itself
     std::optional<DiskShortfall> m_shortfall;
     // A write met a full disk although the free space looked enough: no further

@@ -30,6 +30,13 @@ public:
     // Whether the mirror may delete what lies at the path: inside the sync folder once
     // links are resolved.
     virtual bool mayRemoveLocal(const QString& path) const = 0;
+    // Files the mirror still has to bring from the service (downloads cut, waiting for
+    // the next pull).
+    virtual int pendingDownloads() const { return 0; }
+    // A pull is bringing the service's tree down (whatever local changes say meanwhile).
+    virtual bool pullUnderWay() const { return false; }
+    // The sync folder, when another engine mirrors it and this one stands aside.
+    virtual std::optional<QString> folderHeldElsewhere() const { return std::nullopt; }
     // The bytes of the files the mirror could not download for want of disk space; none
     // while nothing waits for space.
     virtual std::optional<qint64> diskSpaceNeeded() const { return std::nullopt; }

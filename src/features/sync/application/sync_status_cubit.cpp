@@ -11,6 +11,7 @@
 #include "features/sync/domain/unmaterializable_reason.h"
 #include "shared_models/failure.h"
 
+#include <QDir>
 #include <QHash>
 #include <exception>
 
@@ -136,17 +137,43 @@ QCoro::Task<> SyncStatusCubit::retryThenRun(LifetimeGuard::Watch alive, SyncStat
 void SyncStatusCubit::mirrorStatusChanged(LocalSyncStatus status)
 {
     if (status == LocalSyncStatus::error) {
+        const std::optional<QString> heldElsewhere = m_deps.mirror.folderHeldElsewhere();
         const std::optional<qint64> needed = m_deps.mirror.diskSpaceNeeded();
-        setMirrorError(needed ? diskFullText(*needed) : mirrorErrorText);
+        setMirrorError(heldElsewhere ? folderHeldElsewhereText(*heldElsewhere)
+                : needed                ? diskFullText(*needed)
+                                        : mirrorErrorText);
     }
     else if (status == LocalSyncStatus::synced)
         setMirrorError(std::nullopt);
+    setMirrorProgress(
+        status == LocalSyncStatus::downloading || m_deps.mirror.pullUnderWay(), m_deps.mirror.pendingDownloads());
+}
+
+void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
+{
+    if (isClosed())
+        return;
+    SyncStatusState next = state();
+    next.mirrorPulling = pulling;
+    next.pendingDownloadCount = pendingDownloads;
+    if (next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing) {
+        // A cycle under way stays shown as such; the cycle's end settles it.
+        if (!m_cycles.running())
+            next.mode = settledMode(next);
+    }
+    publish(next);
 }
 
 QString SyncStatusCubit::diskFullText(qint64 neededBytes)
 {
     return QStringLiteral("Espace disque insuffisant : %1 nécessaires pour les fichiers en attente")
         .arg(formatBytes(neededBytes));
+}
+
+QString SyncStatusCubit::folderHeldElsewhereText(const QString& folder)
+{
+    return QStringLiteral("Le dossier %1 est déjà synchronisé par une autre instance de Korvane")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 void SyncStatusCubit::localEditQueued()
@@ -164,14 +191,18 @@ void SyncStatusCubit::setMirrorError(std::optional<QString> error)
     SyncStatusState next = state();
     next.mirrorError = std::move(error);
     // A cycle under way or the network's absence says more; the cycle's end settles it.
-    if (next.mode == SyncMode::idle || next.mode == SyncMode::error)
+    if ((next.mode == SyncMode::idle || next.mode == SyncMode::error || next.mode == SyncMode::syncing)
+        && !m_cycles.running())
         next.mode = settledMode(next);
     publish(next);
 }
 
 SyncMode SyncStatusCubit::settledMode(const SyncStatusState& state)
 {
-    return state.errorMessage || state.problemText() ? SyncMode::error : SyncMode::idle;
+    if (state.errorMessage || state.problemText())
+        return SyncMode::error;
+    // Files still coming down: the folder is not up to date.
+    return state.mirrorPulling || state.pendingDownloadCount > 0 ? SyncMode::syncing : SyncMode::idle;
 }
 
 void SyncStatusCubit::unsubscribe()
@@ -194,10 +225,19 @@ void SyncStatusCubit::onConnectivityChanged(bool online)
         return;
     m_offline = false;
     publish(state().withMode(SyncMode::idle));
-    fireAndForget(resumeOnline(watch(), this), QStringLiteral("synchronisation au retour du reseau"));
+    // New files whose upload failed while offline are sent again by the mirror's pull.
+    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour du reseau"));
 }
 
-QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self)
+void SyncStatusCubit::sessionRenewed()
+{
+    if (!m_driveId || isClosed())
+        return;
+    // The mirror's uploads failed without a token too: its pull sends them again.
+    fireAndForget(resumeOnline(watch(), this, true), QStringLiteral("synchronisation au retour de la session"));
+}
+
+QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror)
 {
     if (!alive)
         co_return;
@@ -211,7 +251,7 @@ QCoro::Task<> SyncStatusCubit::resumeOnline(LifetimeGuard::Watch alive, SyncStat
     co_await runOnce(alive, self);
     // A mirror that failed while the network was away would otherwise wait for its own
     // poll, minutes later, to pull again and clear its error.
-    if (alive && self->state().mirrorError)
+    if (alive && (refreshMirror || self->state().mirrorError))
         coordinator->refreshMirror();
 }
 

@@ -37,6 +37,8 @@ public:
     static inline const QString mirrorErrorText = QStringLiteral("Le dossier local n'a pas pu être mis à jour");
     // The mirror's error when files wait for disk space, with the bytes they need.
     static QString diskFullText(qint64 neededBytes);
+    // The mirror's error when another engine (another profile) mirrors the folder.
+    static QString folderHeldElsewhereText(const QString& folder);
 
     struct Dependencies {
         SyncCoordinator& coordinator;
@@ -63,6 +65,10 @@ public:
     // The local changes the service refused start over, then a cycle sends them.
     QCoro::Task<> retryRefusedPushes();
 
+    // A token was had again after renewals failed for want of the service: what waited
+    // for it (the outbox, the mirror's new files) goes out now, as on the network's return.
+    void sessionRenewed();
+
     // What the local mirror reports: an error is shown until it follows the service again.
     void mirrorStatusChanged(LocalSyncStatus status);
     // The mirror queued a local edit for the service: a cycle follows within the delay.
@@ -77,10 +83,11 @@ private:
     void onConnectivityChanged(bool online);
     void onTick();
     void setMirrorError(std::optional<QString> error);
+    void setMirrorProgress(bool pulling, int pendingDownloads);
     // Idle unless the last cycle failed or something waits for the user.
     static SyncMode settledMode(const SyncStatusState& state);
     static QCoro::Task<> runOnce(LifetimeGuard::Watch alive, SyncStatusCubit* self);
-    static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self);
+    static QCoro::Task<> resumeOnline(LifetimeGuard::Watch alive, SyncStatusCubit* self, bool refreshMirror);
     static QCoro::Task<> retryThenRun(LifetimeGuard::Watch alive, SyncStatusCubit* self);
 
     Dependencies m_deps;

@@ -26,6 +26,10 @@ struct SyncStatusState {
     int failedPushCount = 0;
     // Why the local mirror is behind the service, in the user's words; none while it follows.
     std::optional<QString> mirrorError;
+    // The mirror is bringing files down, or has files left to bring (downloads cut):
+    // the folder is not up to date yet.
+    bool mirrorPulling = false;
+    int pendingDownloadCount = 0;
 
     // Items that sync leaves as they are until something changes: what the mirror cannot
     // create or delete here and the local changes the service refused.

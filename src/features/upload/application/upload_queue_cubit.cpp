@@ -7,6 +7,7 @@
 #include "features/upload/application/upload_error_text.h"
 #include "features/upload/application/upload_size_text.h"
 #include "features/upload/data/file_limits_service.h"
+#include "features/upload/data/upload_log.h"
 #include "features/upload/domain/local_file_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
 #include "features/upload/domain/upload_status.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
+#include <algorithm>
+#include <vector>
 
 namespace korvane {
 
@@ -109,6 +112,14 @@ bool UploadQueueCubit::isRunning(const QString& taskId) const
 QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QString parentId,
     std::optional<QString> onConflict, std::optional<QString> overrideName)
 {
+    QCoro::Task<> queued = enqueueFile(std::move(driveId), std::move(localPath), std::move(parentId),
+        std::move(onConflict), std::move(overrideName), 0);
+    co_await std::move(queued);
+}
+
+QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, QString parentId,
+    std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts)
+{
     const QFileInfo file(localPath);
     if (!file.exists() || !file.isFile())
         throw LocalFileError(localPath, QStringLiteral("fichier introuvable"));
@@ -136,6 +147,8 @@ QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QStr
         .localPath = file.absoluteFilePath(),
         .createdAt = m_clock.nowUtc() });
     row.totalBytes = size;
+    if (priorAttempts > 0)
+        row.attempts = priorAttempts;
     if (onConflict)
         row.onConflict = *onConflict;
     if (refusal) {
@@ -157,17 +170,22 @@ QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString 
     const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
     if (!alive)
         co_return;
+    // A failed send may still have reached the service (its answer lost): the new task
+    // inherits the record of it and looks for the item before sending.
+    int priorAttempts = 0;
     for (const UploadTaskRow& row : rows) {
         if (row.state == upload_state::failed && row.driveId == driveId && row.parentId == parentId
             && row.localPath == absolutePath) {
+            priorAttempts = std::max(priorAttempts, int(row.attempts));
             const int removed = co_await m_store.deleteTask(row.id);
             Q_UNUSED(removed);
             if (!alive)
                 co_return;
         }
     }
-    co_await enqueue(std::move(driveId), std::move(localPath), std::move(parentId), std::move(onConflict),
-        std::move(overrideName));
+    QCoro::Task<> queued = enqueueFile(std::move(driveId), std::move(localPath), std::move(parentId),
+        std::move(onConflict), std::move(overrideName), priorAttempts);
+    co_await std::move(queued);
 }
 
 QCoro::Task<QStringList> UploadQueueCubit::pendingLocalPaths(QString driveId)
@@ -225,7 +243,7 @@ QCoro::Task<> UploadQueueCubit::drain()
 QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const bool claimed = co_await m_store.claim(row.id);
+    const bool claimed = co_await m_store.claim(row.id, int(row.attempts));
     if (!alive || !claimed)
         co_return;
     const UploadCancellation cancellation;
@@ -274,6 +292,15 @@ QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row
         row.sessionId.reset();
     }
 
+    QCoro::Task<std::optional<QString>> looking = findEarlierLanding(row);
+    const std::optional<QString> landed = co_await std::move(looking);
+    if (!alive || cancellation.isCancelled())
+        throw UploadCanceledError();
+    if (landed) {
+        qCInfo(lcUpload) << "fichier deja recu par le service lors d'un envoi precedent, non renvoye:" << row.fileName;
+        co_return landed;
+    }
+
     const std::optional<qint64> announced = co_await m_capabilities.uploadSimplePathMaxBytes();
     if (!alive || cancellation.isCancelled())
         throw UploadCanceledError();
@@ -295,6 +322,35 @@ QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row
     const QString itemId = co_await m_repository.uploadBlocks(row.driveId, row.localPath, mimeType, row.fileName,
         std::move(progress), row.parentId, row.onConflict, cancellation);
     co_return itemId;
+}
+
+QCoro::Task<std::optional<QString>> UploadQueueCubit::findEarlierLanding(UploadTaskRow row)
+{
+    // Only a file some earlier send may have delivered is looked for: this task ran
+    // before (a crash, a lost answer), or the same file already went to this folder.
+    bool sentBefore = row.attempts > 0;
+    if (!sentBefore) {
+        const LifetimeGuard::Watch alive = m_guard.watch();
+        QCoro::Task<std::vector<UploadTaskRow>> reading = m_store.loadAll();
+        const std::vector<UploadTaskRow> rows = co_await std::move(reading);
+        if (!alive)
+            throw UploadCanceledError();
+        sentBefore = std::any_of(rows.begin(), rows.end(), [&row](const UploadTaskRow& other) {
+            return other.id != row.id && other.state == upload_state::done && other.driveId == row.driveId
+                && other.parentId == row.parentId && other.localPath == row.localPath;
+        });
+    }
+    if (!sentBefore)
+        co_return std::nullopt;
+    QCoro::Task<FileDigest> hashing = m_hasher.sha256(row.localPath);
+    const FileDigest digest = co_await std::move(hashing);
+    if (!digest.sha256)
+        throw LocalFileError(row.localPath, digest.error);
+    // A failure to ask fails the task: sending blind could make the file twice.
+    QCoro::Task<std::optional<QString>> finding
+        = m_repository.findLanded(row.driveId, row.parentId, row.fileName, *digest.sha256);
+    std::optional<QString> found = co_await std::move(finding);
+    co_return found;
 }
 
 QCoro::Task<QString> UploadQueueCubit::openSession(UploadTaskRow row)

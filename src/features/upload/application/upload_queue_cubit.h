@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/file_hasher.h"
 #include "core/common/lifetime_guard.h"
 #include "core/common/rerun_latch.h"
 #include "core/common/state_holder.h"
@@ -93,7 +94,12 @@ private:
         UploadCancellation cancellation;
     };
 
+    QCoro::Task<> enqueueFile(QString driveId, QString localPath, QString parentId,
+        std::optional<QString> onConflict, std::optional<QString> overrideName, int priorAttempts);
     QCoro::Task<> bootstrap();
+    // The item an earlier send of the task's file already made in its folder, looked
+    // for only when there was such a send; none when the file must be sent.
+    QCoro::Task<std::optional<QString>> findEarlierLanding(UploadTaskRow row);
     void startRunner();
     QCoro::Task<> drain();
     QCoro::Task<> runTask(UploadTaskRow row);
@@ -116,6 +122,7 @@ private:
     // A trigger that comes while the runner looks for its next task makes it look again.
     RerunLatch m_drain;
     std::optional<RunningTask> m_running;
+    FileHasher m_hasher;
     LifetimeGuard m_guard;
 };
 

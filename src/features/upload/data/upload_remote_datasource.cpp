@@ -4,7 +4,10 @@
 #include "core/network/http_client.h"
 #include "shared_models/api_routes.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QUrlQuery>
+#include <utility>
 
 namespace korvane {
 
@@ -79,6 +82,37 @@ QCoro::Task<QString> UploadRemoteDatasource::uploadSmall(UploadBody file, QStrin
     if (!id)
         throw json::JsonFormatError(QStringLiteral("uploadSmall : id absent de la reponse"));
     co_return *id;
+}
+
+QCoro::Task<UploadedChildrenPage> UploadRemoteDatasource::listChildren(
+    QString driveId, QString parentId, int page, int size)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("size"), QString::number(size));
+    const QString path = ApiRoutes::itemChildren(driveId, parentId);
+    const HttpResponse response = co_await m_client.get(path, query);
+    const QJsonObject body = response.data.toObject();
+    const QJsonValue data = body.value(u"data");
+    QJsonArray list;
+    if (data.isArray())
+        list = data.toArray();
+    else if (data.isObject() && data.toObject().value(u"items").isArray())
+        list = data.toObject().value(u"items").toArray();
+    else // an answer without its list is not an empty folder
+        throw json::JsonFormatError(QStringLiteral("\"data\" is not a list"));
+    UploadedChildrenPage result;
+    for (const QJsonValue& entry : std::as_const(list)) {
+        const QJsonObject item = entry.toObject();
+        const std::optional<QString> id = json::optNonEmptyString(item, u"id");
+        const std::optional<QString> name = json::optNonEmptyString(item, u"name");
+        if (!id || !name)
+            continue;
+        result.items.append({ *id, *name, json::optNonEmptyString(item, u"contentHash") });
+    }
+    const QJsonObject paging = body.value(u"pagination").toObject();
+    result.hasMore = paging.value(u"page").toDouble() < paging.value(u"totalPages").toDouble();
+    co_return result;
 }
 
 QCoro::Task<> UploadRemoteDatasource::cancel(QString sessionId)

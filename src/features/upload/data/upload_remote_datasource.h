@@ -7,12 +7,25 @@
 #include "features/upload/data/upload_session_dto.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace korvane {
 
 class HttpClient;
+
+// A child of a folder, as far as telling an earlier upload of a file goes.
+struct UploadedChild {
+    QString id;
+    QString name;
+    std::optional<QString> contentHash;
+};
+
+struct UploadedChildrenPage {
+    QList<UploadedChild> items;
+    bool hasMore = false;
+};
 
 // The REST calls of the resumable session and of the single-request upload. Errors of
 // the HTTP client arrive as Failures (mapDioExceptionToFailure).
@@ -35,6 +48,8 @@ public:
         std::optional<CancelToken> cancel = std::nullopt);
     // DELETE ApiRoutes::uploadSession(sessionId)
     QCoro::Task<> cancel(QString sessionId);
+    // GET ApiRoutes::itemChildren(driveId, parentId) with "page" and "size".
+    QCoro::Task<UploadedChildrenPage> listChildren(QString driveId, QString parentId, int page, int size);
 
 private:
     HttpClient& m_client;

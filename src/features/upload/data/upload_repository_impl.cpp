@@ -8,6 +8,10 @@
 #include "features/upload/domain/upload_canceled_error.h"
 #include "shared_models/failure.h"
 
+#include "core/common/file_hasher.h"
+#include "core/common/numbered_name.h"
+
+#include <algorithm>
 #include <exception>
 
 namespace korvane {
@@ -140,6 +144,36 @@ QCoro::Task<QString> UploadRepositoryImpl::uploadSmall(QString driveId, QString 
 QCoro::Task<> UploadRepositoryImpl::cancel(QString sessionId)
 {
     co_await m_remote.cancel(sessionId);
+}
+
+QCoro::Task<std::optional<QString>> UploadRepositoryImpl::findLanded(
+    QString driveId, QString parentId, QString name, QString sha256)
+{
+    // "a (1).txt" gives the two ends every numbered form of the name shares.
+    const QString numbered = numberedName(name, 1);
+    const qsizetype mark = numbered.indexOf(QStringLiteral(" (1)"));
+    const QString prefix = numbered.left(mark) + QStringLiteral(" (");
+    const QString suffix = QStringLiteral(")") + numbered.mid(mark + 4);
+    const auto sameName = [&](const QString& candidate) {
+        if (candidate == name)
+            return true;
+        if (candidate.size() <= prefix.size() + suffix.size() || !candidate.startsWith(prefix)
+            || !candidate.endsWith(suffix))
+            return false;
+        const QStringView number = QStringView(candidate).mid(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+        return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+    };
+    for (int page = 1;; ++page) {
+        QCoro::Task<UploadedChildrenPage> listing = m_remote.listChildren(driveId, parentId, page, kLandedPageSize);
+        const UploadedChildrenPage listed = co_await std::move(listing);
+        for (const UploadedChild& child : listed.items) {
+            if (child.contentHash && sameName(child.name) && FileHasher::sameSha256(*child.contentHash, sha256))
+                co_return child.id;
+        }
+        if (!listed.hasMore || listed.items.isEmpty())
+            break;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace korvane

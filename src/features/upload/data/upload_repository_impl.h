@@ -16,6 +16,7 @@ public:
     // Answers in a row that do not move the service's offset forward before the session
     // is given up as broken.
     static constexpr int kMaxStalledSlices = 3;
+    static constexpr int kLandedPageSize = 200;
 
     UploadRepositoryImpl(UploadRemoteDatasource& remote, BlockUploadStrategy& blocks);
 
@@ -33,6 +34,8 @@ public:
         std::optional<QString> onConflict, UploadProgress progress, QString parentId,
         UploadCancellation cancellation) override;
     QCoro::Task<> cancel(QString sessionId) override;
+    QCoro::Task<std::optional<QString>> findLanded(
+        QString driveId, QString parentId, QString name, QString sha256) override;
 
 private:
     UploadRemoteDatasource& m_remote;

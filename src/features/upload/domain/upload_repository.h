@@ -38,6 +38,18 @@ public:
         std::optional<QString> onConflict, UploadProgress progress, QString parentId, UploadCancellation cancellation)
         = 0;
     virtual QCoro::Task<> cancel(QString sessionId) = 0;
+    // The item an earlier send of this file may have made in the folder: named as sent,
+    // or numbered by the service for a taken name ("a (2).txt"), and holding the file's
+    // SHA-256. None when the folder holds no such item.
+    virtual QCoro::Task<std::optional<QString>> findLanded(
+        QString driveId, QString parentId, QString name, QString sha256)
+    {
+        Q_UNUSED(driveId);
+        Q_UNUSED(parentId);
+        Q_UNUSED(name);
+        Q_UNUSED(sha256);
+        co_return std::nullopt;
+    }
 };
 
 } // namespace korvane
