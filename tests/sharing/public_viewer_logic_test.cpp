@@ -141,7 +141,7 @@ private Q_SLOTS:
             = listArchive(writeArchive(PublicArchiveFormat::zip, { "a/", "a/b/" }), PublicArchiveFormat::zip);
         QVERIFY(folders && folders->files.isEmpty() && !folders->truncated);
         const std::optional<ArchiveListing> capped = listArchive(
-            writeArchive(PublicArchiveFormat::zip, { "1", "2", "3", "4" }), PublicArchiveFormat::zip, 3);
+            writeArchive(PublicArchiveFormat::zip, { "1", "2", "3", "4" }), PublicArchiveFormat::zip, ArchiveListingLimits { 3 });
         QVERIFY(capped && capped->truncated);
         QCOMPARE(capped->files.size(), 3);
     }

@@ -5,6 +5,12 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#endif
+
 namespace korvane {
 
 QtTrayIcon::QtTrayIcon(QObject* parent)
@@ -67,10 +73,34 @@ bool QtTrayIcon::supportsMessages() const
     return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
 }
 
+QString QtTrayIcon::messageBody(const QString& body, bool readsMarkup)
+{
+    return readsMarkup ? body.toHtmlEscaped() : body;
+}
+
+bool QtTrayIcon::messagesReadMarkup()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<bool> watcher
+        = bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    // Unknown counts as a notification server: an escaped body only looks odd.
+    return !watcher.isValid() || watcher.value();
+#else
+    return false;
+#endif
+}
+
 void QtTrayIcon::showMessage(const QString& title, const QString& body)
 {
-    if (m_icon->isVisible())
-        m_icon->showMessage(title, body, QSystemTrayIcon::NoIcon);
+    if (!m_icon->isVisible())
+        return;
+    // The way the tray shows messages is settled once for the run, as Qt settles it.
+    if (!m_messagesReadMarkup)
+        m_messagesReadMarkup = messagesReadMarkup();
+    m_icon->showMessage(title, messageBody(body, *m_messagesReadMarkup), QSystemTrayIcon::NoIcon);
 }
 
 } // namespace korvane
