@@ -137,6 +137,11 @@ private Q_SLOTS:
         QVERIFY(!listArchive(tgz, publicArchiveFormatOf(QStringLiteral("file.gz"))));
         QVERIFY(!listArchive(QByteArray("pas une archive"), PublicArchiveFormat::zip));
         QVERIFY(!listArchive(QByteArray(), PublicArchiveFormat::tar));
+        // A ZIP is read from its central directory only: one without it would have to be
+        // inflated entry by entry to be listed, and is not read at all.
+        const QByteArray zip = writeArchive(PublicArchiveFormat::zip, { "a.txt" });
+        QVERIFY(listArchive(zip, PublicArchiveFormat::zip));
+        QVERIFY(!listArchive(zip.left(zip.indexOf("PK\x01\x02")), PublicArchiveFormat::zip));
         const std::optional<ArchiveListing> folders
             = listArchive(writeArchive(PublicArchiveFormat::zip, { "a/", "a/b/" }), PublicArchiveFormat::zip);
         QVERIFY(folders && folders->files.isEmpty() && !folders->truncated);
