@@ -7,7 +7,7 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #endif
 
@@ -81,11 +81,14 @@ QString QtTrayIcon::messageBody(const QString& body, bool readsMarkup)
 bool QtTrayIcon::messagesReadMarkup()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
         return false;
-    const QDBusReply<bool> watcher
-        = bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher");
+    // A bus that does not answer within a second does not hold the message up longer.
+    const QDBusReply<bool> watcher = bus.call(ask, QDBus::Block, 1000);
     // Unknown counts as a notification server: an escaped body only looks odd.
     return !watcher.isValid() || watcher.value();
 #else
