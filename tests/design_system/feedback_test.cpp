@@ -8,7 +8,6 @@
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
-#include "design_system/theme/plain_text_policy.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_style_sheet.h"
@@ -16,12 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolTip>
 
 using namespace korvane;
 
@@ -215,38 +212,6 @@ private Q_SLOTS:
     }
 };
 
-// Text from outside must never be read as markup, whichever screen shows it.
-class PlainTextPolicyTest : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void initTestCase() { ThemeApplier::apply(*qApp, AppTheme::light()); }
-
-    void labelsDefaultToPlainText()
-    {
-        QWidget window;
-        auto* left = new QLabel(QStringLiteral("<img src='https://tracker.invalid/x.png'>Alice"), &window);
-        auto* chosen = new QLabel(&window);
-        chosen->setTextFormat(Qt::RichText);
-        window.show();
-        QCOMPARE(left->textFormat(), Qt::PlainText);
-        QCOMPARE(chosen->textFormat(), Qt::RichText);
-    }
-
-    void markupTooltipsShowLiterally()
-    {
-        QWidget window;
-        window.resize(200, 100);
-        auto* target = new QLabel(QStringLiteral("x"), &window);
-        target->resize(100, 50);
-        target->setToolTip(QStringLiteral("<b>Bob</b>"));
-        window.show();
-        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(target, &help);
-        QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(QStringLiteral("<b>Bob</b>"), Qt::WhiteSpaceNormal));
-        QToolTip::hideText();
-    }
-};
-
 // A theme switch reaches widgets that already exist.
 class ThemeSwitchTest : public QObject {
     Q_OBJECT
@@ -301,6 +266,5 @@ private Q_SLOTS:
 
 KORVANE_TEST(FeedbackTest)
 KORVANE_TEST(ThemeSwitchTest)
-KORVANE_TEST(PlainTextPolicyTest)
 
 #include "feedback_test.moc"

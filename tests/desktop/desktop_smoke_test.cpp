@@ -159,6 +159,30 @@ private Q_SLOTS:
                 "Korvane", "Korvane", "&lt;a href=&quot;x&quot;&gt;Marie&lt;/a&gt; a partagé &amp; commenté" }));
     }
 
+    // The tray's own messages: where a status-notifier host serves the tray, they go to
+    // a notification server that reads markup, and the body is escaped; elsewhere the
+    // tray draws them as plain text, and the body is shown as typed.
+    void trayMessagesEscapeTheirBodyWhereMarkupIsRead()
+    {
+        const QString hostile = QStringLiteral("<img src=\"/dev/zero\"> R&D &#47;x");
+        QCOMPARE(QtTrayIcon::messageBody(hostile, true), QStringLiteral("&lt;img src=&quot;/dev/zero&quot;&gt; R&amp;D &amp;#47;x"));
+        QCOMPARE(QtTrayIcon::messageBody(hostile, false), hostile);
+
+        QDBusConnection bus
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("korvane-fake-watcher"));
+        if (!bus.isConnected())
+            QSKIP("no session bus (run under scripts/with-session)");
+        auto disconnect = qScopeGuard([&] {
+            bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("korvane-fake-watcher"));
+        });
+        const bool before = QtTrayIcon::messagesReadMarkup();
+        if (before)
+            QSKIP("a status-notifier host serves this session");
+        QVERIFY(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QVERIFY(QtTrayIcon::messagesReadMarkup());
+    }
+
     void notifierWithoutServiceOrTrayStaysSilent()
     {
         if (QSystemTrayIcon::isSystemTrayAvailable())

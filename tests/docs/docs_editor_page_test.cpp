@@ -161,7 +161,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "docsEditorTitle"), QStringLiteral("Consultation : Budget 2027.xlsx"));
         QVERIFY(waitUntil([&] { return shows(page, "docsEditorReady"); }));
         QCOMPARE(f.browserUrls.size(), 1);
-        QCOMPARE(f.browserUrls.at(0).host(), QStringLiteral("docs.example.org"));
+        // The browser gets the loopback page, which sends it on with the token.
+        QCOMPARE(f.browserUrls.at(0).host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!f.browserUrls.at(0).hasQuery());
         QCOMPARE(textOf(page, "docsEditorEngine"), QStringLiteral("Editeur Collabora"));
         QVERIFY(textOf(page, "docsEditorWhere").startsWith(QStringLiteral("L'editeur s'est ouvert dans votre navigateur.")));
     }

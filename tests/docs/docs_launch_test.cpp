@@ -1,6 +1,7 @@
 #include "docs_fixture.h"
 #include "features/docs/application/desktop_editor_launcher.h"
 #include "features/docs/application/docs_editor_launch.h"
+#include "features/docs/application/loopback_peer.h"
 #include "features/docs/application/wopi_launch_server.h"
 #include "features/docs/domain/docs_session.h"
 #include "features/docs/domain/wopi_launch_page.h"
@@ -19,6 +20,8 @@
 
 using namespace korvane;
 using namespace korvane::test;
+
+Q_DECLARE_METATYPE(std::optional<uint>)
 
 namespace {
 
@@ -135,6 +138,85 @@ private Q_SLOTS:
         const Fetched icon = fetchOnce(favicon);
         QCOMPARE(icon.status, 204);
         QVERIFY(icon.body.isEmpty());
+    }
+
+    // The page goes only to this user's connections: another user of the machine, who
+    // can read the address on the browser's command line, gets 404 and the page stays
+    // for the user. The owner of a connection is read from the kernel's socket table.
+    void thePageGoesOnlyToThisUsersConnections()
+    {
+        std::unique_ptr<WopiLaunchServer> refusing
+            = WopiLaunchServer::serve("page", [](const QTcpSocket&) { return false; });
+        QVERIFY(refusing);
+        QCOMPARE(fetchOnce(refusing->pageUrl()).status, 404);
+        QVERIFY(!refusing->pageServed());
+        // A connection of this process is this user's: the real check lets it in.
+        std::unique_ptr<WopiLaunchServer> own = WopiLaunchServer::serve("page", &isOwnUsersLoopbackPeer);
+        QCOMPARE(fetchOnce(own->pageUrl()).body, QByteArray("page"));
+    }
+
+    void socketOwnersAreReadFromTheTable_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<std::optional<uint>>("owner");
+        const QByteArray head = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                                "timeout inode\n"
+                                "   0: 0100007F:9C40 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0"
+                                "        0 11 1 0 100 0 0 10 0\n";
+        const QByteArray server = "   2: 0100007F:9C40 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0"
+                                  "        0 13 1 0 20 4 30 10 -1\n";
+        const QByteArray client = "   1: 0100007F:D431 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1001"
+                                  "        0 12 1 0 20 4 30 10 -1\n";
+        QTest::newRow("the peer's own entry") << head + server + client << std::optional<uint>(1001);
+        QTest::newRow("only our end") << head + server << std::optional<uint>();
+        QTest::newRow("another port")
+            << head + QByteArray(client).replace("D431", "D432") << std::optional<uint>();
+        QTest::newRow("other address")
+            << head + QByteArray(client).replace("0100007F:D431", "0200007F:D431") << std::optional<uint>();
+        QTest::newRow("cut line") << head + QByteArray("   1: 0100007F:D431 0100007F:9C40 01\n")
+                                  << std::optional<uint>();
+        QTest::newRow("empty") << QByteArray() << std::optional<uint>();
+    }
+
+    void socketOwnersAreReadFromTheTable()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(std::optional<uint>, owner);
+        QCOMPARE(loopbackPeerUidIn(table, 0x7F000001, 0xD431, 0x7F000001, 0x9C40), owner);
+    }
+
+    // In the browser, collabora too gets the loopback page: the address on the command
+    // line holds no token, and the page sends the browser on to the editor with it.
+    void theBrowserIsNeverHandedTheToken_data()
+    {
+        QTest::addColumn<int>("engineIndex");
+        QTest::newRow("collabora") << int(DocsEngineType::collabora);
+        QTest::newRow("onlyoffice") << int(DocsEngineType::onlyoffice);
+    }
+
+    void theBrowserIsNeverHandedTheToken()
+    {
+        QFETCH(int, engineIndex);
+        const auto engine = DocsEngineType(engineIndex);
+        LaunchFixture f;
+        f.windows.supported = false;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        const DocsSession session = sessionOf(engine, QStringLiteral("https://docs.example.org/cool.html?lang=fr"),
+            QStringLiteral("secret-token"));
+        QCOMPARE(launch->launch(session), DocsEditorLaunch::Outcome::browser);
+        QCOMPARE(f.browserUrls.size(), 1);
+        const QUrl given = f.browserUrls.first();
+        QCOMPARE(given.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!given.toString(QUrl::FullyEncoded).contains(QStringLiteral("secret")));
+        QCOMPARE(given, launch->launchServer()->pageUrl());
+        const QString page = QString::fromUtf8(fetchOnce(given).body);
+        QVERIFY(page.contains(QStringLiteral("secret-token")));
+        if (engine == DocsEngineType::collabora) {
+            QVERIFY(page.contains(QStringLiteral("<meta name=\"referrer\" content=\"no-referrer\">")));
+            QVERIFY(page.contains(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=https://docs.example.org/"
+                                                 "cool.html?lang=fr&amp;access_token=secret-token&amp;access_token_ttl=3600\">")));
+        }
+        QCOMPARE(fetchOnce(given).status, 404);
     }
 
     // A request head that never ends is cut off, not stored without bound.

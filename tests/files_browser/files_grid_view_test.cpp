@@ -402,10 +402,9 @@ private Q_SLOTS:
             QApplication::sendEvent(grid->viewport(), &help);
             return QToolTip::text();
         };
-        // Tooltips are shown as plain text.
-        QCOMPARE(tooltip(), Qt::convertFromPlainText(QStringLiteral("En ligne uniquement")));
+        QCOMPARE(tooltip(), QStringLiteral("En ligne uniquement"));
         pinned.set({ photo.id });
-        QCOMPARE(tooltip(), Qt::convertFromPlainText(QStringLiteral("Gardé sur cet appareil (hors ligne)")));
+        QCOMPARE(tooltip(), QStringLiteral("Gardé sur cet appareil (hors ligne)"));
     }
 
     // Fill, border and hover cluster fade from where they stand; reduced motion jumps.

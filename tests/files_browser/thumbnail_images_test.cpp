@@ -1,4 +1,6 @@
+#include "features/files/presentation/blank_document_placeholder.h"
 #include "features/files/presentation/thumbnail_images.h"
+#include "support/file_open_probe.h"
 #include "support/fake_previews.h"
 #include "support/test_registry.h"
 
@@ -74,8 +76,23 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, svg);
         QFETCH(bool, drawn);
-        QCOMPARE(ThumbnailImages::isSelfContainedSvg(svg), drawn);
         QCOMPARE(!ThumbnailImages::decode(svg, QSize(40, 40), ThumbnailImages::Fit::Contain, true).isNull(), drawn);
+    }
+
+    // Bytes that decode as SVG reach nothing outside themselves, whether the item says
+    // it is SVG or another picture: thumbnails and the blank-page test decode neither.
+    void svgReachingOutsideOpensNothing()
+    {
+        FileOpenProbe probe;
+        const QByteArray hostile = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"8\" "
+            "height=\"8\"><image width=\"8\" height=\"8\" xlink:href=\"%1\"/></svg>")
+                                       .arg(probe.path())
+                                       .toUtf8();
+        for (const bool svg : { true, false })
+            QVERIFY(ThumbnailImages::decode(hostile, QSize(40, 40), ThumbnailImages::Fit::Cover, svg).isNull());
+        QVERIFY(!BlankDocumentPlaceholder::isNearUniformImage(hostile));
+        QVERIFY(!probe.opened());
     }
 };
 

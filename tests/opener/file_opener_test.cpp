@@ -144,6 +144,27 @@ private Q_SLOTS:
         QCOMPARE(feedback.errors, opened ? QStringList {} : QStringList { FileOpener::refusedText(name) });
     }
 
+    // The types that start a program, mount a disk or run a help file's scripts when the
+    // system opens them, whatever the case of their extension; look-alikes open.
+    void launchTypesAreRecognised_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("runnable");
+        for (const char* name : { "aide.chm", "aide.HLP", "disque.iso", "disque.img", "disque.vhd", "disque.VHDX",
+                 "macro.xll", "composant.wsc", "composant.sct", "appli.jnlp", "recherche.search-ms",
+                 "connecteur.searchconnector-ms", "complement.xlam", "script.msh1xml" })
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        for (const char* name : { "photo.jpeg", "image.svg", "Lettre.docx", "tableau.xlsx", "scenario", "iso",
+                 "notes.txt.bak" })
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+    void launchTypesAreRecognised()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, runnable);
+        QCOMPARE(OpenSafety::hasRunnableExtension(name), runnable);
+    }
+
     void aLinkIsJudgedByWhatItPointsTo()
     {
         const QString target = writeFixture(m_dir, QStringLiteral("payload.sh"), "echo", false);

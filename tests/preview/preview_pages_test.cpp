@@ -8,7 +8,9 @@
 #include "features/preview/presentation/preview_page.h"
 #include "features/preview/presentation/text_viewer_page.h"
 #include "features/preview/presentation/zoomable_view.h"
+#include "features/preview/presentation/preview_image_decoding.h"
 #include "preview_fixture.h"
+#include "support/file_open_probe.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -202,6 +204,38 @@ private Q_SLOTS:
             page->findChild<QAbstractButton*>(QStringLiteral("previewEditorButton"))->click();
             QCOMPARE(h.openedInEditor.size(), 1);
         }
+    }
+
+    // Whatever type the item claims, content that decodes as SVG and names a file outside
+    // itself is never drawn: neither the vector source of an SVG item nor a rendered
+    // preview that turns out to be SVG, nor a page of the reader.
+    void svgReachingOutsideIsNeverDrawn_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("asSource");
+        QTest::newRow("svg source") << "image/svg+xml" << true;
+        QTest::newRow("preview claimed as png") << "image/png" << false;
+        QTest::newRow("preview of a document") << "application/pdf" << false;
+    }
+    void svgReachingOutsideIsNeverDrawn()
+    {
+        QFETCH(QString, mime);
+        QFETCH(bool, asSource);
+        FileOpenProbe probe;
+        const QByteArray hostile = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"8\" "
+            "height=\"8\"><image width=\"8\" height=\"8\" xlink:href=\"%1\"/></svg>")
+                                       .arg(probe.path())
+                                       .toUtf8();
+        QVERIFY(decodePreviewImage(hostile).isNull());
+        PreviewPagesHarness h;
+        FakePreviews::Item item;
+        (asSource ? item.content : item.preview) = hostile;
+        h.fixture.previews.items.insert(QStringLiteral("i"), item);
+        PreviewPage* page = PreviewPage::open(&h.window, h.deps(),
+            PreviewFixture::file(QStringLiteral("i"), QStringLiteral("dessin"), mime, hostile.size()));
+        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewError")));
+        QVERIFY(!probe.opened());
     }
 
     void readerCountsTurnsAndRetries()

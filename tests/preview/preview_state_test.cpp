@@ -120,33 +120,6 @@ private Q_SLOTS:
         QTEST(isTextViewableItem(item), "viewable");
     }
 
-    // A vector image is drawn only when it holds everything it shows.
-    void selfContainedSvg_data()
-    {
-        QTest::addColumn<QByteArray>("svg");
-        QTest::addColumn<bool>("drawn");
-        QTest::newRow("shapes only") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>")
-                                     << true;
-        QTest::newRow("inline picture")
-            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-                          "<image xlink:href=\"data:image/png;base64,AAAA\"/></svg>")
-            << true;
-        QTest::newRow("reference inside") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><use href=\"#a\"/></svg>")
-                                          << true;
-        QTest::newRow("local file")
-            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-                          "<image xlink:href=\"file:///etc/hostname\"/></svg>")
-            << false;
-        QTest::newRow("relative path") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"../secret.png\"/></svg>")
-                                       << false;
-        QTest::newRow("not xml") << QByteArray("<svg><rect") << false;
-    }
-    void selfContainedSvg()
-    {
-        QFETCH(QByteArray, svg);
-        QTEST(isSelfContainedSvg(svg), "drawn");
-    }
-
     void sizesByConnection_data()
     {
         QTest::addColumn<QList<ConnectionType>>("types");

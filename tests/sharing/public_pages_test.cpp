@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -262,7 +263,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         QVERIFY(viewer.document()->toPlainText().contains(QStringLiteral("<b>gras</b>")));
         QVERIFY(!(viewer.view()->textInteractionFlags() & Qt::LinksAccessibleByMouse));
-        QVERIFY(viewer.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture.fileName())).isNull());
+        // A blank picture stands in for the file, which is never read.
+        const QVariant stand = viewer.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture.fileName()));
+        QVERIFY(stand.toByteArray() != QByteArray("not really"));
+        QCOMPARE(QImage::fromData(stand.toByteArray()).size(), QSize(1, 1));
     }
 
     void viewersFetchOnlyWhatTheyShow_data()

@@ -137,11 +137,16 @@ private Q_SLOTS:
         QVERIFY(!listArchive(tgz, publicArchiveFormatOf(QStringLiteral("file.gz"))));
         QVERIFY(!listArchive(QByteArray("pas une archive"), PublicArchiveFormat::zip));
         QVERIFY(!listArchive(QByteArray(), PublicArchiveFormat::tar));
+        // A ZIP is read from its central directory only: one without it would have to be
+        // inflated entry by entry to be listed, and is not read at all.
+        const QByteArray zip = writeArchive(PublicArchiveFormat::zip, { "a.txt" });
+        QVERIFY(listArchive(zip, PublicArchiveFormat::zip));
+        QVERIFY(!listArchive(zip.left(zip.indexOf("PK\x01\x02")), PublicArchiveFormat::zip));
         const std::optional<ArchiveListing> folders
             = listArchive(writeArchive(PublicArchiveFormat::zip, { "a/", "a/b/" }), PublicArchiveFormat::zip);
         QVERIFY(folders && folders->files.isEmpty() && !folders->truncated);
         const std::optional<ArchiveListing> capped = listArchive(
-            writeArchive(PublicArchiveFormat::zip, { "1", "2", "3", "4" }), PublicArchiveFormat::zip, 3);
+            writeArchive(PublicArchiveFormat::zip, { "1", "2", "3", "4" }), PublicArchiveFormat::zip, ArchiveListingLimits { 3 });
         QVERIFY(capped && capped->truncated);
         QCOMPARE(capped->files.size(), 3);
     }

@@ -1,7 +1,7 @@
 // Shows the public-link pages over the loopback fake service, in the light or dark theme.
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
-//     image, markdown, archive, text, folder, folder-details, folder-gallery,
+//     image, markdown, archive, archive-bomb, text, folder, folder-details, folder-gallery,
 //     folder-gallery-download (the gallery with the download's snackbar up),
 //     image-download and folder-download (the page with a download's snackbar up);
 //   landing page: landing, landing-metadata, landing-password, landing-progress,
@@ -90,7 +90,9 @@ QByteArray previewZip()
     archive_write_open_memory(writer, buffer.data(), size_t(buffer.size()), &used);
     const QList<QPair<QString, int>> entries { { "docs/", 0 }, { "docs/Contrat signé.pdf", 184320 },
         { "docs/annexes/plan-étage-2.png", 921600 }, { "README.txt", 2048 }, { "budget 2024.xlsx", 40960 },
-        { "photos/", 0 }, { "photos/IMG_0042.jpg", 3145728 }, { "Présentation client.pptx", 5242880 } };
+        { "photos/", 0 }, { "photos/IMG_0042.jpg", 3145728 }, { "Présentation client.pptx", 5242880 },
+        // A name holding markup shows as typed, in the row and in its tooltip.
+        { "<b>Notes</b> &amp; <img src=\"&#47;dev&#47;zero\">suivi.txt", 512 } };
     for (const auto& [name, size] : entries) {
         struct archive_entry* entry = archive_entry_new();
         const QByteArray path = name.toUtf8();
@@ -109,6 +111,51 @@ QByteArray previewZip()
     archive_write_free(writer);
     buffer.truncate(qsizetype(used));
     return buffer;
+}
+
+// One gzip member of the bytes.
+QByteArray previewGzipMember(const QByteArray& bytes)
+{
+    QByteArray buffer(bytes.size() / 100 + (1 << 16), '\0');
+    size_t used = 0;
+    struct archive* writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_raw(writer);
+    archive_write_open_memory(writer, buffer.data(), size_t(buffer.size()), &used);
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_write_header(writer, entry);
+    archive_write_data(writer, bytes.constData(), size_t(bytes.size()));
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    buffer.truncate(qsizetype(used));
+    return buffer;
+}
+
+// A .tar.gz of a few hundred kilobytes whose first file inflates to gigabytes of zeros.
+QByteArray previewArchiveBomb()
+{
+    QByteArray header(512, '\0');
+    header.replace(0, 9, "zeros.bin");
+    header.replace(100, 7, "0000644");
+    header.replace(108, 7, "0000000");
+    header.replace(116, 7, "0000000");
+    header.replace(124, 11, QByteArray::number(qint64(4) << 30, 8).rightJustified(11, '0'));
+    header.replace(136, 11, "00000000000");
+    header[156] = '0';
+    header.replace(257, 6, QByteArray("ustar\0", 6));
+    header.replace(263, 2, "00");
+    header.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : header)
+        sum += static_cast<unsigned char>(c);
+    header.replace(148, 7, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0');
+    const QByteArray member = previewGzipMember(QByteArray(1 << 20, '\0'));
+    QByteArray bomb = previewGzipMember(header);
+    for (int i = 0; i < 300; ++i)
+        bomb += member;
+    return bomb;
 }
 
 // The standard set, plus one link per kind of file and per step the service asks for.
@@ -149,6 +196,15 @@ FakePublicLinks previewLinks()
     zip.content = previewZip();
     zip.metadata.insert("sizeBytes", zip.content.size());
     set.links.insert("ArchiveLinkToken1", zip);
+
+    FakePublicLinks::Link bomb;
+    bomb.metadata = base;
+    bomb.metadata.insert("name", "Sauvegarde.tar.gz");
+    bomb.metadata.insert("mimeType", "application/gzip");
+    bomb.metadata.insert("allowComment", false);
+    bomb.content = previewArchiveBomb();
+    bomb.metadata.insert("sizeBytes", bomb.content.size());
+    set.links.insert("ArchiveBombToken1", bomb);
 
     FakePublicLinks::Link denied;
     denied.metadata = QJsonObject { { "name", "prive.txt" }, { "state", "access_denied" } };
@@ -263,7 +319,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "archive-bomb, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -315,7 +371,7 @@ int main(int argc, char** argv)
         { "gate-error", FakePublicLinks::protectedToken }, { "expired", FakePublicLinks::expiredToken },
         { "invalid", FakePublicLinks::revokedToken }, { "denied", "DeniedLinkToken01" },
         { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" }, { "markdown", "MarkdownLinkTok01" },
-        { "archive", "ArchiveLinkToken1" }, { "text", FakePublicLinks::fileToken },
+        { "archive", "ArchiveLinkToken1" }, { "archive-bomb", "ArchiveBombToken1" }, { "text", FakePublicLinks::fileToken },
         { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },
         { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },
         { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken },

@@ -5,6 +5,12 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#endif
+
 namespace korvane {
 
 QtTrayIcon::QtTrayIcon(QObject* parent)
@@ -67,10 +73,37 @@ bool QtTrayIcon::supportsMessages() const
     return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
 }
 
+QString QtTrayIcon::messageBody(const QString& body, bool readsMarkup)
+{
+    return readsMarkup ? body.toHtmlEscaped() : body;
+}
+
+bool QtTrayIcon::messagesReadMarkup()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher");
+    // A bus that does not answer within a second does not hold the message up longer.
+    const QDBusReply<bool> watcher = bus.call(ask, QDBus::Block, 1000);
+    // Unknown counts as a notification server: an escaped body only looks odd.
+    return !watcher.isValid() || watcher.value();
+#else
+    return false;
+#endif
+}
+
 void QtTrayIcon::showMessage(const QString& title, const QString& body)
 {
-    if (m_icon->isVisible())
-        m_icon->showMessage(title, body, QSystemTrayIcon::NoIcon);
+    if (!m_icon->isVisible())
+        return;
+    // The way the tray shows messages is settled once for the run, as Qt settles it.
+    if (!m_messagesReadMarkup)
+        m_messagesReadMarkup = messagesReadMarkup();
+    m_icon->showMessage(title, messageBody(body, *m_messagesReadMarkup), QSystemTrayIcon::NoIcon);
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -25,6 +26,14 @@ public:
     bool supportsMessages() const override;
     void showMessage(const QString& title, const QString& body) override;
 
+    // A notification body as the tray's messages take it: escaped where they reach a
+    // notification server, which reads markup in bodies (an <img> there opens a local
+    // file), as typed where the tray draws the message itself as plain text.
+    static QString messageBody(const QString& body, bool readsMarkup);
+    // Whether this desktop's tray messages go to a notification server: the tray is
+    // served over the session bus, as Qt does wherever a status-notifier host runs.
+    static bool messagesReadMarkup();
+
     QSystemTrayIcon& systemTrayIcon() const { return *m_icon; }
     QMenu& menu() const { return *m_menu; }
 
@@ -32,6 +41,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     Events m_events;
+    std::optional<bool> m_messagesReadMarkup;
 };
 
 } // namespace korvane

@@ -1,10 +1,8 @@
 #include "design_system/theme/plain_text_policy.h"
 
 #include <QApplication>
-#include <QHelpEvent>
+#include <QEvent>
 #include <QLabel>
-#include <QTextDocument>
-#include <QToolTip>
 
 namespace korvane {
 
@@ -17,29 +15,13 @@ void PlainTextPolicy::install(QApplication& app)
 
 bool PlainTextPolicy::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Polish: {
-        // Polish comes before a label is first shown; an explicit choice is respected.
-        // The tooltip window is a label too; its text is made safe at the ToolTip event.
+    // Polish comes before a label is first laid out or shown, and the tooltip window
+    // polishes itself before it is handed its text, so no markup is ever parsed there.
+    // An explicit choice of format is respected.
+    if (event->type() == QEvent::Polish) {
         auto* label = qobject_cast<QLabel*>(watched);
-        if (label && label->textFormat() == Qt::AutoText && !label->inherits("QTipLabel"))
+        if (label && label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
-        break;
-    }
-    case QEvent::ToolTip: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            break;
-        const QString tip = widget->toolTip();
-        if (tip.isEmpty() || !Qt::mightBeRichText(tip))
-            break;
-        const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), widget, QRect(),
-            widget->toolTipDuration());
-        return true;
-    }
-    default:
-        break;
     }
     return QObject::eventFilter(watched, event);
 }

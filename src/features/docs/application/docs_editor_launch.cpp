@@ -1,7 +1,9 @@
 #include "features/docs/application/docs_editor_launch.h"
 
 #include "features/docs/application/desktop_editor_launcher.h"
+#include "features/docs/application/loopback_peer.h"
 #include "features/docs/application/wopi_launch_server.h"
+#include "features/docs/domain/wopi_launch_page.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -48,20 +50,41 @@ QUrl DocsEditorLaunch::prepareUrl(const DocsSession& session)
         return tokenizedEditorUrl(session);
     }
     std::unique_ptr<WopiLaunchServer> server = WopiLaunchServer::start(session);
+    keepServer(std::move(server));
+    return m_server ? m_server->pageUrl() : QUrl();
+}
+
+QUrl DocsEditorLaunch::prepareBrowserUrl(const DocsSession& session, const WopiLaunchServer* madeForWindow)
+{
+    // The page made for a window that could not be opened is still unread.
+    if (madeForWindow && madeForWindow == m_server.get() && !m_server->pageServed())
+        return m_server->pageUrl();
+    std::unique_ptr<WopiLaunchServer> server = session.engine == DocsEngineType::collabora
+        ? WopiLaunchServer::serve(buildEditorRedirectHtml(tokenizedEditorUrl(session)).toUtf8(), &isOwnUsersLoopbackPeer)
+        : WopiLaunchServer::start(session);
+    keepServer(std::move(server));
+    return m_server ? m_server->pageUrl() : QUrl();
+}
+
+// The new page replaces the previous one, which is closed, and lives for the page's
+// lifetime at most.
+void DocsEditorLaunch::keepServer(std::unique_ptr<WopiLaunchServer> server)
+{
     closeServer();
     if (!server)
-        return {};
+        return;
     m_server = std::move(server);
     m_serverTimer.start();
-    return m_server->pageUrl();
 }
 
 DocsEditorLaunch::Outcome DocsEditorLaunch::launch(const DocsSession& session)
 {
-    const QUrl url = prepareUrl(session);
-    if (url.isEmpty())
-        return Outcome::failed;
+    const WopiLaunchServer* madeForWindow = nullptr;
     if (m_services.windows.isSupported()) {
+        const QUrl url = prepareUrl(session);
+        if (url.isEmpty())
+            return Outcome::failed;
+        madeForWindow = m_server.get();
         const int id = m_nextWindowId++;
         const QPointer<DocsEditorLaunch> self(this);
         std::unique_ptr<DesktopEditorHandle> handle = m_services.windows.open(
@@ -80,6 +103,9 @@ DocsEditorLaunch::Outcome DocsEditorLaunch::launch(const DocsSession& session)
             return Outcome::window;
         }
     }
+    const QUrl url = prepareBrowserUrl(session, madeForWindow);
+    if (url.isEmpty())
+        return Outcome::failed;
     if (!m_services.openInBrowser(url)) {
         Q_EMIT browserOpenFailed();
         return Outcome::failed;

@@ -26,7 +26,10 @@ struct DocsEditorLaunchServices {
 };
 
 // Opens the online editor for one session and follows it: a window of its own when the
-// build has a web view, else the browser. The drive is refreshed once per launch, when
+// build has a web view, which loads the editor's address itself, else the browser. The
+// browser is started with its address on a command line, which every user of the
+// machine can read: it is only ever given a one-shot loopback page that answers this
+// user's connections alone, never an address that carries the token. The drive is refreshed once per launch, when
 // the editor window closes or the application comes back to the foreground, whichever
 // comes first. Windows and the launch server go with this object.
 class DocsEditorLaunch : public QObject {
@@ -55,6 +58,8 @@ Q_SIGNALS:
 
 private:
     QUrl prepareUrl(const DocsSession& session);
+    QUrl prepareBrowserUrl(const DocsSession& session, const WopiLaunchServer* madeForWindow);
+    void keepServer(std::unique_ptr<WopiLaunchServer> server);
     void closeServer();
     void windowClosed(int id);
     void refreshOnce();

@@ -1,5 +1,6 @@
 #include "features/docs/application/wopi_launch_server.h"
 
+#include "features/docs/application/loopback_peer.h"
 #include "features/docs/domain/wopi_launch_page.h"
 
 #include <QHostAddress>
@@ -34,8 +35,9 @@ QByteArray launchResponse(int status, const QByteArray& reason, const QByteArray
 
 } // namespace
 
-WopiLaunchServer::WopiLaunchServer(QByteArray page)
+WopiLaunchServer::WopiLaunchServer(QByteArray page, PeerCheck peerCheck)
     : m_page(std::move(page))
+    , m_peerCheck(std::move(peerCheck))
     , m_path(randomLaunchPath())
     , m_server(new QTcpServer(this))
 {
@@ -50,7 +52,12 @@ WopiLaunchServer::~WopiLaunchServer()
 std::unique_ptr<WopiLaunchServer> WopiLaunchServer::start(const DocsSession& session)
 {
     const QString page = buildWopiFormPostHtml(session.accessToken, session.accessTokenTtl, session.editorUrl);
-    std::unique_ptr<WopiLaunchServer> server(new WopiLaunchServer(page.toUtf8()));
+    return serve(page.toUtf8(), &isOwnUsersLoopbackPeer);
+}
+
+std::unique_ptr<WopiLaunchServer> WopiLaunchServer::serve(QByteArray page, PeerCheck peerCheck)
+{
+    std::unique_ptr<WopiLaunchServer> server(new WopiLaunchServer(std::move(page), std::move(peerCheck)));
     if (!server->listen())
         return nullptr;
     return server;
@@ -122,7 +129,7 @@ void WopiLaunchServer::readFrom(QTcpSocket* socket)
 void WopiLaunchServer::answer(QTcpSocket* socket, const QByteArray& path)
 {
     QByteArray response;
-    if (!m_served && path == m_path.toLatin1()) {
+    if (!m_served && path == m_path.toLatin1() && m_peerCheck && m_peerCheck(*socket)) {
         m_served = true;
         response = launchResponse(200, "OK",
             "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n", m_page);

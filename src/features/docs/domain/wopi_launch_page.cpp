@@ -44,4 +44,22 @@ QString buildWopiFormPostHtml(const QString& accessToken, qint64 accessTokenTtl,
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+QString buildEditorRedirectHtml(const QUrl& editorUrl)
+{
+    const QString target = escapeHtml(editorUrl.toString(QUrl::FullyEncoded));
+    const QStringList lines {
+        QStringLiteral("<!DOCTYPE html>"),
+        QStringLiteral("<html lang=\"fr\">"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<meta charset=\"utf-8\">"),
+        QStringLiteral("<meta name=\"referrer\" content=\"no-referrer\">"),
+        QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">").arg(target),
+        QStringLiteral("<title>Korvane — ouverture de l'éditeur…</title>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body></body>"),
+        QStringLiteral("</html>"),
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 } // namespace korvane

@@ -14,4 +14,9 @@ QString escapeHtml(const QString& text);
 // its parent window. Every value is escaped.
 QString buildWopiFormPostHtml(const QString& accessToken, qint64 accessTokenTtl, const QUrl& editorUrl);
 
+// A one-shot page that sends the browser on to an address that carries the token, so
+// that the address itself never has to be handed to the browser on its command line.
+// It sends no referrer along.
+QString buildEditorRedirectHtml(const QUrl& editorUrl);
+
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "features/files/presentation/blank_document_placeholder.h"
 
+#include "design_system/support/untrusted_images.h"
+
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QFont>
@@ -151,6 +153,8 @@ void BlankDocumentPlaceholder::paint(
 bool BlankDocumentPlaceholder::isNearUniformImage(
     const QByteArray& bytes, int probeSize, int tolerance, int minWhiteLevel)
 {
+    if (!mayDecodeUntrustedImage(bytes))
+        return false;
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QtMath>
@@ -74,11 +73,6 @@ QList<BadgeSpec> badgeSpecsOf(const DriveItem& item, bool pinned, bool compact, 
         specs.append(badge);
     }
     return specs;
-}
-
-QString plainTooltip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void drawElided(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style, const QColor& color,
@@ -497,7 +491,7 @@ bool FileListTile::helpEvent(
     }
     for (const Badge& badge : badges(item, option.rect, hovered)) {
         if (badge.rect.adjusted(-2, -2, 2, 2).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), plainTooltip(badge.tooltip), view->viewport());
+            QToolTip::showText(event->globalPos(), badge.tooltip, view->viewport());
             return true;
         }
     }
@@ -507,7 +501,7 @@ bool FileListTile::helpEvent(
         ? FileListColumns::compute(option.rect.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).nameWidth
         : option.rect.width() / 2;
     if (isElidedIn(font, item.name, nameWidth)) {
-        QToolTip::showText(event->globalPos(), plainTooltip(item.name), view->viewport());
+        QToolTip::showText(event->globalPos(), item.name, view->viewport());
         return true;
     }
     QToolTip::hideText();

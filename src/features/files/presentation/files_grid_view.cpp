@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -673,7 +672,7 @@ bool FilesGridView::viewportEvent(QEvent* event)
         const ItemCard::Flags flags = flagsFor(item);
         const ItemCard::Geometry geometry = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flags);
         const QString tip = ItemCard::tooltipAt(item, geometry, cell->density, flags, help->pos());
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip), viewport());
+        QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -1,12 +1,13 @@
 #include "features/files/presentation/thumbnail_images.h"
 
+#include "design_system/support/untrusted_images.h"
+
 #include <QBuffer>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
 #include <QtConcurrent>
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 
 QImage renderSvg(const QByteArray& bytes, QSize box)
 {
-    if (!ThumbnailImages::isSelfContainedSvg(bytes))
+    if (!isSelfContainedSvg(bytes))
         return QImage();
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
@@ -106,6 +107,9 @@ QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit
 {
     if (svg)
         return renderSvg(bytes, pixelSize);
+    // Bytes that claim another type may still be read as SVG by the decoder.
+    if (!mayDecodeUntrustedImage(bytes))
+        return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -128,32 +132,6 @@ QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit
         image = image.copy((image.width() - w) / 2, (image.height() - h) / 2, w, h);
     }
     return image;
-}
-
-bool ThumbnailImages::isSelfContainedSvg(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.tokenType() == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
-            return false;
-        if (reader.tokenType() != QXmlStreamReader::StartElement)
-            continue;
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            if (attribute.name() != u"href")
-                continue;
-            const QStringView value = attribute.value().trimmed();
-            if (!value.startsWith(u'#') && !value.startsWith(u"data:", Qt::CaseInsensitive))
-                return false;
-        }
-        // Styles can name outside resources too (url(), @import).
-        if (reader.name() == u"style") {
-            const QString css = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (css.contains(u"@import", Qt::CaseInsensitive))
-                return false;
-        }
-    }
-    return !reader.hasError();
 }
 
 } // namespace korvane

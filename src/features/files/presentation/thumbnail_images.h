@@ -40,8 +40,6 @@ public:
 
     // The work of one decoding, on any thread; a null image when it fails.
     static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
-    // True when an SVG document names no outside resource and declares no entity.
-    static bool isSelfContainedSvg(const QByteArray& bytes);
 
 Q_SIGNALS:
     void decoded(const QString& key);

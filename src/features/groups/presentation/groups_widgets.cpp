@@ -19,10 +19,9 @@ QLabel* groupsLabel(
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // A tooltip guesses rich text from the text: escaped and marked as rich, a name
-    // holding markup shows as typed.
+    // Tooltips show their text as typed (PlainTextPolicy).
     if (!text.isEmpty())
-        label->setToolTip(QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()));
+        label->setToolTip(text);
     if (objectName)
         label->setObjectName(QString::fromLatin1(objectName));
     TextStyleBinding::bind(label, std::move(style));

@@ -85,27 +85,3 @@ QString formatPreviewBytes(qint64 bytes)
 }
 
 } // namespace korvane
-
-#include <QXmlStreamReader>
-
-namespace korvane {
-
-bool isSelfContainedSvg(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            if (attribute.name() != u"href")
-                continue;
-            const QString target = attribute.value().toString().trimmed();
-            // Inside the document ("#id") or inline data only.
-            if (!target.startsWith(QLatin1Char('#')) && !target.startsWith(u"data:", Qt::CaseInsensitive))
-                return false;
-        }
-    }
-    return !reader.hasError();
-}
-
-} // namespace korvane

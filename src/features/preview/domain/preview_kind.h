@@ -36,12 +36,3 @@ PreviewSize pickSizeForConnectivity(const QList<ConnectionType>& connections);
 QString formatPreviewBytes(qint64 bytes);
 
 } // namespace korvane
-
-namespace korvane {
-
-// Whether a vector image draws from its own bytes only: every embedded picture is a
-// "data:" address. The renderer would otherwise read a picture from a path on this
-// computer and show it inside a file that came from someone else.
-bool isSelfContainedSvg(const QByteArray& bytes);
-
-} // namespace korvane

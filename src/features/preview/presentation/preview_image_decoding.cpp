@@ -1,5 +1,7 @@
 #include "features/preview/presentation/preview_image_decoding.h"
 
+#include "design_system/support/untrusted_images.h"
+
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QImageReader>
@@ -9,6 +11,9 @@ namespace korvane {
 
 QImage decodePreviewImage(const QByteArray& bytes)
 {
+    // Whatever type the item claims, bytes that decode as SVG must not reach outside.
+    if (!mayDecodeUntrustedImage(bytes))
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

@@ -7,6 +7,7 @@
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/support/untrusted_images.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "features/docs/application/docs_session_cubit.h"

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace korvane {
@@ -21,11 +22,24 @@ struct ArchiveListing {
     QList<ArchiveListingEntry> files;
     // More entries than the cap were in the archive: the rest were not read.
     bool truncated = false;
+    // Reading went past the byte budget (a compressed archive that inflates without
+    // end) or was stopped: what was listed is not the archive.
+    bool cut = false;
 };
 
-// Reads the archive's headers only, never its contents, and stops after `maxEntries`
-// entries, so a hostile archive costs a bounded amount of work. None when it cannot be
+struct ArchiveListingLimits {
+    int maxEntries = 5000;
+    // Bytes a compressed TAR may inflate to while it is read: every entry is inflated to
+    // be skipped, so this bounds the work of a small file that holds gigabytes of zeros.
+    // ZIP and plain TAR are read in place, from their headers, and never inflated.
+    qint64 maxInflatedBytes = qint64(256) * 1024 * 1024;
+};
+
+// Lists the archive's files from its headers, within the limits, so a hostile archive
+// costs a bounded amount of work; runs on any thread. `stop`, when given, is checked as
+// the reading goes and ends it early (as a cut listing). None when the bytes cannot be
 // read in the given format.
-std::optional<ArchiveListing> listArchive(const QByteArray& bytes, PublicArchiveFormat format, int maxEntries = 5000);
+std::optional<ArchiveListing> listArchive(const QByteArray& bytes, PublicArchiveFormat format,
+    ArchiveListingLimits limits = {}, const std::atomic_bool* stop = nullptr);
 
 } // namespace korvane

@@ -4,16 +4,19 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/domain/archive_listing.h"
 #include "features/sharing/presentation/share_visuals.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace korvane {
 
@@ -31,17 +34,47 @@ TextLabel* centredArchiveNote(const QString& text, QWidget* parent)
 
 ArchiveViewer::ArchiveViewer(const QByteArray& bytes, const QString& fileName, QWidget* parent)
     : QWidget(parent)
+    , m_fileName(fileName)
+    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("archive-viewer"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const std::optional<ArchiveListing> listing = listArchive(bytes, publicArchiveFormatOf(fileName));
-    if (!listing) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    auto* waiting = new ProgressRing(32, this);
+    waiting->setObjectName(QStringLiteral("archive-listing"));
+    m_layout->addWidget(waiting, 0, Qt::AlignCenter);
+    auto* watcher = new QFutureWatcher<std::optional<ArchiveListing>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, waiting] {
+        const std::optional<ArchiveListing> listing = watcher->result();
+        watcher->deleteLater();
+        delete waiting;
+        showListing(listing);
+    });
+    const PublicArchiveFormat format = publicArchiveFormatOf(fileName);
+    // The worker keeps its own share of the bytes and of the stop flag.
+    watcher->setFuture(QtConcurrent::run([bytes, format, stop = m_stop] {
+        return listArchive(bytes, format, ArchiveListingLimits {}, stop.get());
+    }));
+}
+
+ArchiveViewer::~ArchiveViewer()
+{
+    m_stop->store(true);
+}
+
+void ArchiveViewer::showListing(const std::optional<ArchiveListing>& listing)
+{
+    m_listing = false;
+    QVBoxLayout* layout = m_layout;
+    const QString& fileName = m_fileName;
+    // A listing cut short by its budget is not the archive: the same note as an
+    // unreadable one.
+    if (!listing || listing->cut) {
         layout->addWidget(centredArchiveNote(QStringLiteral("Archive illisible."), this));
+        Q_EMIT listed();
         return;
     }
-    const ColorScheme colors = AppTheme::of(parent).colors();
+    const ColorScheme colors = AppTheme::of(this).colors();
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
@@ -59,6 +92,7 @@ ArchiveViewer::ArchiveViewer(const QByteArray& bytes, const QString& fileName, Q
     layout->addWidget(new Divider(this));
     if (listing->files.isEmpty()) {
         layout->addWidget(centredArchiveNote(QStringLiteral("Archive vide."), this), 1);
+        Q_EMIT listed();
         return;
     }
     auto* list = new QTreeWidget(this);
@@ -89,6 +123,7 @@ ArchiveViewer::ArchiveViewer(const QByteArray& bytes, const QString& fileName, Q
         layout->addWidget(
             centredArchiveNote(QStringLiteral("Seules les premières entrées de l'archive sont listées."), this));
     }
+    Q_EMIT listed();
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "features/sharing/presentation/image_viewer.h"
 
 #include "design_system/color/color_scheme.h"
+#include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
 
 #include <QBuffer>
@@ -16,6 +17,9 @@ namespace korvane {
 
 QImage ImageViewer::decode(const QByteArray& bytes)
 {
+    // The decoder picks SVG by content, whatever the file's name or type says.
+    if (!mayDecodeUntrustedImage(bytes))
+        return {};
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -25,9 +29,9 @@ QImage ImageViewer::decode(const QByteArray& bytes)
     // A small file may announce a huge picture: refuse it before anything is allocated.
     if (size.isValid() && qint64(size.width()) * qint64(size.height()) * 4 > kMaxDecodedBytes)
         return {};
-    if (!size.isValid() && reader.format() != "svg")
+    if (!size.isValid() && !reader.format().startsWith("svg"))
         return {};
-    if (reader.format() == "svg") {
+    if (reader.format().startsWith("svg")) {
         // A vector picture is rendered at a bounded size.
         const QSize natural = size.isValid() ? size : QSize(1024, 1024);
         reader.setScaledSize(natural.scaled(QSize(2048, 2048), Qt::KeepAspectRatio));

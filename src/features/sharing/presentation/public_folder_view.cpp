@@ -5,6 +5,7 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -68,6 +69,8 @@ QIcon publicEntryIcon(const PublicFolderEntry& entry, int size, const QWidget* c
 // the square; a null icon when it cannot be read.
 QIcon publicThumbnailIcon(const QByteArray& bytes, int side)
 {
+    if (!mayDecodeUntrustedImage(bytes))
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

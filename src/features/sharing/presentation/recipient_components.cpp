@@ -245,7 +245,7 @@ bool RecipientFacepile::event(QEvent* event)
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, this); // shown as plain text (PlainTextPolicy)
+        QToolTip::showText(help->globalPos(), text, this); // the tooltip window is plain text (PlainTextPolicy)
     return true;
 }
 

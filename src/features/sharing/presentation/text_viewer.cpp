@@ -1,15 +1,30 @@
 #include "features/sharing/presentation/text_viewer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
 namespace korvane {
 
-QVariant InertTextDocument::loadResource(int, const QUrl&)
+QVariant InertTextDocument::loadResource(int type, const QUrl&)
 {
     ++m_requests;
-    return {};
+    // Nothing at all would make the document read a picture's file by its name itself:
+    // a blank picture stands in, and a style sheet is empty.
+    if (type != QTextDocument::ImageResource)
+        return QString();
+    static const QByteArray blank = [] {
+        QImage picture(1, 1, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return blank;
 }
 
 TextViewer::TextViewer(const QString& text, bool markdown, QWidget* parent)
