@@ -170,6 +170,8 @@ void ReplyMonitor::onRedirected(const QUrl& url)
 
 void ReplyMonitor::onMetaData()
 {
+    if (m_reason != AbortReason::None)
+        return; // aborted: metadata queued before the abort starts no delivery
     enter(Phase::Receiving);
     if (m_delivering)
         return;
@@ -317,6 +319,12 @@ void ReplyMonitor::onRateTick()
 
 bool ReplyMonitor::finishDelivery(bool success)
 {
+    // The caller's sink and callbacks may live in a frame that ends right after this:
+    // a signal the reply still has queued (metadata or bytes posted before an abort) must
+    // not reach them.
+    disconnect(m_reply, nullptr, this, nullptr);
+    if (m_options.cancelToken)
+        disconnect(m_options.cancelToken->state(), nullptr, this, nullptr);
     m_timer.stop();
     m_deadline.stop();
     m_rateTick.stop();
