@@ -126,6 +126,11 @@ void registerSyncCycle(ServiceLocator& locator)
                 &SyncStatusCubit::mirrorStatusChanged);
             QObject::connect(
                 engine, &RealLocalSyncEngine::localEditQueued, status.get(), &SyncStatusCubit::localEditQueued);
+            // The engine owns the pause; the status shows it to the tray, the rail, the
+            // status bar and the banners.
+            QObject::connect(engine, &RealLocalSyncEngine::pauseStateChanged, status.get(),
+                &SyncStatusCubit::mirrorPauseChanged);
+            status->mirrorPauseChanged(engine->pauseState());
         }
         return status;
     });
