@@ -39,13 +39,13 @@ public:
         std::chrono::milliseconds stabilityDelay { 1000 };
         // After a change was handled, how long "synced" waits to come back.
         std::chrono::milliseconds statusReturn { 1500 };
+        // Runs fire after the delay unless context is gone; unset, a Qt timer does. Tests
+        // move their own clock instead of waiting.
+        std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)> statusTimer;
         // Deletions that come due within this delay of each other are weighed as one
         // batch; a batch that keeps growing is weighed at the latest after batchLimit.
         std::chrono::milliseconds deletionBatchWindow { 500 };
         std::chrono::milliseconds deletionBatchLimit { 5000 };
-        // Runs fire after the delay unless context is gone; unset, a Qt timer does. Tests
-        // move their own clock instead of waiting.
-        std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)> statusTimer;
     };
 
     using Context = LocalChangeContext;
