@@ -116,7 +116,8 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    // The sync folder deleted, or every file taken out of it, while the mirror runs:
+    // The sync folder deleted, or everything taken out of it (more than a small deletion
+    // takes: a few files go as deletions), while the mirror runs:
     // nothing is deleted on the service, the mirror pauses with the reason the banner
     // gives, a restart keeps it paused, and downloading the drive again brings every
     // file back with its content.
@@ -128,7 +129,6 @@ private Q_SLOTS:
         QTest::newRow("large folder removed") << 40 << true << SyncFolderTrouble::missing;
         QTest::newRow("small folder removed") << 4 << true << SyncFolderTrouble::missing;
         QTest::newRow("large folder emptied") << 40 << false << SyncFolderTrouble::emptied;
-        QTest::newRow("small folder emptied") << 4 << false << SyncFolderTrouble::emptied;
     }
     void lostFolderPausesWithoutDeleting()
     {
@@ -161,10 +161,15 @@ private Q_SLOTS:
         QVERIFY(m_fx->engine->isPaused());
         QVERIFY(m_fx->engine->pauseState().folderTrouble.has_value());
         QVERIFY(!QFileInfo::exists(lotFile(0)));
-        QVERIFY(!runTask(m_fx->engine->lookForSyncFolderAgain()));
-        QVERIFY(m_fx->engine->isPaused());
-
-        QVERIFY(runTask(m_fx->engine->downloadDriveAgain(), 60000));
+        if (files > MassDeletionGuard::threshold) {
+            // Empty where more than a small deletion stood: still the folder lost.
+            QVERIFY(!runTask(m_fx->engine->lookForSyncFolderAgain()));
+            QVERIFY(m_fx->engine->isPaused());
+            QVERIFY(runTask(m_fx->engine->downloadDriveAgain(), 60000));
+        } else {
+            // A few files: the folder made again counts as found, and is filled again.
+            QVERIFY(runTask(m_fx->engine->lookForSyncFolderAgain(), 60000));
+        }
         QVERIFY(!m_fx->engine->isPaused());
         QVERIFY(m_fx->settle());
         for (int i = 0; i < files; ++i)

@@ -293,18 +293,24 @@ std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
     if (!root.isDir())
         return SyncFolderTrouble::notFolder;
     // Downloading the drive again into an emptied folder starts from nothing on disk.
-    if (m_refilling || m_state.mapping.isEmpty())
+    if (m_refilling || m_state.mapping.size() <= heldDeletionThreshold)
         return std::nullopt;
-    bool anyMapped = false;
-    for (const QString& path : m_state.mapping.paths()) {
-        if (m_deps.rules.equals(path, m_syncRoot) || !isInsideSyncFolder(path))
-            continue;
-        anyMapped = true;
-        const QFileInfo entry(path);
-        if (entry.exists() || entry.isSymLink())
+    // Emptied: nothing left in it (what the watcher ignores aside), while the mapping
+    // holds more than a small deletion would take. A folder whose entries were all renamed
+    // or moved still holds them under their new names, and is not emptied.
+    const QFileInfoList entries
+        = QDir(m_syncRoot).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!PackageFileWatcher::isExcludedPath(entry.fileName()))
             return std::nullopt;
     }
-    return anyMapped ? std::optional<SyncFolderTrouble>(SyncFolderTrouble::emptied) : std::nullopt;
+    int mappedBelow = 0;
+    for (const QString& path : m_state.mapping.paths()) {
+        if (!m_deps.rules.equals(path, m_syncRoot) && isInsideSyncFolder(path))
+            ++mappedBelow;
+    }
+    return mappedBelow > heldDeletionThreshold ? std::optional<SyncFolderTrouble>(SyncFolderTrouble::emptied)
+                                               : std::nullopt;
 }
 
 void RealLocalSyncEngine::enterFolderTrouble(SyncFolderTrouble trouble)
