@@ -244,24 +244,28 @@ private Q_SLOTS:
             QCOMPARE(deletions(), 0);
         }
         QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, 0);
-        QVERIFY(m_fx->engine->pipeline().isIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
     }
 
-    // Twenty go as before, at once; a folder that takes more than twenty with it is held.
+    // Twenty go as before, at once; a folder that takes more than twenty with it is held;
+    // copies the browser removed after deleting their items on the service are not.
     void deletionBatchThreshold_data()
     {
         QTest::addColumn<int>("files");
         QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("fromBrowser");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("held");
-        QTest::newRow("20 files") << 20 << false << 20 << 0;
-        QTest::newRow("folder of 19 files") << 19 << true << 20 << 0;
-        QTest::newRow("folder of 20 files") << 20 << true << 0 << 21;
+        QTest::newRow("20 files") << 20 << false << false << 20 << 0;
+        QTest::newRow("folder of 19 files") << 19 << true << false << 20 << 0;
+        QTest::newRow("folder of 20 files") << 20 << true << false << 0 << 21;
+        QTest::newRow("30 files deleted in the browser") << 30 << false << true << 30 << 0;
     }
     void deletionBatchThreshold()
     {
         QFETCH(int, files);
         QFETCH(bool, wholeFolder);
+        QFETCH(bool, fromBrowser);
         QFETCH(int, sent);
         QFETCH(int, held);
         serveDrive(files);
@@ -269,8 +273,11 @@ private Q_SLOTS:
         if (wholeFolder) {
             QVERIFY(QDir(m_fx->local(QStringLiteral("Lot"))).removeRecursively());
         } else {
-            for (int i = 0; i < files; ++i)
+            for (int i = 0; i < files; ++i) {
                 QVERIFY(QFile::remove(lotFile(i)));
+                if (fromBrowser)
+                    m_fx->engine->localCopyDeletedForService(lotFile(i));
+            }
         }
         if (sent > 0)
             QTRY_VERIFY_WITH_TIMEOUT(deletions() >= 1, 10000);

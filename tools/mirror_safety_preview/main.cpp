@@ -160,6 +160,9 @@ int main(int argc, char** argv)
     column->addWidget(new OfflineBanner(status, &window));
     column->addWidget(new UnmaterializableBanner(status, &window));
     column->addWidget(new PushBlockedBanner(status, &window));
+    // The browser's status bar, under the banners here so that it shows at any height.
+    DesktopStatusBar* bar = preview::statusBar(statusInputs(status.state()), &window);
+    column->addWidget(bar);
     auto* received = new QLabel(&window);
     received->setObjectName(QStringLiteral("serviceDeletions"));
     received->setContentsMargins(16, 8, 16, 8);
@@ -167,8 +170,6 @@ int main(int argc, char** argv)
     auto* listing = new QListWidget(&window);
     listing->setObjectName(QStringLiteral("folderListing"));
     column->addWidget(listing, 1);
-    DesktopStatusBar* bar = preview::statusBar(statusInputs(status.state()), &window);
-    column->addWidget(bar);
 
     QObject::connect(folder, &MirrorPauseBanner::lookAgainRequested, engine,
         [engine] { fireAndForget(lookAgain(engine), QStringLiteral("apercu")); });

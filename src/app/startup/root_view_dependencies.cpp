@@ -61,6 +61,7 @@
 #include "design_system/toast/app_snackbar.h"
 #include "l10n/app_l10n.h"
 #include <QPointer>
+#include <stdexcept>
 #include "features/opener/application/opener_downloads.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
@@ -419,6 +420,9 @@ QCoro::Task<bool> openSyncFolder(LocalFolderService* folders)
 
 QCoro::Task<> rescanMirror(RealLocalSyncEngine* mirror)
 {
+    // A paused mirror pulls nothing: the rail says so rather than that sync started.
+    if (mirror->isPaused())
+        throw std::runtime_error("la synchronisation du dossier local est en pause");
     co_await mirror->rescanAll();
 }
 

@@ -349,19 +349,39 @@ void RealLocalSyncEngine::weighDeletions(const QList<LocalChange>& batch)
         enterFolderTrouble(*trouble);
         return;
     }
-    const int items = mappedItemsUnder(batch);
+    // What the browser deleted on the service is gone there already: never asked about.
+    QList<LocalChange> weighed;
+    QList<LocalChange> deletedThere;
+    for (const LocalChange& change : batch) {
+        if (m_removedForService.remove(change.path))
+            deletedThere.append(change);
+        else
+            weighed.append(change);
+    }
+    m_pipeline.sendDeletions(deletedThere);
+    const int items = mappedItemsUnder(weighed);
     if (items > heldDeletionThreshold) {
         qCWarning(lcLocalSync) << "suppressions locales en masse retenues jusqu'a la reponse de l'utilisateur:"
                                << items;
         QList<LocalChange> held = m_heldDeletions;
-        for (const LocalChange& change : batch) {
+        for (const LocalChange& change : std::as_const(weighed)) {
             if (!isHeld(change.path))
                 held.append(change);
         }
         setHeldDeletions(std::move(held));
         return;
     }
-    m_pipeline.sendDeletions(batch);
+    m_pipeline.sendDeletions(weighed);
+}
+
+void RealLocalSyncEngine::localCopyDeletedForService(const QString& path)
+{
+    if (!m_running || !isInsideSyncFolder(path))
+        return;
+    // Bounded: a removal the watcher never reported leaves its path here.
+    if (m_removedForService.size() > 10000)
+        m_removedForService.clear();
+    m_removedForService.insert(path);
 }
 
 void RealLocalSyncEngine::setHeldDeletions(QList<LocalChange> held)

@@ -107,6 +107,9 @@ public:
     QCoro::Task<bool> downloadDriveAgain();
     // The held deletions' answers: sent to the service, or the files downloaded back.
     void confirmHeldDeletions();
+    // The application deleted the item on the service and then its local copy (a
+    // deletion made in the browser): that removal is never held for the user.
+    void localCopyDeletedForService(const QString& path);
     QCoro::Task<> restoreHeldDeletions();
     // Completes when the pull it starts has ended; does nothing unless running.
     QCoro::Task<> rescanAll();
@@ -253,6 +256,8 @@ private:
     // Local deletions waiting for the user's answer, and their paths.
     QList<LocalChange> m_heldDeletions;
     QSet<QString> m_heldPaths;
+    // Local copies the application removed after deleting their items on the service.
+    QSet<QString> m_removedForService;
     int m_heldItemCount = 0;
     // Downloading the drive again into an emptied folder: the next pull starts from an
     // empty folder on purpose.
