@@ -364,6 +364,22 @@ QCoro::Task<> startLocalSync(StartupContext* context)
                         QStringLiteral("Le dossier de synchronisation n'est plus suivi en temps reel : "
                                        "il est examine a nouveau en entier."));
             });
+        // The window may be hidden in the tray: what waits for the user's answer is told
+        // on the desktop once, when it begins.
+        QObject::connect(&engine, &RealLocalSyncEngine::pauseStateChanged, &engine,
+            [notifier, told = MirrorPauseState {}](const MirrorPauseState& pause) mutable {
+                if (pause.folderTrouble && pause.folderTrouble != told.folderTrouble) {
+                    notifier->notify(SystemNotifier::applicationName,
+                        QStringLiteral("La synchronisation est en pause : le dossier local est introuvable ou vide. "
+                                       "Rien n'est supprimé sur le service. Ouvrez Korvane pour choisir que faire."));
+                } else if (!pause.folderTrouble && pause.heldDeletionCount > 0 && told.heldDeletionCount == 0) {
+                    notifier->notify(SystemNotifier::applicationName,
+                        QStringLiteral("%1 éléments ont été supprimés du dossier local. Ouvrez Korvane pour les "
+                                       "supprimer aussi sur le service ou les restaurer.")
+                            .arg(pause.heldDeletionCount));
+                }
+                told = pause;
+            });
     }
     co_await context->locator->get<LocalFolderService>().ensureExists();
     co_await engine.start();
