@@ -179,6 +179,27 @@ private Q_SLOTS:
             QDir(m_fx->paths.applicationSupportDir()).filePath(MirrorHoldStore::filePrefix + kSafetyDrive + ".json")));
     }
 
+    // After the local data was purged or the device unlinked (the journal holds nothing
+    // for the drive), an empty folder is a fresh start: what held the mirror is over
+    // and the drive comes down again, whatever the leftover mapping file says.
+    void purgedLocalDataStartsAfresh()
+    {
+        serveDrive(25);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QDir(root).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pauseState().folderTrouble.has_value(), 10000);
+        runTask(m_fx->engine->stop());
+        runTask(m_fx->journal->removeSubtree(kSafetyDrive, root));
+        QVERIFY(QDir().mkpath(root));
+
+        restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->engine->isPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->read(QStringLiteral("Lot/f24.txt")), contentOf(24), 20000);
+        QVERIFY(!m_fx->engine->pauseState().folderTrouble);
+        QCOMPARE(deletions(), 0);
+    }
+
     // The folder comes back as it was (a disk mounted again, a folder moved back): the
     // mirror resumes where it stood, nothing deleted, nothing downloaded again.
     void folderBackResumes()

@@ -597,6 +597,19 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(LifetimeGuard::Watch curr
     co_await loadOtherDrivePaths();
     if (!current)
         co_return;
+    // Nothing in the journal for the drive: the local data was purged or the device
+    // unlinked, and the mapping file is a leftover. An empty folder is then a fresh
+    // start, not a loss, and what held the mirror before is over.
+    if (m_mappingLoader.journalRowsRead() == 0) {
+        m_refilling = true;
+        if (m_folderTrouble || !m_heldDeletions.isEmpty()) {
+            m_folderTrouble.reset();
+            m_heldDeletions.clear();
+            m_heldPaths.clear();
+            saveHolds();
+            applyPause();
+        }
+    }
     if (!m_heldDeletions.isEmpty()) {
         m_heldItemCount = mappedItemsUnder(m_heldDeletions);
         publishPauseState();
