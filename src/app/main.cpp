@@ -17,6 +17,9 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
         // Queued, so it also takes effect when start-up finished before the loop ran.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    } else if (outcome == korvane::StartupOutcome::CleanupRefused) {
+        // The uninstaller reads the code; nobody may be there to close a window.
+        korvane::startup::reportRefusedCleanup(context->refusal);
     } else if (outcome == korvane::StartupOutcome::Refused) {
         korvane::startup::reportRefusedStart(context->refusal);
     }

@@ -1,5 +1,6 @@
 #include "app/root/korvane_app.h"
 #include "app/root/sync_account_binder.h"
+#include "features/sync/application/real_local_sync_engine.h"
 #include "app/root/sync_bind_chain.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
@@ -83,7 +84,14 @@ public:
         calls << "unbind";
         co_return;
     }
-    void setPaused(bool paused) override { calls << (paused ? "pause" : "resume"); }
+    void setPaused(bool paused) override
+    {
+        calls << (paused ? "pause" : "resume");
+        if (engine)
+            engine->setUserPaused(paused);
+    }
+    // The mirror whose pause the tray shows, as the real binder reaches it.
+    RealLocalSyncEngine* engine = nullptr;
 
 Q_SIGNALS:
     void released();
@@ -273,7 +281,8 @@ private Q_SLOTS:
     }
 
     // Sign-in then an immediate sign-out: the bind ends before the unbind starts; a
-    // failed bind is only logged; the tray's pause item reaches the binder.
+    // failed bind is only logged; the tray's pause item reaches the binder, and the
+    // tray shows what the mirror's engine then reports.
     void syncBindingFollowsTheSession()
     {
         RootFixture f;
@@ -281,6 +290,7 @@ private Q_SLOTS:
         f.answerSignIn("u-1");
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         auto binder = std::make_shared<RecordingBinder>();
+        binder->engine = &f.locator->get<RealLocalSyncEngine>();
         f.locator->get<KorvaTrayService>().initialize();
 
         // In place of the mirror's own binder, which the locator already holds.
@@ -315,6 +325,11 @@ private Q_SLOTS:
         tray.onTrayMenuItemClick(QStringLiteral("pause"));
         QVERIFY(!tray.isSyncPaused());
         QCOMPARE(binder->calls.mid(binder->calls.size() - 2), (QStringList { "pause", "resume" }));
+        // Paused by the user, the mirror stays paused through a sign-in (its start).
+        tray.onTrayMenuItemClick(QStringLiteral("pause"));
+        runTask(f.locator->get<RealLocalSyncEngine>().start());
+        QVERIFY(f.locator->get<RealLocalSyncEngine>().pauseState().userPaused);
+        QVERIFY(tray.isSyncPaused());
     }
 
     // The tray follows the upload queue as well as the sync cycles: a failed upload is

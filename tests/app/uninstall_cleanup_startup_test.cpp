@@ -2,6 +2,7 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/startup_steps.h"
 #include "core/cleanup/local_data_purge_service.h"
+#include "core/desktop/instance_lock.h"
 #include "core/desktop/single_instance.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
@@ -164,6 +165,73 @@ private Q_SLOTS:
         QVERIFY(!instancePort.waitForNewConnection(0));
         QVERIFY(!context.instanceServer);
         QVERIFY(!context.window);
+    }
+
+    // An instance runs on the data folder (it holds the folder's lock and the port): the
+    // cleanup asks it to quit over the single-instance channel and waits. One that quits
+    // leaves the cleanup to run; one that stays makes the cleanup touch nothing and end
+    // with its own code, so that its mirror never sees the folder and the database go.
+    void cleanupWaitsForTheRunningInstance_data()
+    {
+        QTest::addColumn<bool>("instanceQuits");
+        QTest::newRow("the instance quits") << true;
+        QTest::newRow("the instance stays") << false;
+    }
+    void cleanupWaitsForTheRunningInstance()
+    {
+        QFETCH(bool, instanceQuits);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        auto paths = std::make_shared<FakePlatformPaths>(folder.path());
+        auto store = std::make_shared<InMemorySecureStore>();
+        store->setValue(SecureTokenStorage::refreshTokenKey, "rt-live");
+
+        // The running instance: the data folder's lock and the single-instance server.
+        InstanceLock::Outcome held = InstanceLock::acquire(paths->applicationSupportDir());
+        auto* heldLock = std::get_if<std::unique_ptr<InstanceLock>>(&held);
+        QVERIFY(heldLock);
+        std::unique_ptr<InstanceLock> instanceLock = std::move(*heldLock);
+        QTcpServer instanceServer;
+        QVERIFY(instanceServer.listen(QHostAddress::LocalHost));
+        QStringList received;
+        SingleInstance::listen(&instanceServer, [&](const QStringList& args) {
+            received = args;
+            if (instanceQuits && SingleInstance::isQuitRequest(args))
+                instanceLock.reset();
+        });
+
+        StartupContext context;
+        context.args = { "--uninstall-cleanup" };
+        context.instancePort = instanceServer.serverPort();
+        context.runningInstanceQuitWait = std::chrono::milliseconds(1500);
+        context.services.environment = std::make_shared<FakeEnvironment>();
+        context.services.paths = paths;
+        context.services.preferences = std::make_shared<InMemoryPreferences>();
+        context.services.secureStore = store;
+        context.services.processRunner = std::make_shared<RegistryStandInRunner>(
+            std::make_shared<FakeProcessRunner>(), folder.filePath("config/current_user_registry.json"));
+        context.services.databasePath = folder.filePath("korvane_files.sqlite");
+        context.services.http.baseUrl = service.baseUrl();
+        context.services.http.pins = TlsPinningConfig();
+
+        const StartupOutcome outcome = runTask(bootstrap(&context), 30000);
+
+        QCOMPARE(received, QStringList { QStringLiteral("--quit") });
+        if (instanceQuits) {
+            QCOMPARE(outcome, StartupOutcome::ExitProcess);
+            QCOMPARE(service.requestsTo("POST", "/api/v1/auth/logout").size(), 1);
+            QVERIFY(store->keys().isEmpty());
+        } else {
+            QCOMPARE(outcome, StartupOutcome::CleanupRefused);
+            QVERIFY(!context.refusal.headline.isEmpty());
+            QVERIFY(!context.locator);
+            QVERIFY(service.requestsTo("POST", "/api/v1/auth/logout").isEmpty());
+            QCOMPARE(store->value(SecureTokenStorage::refreshTokenKey), std::optional<QString>("rt-live"));
+            QVERIFY(!QFileInfo::exists(folder.filePath("korvane_files.sqlite")));
+        }
     }
 
     // The real executable in a temporary home: it cleans up and exits with code 0 without

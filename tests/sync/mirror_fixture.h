@@ -112,6 +112,7 @@ struct MirrorFixture : FolderPlatformFakes {
             .watchers = watchLocalChanges ? watchers : silentWatchers(),
             .debounce = debounce,
             .pipelineTimings = pipelineTimings,
+            .holdDirectory = mappingDir,
         });
     }
 

@@ -1,10 +1,13 @@
 #include "core/common/state_holder.h"
 #include "features/sync/application/sync_status_state.h"
+#include "design_system/controls/app_button.h"
+#include "features/sync/presentation/mirror_pause_banner.h"
 #include "features/sync/presentation/offline_banner.h"
 #include "features/sync/presentation/push_blocked_banner.h"
 #include "features/sync/presentation/unmaterializable_banner.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -131,6 +134,101 @@ private Q_SLOTS:
         status.set(state.withMode(SyncMode::syncing));
         QVERIFY(!offline->isVisible());
         QVERIFY(blocked->isVisible());
+    }
+
+    // The mirror's questions in French and English: the folder's banner names the folder
+    // and says why; the held deletions' banner gives the count; a lost folder's banner
+    // stands alone; a user's pause alone asks nothing.
+    void mirrorPauseText_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<int>("trouble"); // -1: none
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("folderText");
+        QTest::addColumn<QString>("heldText");
+        const QString missingFr = QStringLiteral("Le dossier de synchronisation est introuvable : /home/a/Korvane. La "
+                                                 "synchronisation est en pause et rien n'est supprimé sur le service.");
+        const QString emptiedEn = QStringLiteral("The sync folder was emptied: /home/a/Korvane. Sync is paused and "
+                                                 "nothing is deleted on the service.");
+        QTest::newRow("user pause") << true << -1 << 0 << QString() << QString();
+        QTest::newRow("missing") << true << int(SyncFolderTrouble::missing) << 0 << missingFr << QString();
+        QTest::newRow("emptied, english") << false << int(SyncFolderTrouble::emptied) << 0 << emptiedEn << QString();
+        QTest::newRow("missing with held") << true << int(SyncFolderTrouble::missing) << 30 << missingFr << QString();
+        QTest::newRow("held")
+            << true << -1 << 21 << QString()
+            << "21 éléments ont été supprimés du dossier local. Rien n'a encore été supprimé sur le service.";
+        QTest::newRow("held, english")
+            << false << -1 << 21 << QString()
+            << "21 items were deleted from the local folder. Nothing was deleted on the service yet.";
+    }
+    void mirrorPauseText()
+    {
+        QFETCH(bool, french);
+        QFETCH(int, trouble);
+        QFETCH(int, held);
+        QFETCH(QString, folderText);
+        QFETCH(QString, heldText);
+        SyncStatusState state;
+        state.mirrorPause.userPaused = trouble < 0 && held == 0;
+        if (trouble >= 0)
+            state.mirrorPause.folderTrouble = SyncFolderTrouble(trouble);
+        state.mirrorPause.heldDeletionCount = held;
+        state.mirrorPause.syncFolder = QStringLiteral("/home/a/Korvane");
+        using Kind = MirrorPauseBanner::Kind;
+        QCOMPARE(MirrorPauseBanner::textFor(state, Kind::folder, french).value_or(QString()), folderText);
+        QCOMPARE(MirrorPauseBanner::textFor(state, Kind::heldDeletions, french).value_or(QString()), heldText);
+        // The status bar and the tray say the mirror does not follow in every case.
+        QVERIFY(state.pauseText().has_value());
+    }
+
+    // The answers reach whoever wires them; the banner leaves when the engine's state
+    // no longer asks.
+    void mirrorPauseBannerAnswers()
+    {
+        ScriptedSyncStatus status;
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto& folder = *new MirrorPauseBanner(status, MirrorPauseBanner::Kind::folder, &page);
+        auto& held = *new MirrorPauseBanner(status, MirrorPauseBanner::Kind::heldDeletions, &page);
+        column->addWidget(&folder);
+        column->addWidget(&held);
+        page.show();
+        QVERIFY(!folder.isVisible());
+        QVERIFY(!held.isVisible());
+        SyncStatusState state;
+        state.mirrorPause.heldDeletionCount = 25;
+        status.set(state);
+        QVERIFY(held.isVisible());
+        QVERIFY(!folder.isVisible());
+        QSignalSpy confirmed(&held, &MirrorPauseBanner::deleteOnServiceRequested);
+        QSignalSpy restored(&held, &MirrorPauseBanner::restoreRequested);
+        auto* deleteButton = held.findChild<AppButton*>(QStringLiteral("deleteOnServiceButton"));
+        auto* restoreButton = held.findChild<AppButton*>(QStringLiteral("restoreButton"));
+        QVERIFY(deleteButton && restoreButton);
+        QCOMPARE(deleteButton->text(), QStringLiteral("Supprimer aussi sur le service"));
+        QCOMPARE(restoreButton->text(), QStringLiteral("Restaurer les fichiers"));
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
+        QTest::mouseClick(restoreButton, Qt::LeftButton);
+        QCOMPARE(confirmed.size(), 1);
+        QCOMPARE(restored.size(), 1);
+
+        state.mirrorPause.folderTrouble = SyncFolderTrouble::missing;
+        status.set(state);
+        QVERIFY(folder.isVisible());
+        QVERIFY(!held.isVisible());
+        QSignalSpy looked(&folder, &MirrorPauseBanner::lookAgainRequested);
+        QSignalSpy downloaded(&folder, &MirrorPauseBanner::downloadAgainRequested);
+        QSignalSpy unlinked(&folder, &MirrorPauseBanner::unlinkRequested);
+        for (const char* name : { "lookAgainButton", "downloadAgainButton", "unlinkButton" }) {
+            auto* button = folder.findChild<AppButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(looked.size() + downloaded.size() + unlinked.size(), 3);
+        QCOMPARE(looked.size(), 1);
+
+        status.set(SyncStatusState {});
+        QVERIFY(!folder.isVisible());
     }
 };
 

@@ -526,6 +526,7 @@ void registerLocalMirror(ServiceLocator& locator)
             .rules = PathRules::native(),
             .clock = l.get<Clock>(),
             .uploads = &l.get<UploadQueueMirrorSink>(),
+            .holdDirectory = mappingDir,
         });
         // Uploads finished anywhere in the application reach the mirror; it ignores them
         // while stopped.

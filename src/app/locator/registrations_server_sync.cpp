@@ -95,7 +95,7 @@ void registerSyncCycle(ServiceLocator& locator)
     });
     // Follows the deletion events from its creation for the rest of the process.
     locator.registerLazySingleton<SyncCoordinator>([](ServiceLocator& l) {
-        return std::make_shared<SyncCoordinator>(SyncCoordinator::Dependencies {
+        auto coordinator = std::make_shared<SyncCoordinator>(SyncCoordinator::Dependencies {
             .outbox = l.get<OutboxPushService>(),
             .delta = l.get<DeltaSyncService>(),
             .deletions = l.get<DeletionBroadcaster>(),
@@ -105,6 +105,14 @@ void registerSyncCycle(ServiceLocator& locator)
                 ? SyncCoordinator::EditCapture([tracker = &l.get<CacheWriteBackTracker>()] { return captureOpenedEdits(tracker); })
                 : SyncCoordinator::EditCapture(),
         });
+        // A copy removed after its item left the service (a deletion made in the
+        // browser) is never held by the mirror as a mass deletion of the user's.
+        if (l.isRegistered<RealLocalSyncEngine>()) {
+            RealLocalSyncEngine* engine = &l.get<RealLocalSyncEngine>();
+            QObject::connect(coordinator.get(), &SyncCoordinator::localCopyDeleted, engine,
+                &RealLocalSyncEngine::localCopyDeletedForService);
+        }
+        return coordinator;
     });
     locator.registerLazySingleton<ConnectivityMonitor>([](ServiceLocator& l) -> std::shared_ptr<ConnectivityMonitor> {
         if (l.isRegistered<DeferredStartGate>())
@@ -132,6 +140,11 @@ void registerSyncCycle(ServiceLocator& locator)
                 &SyncStatusCubit::mirrorStatusChanged);
             QObject::connect(
                 engine, &RealLocalSyncEngine::localEditQueued, status.get(), &SyncStatusCubit::localEditQueued);
+            // The engine owns the pause; the status shows it to the tray, the rail, the
+            // status bar and the banners.
+            QObject::connect(engine, &RealLocalSyncEngine::pauseStateChanged, status.get(),
+                &SyncStatusCubit::mirrorPauseChanged);
+            status->mirrorPauseChanged(engine->pauseState());
         }
         return status;
     });

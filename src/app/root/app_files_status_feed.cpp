@@ -26,6 +26,10 @@ FilesStatusBarInputs::Sync AppFilesStatusFeed::syncState() const
 {
     if (!m_syncStatus)
         return FilesStatusBarInputs::Sync::idle;
+    // The engine's pause, or deletions held for the user: the mirror does not follow,
+    // whatever the server cycle says.
+    if (m_syncStatus->state().pauseText())
+        return FilesStatusBarInputs::Sync::paused;
     switch (m_syncStatus->state().mode) {
     case SyncMode::idle:
         return FilesStatusBarInputs::Sync::idle;
@@ -51,7 +55,11 @@ std::optional<QString> AppFilesStatusFeed::syncErrorMessage() const
 
 std::optional<QString> AppFilesStatusFeed::syncProblem() const
 {
-    return m_syncStatus ? m_syncStatus->state().problemText() : std::nullopt;
+    if (!m_syncStatus)
+        return std::nullopt;
+    if (const std::optional<QString> paused = m_syncStatus->state().pauseText())
+        return paused;
+    return m_syncStatus->state().problemText();
 }
 
 int AppFilesStatusFeed::unsyncedCount() const

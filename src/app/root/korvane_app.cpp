@@ -377,6 +377,15 @@ void KorvaneApp::showSyncStatusInTray()
             break;
         }
         }
+        // A mirror that does not follow says so first: a lost folder or deletions held
+        // wait for the user.
+        if (const std::optional<QString> paused = status.pauseText()) {
+            detail = paused;
+            if ((status.mirrorPause.folderTrouble || status.mirrorPause.heldDeletionCount > 0)
+                && fromSync != TraySyncState::syncing)
+                fromSync = TraySyncState::error;
+        }
+        m_deps.tray->setSyncPaused(status.mirrorPause.paused());
     }
     const TraySyncState fromUploads
         = m_deps.uploadQueue ? trayStateOfUploads(m_deps.uploadQueue->state()) : TraySyncState::idle;
@@ -427,6 +436,24 @@ void KorvaneApp::onLocaleChanged()
 
 void KorvaneApp::toggleSyncPause()
 {
+    // The engine owns the pause: the tray's item follows what it reports.
+    if (m_deps.syncStatus) {
+        const MirrorPauseState& pause = m_deps.syncStatus->state().mirrorPause;
+        if (pause.folderTrouble && !pause.userPaused) {
+            // Only the user's answer in the window resumes a mirror whose folder went.
+            if (m_deps.window) {
+                try {
+                    m_deps.window->show();
+                } catch (const std::exception& error) {
+                    qCDebug(lcRootView) << "window not shown for the sync folder:" << error.what();
+                }
+            }
+            return;
+        }
+        if (m_deps.syncBinder)
+            m_deps.syncBinder->setPaused(!pause.userPaused);
+        return;
+    }
     m_syncPaused = !m_syncPaused;
     if (m_deps.syncBinder)
         m_deps.syncBinder->setPaused(m_syncPaused);

@@ -63,10 +63,7 @@ QCoro::Task<> LocalSyncAccountBinder::unbindFromAccount()
 
 void LocalSyncAccountBinder::setPaused(bool paused)
 {
-    if (paused)
-        fireAndForget(m_engine.pause(), QStringLiteral("pause du miroir local"));
-    else
-        fireAndForget(m_engine.resume(), QStringLiteral("reprise du miroir local"));
+    m_engine.setUserPaused(paused);
 }
 
 } // namespace korvane

@@ -17,9 +17,11 @@ QCoro::Task<StartupOutcome> bootstrap(StartupContext* context)
     installGlobalErrorHooks();
 
     // 3.
+    // Never beside a running instance: its mirror would take the emptied folder for the
+    // user's deletions and send them to the service.
     const bool cleanedUp = co_await startup::runUninstallCleanupIfAsked(context);
     if (cleanedUp)
-        co_return StartupOutcome::ExitProcess;
+        co_return context->refusal.headline.isEmpty() ? StartupOutcome::ExitProcess : StartupOutcome::CleanupRefused;
 
     // 4.
     const bool forwarded = co_await startup::claimSingleInstance(context);

@@ -47,7 +47,10 @@ struct StartupContext {
     // Step 4: the single-instance server, when this process is the running instance.
     std::unique_ptr<QTcpServer> instanceServer;
     // Step 4: held for the whole process, so that no second engine opens this data folder.
+    // The uninstall cleanup takes it too, before it touches anything.
     std::unique_ptr<InstanceLock> instanceLock;
+    // Step 3: how long the cleanup waits for a running instance it asked to quit.
+    std::chrono::milliseconds runningInstanceQuitWait { 30'000 };
     // Why start-up refused to go on (StartupOutcome::Refused), in French for the user:
     // a short headline and what to do.
     struct Refusal {
@@ -82,9 +85,12 @@ enum class StartupOutcome {
     Running, // the application view is up; the event loop runs the process
     ExitProcess, // a short-lived launch (cleanup, forwarded command line): exit with code 0
     Refused, // another engine holds the data folder, or it cannot be locked: say why, exit non-zero
+    CleanupRefused, // the uninstall cleanup found an instance that did not quit: nothing touched, exit non-zero
 };
 
 // The exit code of a refused start.
 inline constexpr int kRefusedStartExitCode = 3;
+// The exit code of an uninstall cleanup that did not run because an instance kept running.
+inline constexpr int kCleanupRefusedExitCode = 4;
 
 } // namespace korvane

@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -128,10 +130,67 @@ private:
 
 } // namespace
 
+QCoro::Task<bool> endRunningInstanceBeforeCleanup(StartupContext* context)
+{
+    const QString folder = dataFolder(*context);
+    InstanceLock::Outcome outcome = InstanceLock::acquire(folder);
+    if (auto* lock = std::get_if<std::unique_ptr<InstanceLock>>(&outcome)) {
+        // Held until the process ends: no instance starts under the cleanup.
+        context->instanceLock = std::move(*lock);
+        co_return true;
+    }
+    // A data folder nobody can lock has no instance running on it either (an instance
+    // refuses to start without the lock).
+    if (std::holds_alternative<InstanceLock::Failed>(outcome)) {
+        qCWarning(lcApp).noquote() << "Dossier de données non verrouillable, nettoyage sans verrou :"
+                                   << std::get<InstanceLock::Failed>(outcome).reason;
+        co_return true;
+    }
+    const quint16 port = context->instancePort != 0 ? context->instancePort : SingleInstance::port();
+    const QStringList quit { QStringLiteral("--quit") };
+    QCoro::Task<bool> asking = SingleInstance::forward(quit, port);
+    const bool asked = co_await std::move(asking);
+    if (!asked) {
+        qCWarning(lcApp) << "Instance en cours injoignable, nettoyage de desinstallation refuse";
+        co_return false;
+    }
+    // The instance ends its event loop and releases the lock as the process ends.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < context->runningInstanceQuitWait.count()) {
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(std::chrono::milliseconds(200));
+        co_await tick;
+        InstanceLock::Outcome again = InstanceLock::acquire(folder);
+        if (auto* lock = std::get_if<std::unique_ptr<InstanceLock>>(&again)) {
+            context->instanceLock = std::move(*lock);
+            co_return true;
+        }
+        if (std::holds_alternative<InstanceLock::Failed>(again))
+            co_return false;
+    }
+    co_return false;
+}
+
+void reportRefusedCleanup(const StartupContext::Refusal& refusal)
+{
+    QTextStream(stderr) << refusal.headline << ' ' << refusal.detail << Qt::endl;
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(kCleanupRefusedExitCode); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context)
 {
     if (!DesktopUninstallCleanupService::isUninstallInvocation(context->args))
         co_return false;
+    const bool alone = co_await endRunningInstanceBeforeCleanup(context);
+    if (!alone) {
+        context->refusal = { QStringLiteral("Korvane est encore ouvert et ne s'est pas fermé."),
+            QStringLiteral("Rien n'a été supprimé. Quittez Korvane depuis son icône dans la zone de notification, "
+                           "puis relancez la désinstallation.") };
+        co_return true;
+    }
     // The uninstaller waits for this process: whatever happens, it ends with code 0.
     try {
         co_await setupServices(context);
@@ -304,6 +363,22 @@ QCoro::Task<> startLocalSync(StartupContext* context)
                     notifier->notify(SystemNotifier::applicationName,
                         QStringLiteral("Le dossier de synchronisation n'est plus suivi en temps reel : "
                                        "il est examine a nouveau en entier."));
+            });
+        // The window may be hidden in the tray: what waits for the user's answer is told
+        // on the desktop once, when it begins.
+        QObject::connect(&engine, &RealLocalSyncEngine::pauseStateChanged, &engine,
+            [notifier, told = MirrorPauseState {}](const MirrorPauseState& pause) mutable {
+                if (pause.folderTrouble && pause.folderTrouble != told.folderTrouble) {
+                    notifier->notify(SystemNotifier::applicationName,
+                        QStringLiteral("La synchronisation est en pause : le dossier local est introuvable ou vide. "
+                                       "Rien n'est supprimé sur le service. Ouvrez Korvane pour choisir que faire."));
+                } else if (!pause.folderTrouble && pause.heldDeletionCount > 0 && told.heldDeletionCount == 0) {
+                    notifier->notify(SystemNotifier::applicationName,
+                        QStringLiteral("%1 éléments ont été supprimés du dossier local. Ouvrez Korvane pour les "
+                                       "supprimer aussi sur le service ou les restaurer.")
+                            .arg(pause.heldDeletionCount));
+                }
+                told = pause;
             });
     }
     co_await context->locator->get<LocalFolderService>().ensureExists();

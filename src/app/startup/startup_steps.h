@@ -11,10 +11,22 @@
 // step here when it lands; a step that has nothing to do yet returns at once.
 namespace korvane::startup {
 
-// 3. With "--uninstall-cleanup" anywhere in the arguments: set up the services, run the
-// full uninstall cleanup (keeping the sync folders with "--keep-files") and answer true,
-// so that the process exits with code 0 and nothing else runs.
+// 3. With "--uninstall-cleanup" anywhere in the arguments: make sure no instance runs on
+// the data folder (one that does is asked to quit and waited for), set up the services,
+// run the full uninstall cleanup (keeping the sync folders with "--keep-files") and
+// answer true, so that the process exits with code 0 and nothing else runs. When an
+// instance keeps running, nothing is touched: context->refusal says why and the process
+// exits with kCleanupRefusedExitCode.
 QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context);
+
+// Step 3's check: true once this process holds the data folder's lock (an instance that
+// held it was asked to quit over the single-instance channel and ended within
+// context->runningInstanceQuitWait), or when the folder cannot be locked by anyone.
+QCoro::Task<bool> endRunningInstanceBeforeCleanup(StartupContext* context);
+
+// Tells the uninstaller why the cleanup did not run, on stderr, and exits the event loop
+// with kCleanupRefusedExitCode.
+void reportRefusedCleanup(const StartupContext::Refusal& refusal);
 
 // The cleanup of step 3 on services already set up: the full uninstall, keeping the sync
 // folders when the arguments hold "--keep-files", dropping unsynced local work.

@@ -76,6 +76,10 @@ Segment syncSegment(const FilesStatusBarInputs& inputs)
         return { Segment::Icon::syncProblem, QStringLiteral("Erreur de synchronisation"),
             inputs.syncErrorTitle.value_or(QStringLiteral("Cliquer pour reessayer")), Segment::Tone::error,
             Segment::Action::syncNow };
+    case FilesStatusBarInputs::Sync::paused:
+        // The local folder does not follow: the banner above the list says why and asks.
+        return { Segment::Icon::syncProblem, inputs.syncProblem.value_or(QStringLiteral("Synchronisation en pause")),
+            QStringLiteral("Voir le bandeau au-dessus de la liste des fichiers"), Segment::Tone::warning };
     case FilesStatusBarInputs::Sync::idle:
     case FilesStatusBarInputs::Sync::syncing:
         break;

@@ -39,7 +39,7 @@ struct FilesStatusBarInputs {
         bool personal = false;
         QString name;
     };
-    enum class Sync { idle, syncing, error, offline };
+    enum class Sync { idle, syncing, error, offline, paused };
 
     std::optional<DriveSummary> drive;
     // None when no quota holder is available or it holds no summary yet.

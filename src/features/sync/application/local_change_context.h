@@ -32,6 +32,9 @@ struct LocalChangeContext {
     std::function<void()> saveMapping;
     std::function<void(LocalSyncStatus)> publishStatus;
     std::function<bool()> runningAndNotPaused;
+    // Asked just before a deletion goes to the service; false keeps it here (the sync
+    // folder itself is gone). Unset: deletions go.
+    std::function<bool()> maySendDeletions;
 };
 
 } // namespace korvane

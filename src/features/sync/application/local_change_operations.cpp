@@ -403,6 +403,10 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
     const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
     if (kept || !current)
         co_return;
+    if (m_context.maySendDeletions && !m_context.maySendDeletions()) {
+        qCWarning(lcLocalSync) << "suppression non envoyee, dossier de synchronisation introuvable:" << change.path;
+        co_return;
+    }
     bool forgetItem = false;
     try {
         co_await m_context.remote.deleteItem(*driveId, *itemId);

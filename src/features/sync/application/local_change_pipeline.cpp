@@ -9,6 +9,7 @@
 #include <QList>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -35,10 +36,9 @@ LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObje
               // Still a change under way while it waits behind others: a pull meanwhile
               // would otherwise make the item again here, its folder included, and once
               // the deletion lands that copy would stay on this side alone.
-              .remove =
-                  [this](const LocalChange& removed) {
-                      m_queue.enqueueFor(removed.path, [this, removed] { return m_operations.deletion(removed); });
-                  },
+              // Weighed with the deletions due with it before any is sent: a folder emptied
+              // by mistake, or a disk gone, must not empty the drive on the service.
+              .remove = [this](const LocalChange& removed) { addDueDeletion(removed); },
               .settled = [this](const LocalChange& modified) { onSettled(modified); },
           })
     , m_operations(m_context, m_remapper, m_current,
@@ -49,18 +49,50 @@ LocalChangePipeline::LocalChangePipeline(Context context, Timings timings, QObje
               = [this](const QString& oldPath, const QString& newPath) { onFolderMoved(oldPath, newPath); },
           })
 {
+    m_deletionBatchTimer.setSingleShot(true);
+    connect(&m_deletionBatchTimer, &QTimer::timeout, this, &LocalChangePipeline::weighDueDeletions);
 }
 
 LocalChangePipeline::~LocalChangePipeline() = default;
 
 bool LocalChangePipeline::isIdle() const
 {
-    return m_queue.isEmpty() && m_pairing.isEmpty();
+    return m_queue.isEmpty() && m_pairing.isEmpty() && m_dueDeletions.isEmpty();
+}
+
+void LocalChangePipeline::addDueDeletion(const LocalChange& removed)
+{
+    if (m_dueDeletions.isEmpty())
+        m_deletionBatchAge.start();
+    m_dueDeletions.append(removed);
+    const auto left = m_timings.deletionBatchLimit - std::chrono::milliseconds(m_deletionBatchAge.elapsed());
+    m_deletionBatchTimer.start(std::max(std::chrono::milliseconds(0), std::min(m_timings.deletionBatchWindow, left)));
+}
+
+void LocalChangePipeline::weighDueDeletions()
+{
+    const QList<LocalChange> batch = std::exchange(m_dueDeletions, {});
+    if (batch.isEmpty())
+        return;
+    if (m_deletionGate)
+        m_deletionGate(batch);
+    else
+        sendDeletions(batch);
+    if (isIdle())
+        Q_EMIT idle();
+}
+
+void LocalChangePipeline::sendDeletions(const QList<LocalChange>& deletions)
+{
+    for (const LocalChange& removed : deletions)
+        m_queue.enqueueFor(removed.path, [this, removed] { return m_operations.deletion(removed); });
 }
 
 void LocalChangePipeline::clear()
 {
     m_current.renew();
+    m_deletionBatchTimer.stop();
+    m_dueDeletions.clear();
     m_queue.clear();
     m_pairing.clear();
     m_remapper.clear();
@@ -229,7 +261,10 @@ void LocalChangePipeline::uploadFinished(const QString& localPath)
 
 bool LocalChangePipeline::tracks(const QString& path) const
 {
-    return m_operations.tracks(path) || m_pairing.tracks(path) || m_queue.holds(path);
+    if (m_operations.tracks(path) || m_pairing.tracks(path) || m_queue.holds(path))
+        return true;
+    return std::any_of(m_dueDeletions.cbegin(), m_dueDeletions.cend(),
+        [&path](const LocalChange& removed) { return removed.path == path; });
 }
 
 void LocalChangePipeline::announceUnmappedBelow(const QString& folder,

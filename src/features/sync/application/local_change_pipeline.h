@@ -10,8 +10,11 @@
 #include "features/sync/domain/local_sync_status.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 
@@ -39,6 +42,10 @@ public:
         // Runs fire after the delay unless context is gone; unset, a Qt timer does. Tests
         // move their own clock instead of waiting.
         std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)> statusTimer;
+        // Deletions that come due within this delay of each other are weighed as one
+        // batch; a batch that keeps growing is weighed at the latest after batchLimit.
+        std::chrono::milliseconds deletionBatchWindow { 500 };
+        std::chrono::milliseconds deletionBatchLimit { 5000 };
     };
 
     using Context = LocalChangeContext;
@@ -47,6 +54,12 @@ public:
     ~LocalChangePipeline() override;
 
     void handle(const LocalChange& change);
+    // Decides what becomes of each batch of local deletions that came due: the gate
+    // sends them (sendDeletions), holds them or drops them. Without a gate they are sent.
+    using DeletionGate = std::function<void(const QList<LocalChange>& batch)>;
+    void setDeletionGate(DeletionGate gate) { m_deletionGate = std::move(gate); }
+    // Queues the deletions on the service, in order.
+    void sendDeletions(const QList<LocalChange>& deletions);
     // Whether the change is the echo of the mirror's own work, and is ignored.
     bool isEcho(const LocalChange& change) const;
     // Drops pending removes, creates and queued operations unprocessed; an operation
@@ -92,6 +105,8 @@ private:
     QCoro::Task<bool> pairWithPendingRemove(LocalChange created);
     void onSettled(const LocalChange& modified);
     void onFolderMoved(const QString& oldPath, const QString& newPath);
+    void addDueDeletion(const LocalChange& removed);
+    void weighDueDeletions();
 
     Context m_context;
     Timings m_timings;
@@ -101,6 +116,11 @@ private:
     LocalPathRemapper m_remapper;
     LocalChangePairing m_pairing;
     LocalChangeOperations m_operations;
+    DeletionGate m_deletionGate;
+    // Deletions due and not yet weighed, and since when the batch grows.
+    QList<LocalChange> m_dueDeletions;
+    QTimer m_deletionBatchTimer;
+    QElapsedTimer m_deletionBatchAge;
 };
 
 } // namespace korvane

@@ -65,10 +65,12 @@ QCoro::Task<> MirrorMappingLoader::loadFile(QString driveId, MappingStore& store
 
 QCoro::Task<> MirrorMappingLoader::fillFromJournal(QString driveId, StillWanted stillWanted)
 {
+    m_journalRows.reset();
     try {
         const std::vector<LocalMirrorRow> rows = co_await m_context.journal.allForDrive(driveId);
         if (!stillWanted())
             co_return;
+        m_journalRows = int(rows.size());
         MirrorState& state = m_context.state;
         QStringList outside;
         for (const LocalMirrorRow& row : rows) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -34,8 +35,11 @@ public:
 
     QCoro::Task<> loadFile(QString driveId, MappingStore& store);
     QCoro::Task<> fillFromJournal(QString driveId, StillWanted stillWanted);
+    // The rows the last fillFromJournal read for its drive; none when it could not read.
+    std::optional<int> journalRowsRead() const { return m_journalRows; }
 
 private:
+    std::optional<int> m_journalRows;
     Context m_context;
 };
 

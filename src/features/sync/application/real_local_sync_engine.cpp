@@ -17,9 +17,11 @@
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -74,15 +76,39 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                              Q_EMIT statusChanged(behind ? LocalSyncStatus::error : status);
                          },
                      .runningAndNotPaused = [this] { return m_running && !m_paused; },
+                     .maySendDeletions =
+                         [this] {
+                             if (m_folderTrouble)
+                                 return false;
+                             if (QFileInfo(m_syncRoot).isDir())
+                                 return true;
+                             // Gone under the deletion about to be sent: the folder's
+                             // disappearance is no deletion of the drive.
+                             QTimer::singleShot(0, this, [this] {
+                                 if (!m_running)
+                                     return;
+                                 if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder())
+                                     enterFolderTrouble(*trouble);
+                             });
+                             return false;
+                         },
                  },
           m_deps.pipelineTimings)
 {
+    if (!m_deps.holdDirectory.isEmpty())
+        m_holdStore.emplace(m_deps.holdDirectory);
+    m_pipeline.setDeletionGate([this](const QList<LocalChange>& batch) { weighDeletions(batch); });
     // Only the user's changes ask the cycle for a pull: the mirror's own (its writes, the
     // files it announces again after a pull) would ask for one pull after another while
     // an upload keeps failing.
     connect(&m_watcher, &PackageFileWatcher::events, this, [this](const LocalChange& change) {
         if (fromOtherDrive(change.path))
             return;
+        if (change.type == LocalChangeType::removed && m_deps.rules.equals(change.path, m_syncRoot)) {
+            if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder())
+                enterFolderTrouble(*trouble);
+            return;
+        }
         if (!m_pipeline.isEcho(change))
             m_changedSincePull = true;
         m_pipeline.handle(change);
@@ -117,7 +143,10 @@ bool RealLocalSyncEngine::isInsideSyncFolder(const QString& path) const
 
 bool RealLocalSyncEngine::liveChangeAround(const QString& path) const
 {
-    return anyUpToRoot(path, [this](const QString& at) { return heldByWatcher(at) || m_pipeline.tracks(at); });
+    // A deletion held for the user's answer is a change under way too: the file is not
+    // written back behind the question.
+    return anyUpToRoot(
+        path, [this](const QString& at) { return heldByWatcher(at) || m_pipeline.tracks(at) || isHeld(at); });
 }
 
 bool RealLocalSyncEngine::heldByWatcherAround(const QString& path) const
@@ -149,14 +178,17 @@ QCoro::Task<> RealLocalSyncEngine::start()
     if (m_running)
         co_return;
     m_running = true;
-    m_paused = false;
+    // The user's pause outlives a stop and a start (each sign-in runs one).
+    m_maintenanceHolds = 0;
+    m_paused = m_userPaused;
     m_syncRoot = m_deps.folders.currentPath();
     if (m_syncRoot.isEmpty()) {
         m_running = false;
         co_return;
     }
     holdSyncFolder();
-    startWatching();
+    if (!m_paused)
+        startWatching();
     m_driveSubscription = connect(
         &m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RealLocalSyncEngine::onActiveDriveChanged);
     onActiveDriveChanged();
@@ -176,7 +208,15 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_driveId.reset();
     m_rootItemId.reset();
     m_running = false;
-    m_paused = false;
+    m_maintenanceHolds = 0;
+    m_paused = m_userPaused;
+    // Kept in the drive's hold file: the next load of the drive finds them again.
+    m_folderTrouble.reset();
+    m_heldDeletions.clear();
+    m_heldPaths.clear();
+    m_heldItemCount = 0;
+    m_refilling = false;
+    publishPauseState();
     m_lastPullFailed = false;
     m_changedSincePull = false;
     m_diskSpace.reset();
@@ -188,22 +228,266 @@ QCoro::Task<> RealLocalSyncEngine::stop()
 
 QCoro::Task<> RealLocalSyncEngine::pause()
 {
-    if (!m_running || m_paused)
+    if (!m_running)
         co_return;
-    stopPolling();
-    stopWatching();
-    m_paused = true;
+    ++m_maintenanceHolds;
+    applyPause();
 }
 
 QCoro::Task<> RealLocalSyncEngine::resume()
 {
-    if (!m_running || !m_paused)
+    if (!m_running || m_maintenanceHolds == 0)
         co_return;
-    m_syncRoot = m_deps.folders.currentPath();
-    if (!m_syncRoot.isEmpty())
-        startWatching();
-    m_paused = false;
-    startPolling();
+    --m_maintenanceHolds;
+    applyPause();
+}
+
+void RealLocalSyncEngine::setUserPaused(bool paused)
+{
+    m_userPaused = paused;
+    applyPause();
+}
+
+void RealLocalSyncEngine::applyPause()
+{
+    const bool wanted = m_userPaused || m_maintenanceHolds > 0 || m_folderTrouble.has_value();
+    if (!m_running) {
+        m_paused = m_userPaused;
+    } else if (wanted && !m_paused) {
+        stopPolling();
+        stopWatching();
+        m_paused = true;
+    } else if (!wanted && m_paused) {
+        m_syncRoot = m_deps.folders.currentPath();
+        if (!m_syncRoot.isEmpty())
+            startWatching();
+        m_paused = false;
+        startPolling();
+    }
+    publishPauseState();
+}
+
+MirrorPauseState RealLocalSyncEngine::pauseState() const
+{
+    MirrorPauseState state;
+    state.userPaused = m_userPaused;
+    state.folderTrouble = m_folderTrouble;
+    if (!m_heldDeletions.isEmpty())
+        state.heldDeletionCount = m_heldItemCount > 0 ? m_heldItemCount : int(m_heldDeletions.size());
+    state.syncFolder = m_syncRoot.isEmpty() ? m_deps.folders.currentPath() : m_syncRoot;
+    return state;
+}
+
+void RealLocalSyncEngine::publishPauseState()
+{
+    const MirrorPauseState state = pauseState();
+    if (m_publishedPause == state)
+        return;
+    m_publishedPause = state;
+    Q_EMIT pauseStateChanged(state);
+}
+
+std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
+{
+    if (m_syncRoot.isEmpty())
+        return std::nullopt;
+    const QFileInfo root(m_syncRoot);
+    if (!root.exists() && !root.isSymLink())
+        return SyncFolderTrouble::missing;
+    if (!root.isDir())
+        return SyncFolderTrouble::notFolder;
+    // Downloading the drive again into an emptied folder starts from nothing on disk.
+    if (m_refilling || m_state.mapping.size() <= heldDeletionThreshold)
+        return std::nullopt;
+    // Emptied: nothing left in it (what the watcher ignores aside), while the mapping
+    // holds more than a small deletion would take. A folder whose entries were all renamed
+    // or moved still holds them under their new names, and is not emptied.
+    const QFileInfoList entries
+        = QDir(m_syncRoot).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!PackageFileWatcher::isExcludedPath(entry.fileName()))
+            return std::nullopt;
+    }
+    int mappedBelow = 0;
+    for (const QString& path : m_state.mapping.paths()) {
+        if (!m_deps.rules.equals(path, m_syncRoot) && isInsideSyncFolder(path))
+            ++mappedBelow;
+    }
+    return mappedBelow > heldDeletionThreshold ? std::optional<SyncFolderTrouble>(SyncFolderTrouble::emptied)
+                                               : std::nullopt;
+}
+
+void RealLocalSyncEngine::enterFolderTrouble(SyncFolderTrouble trouble)
+{
+    if (!m_running || !m_driveId || m_folderTrouble == trouble)
+        return;
+    qCWarning(lcLocalSync) << "dossier de synchronisation inutilisable, miroir en pause:"
+                           << syncFolderTroubleName(trouble) << m_syncRoot;
+    m_folderTrouble = trouble;
+    // What waits (deletions above all) is dropped unsent; the folder, once back, is
+    // compared with the journal again.
+    m_pipeline.clear();
+    m_localRescanPending = false;
+    saveHolds();
+    applyPause();
+}
+
+int RealLocalSyncEngine::mappedItemsUnder(const QList<LocalChange>& changes) const
+{
+    QSet<QString> roots;
+    for (const LocalChange& change : changes)
+        roots.insert(change.path);
+    int count = 0;
+    for (const QString& path : m_state.mapping.paths()) {
+        if (anyUpToRoot(path, [&roots](const QString& at) { return roots.contains(at); }))
+            ++count;
+    }
+    return count;
+}
+
+void RealLocalSyncEngine::weighDeletions(const QList<LocalChange>& batch)
+{
+    if (!m_running || m_folderTrouble)
+        return;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        enterFolderTrouble(*trouble);
+        return;
+    }
+    // What the browser deleted on the service is gone there already: never asked about.
+    QList<LocalChange> weighed;
+    QList<LocalChange> deletedThere;
+    for (const LocalChange& change : batch) {
+        if (m_removedForService.remove(change.path))
+            deletedThere.append(change);
+        else
+            weighed.append(change);
+    }
+    m_pipeline.sendDeletions(deletedThere);
+    const int items = mappedItemsUnder(weighed);
+    if (items > heldDeletionThreshold) {
+        qCWarning(lcLocalSync) << "suppressions locales en masse retenues jusqu'a la reponse de l'utilisateur:"
+                               << items;
+        QList<LocalChange> held = m_heldDeletions;
+        for (const LocalChange& change : std::as_const(weighed)) {
+            if (!isHeld(change.path))
+                held.append(change);
+        }
+        setHeldDeletions(std::move(held));
+        return;
+    }
+    m_pipeline.sendDeletions(weighed);
+}
+
+void RealLocalSyncEngine::localCopyDeletedForService(const QString& path)
+{
+    if (!m_running || !isInsideSyncFolder(path))
+        return;
+    // Bounded: a removal the watcher never reported leaves its path here.
+    if (m_removedForService.size() > 10000)
+        m_removedForService.clear();
+    m_removedForService.insert(path);
+}
+
+void RealLocalSyncEngine::setHeldDeletions(QList<LocalChange> held)
+{
+    m_heldDeletions = std::move(held);
+    m_heldPaths.clear();
+    for (const LocalChange& change : std::as_const(m_heldDeletions))
+        m_heldPaths.insert(change.path);
+    m_heldItemCount = mappedItemsUnder(m_heldDeletions);
+    saveHolds();
+    publishPauseState();
+}
+
+void RealLocalSyncEngine::confirmHeldDeletions()
+{
+    if (!m_running || !m_driveId || m_heldDeletions.isEmpty())
+        return;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        enterFolderTrouble(*trouble);
+        return;
+    }
+    // A file put back meanwhile is the user's again, not a deletion.
+    QList<LocalChange> deletions;
+    for (const LocalChange& change : std::as_const(m_heldDeletions)) {
+        const QFileInfo info(change.path);
+        if (!info.exists() && !info.isSymLink())
+            deletions.append(change);
+    }
+    setHeldDeletions({});
+    m_pipeline.sendDeletions(deletions);
+}
+
+QCoro::Task<> RealLocalSyncEngine::restoreHeldDeletions()
+{
+    if (!m_running || m_heldDeletions.isEmpty())
+        co_return;
+    // Still mapped and still on the service: the next pull writes them back.
+    setHeldDeletions({});
+    co_await snapshotPull();
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
+{
+    if (!m_running || !m_folderTrouble)
+        co_return m_running && !m_folderTrouble;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        if (trouble != m_folderTrouble) {
+            m_folderTrouble = trouble;
+            saveHolds();
+            publishPauseState();
+        }
+        co_return false;
+    }
+    m_folderTrouble.reset();
+    saveHolds();
+    applyPause();
+    if (!m_paused)
+        co_await snapshotPull();
+    co_return true;
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::downloadDriveAgain()
+{
+    if (!m_running || !m_driveId || m_syncRoot.isEmpty())
+        co_return false;
+    const QFileInfo root(m_syncRoot);
+    if ((root.exists() || root.isSymLink()) && !root.isDir())
+        co_return false;
+    if (!root.exists() && !QDir().mkpath(m_syncRoot))
+        co_return false;
+    // The drive comes back whole: deletions held meanwhile are dropped with the rest.
+    m_heldDeletions.clear();
+    m_heldPaths.clear();
+    m_heldItemCount = 0;
+    m_folderTrouble.reset();
+    saveHolds();
+    m_refilling = true;
+    applyPause();
+    if (!m_paused)
+        co_await snapshotPull();
+    co_return true;
+}
+
+void RealLocalSyncEngine::loadHolds()
+{
+    if (!m_holdStore || !m_driveId)
+        return;
+    const MirrorHoldStore::Record record = m_holdStore->load(*m_driveId);
+    m_folderTrouble = record.folderTrouble;
+    m_heldDeletions = record.heldDeletions;
+    m_heldPaths.clear();
+    for (const LocalChange& change : std::as_const(m_heldDeletions))
+        m_heldPaths.insert(change.path);
+    m_heldItemCount = 0;
+}
+
+void RealLocalSyncEngine::saveHolds()
+{
+    if (!m_holdStore || !m_driveId)
+        return;
+    if (!m_holdStore->save(*m_driveId, { m_folderTrouble, m_heldDeletions }))
+        qCWarning(lcLocalSync) << "etat de retenue du miroir non enregistre";
 }
 
 QCoro::Task<> RealLocalSyncEngine::rescanAll()
@@ -226,15 +510,26 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         m_downloadsLeft = 0;
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
+        m_refilling = false;
         followDriveFolder(loaded->drive);
+        // A folder that went missing or deletions held before a restart or a drive
+        // change still hold this drive's mirror.
+        loadHolds();
+        applyPause();
         fireAndForget(loadMappingThenPull(current), QStringLiteral("chargement du miroir"));
         startPolling();
         return;
     }
     m_driveId.reset();
     m_rootItemId.reset();
+    m_folderTrouble.reset();
+    m_heldDeletions.clear();
+    m_heldPaths.clear();
+    m_heldItemCount = 0;
+    m_refilling = false;
     stopPolling();
     disposeMappingStore();
+    applyPause();
 }
 
 void RealLocalSyncEngine::followDriveFolder(const Drive& drive)
@@ -274,7 +569,7 @@ QCoro::Task<> RealLocalSyncEngine::loadOtherDrivePaths()
 
 void RealLocalSyncEngine::startPolling()
 {
-    if (m_driveId)
+    if (m_driveId && !m_paused)
         m_followUps.startPolling();
 }
 
@@ -308,6 +603,23 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(LifetimeGuard::Watch curr
     co_await loadOtherDrivePaths();
     if (!current)
         co_return;
+    // Nothing in the journal for the drive: the local data was purged or the device
+    // unlinked, and the mapping file is a leftover. An empty folder is then a fresh
+    // start, not a loss, and what held the mirror before is over.
+    if (m_mappingLoader.journalRowsRead() == 0) {
+        m_refilling = true;
+        if (m_folderTrouble || !m_heldDeletions.isEmpty()) {
+            m_folderTrouble.reset();
+            m_heldDeletions.clear();
+            m_heldPaths.clear();
+            saveHolds();
+            applyPause();
+        }
+    }
+    if (!m_heldDeletions.isEmpty()) {
+        m_heldItemCount = mappedItemsUnder(m_heldDeletions);
+        publishPauseState();
+    }
     co_await snapshotPull();
     if (!current || !m_localRescanPending)
         co_return;
@@ -348,6 +660,12 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
 {
     if (!m_running || m_paused || !m_driveId || !m_rootItemId)
         co_return;
+    // A folder gone or emptied is not the user deleting the drive: nothing is compared,
+    // downloaded or sent until the user says what became of it.
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        enterFolderTrouble(*trouble);
+        co_return;
+    }
     if (!holdSyncFolder())
         co_return;
     // The running pull may have listed the folders before the change that asks for this
@@ -438,6 +756,8 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         m_downloadsLeft = pull.cutDownloads();
     m_pullUnderWay = false;
     Q_EMIT statusChanged(m_lastPullFailed ? LocalSyncStatus::error : LocalSyncStatus::synced);
+    if (current)
+        m_refilling = false;
     // Asked for during this pull: one more follows, as a task of its own.
     const bool again = m_pulls.pending() && current;
     m_pulls.stop();

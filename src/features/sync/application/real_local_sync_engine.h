@@ -21,6 +21,8 @@
 #include "features/sync/data/sync_folder_lock.h"
 #include "features/sync/domain/local_file_mapping.h"
 #include "features/sync/domain/local_sync_status.h"
+#include "features/sync/domain/mirror_pause.h"
+#include "features/sync/data/mirror_hold_store.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 
 #include <QCoroTask>
@@ -70,7 +72,13 @@ public:
         PackageFileWatcher::WatcherFactory watchers = {};
         std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
         LocalChangePipeline::Timings pipelineTimings = {};
+        // Where what holds a drive's mirror back is kept across restarts (none: in
+        // memory only).
+        QString holdDirectory = {};
     };
+
+    // More mapped items than this disappearing in one batch wait for the user's answer.
+    static constexpr int heldDeletionThreshold = MassDeletionGuard::threshold;
 
     explicit RealLocalSyncEngine(Dependencies dependencies, QObject* parent = nullptr);
     ~RealLocalSyncEngine() override;
@@ -78,11 +86,32 @@ public:
     // Does nothing while no account is bound (the sync folder path is empty).
     QCoro::Task<> start();
     QCoro::Task<> stop() override;
-    // Stops the watcher and the poll; work under way goes on.
+    // Holds the mirror still for maintenance (counted: each pause wants its resume):
+    // stops the watcher and the poll; work under way goes on.
     QCoro::Task<> pause() override;
-    // Restarts the poll without pulling at once.
+    // Ends one maintenance hold; restarts the poll without pulling at once, unless the
+    // user's pause or a sync folder trouble keeps the mirror paused.
     QCoro::Task<> resume() override;
+    // Paused for whatever reason: the user's, maintenance or the sync folder.
     bool isPaused() const override { return m_paused; }
+    // The user's pause (the tray's item). It outlives stop and start: signing out and
+    // in again, a purge or an unlinking keep it.
+    void setUserPaused(bool paused);
+    // What the tray, the rail, the status bar and the banners show.
+    MirrorPauseState pauseState() const;
+
+    // The sync folder trouble's answers. Look again: the folder is back as it was, the
+    // mirror resumes where it stood; false when it is still missing or empty.
+    QCoro::Task<bool> lookForSyncFolderAgain();
+    // Downloads the drive again into the folder (made anew when missing); false when the
+    // folder cannot be made.
+    QCoro::Task<bool> downloadDriveAgain();
+    // The held deletions' answers: sent to the service, or the files downloaded back.
+    void confirmHeldDeletions();
+    // The application deleted the item on the service and then its local copy (a
+    // deletion made in the browser): that removal is never held for the user.
+    void localCopyDeletedForService(const QString& path);
+    QCoro::Task<> restoreHeldDeletions();
     // Completes when the pull it starts has ended; does nothing unless running.
     QCoro::Task<> rescanAll();
     // The first mapped path of the item that is an existing regular file.
@@ -147,8 +176,26 @@ Q_SIGNALS:
     // demand follow it.
     void syncFolderChanged(const QString& folder);
     void watchTroubleChanged(std::optional<korvane::DirectoryWatcher::Trouble> trouble);
+    void pauseStateChanged(const korvane::MirrorPauseState& state);
 
 private:
+    // Pauses or resumes the watcher and the poll as the user, maintenance and the sync
+    // folder decide, and tells who shows it.
+    void applyPause();
+    void publishPauseState();
+    // The sync folder's state against the mapping: none while it can stand for the drive.
+    std::optional<SyncFolderTrouble> checkSyncFolder() const;
+    // Stops the mirror of the drive on a folder it cannot trust: nothing more is sent.
+    void enterFolderTrouble(SyncFolderTrouble trouble);
+    // A batch of local deletions came due: sent, held for the user, or dropped when the
+    // folder itself is gone.
+    void weighDeletions(const QList<LocalChange>& batch);
+    // Mapped items at or below the paths.
+    int mappedItemsUnder(const QList<LocalChange>& changes) const;
+    bool isHeld(const QString& path) const { return m_heldPaths.contains(path); }
+    void setHeldDeletions(QList<LocalChange> held);
+    void loadHolds();
+    void saveHolds();
     void onActiveDriveChanged();
     // Takes the drive's own folder: the watcher and the changes under way stay with the
     // folder they came from.
@@ -216,7 +263,22 @@ private:
     std::optional<QString> m_driveId;
     std::optional<QString> m_rootItemId;
     bool m_running = false;
+    // The effective pause: the user's, maintenance holds, or a sync folder trouble.
     bool m_paused = false;
+    bool m_userPaused = false;
+    int m_maintenanceHolds = 0;
+    std::optional<SyncFolderTrouble> m_folderTrouble;
+    // Local deletions waiting for the user's answer, and their paths.
+    QList<LocalChange> m_heldDeletions;
+    QSet<QString> m_heldPaths;
+    // Local copies the application removed after deleting their items on the service.
+    QSet<QString> m_removedForService;
+    int m_heldItemCount = 0;
+    // Downloading the drive again into an emptied folder: the next pull starts from an
+    // empty folder on purpose.
+    bool m_refilling = false;
+    std::optional<MirrorHoldStore> m_holdStore;
+    std::optional<MirrorPauseState> m_publishedPause;
     // A pull asked for while one runs follows it, unless the drive changed meanwhile.
     RerunLatch m_pulls;
     // The last pull ended in a failure: the folder may lag behind the service.

@@ -164,6 +164,15 @@ void SyncStatusCubit::setMirrorProgress(bool pulling, int pendingDownloads)
     publish(next);
 }
 
+void SyncStatusCubit::mirrorPauseChanged(const MirrorPauseState& pause)
+{
+    if (isClosed())
+        return;
+    SyncStatusState next = state();
+    next.mirrorPause = pause;
+    publish(next);
+}
+
 QString SyncStatusCubit::diskFullText(qint64 neededBytes)
 {
     return QStringLiteral("Espace disque insuffisant : %1 nécessaires pour les fichiers en attente")

@@ -71,6 +71,8 @@ public:
 
     // What the local mirror reports: an error is shown until it follows the service again.
     void mirrorStatusChanged(LocalSyncStatus status);
+    // The mirror's engine paused or resumed it, or holds deletions for the user.
+    void mirrorPauseChanged(const MirrorPauseState& pause);
     // The mirror queued a local edit for the service: a cycle follows within the delay.
     void localEditQueued();
 

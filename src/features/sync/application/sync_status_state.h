@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/explorer/sync_mode.h"
+#include "features/sync/domain/mirror_pause.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,6 +31,9 @@ struct SyncStatusState {
     // the folder is not up to date yet.
     bool mirrorPulling = false;
     int pendingDownloadCount = 0;
+    // Whether the local mirror runs, as its engine decides; the tray, the rail, the
+    // status bar and the banners read it here.
+    MirrorPauseState mirrorPause;
 
     // Items that sync leaves as they are until something changes: what the mirror cannot
     // create or delete here and the local changes the service refused.
@@ -48,6 +52,30 @@ struct SyncStatusState {
             return QStringLiteral("1 modification n'a pas pu être envoyée");
         if (failedPushCount > 1)
             return QStringLiteral("%1 modifications n'ont pas pu être envoyées").arg(failedPushCount);
+        return std::nullopt;
+    }
+
+    // Why the local mirror does not follow, in the user's words; none while it runs.
+    std::optional<QString> pauseText() const
+    {
+        if (mirrorPause.folderTrouble) {
+            switch (*mirrorPause.folderTrouble) {
+            case SyncFolderTrouble::missing:
+                return QStringLiteral("Synchronisation en pause : dossier local introuvable");
+            case SyncFolderTrouble::notFolder:
+                return QStringLiteral("Synchronisation en pause : le dossier local n'est plus un dossier");
+            case SyncFolderTrouble::emptied:
+                return QStringLiteral("Synchronisation en pause : dossier local vidé");
+            }
+        }
+        if (mirrorPause.heldDeletionCount > 0) {
+            const QString s = mirrorPause.heldDeletionCount >= 2 ? QStringLiteral("s") : QString();
+            return QStringLiteral("%1 suppression%2 locale%2 en attente de votre réponse")
+                .arg(mirrorPause.heldDeletionCount)
+                .arg(s);
+        }
+        if (mirrorPause.userPaused)
+            return QStringLiteral("Synchronisation en pause");
         return std::nullopt;
     }
 

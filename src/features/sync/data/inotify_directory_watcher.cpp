@@ -18,7 +18,7 @@ namespace korvane {
 namespace {
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
-    | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+    | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 } // namespace
 
@@ -194,6 +194,14 @@ void InotifyDirectoryWatcher::readEvents()
                 continue;
             }
             const auto folder = m_pathByWatch.constFind(event->wd);
+            // The watched folder itself deleted, moved away or unmounted: nothing below
+            // it says so on its own when it moved, and its disappearance is no deletion
+            // of what it held.
+            if (folder != m_pathByWatch.constEnd() && event->len == 0 && folder.value() == m_root
+                && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
+                Q_EMIT changed(EventKind::removed, m_root, true);
+                continue;
+            }
             if (folder == m_pathByWatch.constEnd() || event->len == 0)
                 continue;
             const QString path = folder.value() + QLatin1Char('/') + QFile::decodeName(event->name);

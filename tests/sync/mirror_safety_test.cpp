@@ -1,0 +1,346 @@
+#include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/mirror_hold_store.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+#include "sync/fake_drive_edits.h"
+#include "sync/mirror_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <memory>
+
+using namespace korvane;
+using namespace korvane::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(korvane::SyncFolderTrouble)
+
+namespace {
+
+const QString kSafetyDrive = QStringLiteral("d1");
+const QString kSafetyRoot = QStringLiteral("root");
+
+QByteArray contentOf(int index)
+{
+    return QByteArrayLiteral("contenu du fichier ") + QByteArray::number(index);
+}
+
+} // namespace
+
+// The mirror with its real watcher on a real sync folder, against the fake service: a
+// folder that goes missing or is emptied, and a mass deletion, never empty the drive on
+// the service behind the user's back.
+class MirrorSafetyTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MirrorFixture> m_fx;
+    std::unique_ptr<FakeMirrorTree> m_tree;
+    std::unique_ptr<FakeDriveEdits> m_edits;
+
+    int deletions() const
+    {
+        const QList<RecordedRequest> all = m_fx->service.requests();
+        return int(std::count_if(
+            all.cbegin(), all.cend(), [](const RecordedRequest& request) { return request.method == "DELETE"; }));
+    }
+    // "Lot/f00.txt" ... in the folder Lot, and three files beside it that stay.
+    void serveDrive(int filesInLot)
+    {
+        m_tree->addFolder(QStringLiteral("lot"), kSafetyRoot, QStringLiteral("Lot"));
+        for (int i = 0; i < filesInLot; ++i) {
+            m_tree->addFile(QStringLiteral("f%1").arg(i), QStringLiteral("lot"),
+                QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), contentOf(i));
+        }
+        for (int i = 0; i < 3; ++i)
+            m_tree->addFile(QStringLiteral("k%1").arg(i), kSafetyRoot, QStringLiteral("garde%1.txt").arg(i), "reste");
+    }
+    QString lotFile(int i) const
+    {
+        return m_fx->local(QStringLiteral("Lot/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    void startWatching()
+    {
+        m_fx->watchLocalChanges = true;
+        m_fx->debounce = 60ms;
+        m_fx->pipelineTimings = LocalChangePipeline::Timings { 300ms, 150ms, 20ms, {}, 300ms, 5000ms };
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        // The pull's own writes are no longer taken for the mirror's.
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+    }
+    // A restart of the process on the same folder, database and hold files.
+    void restart()
+    {
+        runTask(m_fx->engine->stop());
+        m_fx->activeDrive.set(ActiveDriveInitial {});
+        m_fx->makeEngine();
+        runTask(m_fx->engine->start());
+        // The first pull ends, or the drive's mirror stays paused on its folder.
+        bool loaded = false;
+        RealLocalSyncEngine* engine = m_fx->engine.get();
+        connect(engine, &RealLocalSyncEngine::statusChanged, engine, [&loaded](LocalSyncStatus status) {
+            loaded = loaded || status == LocalSyncStatus::synced || status == LocalSyncStatus::error;
+        });
+        m_fx->activeDrive.load(m_tree->driveId(), m_tree->rootId());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded || engine->pauseState().folderTrouble, 60000);
+        QVERIFY(m_fx->settle());
+        disconnect(engine, &RealLocalSyncEngine::statusChanged, engine, nullptr);
+    }
+    // Long enough for every deletion the watcher saw to come due and be weighed.
+    void letDeletionsComeDue()
+    {
+        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_fx = std::make_unique<MirrorFixture>(m_dir->path());
+        QVERIFY(m_fx->start());
+        m_tree = std::make_unique<FakeMirrorTree>(m_fx->service, kSafetyDrive, kSafetyRoot);
+        m_edits = std::make_unique<FakeDriveEdits>(m_fx->service, *m_tree);
+    }
+    void cleanup()
+    {
+        if (m_fx->engine)
+            runTask(m_fx->engine->stop());
+        m_fx.reset();
+        m_edits.reset();
+        m_tree.reset();
+        m_dir.reset();
+    }
+
+    // The sync folder deleted, or everything taken out of it (more than a small deletion
+    // takes: a few files go as deletions), while the mirror runs:
+    // nothing is deleted on the service, the mirror pauses with the reason the banner
+    // gives, a restart keeps it paused, and downloading the drive again brings every
+    // file back with its content.
+    void lostFolderPausesWithoutDeleting_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("removeFolder");
+        QTest::addColumn<SyncFolderTrouble>("trouble");
+        QTest::newRow("large folder removed") << 40 << true << SyncFolderTrouble::missing;
+        QTest::newRow("small folder removed") << 4 << true << SyncFolderTrouble::missing;
+        QTest::newRow("large folder emptied") << 40 << false << SyncFolderTrouble::emptied;
+    }
+    void lostFolderPausesWithoutDeleting()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, removeFolder);
+        QFETCH(SyncFolderTrouble, trouble);
+        serveDrive(files);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QFileInfo::exists(lotFile(0)));
+
+        if (removeFolder) {
+            QVERIFY(QDir(root).removeRecursively());
+        } else {
+            const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString& entry : entries) {
+                const QString path = QDir(root).filePath(entry);
+                QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->pauseState().folderTrouble, std::optional(trouble), 10000);
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 0);
+        QVERIFY(m_fx->engine->isPaused());
+        QCOMPARE(m_fx->engine->pauseState().syncFolder, root);
+
+        // A restart finds the folder as it was left (made again, empty, by the binding).
+        QDir().mkpath(root);
+        restart();
+        QVERIFY(m_fx->engine->isPaused());
+        QVERIFY(m_fx->engine->pauseState().folderTrouble.has_value());
+        QVERIFY(!QFileInfo::exists(lotFile(0)));
+        if (files > MassDeletionGuard::threshold) {
+            // Empty where more than a small deletion stood: still the folder lost.
+            QVERIFY(!runTask(m_fx->engine->lookForSyncFolderAgain()));
+            QVERIFY(m_fx->engine->isPaused());
+            QVERIFY(runTask(m_fx->engine->downloadDriveAgain(), 60000));
+        } else {
+            // A few files: the folder made again counts as found, and is filled again.
+            QVERIFY(runTask(m_fx->engine->lookForSyncFolderAgain(), 60000));
+        }
+        QVERIFY(!m_fx->engine->isPaused());
+        QVERIFY(m_fx->settle());
+        for (int i = 0; i < files; ++i)
+            QCOMPARE(m_fx->read(QStringLiteral("Lot/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), contentOf(i));
+        QCOMPARE(deletions(), 0);
+        QVERIFY(!QFileInfo::exists(
+            QDir(m_fx->paths.applicationSupportDir()).filePath(MirrorHoldStore::filePrefix + kSafetyDrive + ".json")));
+    }
+
+    // After the local data was purged or the device unlinked (the journal holds nothing
+    // for the drive), an empty folder is a fresh start: what held the mirror is over
+    // and the drive comes down again, whatever the leftover mapping file says.
+    void purgedLocalDataStartsAfresh()
+    {
+        serveDrive(25);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QDir(root).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pauseState().folderTrouble.has_value(), 10000);
+        runTask(m_fx->engine->stop());
+        runTask(m_fx->journal->removeSubtree(kSafetyDrive, root));
+        QVERIFY(QDir().mkpath(root));
+
+        restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->engine->isPaused(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->read(QStringLiteral("Lot/f24.txt")), contentOf(24), 20000);
+        QVERIFY(!m_fx->engine->pauseState().folderTrouble);
+        QCOMPARE(deletions(), 0);
+    }
+
+    // The folder comes back as it was (a disk mounted again, a folder moved back): the
+    // mirror resumes where it stood, nothing deleted, nothing downloaded again.
+    void folderBackResumes()
+    {
+        serveDrive(25);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        const QString aside = m_dir->filePath(QStringLiteral("aside"));
+        QVERIFY(QDir().rename(root, aside));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing), 10000);
+        QVERIFY(!runTask(m_fx->engine->lookForSyncFolderAgain()));
+
+        QVERIFY(QDir().rename(aside, root));
+        QVERIFY(runTask(m_fx->engine->lookForSyncFolderAgain(), 60000));
+        QVERIFY(!m_fx->engine->isPaused());
+        QVERIFY(m_fx->settle());
+        QCOMPARE(deletions(), 0);
+        QCOMPARE(m_fx->read(QStringLiteral("Lot/f07.txt")), contentOf(7));
+        // Followed again: a deletion now is the user's.
+        QVERIFY(QFile::remove(lotFile(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(deletions(), 1, 10000);
+    }
+
+    // More than 20 mapped items leaving at once wait for the user; the held batch
+    // survives a restart (the files are not written back behind the question); the
+    // answer then deletes them on the service, or downloads them back.
+    void massDeletionWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("deleted on the service too") << true;
+        QTest::newRow("restored") << false;
+    }
+    void massDeletionWaitsForTheAnswer()
+    {
+        QFETCH(bool, confirm);
+        serveDrive(21);
+        startWatching();
+        for (int i = 0; i < 21; ++i)
+            QVERIFY(QFile::remove(lotFile(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->pauseState().heldDeletionCount, 21, 10000);
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 0);
+        // Held, not paused: the rest of the folder is still followed.
+        QVERIFY(!m_fx->engine->isPaused());
+
+        restart();
+        QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, 21);
+        QVERIFY(!QFileInfo::exists(lotFile(0)));
+        QCOMPARE(deletions(), 0);
+
+        if (confirm) {
+            m_fx->engine->confirmHeldDeletions();
+            QTRY_COMPARE_WITH_TIMEOUT(deletions(), 21, 20000);
+            for (int i = 0; i < 21; ++i)
+                QVERIFY(!m_tree->contains(QStringLiteral("f%1").arg(i)));
+        } else {
+            runTask(m_fx->engine->restoreHeldDeletions(), 60000);
+            QVERIFY(m_fx->settle());
+            for (int i = 0; i < 21; ++i)
+                QCOMPARE(m_fx->read(QStringLiteral("Lot/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), contentOf(i));
+            letDeletionsComeDue();
+            QCOMPARE(deletions(), 0);
+        }
+        QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+    }
+
+    // Twenty go as before, at once; a folder that takes more than twenty with it is held;
+    // copies the browser removed after deleting their items on the service are not.
+    void deletionBatchThreshold_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("fromBrowser");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("held");
+        QTest::newRow("20 files") << 20 << false << false << 20 << 0;
+        QTest::newRow("folder of 19 files") << 19 << true << false << 20 << 0;
+        QTest::newRow("folder of 20 files") << 20 << true << false << 0 << 21;
+        QTest::newRow("30 files deleted in the browser") << 30 << false << true << 30 << 0;
+    }
+    void deletionBatchThreshold()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, fromBrowser);
+        QFETCH(int, sent);
+        QFETCH(int, held);
+        serveDrive(files);
+        startWatching();
+        if (wholeFolder) {
+            QVERIFY(QDir(m_fx->local(QStringLiteral("Lot"))).removeRecursively());
+        } else {
+            for (int i = 0; i < files; ++i) {
+                QVERIFY(QFile::remove(lotFile(i)));
+                if (fromBrowser)
+                    m_fx->engine->localCopyDeletedForService(lotFile(i));
+            }
+        }
+        if (sent > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(deletions() >= 1, 10000);
+        letDeletionsComeDue();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        // A folder's files may go with it in one call or one by one: at least the folder.
+        if (wholeFolder && sent > 0)
+            QVERIFY(deletions() >= 1 && deletions() <= sent);
+        else
+            QCOMPARE(deletions(), sent);
+        QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, held);
+        QVERIFY(!m_fx->engine->isPaused());
+    }
+
+    // The user's pause is the engine's: a stop and a start (sign-out, sign-in) keep it,
+    // and so does a maintenance hold that ends (a purge, an unlinking).
+    void userPauseOutlivesRestartsAndMaintenance()
+    {
+        serveDrive(2);
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_fx->engine->setUserPaused(true);
+        QVERIFY(m_fx->engine->isPaused());
+
+        runTask(m_fx->engine->stop());
+        runTask(m_fx->engine->start());
+        QVERIFY(m_fx->engine->isPaused());
+        QVERIFY(m_fx->engine->pauseState().userPaused);
+
+        runTask(m_fx->engine->pause());
+        runTask(m_fx->engine->resume());
+        QVERIFY(m_fx->engine->isPaused());
+
+        m_fx->engine->setUserPaused(false);
+        QVERIFY(!m_fx->engine->isPaused());
+        // A maintenance hold still holds on its own, until its resume.
+        runTask(m_fx->engine->pause());
+        QVERIFY(m_fx->engine->isPaused());
+        runTask(m_fx->engine->resume());
+        QVERIFY(!m_fx->engine->isPaused());
+    }
+};
+
+KORVANE_TEST(MirrorSafetyTest)
+
+#include "mirror_safety_test.moc"
