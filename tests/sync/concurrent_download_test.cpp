@@ -179,8 +179,10 @@ private Q_SLOTS:
         // Another pull is asked for (a change on the service): the slow file does not
         // hold it back; it is set aside and taken up again, from the bytes it has.
         runTask(fx.engine->rescanAll());
-        QVERIFY(waitUntil([&] { return statuses.contains(LocalSyncStatus::synced); }, 10000));
-        QCOMPARE(fx.engine->pendingDownloads(), 1);
+        // Set aside once it has had a few seconds more than the others: the pull ends
+        // with the file counted as still to come.
+        QVERIFY(waitUntil([&] { return fx.engine->pendingDownloads() == 1; }, 15000));
+        QVERIFY(statuses.contains(LocalSyncStatus::synced));
         const auto slowRequests = [&] {
             QList<RecordedRequest> found;
             for (const RecordedRequest& r : fx.service.requestsTo("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content")))

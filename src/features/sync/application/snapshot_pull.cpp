@@ -94,7 +94,7 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
     }
     m_walked = true;
     if (m_yieldWanted)
-        m_setAside.cancel();
+        setAsideLater();
     // The copies still running use this pull and the engine's state: they end before
     // anything else happens, whatever ended the walk.
     QCoro::Task<> finishing = finishCopies();
@@ -258,10 +258,22 @@ void SnapshotPull::yieldToNextPull()
     // During the walk every copy still has room beside the others; once it is over, what
     // is left in flight (a slow file) is set aside for the next pull to take up.
     m_yieldWanted = true;
-    if (m_walked && m_copiesRunning > 0) {
+    if (m_walked)
+        setAsideLater();
+}
+
+void SnapshotPull::setAsideLater()
+{
+    if (m_setAsideTimer.isActive() || m_setAside.isCancelled() || m_copiesRunning == 0)
+        return;
+    m_setAsideTimer.setSingleShot(true);
+    m_setAsideTimer.callOnTimeout([this] {
+        if (m_copiesRunning == 0)
+            return;
         qCInfo(lcLocalSync) << "telechargements lents laisses au passage suivant:" << m_copiesRunning;
         m_setAside.cancel();
-    }
+    });
+    m_setAsideTimer.start(setAsideGrace);
 }
 
 // Suspends the walk until a copy ends; one walk waits at a time.

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -50,6 +52,9 @@ public:
     // starts as a named task from copies of its arguments, never from moved ones or a
     // temporary task: a sanitized build once found a frame corrupted that way.
     static constexpr std::size_t maxCopiesInFlight = 4;
+    // How long a download may go on after the walk, while another pull waits, before it
+    // is set aside: the ordinary ones end well within it and are not cut for nothing.
+    static constexpr std::chrono::milliseconds setAsideGrace { 3000 };
 
     struct Context {
         MirrorState& state;
@@ -157,6 +162,8 @@ private:
     CancelToken m_setAside;
     bool m_yieldWanted = false;
     bool m_walked = false;
+    QTimer m_setAsideTimer; // runs from the walk's end while another pull waits
+    void setAsideLater();
     std::exception_ptr m_copyFailure; // the first a copy could not handle itself
     std::optional<DiskShortfall> m_shortfall;
     // A write met a full disk although the free space looked enough: no further
