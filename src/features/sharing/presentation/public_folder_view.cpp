@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_folder_view.h"
 
+#include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
@@ -346,7 +347,7 @@ void PublicFolderView::refresh()
     const PublicLinkRights rights = effectiveRights(ready->metadata);
     QStringList facts { publicSharerFact(ready->metadata) };
     if (ready->metadata.sharedAt)
-        facts << publicShortDateFr(*ready->metadata.sharedAt);
+        facts << formatShortDateFr(*ready->metadata.sharedAt);
     facts << publicEntryCountText(ready->entries.size());
     m_header->setTexts(ready->metadata.name, facts.join(QStringLiteral("  •  ")));
     m_newFolder->setVisible(rights.create);
@@ -439,7 +440,7 @@ void PublicFolderView::fillContent()
         name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
         m_table->setItem(index, 0, name);
         m_table->setItem(index, 1,
-            publicFolderCell(entry.modifiedAt ? publicShortDateFr(*entry.modifiedAt) : kNoValue));
+            publicFolderCell(entry.modifiedAt ? formatShortDateFr(*entry.modifiedAt) : kNoValue));
         m_table->setItem(index, 2,
             publicFolderCell(!entry.isFolder && entry.sizeBytes ? formatBytes(*entry.sizeBytes) : kNoValue));
         if (withMenu) {
@@ -563,6 +564,11 @@ void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicF
     m_pages->addWidget(gallery);
     m_pages->setCurrentWidget(gallery);
     gallery->setFocus();
+}
+
+bool PublicFolderView::isFileOpen() const
+{
+    return m_pages->count() > 1;
 }
 
 void PublicFolderView::closeFile()
