@@ -241,6 +241,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return share.isNull(); }));
         QVERIFY(landing && !landing->isDismissed());
         QVERIFY(f.landing()->cubit().is<PublicInitial>());
+        // The keys go to the form again, not to what lies under the pages.
+        QVERIFY(waitUntil([&] { return landing->isAncestorOf(QApplication::focusWidget()); }));
 
         // A file's view on the landing page: back shows the form again, then closes.
         f.openLink(FakePublicLinks::fileToken);

@@ -6,6 +6,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -103,8 +104,19 @@ void PushedPage::dismiss()
     if (m_window)
         m_window->removeEventFilter(this);
     hide();
-    if (m_previousFocus)
+    if (m_previousFocus && m_previousFocus->isVisible()) {
         m_previousFocus->setFocus(Qt::OtherFocusReason);
+    } else if (m_window) {
+        // What had the focus went meanwhile (the page below drew itself anew): the first
+        // control of the page now on top takes it, so the keys keep a place to go.
+        const QList<PushedPage*> pages = m_window->findChildren<PushedPage*>(Qt::FindDirectChildrenOnly);
+        for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
+            if (*it != this && !(*it)->m_dismissed) {
+                (*it)->focusFirstControl();
+                break;
+            }
+        }
+    }
     Q_EMIT dismissed();
     deleteLater();
 }
@@ -125,6 +137,18 @@ void PushedPage::reclaimFocusFrom(QWidget* focused)
         if (self && !self->m_dismissed && !self->isAncestorOf(QApplication::focusWidget()))
             self->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
+}
+
+void PushedPage::focusFirstControl()
+{
+    for (QWidget* candidate : m_page->findChildren<QWidget*>()) {
+        if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)
+            && !qobject_cast<QAbstractButton*>(candidate)) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool PushedPage::isBackKey(const QKeyEvent& event)
@@ -174,8 +198,11 @@ void PushedPage::keyPressEvent(QKeyEvent* event)
 
 void PushedPage::paintEvent(QPaintEvent*)
 {
+    // The window's own background, which the pages show where they draw nothing: the bar
+    // and the page read as one surface.
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::of(this).colors().surfaceContainerLowest);
+    painter.fillRect(rect(),
+        m_window ? m_window->palette().color(QPalette::Window) : AppTheme::of(this).colors().surfaceContainerLowest);
 }
 
 bool PushedPage::eventFilter(QObject* watched, QEvent* event)

@@ -50,6 +50,8 @@ private:
     PushedPage(QWidget* window, QWidget* page);
     static bool isBackKey(const QKeyEvent& event);
     void reclaimFocusFrom(QWidget* focused);
+    // The first field of the page takes the focus, else the pushed page itself.
+    void focusFirstControl();
 
     QPointer<QWidget> m_window;
     QWidget* m_page;
