@@ -2,7 +2,7 @@
 # public-links-walk.sh [build-dir]
 # Walks the public links through the window, as a user would, with xdotool in a fresh
 # Xvfb display, at 1440x900 and 1000x700, and takes a picture at each step into
-# screenshots/out/: signed in, Réglages › Avancé › "Ouvrir un lien partagé", a folder
+# screenshots/out/: signed in, the avatar's Réglages › Avancé › "Ouvrir un lien partagé", a folder
 # link with its password, the files, a picture in the gallery, its download, back with
 # the mouse's back button, Escape, then an expired and a revoked link and back with
 # Alt+Left to the settings; signed out, "/p" with a folder link, back to "/p".
@@ -42,7 +42,8 @@ run_walk() { # mode width height
     sleep 6
     if [[ $mode == signed-in ]]; then
       shot 01-files 0
-      click sidebar.settings; sleep 1; click railEntry-advanced 2>/dev/null || true; shot 02-settings
+      # The header avatar leads to the settings at every width.
+      click headerUserAvatar; sleep 1; click railEntry-advanced 2>/dev/null || true; shot 02-settings
       click publicLinkEntry; shot 03-landing
     else
       shot 03-landing 0

@@ -97,12 +97,17 @@ void writeMap(const QString& path, QWidget* window)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&file);
+    if (QWidget* focused = QApplication::focusWidget())
+        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
+            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
     const auto centre = [](QWidget* widget, const QRect& local) { return widget->mapToGlobal(local.center()); };
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible() || widget->width() <= 0)
             continue;
-        // Covered by a page pushed over it: not reachable.
+        // Covered by a page pushed over it, or beyond the window's edge: not reachable.
         const QPoint mid = centre(widget, widget->rect());
+        if (!window->rect().contains(window->mapFromGlobal(mid)))
+            continue;
         QWidget* top = QApplication::widgetAt(mid);
         if (top && top != widget && !widget->isAncestorOf(top))
             continue;
@@ -169,11 +174,16 @@ int main(int argc, char** argv)
     root.move(0, 0);
     root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.show();
+    QTimer toLanding;
     if (parser.isSet(signedOut)) {
-        QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root](const QString& location) {
-            if (location == QLatin1String("/login"))
-                QTimer::singleShot(200, &root, [&root] { root.router().go(QStringLiteral("/p")); });
+        // Once the sign-in screen shows, "/p" opens as a link to it would.
+        QObject::connect(&toLanding, &QTimer::timeout, &root, [&root, &toLanding] {
+            if (root.router().location() != QLatin1String("/login"))
+                return;
+            toLanding.stop();
+            root.router().go(QStringLiteral("/p"));
         });
+        toLanding.start(200);
     } else {
         korvane::fireAndForget(signIn(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("walk"));
     }

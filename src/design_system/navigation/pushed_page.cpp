@@ -7,6 +7,7 @@
 #include "design_system/toast/korva_toast.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,8 +92,15 @@ void PushedPage::back()
     bool stepped = false;
     if (m_page->metaObject()->indexOfMethod("goBack()") >= 0)
         QMetaObject::invokeMethod(m_page, "goBack", Qt::DirectConnection, Q_RETURN_ARG(bool, stepped));
-    if (!stepped)
+    if (!stepped) {
         dismiss();
+        return;
+    }
+    // The step may have taken away what held the focus.
+    QMetaObject::invokeMethod(this, [self = QPointer<PushedPage>(this)] {
+        if (self && !self->m_dismissed && !self->isAncestorOf(QApplication::focusWidget()))
+            self->focusFirstControl();
+    }, Qt::QueuedConnection);
 }
 
 void PushedPage::dismiss()
@@ -104,19 +112,21 @@ void PushedPage::dismiss()
     if (m_window)
         m_window->removeEventFilter(this);
     hide();
-    if (m_previousFocus && m_previousFocus->isVisible()) {
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
-    } else if (m_window) {
-        // What had the focus went meanwhile (the page below drew itself anew): the first
-        // control of the page now on top takes it, so the keys keep a place to go.
+    // The focus goes back where it was, unless that lies under a page still pushed (the
+    // page below drew itself anew meanwhile): then that page's first field takes it.
+    PushedPage* below = nullptr;
+    if (m_window) {
         const QList<PushedPage*> pages = m_window->findChildren<PushedPage*>(Qt::FindDirectChildrenOnly);
-        for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
-            if (*it != this && !(*it)->m_dismissed) {
-                (*it)->focusFirstControl();
-                break;
-            }
+        for (auto it = pages.crbegin(); it != pages.crend() && !below; ++it) {
+            if (*it != this && !(*it)->m_dismissed)
+                below = *it;
         }
     }
+    const bool previousShown = m_previousFocus && m_previousFocus->isVisible();
+    if (below && !(previousShown && below->isAncestorOf(m_previousFocus)))
+        below->focusFirstControl();
+    else if (previousShown)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT dismissed();
     deleteLater();
 }
@@ -135,15 +145,27 @@ void PushedPage::reclaimFocusFrom(QWidget* focused)
         return; // over this page (a dialog), or in another window
     QMetaObject::invokeMethod(this, [self = QPointer<PushedPage>(this)] {
         if (self && !self->m_dismissed && !self->isAncestorOf(QApplication::focusWidget()))
-            self->setFocus(Qt::OtherFocusReason);
+            self->focusFirstControl();
     }, Qt::QueuedConnection);
 }
 
 void PushedPage::focusFirstControl()
 {
-    for (QWidget* candidate : m_page->findChildren<QWidget*>()) {
-        if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)
-            && !qobject_cast<QAbstractButton*>(candidate)) {
+    const auto reachable = [](const QWidget* candidate) {
+        return candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus);
+    };
+    // A field first (the link to paste, the password), else the first other control that
+    // is no button and no mere scrolling area.
+    const QList<QWidget*> descendants = m_page->findChildren<QWidget*>();
+    for (QWidget* candidate : descendants) {
+        if (reachable(candidate) && candidate->testAttribute(Qt::WA_InputMethodEnabled)) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    for (QWidget* candidate : descendants) {
+        if (reachable(candidate) && !qobject_cast<QAbstractButton*>(candidate)
+            && !qobject_cast<QAbstractScrollArea*>(candidate)) {
             candidate->setFocus(Qt::OtherFocusReason);
             return;
         }

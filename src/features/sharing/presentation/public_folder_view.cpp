@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -579,6 +580,11 @@ void PublicFolderView::closeFile()
         file->deleteLater();
     }
     m_pages->setCurrentIndex(0);
+    // The file or gallery held the focus: the listing takes it back, so the keys stay on
+    // this page rather than on whatever the focus chain reaches next.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused) || !focused->isVisible())
+        (m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table))->setFocus(Qt::OtherFocusReason);
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)

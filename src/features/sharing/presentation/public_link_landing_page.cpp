@@ -220,6 +220,9 @@ void PublicLinkLandingPage::render()
         box->addWidget(ring, 0, Qt::AlignHCenter);
     }
     m_cardLayout->addWidget(m_view);
+    // Drawn while a page lies over this one (a hand-over), the view must still show when
+    // that page goes: a child added later is otherwise shown only by a queued call.
+    m_view->show();
 }
 
 void PublicLinkLandingPage::open()
