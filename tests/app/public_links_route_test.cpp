@@ -1,7 +1,12 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
 #include "core/storage/secure_token_storage.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/navigation/pushed_page.h"
+#include "features/settings/presentation/settings_page.h"
+#include "features/settings/presentation/settings_rail.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
@@ -11,7 +16,9 @@
 #include "support/fake_public_links.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace korvane::test {
@@ -74,6 +81,57 @@ private Q_SLOTS:
             QVERIFY2(!request.hasHeader("authorization"), request.rawPath.constData());
         QVERIFY(f.secureStore->value(SecureTokenStorage::accessTokenKey));
         QCOMPARE(router.location(), "/p/" + FakePublicLinks::protectedToken);
+    }
+
+    // Signed in, the settings' "Ouvrir un lien partagé" pushes the landing page over the
+    // window; a folder link goes on to its share page; back twice and the settings are
+    // there as they were, on the same location.
+    void theSettingsEntryPushesTheLandingPageAndComesBack()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        FakePublicLinks links = FakePublicLinks::standardLinks();
+        links.serve(f.service);
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on(
+            "GET", "/api/v1/users/me", FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1200, 800);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        router.go(QStringLiteral("/settings"));
+        QVERIFY(waitUntil([&] { return app.findChild<SettingsPage*>() != nullptr; }));
+        auto* settings = app.findChild<SettingsPage*>();
+        if (auto* advanced = settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-advanced")))
+            advanced->click();
+        QVERIFY(waitUntil([&] { return settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry")); }));
+        Q_EMIT settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry"))->clicked();
+
+        auto* landing = app.findChild<PublicLinkLandingPage*>();
+        QVERIFY(landing);
+        QPointer<PushedPage> pushed = PushedPage::of(landing);
+        QVERIFY(pushed && pushed->isVisible());
+        QCOMPARE(pushed->geometry(), app.rect());
+        QCOMPARE(router.location(), QStringLiteral("/settings"));
+        landing->findChild<AppTextField*>(QStringLiteral("landing-link"))->lineEdit()->setText(FakePublicLinks::folderToken);
+        landing->findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+        QVERIFY(waitUntil([&] { return app.findChild<PublicShareConsumerPage*>() != nullptr; }));
+        auto* share = app.findChild<PublicShareConsumerPage*>();
+        QVERIFY(waitUntil([&] { return share->cubit().is<PublicFolderReady>(); }));
+        QPointer<PushedPage> sharePushed = PushedPage::of(share);
+        QVERIFY(sharePushed && sharePushed != pushed);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return sharePushed.isNull(); }));
+        QVERIFY(pushed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return pushed.isNull(); }));
+        QCOMPARE(app.findChild<SettingsPage*>(), settings);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(router.location(), QStringLiteral("/settings"));
     }
 };
 

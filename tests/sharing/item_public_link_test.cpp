@@ -42,6 +42,7 @@ struct ItemLinkFixture {
     std::unique_ptr<HttpClient> client;
     std::unique_ptr<PublicLinkRemoteDatasource> remote;
     std::unique_ptr<ItemPublicLinkCubit> cubit;
+    int keysMade = 0;
 
     bool start()
     {
@@ -51,19 +52,20 @@ struct ItemLinkFixture {
         options.baseUrl = service.baseUrl();
         options.sslConfiguration = FakeService::clientSslConfiguration();
         client = std::make_unique<HttpClient>(options);
-        remote = std::make_unique<PublicLinkRemoteDatasource>(*client);
+        remote = std::make_unique<PublicLinkRemoteDatasource>(
+            *client, [this] { return QStringLiteral("key-%1").arg(++keysMade); });
         cubit = std::make_unique<ItemPublicLinkCubit>(*remote, clock);
         return true;
     }
 
-    // The changing requests sent to the link, as "METHOD body".
+    // The changing requests sent to the link, as "METHOD body", the body as it went out:
+    // the service reads its members in order.
     QStringList changes() const
     {
         QStringList sent;
         for (const auto& request : service.requests()) {
             if (request.path == kPath && request.method != "GET")
-                sent << QString::fromLatin1(request.method) + u' '
-                        + QString::fromUtf8(QJsonDocument(request.jsonObject()).toJson(QJsonDocument::Compact));
+                sent << (QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.body)).trimmed();
         }
         return sent;
     }
@@ -176,36 +178,36 @@ private Q_SLOTS:
         full.permission = QStringLiteral("COMMENT");
         full.allowComment = true;
         QTest::newRow("save, no link") << QByteArray() << "save" << full
-                                       << R"(POST {"allowComment":true,"allowWatermark":false,"disableDownload":false,"expiresAt":"2026-07-01T00:00:00.000Z","maxDownloads":4,"password":"s3cret-pass","permission":"COMMENT","requireAuthentication":false})";
+                                       << R"(POST {"password":"s3cret-pass","maxDownloads":4,"expiresAt":"2026-07-01T00:00:00.000Z","allowWatermark":false,"allowComment":true,"requireAuthentication":false,"disableDownload":false,"permission":"COMMENT"})";
         QTest::newRow("save, expired link creates")
             << QByteArray(R"({"token":"old","expiresAt":"2026-05-31T08:00:00Z","requiresPassword":true})") << "save"
             << none
-            << R"(POST {"allowComment":false,"allowWatermark":false,"disableDownload":false,"requireAuthentication":false})";
+            << R"(POST {"allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         QTest::newRow("save drops expiry and limit the form dropped")
             << QByteArray(R"({"token":"t","expiresAt":"2026-09-01T00:00:00Z","maxDownloads":3})") << "save" << none
-            << R"(PATCH {"allowComment":false,"allowWatermark":false,"disableDownload":false,"removeExpiresAt":true,"removeMaxDownloads":true,"requireAuthentication":false})";
+            << R"(PATCH {"removeMaxDownloads":true,"removeExpiresAt":true,"allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         PublicLinkSettings kept = none;
         kept.expiresAt = QDateTime(QDate(2026, 10, 1), QTime(0, 0), Qt::UTC);
         QTest::newRow("save keeps a changed expiry, never both")
             << QByteArray(R"({"token":"t","expiresAt":"2026-09-01T00:00:00Z"})") << "save" << kept
-            << R"(PATCH {"allowComment":false,"allowWatermark":false,"disableDownload":false,"expiresAt":"2026-10-01T00:00:00.000Z","requireAuthentication":false})";
+            << R"(PATCH {"expiresAt":"2026-10-01T00:00:00.000Z","allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         QTest::newRow("save, protected link, password kept")
             << QByteArray(R"({"token":"t","requiresPassword":true})") << "save" << none
-            << R"(PATCH {"allowComment":false,"allowWatermark":false,"disableDownload":false,"requireAuthentication":false})";
+            << R"(PATCH {"allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         PublicLinkSettings removal = none;
         removal.removePassword = true;
         removal.password = QStringLiteral("ignored-pass");
         QTest::newRow("removal wins over a password")
             << QByteArray(R"({"token":"t","requiresPassword":true})") << "save" << removal
-            << R"(PATCH {"allowComment":false,"allowWatermark":false,"disableDownload":false,"removePassword":true,"requireAuthentication":false})";
+            << R"(PATCH {"removePassword":true,"allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         QTest::newRow("makePublic, no link") << QByteArray() << "makePublic" << none
-                                             << R"(POST {"allowComment":false,"allowWatermark":false,"disableDownload":false,"requireAuthentication":false})";
+                                             << R"(POST {"allowWatermark":false,"allowComment":false,"requireAuthentication":false,"disableDownload":false})";
         QTest::newRow("makePublic, protected link")
             << QByteArray(R"({"token":"t","requiresPassword":true})") << "makePublic" << none
             << R"(PATCH {"removePassword":true})";
         QTest::newRow("makePublic, open link sends nothing") << QByteArray(R"({"token":"t"})") << "makePublic" << none
                                                              << QString();
-        QTest::newRow("revoke") << QByteArray(R"({"token":"t"})") << "revoke" << none << "DELETE {}";
+        QTest::newRow("revoke") << QByteArray(R"({"token":"t"})") << "revoke" << none << "DELETE";
     }
 
     void changesSendExactBodies()
@@ -234,6 +236,24 @@ private Q_SLOTS:
         QCOMPARE(loaded->link.has_value(), now.has_value());
         if (now)
             QCOMPARE(loaded->link->token, now->value(u"token").toString());
+    }
+
+    // Each creation carries a key of its own from the data source's generator; changes
+    // carry none.
+    void creationsCarryAFreshKeyFromTheGenerator()
+    {
+        ItemLinkFixture f;
+        QVERIFY(f.start());
+        runTask(f.remote->create(kDrive, kItem));
+        runTask(f.remote->revoke(kDrive, kItem));
+        runTask(f.remote->create(kDrive, kItem));
+        runTask(f.remote->update(kDrive, kItem, PublicLinkChange { .removePassword = true }));
+        QStringList keys;
+        for (const auto& request : f.service.requests()) {
+            if (request.path == kPath)
+                keys << QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.header("idempotency-key"));
+        }
+        QCOMPARE(keys, QStringList({ "POST key-1", "DELETE ", "POST key-2", "PATCH " }));
     }
 
     // Someone else made the link while the form was filled: the link is reloaded, nothing

@@ -1,4 +1,8 @@
+#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
+#include "error_views/error_snackbar.h"
+#include "l10n/app_l10n.h"
 #include "design_system/manual_timer_source.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
@@ -43,6 +47,7 @@
 
 using namespace korvane;
 using korvane::test::FakePublicLinks;
+using korvane::test::FakeResponse;
 using korvane::test::PublicFixture;
 using korvane::test::waitUntil;
 
@@ -417,6 +422,48 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return view->table()->rowCount() == 3; }));
         QCOMPARE(fixture.service.requestsTo("DELETE", "/api/v1/public/:token/item").first().queryItem("path"),
             QStringLiteral("notes.md"));
+    }
+
+    // The visitor's rename sends the name typed with blanks around it, trimmed; the
+    // service's refusal is told in its French presentation, as every failed action is.
+    void renameTrimsAndTellsARefusalInFrench()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        QWidget window;
+        window.resize(1000, 700);
+        auto* view = new PublicFolderView(fixture.context(), cubit, &window);
+        view->resize(1000, 700);
+        window.show();
+        const auto renames = [&] { return fixture.service.requestsTo("PATCH", "/api/v1/public/:token/rename"); };
+        const auto renameTo = [&](const QString& typed) {
+            view->runMenuAction(3, QStringLiteral("Renommer"));
+            AppDialog* dialog = nullptr;
+            if (!waitUntil([&] { return (dialog = window.findChild<AppDialog*>()) != nullptr; }))
+                return false;
+            auto* field = dialog->findChild<AppTextField*>();
+            field->lineEdit()->setText(typed);
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            return waitUntil([&] { return window.findChild<AppDialog*>() == nullptr; });
+        };
+
+        QVERIFY(renameTo(QStringLiteral("  neuf.md  ")));
+        QVERIFY(waitUntil([&] { return renames().size() == 1; }));
+        QCOMPARE(renames().first().jsonObject().value("newName").toString(), QStringLiteral("neuf.md"));
+        QVERIFY(waitUntil([&] { return view->shownEntries().size() == 4 && view->shownEntries().at(3).name == u"neuf.md"; }));
+
+        fixture.service.on("PATCH", "/api/v1/public/:token/rename",
+            FakeResponse::error(409, "duplicate key value violates constraint", "CONFLICT"));
+        QVERIFY(renameTo(QStringLiteral("budget.csv")));
+        QVERIFY(waitUntil([&] { return ErrorSnackbar::current(view) != nullptr; }));
+        const ErrorPresentation told
+            = FailurePresenter(AppL10n::of(view)).present(ConflictFailure(QStringLiteral("x"), QStringLiteral("CONFLICT")));
+        QStringList shown;
+        for (const QLabel* label : ErrorSnackbar::current(view)->findChildren<QLabel*>())
+            shown << label->text();
+        QVERIFY2(shown.contains(told.title), qPrintable(shown.join(" | ")));
     }
 
     // The picker starts at the root whatever folder is shown and returns the path

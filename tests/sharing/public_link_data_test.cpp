@@ -222,6 +222,31 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.lastRequest().queryItem("path"), QStringLiteral("Docs/2024"));
     }
 
+    // A name is sent as it is written, whatever escapes it seems to hold: "%2F" is not a
+    // slash to the service, nor "%20" a space.
+    void aPathIsSentAsWritten_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("escaped slash") << QStringLiteral("Docs/a%2Fb");
+        QTest::newRow("escaped space") << QStringLiteral("50%20off.txt");
+        QTest::newRow("percent and plus") << QStringLiteral("100%25 + & = #.txt");
+        QTest::newRow("plain") << QStringLiteral("Docs/2024");
+    }
+    void aPathIsSentAsWritten()
+    {
+        QFETCH(QString, path);
+        PublicFixture fixture;
+        QVERIFY(fixture.start());
+        runTask(fixture.remote->getChildren(FakePublicLinks::folderToken, std::nullopt, path));
+        QCOMPARE(fixture.service.lastRequest().queryItem("path"), path);
+        try {
+            runTask(fixture.remote->deleteItem(FakePublicLinks::folderToken, path, std::nullopt));
+        } catch (const Failure&) {
+            // The entry does not exist; only the request matters here.
+        }
+        QCOMPARE(fixture.service.lastRequest().queryItem("path"), path);
+    }
+
     // Failed visitor requests are logged, but never with the link token, the session
     // token or the password.
     void secretsStayOutOfTheLog()

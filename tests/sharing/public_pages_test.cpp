@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return view->findChild<TextViewer*>() != nullptr; }));
         QCOMPARE(view->findChild<TextViewer*>()->view()->toPlainText(), QStringLiteral("Bonjour depuis le partage."));
         const QString facts = view->findChild<QLabel*>(QStringLiteral("shared-file-facts"))->toolTip();
-        QVERIFY(facts.startsWith(QStringLiteral("Partagé par Jeanne Martin  •  1 aout 2024  •  Fichier TXT")));
+        QVERIFY(facts.startsWith(QStringLiteral("Partagé par Jeanne Martin  •  1 août 2024  •  Fichier TXT")));
         QVERIFY(!facts.contains(QStringLiteral("Modifié le")));
         QSignalSpy finished(view, &PublicFileView::downloadFinished);
         view->findChild<AppButton*>(QStringLiteral("shared-file-download"))->click();

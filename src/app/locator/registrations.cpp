@@ -28,6 +28,8 @@
 #include "core/locator/service_locator.h"
 #include "core/network/auth_refresh_interceptor.h"
 #include "core/network/http_client.h"
+#include "core/network/request_options.h"
+#include "features/sharing/presentation/avatar_pictures.h"
 #include "core/network/jwt_interceptor.h"
 #include "core/network/session_renewal_recovery.h"
 #include "core/storage/secure_token_storage.h"
@@ -258,8 +260,25 @@ void registerSession(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<DeviceIntegrityCubit>(l.get<DeviceIntegrityService>()); });
 }
 
+// The bytes of an avatar's picture, through the one HTTP client (its pinning, its
+// time-outs; the account token only to the service's own host), 2 MiB at most.
+QCoro::Task<QByteArray> fetchAvatarPicture(HttpClient* client, QUrl url)
+{
+    RequestOptions options;
+    options.responseType = ResponseType::Bytes;
+    options.maxResponseBytes = 2 * 1024 * 1024;
+    QCoro::Task<HttpResponse> fetching = client->get(url.toString(QUrl::FullyEncoded), {}, std::move(options));
+    const HttpResponse response = co_await std::move(fetching);
+    co_return response.body;
+}
+
 void registerAccountSecurity(ServiceLocator& locator)
 {
+    locator.registerLazySingleton<AvatarPictures>([](ServiceLocator& l) {
+        HttpClient* client = &l.get<HttpClient>();
+        return std::make_shared<AvatarPictures>(
+            [client](QUrl url) { return fetchAvatarPicture(client, std::move(url)); }, client->baseUrl());
+    });
     locator.registerLazySingleton<PublicConsumerRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<PublicConsumerRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<PublicThumbnailCache>(

@@ -71,7 +71,10 @@ void registerOpenerAndLinks(ServiceLocator& locator)
                 l.get<HttpClient>(), [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); });
         });
     locator.registerLazySingleton<PublicLinkRemoteDatasource>(
-        [](ServiceLocator& l) { return std::make_shared<PublicLinkRemoteDatasource>(l.get<HttpClient>()); });
+        [](ServiceLocator& l) {
+            return std::make_shared<PublicLinkRemoteDatasource>(
+                l.get<HttpClient>(), [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); });
+        });
     locator.registerLazySingleton<ShellLinkActions>([](ServiceLocator& l) {
         const AppConfig config;
         const QStringList hosts = config.docsEditorHosts();

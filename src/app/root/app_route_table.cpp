@@ -1,6 +1,7 @@
 #include "app/root/app_route_table.h"
 
 #include "app/root/collaboration_pages.h"
+#include "app/root/public_link_pages.h"
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/settings_pages.h"
 #include "app/root/search_trash_pages.h"
@@ -66,14 +67,10 @@ void addAccountSecurityRoute(
 void addPublicLinkRoutes(
     RouteTable& table, const KorvaneAppDependencies& dependencies, const std::function<void(const QString&)>& go)
 {
-    if (!dependencies.publicLinks || !dependencies.clock)
+    const std::optional<PublicPagesContext> pages = publicPagesContext(dependencies, go);
+    if (!pages)
         return;
-    const PublicPagesContext context { .datasource = dependencies.publicLinks,
-        .clock = dependencies.clock,
-        .thumbnails = dependencies.publicThumbnails,
-        .save = [](QString name, PublicDownloadFill fill) { return savePublicDownload(std::move(name), std::move(fill)); },
-        .go = go,
-        .productWebsite = dependencies.productWebsite };
+    const PublicPagesContext context = *pages;
     table.routes.push_back({ QString(AppRoutes::publicLinkLanding),
         [context](const RouteMatch&) -> QWidget* { return new PublicLinkLandingPage(context); } });
     const auto sharePage = [context](const RouteMatch& match) -> QWidget* {

@@ -1,6 +1,7 @@
 #include "app/root/settings_pages.h"
 
 #include "app/root/korvane_app_dependencies.h"
+#include "app/root/public_link_pages.h"
 #include "app/router/app_routes.h"
 #include "app/startup/admin_console_factory.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
@@ -10,6 +11,7 @@
 #include "features/settings/presentation/notifications_settings_page.h"
 #include "features/settings/presentation/settings_navigator.h"
 #include "features/settings/presentation/settings_page.h"
+#include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/data/conflict_detector.h"
@@ -47,8 +49,9 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
                 std::make_unique<ConflictsCubit>(detector->records(), detector->clock()), std::move(back));
         };
     }
-    if (dependencies.publicLinks)
-        page.openPublicLink = [go](QWidget*) { go(QString(AppRoutes::publicLinkLanding)); };
+    // The landing page is pushed over the window, back to the settings as they were.
+    if (const std::optional<PublicPagesContext> links = publicPagesContext(dependencies, go))
+        page.openPublicLink = [context = *links](QWidget* from) { PublicLinkLandingPage::pushOver(from, context); };
     page.makeAdminPage = adminConsoleFactory(dependencies);
 }
 

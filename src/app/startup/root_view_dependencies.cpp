@@ -31,6 +31,7 @@
 #include "features/admin/application/watermark_cubit.h"
 #include "features/quotas/application/group_quotas_cubit.h"
 #include "features/quotas/application/org_quota_cubit.h"
+#include "features/sharing/presentation/avatar_pictures.h"
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
@@ -583,6 +584,9 @@ std::function<SettingsPageDependencies()> settingsPageDependencies(ServiceLocato
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
 {
+    // Every avatar of the window asks the application's one cache of pictures.
+    if (locator.isRegistered<AvatarPictures>())
+        AvatarPictures::install(&locator.get<AvatarPictures>());
     return KorvaneAppDependencies {
         .session = locator.get<AuthCubit>(),
         .activeDrive = locator.get<ActiveDriveCubit>(),

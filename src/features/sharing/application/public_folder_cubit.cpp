@@ -62,6 +62,20 @@ Failure publicFailureOf(const std::exception_ptr& error)
     }
 }
 
+bool publicLinkOpensOnStatus(const PublicLinkMetadata& metadata, const QDateTime& nowUtc)
+{
+    if (!metadata.state)
+        return metadata.isExpired(nowUtc);
+    switch (*metadata.state) {
+    case PublicLinkState::loading:
+    case PublicLinkState::ready:
+    case PublicLinkState::passwordRequired:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QList<PublicFolderEntry> sortPublicEntries(QList<PublicFolderEntry> entries, PublicFolderSort sort)
 {
     std::stable_sort(entries.begin(), entries.end(), [sort](const PublicFolderEntry& a, const PublicFolderEntry& b) {

@@ -67,4 +67,9 @@ private:
 // UnknownFailure with its text.
 Failure publicFailureOf(const std::exception_ptr& error);
 
+// Whether the share page would open the link on a status screen (a conditional step, an
+// expired, revoked, refused or invalid link) rather than unlock it or ask its password:
+// the routing of PublicFolderCubit::open, read from the metadata alone.
+bool publicLinkOpensOnStatus(const PublicLinkMetadata& metadata, const QDateTime& nowUtc);
+
 } // namespace korvane

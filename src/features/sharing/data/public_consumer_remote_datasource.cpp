@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace korvane {
@@ -28,11 +29,13 @@ RequestOptions publicOptions(const std::optional<QString>& session)
     return options;
 }
 
+// A query holds encoded text: a name is encoded whole, so that a "%2F" or "%20" in it
+// stays those characters instead of naming another entry.
 QUrlQuery pathQuery(const std::optional<QString>& path)
 {
     QUrlQuery query;
     if (path)
-        query.addQueryItem(QStringLiteral("path"), *path);
+        query.addQueryItem(QStringLiteral("path"), QString::fromLatin1(QUrl::toPercentEncoding(*path)));
     return query;
 }
 

@@ -1,11 +1,14 @@
 #include "features/sharing/data/public_link_remote_datasource.h"
 
 #include "core/network/http_client.h"
+#include "core/network/request_body.h"
+#include "core/network/request_options.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonObject>
 #include <QUuid>
+#include <nlohmann/json.hpp>
 
 namespace korvane {
 
@@ -34,62 +37,81 @@ PublicLink requireLinkFromBody(const QJsonObject& object)
     return *link;
 }
 
-QString linkUtcText(const QDateTime& time)
+std::string linkUtcText(const QDateTime& time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The service reads the members in a fixed order, which QJsonObject would sort.
+using LinkBody = nlohmann::ordered_json;
+
+QByteArray linkBodyText(const LinkBody& body)
+{
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+RequestBody linkJsonBody(QByteArray text)
+{
+    return RequestBody::bytes(std::move(text), QByteArrayLiteral("application/json"));
 }
 
 } // namespace
 
-PublicLinkRemoteDatasource::PublicLinkRemoteDatasource(HttpClient& client)
+PublicLinkRemoteDatasource::PublicLinkRemoteDatasource(HttpClient& client, UuidGenerator uuids)
     : m_client(client)
+    , m_uuids(std::move(uuids))
 {
 }
 
-QJsonObject PublicLinkRemoteDatasource::creationBody(const PublicLinkCreation& settings)
+QString PublicLinkRemoteDatasource::newIdempotencyKey() const
 {
-    QJsonObject body;
+    return m_uuids ? m_uuids() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray PublicLinkRemoteDatasource::creationBody(const PublicLinkCreation& settings)
+{
+    LinkBody body = LinkBody::object();
     if (settings.password)
-        body.insert(QStringLiteral("password"), *settings.password);
+        body["password"] = settings.password->toStdString();
     if (settings.maxDownloads)
-        body.insert(QStringLiteral("maxDownloads"), *settings.maxDownloads);
+        body["maxDownloads"] = *settings.maxDownloads;
     if (settings.expiresAt)
-        body.insert(QStringLiteral("expiresAt"), linkUtcText(*settings.expiresAt));
-    body.insert(QStringLiteral("allowWatermark"), settings.allowWatermark);
-    body.insert(QStringLiteral("allowComment"), settings.allowComment);
-    body.insert(QStringLiteral("requireAuthentication"), settings.requireAuthentication);
-    body.insert(QStringLiteral("disableDownload"), settings.disableDownload);
+        body["expiresAt"] = linkUtcText(*settings.expiresAt);
+    body["allowWatermark"] = settings.allowWatermark;
+    body["allowComment"] = settings.allowComment;
+    body["requireAuthentication"] = settings.requireAuthentication;
+    body["disableDownload"] = settings.disableDownload;
     if (settings.permission)
-        body.insert(QStringLiteral("permission"), *settings.permission);
-    return body;
+        body["permission"] = settings.permission->toStdString();
+    return linkBodyText(body);
 }
 
-QJsonObject PublicLinkRemoteDatasource::changeBody(const PublicLinkChange& change)
+QByteArray PublicLinkRemoteDatasource::changeBody(const PublicLinkChange& change)
 {
-    QJsonObject body;
+    LinkBody body = LinkBody::object();
     if (change.removePassword)
-        body.insert(QStringLiteral("removePassword"), true);
+        body["removePassword"] = true;
     else if (change.password)
-        body.insert(QStringLiteral("password"), *change.password);
+        body["password"] = change.password->toStdString();
     if (change.removeMaxDownloads)
-        body.insert(QStringLiteral("removeMaxDownloads"), true);
+        body["removeMaxDownloads"] = true;
     else if (change.maxDownloads)
-        body.insert(QStringLiteral("maxDownloads"), *change.maxDownloads);
+        body["maxDownloads"] = *change.maxDownloads;
     if (change.removeExpiresAt)
-        body.insert(QStringLiteral("removeExpiresAt"), true);
+        body["removeExpiresAt"] = true;
     else if (change.expiresAt)
-        body.insert(QStringLiteral("expiresAt"), linkUtcText(*change.expiresAt));
+        body["expiresAt"] = linkUtcText(*change.expiresAt);
     if (change.allowWatermark)
-        body.insert(QStringLiteral("allowWatermark"), *change.allowWatermark);
+        body["allowWatermark"] = *change.allowWatermark;
     if (change.allowComment)
-        body.insert(QStringLiteral("allowComment"), *change.allowComment);
+        body["allowComment"] = *change.allowComment;
     if (change.requireAuthentication)
-        body.insert(QStringLiteral("requireAuthentication"), *change.requireAuthentication);
+        body["requireAuthentication"] = *change.requireAuthentication;
     if (change.disableDownload)
-        body.insert(QStringLiteral("disableDownload"), *change.disableDownload);
+        body["disableDownload"] = *change.disableDownload;
     if (change.permission)
-        body.insert(QStringLiteral("permission"), *change.permission);
-    return body;
+        body["permission"] = change.permission->toStdString();
+    return linkBodyText(body);
 }
 
 QCoro::Task<std::optional<PublicLink>> PublicLinkRemoteDatasource::get(QString driveId, QString itemId)
@@ -113,16 +135,16 @@ QCoro::Task<PublicLink> PublicLinkRemoteDatasource::create(QString driveId, QStr
 QCoro::Task<PublicLink> PublicLinkRemoteDatasource::create(QString driveId, QString itemId, PublicLinkCreation settings)
 {
     RequestOptions options;
-    options.setHeader(QByteArrayLiteral("Idempotency-Key"), QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
     const HttpResponse response = co_await m_client.post(
-        ApiRoutes::publicLink(driveId, itemId), RequestBody::json(creationBody(settings)), {}, options);
+        ApiRoutes::publicLink(driveId, itemId), linkJsonBody(creationBody(settings)), {}, options);
     co_return requireLinkFromBody(unwrapLinkBody(response));
 }
 
 QCoro::Task<PublicLink> PublicLinkRemoteDatasource::update(QString driveId, QString itemId, PublicLinkChange change)
 {
     const HttpResponse response
-        = co_await m_client.patch(ApiRoutes::publicLink(driveId, itemId), RequestBody::json(changeBody(change)));
+        = co_await m_client.patch(ApiRoutes::publicLink(driveId, itemId), linkJsonBody(changeBody(change)));
     co_return requireLinkFromBody(unwrapLinkBody(response));
 }
 

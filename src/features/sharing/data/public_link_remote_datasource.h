@@ -2,10 +2,11 @@
 
 #include "features/sharing/domain/public_link.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace korvane {
@@ -43,7 +44,10 @@ struct PublicLinkChange {
 // The public link of an item on the service. Errors arrive as Failures.
 class PublicLinkRemoteDatasource {
 public:
-    explicit PublicLinkRemoteDatasource(HttpClient& client);
+    // Makes the "Idempotency-Key" of a creation: a fresh random UUID v4 per call.
+    using UuidGenerator = std::function<QString()>;
+
+    explicit PublicLinkRemoteDatasource(HttpClient& client, UuidGenerator uuids = {});
 
     // None when the item has no link (no token, or 404).
     QCoro::Task<std::optional<PublicLink>> get(QString driveId, QString itemId);
@@ -53,12 +57,15 @@ public:
     QCoro::Task<PublicLink> update(QString driveId, QString itemId, PublicLinkChange change);
     QCoro::Task<> revoke(QString driveId, QString itemId);
 
-    // The request bodies, members in the service's order.
-    static QJsonObject creationBody(const PublicLinkCreation& settings);
-    static QJsonObject changeBody(const PublicLinkChange& change);
+    // The request bodies as sent, JSON text with the members in the service's order.
+    static QByteArray creationBody(const PublicLinkCreation& settings);
+    static QByteArray changeBody(const PublicLinkChange& change);
 
 private:
+    QString newIdempotencyKey() const;
+
     HttpClient& m_client;
+    UuidGenerator m_uuids;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_comments_panel.h"
 
+#include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/text_label.h"
@@ -69,7 +70,7 @@ QWidget* commentRow(const PublicComment& comment, QWidget* parent)
     makeBold(author);
     top->addWidget(author, 1);
     if (comment.createdAt) {
-        auto* date = new TextLabel(publicShortDateFr(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
+        auto* date = new TextLabel(formatShortDateFr(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
         date->setObjectName(QStringLiteral("comment-date"));
         top->addWidget(date);
     }

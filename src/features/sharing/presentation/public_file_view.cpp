@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_file_view.h"
 
+#include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
@@ -75,12 +76,12 @@ QString publicFileFacts(const PublicFileViewArgs& file)
 {
     QStringList facts { publicSharerFact(file.metadata) };
     if (file.metadata.sharedAt)
-        facts.append(publicShortDateFr(*file.metadata.sharedAt));
+        facts.append(formatShortDateFr(*file.metadata.sharedAt));
     facts.append(publicTypeLabel(file.name, file.mimeType));
     if (file.sizeBytes)
         facts.append(formatBytes(*file.sizeBytes));
     if (file.modifiedAt)
-        facts.append(QStringLiteral("Modifié le ") + publicShortDateFr(*file.modifiedAt));
+        facts.append(QStringLiteral("Modifié le ") + formatShortDateFr(*file.modifiedAt));
     return facts.join(kFactsJoint);
 }
 

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_folder_view.h"
 
+#include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -349,7 +351,7 @@ void PublicFolderView::refresh()
     const PublicLinkRights rights = effectiveRights(ready->metadata);
     QStringList facts { publicSharerFact(ready->metadata) };
     if (ready->metadata.sharedAt)
-        facts << publicShortDateFr(*ready->metadata.sharedAt);
+        facts << formatShortDateFr(*ready->metadata.sharedAt);
     facts << publicEntryCountText(ready->entries.size());
     m_header->setTexts(ready->metadata.name, facts.join(QStringLiteral("  •  ")));
     m_newFolder->setVisible(rights.create);
@@ -442,7 +444,7 @@ void PublicFolderView::fillContent()
         name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
         m_table->setItem(index, 0, name);
         m_table->setItem(index, 1,
-            publicFolderCell(entry.modifiedAt ? publicShortDateFr(*entry.modifiedAt) : kNoValue));
+            publicFolderCell(entry.modifiedAt ? formatShortDateFr(*entry.modifiedAt) : kNoValue));
         m_table->setItem(index, 2,
             publicFolderCell(!entry.isFolder && entry.sizeBytes ? formatBytes(*entry.sizeBytes) : kNoValue));
         if (withMenu) {
@@ -568,6 +570,11 @@ void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicF
     gallery->setFocus();
 }
 
+bool PublicFolderView::isFileOpen() const
+{
+    return m_pages->count() > 1;
+}
+
 void PublicFolderView::closeFile()
 {
     while (m_pages->count() > 1) {
@@ -576,6 +583,11 @@ void PublicFolderView::closeFile()
         file->deleteLater();
     }
     m_pages->setCurrentIndex(0);
+    // The file or gallery held the focus: the listing takes it back, so the keys stay on
+    // this page rather than on whatever the focus chain reaches next.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused) || !focused->isVisible())
+        (m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table))->setFocus(Qt::OtherFocusReason);
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)

@@ -53,6 +53,8 @@ public:
     void setDetailsShown(bool shown);
     // Back from a file to the folder it was opened from.
     void closeFile();
+    // Whether a file or the gallery is shown in the folder's place.
+    bool isFileOpen() const;
 
 private:
     void refresh();

@@ -2,12 +2,14 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_text_field.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
-#include "features/files/presentation/text_input_dialog.h"
+#include "error_views/show_error_snackbar.h"
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/presentation/move_destination_picker.h"
@@ -38,6 +40,39 @@
 // report.
 namespace korvane {
 
+namespace {
+
+// The visitor's name prompt: the name typed, trimmed (the service judges what it accepts),
+// or none when the visitor cancels.
+QCoro::Task<std::optional<QString>> promptVisitorName(
+    QWidget* context, QString title, QString fieldLabel, QString confirmLabel, QString initial)
+{
+    auto* field = new AppTextField(AppTextFieldVariant::Text);
+    field->setObjectName(QStringLiteral("public-name-field"));
+    field->setLabel(fieldLabel);
+    field->setText(initial);
+    field->setAutofocus(true);
+    const AppDialog::ActionsBuilder actions = [field, confirmLabel](AppDialog* dialog) {
+        auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+        cancel->setObjectName(QStringLiteral("public-name-cancel"));
+        cancel->setSize(AppButtonSize::Medium);
+        QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
+        auto* confirm = new AppButton(confirmLabel, AppButtonVariant::Primary);
+        confirm->setObjectName(QStringLiteral("public-name-confirm"));
+        confirm->setSize(AppButtonSize::Medium);
+        QObject::connect(confirm, &AppButton::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
+        QObject::connect(field, &AppTextField::submitted, dialog,
+            [dialog](const QString& text) { dialog->done(text.trimmed()); });
+        return QList<QWidget*> { cancel, confirm };
+    };
+    const std::optional<QVariant> result = co_await AppDialog::show(context, title, field, actions);
+    if (!result || !result->isValid())
+        co_return std::nullopt;
+    co_return result->toString();
+}
+
+} // namespace
+
 void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QString& success, const QString& otherError)
 {
     if (!error) {
@@ -47,7 +82,7 @@ void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QStr
     try {
         std::rethrow_exception(error);
     } catch (const Failure& failure) {
-        AppSnackbar::error(this, failure.message());
+        showErrorSnackbar(this, failure);
     } catch (...) {
         AppSnackbar::error(this, otherError);
     }
@@ -56,8 +91,8 @@ void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QStr
 QCoro::Task<> PublicFolderView::askNewFolder()
 {
     const QPointer<PublicFolderView> self(this);
-    const std::optional<QString> name = co_await TextInputDialog::show(
-        this, QStringLiteral("Créer"), QStringLiteral("Nom du dossier"), QStringLiteral("Nouveau dossier"));
+    const std::optional<QString> name = co_await promptVisitorName(
+        this, QStringLiteral("Nouveau dossier"), QStringLiteral("Nom du dossier"), QStringLiteral("Créer"), QString());
     if (!self || !name || name->trimmed().isEmpty())
         co_return;
     std::exception_ptr error;
@@ -107,7 +142,7 @@ QCoro::Task<> PublicFolderView::downloadZip()
 QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
 {
     const QPointer<PublicFolderView> self(this);
-    const std::optional<QString> name = co_await TextInputDialog::show(
+    const std::optional<QString> name = co_await promptVisitorName(
         this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), entry.name);
     if (!self || !name || name->trimmed().isEmpty() || name->trimmed() == entry.name)
         co_return;

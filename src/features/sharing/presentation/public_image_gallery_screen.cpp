@@ -115,6 +115,11 @@ void PublicImageGalleryScreen::showEvent(QShowEvent* event)
 
 void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+Left and Alt+Right are the window's back and forward, not a step in the pictures.
+    if (event->modifiers() & Qt::AltModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Right) {
         if (m_index + 1 < m_images.size())
             goTo(m_index + 1);

@@ -11,13 +11,17 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
+#include "design_system/navigation/pushed_page.h"
 #include "features/sharing/application/public_consumer_cubit.h"
+#include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_chrome.h"
 #include "features/sharing/presentation/share_visuals.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -50,7 +54,51 @@ QWidget* landingDiscView(AppIconGlyph glyph, const QColor& accent, qreal alpha, 
     return view;
 }
 
+// A navigation of the router ("Se connecter") leaves the pushed pages first, or they would
+// stay over the page it shows.
+PublicPagesContext closingPushedPages(PublicPagesContext context, QWidget* anchor)
+{
+    if (!context.go)
+        return context;
+    context.go = [go = context.go, window = QPointer<QWidget>(anchor->window())](const QString& location) {
+        PushedPage::dismissAll(window);
+        go(location);
+    };
+    return context;
+}
+
 } // namespace
+
+PushedPage* PublicLinkLandingPage::pushOver(QWidget* from, const PublicPagesContext& context)
+{
+    if (!from || !from->window())
+        return nullptr;
+    auto* page = new PublicLinkLandingPage(closingPushedPages(context, from));
+    return PushedPage::push(from, page);
+}
+
+bool PublicLinkLandingPage::goBack()
+{
+    if (m_cubit->is<PublicInitial>() || m_cubit->is<PublicLoading>() || m_cubit->is<PublicDownloading>())
+        return false;
+    backToForm();
+    return true;
+}
+
+void PublicLinkLandingPage::backToForm()
+{
+    m_passwordText.clear();
+    m_passwordError.reset();
+    m_checking = false;
+    m_cubit->reset();
+}
+
+void PublicLinkLandingPage::handOver(QString token)
+{
+    // The form waits under the share page with the link still in its field.
+    backToForm();
+    PushedPage::push(this, new PublicShareConsumerPage(closingPushedPages(m_context, this), token));
+}
 
 PublicLinkLandingPage::PublicLinkLandingPage(const PublicPagesContext& context, QWidget* parent)
     : QWidget(parent)
@@ -117,10 +165,18 @@ void PublicLinkLandingPage::onStateChanged()
 {
     const int serial = ++m_stateSerial;
     if (const auto* ready = m_cubit->as<PublicMetadataReady>()) {
+        const bool checked = m_checking;
         m_lastToken = ready->token;
         m_checking = false;
         if (ready->session)
             m_passwordError.reset();
+        // A folder is browsed, and a closed link explained, by the share page; a file
+        // stays here for its download.
+        if (!checked && !ready->session
+            && (ready->metadata.isFolder || publicLinkOpensOnStatus(ready->metadata, m_context.clock->nowUtc()))) {
+            handOver(ready->token);
+            return;
+        }
     } else if (const auto* error = m_cubit->as<PublicError>(); error && m_checking) {
         m_checking = false;
         if (m_lastToken) {
@@ -164,6 +220,9 @@ void PublicLinkLandingPage::render()
         box->addWidget(ring, 0, Qt::AlignHCenter);
     }
     m_cardLayout->addWidget(m_view);
+    // Drawn while a page lies over this one (a hand-over), the view must still show when
+    // that page goes: a child added later is otherwise shown only by a queued call.
+    m_view->show();
 }
 
 void PublicLinkLandingPage::open()
@@ -405,12 +464,7 @@ QWidget* PublicLinkLandingPage::errorView()
     retry->setObjectName(QStringLiteral("landing-retry"));
     view->layout()->addWidget(retry);
     view->layout()->setAlignment(retry, Qt::AlignHCenter);
-    connect(retry, &AppButton::clicked, view, [this] {
-        m_passwordText.clear();
-        m_passwordError.reset();
-        m_checking = false;
-        m_cubit->reset();
-    });
+    connect(retry, &AppButton::clicked, view, [this] { backToForm(); });
     return view;
 }
 

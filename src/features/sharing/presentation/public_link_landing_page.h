@@ -12,15 +12,27 @@ class QVBoxLayout;
 namespace korvane {
 
 class PublicConsumerCubit;
+class PushedPage;
 class ShareSurface;
 
 // The page of "/p": a pasted link or token is read, its password asked when it has one,
-// and its file downloaded with progress into Documents/korvane/public.
+// and its file downloaded with progress into Documents/korvane/public. A folder, and a
+// link the service reports expired, revoked or otherwise closed, is handed over to the
+// share page of its token, pushed over this one: the folder is browsed there and the
+// status screen shown there at once; going back from it finds the form with the link
+// still in its field, ready for another one.
 class PublicLinkLandingPage : public QWidget {
     Q_OBJECT
 public:
     explicit PublicLinkLandingPage(const PublicPagesContext& context, QWidget* parent = nullptr);
     ~PublicLinkLandingPage() override;
+
+    // Pushes the page over the window of `from`, with its back button; what it pushes in
+    // turn goes back to it. Null when `from` has no window.
+    static PushedPage* pushOver(QWidget* from, const PublicPagesContext& context);
+    // One step back inside the page: from a link's view, error or end of download to the
+    // form (the link kept). False on the form, or while something runs.
+    Q_INVOKABLE bool goBack();
 
     PublicConsumerCubit& cubit() const { return *m_cubit; }
     // The column's widest for a window width.
@@ -40,6 +52,8 @@ private:
     QWidget* errorView();
     void open();
     void submitPassword();
+    void backToForm();
+    void handOver(QString token);
 
     PublicPagesContext m_context;
     std::unique_ptr<PublicConsumerCubit> m_cubit;

@@ -48,6 +48,15 @@ PublicShareConsumerPage::~PublicShareConsumerPage()
     m_cubit->close();
 }
 
+bool PublicShareConsumerPage::goBack()
+{
+    auto* folder = qobject_cast<PublicFolderView*>(m_screen);
+    if (!folder || !folder->isFileOpen())
+        return false;
+    folder->closeFile();
+    return true;
+}
+
 void PublicShareConsumerPage::render()
 {
     // The old screen may be the sender of what changed the state (the gate's Enter):

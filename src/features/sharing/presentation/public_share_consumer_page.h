@@ -24,6 +24,9 @@ public:
     ~PublicShareConsumerPage() override;
 
     PublicFolderCubit& cubit() const { return *m_cubit; }
+    // One step back inside the page: from a file or the gallery to the folder they were
+    // opened from. False when the page itself is what is left.
+    Q_INVOKABLE bool goBack();
 
 private:
     void render();

@@ -8,6 +8,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/domain/share_permission.h"
+#include "features/sharing/presentation/avatar_pictures.h"
 #include "features/sharing/presentation/share_texts.h"
 
 #include <QHBoxLayout>
@@ -133,9 +134,18 @@ RecipientAvatar::RecipientAvatar(QString name, std::optional<QString> avatarUrl,
     , m_name(std::move(name))
     , m_radius(radius)
 {
-    if (avatarUrl && !avatarUrl->trimmed().isEmpty() && isTrustedAvatarUrl(*avatarUrl))
+    AvatarPictures* pictures = AvatarPictures::installed();
+    const QUrl api = pictures ? pictures->apiBaseUrl() : DioClient::buildBaseUrl();
+    if (avatarUrl && !avatarUrl->trimmed().isEmpty() && isTrustedAvatarUrl(*avatarUrl, api))
         m_trustedUrl = avatarUrl->trimmed();
     setFixedSize(sizeHint());
+    if (pictures && m_trustedUrl) {
+        connect(pictures, &AvatarPictures::settled, this, [this](const QString& url) {
+            if (m_trustedUrl && url == *m_trustedUrl)
+                takePicture();
+        });
+        takePicture();
+    }
 }
 
 QSize RecipientAvatar::sizeHint() const
@@ -143,13 +153,36 @@ QSize RecipientAvatar::sizeHint() const
     return { 2 * m_radius, 2 * m_radius };
 }
 
-// No picture loader serves remote addresses yet: a trusted picture shows as initials too,
-// which is what a picture that cannot be loaded shows.
+void RecipientAvatar::takePicture()
+{
+    AvatarPictures* pictures = AvatarPictures::installed();
+    if (!pictures || !m_trustedUrl)
+        return;
+    if (const std::optional<QImage> picture = pictures->picture(*m_trustedUrl)) {
+        m_picture = *picture;
+        update();
+    }
+}
+
+// The initials while the picture loads, and for good when it cannot be loaded.
 void RecipientAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintInitialsDisc(painter, QRectF(rect()), m_name, AppTheme::of(this).colors());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF disc(rect());
+    if (m_picture.isNull()) {
+        paintInitialsDisc(painter, disc, m_name, AppTheme::of(this).colors());
+        return;
+    }
+    // Covering the circle: the shorter side fills it, the rest is cut.
+    QPainterPath circle;
+    circle.addEllipse(disc);
+    painter.setClipPath(circle);
+    const QSizeF source = m_picture.size();
+    const qreal scale = std::max(disc.width() / source.width(), disc.height() / source.height());
+    const QSizeF drawn = source * scale;
+    painter.drawImage(QRectF(disc.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), m_picture);
 }
 
 RecipientFacepile::RecipientFacepile(QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "features/sharing/application/recipient_search_state.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,8 +27,8 @@ bool isTrustedAvatarUrl(const QString& url, const QUrl& apiBaseUrl, const QStrin
 // Against the build's API base URL.
 bool isTrustedAvatarUrl(const QString& url);
 
-// A person's round avatar: initials on one of three colour pairs picked by the name.
-// A picture is only ever considered from a trusted address.
+// A person's round avatar: the picture from a trusted address once it has arrived
+// (through AvatarPictures), else initials on one of three colour pairs picked by the name.
 class RecipientAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -35,13 +36,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the picture has arrived (else the initials show).
+    bool showsPicture() const { return !m_picture.isNull(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void takePicture();
+
     QString m_name;
     std::optional<QString> m_trustedUrl;
     int m_radius;
+    QImage m_picture;
 };
 
 struct FacepileEntry {

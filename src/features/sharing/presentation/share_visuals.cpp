@@ -179,14 +179,6 @@ AppIconGlyph publicFileGlyph(PublicFileFamily family)
     return AppIconGlyph::File;
 }
 
-QString publicShortDateFr(const QDateTime& moment)
-{
-    static const char* const months[] = { "janv.", "fevr.", "mars", "avr.", "mai", "juin", "juil.", "aout", "sept.",
-        "oct.", "nov.", "dec." };
-    const QDate day = moment.toLocalTime().date();
-    return QStringLiteral("%1 %2 %3").arg(day.day()).arg(QLatin1String(months[day.month() - 1])).arg(day.year());
-}
-
 void makeBold(QWidget* widget)
 {
     QFont font = widget->font();

@@ -89,9 +89,6 @@ private:
 QColor publicFileColor(PublicFileFamily family, const QWidget* context);
 AppIconGlyph publicFileGlyph(PublicFileFamily family);
 
-// "3 aout 2024", in local time.
-QString publicShortDateFr(const QDateTime& moment);
-
 // Bold, in the given font.
 void makeBold(QWidget* widget);
 

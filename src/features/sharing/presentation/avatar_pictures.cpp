@@ -1,0 +1,100 @@
+#include "features/sharing/presentation/avatar_pictures.h"
+
+#include "core/common/fire_and_forget.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+AvatarPictures* g_installed = nullptr;
+
+} // namespace
+
+QImage decodeAvatarPicture(const QByteArray& bytes, int maxSide)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A vector picture could reach outside itself or cost unbounded work to draw: an
+    // avatar is a photo or nothing.
+    const QByteArray format = reader.format().toLower();
+    if (format.isEmpty() || format.startsWith("svg"))
+        return {};
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (!image.isNull() && std::max(image.width(), image.height()) > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+AvatarPictures::AvatarPictures(Fetch fetch, QUrl apiBaseUrl, QObject* parent)
+    : QObject(parent)
+    , m_fetch(std::move(fetch))
+    , m_apiBaseUrl(std::move(apiBaseUrl))
+{
+}
+
+AvatarPictures::~AvatarPictures()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+AvatarPictures* AvatarPictures::installed()
+{
+    return g_installed;
+}
+
+void AvatarPictures::install(AvatarPictures* pictures)
+{
+    g_installed = pictures;
+}
+
+std::optional<QImage> AvatarPictures::picture(const QString& url)
+{
+    const auto known = m_pictures.constFind(url);
+    if (known != m_pictures.cend())
+        return known->isNull() ? std::nullopt : std::optional<QImage>(*known);
+    if (m_fetch && !m_pending.contains(url)) {
+        m_pending.append(url);
+        fireAndForget(load(url), QStringLiteral("photo de profil"));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> AvatarPictures::load(QString url)
+{
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    QByteArray bytes;
+    try {
+        QCoro::Task<QByteArray> fetching = m_fetch(QUrl(url));
+        bytes = co_await std::move(fetching);
+    } catch (...) {
+        bytes.clear();
+    }
+    if (!alive)
+        co_return;
+    m_pending.removeAll(url);
+    remember(url, decodeAvatarPicture(bytes, kMaxSide));
+    Q_EMIT settled(url);
+}
+
+void AvatarPictures::remember(const QString& url, QImage image)
+{
+    if (!m_pictures.contains(url))
+        m_order.append(url);
+    m_pictures.insert(url, std::move(image));
+    while (m_order.size() > kCapacity)
+        m_pictures.remove(m_order.takeFirst());
+}
+
+} // namespace korvane
+
+#include "moc_avatar_pictures.cpp"

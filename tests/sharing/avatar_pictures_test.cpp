@@ -1,0 +1,97 @@
+#include "features/sharing/presentation/avatar_pictures.h"
+#include "features/sharing/presentation/recipient_components.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+using namespace korvane;
+using korvane::test::waitUntil;
+
+namespace {
+
+const QUrl kApi(QStringLiteral("https://api.korvane.app"));
+
+QByteArray pngOf(QColor colour, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QCoro::Task<QByteArray> servedPicture(QHash<QString, QByteArray>* pictures, QStringList* asked, QUrl url)
+{
+    asked->append(url.toString());
+    if (!pictures->contains(url.toString()))
+        throw std::runtime_error("404");
+    co_return pictures->value(url.toString());
+}
+
+} // namespace
+
+// Avatars show the picture of a trusted address once it has arrived, initials until then
+// and for good when it cannot be had; each address is asked once.
+class AvatarPicturesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { AvatarPictures::install(nullptr); }
+
+    void theAvatarShowsATrustedPictureOnceAndOnlyThat_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("product subdomain") << "https://cdn.korvane.com/a.png" << true << true;
+        QTest::newRow("the API's own host") << "https://api.korvane.app/avatars/1" << true << true;
+        QTest::newRow("any other host") << "https://tracker.example/a.png" << false << false;
+        QTest::newRow("plain http on a product domain") << "http://cdn.korvane.com/a.png" << false << false;
+        QTest::newRow("not found") << "https://cdn.korvane.com/missing.png" << true << false;
+        QTest::newRow("a vector picture") << "https://cdn.korvane.com/a.svg" << true << false;
+        QTest::newRow("not a picture") << "https://cdn.korvane.com/a.txt" << true << false;
+    }
+    void theAvatarShowsATrustedPictureOnceAndOnlyThat()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, asked);
+        QFETCH(bool, shown);
+        QHash<QString, QByteArray> served {
+            { QStringLiteral("https://cdn.korvane.com/a.png"), pngOf(Qt::red, 400) },
+            { QStringLiteral("https://api.korvane.app/avatars/1"), pngOf(Qt::blue, 64) },
+            { QStringLiteral("https://cdn.korvane.com/a.svg"),
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>" },
+            { QStringLiteral("https://cdn.korvane.com/a.txt"), "bonjour" },
+        };
+        QStringList requests;
+        AvatarPictures pictures([&](QUrl at) { return servedPicture(&served, &requests, at); }, kApi);
+        AvatarPictures::install(&pictures);
+
+        RecipientAvatar first(QStringLiteral("Jeanne Martin"), url, 14);
+        QVERIFY(waitUntil([&] { return !asked || requests.size() == 1; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(first.showsPicture(), shown);
+        // A second avatar of the same address asks nothing more, and shows the same.
+        RecipientAvatar second(QStringLiteral("Jeanne Martin"), url, 16);
+        QCoreApplication::processEvents();
+        QCOMPARE(second.showsPicture(), shown);
+        QCOMPARE(requests.size(), asked ? 1 : 0);
+        if (const std::optional<QImage> picture = pictures.picture(url))
+            QVERIFY(std::max(picture->width(), picture->height()) <= AvatarPictures::kMaxSide);
+    }
+
+    // Without the application's cache (as in the previews), initials and no request.
+    void withoutACacheTheInitialsShow()
+    {
+        RecipientAvatar avatar(QStringLiteral("Jeanne Martin"), QStringLiteral("https://cdn.korvane.com/a.png"), 14);
+        QVERIFY(!avatar.showsPicture());
+    }
+};
+
+KORVANE_TEST(AvatarPicturesTest)
+
+#include "avatar_pictures_test.moc"

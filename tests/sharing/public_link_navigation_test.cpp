@@ -1,0 +1,274 @@
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/navigation/pushed_page.h"
+#include "features/sharing/application/public_consumer_cubit.h"
+#include "features/sharing/application/public_download_store.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/presentation/public_folder_view.h"
+#include "features/sharing/presentation/public_link_landing_page.h"
+#include "features/sharing/presentation/public_share_consumer_page.h"
+#include "features/sharing/presentation/share_password_gate.h"
+#include "features/sharing/presentation/share_status_screens.h"
+#include "public_fixture.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace korvane;
+using korvane::test::FakePublicLinks;
+using korvane::test::PublicFixture;
+using korvane::test::waitUntil;
+
+namespace {
+
+const QString kLockedFolderToken = QStringLiteral("LockedFolderTok01");
+
+// The standard links and a folder behind the password "secret", under a window holding
+// a field the pages are pushed from.
+struct NavigationFixture : PublicFixture {
+    QTemporaryDir downloads;
+    QWidget window;
+    QLineEdit* from = nullptr;
+    QList<QString> navigations;
+
+    bool startWindow()
+    {
+        FakePublicLinks::Link locked = links.links.value(FakePublicLinks::folderToken);
+        locked.metadata.insert("passwordRequired", true);
+        locked.metadata.insert("state", "password_required");
+        locked.password = QStringLiteral("secret");
+        links.links.insert(kLockedFolderToken, locked);
+        if (!start())
+            return false;
+        window.resize(1000, 700);
+        from = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        from->setFocus();
+        return QTest::qWaitForWindowActive(&window) && QApplication::focusWidget() == from;
+    }
+
+    PublicPagesContext context()
+    {
+        const QString folder = downloads.path();
+        return PublicPagesContext { .datasource = remote.get(),
+            .clock = &clock,
+            .save = [folder](QString name, PublicDownloadFill fill) {
+                return savePublicDownloadIn(folder, std::move(name), std::move(fill));
+            },
+            .go = [this](const QString& location) { navigations.append(location); },
+            .productWebsite = QUrl(QStringLiteral("https://korvane.example")) };
+    }
+
+    QList<PushedPage*> pushed() const
+    {
+        QList<PushedPage*> shown;
+        for (PushedPage* page : window.findChildren<PushedPage*>(Qt::FindDirectChildrenOnly)) {
+            if (!page->isDismissed())
+                shown.append(page);
+        }
+        return shown;
+    }
+
+    PublicLinkLandingPage* landing() const { return window.findChild<PublicLinkLandingPage*>(); }
+    PublicShareConsumerPage* sharePage() const
+    {
+        const QList<PushedPage*> shown = pushed();
+        return shown.isEmpty() ? nullptr : qobject_cast<PublicShareConsumerPage*>(shown.last()->page());
+    }
+
+    void openLink(const QString& text)
+    {
+        auto* field = landing()->findChild<AppTextField*>(QStringLiteral("landing-link"));
+        field->lineEdit()->setText(text);
+        landing()->findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+    }
+};
+
+bool showsLabelText(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+void pressMouseBackOn(QWidget* target)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::BackButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+// The way into a public link from inside the application and the way back out: the
+// landing page pushed over the window, its hand-over to the share page, and back.
+class PublicLinkNavigationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each way back closes the landing page and gives the focus back to where it was,
+    // with the window under it untouched.
+    void everyWayBackClosesThePushedPage_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("bar button") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Alt+Left") << "alt-left";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+    void everyWayBackClosesThePushedPage()
+    {
+        QFETCH(QString, way);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        f.from->setText(QStringLiteral("gardé"));
+        QPointer<PushedPage> pushed = PublicLinkLandingPage::pushOver(f.from, f.context());
+        QVERIFY(pushed);
+        QCOMPARE(pushed->geometry(), f.window.rect());
+        QVERIFY(pushed->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == pushed);
+        f.window.resize(1200, 800);
+        QCOMPARE(pushed->geometry(), f.window.rect());
+        QWidget* focused = QApplication::focusWidget();
+        if (way == u"button")
+            pushed->backButton()->click();
+        else if (way == u"escape")
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else if (way == u"alt-left")
+            QTest::keyClick(focused, Qt::Key_Left, Qt::AltModifier);
+        else
+            pressMouseBackOn(pushed->page()->findChild<QLabel*>());
+        QVERIFY(waitUntil([&] { return pushed.isNull() || (pushed->isDismissed() && !pushed->isVisible()); }));
+        QVERIFY(f.pushed().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), f.from);
+        QCOMPARE(f.from->text(), QStringLiteral("gardé"));
+    }
+
+    // A folder, and a link the service reports closed, go to the share page pushed over
+    // the landing page; a file stays on the landing page for its download. Back from the
+    // share page, the form waits with the link still in its field.
+    void theLandingPageHandsOverFoldersAndClosedLinks_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder") << FakePublicLinks::folderToken << "folder";
+        QTest::newRow("folder behind a password") << kLockedFolderToken << "gate";
+        QTest::newRow("revoked") << FakePublicLinks::revokedToken << "Lien introuvable";
+        QTest::newRow("expired") << FakePublicLinks::expiredToken << "Ce partage a expire";
+        QTest::newRow("file") << FakePublicLinks::fileToken << "landing";
+    }
+    void theLandingPageHandsOverFoldersAndClosedLinks()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, shown);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        const QString pasted = QStringLiteral("https://partage.example/p/") + token;
+        f.openLink(pasted);
+        if (shown == u"landing") {
+            QVERIFY(waitUntil([&] { return f.landing()->findChild<QWidget*>(QStringLiteral("landing-metadata")); }));
+            QCOMPARE(f.pushed().size(), 1);
+            return;
+        }
+        QVERIFY(waitUntil([&] { return f.sharePage() != nullptr; }));
+        PublicShareConsumerPage* page = f.sharePage();
+        if (shown == u"folder") {
+            QVERIFY(waitUntil([&] { return page->findChild<PublicFolderView*>() != nullptr; }));
+        } else if (shown == u"gate") {
+            QVERIFY(waitUntil([&] { return page->findChild<SharePasswordGate*>() != nullptr; }));
+        } else {
+            QVERIFY(waitUntil([&] { return page->findChild<ShareUnavailableScreen*>() != nullptr; }));
+            QStringList texts;
+            for (const QLabel* label : page->findChildren<QLabel*>())
+                texts << label->text();
+            QVERIFY2(waitUntil([&] { return showsLabelText(page, shown); }), qPrintable(texts.join(" | ")));
+            // Nothing on the status screen offers what cannot succeed.
+            QVERIFY(page->findChildren<QAbstractButton*>().isEmpty());
+        }
+        // The landing page under it is back on its form, the link kept.
+        auto* field = f.landing()->findChild<AppTextField*>(QStringLiteral("landing-link"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), pasted);
+
+        f.pushed().last()->back();
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 1; }));
+        QVERIFY(f.landing()->cubit().is<PublicInitial>());
+        QVERIFY(f.landing()->findChild<AppButton*>(QStringLiteral("landing-open"))->isEnabled());
+    }
+
+    // In the share page, back leaves the file first, then the folder, then the landing
+    // page's link view for its form, then the landing page itself.
+    void backStepsOutOneLevelAtATime()
+    {
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        QPointer<PushedPage> landing = PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(kLockedFolderToken);
+        QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<SharePasswordGate*>(); }));
+        auto* password = f.sharePage()->findChild<AppTextField*>(QStringLiteral("share-password"));
+        password->lineEdit()->setText(QStringLiteral("secret"));
+        QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.sharePage()->findChild<PublicFolderView*>() != nullptr; }));
+        auto* folder = f.sharePage()->findChild<PublicFolderView*>();
+        QVERIFY(waitUntil([&] { return folder->table()->rowCount() == 4; }));
+        QPointer<PushedPage> share = f.pushed().last();
+
+        int notes = -1;
+        for (int row = 0; row < folder->shownEntries().size(); ++row) {
+            if (folder->shownEntries().at(row).name == u"notes.md")
+                notes = row;
+        }
+        QVERIFY(notes >= 0);
+        Q_EMIT folder->table()->cellClicked(notes, 0);
+        QVERIFY(waitUntil([&] { return folder->isFileOpen(); }));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : share.data(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));
+        QVERIFY(share && !share->isDismissed());
+
+        share->back();
+        QVERIFY(waitUntil([&] { return share.isNull(); }));
+        QVERIFY(landing && !landing->isDismissed());
+        QVERIFY(f.landing()->cubit().is<PublicInitial>());
+        // The keys go to the form again, not to what lies under the pages.
+        QVERIFY(waitUntil([&] { return landing->isAncestorOf(QApplication::focusWidget()); }));
+
+        // A file's view on the landing page: back shows the form again, then closes.
+        f.openLink(FakePublicLinks::fileToken);
+        QVERIFY(waitUntil([&] { return f.landing()->cubit().is<PublicMetadataReady>(); }));
+        landing->back();
+        QVERIFY(f.landing()->cubit().is<PublicInitial>());
+        landing->back();
+        QVERIFY(waitUntil([&] { return landing.isNull(); }));
+    }
+
+    // "Se connecter" on the share page leaves every pushed page before the router moves.
+    void signingInFromTheSharePageLeavesThePushedPages()
+    {
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(FakePublicLinks::folderToken);
+        QVERIFY(waitUntil([&] { return f.sharePage() && f.sharePage()->findChild<PublicFolderView*>(); }));
+        auto* signIn = f.sharePage()->findChild<QAbstractButton*>(QStringLiteral("share-sign-in"));
+        QVERIFY(signIn);
+        signIn->click();
+        QCOMPARE(f.navigations, QList<QString>({ QStringLiteral("/login") }));
+        QVERIFY(waitUntil([&] { return f.pushed().isEmpty(); }));
+    }
+};
+
+KORVANE_TEST(PublicLinkNavigationTest)
+
+#include "public_link_navigation_test.moc"
