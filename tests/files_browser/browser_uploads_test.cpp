@@ -1,6 +1,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/desktop/drop_zone.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "features/files/presentation/files_browser_uploads.h"
@@ -128,19 +129,53 @@ private Q_SLOTS:
         second->reject();
     }
 
-    // Onto a folder row: into that folder, no question (its content is not known here).
-    void dropOnAFolderRow()
+    QPoint cardCentre(const QString& name) const
     {
+        auto* grid = f->page->findChild<FilesGridView*>();
+        for (const DriveItem& item : grid->displayedItems()) {
+            if (item.name == name)
+                return grid->viewport()->mapToGlobal(grid->cardRect(item.id).center());
+        }
+        return {};
+    }
+
+    // Onto a folder row or card: into that folder, no question (its content is not known
+    // here). Onto a file: into the open folder, as onto empty space. In whichever view is
+    // on screen, the other one being hidden.
+    void dropOnAnItem_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("list folder row") << false << QStringLiteral("Documents") << QStringLiteral("Documents");
+        QTest::newRow("grid folder card") << true << QStringLiteral("Documents") << QStringLiteral("Documents");
+        QTest::newRow("grid shared folder card")
+            << true << QStringLiteral("Photos de vacances") << QStringLiteral("Photos de vacances");
+        QTest::newRow("list file row") << false << QStringLiteral("Contrat cadre signé.pdf") << QString();
+        QTest::newRow("grid file card") << true << QStringLiteral("Contrat cadre signé.pdf") << QString();
+    }
+    void dropOnAnItem()
+    {
+        QFETCH(bool, grid);
+        QFETCH(QString, target);
+        QFETCH(QString, folder);
+        if (grid) {
+            f->viewMode.toggle();
+            QVERIFY(waitUntil([&] { return f->page->findChild<FilesGridView*>()->isVisible(); }));
+        }
         QList<QUrl> urls;
         for (const QString& name :
             { QStringLiteral("Lettre de mission.docx"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
             urls.append(QUrl::fromLocalFile(u->writeFile(name, "abc")));
-        drop(urls, rowCentre(QStringLiteral("Documents")));
-        QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « Documents »…")));
+        const QPoint at = grid ? cardCentre(target) : rowCentre(target);
+        QVERIFY(!at.isNull());
+        drop(urls, at);
+        if (!folder.isEmpty())
+            QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « %1 »…").arg(folder)));
         QVERIFY(waitUntil([&] { return queued().size() == 3; }));
-        const QString documentsId = idOf(QStringLiteral("Documents"));
+        const QString parentId = folder.isEmpty() ? f->tree->rootId() : idOf(folder);
         for (const UploadTaskRow& row : queued()) {
-            QCOMPARE(row.parentId, documentsId);
+            QCOMPARE(row.parentId, parentId);
             QVERIFY(!row.onConflict);
         }
         QVERIFY(!f->page->window()->findChild<AppDialog*>());

@@ -34,6 +34,15 @@ void clickRow(QListView* rows, int row, Qt::KeyboardModifiers modifiers = Qt::No
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rect.center() + QPoint(rect.width() / 4, 0));
 }
 
+// A double click opens a row; the first click of it has selected the row.
+void openRow(QListView* rows, int row)
+{
+    const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+    const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+}
+
 int rowNamed(QListView* rows, const QString& name)
 {
     for (int row = 0; row < rows->model()->rowCount(); ++row) {
@@ -82,7 +91,7 @@ private Q_SLOTS:
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
-        clickRow(f->rows(), rowNamed(f->rows(), "Documents"));
+        openRow(f->rows(), rowNamed(f->rows(), "Documents"));
         QVERIFY(waitUntil([&] {
             return f->shownNames() == QStringList { "Contrats", "Facture 2026-031.pdf", "Lettre de mission.docx" };
         }));
@@ -113,7 +122,7 @@ private Q_SLOTS:
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
-        clickRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
+        openRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
         QVERIFY(waitUntil([&] { return page.findChild<QWidget*>("emptyFolder")->isVisible(); }));
         QVERIFY(!f->rows()->isVisible());
     }
@@ -165,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(f->preferences.getString(FilesSortCubit::kDirectionKey), QStringLiteral("desc"));
     }
 
-    // Shift adds a range from the last clicked row, Ctrl toggles, and once something is
-    // selected a plain click toggles too; Esc leaves the selection.
+    // A click selects the row alone and opens nothing; Shift adds a range from the last
+    // clicked row, Ctrl toggles; Enter or a double click opens; Esc leaves the selection.
     void clicksSelect()
     {
         f->selectDrive();
@@ -174,17 +183,28 @@ private Q_SLOTS:
         QVERIFY(waitForRoot());
         QListView* rows = f->rows();
         const int notes = rowNamed(rows, "<b>notes</b>.txt");
-        clickRow(rows, notes + 1, Qt::ControlModifier);
+        clickRow(rows, rowNamed(rows, "Documents"));
         QCOMPARE(page.selection().count(), 1);
+        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Documents"));
+        clickRow(rows, notes + 1);
+        QCOMPARE(page.selection().count(), 1);
+        QCOMPARE(page.selection().state().items().first().name, rows->model()->index(notes + 1, 0).data().toString());
         clickRow(rows, notes + 3, Qt::ShiftModifier);
         QCOMPARE(page.selection().count(), 3);
         QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
         QVERIFY(page.findChild<QWidget*>("selectionAppBar")->isVisible());
-        clickRow(rows, notes + 1);
+        clickRow(rows, notes + 2, Qt::ControlModifier);
         QCOMPARE(page.selection().count(), 2);
+        clickRow(rows, notes + 2);
+        QCOMPARE(page.selection().count(), 1);
         QTest::keyClick(&page, Qt::Key_Escape);
         QCOMPARE(page.selection().count(), 0);
         QVERIFY(page.findChild<QWidget*>("defaultAppBar")->isVisible());
+        // Still at the root: nothing was opened. Enter opens the current row.
+        QCOMPARE(f->shownNames(), kRootNames);
+        clickRow(rows, rowNamed(rows, "Documents"));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
     }
 
     // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an

@@ -185,8 +185,8 @@ private Q_SLOTS:
         QVERIFY(grid.findChild<QWidget*>(QStringLiteral("sectionViewToggle"))->isVisible());
     }
 
-    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; with a selection, a plain click
-    // toggles; without one it opens.
+    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; a plain click selects its card
+    // alone and opens nothing; a double click opens.
     void clicksFollowTheDesktopRules()
     {
         ShownGrid shown(f->files->deletions);
@@ -209,11 +209,16 @@ private Q_SLOTS:
         selected.sort();
         QCOMPARE(selected, (QStringList { "A", "B", "C", "D" }));
         clickCard(grid, QStringLiteral("id-E"));
+        QCOMPARE(selection.count(), 1);
         QVERIFY(selection.contains(QStringLiteral("id-E")));
         QCOMPARE(opened.size(), 0);
         selection.clear();
         clickCard(grid, QStringLiteral("id-C"));
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(opened.size(), 0);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.cardRect(QStringLiteral("id-C")).center());
         QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
     }
 
     // A file dropped on a sibling folder is moved there; a folder is refused on itself.

@@ -88,7 +88,7 @@ struct PageFixture {
     // Set before showPage() to offer the online editor for office documents.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
     // Set before showPage() to offer "Annuler" after a deletion.
-    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
+    std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem> items)> restoreFromTrash;
 
     bool start()
     {

@@ -131,12 +131,14 @@ QCoro::Task<> createShortcutThrough(
     Q_UNUSED(created);
 }
 
-QCoro::Task<std::optional<Failure>> restoreThroughTrash(TrashRestoreService* restorer, QList<DriveItem> items)
+QCoro::Task<TrashRestoreReport> restoreThroughTrash(TrashRestoreService* restorer, QList<DriveItem> items)
 {
     const TrashRestoreOutcome outcome = co_await restorer->restoreAll(std::move(items));
-    if (outcome.failures.isEmpty())
-        co_return std::nullopt;
-    co_return outcome.failures.first().second;
+    TrashRestoreReport report;
+    report.restored = int(outcome.restored.size());
+    if (!outcome.failures.isEmpty())
+        report.failure = outcome.failures.first().second;
+    co_return report;
 }
 
 // The three sync banners over the sync status, for the file browser page.
@@ -223,6 +225,13 @@ FileOpenHooks fileOpenHooks(ServiceLocator& locator)
     };
 }
 
+// A search hit of the header field opens as on the search page.
+std::function<void(QWidget*, const DriveItem&)> searchHitOpener(ServiceLocator& locator)
+{
+    const FileOpenHooks hooks = searchHitOpenHooks(fileOpenHooks(locator));
+    return fileOpenerByKind(hooks, hooks.openLocally);
+}
+
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
 // The browser's banner column shows the tenant's quota; nothing without a holder.
@@ -282,7 +291,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                         std::move(name), std::move(parentId), std::move(targetItemId));
                 },
             .makeNotificationBell = notificationBellFactory(*l),
-            .makeHeaderSearch = headerSearchFactory(*l, openFileAction(*l)),
+            .makeHeaderSearch = headerSearchFactory(*l, searchHitOpener(*l)),
             .makeActivityTab = l->isRegistered<ActivityRemoteDatasource>()
                 ? std::function<QWidget*(const DriveItem&, QWidget*)>([l](const DriveItem& item, QWidget* parent) {
                       return new ItemActivityTab(l->get<ActivityRemoteDatasource>(), item.id, parent);
@@ -299,10 +308,10 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QCoro::Task<>(QString, QString)>(),
             .restoreFromTrash = l->isRegistered<TrashRestoreService>()
-                ? std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>([l](QList<DriveItem> items) {
+                ? std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem>)>([l](QList<DriveItem> items) {
                       return restoreThroughTrash(&l->get<TrashRestoreService>(), std::move(items));
                   })
-                : std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>(),
+                : std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem>)>(),
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = withPreviewImage(collaborationTabsFactory(*l), *l),
             .makeQuotaGauge = quotaGaugeFactory(*l),

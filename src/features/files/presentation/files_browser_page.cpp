@@ -138,14 +138,10 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     if (m_deps.uploads) {
         m_uploads = new FilesBrowserUploads(
             FilesBrowserUploads::Dependencies { m_deps.browser, m_deps.activeDrive, *m_deps.uploads, m_deps.files },
-            this, [this](const QPoint& globalPosition) -> std::optional<DriveItem> {
-                if (m_browserKind != BrowserKind::Loaded || !m_list)
-                    return std::nullopt;
-                return m_list->itemAtGlobalPosition(globalPosition);
-            });
+            this, [this](const QPoint& globalPosition) { return folderAtGlobalPosition(globalPosition); });
         m_uploads->setObjectName(QStringLiteral("browserUploads"));
         connect(m_deps.uploads, &UploadQueueCubit::completed, this,
-            [this](const UploadCompletion& completion) { refreshAfterUpload(completion.parentId); });
+            [this](const UploadCompletion& completion) { refreshAfterUpload(completion.driveId, completion.parentId); });
     }
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
@@ -157,7 +153,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
                                QWidget* parent) { return make(*browser, parent); };
     }
     m_appBar = new FilesBrowserAppBar(FilesBrowserAppBar::Sources { m_deps.browser, *m_selection, *m_actions,
-                                          m_deps.session, m_deps.files != nullptr, m_deps.makeNotificationBell,
+                                          m_deps.session, m_deps.files != nullptr, bool(m_deps.shareItem), m_deps.makeNotificationBell,
                                           std::move(makeHeaderSearch) },
         this);
     m_detailsButton = m_appBar->detailsButton();
@@ -203,6 +199,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     connect(&m_deps.viewMode, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     connect(&m_deps.browser, &FilesBrowserBloc::actionErrors, this,
         [this](const Failure& failure) { showErrorSnackbar(this, failure); });
+    connect(&m_deps.browser, &FilesBrowserBloc::documentCreated, this, &FilesBrowserPage::openCreatedDocument);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     renderDrive();

@@ -69,7 +69,9 @@ private:
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
     QWidget* wrapForDrops(QWidget* body);
-    void refreshAfterUpload(const QString& parentId);
+    void refreshAfterUpload(const QString& driveId, const QString& parentId);
+    void openCreatedDocument(const DriveItem& item);
+    std::optional<DriveItem> folderAtGlobalPosition(const QPoint& globalPosition) const;
     // A dragged item dropped onto a folder of the listing or a crumb of the path.
     void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
     void placeSidePanel();

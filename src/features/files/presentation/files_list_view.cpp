@@ -168,6 +168,7 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     column->addStretch(0);
 
     connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
+    connect(m_tile, &FileListTile::doubleTapped, this, &FilesListView::openRow);
     connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
     connect(m_tile, &FileListTile::contextMenuRequested, this, [this](int row, const QPoint& position) {
         if (row >= 0 && row < m_model->rowCount())
@@ -430,7 +431,7 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_rows->currentIndex();
         if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            onTapped(current.row(), key->modifiers());
+            openRow(current.row());
             return true;
         }
         if (current.isValid() && key->key() == Qt::Key_Space) {
@@ -461,10 +462,18 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         return;
     }
     m_anchor = item.id;
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0)
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))
         m_selection.toggle(item);
     else
-        Q_EMIT openRequested(item);
+        m_selection.selectOnly(item);
+}
+
+void FilesListView::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_rows->setCurrentIndex(m_model->index(row));
+    Q_EMIT openRequested(m_model->itemAt(row));
 }
 
 void FilesListView::setDropTarget(const std::optional<QString>& folderId)
@@ -476,8 +485,8 @@ void FilesListView::setDropTarget(const std::optional<QString>& folderId)
     m_rows->viewport()->update();
 }
 
-// Rows can be dragged onto the folders of the list, except while a selection is in
-// progress. Drags that carry no item (files from the desktop) are left to the page.
+// Rows can be dragged onto the folders of the list, except while several items are
+// selected. Drags that carry no item (files from the desktop) are left to the page.
 bool FilesListView::handleDrag(QEvent* event)
 {
     switch (event->type()) {
@@ -494,7 +503,9 @@ bool FilesListView::handleDrag(QEvent* event)
             return false;
         const int row = m_pressRow;
         m_pressRow = -1;
-        if (m_selection.count() > 0 || row >= m_model->rowCount())
+        // A click selects its row, so one selected item is the usual state, not a
+        // selection in progress; several selected items are not dragged one by one.
+        if (m_selection.count() > 1 || row >= m_model->rowCount())
             return false;
         const QRect rowRect = m_rows->visualRect(m_model->index(row));
         const LifetimeGuard::Watch alive = m_guard.watch();

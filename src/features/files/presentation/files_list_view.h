@@ -26,8 +26,8 @@ class SortableColumnHeader;
 // The open folder's items as a list: a table with a sortable header from 600 px of
 // width (the owner column from 760, the size column from 640), a compact list below.
 // Items pass the type filter, are sorted by the application's sort order, folders
-// first. Clicks follow the desktop rules: Shift adds a range from the last clicked
-// item, Ctrl (or Cmd) or an existing selection toggles, a plain click opens.
+// first. Clicks follow the desktop rules: a click selects the row alone, Shift adds a
+// range from the last clicked item, Ctrl (or Cmd) toggles; a double click or Enter opens.
 class FilesListView : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +74,7 @@ private:
     void placeHeaderTitles();
     void fitHeights();
     void onTapped(int row, Qt::KeyboardModifiers modifiers);
+    void openRow(int row);
     void onSelectionMarkTapped(int row);
     void refreshTheme();
     void placeRenameField();
