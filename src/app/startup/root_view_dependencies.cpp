@@ -46,6 +46,7 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/files_status_feed.h"
+#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -250,10 +251,15 @@ std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
 {
     auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
+    auto createRight = std::make_shared<std::unique_ptr<FolderCreateRight>>();
     ServiceLocator* l = &locator;
-    return [l, browser]() {
+    return [l, browser, createRight]() {
         if (!*browser)
             *browser = l->create<FilesBrowserBloc>();
+        if (!*createRight && l->isRegistered<ItemPermissionCubit>()) {
+            *createRight = std::make_unique<FolderCreateRight>(
+                **browser, [l] { return l->create<ItemPermissionCubit>(); });
+        }
         return FilesBrowserPageDependencies {
             .browser = **browser,
             .activeDrive = l->get<ActiveDriveCubit>(),
@@ -269,6 +275,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
+            .createRight = createRight->get(),
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
             .statusFeed = registeredOrNull<FilesStatusFeed>(*l),

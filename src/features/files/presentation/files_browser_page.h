@@ -59,6 +59,7 @@ private:
     void renderDrive();
     void renderBrowser();
     void renderAppBar();
+    bool mayCreate() const;
     void renderLoaded();
     void setBody(BodyKind kind, QWidget* body);
     void setBrowserBody(BrowserKind kind, QWidget* body);
