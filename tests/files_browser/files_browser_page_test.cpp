@@ -8,7 +8,10 @@
 #include "features/files/presentation/drive_selector.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/data/preview_remote_datasource.h"
 #include "page_fixture.h"
+#include "support/fake_previews.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -205,6 +208,48 @@ private Q_SLOTS:
         clickRow(rows, rowNamed(rows, "Documents"));
         QTest::keyClick(rows, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+    }
+
+    // A compact row leads with its file's thumbnail, asked only for the file rows on
+    // screen; table rows keep their type tiles and ask for none.
+    void compactRowsShowThumbnails()
+    {
+        QString photoId;
+        for (const QJsonObject& child : f->tree->children(f->tree->rootId())) {
+            if (child.value(QStringLiteral("name")).toString() == QStringLiteral("Plage.jpg"))
+                photoId = child.value(QStringLiteral("id")).toString();
+        }
+        QVERIFY(!photoId.isEmpty());
+        FakePreviews previews;
+        previews.items.insert(photoId, FakePreviews::Item { .preview = FakePreviews::png(QSize(64, 64), Qt::red) });
+        previews.serve(f->files->service);
+        PreviewRemoteDatasource remote(*f->files->client);
+        ThumbnailLoader loader(remote);
+        f->thumbnails = &loader;
+        f->selectDrive();
+        f->showPage(520, 900);
+        QVERIFY(waitForRoot());
+        auto* list = f->page->findChild<FilesListView*>();
+        QVERIFY(!list->isTable());
+        // Files only: the folders show their icon.
+        QVERIFY(waitUntil([&] { return list->liveThumbnails() > 0; }));
+        QListView* rows = f->rows();
+        const QModelIndex photo = rows->model()->index(rowNamed(rows, "Plage.jpg"), 0);
+        rows->scrollTo(photo);
+        const QRect row = rows->visualRect(photo);
+        const auto redLead = [&] {
+            const QImage shot = rows->viewport()->grab(row).toImage();
+            // The lead square sits 16 px in, 40 px wide, vertically centred.
+            const QColor centre = shot.pixelColor(16 + 20, row.height() / 2 - 2);
+            return centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
+        };
+        QVERIFY(waitUntil(redLead));
+
+        f->page->resize(1200, 900);
+        QVERIFY(waitUntil([&] { return list->isTable(); }));
+        QCOMPARE(list->liveThumbnails(), 0);
+        QVERIFY(!redLead());
+        f->page.reset();
     }
 
     // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an

@@ -585,6 +585,44 @@ private Q_SLOTS:
         QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
     }
 
+    // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in
+    // both layouts, and opens the share dialog of its item without opening or selecting
+    // it; without a share dialog there is none.
+    void rowShareShortcutOpensTheShareDialog_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("table row") << 1200 << true;
+        QTest::newRow("compact row") << 520 << true;
+        QTest::newRow("no share dialog") << 1200 << false;
+    }
+    void rowShareShortcutOpensTheShareDialog()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, offered);
+        auto opened = std::make_shared<QStringList>();
+        if (offered)
+            f->shareItem = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("share"), item); };
+        f->showPage(width, 700);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Plage.jpg")) >= 0; }));
+        auto* tile = qobject_cast<FileListTile*>(f->rows()->itemDelegate());
+        const DriveItem photo = itemNamed(QStringLiteral("Plage.jpg"));
+        const QRect row
+            = f->rows()->visualRect(f->rows()->model()->index(rowOf(f->rows(), QStringLiteral("Plage.jpg")), 0));
+        QVERIFY(tile->shareButtonRect(photo, row, false).isEmpty());
+        const QRect share = tile->shareButtonRect(photo, row, true);
+        if (!offered) {
+            QVERIFY(share.isEmpty());
+            return;
+        }
+        QVERIFY(!share.isEmpty() && row.contains(share));
+        QVERIFY(share.right() < tile->moreButtonRect(photo, row, true).left());
+        QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, share.center());
+        QVERIFY(waitUntil([&] { return *opened == QStringList { QStringLiteral("share:") + photo.id }; }));
+        QCOMPARE(f->page->selection().count(), 0);
+    }
+
     // The static menu shows its entries as given, requirements or not, and is done once
     // closed; an empty list opens nothing.
     void staticMenuShowsItsEntriesAsGiven()

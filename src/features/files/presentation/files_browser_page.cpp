@@ -482,6 +482,10 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_list->setObjectName(QStringLiteral("filesListView"));
     connect(m_list, &FilesListView::openRequested, this, &FilesBrowserPage::open);
     connect(m_list, &FilesListView::contextMenuRequested, m_actions, &FilesBrowserActions::showItemOrSelectionMenu);
+    connect(m_list, &FilesListView::shareRequested, this,
+        [this](const DriveItem& item) { m_actions->onItemAction(item, ItemAction::share); });
+    m_list->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
+    m_list->setThumbnails(m_deps.thumbnails);
     connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);

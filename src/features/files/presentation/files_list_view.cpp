@@ -13,6 +13,10 @@
 #include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_drag.h"
+#include "features/files/presentation/thumbnail_images.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/application/thumbnail_request.h"
+#include "features/files/application/thumbnail_rules.h"
 #include "features/files/presentation/sortable_column_header.h"
 
 #include <QApplication>
@@ -26,6 +30,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
+#include <cmath>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -170,11 +176,16 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
     connect(m_tile, &FileListTile::doubleTapped, this, &FilesListView::openRow);
     connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
+    connect(m_tile, &FileListTile::shareRequested, this, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            Q_EMIT shareRequested(m_model->itemAt(row));
+    });
     connect(m_tile, &FileListTile::contextMenuRequested, this, [this](int row, const QPoint& position) {
         if (row >= 0 && row < m_model->rowCount())
             Q_EMIT contextMenuRequested(m_model->itemAt(row), position);
     });
     connect(m_rows->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesListView::placeRenameField);
+    connect(m_rows->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesListView::syncThumbnails);
     connect(&m_sort, &StateHolderBase::stateChanged, this, &FilesListView::rebuildRows);
     connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
         m_tile->setSelection(&m_selection.state());
@@ -207,6 +218,72 @@ void FilesListView::setFilter(const FileFilterEngine& filter)
 void FilesListView::setPinned(const QSet<QString>& pinnedIds)
 {
     m_tile->setPinned(pinnedIds);
+    m_rows->viewport()->update();
+}
+
+void FilesListView::setThumbnails(ThumbnailLoader* loader)
+{
+    m_loader = loader;
+    if (loader && !m_images) {
+        m_images = new ThumbnailImages(this);
+        connect(m_images, &ThumbnailImages::decoded, m_rows->viewport(), qOverload<>(&QWidget::update));
+        m_tile->setThumbnailSource([this](const DriveItem& item, int side) {
+            FileListTile::Thumbnail thumbnail;
+            const auto found = m_thumbnails.constFind(item.id);
+            if (found == m_thumbnails.constEnd())
+                return thumbnail;
+            thumbnail.state = &(*found)->state();
+            if (thumbnail.state->bytes && !thumbnail.state->bytes->isEmpty()) {
+                const qreal ratio = m_rows->viewport()->devicePixelRatioF();
+                const QSize pixels(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+                thumbnail.image = m_images->image((*found)->cacheKey(), *thumbnail.state->bytes, pixels,
+                    thumbnail_rules::isDocument(item) ? ThumbnailImages::Fit::Contain : ThumbnailImages::Fit::Cover,
+                    thumbnail_rules::isSvg(item));
+            }
+            return thumbnail;
+        });
+    }
+    syncThumbnails();
+}
+
+// Compact rows show pictures: thumbnails exist for the file rows on screen and 800 px
+// beyond, and are released with them, which also stops their retries. Table rows show
+// type icons and keep none.
+void FilesListView::syncThumbnails()
+{
+    if (!m_loader || m_table || !isVisible()) {
+        m_thumbnails.clear();
+        return;
+    }
+    const int rowHeight = FileListTile::kCompactRowHeight + FileListTile::kCompactRowGap;
+    const int top = m_rows->verticalScrollBar()->value() - kThumbnailLookAhead;
+    const int bottom = m_rows->verticalScrollBar()->value() + m_rows->viewport()->height() + kThumbnailLookAhead;
+    QSet<QString> wanted;
+    for (int row = qMax(0, top / rowHeight); row < m_model->rowCount() && row * rowHeight <= bottom; ++row) {
+        const DriveItem& item = m_model->itemAt(row);
+        if (item.isFolder())
+            continue;
+        wanted.insert(item.id);
+        if (const auto found = m_thumbnails.constFind(item.id); found != m_thumbnails.constEnd()) {
+            (*found)->update(item, FileListColumns::kLeadSide, PreviewSize::small);
+            continue;
+        }
+        std::shared_ptr<ThumbnailRequest> request
+            = m_loader->request(item, FileListColumns::kLeadSide, PreviewSize::small);
+        connect(request.get(), &ThumbnailRequest::changed, m_rows->viewport(), qOverload<>(&QWidget::update));
+        m_thumbnails.insert(item.id, std::move(request));
+    }
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = m_thumbnails.erase(it);
+    }
+}
+
+void FilesListView::setShareOffered(bool offered)
+{
+    m_tile->setShareOffered(offered);
     m_rows->viewport()->update();
 }
 
@@ -247,6 +324,7 @@ void FilesListView::rebuildRows()
     m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
     fitHeights();
     placeRenameField();
+    syncThumbnails();
 }
 
 InlineRenameField* FilesListView::renameField() const
@@ -354,6 +432,7 @@ void FilesListView::applyLayout()
     }
     placeHeaderTitles();
     fitHeights();
+    syncThumbnails();
     m_rows->viewport()->update();
 }
 
@@ -404,6 +483,13 @@ void FilesListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     placeRenameField();
+    syncThumbnails();
+}
+
+void FilesListView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    syncThumbnails();
 }
 
 void FilesListView::changeEvent(QEvent* event)
