@@ -184,6 +184,40 @@ private Q_SLOTS:
         QVERIFY(!f->page->window()->findChild<AppDialog*>());
     }
 
+    // An upload that ends in the open folder reloads it; one in a folder of the same id
+    // on another drive, or in another folder, does not.
+    void completionRefreshesOnlyTheOpenFolder_data()
+    {
+        QTest::addColumn<QString>("driveId");
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("open folder") << "d1" << true << true;
+        QTest::newRow("same id, other drive") << "d2" << true << false;
+        QTest::newRow("other folder") << "d1" << false << false;
+    }
+    void completionRefreshesOnlyTheOpenFolder()
+    {
+        QFETCH(QString, driveId);
+        QFETCH(bool, sameFolder);
+        QFETCH(bool, refreshed);
+        const QString listing = QStringLiteral("/api/v1/drives/d1/items/") + f->tree->rootId() + QStringLiteral("/children");
+        QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("GET", listing).isEmpty(); }));
+        QTest::qWait(50);
+        const qsizetype before = f->files->service.requestsTo("GET", listing).size();
+        UploadCompletion completion;
+        completion.taskId = QStringLiteral("t1");
+        completion.driveId = driveId;
+        completion.parentId = sameFolder ? f->tree->rootId() : idOf(QStringLiteral("Documents"));
+        completion.fileName = QStringLiteral("a.txt");
+        Q_EMIT f->uploads->completed(completion);
+        if (refreshed) {
+            QVERIFY(waitUntil([&] { return f->files->service.requestsTo("GET", listing).size() > before; }));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(f->files->service.requestsTo("GET", listing).size(), before);
+        }
+    }
+
     // "Importer un dossier" and Ctrl+U only where the user may create: the edit right
     // or more on the open folder. A refusal to tell is a no; another failure leaves the
     // decision to the service.

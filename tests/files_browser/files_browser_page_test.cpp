@@ -10,6 +10,7 @@
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/files/data/preview_remote_datasource.h"
+#include "l10n/keyboard_intents.h"
 #include "page_fixture.h"
 #include "support/fake_previews.h"
 #include "support/test_registry.h"
@@ -18,6 +19,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonObject>
 #include <QLabel>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -210,6 +212,46 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
     }
 
+    // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,
+    // but the search and the new folder, which the frame around it binds: the keyboard
+    // help lists nothing that does nothing.
+    void everyIntentKeyIsBound()
+    {
+        f->selectDrive();
+        f->uploads = nullptr;
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QList<QKeySequence> bound;
+        for (QShortcut* shortcut : page.findChildren<QShortcut*>())
+            bound.append(shortcut->key());
+        for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
+            if (std::holds_alternative<OpenSearchIntent>(binding.intent)
+                || std::holds_alternative<NewFolderIntent>(binding.intent))
+                continue;
+            QVERIFY2(bound.contains(binding.keys), qPrintable(binding.keys.toString()));
+        }
+    }
+
+    // Tab and Shift+Tab go from row to row, then out of the list.
+    void tabMovesBetweenRows()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        QListView* rows = f->rows();
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Tab);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        QTest::keyClick(rows, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(rows->currentIndex().row(), 0);
+        QTest::keyClick(rows, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!rows->hasFocus());
+        QCOMPARE(page.selection().count(), 0);
+    }
+
     // A compact row leads with its file's thumbnail, asked only for the file rows on
     // screen; table rows keep their type tiles and ask for none.
     void compactRowsShowThumbnails()
@@ -235,9 +277,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return list->liveThumbnails() > 0; }));
         QListView* rows = f->rows();
         const QModelIndex photo = rows->model()->index(rowNamed(rows, "Plage.jpg"), 0);
-        rows->scrollTo(photo);
-        const QRect row = rows->visualRect(photo);
         const auto redLead = [&] {
+            rows->scrollTo(photo);
+            const QRect row = rows->visualRect(photo);
             const QImage shot = rows->viewport()->grab(row).toImage();
             // The lead square sits 16 px in, 40 px wide, vertically centred.
             const QColor centre = shot.pixelColor(16 + 20, row.height() / 2 - 2);

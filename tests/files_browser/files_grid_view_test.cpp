@@ -358,6 +358,25 @@ private Q_SLOTS:
         QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
     }
 
+    // Tab and Shift+Tab move the current card in the grid's order.
+    void tabMovesBetweenCards()
+    {
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
+        grid.setFolder({ gridItem(QStringLiteral("A")), gridItem(QStringLiteral("B")) }, true);
+        grid.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.window()));
+        grid.setFocus();
+        const auto current = [&view = grid] { return view.currentItemId().value_or(QString()); };
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(current(), QStringLiteral("id-A"));
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(current(), QStringLiteral("id-B"));
+        QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(current(), QStringLiteral("id-A"));
+        QCOMPARE(selection.count(), 0);
+    }
+
     // A card's name area is narrower than most names: the rename field shows the whole
     // name without scrolling it off its start, and stays inside the view.
     void renameFieldShowsTheWholeName()

@@ -585,6 +585,82 @@ private Q_SLOTS:
         QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
     }
 
+    // The share keys and the selection bar's "Partager" act on the only selected item:
+    // Ctrl+Shift+S (or Cmd) and the bar open the dialog on its recipients, Ctrl+L on its
+    // public link; with none or several selected the keys say to select one. The bar
+    // offers "Partager" only with exactly one item.
+    void shareKeysAndBarActOnTheOnlySelectedItem_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("effect");
+        const QString one = QStringLiteral("Selectionne un seul item pour partager");
+        QTest::newRow("Ctrl+Shift+S, one") << "Ctrl+Shift+S" << 1 << "share";
+        QTest::newRow("Cmd+Shift+S, one") << "Meta+Shift+S" << 1 << "share";
+        QTest::newRow("Ctrl+Shift+S, two") << "Ctrl+Shift+S" << 2 << one;
+        QTest::newRow("Ctrl+L, one") << "Ctrl+L" << 1 << "link";
+        QTest::newRow("Cmd+L, one") << "Meta+L" << 1 << "link";
+        QTest::newRow("Ctrl+L, none") << "Ctrl+L" << 0 << one;
+        QTest::newRow("Ctrl+L, two") << "Ctrl+L" << 2 << one;
+        QTest::newRow("bar, one") << "bar" << 1 << "share";
+        QTest::newRow("bar, two") << "bar" << 2 << "";
+    }
+    void shareKeysAndBarActOnTheOnlySelectedItem()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, selected);
+        QFETCH(QString, effect);
+        auto opened = std::make_shared<QStringList>();
+        f->shareItem = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("share"), item); };
+        f->openLinkSettings
+            = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("link"), item); };
+        QVERIFY(openPage());
+        const DriveItem photo = itemNamed(QStringLiteral("Plage.jpg"));
+        if (selected >= 1)
+            f->page->selection().toggle(photo);
+        if (selected >= 2)
+            f->page->selection().toggle(itemNamed(QStringLiteral("Documents")));
+        auto* share = f->page->findChild<QAbstractButton*>(QStringLiteral("shareSelectionButton"));
+        QVERIFY(share);
+        QCOMPARE(share->isVisible(), selected == 1);
+        if (how == QStringLiteral("bar")) {
+            if (share->isVisible())
+                share->click();
+        } else {
+            const QKeySequence keys(how);
+            QTest::keyClick(f->page.get(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+        }
+        if (effect == QStringLiteral("share") || effect == QStringLiteral("link")) {
+            QVERIFY(waitUntil([&] { return *opened == QStringList { effect + QStringLiteral(":") + photo.id }; }));
+        } else {
+            QTest::qWait(50);
+            QVERIFY(opened->isEmpty());
+            QCOMPARE(toastTexts(f->page->window()).contains(QStringLiteral("Selectionne un seul item pour partager")),
+                !effect.isEmpty());
+        }
+    }
+
+    // A blank document the browser created opens in the online editor, from the page on
+    // screen only.
+    void createdDocumentOpensInTheEditor_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("page on screen") << true;
+        QTest::newRow("page covered") << false;
+    }
+    void createdDocumentOpensInTheEditor()
+    {
+        QFETCH(bool, shown);
+        QStringList edited;
+        f->openDocsEditor = [&edited](QWidget*, const DriveItem& item) { edited.append(item.id); };
+        QVERIFY(openPage());
+        if (!shown)
+            f->page->hide();
+        const DriveItem budget = itemNamed(QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        Q_EMIT f->files->bloc->documentCreated(budget);
+        QCOMPARE(edited, shown ? QStringList { budget.id } : QStringList {});
+    }
+
     // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in
     // both layouts, and opens the share dialog of its item without opening or selecting
     // it; without a share dialog there is none.

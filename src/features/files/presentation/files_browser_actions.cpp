@@ -175,21 +175,19 @@ void FilesBrowserActions::installShortcuts()
     };
     bind({ QKeySequence(Qt::Key_Delete) }, &FilesBrowserActions::deleteSelected);
     bind({ QKeySequence(Qt::Key_F2) }, &FilesBrowserActions::renameSelected);
+    // Ctrl+? is typed with Shift on most layouts: the table holds every form.
     for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
         if (std::holds_alternative<ShareSelectedIntent>(binding.intent))
             bind({ binding.keys }, &FilesBrowserActions::shareSelectedByKey);
         else if (std::holds_alternative<PublicLinkSelectedIntent>(binding.intent))
             bind({ binding.keys }, &FilesBrowserActions::openPublicLinkOfSelected);
+        else if (std::holds_alternative<ShowHelpIntent>(binding.intent))
+            bind({ binding.keys }, &FilesBrowserActions::showHelp);
     }
     bind({ QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::META | Qt::Key_C) },
         &FilesBrowserActions::copySelectionToClipboard);
     bind({ QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V) },
         &FilesBrowserActions::pasteIntoCurrentFolder);
-    // Ctrl+? is typed with Shift on most layouts.
-    bind({ QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
-             QKeySequence(Qt::META | Qt::Key_Question) },
-        &FilesBrowserActions::showHelp);
 }
 
 void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint globalPosition)

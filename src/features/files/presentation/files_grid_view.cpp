@@ -681,6 +681,22 @@ void FilesGridView::keyPressEvent(QKeyEvent* event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
+// Tab and Shift+Tab go from card to card in the grid's order; past the last (or the
+// first) card they leave the grid as usual.
+bool FilesGridView::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && !m_layout.cells.isEmpty()) {
+        const Cell* current = m_current ? cellOf(*m_current) : nullptr;
+        const qsizetype at = current ? current - m_layout.cells.constData() : (next ? -1 : m_layout.cells.size());
+        const qsizetype target = at + (next ? 1 : -1);
+        if (target >= 0 && target < m_layout.cells.size()) {
+            moveCurrent(m_layout.cells.at(target), {});
+            return true;
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 bool FilesGridView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {

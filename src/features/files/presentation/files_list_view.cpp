@@ -520,6 +520,18 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
             openRow(current.row());
             return true;
         }
+        // Tab and Shift+Tab go from row to row; past the last (or the first) row they
+        // leave the list as usual.
+        const bool plainTab = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plainTab && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_model->rowCount() > 0) {
+            const int step = key->key() == Qt::Key_Tab ? 1 : -1;
+            const int target = current.isValid() ? current.row() + step : (step > 0 ? 0 : -1);
+            if (target >= 0 && target < m_model->rowCount()) {
+                window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                m_rows->setCurrentIndex(m_model->index(target));
+                return true;
+            }
+        }
         if (current.isValid() && key->key() == Qt::Key_Space) {
             onSelectionMarkTapped(current.row());
             return true;
