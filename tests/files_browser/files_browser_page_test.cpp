@@ -210,6 +210,8 @@ private Q_SLOTS:
         clickRow(rows, rowNamed(rows, "Documents"));
         QTest::keyClick(rows, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        // The folder left behind takes its selection with it.
+        QCOMPARE(page.selection().count(), 0);
     }
 
     // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,

@@ -603,6 +603,12 @@ void FilesBrowserPage::renderLoaded()
     const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
     if (!loaded || !m_loadedContent)
         return;
+    // A click selects before a double click opens: what was selected in the folder left
+    // behind must not stay selected, out of sight, for Suppr or the selection bar.
+    const std::pair<QString, QString> folder { loaded->driveId, loaded->current.id };
+    if (m_shownFolder && *m_shownFolder != folder)
+        m_selection->clear();
+    m_shownFolder = folder;
     const bool atRoot = loaded->isRoot();
     const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
     const bool nothingInCategory = !loaded->items.isEmpty() && !categories.isEmpty()

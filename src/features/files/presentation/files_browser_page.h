@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QStackedLayout;
@@ -115,6 +116,8 @@ private:
     SectionViewToggle* m_rootToggle = nullptr;
     SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;
+    // The folder last shown, as drive and item ids.
+    std::optional<std::pair<QString, QString>> m_shownFolder;
     // The failure on screen, so a repeated render does not announce it again.
     std::optional<Failure> m_shownError;
 };
