@@ -3,6 +3,9 @@
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/presentation/favorites_page.h"
+#include "features/collaboration/presentation/quick_access_actions.h"
+#include "features/collaboration/presentation/recent_files_page.h"
+#include "features/files/presentation/details_dialog.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/presentation/action_menu_popup.h"
@@ -28,6 +31,18 @@ namespace {
 QJsonObject starredJson(const QString& id, const QString& name, const QString& type, qint64 size)
 {
     return QJsonObject { { "id", id }, { "driveId", "d1" }, { "name", name }, { "type", type }, { "sizeBytes", size } };
+}
+
+QCoro::Task<bool> noteDialog(QStringList* done, QString entry)
+{
+    done->append(entry);
+    co_return false;
+}
+
+QCoro::Task<> noteStar(QStringList* done, QString entry)
+{
+    done->append(entry);
+    co_return;
 }
 
 struct FavoritesPageFixture {
@@ -128,8 +143,8 @@ private Q_SLOTS:
         PermissionCacheService permissions(fixture.clock);
         QuickAccessActions actions;
         actions.openFile = [](QWidget*, const DriveItem&) {};
-        actions.showDetails = [](QWidget*, DriveItem) -> QCoro::Task<> { co_return; };
-        actions.shareItem = [](QWidget*, DriveItem) -> QCoro::Task<bool> { co_return false; };
+        actions.secondary.details = DetailsDialogContext {};
+        actions.secondary.shareItem = [](QWidget*, DriveItem) -> QCoro::Task<bool> { co_return false; };
         actions.makeItemPermission
             = [&] { return std::make_unique<ItemPermissionCubit>(*fixture.client, permissions, fixture.clock); };
         FavoritesPage page(std::make_unique<FavoritesCubit>(*fixture.remote));
@@ -153,6 +168,74 @@ private Q_SLOTS:
             return !shown.isEmpty();
         }));
         QCOMPARE(shown, labels);
+    }
+
+    // The recent items' menu: "Lien public" and "Partager…" with the manage right, each
+    // entry but "Ouvrir" handed to the shared secondary actions.
+    void recentItemMenu_data()
+    {
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("effect");
+        const QStringList all { "Ouvrir", "Afficher les détails", "Lien public", "Partager…", "Ajouter aux favoris" };
+        QTest::newRow("manage, public link") << "MANAGE" << all << "Lien public" << "link:s1";
+        QTest::newRow("manage, share") << "MANAGE" << all << "Partager…" << "share:s1";
+        QTest::newRow("manage, star") << "MANAGE" << all << "Ajouter aux favoris" << "star:s1";
+        QTest::newRow("view") << "VIEW" << QStringList { "Ouvrir", "Afficher les détails", "Ajouter aux favoris" }
+                              << "Ouvrir" << "open:s1";
+    }
+    void recentItemMenu()
+    {
+        QFETCH(QString, permission);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, chosen);
+        QFETCH(QString, effect);
+        FavoritesPageFixture fixture;
+        QVERIFY(fixture.started);
+        fixture.service.on("GET", "/api/v1/drives/d1/items/:id/shares/resolved",
+            FakeResponse::data(QJsonObject { { "effectivePermission", permission } }));
+        PermissionCacheService permissions(fixture.clock);
+        QStringList done;
+        QuickAccessActions actions;
+        actions.openFile = [&done](QWidget*, const DriveItem& item) { done << "open:" + item.id; };
+        actions.secondary.details = DetailsDialogContext {};
+        actions.secondary.shareItem
+            = [&done](QWidget*, DriveItem item) { return noteDialog(&done, QStringLiteral("share:") + item.id); };
+        actions.secondary.openLinkSettings
+            = [&done](QWidget*, DriveItem item) { return noteDialog(&done, QStringLiteral("link:") + item.id); };
+        actions.secondary.starItem
+            = [&done](QString, QString itemId) { return noteStar(&done, QStringLiteral("star:") + itemId); };
+        actions.makeItemPermission
+            = [&] { return std::make_unique<ItemPermissionCubit>(*fixture.client, permissions, fixture.clock); };
+        QWidget list;
+        list.resize(600, 500);
+        list.show();
+        DriveItem item;
+        item.id = QStringLiteral("s1");
+        item.driveId = QStringLiteral("d1");
+        item.name = QStringLiteral("Rapport.pdf");
+        item.kind = ItemKind::File;
+        showRecentItemMenu(&list, list.mapToGlobal(QPoint(20, 20)), item, actions, {});
+        ActionMenuPopup* popup = nullptr;
+        QStringList shown;
+        QVERIFY(waitUntil([&] {
+            shown.clear();
+            popup = list.window()->findChild<ActionMenuPopup*>();
+            if (!popup || popup->isLoading())
+                return false;
+            for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (!entry->isHidden())
+                    shown << entry->text();
+            }
+            return !shown.isEmpty();
+        }));
+        QCOMPARE(shown, labels);
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == chosen)
+                entry->click();
+        }
+        QVERIFY(waitUntil([&] { return done == QStringList { effect }; }));
     }
 };
 

@@ -1,6 +1,10 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/desktop/drop_zone.h"
+#include "features/files/application/folder_create_right.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "features/files/presentation/files_browser_uploads.h"
@@ -128,22 +132,154 @@ private Q_SLOTS:
         second->reject();
     }
 
-    // Onto a folder row: into that folder, no question (its content is not known here).
-    void dropOnAFolderRow()
+    QPoint cardCentre(const QString& name) const
     {
+        auto* grid = f->page->findChild<FilesGridView*>();
+        for (const DriveItem& item : grid->displayedItems()) {
+            if (item.name == name)
+                return grid->viewport()->mapToGlobal(grid->cardRect(item.id).center());
+        }
+        return {};
+    }
+
+    // Onto a folder row or card: into that folder, no question (its content is not known
+    // here). Onto a file: into the open folder, as onto empty space. In whichever view is
+    // on screen, the other one being hidden.
+    void dropOnAnItem_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("list folder row") << false << QStringLiteral("Documents") << QStringLiteral("Documents");
+        QTest::newRow("grid folder card") << true << QStringLiteral("Documents") << QStringLiteral("Documents");
+        QTest::newRow("grid shared folder card")
+            << true << QStringLiteral("Photos de vacances") << QStringLiteral("Photos de vacances");
+        QTest::newRow("list file row") << false << QStringLiteral("Contrat cadre signé.pdf") << QString();
+        QTest::newRow("grid file card") << true << QStringLiteral("Contrat cadre signé.pdf") << QString();
+    }
+    void dropOnAnItem()
+    {
+        QFETCH(bool, grid);
+        QFETCH(QString, target);
+        QFETCH(QString, folder);
+        if (grid) {
+            f->viewMode.toggle();
+            QVERIFY(waitUntil([&] { return f->page->findChild<FilesGridView*>()->isVisible(); }));
+        }
         QList<QUrl> urls;
         for (const QString& name :
             { QStringLiteral("Lettre de mission.docx"), QStringLiteral("b.txt"), QStringLiteral("c.txt") })
             urls.append(QUrl::fromLocalFile(u->writeFile(name, "abc")));
-        drop(urls, rowCentre(QStringLiteral("Documents")));
-        QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « Documents »…")));
+        const QPoint at = grid ? cardCentre(target) : rowCentre(target);
+        QVERIFY(!at.isNull());
+        drop(urls, at);
+        if (!folder.isEmpty())
+            QVERIFY(toasts().contains(QStringLiteral("Import de 3 fichiers dans « %1 »…").arg(folder)));
         QVERIFY(waitUntil([&] { return queued().size() == 3; }));
-        const QString documentsId = idOf(QStringLiteral("Documents"));
+        const QString parentId = folder.isEmpty() ? f->tree->rootId() : idOf(folder);
         for (const UploadTaskRow& row : queued()) {
-            QCOMPARE(row.parentId, documentsId);
+            QCOMPARE(row.parentId, parentId);
             QVERIFY(!row.onConflict);
         }
         QVERIFY(!f->page->window()->findChild<AppDialog*>());
+    }
+
+    // An upload that ends in the open folder reloads it; one in a folder of the same id
+    // on another drive, or in another folder, does not.
+    void completionRefreshesOnlyTheOpenFolder_data()
+    {
+        QTest::addColumn<QString>("driveId");
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("open folder") << "d1" << true << true;
+        QTest::newRow("same id, other drive") << "d2" << true << false;
+        QTest::newRow("other folder") << "d1" << false << false;
+    }
+    void completionRefreshesOnlyTheOpenFolder()
+    {
+        QFETCH(QString, driveId);
+        QFETCH(bool, sameFolder);
+        QFETCH(bool, refreshed);
+        const QString listing = QStringLiteral("/api/v1/drives/d1/items/") + f->tree->rootId() + QStringLiteral("/children");
+        QVERIFY(waitUntil([&] { return !f->files->service.requestsTo("GET", listing).isEmpty(); }));
+        QTest::qWait(50);
+        const qsizetype before = f->files->service.requestsTo("GET", listing).size();
+        UploadCompletion completion;
+        completion.taskId = QStringLiteral("t1");
+        completion.driveId = driveId;
+        completion.parentId = sameFolder ? f->tree->rootId() : idOf(QStringLiteral("Documents"));
+        completion.fileName = QStringLiteral("a.txt");
+        Q_EMIT f->uploads->completed(completion);
+        if (refreshed) {
+            QVERIFY(waitUntil([&] { return f->files->service.requestsTo("GET", listing).size() > before; }));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(f->files->service.requestsTo("GET", listing).size(), before);
+        }
+    }
+
+    // "Importer un dossier" and Ctrl+U only where the user may create: the edit right
+    // or more on the open folder. A refusal to tell is a no; another failure leaves the
+    // decision to the service.
+    void importsFollowTheFolderRight_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("manage") << 200 << "MANAGE" << true;
+        QTest::newRow("edit") << 200 << "WRITE" << true;
+        QTest::newRow("comment") << 200 << "COMMENT" << false;
+        QTest::newRow("read") << 200 << "READ" << false;
+        QTest::newRow("no right") << 200 << "" << false;
+        QTest::newRow("forbidden") << 403 << "" << false;
+        QTest::newRow("server failure") << 500 << "" << true;
+    }
+    void importsFollowTheFolderRight()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, permission);
+        QFETCH(bool, offered);
+        f.reset();
+        f = std::make_unique<PageFixture>();
+        QVERIFY(f->start());
+        f->uploads = &u->startQueue();
+        const QJsonObject answer = permission.isEmpty() ? QJsonObject { { "effectivePermission", QJsonValue() } }
+                                                        : QJsonObject { { "effectivePermission", permission } };
+        f->files->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/:id/shares/resolved"),
+            status == 200 ? FakeResponse::data(answer) : FakeResponse::json(status, QJsonObject { { "message", "non" } }));
+        PermissionCacheService permissions(f->files->clock);
+        FolderCreateRight right(*f->files->bloc,
+            [&] { return std::make_unique<ItemPermissionCubit>(*f->files->client, permissions, f->files->clock); });
+        f->createRight = &right;
+        FilesBrowserPage& page = f->showPage();
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return f->shownNames().contains(QStringLiteral("Documents")); }));
+        QVERIFY(waitUntil([&] { return right.mayCreate() == offered; }));
+        QVERIFY(waitUntil([&] {
+            return !f->files->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/") + f->tree->rootId()
+                                                     + QStringLiteral("/shares/resolved"))
+                        .isEmpty();
+        }));
+        QTest::qWait(50);
+        QCOMPARE(right.mayCreate(), offered);
+        auto* import = page.findChild<QWidget*>(QStringLiteral("importFolderButton"));
+        QVERIFY(import);
+        QCOMPARE(import->isVisible(), offered);
+        // Ctrl+U opens the picker only where the user may create.
+        page.setFocus();
+        QTest::keyClick(&page, Qt::Key_U, Qt::ControlModifier);
+        QFileDialog* dialog = nullptr;
+        waitUntil([&] {
+            for (QFileDialog* shown : page.window()->findChildren<QFileDialog*>()) {
+                if (shown->isVisible())
+                    dialog = shown;
+            }
+            return dialog != nullptr;
+        }, offered ? 5000 : 200);
+        QCOMPARE(dialog != nullptr, offered);
+        if (dialog)
+            dialog->reject();
+        f->page.reset();
     }
 
     // Onto empty space: into the open folder, asking about a name it already lists. A

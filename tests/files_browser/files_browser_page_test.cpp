@@ -8,13 +8,18 @@
 #include "features/files/presentation/drive_selector.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/data/preview_remote_datasource.h"
+#include "l10n/keyboard_intents.h"
 #include "page_fixture.h"
+#include "support/fake_previews.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QJsonObject>
 #include <QLabel>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -32,6 +37,15 @@ void clickRow(QListView* rows, int row, Qt::KeyboardModifiers modifiers = Qt::No
 {
     const QRect rect = rows->visualRect(rows->model()->index(row, 0));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rect.center() + QPoint(rect.width() / 4, 0));
+}
+
+// A double click opens a row; the first click of it has selected the row.
+void openRow(QListView* rows, int row)
+{
+    const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+    const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
 }
 
 int rowNamed(QListView* rows, const QString& name)
@@ -82,7 +96,7 @@ private Q_SLOTS:
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
-        clickRow(f->rows(), rowNamed(f->rows(), "Documents"));
+        openRow(f->rows(), rowNamed(f->rows(), "Documents"));
         QVERIFY(waitUntil([&] {
             return f->shownNames() == QStringList { "Contrats", "Facture 2026-031.pdf", "Lettre de mission.docx" };
         }));
@@ -113,7 +127,7 @@ private Q_SLOTS:
         f->selectDrive();
         FilesBrowserPage& page = f->showPage();
         QVERIFY(waitForRoot());
-        clickRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
+        openRow(f->rows(), rowNamed(f->rows(), "Archives vides"));
         QVERIFY(waitUntil([&] { return page.findChild<QWidget*>("emptyFolder")->isVisible(); }));
         QVERIFY(!f->rows()->isVisible());
     }
@@ -165,8 +179,8 @@ private Q_SLOTS:
         QCOMPARE(f->preferences.getString(FilesSortCubit::kDirectionKey), QStringLiteral("desc"));
     }
 
-    // Shift adds a range from the last clicked row, Ctrl toggles, and once something is
-    // selected a plain click toggles too; Esc leaves the selection.
+    // A click selects the row alone and opens nothing; Shift adds a range from the last
+    // clicked row, Ctrl toggles; Enter or a double click opens; Esc leaves the selection.
     void clicksSelect()
     {
         f->selectDrive();
@@ -174,17 +188,112 @@ private Q_SLOTS:
         QVERIFY(waitForRoot());
         QListView* rows = f->rows();
         const int notes = rowNamed(rows, "<b>notes</b>.txt");
-        clickRow(rows, notes + 1, Qt::ControlModifier);
+        clickRow(rows, rowNamed(rows, "Documents"));
         QCOMPARE(page.selection().count(), 1);
+        QCOMPARE(page.selection().state().items().first().name, QStringLiteral("Documents"));
+        clickRow(rows, notes + 1);
+        QCOMPARE(page.selection().count(), 1);
+        QCOMPARE(page.selection().state().items().first().name, rows->model()->index(notes + 1, 0).data().toString());
         clickRow(rows, notes + 3, Qt::ShiftModifier);
         QCOMPARE(page.selection().count(), 3);
         QCOMPARE(page.findChild<QLabel*>("selectionTitle")->text(), QStringLiteral("3 sélectionnés"));
         QVERIFY(page.findChild<QWidget*>("selectionAppBar")->isVisible());
-        clickRow(rows, notes + 1);
+        clickRow(rows, notes + 2, Qt::ControlModifier);
         QCOMPARE(page.selection().count(), 2);
+        clickRow(rows, notes + 2);
+        QCOMPARE(page.selection().count(), 1);
         QTest::keyClick(&page, Qt::Key_Escape);
         QCOMPARE(page.selection().count(), 0);
         QVERIFY(page.findChild<QWidget*>("defaultAppBar")->isVisible());
+        // Still at the root: nothing was opened. Enter opens the current row.
+        QCOMPARE(f->shownNames(), kRootNames);
+        clickRow(rows, rowNamed(rows, "Documents"));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        // The folder left behind takes its selection with it.
+        QCOMPARE(page.selection().count(), 0);
+    }
+
+    // Every key of the browser's intents is bound on the page, Ctrl ones with Cmd too,
+    // but the search and the new folder, which the frame around it binds: the keyboard
+    // help lists nothing that does nothing.
+    void everyIntentKeyIsBound()
+    {
+        f->selectDrive();
+        f->uploads = nullptr;
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QList<QKeySequence> bound;
+        for (QShortcut* shortcut : page.findChildren<QShortcut*>())
+            bound.append(shortcut->key());
+        for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
+            if (std::holds_alternative<OpenSearchIntent>(binding.intent)
+                || std::holds_alternative<NewFolderIntent>(binding.intent))
+                continue;
+            QVERIFY2(bound.contains(binding.keys), qPrintable(binding.keys.toString()));
+        }
+    }
+
+    // Tab and Shift+Tab go from row to row, then out of the list.
+    void tabMovesBetweenRows()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        page.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.window()));
+        QListView* rows = f->rows();
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Tab);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        QTest::keyClick(rows, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(rows->currentIndex().row(), 0);
+        QTest::keyClick(rows, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!rows->hasFocus());
+        QCOMPARE(page.selection().count(), 0);
+    }
+
+    // A compact row leads with its file's thumbnail, asked only for the file rows on
+    // screen; table rows keep their type tiles and ask for none.
+    void compactRowsShowThumbnails()
+    {
+        QString photoId;
+        for (const QJsonObject& child : f->tree->children(f->tree->rootId())) {
+            if (child.value(QStringLiteral("name")).toString() == QStringLiteral("Plage.jpg"))
+                photoId = child.value(QStringLiteral("id")).toString();
+        }
+        QVERIFY(!photoId.isEmpty());
+        FakePreviews previews;
+        previews.items.insert(photoId, FakePreviews::Item { .preview = FakePreviews::png(QSize(64, 64), Qt::red) });
+        previews.serve(f->files->service);
+        PreviewRemoteDatasource remote(*f->files->client);
+        ThumbnailLoader loader(remote);
+        f->thumbnails = &loader;
+        f->selectDrive();
+        f->showPage(520, 900);
+        QVERIFY(waitForRoot());
+        auto* list = f->page->findChild<FilesListView*>();
+        QVERIFY(!list->isTable());
+        // Files only: the folders show their icon.
+        QVERIFY(waitUntil([&] { return list->liveThumbnails() > 0; }));
+        QListView* rows = f->rows();
+        const QModelIndex photo = rows->model()->index(rowNamed(rows, "Plage.jpg"), 0);
+        const auto redLead = [&] {
+            rows->scrollTo(photo);
+            const QRect row = rows->visualRect(photo);
+            const QImage shot = rows->viewport()->grab(row).toImage();
+            // The lead square sits 16 px in, 40 px wide, vertically centred.
+            const QColor centre = shot.pixelColor(16 + 20, row.height() / 2 - 2);
+            return centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
+        };
+        QVERIFY(waitUntil(redLead));
+
+        f->page->resize(1200, 900);
+        QVERIFY(waitUntil([&] { return list->isTable(); }));
+        QCOMPARE(list->liveThumbnails(), 0);
+        QVERIFY(!redLead());
+        f->page.reset();
     }
 
     // Ctrl+A takes what the list shows: files hidden by the type filter stay out, so an

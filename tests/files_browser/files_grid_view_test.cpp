@@ -185,8 +185,8 @@ private Q_SLOTS:
         QVERIFY(grid.findChild<QWidget*>(QStringLiteral("sectionViewToggle"))->isVisible());
     }
 
-    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; with a selection, a plain click
-    // toggles; without one it opens.
+    // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; a plain click selects its card
+    // alone and opens nothing; a double click opens.
     void clicksFollowTheDesktopRules()
     {
         ShownGrid shown(f->files->deletions);
@@ -209,11 +209,16 @@ private Q_SLOTS:
         selected.sort();
         QCOMPARE(selected, (QStringList { "A", "B", "C", "D" }));
         clickCard(grid, QStringLiteral("id-E"));
+        QCOMPARE(selection.count(), 1);
         QVERIFY(selection.contains(QStringLiteral("id-E")));
         QCOMPARE(opened.size(), 0);
         selection.clear();
         clickCard(grid, QStringLiteral("id-C"));
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(opened.size(), 0);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.cardRect(QStringLiteral("id-C")).center());
         QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
     }
 
     // A file dropped on a sibling folder is moved there; a folder is refused on itself.
@@ -351,6 +356,25 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<DriveItem>().id, QStringLiteral("id-C"));
+    }
+
+    // Tab and Shift+Tab move the current card in the grid's order.
+    void tabMovesBetweenCards()
+    {
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
+        grid.setFolder({ gridItem(QStringLiteral("A")), gridItem(QStringLiteral("B")) }, true);
+        grid.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.window()));
+        grid.setFocus();
+        const auto current = [&view = grid] { return view.currentItemId().value_or(QString()); };
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(current(), QStringLiteral("id-A"));
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(current(), QStringLiteral("id-B"));
+        QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(current(), QStringLiteral("id-A"));
+        QCOMPARE(selection.count(), 0);
     }
 
     // A card's name area is narrower than most names: the rename field shows the whole

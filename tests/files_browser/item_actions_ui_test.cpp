@@ -92,13 +92,29 @@ QCoro::Task<> recordStar(std::shared_ptr<QStringList> asked, QString target, boo
     co_return;
 }
 
-QCoro::Task<std::optional<Failure>> recordRestore(std::shared_ptr<QStringList> asked, QList<DriveItem> items, bool refused)
+QCoro::Task<bool> recordDialog(std::shared_ptr<QStringList> opened, QString kind, DriveItem item)
+{
+    opened->append(kind + QStringLiteral(":") + item.id);
+    co_return false;
+}
+
+QCoro::Task<> starOrRefuse(bool refused)
+{
+    if (refused)
+        throw ServerFailure(QStringLiteral("Refusé"));
+    co_return;
+}
+
+// Every item comes back but the refused ones.
+QCoro::Task<TrashRestoreReport> recordRestore(std::shared_ptr<QStringList> asked, QList<DriveItem> items, int refused)
 {
     for (const DriveItem& item : items)
         asked->append(item.id);
-    if (refused)
-        co_return ServerFailure(QStringLiteral("Refusé"));
-    co_return std::nullopt;
+    TrashRestoreReport report;
+    report.restored = int(items.size()) - refused;
+    if (refused > 0)
+        report.failure = ServerFailure(QStringLiteral("Refusé"));
+    co_return report;
 }
 
 } // namespace
@@ -442,20 +458,29 @@ private Q_SLOTS:
         QCOMPARE(asked.first().id, budget.id);
     }
 
-    // "Annuler" on the deletion snackbar takes the items back out of the trash and the
-    // listing follows the service; a refusal is shown. Without the restore, no "Annuler".
+    // "Annuler" on the deletion snackbar takes the items back out of the trash, the
+    // listing follows the service and what came back is told; a refusal is shown.
+    // Without the restore, no "Annuler".
     void deletionSnackbarUndoesThroughTheTrash_data()
     {
         QTest::addColumn<bool>("offered");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("restored") << true << false;
-        QTest::newRow("refused") << true << true;
-        QTest::newRow("no restore") << false << false;
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("told");
+        const QStringList one { QStringLiteral("Rapport annuel.pdf") };
+        const QStringList two { QStringLiteral("Rapport annuel.pdf"), QStringLiteral("Contrat cadre signé.pdf") };
+        QTest::newRow("one restored") << true << one << 0 << QStringLiteral("Élément restauré");
+        QTest::newRow("two restored") << true << two << 0 << QStringLiteral("2 éléments restaurés");
+        QTest::newRow("one of two refused") << true << two << 1 << QStringLiteral("Élément restauré");
+        QTest::newRow("refused") << true << one << 1 << QString();
+        QTest::newRow("no restore") << false << one << 0 << QString();
     }
     void deletionSnackbarUndoesThroughTheTrash()
     {
         QFETCH(bool, offered);
-        QFETCH(bool, refused);
+        QFETCH(QStringList, deleted);
+        QFETCH(int, refused);
+        QFETCH(QString, told);
         auto asked = std::make_shared<QStringList>();
         if (offered) {
             f->restoreFromTrash = [asked, refused](QList<DriveItem> items) {
@@ -463,11 +488,16 @@ private Q_SLOTS:
             };
         }
         QVERIFY(openPage());
-        const DriveItem report = itemNamed(QStringLiteral("Rapport annuel.pdf"));
-        Q_EMIT f->files->bloc->undoableDeletions({ report });
+        QList<DriveItem> items;
+        for (const QString& name : deleted)
+            items.append(itemNamed(name));
+        const DriveItem report = items.first();
+        Q_EMIT f->files->bloc->undoableDeletions(items);
         UndoSnackbar* snackbar = UndoSnackbar::current(f->page.get());
         QVERIFY(snackbar);
-        QCOMPARE(snackbar->text(), QStringLiteral("\"Rapport annuel.pdf\" déplacé dans la corbeille"));
+        QCOMPARE(snackbar->text(), items.size() == 1
+                ? QStringLiteral("\"Rapport annuel.pdf\" déplacé dans la corbeille")
+                : QStringLiteral("%1 éléments déplacés dans la corbeille").arg(items.size()));
         auto* undo = snackbar->findChild<QAbstractButton*>(QStringLiteral("undoSnackbarAction"));
         if (!offered) {
             QVERIFY(!undo);
@@ -477,12 +507,15 @@ private Q_SLOTS:
         QCOMPARE(undo->text(), QStringLiteral("Annuler"));
         const int listings = int(f->files->service.requests().size());
         undo->click();
-        QVERIFY(waitUntil([&] { return asked->size() == 1; }));
+        QVERIFY(waitUntil([&] { return asked->size() == items.size(); }));
         QCOMPARE(asked->first(), report.id);
         // The open folder is asked for again.
         QVERIFY(waitUntil([&] { return f->files->service.requests().size() > listings; }));
         // The refusal is shown before the folder is asked for again.
-        QCOMPARE(f->page->window()->findChild<ErrorSnackbar*>() != nullptr, refused);
+        QCOMPARE(f->page->window()->findChild<ErrorSnackbar*>() != nullptr, refused > 0);
+        const QStringList texts = toastTexts(f->page->window());
+        for (const QString& text : { QStringLiteral("Élément restauré"), QStringLiteral("2 éléments restaurés") })
+            QCOMPARE(texts.contains(text), text == told);
     }
 
     // A compact row's hover cluster fades in and out over 150 ms; turning back mid-way
@@ -552,6 +585,120 @@ private Q_SLOTS:
         QCOMPARE(f->files->loaded()->current.id, f->tree->rootId());
     }
 
+    // The share keys and the selection bar's "Partager" act on the only selected item:
+    // Ctrl+Shift+S (or Cmd) and the bar open the dialog on its recipients, Ctrl+L on its
+    // public link; with none or several selected the keys say to select one. The bar
+    // offers "Partager" only with exactly one item.
+    void shareKeysAndBarActOnTheOnlySelectedItem_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("effect");
+        const QString one = QStringLiteral("Selectionne un seul item pour partager");
+        QTest::newRow("Ctrl+Shift+S, one") << "Ctrl+Shift+S" << 1 << "share";
+        QTest::newRow("Cmd+Shift+S, one") << "Meta+Shift+S" << 1 << "share";
+        QTest::newRow("Ctrl+Shift+S, two") << "Ctrl+Shift+S" << 2 << one;
+        QTest::newRow("Ctrl+L, one") << "Ctrl+L" << 1 << "link";
+        QTest::newRow("Cmd+L, one") << "Meta+L" << 1 << "link";
+        QTest::newRow("Ctrl+L, none") << "Ctrl+L" << 0 << one;
+        QTest::newRow("Ctrl+L, two") << "Ctrl+L" << 2 << one;
+        QTest::newRow("bar, one") << "bar" << 1 << "share";
+        QTest::newRow("bar, two") << "bar" << 2 << "";
+    }
+    void shareKeysAndBarActOnTheOnlySelectedItem()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, selected);
+        QFETCH(QString, effect);
+        auto opened = std::make_shared<QStringList>();
+        f->shareItem = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("share"), item); };
+        f->openLinkSettings
+            = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("link"), item); };
+        QVERIFY(openPage());
+        const DriveItem photo = itemNamed(QStringLiteral("Plage.jpg"));
+        if (selected >= 1)
+            f->page->selection().toggle(photo);
+        if (selected >= 2)
+            f->page->selection().toggle(itemNamed(QStringLiteral("Documents")));
+        auto* share = f->page->findChild<QAbstractButton*>(QStringLiteral("shareSelectionButton"));
+        QVERIFY(share);
+        QCOMPARE(share->isVisible(), selected == 1);
+        if (how == QStringLiteral("bar")) {
+            if (share->isVisible())
+                share->click();
+        } else {
+            const QKeySequence keys(how);
+            QTest::keyClick(f->page.get(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+        }
+        if (effect == QStringLiteral("share") || effect == QStringLiteral("link")) {
+            QVERIFY(waitUntil([&] { return *opened == QStringList { effect + QStringLiteral(":") + photo.id }; }));
+        } else {
+            QTest::qWait(50);
+            QVERIFY(opened->isEmpty());
+            QCOMPARE(toastTexts(f->page->window()).contains(QStringLiteral("Selectionne un seul item pour partager")),
+                !effect.isEmpty());
+        }
+    }
+
+    // A blank document the browser created opens in the online editor, from the page on
+    // screen only.
+    void createdDocumentOpensInTheEditor_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("page on screen") << true;
+        QTest::newRow("page covered") << false;
+    }
+    void createdDocumentOpensInTheEditor()
+    {
+        QFETCH(bool, shown);
+        QStringList edited;
+        f->openDocsEditor = [&edited](QWidget*, const DriveItem& item) { edited.append(item.id); };
+        QVERIFY(openPage());
+        if (!shown)
+            f->page->hide();
+        const DriveItem budget = itemNamed(QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        Q_EMIT f->files->bloc->documentCreated(budget);
+        QCOMPARE(edited, shown ? QStringList { budget.id } : QStringList {});
+    }
+
+    // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in
+    // both layouts, and opens the share dialog of its item without opening or selecting
+    // it; without a share dialog there is none.
+    void rowShareShortcutOpensTheShareDialog_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("table row") << 1200 << true;
+        QTest::newRow("compact row") << 520 << true;
+        QTest::newRow("no share dialog") << 1200 << false;
+    }
+    void rowShareShortcutOpensTheShareDialog()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, offered);
+        auto opened = std::make_shared<QStringList>();
+        if (offered)
+            f->shareItem = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("share"), item); };
+        f->showPage(width, 700);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Plage.jpg")) >= 0; }));
+        auto* tile = qobject_cast<FileListTile*>(f->rows()->itemDelegate());
+        const DriveItem photo = itemNamed(QStringLiteral("Plage.jpg"));
+        const QRect row
+            = f->rows()->visualRect(f->rows()->model()->index(rowOf(f->rows(), QStringLiteral("Plage.jpg")), 0));
+        QVERIFY(tile->shareButtonRect(photo, row, false).isEmpty());
+        const QRect share = tile->shareButtonRect(photo, row, true);
+        if (!offered) {
+            QVERIFY(share.isEmpty());
+            return;
+        }
+        QVERIFY(!share.isEmpty() && row.contains(share));
+        QVERIFY(share.right() < tile->moreButtonRect(photo, row, true).left());
+        QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, share.center());
+        QVERIFY(waitUntil([&] { return *opened == QStringList { QStringLiteral("share:") + photo.id }; }));
+        QCOMPARE(f->page->selection().count(), 0);
+    }
+
     // The static menu shows its entries as given, requirements or not, and is done once
     // closed; an empty list opens nothing.
     void staticMenuShowsItsEntriesAsGiven()
@@ -582,37 +729,63 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return menu.isReady(); }));
     }
 
-    // The lists outside the browser hand on the details and activity actions; the
-    // others are not theirs to handle here.
-    void secondaryActionsOpenTheDetails_data()
+    // What the lists outside the browser hand on: the details on their tab, the share
+    // dialog on the recipients or the link, the star with its message or its failure.
+    // Anything else, or an action whose piece is missing, is not handled.
+    void secondaryActionsRunTheSharedActions_data()
     {
         QTest::addColumn<ItemAction>("action");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("starRefused");
         QTest::addColumn<bool>("handled");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("details") << ItemAction::showDetails << true << int(details_panel::info);
-        QTest::newRow("activity") << ItemAction::showActivity << true << int(details_panel::activity);
-        QTest::newRow("rename") << ItemAction::rename << false << -1;
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("details") << ItemAction::showDetails << true << false << true << "tab:0";
+        QTest::newRow("activity") << ItemAction::showActivity << true << false << true << "tab:3";
+        QTest::newRow("share") << ItemAction::share << true << false << true << "share";
+        QTest::newRow("public link") << ItemAction::publicLink << true << false << true << "link";
+        QTest::newRow("star") << ItemAction::star << true << false << true << "« Plage.jpg » ajouté aux favoris";
+        QTest::newRow("star refused") << ItemAction::star << true << true << true << "error";
+        QTest::newRow("share without dialog") << ItemAction::share << false << false << false << "";
+        QTest::newRow("details without context") << ItemAction::showDetails << false << false << false << "";
+        QTest::newRow("rename") << ItemAction::rename << true << false << false << "";
     }
-    void secondaryActionsOpenTheDetails()
+    void secondaryActionsRunTheSharedActions()
     {
         QFETCH(ItemAction, action);
+        QFETCH(bool, offered);
+        QFETCH(bool, starRefused);
         QFETCH(bool, handled);
-        QFETCH(int, tab);
+        QFETCH(QString, effect);
         QVERIFY(openPage());
-        const DetailsDialogContext details { .browser = f->files->bloc.get() };
-        QCOMPARE(handleSecondaryItemAction(f->page.get(), details, itemNamed(QStringLiteral("Plage.jpg")), action), handled);
+        auto opened = std::make_shared<QStringList>();
+        SecondaryItemActions actions;
+        if (offered) {
+            actions.details = DetailsDialogContext { .browser = f->files->bloc.get() };
+            actions.shareItem = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("share"), item); };
+            actions.openLinkSettings = [opened](QWidget*, DriveItem item) { return recordDialog(opened, QStringLiteral("link"), item); };
+            actions.starItem = [starRefused](QString, QString) { return starOrRefuse(starRefused); };
+        }
+        const DriveItem photo = itemNamed(QStringLiteral("Plage.jpg"));
+        QCOMPARE(handleSecondaryItemAction(f->page.get(), actions, photo, action), handled);
         DetailsDialog* dialog = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* shown = qobject_cast<DetailsDialog*>(widget); shown && shown->isVisible())
                 dialog = shown;
         }
-        if (!handled) {
-            QVERIFY(!dialog);
-            return;
+        QCOMPARE(dialog != nullptr, effect.startsWith(QStringLiteral("tab:")));
+        if (dialog) {
+            QCOMPARE(QStringLiteral("tab:%1").arg(dialog->panel()->currentTab()), effect);
+            dialog->close();
         }
-        QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->panel()->currentTab(), tab);
-        dialog->close();
+        if (effect == QStringLiteral("share") || effect == QStringLiteral("link"))
+            QVERIFY(waitUntil([&] { return *opened == QStringList { effect + QStringLiteral(":") + photo.id }; }));
+        else
+            QVERIFY(opened->isEmpty());
+        if (effect.startsWith(QStringLiteral("«")))
+            QVERIFY(waitUntil([&] { return toastTexts(f->page->window()).contains(effect); }));
+        QVERIFY(waitUntil([&] {
+            return (f->page->window()->findChild<ErrorSnackbar*>() != nullptr) == (effect == QStringLiteral("error"));
+        }));
     }
 
     // A crumb takes a dragged item unless it is the open folder, the item itself, or the

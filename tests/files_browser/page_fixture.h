@@ -8,6 +8,7 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -87,8 +88,10 @@ struct PageFixture {
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
     // Set before showPage() to offer the online editor for office documents.
     std::function<void(QWidget* context, const DriveItem& item)> openDocsEditor;
+    // Set before showPage() to follow the right to create in the open folder.
+    FolderCreateRight* createRight = nullptr;
     // Set before showPage() to offer "Annuler" after a deletion.
-    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
+    std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem> items)> restoreFromTrash;
 
     bool start()
     {
@@ -152,6 +155,7 @@ struct PageFixture {
         deps.starItem = starItem;
         deps.openDocsEditor = openDocsEditor;
         deps.restoreFromTrash = restoreFromTrash;
+        deps.createRight = createRight;
         page = std::make_unique<FilesBrowserPage>(std::move(deps));
         page->resize(width, height);
         page->show();

@@ -1,9 +1,17 @@
 #include "drives/drives_fixture.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/application/permission_cache_service.h"
+#include "features/files/presentation/action_menu_popup.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/search/presentation/search_page.h"
 #include "search_fixture.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QListView>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,6 +19,16 @@
 #include <QToolButton>
 
 namespace korvane::test {
+
+namespace {
+
+QCoro::Task<bool> noteDialog(QStringList* done, QString entry)
+{
+    done->append(entry);
+    co_return false;
+}
+
+} // namespace
 
 // The search page on real widgets over the real holder and data source, against the
 // loopback fake; the debounce is fired by hand.
@@ -23,6 +41,12 @@ class SearchPageTest : public QObject {
         ManualDebounce* debounce = nullptr;
         QList<DriveItem> openedFiles;
         QList<DriveItem> openedFolders;
+        int left = 0;
+        // What opening a file puts over the window, if anything (a viewer).
+        QPointer<QWidget> viewer;
+        bool viewerOnOpen = false;
+        QStringList secondaryDone;
+        PermissionCacheService permissions { search.clock };
         std::unique_ptr<SearchPage> page;
 
         bool start()
@@ -39,8 +63,23 @@ class SearchPageTest : public QObject {
                     return std::make_unique<SearchCubit>(*search.remote, search.deletions, std::move(timer));
                 },
                 .clock = search.clock,
-                .openFile = [this](QWidget*, const DriveItem& item) { openedFiles.append(item); },
+                .openFile = [this](QWidget* window, const DriveItem& item) -> QWidget* {
+                    openedFiles.append(item);
+                    if (viewerOnOpen)
+                        viewer = new QWidget(window);
+                    return viewer;
+                },
                 .openFolder = [this](const DriveItem& item) { openedFolders.append(item); },
+                .leave = [this] { ++left; },
+                .secondary = SecondaryItemActions {
+                    .details = DetailsDialogContext {},
+                    .shareItem = [this](QWidget*, DriveItem item) { return noteDialog(&secondaryDone, "share:" + item.id); },
+                    .openLinkSettings
+                    = [this](QWidget*, DriveItem item) { return noteDialog(&secondaryDone, "link:" + item.id); },
+                    .starItem = {},
+                },
+                .makeItemPermission
+                = [this] { return std::make_unique<ItemPermissionCubit>(*search.client, permissions, search.clock); },
             });
             page->resize(900, 700);
             page->show();
@@ -61,6 +100,34 @@ class SearchPageTest : public QObject {
             }
             return nullptr;
         }
+        // The hit rows, in display order, as their names.
+        QStringList hitNames() const
+        {
+            QStringList names;
+            for (QListView* rows : page->findChildren<QListView*>("searchHitRows")) {
+                for (int row = 0; row < rows->model()->rowCount(); ++row)
+                    names << rows->model()->index(row, 0).data().toString();
+            }
+            return names;
+        }
+        // Presses a hit's row with a button.
+        void pressHit(const QString& name, Qt::MouseButton button = Qt::LeftButton)
+        {
+            for (QListView* rows : page->findChildren<QListView*>("searchHitRows")) {
+                for (int row = 0; row < rows->model()->rowCount(); ++row) {
+                    const QModelIndex index = rows->model()->index(row, 0);
+                    if (index.data().toString() != name)
+                        continue;
+                    const QPoint at = rows->visualRect(index).center();
+                    if (button == Qt::LeftButton)
+                        QTest::mouseClick(rows->viewport(), button, {}, at);
+                    else
+                        QTest::mousePress(rows->viewport(), button, {}, at);
+                    return;
+                }
+            }
+            QFAIL("no such hit");
+        }
         QStringList headers() const
         {
             QStringList texts;
@@ -69,11 +136,6 @@ class SearchPageTest : public QObject {
             return texts;
         }
     };
-
-    static void click(QWidget* widget)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
 
 private Q_SLOTS:
     void scopeShowsTheFiltersAndSearchesAgain()
@@ -119,14 +181,103 @@ private Q_SLOTS:
         QVERIFY(f.answered(1));
         QVERIFY(waitUntil([&] { return !f.headers().isEmpty(); }));
         QCOMPARE(f.headers(), QStringList({ "Dossiers (1)", "Images (2)" }));
-        const QList<QWidget*> rows = f.page->findChildren<QWidget*>("searchHit");
-        QCOMPARE(rows.size(), 3);
-        click(rows.at(0));
-        click(rows.at(1));
+        QCOMPARE(f.hitNames(), QStringList({ "Projets", "photo.png", "b.jpg" }));
+        // The browser's rows, with the owner and size columns.
+        for (FileListTile* tile : f.page->findChildren<FileListTile*>()) {
+            QVERIFY(tile->layout().table);
+            QVERIFY(tile->layout().showOwnerColumn && tile->layout().showSizeColumn);
+        }
+        f.pressHit(QStringLiteral("Projets"));
         QCOMPARE(f.openedFolders.size(), 1);
         QCOMPARE(f.openedFolders.first().id, QStringLiteral("Projets"));
+        QCOMPARE(f.left, 0);
+        f.pressHit(QStringLiteral("photo.png"));
         QCOMPARE(f.openedFiles.size(), 1);
         QCOMPARE(f.openedFiles.first().id, QStringLiteral("photo.png"));
+        // Opened elsewhere (the editor, a local application): the page leaves at once.
+        QCOMPARE(f.left, 1);
+    }
+
+    // A file opened in a viewer over the window: the page leaves once the viewer is
+    // closed, not before.
+    void fileHitLeavesOnceItsViewerCloses()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.viewerOnOpen = true;
+        f.search.service.on("GET", "/api/v1/drives/:d/search",
+            FakeResponse::data(QJsonArray { searchItem("Contrat.pdf", "FILE", "application/pdf") }));
+        f.type(QStringLiteral("contrat"));
+        QVERIFY(f.answered(1));
+        QVERIFY(waitUntil([&] { return f.hitNames() == QStringList { "Contrat.pdf" }; }));
+        f.pressHit(QStringLiteral("Contrat.pdf"));
+        QVERIFY(f.viewer);
+        QCOMPARE(f.viewer->parentWidget(), f.page->window());
+        QCOMPARE(f.left, 0);
+        delete f.viewer.data();
+        QCOMPARE(f.left, 1);
+    }
+
+    // A right click on a hit opens its menu: "Ouvrir" for files, the rest handed to the
+    // shared secondary actions, the sharing entries only with the manage right.
+    void hitMenuFollowsTheRight_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("file, manage")
+            << "FILE" << "MANAGE"
+            << QStringList { "Ouvrir", "Afficher les détails", "Lien public", "Partager…" } << "Lien public"
+            << "link:hit";
+        QTest::newRow("file, view") << "FILE" << "READ" << QStringList { "Ouvrir", "Afficher les détails" }
+                                    << "Ouvrir" << "open:hit";
+        QTest::newRow("folder, manage") << "FOLDER" << "MANAGE"
+                                        << QStringList { "Afficher les détails", "Lien public", "Partager…" }
+                                        << "Partager…" << "share:hit";
+    }
+    void hitMenuFollowsTheRight()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, permission);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, chosen);
+        QFETCH(QString, effect);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.search.service.on("GET", "/api/v1/drives/:d/search",
+            FakeResponse::data(QJsonArray { searchItem("hit", type, type == "FILE" ? "text/plain" : QString()) }));
+        f.search.service.on("GET", "/api/v1/drives/d1/items/:id/shares/resolved",
+            FakeResponse::data(QJsonObject { { "effectivePermission", permission } }));
+        f.type(QStringLiteral("hit"));
+        QVERIFY(f.answered(1));
+        QVERIFY(waitUntil([&] { return f.hitNames() == QStringList { "hit" }; }));
+        f.pressHit(QStringLiteral("hit"), Qt::RightButton);
+        ActionMenuPopup* popup = nullptr;
+        QStringList shown;
+        QVERIFY(waitUntil([&] {
+            shown.clear();
+            popup = f.page->window()->findChild<ActionMenuPopup*>();
+            if (!popup || popup->isLoading())
+                return false;
+            for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (!entry->isHidden())
+                    shown << entry->text();
+            }
+            return !shown.isEmpty();
+        }));
+        QCOMPARE(shown, labels);
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == chosen)
+                entry->click();
+        }
+        QVERIFY(waitUntil([&] {
+            QStringList done = f.secondaryDone;
+            for (const DriveItem& item : f.openedFiles)
+                done << "open:" + item.id;
+            return done == QStringList { effect };
+        }));
     }
 
     void noHitNamesTheQuery()

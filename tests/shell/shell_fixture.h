@@ -43,6 +43,8 @@ struct ShellFixture {
     // More stand-in inline pages, each a label showing its key.
     QStringList extraPages;
     SystemNotifier* notifier = nullptr;
+    // The right to create in the browser's folder; the create actions always show without.
+    FolderCreateRight* createRight = nullptr;
 
     bool start()
     {
@@ -96,6 +98,7 @@ struct ShellFixture {
                     .typeFilter = page.typeFilter,
                     .rail = *rail,
                     .browser = [this]() -> FilesBrowserBloc& { return *page.files->bloc; },
+                    .createRight = createRight,
                     .makeDrivesList = [this] { return std::make_unique<DrivesListCubit>(*page.drives.repository); },
                     .go = [this](const QString& location) { visited.append(location); },
                     .inlinePages = pages,

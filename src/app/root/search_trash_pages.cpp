@@ -17,6 +17,9 @@
 #include "features/shell/presentation/root_scaffold.h"
 #include "features/trash/application/trash_cubit.h"
 #include "features/trash/presentation/trash_page.h"
+#include "app/startup/quick_access_wiring.h"
+#include "features/collaboration/presentation/open_by_kind.h"
+#include "features/preview/presentation/viewer_page.h"
 
 #include <memory>
 
@@ -68,18 +71,42 @@ QCoro::Task<> openSearchedFolder(
         frame->showFiles();
 }
 
+// Opens a file hit by its kind over the window and answers the viewer page that now
+// covers it, if one does: the search page leaves once it is closed.
+QWidget* openSearchHitOver(const FileOpenHooks& hooks, QWidget* window, const DriveItem& item)
+{
+    const QList<ViewerPage*> before = window->findChildren<ViewerPage*>();
+    openFileByKind(window, item, hooks, hooks.openLocally);
+    for (ViewerPage* viewer : window->findChildren<ViewerPage*>()) {
+        if (!before.contains(viewer) && viewer->isVisible())
+            return viewer;
+    }
+    return nullptr;
+}
+
 struct SearchPageSource {
     ActiveDriveCubit* activeDrive;
     AuthCubit* session;
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     std::function<FilesBrowserPageDependencies()> filesBrowser;
     const Clock* clock;
+    FileOpenHooks hooks;
 
     SearchPage* operator()(RootScaffold* scaffold) const
     {
-        std::function<void(QWidget*, const DriveItem&)> openFile;
-        if (filesBrowser)
-            openFile = filesBrowser().openFile;
+        std::function<QWidget*(QWidget*, const DriveItem&)> openFile;
+        if (hooks.openLocally || hooks.openDocsEditor || hooks.openPdfReader || hooks.openTextViewer) {
+            openFile = [hooks = hooks](QWidget* window, const DriveItem& item) {
+                return openSearchHitOver(hooks, window, item);
+            };
+        }
+        SecondaryItemActions secondary;
+        std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
+        if (filesBrowser) {
+            const FilesBrowserPageDependencies files = filesBrowser();
+            secondary = secondaryItemActionsOf(files);
+            makeItemPermission = files.makeItemPermission;
+        }
         QPointer<RootScaffold> frame(scaffold);
         ActiveDriveCubit* drive = activeDrive;
         std::function<FilesBrowserPageDependencies()> browser = filesBrowser;
@@ -92,6 +119,8 @@ struct SearchPageSource {
                     frame->pageBack();
             };
         }
+        // Leaving after a file opened is the same step back.
+        std::function<void()> leave = back;
         std::function<void(const DriveItem&)> openFolder;
         if (browser) {
             openFolder = [drive, browser, frame](const DriveItem& folder) {
@@ -106,6 +135,9 @@ struct SearchPageSource {
             .openFile = std::move(openFile),
             .openFolder = std::move(openFolder),
             .onBack = std::move(back),
+            .leave = std::move(leave),
+            .secondary = std::move(secondary),
+            .makeItemPermission = std::move(makeItemPermission),
         });
     }
 };
@@ -115,7 +147,7 @@ std::optional<SearchPageSource> searchPageSource(const KorvaneAppDependencies& d
     if (!dependencies.makeSearch || !dependencies.clock)
         return std::nullopt;
     return SearchPageSource { &dependencies.activeDrive, &dependencies.session, dependencies.makeSearch,
-        dependencies.filesBrowser, dependencies.clock };
+        dependencies.filesBrowser, dependencies.clock, searchHitOpenHooks(dependencies.fileOpenHooks) };
 }
 
 } // namespace

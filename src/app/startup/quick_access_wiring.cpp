@@ -37,16 +37,22 @@ DetailsDialogContext detailsContextOf(const FilesBrowserPageDependencies& files)
         .collaborationTabs = files.collaborationTabs };
 }
 
+SecondaryItemActions secondaryItemActionsOf(const FilesBrowserPageDependencies& files)
+{
+    return SecondaryItemActions {
+        .details = detailsContextOf(files),
+        .shareItem = files.shareItem,
+        .openLinkSettings = files.openLinkSettings,
+        .starItem = files.starItem,
+    };
+}
+
 QuickAccessActions quickAccessActionsOf(
     const FilesBrowserPageDependencies& files, const FileOpenHooks& hooks, const Clock* clock)
 {
-    const DetailsDialogContext details = detailsContextOf(files);
     return QuickAccessActions {
         .openFile = fileOpenerByKind(hooks, hooks.openLocally ? hooks.openLocally : files.openFile),
-        .showDetails = [details](QWidget* context,
-                           DriveItem item) -> QCoro::Task<> { return showDetailsDialog(context, details, std::move(item)); },
-        .shareItem = files.shareItem,
-        .starItem = files.starItem,
+        .secondary = secondaryItemActionsOf(files),
         .makeItemPermission = files.makeItemPermission,
         .thumbnails = files.thumbnails,
         .clock = clock,

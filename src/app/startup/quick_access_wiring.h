@@ -16,6 +16,10 @@ struct FilesBrowserPageDependencies;
 // The details dialog over the file browser's holders and tabs.
 DetailsDialogContext detailsContextOf(const FilesBrowserPageDependencies& files);
 
+// What every list of items outside the browser hands on (handleSecondaryItemAction):
+// the browser's details, share dialog, public link and star.
+SecondaryItemActions secondaryItemActionsOf(const FilesBrowserPageDependencies& files);
+
 // What the recent, favorite and shared lists do with an item: the file browser's open,
 // details, share and star actions, a file opened by its kind through the hooks.
 QuickAccessActions quickAccessActionsOf(

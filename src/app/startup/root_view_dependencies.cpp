@@ -47,6 +47,7 @@
 #include "features/files/application/files_clipboard.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/files_status_feed.h"
+#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/item_pinning.h"
 #include "features/files/application/item_revealer.h"
@@ -137,12 +138,14 @@ QCoro::Task<> createShortcutThrough(
     Q_UNUSED(created);
 }
 
-QCoro::Task<std::optional<Failure>> restoreThroughTrash(TrashRestoreService* restorer, QList<DriveItem> items)
+QCoro::Task<TrashRestoreReport> restoreThroughTrash(TrashRestoreService* restorer, QList<DriveItem> items)
 {
     const TrashRestoreOutcome outcome = co_await restorer->restoreAll(std::move(items));
-    if (outcome.failures.isEmpty())
-        co_return std::nullopt;
-    co_return outcome.failures.first().second;
+    TrashRestoreReport report;
+    report.restored = int(outcome.restored.size());
+    if (!outcome.failures.isEmpty())
+        report.failure = outcome.failures.first().second;
+    co_return report;
 }
 
 QString inUserLanguage(const QWidget* widget, const char* french, const char* english)
@@ -314,6 +317,13 @@ FileOpenHooks fileOpenHooks(ServiceLocator& locator)
     };
 }
 
+// A search hit of the header field opens as on the search page.
+std::function<void(QWidget*, const DriveItem&)> searchHitOpener(ServiceLocator& locator)
+{
+    const FileOpenHooks hooks = searchHitOpenHooks(fileOpenHooks(locator));
+    return fileOpenerByKind(hooks, hooks.openLocally);
+}
+
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
 // The browser's banner column shows the tenant's quota; nothing without a holder.
@@ -332,10 +342,15 @@ std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
 std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(ServiceLocator& locator)
 {
     auto browser = std::make_shared<std::unique_ptr<FilesBrowserBloc>>();
+    auto createRight = std::make_shared<std::unique_ptr<FolderCreateRight>>();
     ServiceLocator* l = &locator;
-    return [l, browser]() {
+    return [l, browser, createRight]() {
         if (!*browser)
             *browser = l->create<FilesBrowserBloc>();
+        if (!*createRight && l->isRegistered<ItemPermissionCubit>()) {
+            *createRight = std::make_unique<FolderCreateRight>(
+                **browser, [l] { return l->create<ItemPermissionCubit>(); });
+        }
         return FilesBrowserPageDependencies {
             .browser = **browser,
             .activeDrive = l->get<ActiveDriveCubit>(),
@@ -351,6 +366,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
             .clipboard = &l->get<FilesClipboard>(),
             .makeItemPermission = [l] { return l->create<ItemPermissionCubit>(); },
             .makeSelectionPermission = [l] { return l->create<SelectionPermissionCubit>(); },
+            .createRight = createRight->get(),
             .uploads = registeredOrNull<UploadQueueCubit>(*l),
             .transfers = registeredOrNull<TransfersPanelController>(*l),
             .statusFeed = registeredOrNull<FilesStatusFeed>(*l),
@@ -373,7 +389,7 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                         std::move(name), std::move(parentId), std::move(targetItemId));
                 },
             .makeNotificationBell = notificationBellFactory(*l),
-            .makeHeaderSearch = headerSearchFactory(*l, openFileAction(*l)),
+            .makeHeaderSearch = headerSearchFactory(*l, searchHitOpener(*l)),
             .makeActivityTab = l->isRegistered<ActivityRemoteDatasource>()
                 ? std::function<QWidget*(const DriveItem&, QWidget*)>([l](const DriveItem& item, QWidget* parent) {
                       return new ItemActivityTab(l->get<ActivityRemoteDatasource>(), item.id, parent);
@@ -390,10 +406,10 @@ std::function<FilesBrowserPageDependencies()> filesBrowserPageDependencies(Servi
                   })
                 : std::function<QCoro::Task<>(QString, QString)>(),
             .restoreFromTrash = l->isRegistered<TrashRestoreService>()
-                ? std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>([l](QList<DriveItem> items) {
+                ? std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem>)>([l](QList<DriveItem> items) {
                       return restoreThroughTrash(&l->get<TrashRestoreService>(), std::move(items));
                   })
-                : std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)>(),
+                : std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem>)>(),
             .makeSharesTab = sharesTabFactory(*l),
             .collaborationTabs = withPreviewImage(collaborationTabsFactory(*l), *l),
             .makeQuotaGauge = quotaGaugeFactory(*l),

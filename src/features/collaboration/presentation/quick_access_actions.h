@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/collaboration/presentation/open_by_kind.h"
+#include "features/files/presentation/secondary_item_action.h"
 #include "shared_models/drive_item.h"
 
 #include <QCoroTask>
@@ -23,11 +24,9 @@ class ThumbnailLoader;
 struct QuickAccessActions {
     // Opens a file by its kind (fileOpenerByKind).
     FileOpenAction openFile;
-    std::function<QCoro::Task<>(QWidget* context, DriveItem item)> showDetails;
-    // The share dialog; true when a share was changed meanwhile.
-    std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> shareItem;
-    // Stars an item on the service; throws its Failure.
-    std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
+    // The details, the share dialog (recipients or public link) and the star, as every
+    // list of items runs them.
+    SecondaryItemActions secondary;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     ThumbnailLoader* thumbnails = nullptr;
     // The card dates; without it the cards show none.
@@ -39,6 +38,8 @@ struct QuickAccessMenuOptions {
     // "Ouvrir" runs this; none leaves the entry out.
     std::function<void()> open;
     bool offerStar = false;
+    // "Lien public" (the recent items).
+    bool offerPublicLink = false;
     // "Retirer des favoris" runs this; none leaves the entry out.
     std::function<void()> unstar;
     // "Gérer l'accès" (the user's own shares) runs this, with no right to check.
@@ -46,8 +47,10 @@ struct QuickAccessMenuOptions {
 };
 
 // The item menu of the quick-access lists at a global position: "Ouvrir",
-// "Afficher les détails", "Partager…" (manage right only), "Gérer l'accès",
-// "Ajouter aux favoris", "Retirer des favoris", each when it applies.
+// "Afficher les détails", "Lien public" and "Partager…" (manage right only, and only
+// where the list offers the link), "Gérer l'accès", "Ajouter aux favoris",
+// "Retirer des favoris", each when it applies. The shared entries go through
+// handleSecondaryItemAction.
 void showQuickAccessMenu(QWidget* context, QPoint globalPosition, const DriveItem& item,
     const QuickAccessActions& actions, const QuickAccessMenuOptions& options);
 

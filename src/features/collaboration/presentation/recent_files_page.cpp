@@ -215,6 +215,7 @@ void showRecentItemMenu(QWidget* context, QPoint globalPosition, const DriveItem
     QPointer<QWidget> guard(context);
     QuickAccessMenuOptions options;
     options.offerStar = true;
+    options.offerPublicLink = true;
     if (!item.isFolder() && actions.openFile) {
         options.open = [guard, open = actions.openFile, item] {
             if (guard)

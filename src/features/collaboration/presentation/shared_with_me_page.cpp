@@ -296,14 +296,14 @@ void SharedWithMePage::showMenu(const SharedItem& shared, QPoint globalPosition)
         if (page)
             page->open(shared);
     };
-    if (m_direction == Direction::byMe && m_deps.actions.shareItem)
+    if (m_direction == Direction::byMe && m_deps.actions.secondary.handles(ItemAction::share))
         options.manageAccess = [page, item = shared.item] {
             if (page)
                 startShareDialog(page, page->m_deps.actions, item);
         };
     // The entries need no right here: "Gérer l'accès" stands for the share dialog.
     QuickAccessActions actions = m_deps.actions;
-    actions.shareItem = nullptr;
+    actions.secondary.shareItem = nullptr;
     actions.makeItemPermission = nullptr;
     showQuickAccessMenu(this, globalPosition, shared.item, actions, options);
 }

@@ -9,6 +9,7 @@
 #include "features/files/application/selection_state.h"
 #include "features/files/presentation/file_icons.h"
 #include "features/files/presentation/file_list_columns.h"
+#include "features/files/presentation/file_thumbnail_painter.h"
 #include "features/files/presentation/files_list_model.h"
 
 #include <QAbstractItemView>
@@ -217,6 +218,22 @@ void FileListTile::paintLead(QPainter& painter, const DriveItem& item, const QRe
             AppIcon::paint(painter, AppIconGlyph::RadioUnchecked, mark, scheme.outline);
         return;
     }
+    if (!m_layout.table) {
+        // The compact row's picture: the thumbnail, its type icon until one is loaded.
+        const Thumbnail thumbnail
+            = m_thumbnailOf && !item.isFolder() ? m_thumbnailOf(item, lead.width()) : Thumbnail {};
+        FileThumbnailPainter::Input input;
+        input.item = &item;
+        input.rect = QRectF(lead);
+        input.radius = 8;
+        input.labelAllowed = true;
+        if (item.isFolder())
+            input.iconColor = folderColor(scheme);
+        input.state = thumbnail.state;
+        input.image = thumbnail.image;
+        FileThumbnailPainter::paint(painter, input, scheme);
+        return;
+    }
     const QColor color = fileTypeColor(item, scheme);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(color, 0.1));
@@ -241,6 +258,17 @@ QRect FileListTile::moreButtonRect(const DriveItem& item, const QRect& row, bool
         kCompactMoreButton);
 }
 
+QRect FileListTile::shareButtonRect(const DriveItem& item, const QRect& row, bool hovered) const
+{
+    if (!m_shareOffered || (!hovered && !isSelected(item)))
+        return {};
+    const QRect more = moreButtonRect(item, row, hovered);
+    if (more.isEmpty())
+        return {};
+    const int side = kCompactMoreButton;
+    return QRect(more.left() - side, more.center().y() - side / 2, side, side);
+}
+
 QList<FileListTile::Badge> FileListTile::badges(const DriveItem& item, const QRect& row, bool hovered) const
 {
     QList<Badge> placed;
@@ -250,7 +278,8 @@ QList<FileListTile::Badge> FileListTile::badges(const DriveItem& item, const QRe
     const QList<BadgeSpec> specs = badgeSpecsOf(item, m_pinned.contains(item.id), compact, m_theme.colors());
     const QRect content = contentRect(row);
     const int gap = compact ? kCompactBadgeGap : kTableBadgeGap;
-    const QRect more = moreButtonRect(item, row, hovered);
+    const QRect share = shareButtonRect(item, row, hovered);
+    const QRect more = share.isEmpty() ? moreButtonRect(item, row, hovered) : share;
     qreal right = compact ? content.right() + 1 - kCompactSidePadding
                           : FileListColumns::compute(row.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn)
                                 .actionsLeft
@@ -292,6 +321,19 @@ void FileListTile::paintMoreButton(
     painter.setOpacity(before * opacity);
     AppIcon::paint(painter, m_layout.table ? AppIconGlyph::MoreHorizontal : AppIconGlyph::MoreVertical, glyph,
         m_theme.colors().onSurfaceVariant);
+    painter.setOpacity(before);
+}
+
+void FileListTile::paintShareButton(
+    QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, qreal opacity) const
+{
+    const QRect share = shareButtonRect(item, row, hovered);
+    if (share.isEmpty() || opacity <= 0)
+        return;
+    const QRectF glyph(share.center().x() - 9, share.center().y() - 9, 18, 18);
+    const qreal before = painter.opacity();
+    painter.setOpacity(before * opacity);
+    AppIcon::paint(painter, AppIconGlyph::Share, glyph, m_theme.colors().onSurfaceVariant);
     painter.setOpacity(before);
 }
 
@@ -372,6 +414,7 @@ void FileListTile::paintTableRow(
             scheme.onSurfaceVariant);
     }
     paintBadges(painter, item, row, hovered);
+    paintShareButton(painter, item, row, hovered);
     paintMoreButton(painter, item, row, hovered);
 }
 
@@ -424,6 +467,7 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     AppIcon::paint(painter, AppIconGlyph::Person,
         QRectF(owner.center().x() - glyph / 2, owner.center().y() - glyph / 2, glyph, glyph), scheme.onSurfaceVariant);
     paintBadges(painter, item, row, clusterPlaced);
+    paintShareButton(painter, item, row, clusterPlaced, cluster);
     paintMoreButton(painter, item, row, clusterPlaced, cluster);
 }
 
@@ -441,8 +485,19 @@ bool FileListTile::editorEvent(
         m_pressed = mouse->button() == Qt::LeftButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
         return false;
     }
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* rows = qobject_cast<const FilesListModel*>(index.model());
+        if (mouse->button() != Qt::LeftButton || !rows)
+            return true;
+        const DriveItem& item = rows->itemAt(index.row());
+        const QPoint at = mouse->position().toPoint();
+        const bool onMark = showsSelectionMark(item, true) && leadRect(option.rect).contains(at);
+        if (!onMark && !moreButtonRect(item, option.rect, true).contains(at)
+            && !shareButtonRect(item, option.rect, true).contains(at))
+            Q_EMIT doubleTapped(index.row());
         return true;
+    }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || m_pressed != index)
@@ -455,6 +510,10 @@ bool FileListTile::editorEvent(
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
         // A press reaching the row means the pointer is on it, whatever the view last
         // recorded as hovered.
+        if (shareButtonRect(item, option.rect, true).contains(mouse->position().toPoint())) {
+            Q_EMIT shareRequested(index.row());
+            return true;
+        }
         const QRect more = moreButtonRect(item, option.rect, true);
         if (more.contains(mouse->position().toPoint())) {
             // The menu opens below the button, at its bottom-left corner.
@@ -487,6 +546,10 @@ bool FileListTile::helpEvent(
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver) || option.rect.contains(event->pos());
     if (moreButtonRect(item, option.rect, hovered).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), kMoreActions, view->viewport());
+        return true;
+    }
+    if (shareButtonRect(item, option.rect, hovered).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Partager"), view->viewport());
         return true;
     }
     for (const Badge& badge : badges(item, option.rect, hovered)) {

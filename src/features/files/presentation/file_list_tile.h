@@ -7,12 +7,16 @@
 #include <QHash>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <optional>
+
+class QImage;
 
 namespace korvane {
 
 class Clock;
 class SelectionState;
+struct ThumbnailState;
 struct DriveItem;
 
 // Draws one drive item as a row of the file list and reports the gestures on it; it
@@ -42,6 +46,17 @@ public:
     // The selection the rows show; null shows none selected.
     void setSelection(const SelectionState* selection) { m_selection = selection; }
     void setPinned(QSet<QString> pinned) { m_pinned = std::move(pinned); }
+    // The share shortcut beside "Plus d'actions" while the row's extras show; none
+    // unless offered.
+    void setShareOffered(bool offered) { m_shareOffered = offered; }
+    // What a compact row shows as its picture: the loaded thumbnail state and decoded
+    // image of an item at a side, either null. Without it compact rows show the icons.
+    struct Thumbnail {
+        const ThumbnailState* state = nullptr;
+        const QImage* image = nullptr;
+    };
+    using ThumbnailSource = std::function<Thumbnail(const DriveItem& item, int side)>;
+    void setThumbnailSource(ThumbnailSource source) { m_thumbnailOf = std::move(source); }
     // The folder a dragged item hovers over, outlined; none outlines nothing.
     void setDropTargetId(std::optional<QString> id) { m_dropTargetId = std::move(id); }
     // The row of this item leaves its name out: the in-place rename field stands there,
@@ -55,6 +70,9 @@ public:
     // The "Plus d'actions" button of a row in viewport coordinates: always on a table
     // row, in the hover cluster of a compact row (hovered or selected); empty when none.
     QRect moreButtonRect(const DriveItem& item, const QRect& row, bool hovered) const;
+    // The share shortcut ("Partager") just before it, while hovered or selected; empty
+    // when none.
+    QRect shareButtonRect(const DriveItem& item, const QRect& row, bool hovered) const;
     // How opaque a compact row's hover cluster is drawn at the monotonic instant nowMs:
     // it fades in over kClusterFadeMs once the row's extras become visible and out once
     // they no longer are, and a reversal mid-way starts from the opacity reached.
@@ -71,8 +89,11 @@ public:
 Q_SIGNALS:
     // A press and release on the row, outside the selection mark.
     void tapped(int row, Qt::KeyboardModifiers modifiers);
+    // A double click on the row, outside the selection mark and the buttons.
+    void doubleTapped(int row);
     void selectionMarkTapped(int row);
     void contextMenuRequested(int row, const QPoint& globalPosition);
+    void shareRequested(int row);
 
 private:
     struct Badge {
@@ -89,6 +110,8 @@ private:
     void paintBadges(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
     void paintMoreButton(
         QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, qreal opacity = 1.0) const;
+    void paintShareButton(
+        QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, qreal opacity = 1.0) const;
     void paintLead(QPainter& painter, const DriveItem& item, const QRect& lead, bool hovered) const;
     void paintTableRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered, bool first) const;
     void paintCompactRow(QPainter& painter, const DriveItem& item, const QRect& row, bool hovered) const;
@@ -98,6 +121,8 @@ private:
     AppTheme m_theme = AppTheme::light();
     const SelectionState* m_selection = nullptr;
     QSet<QString> m_pinned;
+    bool m_shareOffered = false;
+    ThumbnailSource m_thumbnailOf;
     std::optional<QString> m_dropTargetId;
     std::optional<QString> m_renamingId;
     QPersistentModelIndex m_pressed;

@@ -24,6 +24,7 @@
 #include "features/files/presentation/move_item_dialog.h"
 #include "features/files/presentation/permission_aware_menu.h"
 #include "features/files/presentation/undo_snackbar.h"
+#include "l10n/keyboard_intents.h"
 #include "shared_models/failure.h"
 
 #include <QKeySequence>
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <variant>
 
 namespace korvane {
 
@@ -108,6 +110,11 @@ AppIconGlyph glyphOf(SelectionAction action)
 
 } // namespace
 
+QString FilesBrowserActions::restoredText(int count)
+{
+    return count == 1 ? QStringLiteral("Élément restauré") : QStringLiteral("%1 éléments restaurés").arg(count);
+}
+
 FilesBrowserActions::FilesBrowserActions(FilesBrowserActionsDependencies deps, QWidget* page)
     : QObject(page)
     , m_deps(std::move(deps))
@@ -168,15 +175,19 @@ void FilesBrowserActions::installShortcuts()
     };
     bind({ QKeySequence(Qt::Key_Delete) }, &FilesBrowserActions::deleteSelected);
     bind({ QKeySequence(Qt::Key_F2) }, &FilesBrowserActions::renameSelected);
+    // Ctrl+? is typed with Shift on most layouts: the table holds every form.
+    for (const KeyboardIntentBinding& binding : keyboardIntentBindings()) {
+        if (std::holds_alternative<ShareSelectedIntent>(binding.intent))
+            bind({ binding.keys }, &FilesBrowserActions::shareSelectedByKey);
+        else if (std::holds_alternative<PublicLinkSelectedIntent>(binding.intent))
+            bind({ binding.keys }, &FilesBrowserActions::openPublicLinkOfSelected);
+        else if (std::holds_alternative<ShowHelpIntent>(binding.intent))
+            bind({ binding.keys }, &FilesBrowserActions::showHelp);
+    }
     bind({ QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::META | Qt::Key_C) },
         &FilesBrowserActions::copySelectionToClipboard);
     bind({ QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V) },
         &FilesBrowserActions::pasteIntoCurrentFolder);
-    // Ctrl+? is typed with Shift on most layouts.
-    bind({ QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash),
-             QKeySequence(Qt::META | Qt::Key_Question) },
-        &FilesBrowserActions::showHelp);
 }
 
 void FilesBrowserActions::showItemOrSelectionMenu(const DriveItem& item, QPoint globalPosition)
@@ -498,6 +509,41 @@ void FilesBrowserActions::renameSelected()
         startInlineRename(*only);
 }
 
+void FilesBrowserActions::shareSelected()
+{
+    const std::optional<DriveItem> only = m_deps.selection.only();
+    if (!only) {
+        AppSnackbar::info(m_page, kShareOneFromBar);
+        return;
+    }
+    if (m_deps.shareItem)
+        fireAndForget(shareItem(*only), QStringLiteral("partage"));
+}
+
+void FilesBrowserActions::shareSelectedByKey()
+{
+    const std::optional<DriveItem> only = m_deps.selection.only();
+    if (!only) {
+        AppSnackbar::info(m_page, kShareOneFromKeys);
+        return;
+    }
+    if (m_deps.shareItem)
+        fireAndForget(shareItem(*only), QStringLiteral("partage"));
+}
+
+// The dialog opens on the public link; what it changes is not waited for, and the
+// listing is not reloaded afterwards.
+void FilesBrowserActions::openPublicLinkOfSelected()
+{
+    const std::optional<DriveItem> only = m_deps.selection.only();
+    if (!only) {
+        AppSnackbar::info(m_page, kShareOneFromKeys);
+        return;
+    }
+    if (m_deps.openLinkSettings)
+        fireAndForget(m_deps.openLinkSettings(m_page, *only), QStringLiteral("lien public"));
+}
+
 void FilesBrowserActions::copySelectionToClipboard()
 {
     if (!m_deps.clipboard)
@@ -581,14 +627,18 @@ void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
 
 QCoro::Task<> FilesBrowserActions::undoDeletion(QList<DriveItem> items)
 {
-    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem>)> restore = m_deps.restoreFromTrash;
+    std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem>)> restore = m_deps.restoreFromTrash;
     QPointer<FilesBrowserBloc> browser(&m_deps.browser);
     QPointer<QWidget> page(m_page);
-    const std::optional<Failure> failure = co_await restore(items);
+    const TrashRestoreReport report = co_await restore(items);
     if (browser)
         browser->add(RefreshCurrent {});
-    if (failure && page)
-        showErrorSnackbar(page, *failure);
+    if (!page)
+        co_return;
+    if (report.failure)
+        showErrorSnackbar(page, *report.failure);
+    if (report.restored > 0)
+        AppSnackbar::success(page, restoredText(report.restored));
 }
 
 } // namespace korvane

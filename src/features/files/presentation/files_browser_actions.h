@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/files/presentation/item_collaboration_tabs.h"
 #include "core/common/lifetime_guard.h"
 #include "features/files/application/item_action.h"
@@ -67,9 +68,9 @@ struct FilesBrowserActionsDependencies {
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // "Ajouter aux favoris"; throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
-    // Takes items back out of the trash (the deletion snackbar's "Annuler"); answers the
-    // first refusal, none when every item came back. Without it there is no "Annuler".
-    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
+    // Takes items back out of the trash (the deletion snackbar's "Annuler"). Without it
+    // there is no "Annuler".
+    std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem> items)> restoreFromTrash;
     // The details panel's "Partages" tab, for the details dialog.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     ItemCollaborationTabs collaborationTabs;
@@ -105,6 +106,12 @@ public:
     void moveSelected();
     void copySelected();
     void renameSelected();
+    // The selection bar's "Partager": the share dialog of the only selected item.
+    void shareSelected();
+    // Ctrl+Shift+S and Ctrl+L: the share dialog of the only selected item, on its
+    // recipients or on its public link.
+    void shareSelectedByKey();
+    void openPublicLinkOfSelected();
     void copySelectionToClipboard();
     void pasteIntoCurrentFolder();
     void showHelp();
@@ -114,7 +121,14 @@ public:
     void submitInlineRename(const DriveItem& item, const QString& newName);
     void cancelInlineRename();
 
-    // Delete, Ctrl+C, Ctrl+V, F2 and the help keys, on the page and its children.
+    // What the undo of a deletion says once items are back.
+    static QString restoredText(int count);
+
+    static inline const QString kShareOneFromBar = QStringLiteral("Sélectionnez un seul élément pour partager");
+    static inline const QString kShareOneFromKeys = QStringLiteral("Selectionne un seul item pour partager");
+
+    // Delete, Ctrl+C, Ctrl+V, F2, the two share keys and the help keys, on the page and
+    // its children.
     void installShortcuts();
 
 Q_SIGNALS:

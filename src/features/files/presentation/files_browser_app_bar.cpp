@@ -123,6 +123,10 @@ QWidget* FilesBrowserAppBar::buildSelectionBar()
     m_selectionTitle->setObjectName(QStringLiteral("selectionTitle"));
     row->addWidget(m_selectionTitle, 1);
     FilesBrowserActions* actions = &m_sources.actions;
+    m_shareSelectionButton = appBarButton(AppIconGlyph::Share, 20, QStringLiteral("shareSelectionButton"),
+        QStringLiteral("Partager"), m_selectionBar);
+    connect(m_shareSelectionButton, &QAbstractButton::clicked, actions, &FilesBrowserActions::shareSelected);
+    row->addWidget(m_shareSelectionButton);
     auto* move = appBarButton(AppIconGlyph::ArrowForward, 20, QStringLiteral("moveSelectionButton"),
         QStringLiteral("Déplacer vers..."), m_selectionBar);
     connect(move, &QAbstractButton::clicked, actions, &FilesBrowserActions::moveSelected);
@@ -150,6 +154,8 @@ void FilesBrowserAppBar::render(bool onBrowser, const FilesBrowserLoaded* loaded
     if (count > 0) {
         m_selectionTitle->setText(
             count == 1 ? QStringLiteral("1 sélectionné") : QStringLiteral("%1 sélectionnés").arg(count));
+        // Sharing acts on one item: the button is there only while exactly one is selected.
+        m_shareSelectionButton->setVisible(count == 1 && m_sources.canShare);
         m_stack->setCurrentWidget(m_selectionBar);
         return;
     }

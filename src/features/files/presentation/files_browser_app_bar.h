@@ -17,7 +17,7 @@ struct FilesBrowserLoaded;
 
 // The file browser's top bar: the drive's title with the back, details, refresh and
 // folder import buttons and the avatar; while items are selected, their count with the
-// move, delete and more buttons on the primary container's tint.
+// share (one item), move, delete and more buttons on the primary container's tint.
 class FilesBrowserAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,8 @@ public:
         AuthCubit* session = nullptr;
         // Without a repository there is no destination picker, so no move.
         bool canMove = false;
+        // Without a share dialog there is no "Partager".
+        bool canShare = false;
         // The notification bell before the avatar; none without it.
         std::function<QWidget*(QWidget* parent)> makeNotificationBell;
         // The search field after the drive's title; none without it.
@@ -62,6 +64,7 @@ private:
     AppIconButton* m_importFolderButton = nullptr;
     QLabel* m_driveTitle = nullptr;
     QLabel* m_selectionTitle = nullptr;
+    AppIconButton* m_shareSelectionButton = nullptr;
 };
 
 } // namespace korvane

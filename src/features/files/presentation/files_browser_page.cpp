@@ -22,6 +22,7 @@
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/files_sort_cubit.h"
+#include "features/files/application/folder_create_right.h"
 #include "features/files/application/item_action.h"
 #include "features/files/application/navigation_history_cubit.h"
 #include "features/files/application/selection_cubit.h"
@@ -138,14 +139,10 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     if (m_deps.uploads) {
         m_uploads = new FilesBrowserUploads(
             FilesBrowserUploads::Dependencies { m_deps.browser, m_deps.activeDrive, *m_deps.uploads, m_deps.files },
-            this, [this](const QPoint& globalPosition) -> std::optional<DriveItem> {
-                if (m_browserKind != BrowserKind::Loaded || !m_list)
-                    return std::nullopt;
-                return m_list->itemAtGlobalPosition(globalPosition);
-            });
+            this, [this](const QPoint& globalPosition) { return folderAtGlobalPosition(globalPosition); });
         m_uploads->setObjectName(QStringLiteral("browserUploads"));
         connect(m_deps.uploads, &UploadQueueCubit::completed, this,
-            [this](const UploadCompletion& completion) { refreshAfterUpload(completion.parentId); });
+            [this](const UploadCompletion& completion) { refreshAfterUpload(completion.driveId, completion.parentId); });
     }
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
@@ -157,15 +154,17 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
                                QWidget* parent) { return make(*browser, parent); };
     }
     m_appBar = new FilesBrowserAppBar(FilesBrowserAppBar::Sources { m_deps.browser, *m_selection, *m_actions,
-                                          m_deps.session, m_deps.files != nullptr, m_deps.makeNotificationBell,
+                                          m_deps.session, m_deps.files != nullptr, bool(m_deps.shareItem), m_deps.makeNotificationBell,
                                           std::move(makeHeaderSearch) },
         this);
     m_detailsButton = m_appBar->detailsButton();
     connect(m_appBar, &FilesBrowserAppBar::detailsToggleRequested, this, &FilesBrowserPage::toggleDetails);
     connect(m_appBar, &FilesBrowserAppBar::importFolderRequested, this, [this] {
-        if (m_uploads)
+        if (m_uploads && mayCreate())
             m_uploads->uploadFolder();
     });
+    if (m_deps.createRight)
+        connect(m_deps.createRight, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderAppBar);
     connect(m_appBar, &FilesBrowserAppBar::selectionMoreRequested, this, &FilesBrowserPage::showSelectionMoreMenu);
     column->addWidget(m_appBar);
     if (m_deps.makeSyncBanners) {
@@ -203,6 +202,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     connect(&m_deps.viewMode, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     connect(&m_deps.browser, &FilesBrowserBloc::actionErrors, this,
         [this](const Failure& failure) { showErrorSnackbar(this, failure); });
+    connect(&m_deps.browser, &FilesBrowserBloc::documentCreated, this, &FilesBrowserPage::openCreatedDocument);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     renderDrive();
@@ -286,7 +286,7 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
     bind({ QKeySequence(Qt::Key_Backspace) }, [this] { m_deps.browser.add(NavigateUp {}); });
     bind({ QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::META | Qt::Key_U) }, [this] {
-        if (m_uploads)
+        if (m_uploads && mayCreate())
             m_uploads->uploadFiles();
     });
 }
@@ -482,6 +482,10 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_list->setObjectName(QStringLiteral("filesListView"));
     connect(m_list, &FilesListView::openRequested, this, &FilesBrowserPage::open);
     connect(m_list, &FilesListView::contextMenuRequested, m_actions, &FilesBrowserActions::showItemOrSelectionMenu);
+    connect(m_list, &FilesListView::shareRequested, this,
+        [this](const DriveItem& item) { m_actions->onItemAction(item, ItemAction::share); });
+    m_list->setShareOffered(m_actions->availableItemActions().contains(ItemAction::share));
+    m_list->setThumbnails(m_deps.thumbnails);
     connect(m_list, &FilesListView::renameSubmitted, m_actions, &FilesBrowserActions::submitInlineRename);
     connect(m_list, &FilesListView::renameCancelled, m_actions, &FilesBrowserActions::cancelInlineRename);
     connect(m_actions, &FilesBrowserActions::renamingItemChanged, m_list, &FilesListView::setRenamingItemId);
@@ -599,6 +603,12 @@ void FilesBrowserPage::renderLoaded()
     const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
     if (!loaded || !m_loadedContent)
         return;
+    // A click selects before a double click opens: what was selected in the folder left
+    // behind must not stay selected, out of sight, for Suppr or the selection bar.
+    const std::pair<QString, QString> folder { loaded->driveId, loaded->current.id };
+    if (m_shownFolder && *m_shownFolder != folder)
+        m_selection->clear();
+    m_shownFolder = folder;
     const bool atRoot = loaded->isRoot();
     const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
     const bool nothingInCategory = !loaded->items.isEmpty() && !categories.isEmpty()
@@ -632,8 +642,13 @@ void FilesBrowserPage::renderLoaded()
 
 void FilesBrowserPage::renderAppBar()
 {
-    m_appBar->render(
-        m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(), m_uploads && m_deps.files);
+    m_appBar->render(m_bodyKind == BodyKind::Browser, m_deps.browser.as<FilesBrowserLoaded>(),
+        m_uploads && m_deps.files && mayCreate());
+}
+
+bool FilesBrowserPage::mayCreate() const
+{
+    return !m_deps.createRight || m_deps.createRight->mayCreate();
 }
 
 } // namespace korvane

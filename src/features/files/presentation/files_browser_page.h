@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QStackedLayout;
@@ -59,6 +60,7 @@ private:
     void renderDrive();
     void renderBrowser();
     void renderAppBar();
+    bool mayCreate() const;
     void renderLoaded();
     void setBody(BodyKind kind, QWidget* body);
     void setBrowserBody(BrowserKind kind, QWidget* body);
@@ -69,7 +71,9 @@ private:
     std::optional<QString> ownerLabel() const;
     void showSelectionMoreMenu(QWidget* anchor);
     QWidget* wrapForDrops(QWidget* body);
-    void refreshAfterUpload(const QString& parentId);
+    void refreshAfterUpload(const QString& driveId, const QString& parentId);
+    void openCreatedDocument(const DriveItem& item);
+    std::optional<DriveItem> folderAtGlobalPosition(const QPoint& globalPosition) const;
     // A dragged item dropped onto a folder of the listing or a crumb of the path.
     void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
     void placeSidePanel();
@@ -112,6 +116,8 @@ private:
     SectionViewToggle* m_rootToggle = nullptr;
     SectionViewToggle* m_folderToggle = nullptr;
     bool m_openRootPosted = false;
+    // The folder last shown, as drive and item ids.
+    std::optional<std::pair<QString, QString>> m_shownFolder;
     // The failure on screen, so a repeated render does not announce it again.
     std::optional<Failure> m_shownError;
 };

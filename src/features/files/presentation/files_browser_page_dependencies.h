@@ -23,6 +23,7 @@ class Clock;
 class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
+class FolderCreateRight;
 class FilesClipboard;
 class FilesRepository;
 class ItemPermissionCubit;
@@ -39,6 +40,13 @@ class SelectionCubit;
 class ThumbnailLoader;
 class ViewModeCubit;
 struct DriveItem;
+
+// How an undo of a deletion went: how many items came back out of the trash, and the
+// first refusal when some did not.
+struct TrashRestoreReport {
+    int restored = 0;
+    std::optional<Failure> failure;
+};
 
 // What the file browser page works with, resolved where the application is composed.
 // The browser holder, the sort, view-mode, history and type-filter holders and the
@@ -63,6 +71,9 @@ struct FilesBrowserPageDependencies {
     FilesClipboard* clipboard = nullptr;
     std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
     std::function<std::unique_ptr<SelectionPermissionCubit>()> makeSelectionPermission;
+    // Whether the user may create in the open folder: "Importer un dossier" and Ctrl+U
+    // are offered only then. Always offered without it.
+    FolderCreateRight* createRight = nullptr;
     // Without the queue there is no Ctrl+U, folder import or drop; without the panel
     // controller the status bar's uploads segment opens nothing.
     UploadQueueCubit* uploads = nullptr;
@@ -107,9 +118,9 @@ struct FilesBrowserPageDependencies {
     std::function<QCoro::Task<bool>(QWidget* context, DriveItem item)> transferOwnership;
     // Stars an item on the service ("Ajouter aux favoris"); throws its Failure.
     std::function<QCoro::Task<>(QString driveId, QString itemId)> starItem;
-    // Takes items back out of the trash after a deletion ("Annuler"); answers the first
-    // refusal. Without it the deletion snackbar offers no undo.
-    std::function<QCoro::Task<std::optional<Failure>>(QList<DriveItem> items)> restoreFromTrash;
+    // Takes items back out of the trash after a deletion ("Annuler"). Without it the
+    // deletion snackbar offers no undo.
+    std::function<QCoro::Task<TrashRestoreReport>(QList<DriveItem> items)> restoreFromTrash;
     // The details panel's "Partages" tab of an item; a notice stands there without it.
     std::function<QWidget*(const DriveItem& item, QWidget* parent)> makeSharesTab;
     // The details' comments, tags, versions and lock.

@@ -109,12 +109,37 @@ QWidget* FilesBrowserPage::wrapForDrops(QWidget* body)
     return zone;
 }
 
-// A file that lands in the open folder shows up without a manual refresh.
-void FilesBrowserPage::refreshAfterUpload(const QString& parentId)
+// A file that lands in the open folder shows up without a manual refresh. Folder ids
+// are only unique within their drive.
+void FilesBrowserPage::refreshAfterUpload(const QString& driveId, const QString& parentId)
 {
     const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
-    if (loaded && loaded->current.id == parentId)
+    if (loaded && loaded->driveId == driveId && loaded->current.id == parentId)
         m_deps.browser.add(RefreshCurrent {});
+}
+
+// A blank document just made opens in the online editor, but only from the page on
+// screen: one created while another page covers the files is not thrown at the user.
+void FilesBrowserPage::openCreatedDocument(const DriveItem& item)
+{
+    if (m_deps.openDocsEditor && isVisible())
+        m_deps.openDocsEditor(this, item);
+}
+
+// The folder row or card under a desktop drop, in whichever view is on screen; a drop
+// on a file or between items goes to the open folder.
+std::optional<DriveItem> FilesBrowserPage::folderAtGlobalPosition(const QPoint& globalPosition) const
+{
+    if (m_browserKind != BrowserKind::Loaded)
+        return std::nullopt;
+    std::optional<DriveItem> item;
+    if (m_grid && m_grid->isVisible())
+        item = m_grid->itemAt(m_grid->viewport()->mapFromGlobal(globalPosition));
+    else if (m_list && m_list->isVisible())
+        item = m_list->itemAtGlobalPosition(globalPosition);
+    if (item && !item->isFolder())
+        return std::nullopt;
+    return item;
 }
 
 void FilesBrowserPage::applyFilter()

@@ -439,10 +439,11 @@ void FilesGridView::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return;
     m_longPress.stop();
-    // While a selection is in progress nothing can be dragged.
+    // A click selects its card, so one selected item is the usual state; while several
+    // are selected nothing can be dragged.
     const Cell* pressed = cellOf(*m_pressedId);
     m_pressedId.reset();
-    if (!pressed || m_selection.count() > 0)
+    if (!pressed || m_selection.count() > 1)
         return;
     startDrag(*pressed, m_pressPosition - toViewport(pressed->rect).topLeft());
 }
@@ -487,8 +488,9 @@ void FilesGridView::leaveEvent(QEvent* event)
     }
 }
 
-// Shift adds the range from the anchor (which stays); Control, Meta or a selection in
-// progress toggles; a plain click opens. The anchor then becomes the tapped item.
+// Shift adds the range from the anchor (which stays); Control or Meta toggles; a plain
+// click selects the card alone. The anchor then becomes the tapped item. Opening is a
+// double click's or Enter's.
 void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers)
 {
     m_current = item.id;
@@ -496,11 +498,30 @@ void FilesGridView::onTap(const DriveItem& item, Qt::KeyboardModifiers modifiers
         m_selection.selectRange(m_anchor.value_or(item.id), item.id, m_shown);
         return;
     }
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0)
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))
         m_selection.toggle(item);
     else
-        Q_EMIT openRequested(item);
+        m_selection.selectOnly(item);
     m_anchor = item.id;
+}
+
+// The second press of a double click: the first one already selected the card.
+void FilesGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_longPress.stop();
+    m_pressedId.reset();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Cell* cell = cellAt(event->position().toPoint());
+    if (!cell)
+        return;
+    const DriveItem item = m_shown.at(cell->index);
+    const ItemCard::Geometry geometry
+        = ItemCard::geometry(QRectF(toViewport(cell->rect)), cell->density, flagsFor(item));
+    if (ItemCard::partAt(geometry, event->position()) == ItemCard::Part::body) {
+        m_current = item.id;
+        Q_EMIT openRequested(item);
+    }
 }
 
 void FilesGridView::startDrag(const Cell& cell, const QPoint& grabOffset)
@@ -657,6 +678,22 @@ void FilesGridView::keyPressEvent(QKeyEvent* event)
         break;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab go from card to card in the grid's order; past the last (or the
+// first) card they leave the grid as usual.
+bool FilesGridView::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && !m_layout.cells.isEmpty()) {
+        const Cell* current = m_current ? cellOf(*m_current) : nullptr;
+        const qsizetype at = current ? current - m_layout.cells.constData() : (next ? -1 : m_layout.cells.size());
+        const qsizetype target = at + (next ? 1 : -1);
+        if (target >= 0 && target < m_layout.cells.size()) {
+            moveCurrent(m_layout.cells.at(target), {});
+            return true;
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 bool FilesGridView::viewportEvent(QEvent* event)

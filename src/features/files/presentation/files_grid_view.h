@@ -32,8 +32,8 @@ class ViewModeCubit;
 // with previews, whose header carries the list/grid toggle. Columns follow the window
 // width. Only the cards on screen (and 500 px beyond) are painted and get thumbnails.
 // Clicks follow the desktop rules of the list. An item can be dragged onto a folder
-// of the grid, which asks for the move; nothing can be dragged while a selection is
-// in progress. A long press opens the item's menu. From the keyboard the arrows move the
+// of the grid, which asks for the move; nothing can be dragged while several items are
+// selected. A long press opens the item's menu. From the keyboard the arrows move the
 // current card by column and row, Shift extends the selection, Space toggles the
 // current card, Enter opens it and the menu key shows its menu.
 class FilesGridView : public QAbstractScrollArea {
@@ -85,8 +85,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

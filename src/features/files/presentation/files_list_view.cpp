@@ -13,6 +13,10 @@
 #include "features/files/presentation/files_list_model.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_drag.h"
+#include "features/files/presentation/thumbnail_images.h"
+#include "features/files/application/thumbnail_loader.h"
+#include "features/files/application/thumbnail_request.h"
+#include "features/files/application/thumbnail_rules.h"
 #include "features/files/presentation/sortable_column_header.h"
 
 #include <QApplication>
@@ -26,6 +30,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
+#include <cmath>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -168,12 +174,18 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     column->addStretch(0);
 
     connect(m_tile, &FileListTile::tapped, this, &FilesListView::onTapped);
+    connect(m_tile, &FileListTile::doubleTapped, this, &FilesListView::openRow);
     connect(m_tile, &FileListTile::selectionMarkTapped, this, &FilesListView::onSelectionMarkTapped);
+    connect(m_tile, &FileListTile::shareRequested, this, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            Q_EMIT shareRequested(m_model->itemAt(row));
+    });
     connect(m_tile, &FileListTile::contextMenuRequested, this, [this](int row, const QPoint& position) {
         if (row >= 0 && row < m_model->rowCount())
             Q_EMIT contextMenuRequested(m_model->itemAt(row), position);
     });
     connect(m_rows->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesListView::placeRenameField);
+    connect(m_rows->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesListView::syncThumbnails);
     connect(&m_sort, &StateHolderBase::stateChanged, this, &FilesListView::rebuildRows);
     connect(&m_selection, &StateHolderBase::stateChanged, this, [this] {
         m_tile->setSelection(&m_selection.state());
@@ -206,6 +218,72 @@ void FilesListView::setFilter(const FileFilterEngine& filter)
 void FilesListView::setPinned(const QSet<QString>& pinnedIds)
 {
     m_tile->setPinned(pinnedIds);
+    m_rows->viewport()->update();
+}
+
+void FilesListView::setThumbnails(ThumbnailLoader* loader)
+{
+    m_loader = loader;
+    if (loader && !m_images) {
+        m_images = new ThumbnailImages(this);
+        connect(m_images, &ThumbnailImages::decoded, m_rows->viewport(), qOverload<>(&QWidget::update));
+        m_tile->setThumbnailSource([this](const DriveItem& item, int side) {
+            FileListTile::Thumbnail thumbnail;
+            const auto found = m_thumbnails.constFind(item.id);
+            if (found == m_thumbnails.constEnd())
+                return thumbnail;
+            thumbnail.state = &(*found)->state();
+            if (thumbnail.state->bytes && !thumbnail.state->bytes->isEmpty()) {
+                const qreal ratio = m_rows->viewport()->devicePixelRatioF();
+                const QSize pixels(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+                thumbnail.image = m_images->image((*found)->cacheKey(), *thumbnail.state->bytes, pixels,
+                    thumbnail_rules::isDocument(item) ? ThumbnailImages::Fit::Contain : ThumbnailImages::Fit::Cover,
+                    thumbnail_rules::isSvg(item));
+            }
+            return thumbnail;
+        });
+    }
+    syncThumbnails();
+}
+
+// Compact rows show pictures: thumbnails exist for the file rows on screen and 800 px
+// beyond, and are released with them, which also stops their retries. Table rows show
+// type icons and keep none.
+void FilesListView::syncThumbnails()
+{
+    if (!m_loader || m_table || !isVisible()) {
+        m_thumbnails.clear();
+        return;
+    }
+    const int rowHeight = FileListTile::kCompactRowHeight + FileListTile::kCompactRowGap;
+    const int top = m_rows->verticalScrollBar()->value() - kThumbnailLookAhead;
+    const int bottom = m_rows->verticalScrollBar()->value() + m_rows->viewport()->height() + kThumbnailLookAhead;
+    QSet<QString> wanted;
+    for (int row = qMax(0, top / rowHeight); row < m_model->rowCount() && row * rowHeight <= bottom; ++row) {
+        const DriveItem& item = m_model->itemAt(row);
+        if (item.isFolder())
+            continue;
+        wanted.insert(item.id);
+        if (const auto found = m_thumbnails.constFind(item.id); found != m_thumbnails.constEnd()) {
+            (*found)->update(item, FileListColumns::kLeadSide, PreviewSize::small);
+            continue;
+        }
+        std::shared_ptr<ThumbnailRequest> request
+            = m_loader->request(item, FileListColumns::kLeadSide, PreviewSize::small);
+        connect(request.get(), &ThumbnailRequest::changed, m_rows->viewport(), qOverload<>(&QWidget::update));
+        m_thumbnails.insert(item.id, std::move(request));
+    }
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = m_thumbnails.erase(it);
+    }
+}
+
+void FilesListView::setShareOffered(bool offered)
+{
+    m_tile->setShareOffered(offered);
     m_rows->viewport()->update();
 }
 
@@ -246,6 +324,7 @@ void FilesListView::rebuildRows()
     m_section->setVisible(!m_atRoot && m_model->rowCount() > 0);
     fitHeights();
     placeRenameField();
+    syncThumbnails();
 }
 
 InlineRenameField* FilesListView::renameField() const
@@ -353,6 +432,7 @@ void FilesListView::applyLayout()
     }
     placeHeaderTitles();
     fitHeights();
+    syncThumbnails();
     m_rows->viewport()->update();
 }
 
@@ -403,6 +483,13 @@ void FilesListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     placeRenameField();
+    syncThumbnails();
+}
+
+void FilesListView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    syncThumbnails();
 }
 
 void FilesListView::changeEvent(QEvent* event)
@@ -430,8 +517,20 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_rows->currentIndex();
         if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            onTapped(current.row(), key->modifiers());
+            openRow(current.row());
             return true;
+        }
+        // Tab and Shift+Tab go from row to row; past the last (or the first) row they
+        // leave the list as usual.
+        const bool plainTab = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plainTab && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_model->rowCount() > 0) {
+            const int step = key->key() == Qt::Key_Tab ? 1 : -1;
+            const int target = current.isValid() ? current.row() + step : (step > 0 ? 0 : -1);
+            if (target >= 0 && target < m_model->rowCount()) {
+                window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                m_rows->setCurrentIndex(m_model->index(target));
+                return true;
+            }
         }
         if (current.isValid() && key->key() == Qt::Key_Space) {
             onSelectionMarkTapped(current.row());
@@ -461,10 +560,18 @@ void FilesListView::onTapped(int row, Qt::KeyboardModifiers modifiers)
         return;
     }
     m_anchor = item.id;
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier) || m_selection.count() > 0)
+    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))
         m_selection.toggle(item);
     else
-        Q_EMIT openRequested(item);
+        m_selection.selectOnly(item);
+}
+
+void FilesListView::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_rows->setCurrentIndex(m_model->index(row));
+    Q_EMIT openRequested(m_model->itemAt(row));
 }
 
 void FilesListView::setDropTarget(const std::optional<QString>& folderId)
@@ -476,8 +583,8 @@ void FilesListView::setDropTarget(const std::optional<QString>& folderId)
     m_rows->viewport()->update();
 }
 
-// Rows can be dragged onto the folders of the list, except while a selection is in
-// progress. Drags that carry no item (files from the desktop) are left to the page.
+// Rows can be dragged onto the folders of the list, except while several items are
+// selected. Drags that carry no item (files from the desktop) are left to the page.
 bool FilesListView::handleDrag(QEvent* event)
 {
     switch (event->type()) {
@@ -494,7 +601,9 @@ bool FilesListView::handleDrag(QEvent* event)
             return false;
         const int row = m_pressRow;
         m_pressRow = -1;
-        if (m_selection.count() > 0 || row >= m_model->rowCount())
+        // A click selects its row, so one selected item is the usual state, not a
+        // selection in progress; several selected items are not dragged one by one.
+        if (m_selection.count() > 1 || row >= m_model->rowCount())
             return false;
         const QRect rowRect = m_rows->visualRect(m_model->index(row));
         const LifetimeGuard::Watch alive = m_guard.watch();

@@ -4,7 +4,9 @@
 #include "features/files/domain/file_filter_engine.h"
 #include "shared_models/drive_item.h"
 
+#include <QHash>
 #include <QList>
+#include <memory>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -22,18 +24,22 @@ class FilesListModel;
 class FilesSortCubit;
 class SelectionCubit;
 class SortableColumnHeader;
+class ThumbnailImages;
+class ThumbnailLoader;
+class ThumbnailRequest;
 
 // The open folder's items as a list: a table with a sortable header from 600 px of
 // width (the owner column from 760, the size column from 640), a compact list below.
 // Items pass the type filter, are sorted by the application's sort order, folders
-// first. Clicks follow the desktop rules: Shift adds a range from the last clicked
-// item, Ctrl (or Cmd) or an existing selection toggles, a plain click opens.
+// first. Clicks follow the desktop rules: a click selects the row alone, Shift adds a
+// range from the last clicked item, Ctrl (or Cmd) toggles; a double click or Enter opens.
 class FilesListView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTableMinWidth = 600;
     static constexpr int kSizeColumnMinWidth = 640;
     static constexpr int kOwnerColumnMinWidth = 760;
+    static constexpr int kThumbnailLookAhead = 800;
 
     FilesListView(FilesSortCubit& sort, SelectionCubit& selection, const Clock& clock, QWidget* parent = nullptr);
 
@@ -44,6 +50,12 @@ public:
     void setOwnerLabel(const std::optional<QString>& label);
     // The items kept on this device, marked on their rows.
     void setPinned(const QSet<QString>& pinnedIds);
+    // The rows' share shortcut; none unless offered.
+    void setShareOffered(bool offered);
+    // The compact rows' pictures; without a loader they show the type icons.
+    void setThumbnails(ThumbnailLoader* loader);
+    // Thumbnails currently requested (the compact rows on screen and just beyond).
+    qsizetype liveThumbnails() const { return m_thumbnails.size(); }
 
     // What the list shows, in display order (after the type filter).
     const QList<DriveItem>& displayedItems() const;
@@ -57,6 +69,7 @@ public:
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);
     void contextMenuRequested(const korvane::DriveItem& item, const QPoint& globalPosition);
+    void shareRequested(const korvane::DriveItem& item);
     void renameSubmitted(const korvane::DriveItem& item, const QString& newName);
     void renameCancelled();
     // An item was dropped on a folder of the list.
@@ -65,6 +78,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,10 +88,12 @@ private:
     void placeHeaderTitles();
     void fitHeights();
     void onTapped(int row, Qt::KeyboardModifiers modifiers);
+    void openRow(int row);
     void onSelectionMarkTapped(int row);
     void refreshTheme();
     void placeRenameField();
     bool handleDrag(QEvent* event);
+    void syncThumbnails();
     void setDropTarget(const std::optional<QString>& folderId);
 
     FilesSortCubit& m_sort;
@@ -103,6 +119,9 @@ private:
     int m_pressRow = -1;
     QPoint m_pressPosition;
     std::optional<QString> m_dropTarget;
+    ThumbnailLoader* m_loader = nullptr;
+    ThumbnailImages* m_images = nullptr;
+    QHash<QString, std::shared_ptr<ThumbnailRequest>> m_thumbnails;
     // A drag runs its own event loop, during which the view may be destroyed.
     LifetimeGuard m_guard;
 };

@@ -5,7 +5,6 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_text_field.h"
-#include "design_system/controls/divider.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -17,7 +16,10 @@
 #include "features/drives/domain/drive.h"
 #include "features/files/presentation/text_input_dialog.h"
 #include "features/search/application/search_cubit.h"
-#include "features/search/presentation/search_hit_row.h"
+#include "features/files/application/item_action.h"
+#include "features/files/application/item_permission_cubit.h"
+#include "features/files/presentation/permission_aware_menu.h"
+#include "features/search/presentation/search_hit_list.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -54,6 +56,24 @@ QString searchChipStyle(const ColorScheme& colors, bool selected)
         .arg(selected ? colors.secondaryContainer.name() : colors.outlineVariant.name(),
             selected ? colors.secondaryContainer.name() : QStringLiteral("transparent"),
             selected ? colors.onSecondaryContainer.name() : colors.onSurfaceVariant.name());
+}
+
+AppIconGlyph searchMenuGlyph(ItemAction action)
+{
+    switch (action) {
+    case ItemAction::open:
+        return AppIconGlyph::OpenInNew;
+    case ItemAction::showDetails:
+        return AppIconGlyph::InfoOutline;
+    case ItemAction::share:
+        return AppIconGlyph::Share;
+    case ItemAction::publicLink:
+        return AppIconGlyph::Globe;
+    case ItemAction::star:
+        return AppIconGlyph::Star;
+    default:
+        return AppIconGlyph::None;
+    }
 }
 
 } // namespace
@@ -296,6 +316,8 @@ void SearchPage::renderFilters()
     m_chips->addStretch(1);
 }
 
+// A file opens over the window, not over this page: the page leaves once the file has
+// opened, or once the viewer that covers the window is closed.
 void SearchPage::openHit(const DriveItem& item)
 {
     if (item.isFolder()) {
@@ -303,13 +325,64 @@ void SearchPage::openHit(const DriveItem& item)
             m_deps.openFolder(item);
         return;
     }
-    if (m_deps.openFile)
-        m_deps.openFile(this, item);
+    if (!m_deps.openFile)
+        return;
+    QWidget* viewer = m_deps.openFile(window(), item);
+    if (!m_deps.leave)
+        return;
+    if (!viewer) {
+        m_deps.leave();
+        return;
+    }
+    QPointer<SearchPage> self(this);
+    connect(viewer, &QObject::destroyed, this, [self] {
+        if (self)
+            self->m_deps.leave();
+    });
 }
 
-QWidget* SearchPage::hitRow(const DriveItem& item, QWidget* parent)
+void SearchPage::showHitMenu(const DriveItem& item, const QPoint& globalPosition)
 {
-    return new SearchHitRow(item, m_deps.clock, [this, item] { openHit(item); }, parent);
+    QPointer<SearchPage> self(this);
+    const bool rights = bool(m_deps.makeItemPermission);
+    QList<PermissionMenuItem> entries;
+    for (const ItemMenuEntry& entry : itemMenuEntriesFor(item, false)) {
+        const ItemAction action = entry.action;
+        const std::optional<SharePermission> required = requiredPermissionFor(action);
+        // Without a way to learn the right, what needs one is left out.
+        if (required && !rights)
+            continue;
+        std::function<void()> run;
+        if (action == ItemAction::open && !item.isFolder() && m_deps.openFile) {
+            run = [self, item] {
+                if (self)
+                    self->openHit(item);
+            };
+        } else if ((action == ItemAction::showDetails || action == ItemAction::share
+                       || action == ItemAction::publicLink || action == ItemAction::star)
+            && m_deps.secondary.handles(action)) {
+            run = [self, item, action] {
+                if (self)
+                    handleSecondaryItemAction(self, self->m_deps.secondary, item, action);
+            };
+        }
+        if (run)
+            entries.append({ searchMenuGlyph(action), entry.label, required, std::move(run) });
+    }
+    if (entries.isEmpty())
+        return;
+    if (rights)
+        PermissionAwareMenu::show(this, globalPosition, item, std::move(entries), m_deps.makeItemPermission());
+    else
+        fireAndForget(showStaticItemMenu(this, globalPosition, std::move(entries)), QStringLiteral("menu d'un résultat"));
+}
+
+QWidget* SearchPage::hitList(const QList<DriveItem>& hits, QWidget* parent)
+{
+    auto* list = new SearchHitList(hits, m_deps.clock, parent);
+    connect(list, &SearchHitList::openRequested, this, &SearchPage::openHit);
+    connect(list, &SearchHitList::menuRequested, this, &SearchPage::showHitMenu);
+    return list;
 }
 
 void SearchPage::render()
@@ -358,17 +431,16 @@ void SearchPage::render()
             header->setContentsMargins(4, 12, 0, 4);
             TextStyleBinding::bind(header, [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); });
             column->addWidget(header);
+            QList<DriveItem> items;
             for (const SearchHit& hit : members)
-                column->addWidget(hitRow(hit.item, content));
+                items.append(hit.item);
+            column->addWidget(hitList(items, content));
         }
     } else {
-        bool first = true;
-        for (const SearchHit& hit : results->hits) {
-            if (!first)
-                column->addWidget(new Divider(content));
-            first = false;
-            column->addWidget(hitRow(hit.item, content));
-        }
+        QList<DriveItem> items;
+        for (const SearchHit& hit : results->hits)
+            items.append(hit.item);
+        column->addWidget(hitList(items, content));
     }
     column->addStretch(1);
     delete m_results->takeWidget();

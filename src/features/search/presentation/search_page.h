@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/files/presentation/secondary_item_action.h"
 #include "features/search/domain/search_filters.h"
 #include "shared_models/drive_item.h"
 
@@ -22,6 +23,7 @@ class AppErrorStateView;
 class AppTextField;
 class AuthCubit;
 class Clock;
+class ItemPermissionCubit;
 class SearchCubit;
 
 struct SearchPageDependencies {
@@ -30,12 +32,21 @@ struct SearchPageDependencies {
     AuthCubit* session = nullptr;
     std::function<std::unique_ptr<SearchCubit>()> makeSearch;
     const Clock& clock;
-    // A file hit opens through the browser's own open path (which refuses what must not
-    // be opened); a folder hit shows the folder in the browser.
-    std::function<void(QWidget* context, const DriveItem& item)> openFile;
+    // A file hit opens by its kind over the window (online editor, PDF reader, text
+    // viewer, else its local application); the answer is the viewer that then covers
+    // the window until the user closes it, or null when the file opened elsewhere. A
+    // folder hit shows the folder in the browser.
+    std::function<QWidget*(QWidget* window, const DriveItem& item)> openFile;
     std::function<void(const DriveItem& folder)> openFolder;
     // A back control when given.
     std::function<void()> onBack;
+    // Leaves the page once a file hit has opened (its viewer closed); the page stays
+    // without it.
+    std::function<void()> leave;
+    // A hit's menu: "Ouvrir" (files), "Afficher les détails", "Lien public" and
+    // "Partager…" (manage right), "Ajouter aux favoris", each when its piece is there.
+    SecondaryItemActions secondary;
+    std::function<std::unique_ptr<ItemPermissionCubit>()> makeItemPermission;
 };
 
 // "Recherche": a search field, the choice of the open drive or all drives, the filters of
@@ -62,9 +73,10 @@ private:
     void setScope(SearchScope scope);
     void pickTag();
     void openHit(const DriveItem& item);
+    void showHitMenu(const DriveItem& item, const QPoint& globalPosition);
     void render();
     void renderFilters();
-    QWidget* hitRow(const DriveItem& item, QWidget* parent);
+    QWidget* hitList(const QList<DriveItem>& hits, QWidget* parent);
     QToolButton* chip(const QString& text, bool selected, QWidget* parent);
 
     SearchPageDependencies m_deps;

@@ -43,6 +43,8 @@ public:
 
 private:
     void registerActions();
+    void followCreateRight();
+    bool mayCreate() const;
     void registerPages();
     void registerCategories();
     // A page's command with its entries; each entry opens the page as its surface does
