@@ -229,10 +229,10 @@ private Q_SLOTS:
         const std::optional<OrgRole> admin = OrgRole::admin;
         QTest::newRow("owner on a member") << owner << OrgRole::member << false << 4 << true << true;
         QTest::newRow("owner on another owner") << owner << OrgRole::owner << false << 4 << true << true;
-        QTest::newRow("owner's own row") << owner << OrgRole::owner << true << 0 << false << false;
+        QTest::newRow("owner's own row") << owner << OrgRole::owner << true << 4 << true << false;
         QTest::newRow("admin on a member") << admin << OrgRole::member << false << 3 << false << true;
         QTest::newRow("admin on the owner") << admin << OrgRole::owner << false << 0 << false << false;
-        QTest::newRow("admin's own row") << admin << OrgRole::admin << true << 0 << false << false;
+        QTest::newRow("admin's own row") << admin << OrgRole::admin << true << 3 << false << false;
         QTest::newRow("member") << std::optional<OrgRole>(OrgRole::member) << OrgRole::viewer << false << 0 << false
                                 << false;
         QTest::newRow("viewer") << std::optional<OrgRole>(OrgRole::viewer) << OrgRole::member << false << 0 << false
