@@ -20,6 +20,7 @@
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/sharing/application/public_download_store.h"
@@ -253,6 +254,18 @@ std::function<QCoro::Task<>()> syncPassOf(SyncStatusCubit* status)
     return [status] { return syncStatusPass(status); };
 }
 
+// The rail card's role: the label of the role held in the organization on screen.
+std::function<std::optional<QString>()> activeRoleLabelOf(ActiveOrgRoleCubit* role)
+{
+    if (!role)
+        return {};
+    return [role]() -> std::optional<QString> {
+        if (!role->state())
+            return std::nullopt;
+        return orgRoleLabel(*role->state());
+    };
+}
+
 // The signed-in frame around the branches, with the application-wide holders the file
 // browser page works with.
 std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
@@ -284,6 +297,8 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .transfers = files.transfers,
                 .downloads = dependencies.downloadQueue,
                 .makeStorageGauge = storageGaugeFactory(dependencies),
+                .activeRoleChanges = dependencies.activeOrgRole,
+                .activeRoleLabel = activeRoleLabelOf(dependencies.activeOrgRole),
             });
         addLaunchIntents(*scaffold, dependencies, files);
         addSearchShortcut(*scaffold);

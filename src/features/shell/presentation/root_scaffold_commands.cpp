@@ -362,14 +362,23 @@ void RootScaffoldCommands::refreshGroupsVisibility()
         fireAndForget(readGroupsVisibility(), QStringLiteral("visibilite des groupes"));
 }
 
+void RootScaffoldCommands::setOrganizationMember(bool member)
+{
+    m_organizationMember = member;
+    m_commands.setVisible(
+        ShellCommandId::groups, m_organizationMember || m_workspaceType != QStringLiteral("PERSONAL"));
+}
+
 QCoro::Task<> RootScaffoldCommands::readGroupsVisibility()
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch current = m_groupsReads.renew();
     std::function<QCoro::Task<std::optional<QString>>()> read = m_deps.workspaceType;
     const std::optional<QString> type = co_await read();
-    if (!alive)
+    if (!alive || !current)
         co_return;
-    m_commands.setVisible(ShellCommandId::groups, type != QStringLiteral("PERSONAL"));
+    m_workspaceType = type;
+    setOrganizationMember(m_organizationMember);
 }
 
 } // namespace korvane

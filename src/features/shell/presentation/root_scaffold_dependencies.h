@@ -22,6 +22,7 @@ class DrivesListCubit;
 class FileTypeFilterController;
 class FilesBrowserBloc;
 class RootScaffold;
+class StateHolderBase;
 class SystemNotifier;
 class TransfersPanelController;
 class UploadQueueCubit;
@@ -68,6 +69,10 @@ struct RootScaffoldDependencies {
     DownloadQueueCubit* downloads = nullptr;
     // The context rail's storage gauge; none without it.
     std::function<QWidget*(QWidget*)> makeStorageGauge;
+    // The label of the user's role in the organization on screen, none in the personal
+    // space or while unknown; the rail's card reads it again on each change of the source.
+    StateHolderBase* activeRoleChanges = nullptr;
+    std::function<std::optional<QString>()> activeRoleLabel;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };
