@@ -2,8 +2,11 @@
 
 #include "app/root/korvane_app_dependencies.h"
 #include "app/router/app_routes.h"
+#include "app/router/pending_invitation_token.h"
 #include "app/startup/admin_console_factory.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/organizations/domain/invitation_url.h"
+#include "features/organizations/presentation/invitation_acceptance_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/presentation/about_page.h"
 #include "features/settings/presentation/help_pages.h"
@@ -50,6 +53,25 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
     if (dependencies.publicLinks)
         page.openPublicLink = [go](QWidget*) { go(QString(AppRoutes::publicLinkLanding)); };
     page.makeAdminPage = adminConsoleFactory(dependencies);
+    if (dependencies.organizations && dependencies.clock) {
+        AuthCubit* session = &dependencies.session;
+        OrganizationRepository* repository = dependencies.organizations;
+        const Clock* clock = dependencies.clock;
+        page.invitationToken = [](const QString& typed) { return InvitationUrl::tokenFrom(typed); };
+        page.makeInvitationPage = [session, repository, clock, go](const QString& token, std::function<void()> back) -> QWidget* {
+            PendingInvitationToken* pending = &PendingInvitationToken::processWide();
+            return new InvitationAcceptancePage(InvitationAcceptanceDependencies {
+                .session = *session,
+                .repository = *repository,
+                .clock = *clock,
+                .token = token,
+                .go = go,
+                .rememberToken = [pending](const QString& kept) { pending->set(kept); },
+                .forgetToken = [pending] { pending->clear(); },
+                .onBack = std::move(back),
+            });
+        };
+    }
 }
 
 QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& dependencies,
