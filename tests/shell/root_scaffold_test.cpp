@@ -234,7 +234,8 @@ private Q_SLOTS:
         QTest::newRow("sidebar") << 1300 << "workspaceSidebar" << false
                                  << QStringList { "Accueil", "Photos", "Vidéos", "Documents", "Audio", "Réglages" };
         QTest::newRow("drawer") << 1300 << "appDrawer" << false
-                                << QStringList { "Disponibles hors ligne", "Conflits", "Réglages", "Espace utilise" };
+                                << QStringList { "Disponibles hors ligne", "Conflits", "Réglages", "Espace utilise",
+                                       "Aide" };
         QTest::newRow("bottom bar") << 700 << "bottomNavigationBar" << false << QStringList { "Favoris", "Fichiers" };
     }
     void surfacesOfferTheirEntries()
@@ -247,6 +248,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         if (withSync)
             f.rescanAll = [] { return recordSyncStep(nullptr, QString(), false); };
+        f.openOnlineHelp = [] { return true; };
         RootScaffold& scaffold = f.show(width);
         scaffold.openDrawer();
         QWidget* shown = f.visibleChild(surface);
@@ -524,6 +526,8 @@ private Q_SLOTS:
         QTest::newRow("conflicts") << QStringLiteral("Conflits") << QString() << QStringLiteral("Conflits");
         QTest::newRow("settings") << QStringLiteral("Réglages") << QString() << QStringLiteral("Réglages");
         QTest::newRow("space used") << QStringLiteral("Espace utilise") << QString() << QStringLiteral("Réglages");
+        // No browser to show the online help: the settings and their help centre instead.
+        QTest::newRow("help without a browser") << QStringLiteral("Aide") << QString() << QStringLiteral("Réglages");
         QTest::newRow("no recent branch") << QStringLiteral("Recents") << QString() << QString();
         QTest::newRow("no trash screen") << QStringLiteral("Corbeille") << QString() << QString();
     }
@@ -536,6 +540,7 @@ private Q_SLOTS:
         ShellFixture f;
         QVERIFY(f.start());
         f.page.selectDrive();
+        f.openOnlineHelp = [] { return false; };
         RootScaffold& scaffold = f.show(1300);
         QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
         // An inline page is showing when the drawer is used.

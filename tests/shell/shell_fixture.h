@@ -43,6 +43,8 @@ struct ShellFixture {
     // More stand-in inline pages, each a label showing its key.
     QStringList extraPages;
     SystemNotifier* notifier = nullptr;
+    // The drawer's "Aide"; answers whether a browser took the address.
+    std::function<bool()> openOnlineHelp;
 
     bool start()
     {
@@ -105,6 +107,7 @@ struct ShellFixture {
                     .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
                     .notifier = notifier,
+                    .openOnlineHelp = openOnlineHelp,
                     .browserReadyTimeout = readyTimeout,
                 });
         };

@@ -35,7 +35,9 @@
 #include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -266,6 +268,17 @@ std::function<std::optional<QString>()> activeRoleLabelOf(ActiveOrgRoleCubit* ro
     };
 }
 
+// The drawer's "Aide": the build's online help, in the browser.
+std::function<bool()> onlineHelpOf(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.settingsPage)
+        return {};
+    const QUrl address = dependencies.settingsPage().texts.helpUrl;
+    if (!address.isValid())
+        return {};
+    return [address] { return QDesktopServices::openUrl(address); };
+}
+
 // The signed-in frame around the branches, with the application-wide holders the file
 // browser page works with.
 std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
@@ -299,6 +312,7 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .makeStorageGauge = storageGaugeFactory(dependencies),
                 .activeRoleChanges = dependencies.activeOrgRole,
                 .activeRoleLabel = activeRoleLabelOf(dependencies.activeOrgRole),
+                .openOnlineHelp = onlineHelpOf(dependencies),
             });
         addLaunchIntents(*scaffold, dependencies, files);
         addSearchShortcut(*scaffold);

@@ -4,6 +4,7 @@
 #include "app/router/app_routes.h"
 #include "app/router/pending_invitation_token.h"
 #include "app/startup/admin_console_factory.h"
+#include "app/startup/storage_page_factory.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/organizations/domain/invitation_url.h"
 #include "features/organizations/presentation/invitation_acceptance_page.h"
@@ -112,7 +113,18 @@ void addSettingsRoutes(
     table.routes.push_back({ QString(AppRoutes::settings), [dependencies, go](const RouteMatch&) -> QWidget* {
                                 SettingsPageDependencies page = dependencies.settingsPage();
                                 addSettingsFactories(page, dependencies, go);
-                                page.canOpen = [](const QString&) { return false; };
+                                // The routes of the storage page and the activity feed, as the
+                                // route table holds them: their back actions go home.
+                                QStringList routes;
+                                if (storagePageFactory(dependencies))
+                                    routes << QString(AppRoutes::storage);
+                                if (dependencies.makeActivityFeed)
+                                    routes << QString(AppRoutes::activity);
+                                page.canOpen = [routes](const QString& path) { return routes.contains(path); };
+                                page.open = [routes, go](const QString& path) {
+                                    if (routes.contains(path))
+                                        go(path);
+                                };
                                 page.onBack = [go] { go(QString(AppRoutes::files)); };
                                 return new SettingsPage(std::move(page));
                             } });

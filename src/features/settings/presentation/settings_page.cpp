@@ -240,6 +240,8 @@ void SettingsPage::rebuild()
     }
     m_columnLayout->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    // The page never scrolls sideways: a rebuild (after a language switch) starts at its left edge.
+    m_scroll->horizontalScrollBar()->setValue(0);
 }
 
 QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
@@ -287,6 +289,7 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         drive->setSubtitle(loaded ? loaded->drive.name : QStringLiteral("Aucun drive sélectionné"));
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
+        change->setMinimumWidth(change->sizeHint().width());
         connect(change, &QAbstractButton::clicked, this, [this] {
             writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
         });

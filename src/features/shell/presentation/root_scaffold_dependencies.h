@@ -73,6 +73,9 @@ struct RootScaffoldDependencies {
     // space or while unknown; the rail's card reads it again on each change of the source.
     StateHolderBase* activeRoleChanges = nullptr;
     std::function<std::optional<QString>()> activeRoleLabel;
+    // Opens the online help in the browser; false when the browser could not be started.
+    // Without it the drawer has no "Aide".
+    std::function<bool()> openOnlineHelp;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };
