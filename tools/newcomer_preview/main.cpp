@@ -20,7 +20,9 @@
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/theme/theme_cubit.h"
+#include "features/files/application/files_browser_bloc.h"
 #include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/shell/application/context_rail_controller.h"
 #include "features/shell/presentation/root_scaffold.h"
@@ -33,10 +35,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QListView>
 #include <QTabBar>
 #include <QTimer>
 
@@ -169,7 +169,8 @@ int main(int argc, char** argv)
         QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" }, { "expiresAt", "2031-12-31T22:59:59Z" } },
         QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" } });
 
-    korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
+    const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
+    korvane::KorvaneApp root(dependencies);
     root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.show();
     if (scene == u"login")
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
         if (location != QLatin1String("/") || started)
             return;
         started = true;
-        QTimer::singleShot(600, &root, [&] {
+        QTimer::singleShot(scene == u"details" ? 2000 : 600, &root, [&] {
             auto* frame = root.findChild<korvane::RootScaffold*>();
             if (!frame)
                 return;
@@ -208,24 +209,26 @@ int main(int argc, char** argv)
             } else if (scene == u"drawer") {
                 frame->openDrawer();
             } else if (scene == u"details") {
-                auto* rows = named<QListView>(&root, "filesRows");
-                if (!rows)
+                // The dialog as the item menu's "Détails" opens it on a page too narrow
+                // for the docked panel.
+                const korvane::FilesBrowserPageDependencies files = dependencies.filesBrowser();
+                const auto* loaded = files.browser.as<korvane::FilesBrowserLoaded>();
+                if (!loaded) {
+                    qWarning("newcomer preview: the files are not listed yet");
                     return;
-                for (int row = 0; row < rows->model()->rowCount(); ++row) {
-                    const QModelIndex index = rows->model()->index(row, 0);
-                    if (index.data().toString() == u"Rapport.docx") {
-                        rows->setCurrentIndex(index);
-                        rows->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-                    }
                 }
-                QTimer::singleShot(300, &root, [&root, tab] {
-                    if (auto* details = named<QAbstractButton>(&root, "detailsToggleButton"))
-                        details->click();
-                    QTimer::singleShot(400, &root, [&root, tab] {
-                        if (auto* tabs = named<QTabBar>(&root, "detailsTabs"))
-                            tabs->setCurrentIndex(tab);
-                    });
-                });
+                for (const korvane::DriveItem& item : loaded->items) {
+                    if (item.name != u"Rapport.docx")
+                        continue;
+                    korvane::DetailsDialogContext context;
+                    context.browser = &files.browser;
+                    context.thumbnails = files.thumbnails;
+                    context.makeActivityTab = files.makeActivityTab;
+                    context.makeSharesTab = files.makeSharesTab;
+                    context.collaborationTabs = files.collaborationTabs;
+                    context.ownerLabel = QStringLiteral("Moi");
+                    korvane::openDetailsDialog(frame, context, item, tab);
+                }
             }
         });
     });
