@@ -42,6 +42,8 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     const int height = window ? std::min(kMaxHeight, std::max(320, window->height() - 48)) : kMaxHeight;
     setMaximumSize(width, kMaxHeight);
     resize(width, height);
+    // Opened from a menu or a key, the tab keys work at once.
+    m_panel->setFocus();
 }
 
 void DetailsDialog::paintEvent(QPaintEvent*)

@@ -219,6 +219,8 @@ DetailsPanel::DetailsPanel(
     , m_initialTab(m_input.initialTabIndex)
 {
     setObjectName(QStringLiteral("detailsPanel"));
+    // A click anywhere in the panel gives it the focus, so that its tab keys answer.
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumWidth(kWidth);
     setMaximumWidth(kWidth);
     setAutoFillBackground(true);
@@ -332,7 +334,9 @@ QWidget* DetailsPanel::buildTabs()
         connect(shortcut, &QShortcut::activated, this, [this, step] { stepTab(step); });
     };
     tabKeys(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    // Ctrl+Shift+Tab reaches Qt as either key, depending on the keyboard layer.
     tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
     tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
     tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
     m_pages = new QStackedWidget(host);

@@ -95,11 +95,15 @@ AppCard* settingsCard(const QString& header, const QList<QWidget*>& rows, QWidge
 // switch, choice or button at the row's end stays whole.
 void letSettingsTileWrap(AppListTile* tile)
 {
+    bool twoLines = false;
     for (const char* name : { "tileTitle", "tileSubtitle" }) {
-        if (auto* label = tile->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+        if (auto* label = tile->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly)) {
             label->setWordWrap(true);
+            twoLines = twoLines || (label->objectName() == u"tileSubtitle" && !label->isHidden());
+        }
     }
-    tile->setMinimumHeight(tile->sizeHint().height());
+    // The row's usual height, taller only by the lines its texts wrap to.
+    tile->setMinimumHeight(twoLines ? 60 : 48);
     tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
