@@ -1,3 +1,4 @@
+#include "core/utils/format_bytes.h"
 #include "design_system/controls/detail_panel.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/presentation/details_dialog.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -225,6 +227,37 @@ private Q_SLOTS:
             QVERIFY(shownWhole(5));
         }
         dialog->close();
+    }
+
+    // A version restored from the versions tab changes the file's size and version: the
+    // Info tab shows them as the service now has them, without reopening the panel.
+    void aRestoredVersionRefreshesTheInfoTab()
+    {
+        QVERIFY(openPage(1400));
+        const DriveItem file = shown(QStringLiteral("Plage.jpg"));
+        QVERIFY(!file.id.isEmpty());
+        std::function<void()> restored;
+        DetailsPanelInput input;
+        input.item = file;
+        input.collaborationTabs.makeVersionsTab
+            = [&restored](const DriveItem&, QWidget* parent, std::function<void()> done) -> QWidget* {
+            restored = std::move(done);
+            return new QWidget(parent);
+        };
+        DetailsPanel panel(input, f->files->bloc.get(), nullptr);
+        panel.show();
+        const auto infoValues = [&panel] {
+            QStringList values;
+            for (QLabel* label : panel.findChildren<QLabel*>(QStringLiteral("infoValue")))
+                values << label->text();
+            return values;
+        };
+        QVERIFY(!infoValues().contains(formatBytes(4'321'000)));
+        f->tree->patch(file.id, QJsonObject { { "sizeBytes", 4'321'000 }, { "currentVersion", 3 } });
+        QVERIFY(restored);
+        restored();
+        QVERIFY(waitUntil([&] { return infoValues().contains(formatBytes(4'321'000)); }));
+        QVERIFY(infoValues().contains(QStringLiteral("v3")));
     }
 
     // Every visit to "Partages" builds the tab anew (a fresh holder, so a fresh load);
