@@ -119,10 +119,11 @@ int main(int argc, char** argv)
             { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } }));
     service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
     service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+    // The workspace switch answers its token at the top of the body, not under "data".
     service.on("POST", "/api/v1/me/active-workspace",
-        FakeResponse::data(QJsonObject { { "access_token", bobToken(true) }, { "expires_in", 900 } }));
+        FakeResponse::json(200, QJsonObject { { "access_token", bobToken(true) }, { "expires_in", 900 } }));
     service.on("DELETE", "/api/v1/me/active-workspace",
-        FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "expires_in", 900 } }));
+        FakeResponse::json(200, QJsonObject { { "access_token", bobToken(false) }, { "expires_in", 900 } }));
 
     const QJsonObject personal = driveJson("d-bob", "Drive de Bob", "PERSONAL", 10 * kGiB, 1288490189);
     const QJsonObject acme = driveJson("d-acme", "Acme", "ORGANIZATION", 0, 45'363);
