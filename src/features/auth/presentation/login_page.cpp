@@ -16,6 +16,7 @@
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_validators.h"
 #include "l10n/app_l10n.h"
+#include "shared_models/failure.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -424,4 +425,3 @@ void LoginPage::openForgotPassword()
 } // namespace korvane
 
 #include "moc_login_page.cpp"
-#include "shared_models/failure.h"
