@@ -47,9 +47,11 @@ QString AppL10nFr::trashEmptyConfirmMessage(qint64 count) const
         ? frNumber(count) + QStringLiteral(" élément sera supprimé définitivement. Cette action est irréversible.")
         : QStringLiteral("Les ") + frNumber(count) + QStringLiteral(" éléments seront supprimés définitivement. Cette action est irréversible.");
 }
+// The trash's outcome counts say "0 éléments": nothing done is told in the plural, unlike
+// the catalogue's general rule for French.
 QString AppL10nFr::trashEmptied(qint64 count) const
 {
-    return takesOneForm(count) ? QStringLiteral("Corbeille vidée (") + frNumber(count) + QStringLiteral(" élément)")
+    return count == 1 ? QStringLiteral("Corbeille vidée (") + frNumber(count) + QStringLiteral(" élément)")
                                : QStringLiteral("Corbeille vidée (") + frNumber(count) + QStringLiteral(" éléments)");
 }
 QString AppL10nFr::trashPartiallyEmptied(qint64 purged, qint64 failed) const
@@ -65,7 +67,7 @@ QString AppL10nFr::trashRestoreAllConfirmMessage(qint64 count) const
 }
 QString AppL10nFr::trashRestored(qint64 count) const
 {
-    return takesOneForm(count) ? frNumber(count) + QStringLiteral(" élément restauré.")
+    return count == 1 ? frNumber(count) + QStringLiteral(" élément restauré.")
                                : frNumber(count) + QStringLiteral(" éléments restaurés.");
 }
 QString AppL10nFr::trashPartialRestore(qint64 restored, qint64 failed) const

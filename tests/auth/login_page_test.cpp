@@ -213,6 +213,8 @@ private Q_SLOTS:
         QVERIFY(codeField(screen)->isVisibleTo(screen.page));
         QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
             QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
+        // Being asked for the code is a notice, a wrong code an error.
+        QCOMPARE(screen.page->findChild<QWidget*>("loginErrorBox")->property("prompt").toBool(), true);
         QCOMPARE(screen.logins().first().jsonObject().contains("mfaCode"), false);
 
         // An empty or short code is refused before anything is sent.
@@ -231,6 +233,7 @@ private Q_SLOTS:
         QVERIFY(screen.page->findChild<QLabel*>("loginErrorText")
                     ->text()
                     .startsWith(QStringLiteral("Code de vérification incorrect.")));
+        QCOMPARE(screen.page->findChild<QWidget*>("loginErrorBox")->property("prompt").toBool(), false);
 
         // Another address hides and empties the step; the first one does not bring it back.
         screen.page->emailField()->setText(QStringLiteral("autre@x.fr"));

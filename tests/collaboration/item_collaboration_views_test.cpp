@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -65,6 +66,15 @@ QStringList labelTexts(const QWidget& root, const QString& objectName)
     return texts;
 }
 
+// The service's names for the users asked: it knows only "other".
+QCoro::Task<QHash<QString, QString>> namesOf(QStringList ids)
+{
+    QHash<QString, QString> names;
+    if (ids.contains(QStringLiteral("other")))
+        names.insert(QStringLiteral("other"), QStringLiteral("Ana Lopez"));
+    co_return names;
+}
+
 } // namespace
 
 // The details panel's comments, tags, versions and lock, used through their widgets.
@@ -77,8 +87,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("editButtons");
-        QTest::newRow("signed in") << true << 1;
-        QTest::newRow("no user") << false << 0;
+        QTest::addColumn<QStringList>("authors");
+        QTest::newRow("signed in") << true << 1 << QStringList { "Vous", "Vous", "Ana Lopez" };
+        QTest::newRow("no user") << false << 0 << QStringList { "me", "me", "Ana Lopez" };
     }
     void ownCommentButtons()
     {
@@ -92,7 +103,7 @@ private Q_SLOTS:
         f.items.markCommentDeleted(gone);
         ItemCommentsTab tab(*f.comments, kViewDrive, kViewItem, [signedIn]() -> std::optional<QString> {
             return signedIn ? std::optional<QString>(QStringLiteral("me")) : std::nullopt;
-        }, &f.window);
+        }, &f.window, [](QStringList ids) { return namesOf(std::move(ids)); });
         tab.show();
         QVERIFY(waitUntil([&] { return tab.cubit().is<ItemCommentsLoaded>(); }));
         QCoreApplication::processEvents();
@@ -100,6 +111,9 @@ private Q_SLOTS:
             QStringList({ "le mien", "Commentaire supprime", "le sien" }));
         QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentEdit")).size(), editButtons);
         QCOMPARE(tab.findChildren<QAbstractButton*>(QStringLiteral("commentDelete")).size(), editButtons);
+        // Each row names its author: oneself as "Vous", the others as the service names them.
+        QVERIFY(waitUntil([&] { return labelTexts(tab, QStringLiteral("commentAuthor")).contains("Ana Lopez"); }));
+        QTEST(labelTexts(tab, QStringLiteral("commentAuthor")), "authors");
     }
 
     // A refused comment stays in the composer and is told; an accepted one leaves it.
@@ -134,12 +148,31 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.items.addTag(QStringLiteral("f2"), QStringLiteral("autre"));
         ItemTagsCubit cubit(*f.tags);
-        TagChipsEditor editor(cubit, kViewDrive, kViewItem, &f.window);
-        editor.show();
+        // Laid out as in the details panel's tab, which gives the editor its size.
+        QWidget tab(&f.window);
+        auto* column = new QVBoxLayout(&tab);
+        TagChipsEditor editor(cubit, kViewDrive, kViewItem, &tab);
+        column->addWidget(&editor);
+        tab.resize(320, 400);
+        tab.show();
         QVERIFY(waitUntil([&] { return cubit.is<ItemTagsLoaded>(); }));
         QTest::keyClicks(editor.input(), QStringLiteral("  urgent "));
         QTest::keyClick(editor.input(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f.items.tags(kViewItem) == QStringList { "urgent" } && editor.input()->text().isEmpty(); }));
+        // The new tag shows at once, inside the chips' area, beside the one already there.
+        const auto shownChips = [&editor] {
+            QStringList names;
+            auto* wrap = editor.findChild<QWidget*>(QStringLiteral("tagChips"));
+            for (QWidget* chip : wrap->findChildren<QWidget*>(QStringLiteral("tagChip"), Qt::FindDirectChildrenOnly)) {
+                if (chip->isVisible() && wrap->rect().contains(chip->geometry()))
+                    names.append(chip->accessibleName());
+            }
+            return names;
+        };
+        QVERIFY(waitUntil([&] { return shownChips() == QStringList { "urgent" }; }));
+        QTest::keyClicks(editor.input(), QStringLiteral("client"));
+        QTest::keyClick(editor.input(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return shownChips() == QStringList({ "urgent", "client" }); }));
         QTest::keyClicks(editor.input(), QStringLiteral("a moitie"));
         editor.setItem(kViewDrive, QStringLiteral("f2"));
         QVERIFY(editor.input()->text().isEmpty());

@@ -1,3 +1,4 @@
+#include "core/utils/format_bytes.h"
 #include "design_system/controls/detail_panel.h"
 #include "features/files/application/details_panel_rules.h"
 #include "features/files/presentation/details_dialog.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -168,21 +170,41 @@ private Q_SLOTS:
         QVERIFY(!detailsButton()->isChecked());
     }
 
-    // The dialog is narrower than the seven tabs: whichever tab is chosen, from the
-    // start or later, shows whole.
-    void everyTabShowsWholeInTheDialog()
+    // The dialog takes the width of its seven tabs where the window has it; in a narrow
+    // window the strip scrolls, arrows step through it, and whichever tab is chosen (by
+    // click, arrow or Ctrl+Tab) shows whole.
+    void everyTabIsReachableInTheDialog_data()
     {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("allShown");
+        QTest::newRow("roomy window") << 1000 << true;
+        QTest::newRow("narrow window") << 400 << false;
+    }
+
+    void everyTabIsReachableInTheDialog()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, allShown);
         DriveItem file;
         file.id = QStringLiteral("f1");
         file.driveId = QStringLiteral("d1");
         file.name = QStringLiteral("Notes.txt");
         file.kind = ItemKind::File;
-        QPointer<DetailsDialog> dialog = openDetailsDialog(nullptr, DetailsDialogContext {}, file, 6);
+        QWidget window;
+        window.resize(windowWidth, 700);
+        window.show();
+        QPointer<DetailsDialog> dialog = openDetailsDialog(&window, DetailsDialogContext {}, file, 6);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->width() <= std::max(windowWidth - 48, 320));
         auto* strip = dialog->findChild<QScrollArea*>(QStringLiteral("detailsTabStrip"));
         auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("detailsTabs"));
         QVERIFY(strip && tabs);
-        QVERIFY(tabs->width() > strip->viewport()->width());
+        QCOMPARE(tabs->width() <= strip->viewport()->width(), allShown);
+        auto* next = dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabNext"));
+        auto* previous = dialog->findChild<QAbstractButton*>(QStringLiteral("detailsTabPrevious"));
+        QVERIFY(next && previous);
+        QCOMPARE(next->isVisible(), !allShown);
+        QCOMPARE(previous->isVisible(), !allShown);
         const auto shownWhole = [&](int index) {
             const QRect tab = tabs->tabRect(index);
             const QRect inViewport(tabs->mapTo(strip->viewport(), tab.topLeft()), tab.size());
@@ -193,7 +215,49 @@ private Q_SLOTS:
             tabs->setCurrentIndex(index);
             QVERIFY2(shownWhole(index), qPrintable(tabs->tabText(index)));
         }
+        // Ctrl+Tab from the last tab wraps to the first; Ctrl+Shift+Tab goes back.
+        tabs->setCurrentIndex(6);
+        QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 6);
+        if (!allShown) {
+            previous->click();
+            QCOMPARE(tabs->currentIndex(), 5);
+            QVERIFY(shownWhole(5));
+        }
         dialog->close();
+    }
+
+    // A version restored from the versions tab changes the file's size and version: the
+    // Info tab shows them as the service now has them, without reopening the panel.
+    void aRestoredVersionRefreshesTheInfoTab()
+    {
+        QVERIFY(openPage(1400));
+        const DriveItem file = shown(QStringLiteral("Plage.jpg"));
+        QVERIFY(!file.id.isEmpty());
+        std::function<void()> restored;
+        DetailsPanelInput input;
+        input.item = file;
+        input.collaborationTabs.makeVersionsTab
+            = [&restored](const DriveItem&, QWidget* parent, std::function<void()> done) -> QWidget* {
+            restored = std::move(done);
+            return new QWidget(parent);
+        };
+        DetailsPanel panel(input, f->files->bloc.get(), nullptr);
+        panel.show();
+        const auto infoValues = [&panel] {
+            QStringList values;
+            for (QLabel* label : panel.findChildren<QLabel*>(QStringLiteral("infoValue")))
+                values << label->text();
+            return values;
+        };
+        QVERIFY(!infoValues().contains(formatBytes(4'321'000)));
+        f->tree->patch(file.id, QJsonObject { { "sizeBytes", 4'321'000 }, { "currentVersion", 3 } });
+        QVERIFY(restored);
+        restored();
+        QVERIFY(waitUntil([&] { return infoValues().contains(formatBytes(4'321'000)); }));
+        QVERIFY(infoValues().contains(QStringLiteral("v3")));
     }
 
     // Every visit to "Partages" builds the tab anew (a fresh holder, so a fresh load);

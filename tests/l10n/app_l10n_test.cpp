@@ -306,8 +306,9 @@ private Q_SLOTS:
                               << "1 élément sera supprimé définitivement. Cette action est irréversible.";
         QTest::newRow("fr 2") << "fr" << qint64(2) << "2 éléments restaurés."
                               << "Les 2 éléments seront supprimés définitivement. Cette action est irréversible.";
-        QTest::newRow("fr 0 takes the one form") << "fr" << qint64(0) << "0 élément restauré."
-                                                 << "0 élément sera supprimé définitivement. Cette action est irréversible.";
+        // The trash's outcome counts say "0 éléments"; elsewhere French 0 takes the one form.
+        QTest::newRow("fr 0") << "fr" << qint64(0) << "0 éléments restaurés."
+                              << "0 élément sera supprimé définitivement. Cette action est irréversible.";
         QTest::newRow("en 1") << "en" << qint64(1) << "1 item restored."
                               << "1 item will be permanently deleted. This action is irreversible.";
         QTest::newRow("en 2") << "en" << qint64(2) << "2 items restored."
@@ -361,6 +362,8 @@ private Q_SLOTS:
         QCOMPARE(fr.trashDeleteForeverQuestion(QStringLiteral("x")), QStringLiteral("Supprimer \"x\" définitivement ?"));
         QCOMPARE(en.trashDeleteForeverQuestion(QStringLiteral("x")), QStringLiteral("Permanently delete \"x\"?"));
         QCOMPARE(fr.trashEmptied(4), QStringLiteral("Corbeille vidée (4 éléments)"));
+        QCOMPARE(fr.trashEmptied(0), QStringLiteral("Corbeille vidée (0 éléments)"));
+        QCOMPARE(fr.trashEmptied(1), QStringLiteral("Corbeille vidée (1 élément)"));
         QCOMPARE(fr.trashPartiallyEmptied(3, 1), QStringLiteral("Corbeille vidée partiellement : 3 purgés, 1 échecs"));
         QCOMPARE(en.trashRestoreAllConfirmMessage(5), QStringLiteral("All 5 items will be restored to their original location."));
         QCOMPARE(en.storageUsedUnlimited(QStringLiteral("3 GB")), QStringLiteral("3 GB used — unlimited storage"));

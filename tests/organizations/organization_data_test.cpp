@@ -18,6 +18,8 @@
 using namespace korvane;
 using namespace korvane::test;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 QJsonObject orgJson(const char* text)
@@ -57,6 +59,32 @@ class OrganizationDataTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What an invitee may paste: the link (any host, trailing slash or query kept out),
+    // or the bare token; anything else holds no invitation.
+    void invitationTokenFromWhatIsPasted_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<QString>>("token");
+        const std::optional<QString> none;
+        const std::optional<QString> tok(QStringLiteral("Ab-12_x.y~z"));
+        QTest::newRow("link") << "https://share.example.com/invitations/Ab-12_x.y~z" << tok;
+        QTest::newRow("link with spaces, slash and query") << "  https://share.example.com/invitations/Ab-12_x.y~z/?utm=1 "
+                                                          << tok;
+        QTest::newRow("bare token") << " Ab-12_x.y~z " << tok;
+        QTest::newRow("empty") << "   " << none;
+        QTest::newRow("public link") << "https://share.example.com/p/abc" << none;
+        QTest::newRow("nothing after invitations") << "https://share.example.com/invitations/" << none;
+        QTest::newRow("deeper path") << "https://share.example.com/invitations/abc/accept" << none;
+        QTest::newRow("dot dot") << "https://share.example.com/invitations/.." << none;
+        QTest::newRow("words") << "mon invitation" << none;
+    }
+
+    void invitationTokenFromWhatIsPasted()
+    {
+        QFETCH(QString, typed);
+        QTEST(InvitationUrl::tokenFrom(typed), "token");
+    }
+
     void objectReaders()
     {
         const std::optional<OrgMember> owner = OrgMember::tryFromJson(orgJson(R"({"userId":" u1 ","role":" owner "})"));

@@ -181,8 +181,8 @@ private Q_SLOTS:
         QTest::newRow("viewer") << "VIEWER" << false << true << false << false;
     }
 
-    // No role control and no exclusion on one's own row; an administrator has none on the
-    // owner's row.
+    // A manager changes their own role but never excludes themselves; an administrator
+    // has no control on the owner's row.
     void controlsFollowTheRole()
     {
         QFETCH(QString, role);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTEST(visibleIn(view, QStringLiteral("organizationActions")), "leave");
         QWidget* own = f.rowOf(view, QStringLiteral("u-me"));
         QVERIFY(own);
-        QVERIFY(!own->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled());
+        QCOMPARE(own->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), role != u"VIEWER");
         QVERIFY(!own->findChild<QWidget*>(QStringLiteral("organizationExclude")));
         QVERIFY(own->findChild<QLabel*>(QStringLiteral("organizationMemberName"))->text().endsWith(QStringLiteral(" (vous)")));
         QWidget* owner = f.rowOf(view, QStringLiteral("u-owner"));

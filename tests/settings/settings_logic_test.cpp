@@ -88,6 +88,14 @@ BugReportDiagnostics sampleFacts()
 class SettingsLogicTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The diagnostics name the system's locale, or the application's when it has none.
+    void diagnosticsLocale()
+    {
+        QCOMPARE(BugReport::localeName(QStringLiteral("C"), QStringLiteral("fr_FR")), QStringLiteral("fr_FR"));
+        QCOMPARE(BugReport::localeName(QStringLiteral("POSIX"), QStringLiteral("en_US")), QStringLiteral("en_US"));
+        QCOMPARE(BugReport::localeName(QStringLiteral("de_CH"), QStringLiteral("fr_FR")), QStringLiteral("de_CH"));
+    }
+
     void init() { QVERIFY(m_dir.isValid()); }
 
     void localeResolvesStoredCodes_data()

@@ -28,6 +28,7 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QSignalSpy>
@@ -105,6 +106,8 @@ struct SettingsFixture {
     QStringList calls;
     UninstallCleanupResult cleanup;
     std::unique_ptr<DeviceMaintenance> maintenance;
+    std::function<std::optional<QString>(const QString&)> invitationToken;
+    std::function<QWidget*(const QString&, std::function<void()>)> makeInvitationPage;
     QWidget window;
 
     explicit SettingsFixture(std::optional<AuthUser> user)
@@ -136,6 +139,8 @@ struct SettingsFixture {
                                           .version = [] { return InstalledVersion { "1.4.2", "57" }; },
                                           .makeE2eePage = [](std::function<void()>) { return new QWidget; },
                                           .makeAdminPage = [](std::function<void()>) { return new QWidget; },
+                                          .invitationToken = invitationToken,
+                                          .makeInvitationPage = makeInvitationPage,
                                       },
             &window);
         page->resize(width, 700);
@@ -201,6 +206,44 @@ private Q_SLOTS:
         QCOMPARE(shown, cards);
         if (rail)
             QVERIFY(page->findChild<SettingsRailEntry*>("railEntry-account")->isChecked());
+    }
+
+    // A pasted invitation link opens its invitation over the settings, whose back action
+    // returns to them; a text holding no invitation keeps the dialog open with a hint.
+    void joiningAnOrganizationOpensItsInvitation()
+    {
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        std::function<void()> leave;
+        fixture.invitationToken = [](const QString& typed) -> std::optional<QString> {
+            return typed.endsWith(QStringLiteral("/invitations/tok-42")) ? std::optional<QString>(QStringLiteral("tok-42"))
+                                                                           : std::nullopt;
+        };
+        fixture.makeInvitationPage = [&leave](const QString& token, std::function<void()> back) -> QWidget* {
+            leave = std::move(back);
+            auto* page = new QLabel(QStringLiteral("invitation ") + token);
+            page->setObjectName(QStringLiteral("invitationStandIn"));
+            return page;
+        };
+        SettingsPage* page = fixture.show(1200);
+        auto* entry = page->findChild<AppListTile*>("joinOrganizationEntry");
+        QVERIFY(entry && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        AppTextField* field = nullptr;
+        QVERIFY(waitUntil([&] { return (field = fixture.window.findChild<AppTextField*>("invitationLinkField")) != nullptr; }));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("bonjour"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(field->findChild<QLabel*>("supportingText")->text(),
+            QStringLiteral("Collez le lien d'invitation reçu par e-mail, ou son code."));
+        field->lineEdit()->setText(QStringLiteral("https://share.example.com/invitations/tok-42"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QLabel* invitation = nullptr;
+        QVERIFY(waitUntil([&] {
+            invitation = page->findChild<QLabel*>("invitationStandIn");
+            return invitation && invitation->isVisible();
+        }));
+        QCOMPARE(invitation->text(), QStringLiteral("invitation tok-42"));
+        leave();
+        QVERIFY(waitUntil([&] { return entry->isVisible(); }));
     }
 
     void railSelectsASectionAndTheFooterFollowsAdvanced()
@@ -359,13 +402,14 @@ private Q_SLOTS:
         QTest::newRow("available") << 1 << "Version 2.0.0 disponible.";
         QTest::newRow("failed") << 2
                                 << "Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.";
+        QTest::newRow("no release address") << 3 << UpdateCheckFailed::noReleaseAddressMessage;
     }
     void updateSubtitles()
     {
         QFETCH(int, kind);
         QFETCH(QString, subtitle);
         const UpdateStatus statuses[] = { UpdateUpToDate {}, UpdateAvailable { ReleaseManifest { .version = "2.0.0" }, {} },
-            UpdateCheckFailed {} };
+            UpdateCheckFailed {}, UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage } };
         QCOMPARE(UpdateCard::subtitleFor(statuses[kind], false), subtitle);
         QCOMPARE(UpdateCard::subtitleFor(std::nullopt, true), QStringLiteral("Vérification en cours…"));
     }

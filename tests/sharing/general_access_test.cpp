@@ -153,7 +153,7 @@ private Q_SLOTS:
     }
 
     // "--expiry-link" opens the date picker by itself; the day shows in the tile and
-    // goes out only with "Enregistrer".
+    // goes out only with "Enregistrer", as its last second: the link opens all that day.
     void expiryFocusOpensThePickerAndSavesOnlyOnDemand()
     {
         ShareDialogFixture f;
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !linkChanges(f).isEmpty() && linkSettled(f); }));
         const QJsonObject sent = f.service.requestsTo("PATCH", kLinkPath).first().jsonObject();
         QCOMPARE(QDateTime::fromString(sent.value("expiresAt").toString(), Qt::ISODate),
-            QDateTime(QDate(2026, 10, 15), QTime(0, 0)));
+            QDateTime(QDate(2026, 10, 15), QTime(23, 59, 59)));
         QVERIFY(!sent.contains("removeExpiresAt"));
         f.find<AppButton>("shareHubDone")->click();
         QVERIFY(runTask(std::move(showing)));

@@ -12,6 +12,8 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListView>
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace korvane::test {
 
@@ -49,6 +53,11 @@ bool toastShows(const QWidget* root, const QString& text)
 QCoro::Task<std::optional<QString>> personalWorkspace()
 {
     co_return QStringLiteral("PERSONAL");
+}
+
+QCoro::Task<std::optional<QString>> workspaceOfType(QString type)
+{
+    co_return type;
 }
 
 // The texts of a surface's entries as they show, top to bottom or left to right; the
@@ -225,7 +234,8 @@ private Q_SLOTS:
         QTest::newRow("sidebar") << 1300 << "workspaceSidebar" << false
                                  << QStringList { "Accueil", "Photos", "Vidéos", "Documents", "Audio", "Réglages" };
         QTest::newRow("drawer") << 1300 << "appDrawer" << false
-                                << QStringList { "Disponibles hors ligne", "Conflits", "Réglages", "Espace utilise" };
+                                << QStringList { "Disponibles hors ligne", "Conflits", "Réglages", "Espace utilise",
+                                       "Aide" };
         QTest::newRow("bottom bar") << 700 << "bottomNavigationBar" << false << QStringList { "Favoris", "Fichiers" };
     }
     void surfacesOfferTheirEntries()
@@ -238,6 +248,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         if (withSync)
             f.rescanAll = [] { return recordSyncStep(nullptr, QString(), false); };
+        f.openOnlineHelp = [] { return true; };
         RootScaffold& scaffold = f.show(width);
         scaffold.openDrawer();
         QWidget* shown = f.visibleChild(surface);
@@ -338,6 +349,69 @@ private Q_SLOTS:
         auto* content = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"));
         auto* page = qobject_cast<QLabel*>(content->currentWidget());
         QVERIFY(page && page->text() == QLatin1String("groups"));
+    }
+
+    // The entry follows the user's rights, not the drive of the moment: a personal token
+    // hides it only for someone in no organization; and a drive loaded later (the
+    // organization's, moving the token to its workspace) brings it back at once.
+    void groupsEntryFollowsTheDrivesLoaded()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.extraPages = QStringList { QStringLiteral("groups") };
+        QString type = QStringLiteral("PERSONAL");
+        f.workspaceType = [&type] { return workspaceOfType(type); };
+        f.page.drives.service.on("GET", QStringLiteral("/api/v1/drives"), FakeResponse::data(QJsonArray {}));
+        f.show(1300);
+        const auto groupsRow = [&f]() -> ShellNavRow* {
+            auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+            return sidebar ? sidebar->entryRow(QStringLiteral("groups")) : nullptr;
+        };
+        QVERIFY(waitUntil([&] { return groupsRow() && !groupsRow()->isVisible(); }));
+        type = QStringLiteral("ORGANIZATION");
+        f.page.selectDrive();
+        QVERIFY(waitUntil([&] { return groupsRow()->isVisible(); }));
+        type = QStringLiteral("PERSONAL");
+        f.page.selectDrive();
+        QTest::qWait(50);
+        QVERIFY(!groupsRow()->isVisible());
+
+        // A member of an organization keeps it on the personal workspace.
+        ShellFixture member;
+        QVERIFY(member.start());
+        member.extraPages = QStringList { QStringLiteral("groups") };
+        member.workspaceType = [] { return personalWorkspace(); };
+        member.page.drives.service.on("GET", QStringLiteral("/api/v1/drives"),
+            FakeResponse::data(QJsonArray { QJsonObject { { "id", "d-me" }, { "type", "PERSONAL" } },
+                QJsonObject { { "id", "d-acme" }, { "name", "Acme" }, { "type", "ORGANIZATION" } } }));
+        member.show(1300);
+        auto* sidebar = member.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        QVERIFY(waitUntil([&] { return sidebar->driveRow(QStringLiteral("d-acme")) != nullptr; }));
+        QTest::qWait(50);
+        QVERIFY(sidebar->entryRow(QStringLiteral("groups"))->isVisible());
+    }
+
+    // The card names the role held in the organization on screen (an owner of Acme is
+    // not a plain member there); without one, the account's own.
+    void railCardRole_data()
+    {
+        QTest::addColumn<bool>("tenantAdmin");
+        QTest::addColumn<std::optional<QString>>("organizationRole");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("owner of the organization on screen")
+            << false << std::optional<QString>(QStringLiteral("Propriétaire")) << "Propriétaire";
+        QTest::newRow("viewer there, tenant administrator")
+            << true << std::optional<QString>(QStringLiteral("Lecteur")) << "Lecteur";
+        QTest::newRow("personal space, tenant administrator") << true << std::optional<QString>() << "Administrateur";
+        QTest::newRow("personal space") << false << std::optional<QString>() << "Membre";
+    }
+
+    void railCardRole()
+    {
+        QFETCH(bool, tenantAdmin);
+        QFETCH(std::optional<QString>, organizationRole);
+        QTEST(ContextRail::roleText(tenantAdmin, organizationRole), "shown");
     }
 
     void conflictBadgeFollowsTheCount_data()
@@ -500,6 +574,8 @@ private Q_SLOTS:
         QTest::newRow("conflicts") << QStringLiteral("Conflits") << QString() << QStringLiteral("Conflits");
         QTest::newRow("settings") << QStringLiteral("Réglages") << QString() << QStringLiteral("Réglages");
         QTest::newRow("space used") << QStringLiteral("Espace utilise") << QString() << QStringLiteral("Réglages");
+        // No browser to show the online help: the settings and their help centre instead.
+        QTest::newRow("help without a browser") << QStringLiteral("Aide") << QString() << QStringLiteral("Réglages");
         QTest::newRow("no recent branch") << QStringLiteral("Recents") << QString() << QString();
         QTest::newRow("no trash screen") << QStringLiteral("Corbeille") << QString() << QString();
     }
@@ -512,6 +588,7 @@ private Q_SLOTS:
         ShellFixture f;
         QVERIFY(f.start());
         f.page.selectDrive();
+        f.openOnlineHelp = [] { return false; };
         RootScaffold& scaffold = f.show(1300);
         QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
         // An inline page is showing when the drawer is used.

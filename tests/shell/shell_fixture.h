@@ -45,6 +45,8 @@ struct ShellFixture {
     SystemNotifier* notifier = nullptr;
     // The right to create in the browser's folder; the create actions always show without.
     FolderCreateRight* createRight = nullptr;
+    // The drawer's "Aide"; answers whether a browser took the address.
+    std::function<bool()> openOnlineHelp;
 
     bool start()
     {
@@ -108,6 +110,7 @@ struct ShellFixture {
                     .availableUpdate = availableUpdate,
                     .conflicts = &conflicts,
                     .notifier = notifier,
+                    .openOnlineHelp = openOnlineHelp,
                     .browserReadyTimeout = readyTimeout,
                 });
         };

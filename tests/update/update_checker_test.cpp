@@ -244,7 +244,8 @@ private Q_SLOTS:
         UpdateChecker checker(
             *f.client, f.preferences, QUrl(), [] { return InstalledVersion {}; }, f.clock);
         expectFailureLog();
-        QCOMPARE(runTask(checker.check()), UpdateStatus(UpdateCheckFailed {}));
+        // Told as what it is: no connection would help.
+        QCOMPARE(runTask(checker.check()), UpdateStatus(UpdateCheckFailed { UpdateCheckFailed::noReleaseAddressMessage }));
         QVERIFY(f.service.requests().isEmpty());
     }
 

@@ -54,6 +54,7 @@ ProductTexts compiledProductTexts()
     overrideProductText(texts.websiteDomain, KORVANE_WEBSITE_DOMAIN);
     overrideLegalUrl(texts.termsUrl, KORVANE_TERMS_URL);
     overrideLegalUrl(texts.privacyUrl, KORVANE_PRIVACY_URL);
+    overrideLegalUrl(texts.helpUrl, KORVANE_HELP_URL);
     overrideProductText(texts.tagline, KORVANE_PRODUCT_TAGLINE);
     overrideProductText(texts.publisherName, KORVANE_PUBLISHER_NAME);
     overrideProductText(texts.publisherLocation, KORVANE_PUBLISHER_LOCATION);

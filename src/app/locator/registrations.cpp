@@ -87,6 +87,7 @@
 #include "features/files_on_demand/application/virtual_files_facade.h"
 #include "features/files_on_demand/data/noop_vfs_bridge.h"
 #include "features/files_on_demand/platform/virtual_files_platform.h"
+#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
 #include "features/admin/application/sharing_policies_cubit.h"
@@ -104,6 +105,7 @@
 #include "features/groups/data/group_repository_impl.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/application/shown_quota_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
 #include "features/secure_cache/data/cache_key_store.h"
 #include "features/secure_cache/data/encrypted_cache_store.h"
@@ -156,6 +158,38 @@ QCoro::Task<std::optional<QString>> readyCachedCopy(ServiceLocator* locator, Dri
         co_return std::nullopt;
     const std::optional<QString> path = co_await locator->get<DownloadManager>().cachedPath(item.id, item.contentHash);
     co_return path;
+}
+
+// The personal drive as the service reports it now, for its quota figures.
+QCoro::Task<std::optional<DriveQuotaFigures>> personalDriveFigures(DriveRepository* drives)
+{
+    const Drive drive = co_await drives->getMyDrive();
+    co_return DriveQuotaFigures { true, drive.usedBytes, drive.quotaBytes };
+}
+
+// The shown quota follows the drive once it is loaded; while another loads the last
+// figure stays, and without a drive (signed out) the organization's summary alone.
+void followActiveDriveQuota(ShownQuotaCubit& shown, const ActiveDriveCubit& activeDrive)
+{
+    if (const auto* loaded = activeDrive.as<ActiveDriveLoaded>()) {
+        const Drive& drive = loaded->drive;
+        shown.setDrive(DriveQuotaFigures { drive.type == DriveType::personal, drive.usedBytes, drive.quotaBytes });
+    } else if (activeDrive.is<ActiveDriveMissing>() || activeDrive.is<ActiveDriveInitial>()) {
+        shown.setDrive(std::nullopt);
+    }
+}
+
+// The role shown on the rail's card is the one in the organization of the drive loaded.
+void followActiveDriveRole(ActiveOrgRoleCubit& role, const ActiveDriveCubit& activeDrive)
+{
+    std::optional<QString> organization;
+    if (const auto* loaded = activeDrive.as<ActiveDriveLoaded>()) {
+        if (loaded->drive.type == DriveType::organization)
+            organization = loaded->drive.organizationId;
+    } else if (!activeDrive.is<ActiveDriveMissing>() && !activeDrive.is<ActiveDriveInitial>()) {
+        return;
+    }
+    fireAndForget(role.follow(organization), QStringLiteral("role dans l'organisation"));
 }
 
 QCoro::Task<bool> revealInFileManager(LocalFolderService* folders, QString path)
@@ -389,11 +423,33 @@ void registerFileBrowser(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<QuotaSummaryCubit>(l.get<QuotaRemoteDatasource>()); });
     locator.registerLazySingleton<QuotaBreakdownCubit>(
         [](ServiceLocator& l) { return std::make_shared<QuotaBreakdownCubit>(l.get<QuotaRemoteDatasource>()); });
+    // The figure of the drive on screen: its own on the personal drive, the
+    // organization's on an organization's drive.
+    locator.registerLazySingleton<ShownQuotaCubit>([](ServiceLocator& l) {
+        DriveRepository* drives = &l.get<DriveRepository>();
+        auto shown = std::make_shared<ShownQuotaCubit>(
+            l.get<QuotaSummaryCubit>(), [drives] { return personalDriveFigures(drives); });
+        ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
+        ShownQuotaCubit* raw = shown.get();
+        QObject::connect(activeDrive, &StateHolderBase::stateChanged, raw,
+            [raw, activeDrive] { followActiveDriveQuota(*raw, *activeDrive); });
+        followActiveDriveQuota(*raw, *activeDrive);
+        return shown;
+    });
     // The active organization's members and invitations, and invitation links.
     locator.registerLazySingleton<OrganizationRemoteDatasource>(
         [](ServiceLocator& l) { return std::make_shared<OrganizationRemoteDatasource>(l.get<HttpClient>()); });
     locator.registerLazySingleton<OrganizationRepository>([](ServiceLocator& l) {
         return std::make_shared<OrganizationRepositoryImpl>(l.get<OrganizationRemoteDatasource>());
+    });
+    locator.registerLazySingleton<ActiveOrgRoleCubit>([](ServiceLocator& l) {
+        auto role = std::make_shared<ActiveOrgRoleCubit>(l.get<OrganizationRepository>());
+        ActiveDriveCubit* activeDrive = &l.get<ActiveDriveCubit>();
+        ActiveOrgRoleCubit* raw = role.get();
+        QObject::connect(activeDrive, &StateHolderBase::stateChanged, raw,
+            [raw, activeDrive] { followActiveDriveRole(*raw, *activeDrive); });
+        followActiveDriveRole(*raw, *activeDrive);
+        return role;
     });
     // The active organization's groups and their members.
     locator.registerLazySingleton<GroupRemoteDatasource>([](ServiceLocator& l) {

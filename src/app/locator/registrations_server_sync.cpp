@@ -15,7 +15,7 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/pinning/application/pinned_items_cubit.h"
-#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/application/shown_quota_cubit.h"
 #include "features/sync/application/conflicts_count_cubit.h"
 #include "features/sync/application/delta_sync_service.h"
 #include "features/sync/application/engine_sync_mirror.h"
@@ -155,7 +155,7 @@ void registerSyncCycle(ServiceLocator& locator)
     // The browser status bar's sync state, pinned count and quota.
     locator.registerLazySingleton<FilesStatusFeed>([](ServiceLocator& l) -> std::shared_ptr<FilesStatusFeed> {
         PinnedItemsCubit* pins = l.isRegistered<PinnedItemsCubit>() ? &l.get<PinnedItemsCubit>() : nullptr;
-        QuotaSummaryCubit* quota = l.isRegistered<QuotaSummaryCubit>() ? &l.get<QuotaSummaryCubit>() : nullptr;
+        ShownQuotaCubit* quota = l.isRegistered<ShownQuotaCubit>() ? &l.get<ShownQuotaCubit>() : nullptr;
         return std::make_shared<AppFilesStatusFeed>(&l.get<SyncStatusCubit>(), pins, quota);
     });
 }

@@ -2,13 +2,13 @@
 
 #include "core/common/fire_and_forget.h"
 #include "features/pinning/application/pinned_items_cubit.h"
-#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/application/shown_quota_cubit.h"
 #include "features/sync/application/sync_status_cubit.h"
 
 namespace korvane {
 
 AppFilesStatusFeed::AppFilesStatusFeed(
-    SyncStatusCubit* syncStatus, PinnedItemsCubit* pins, QuotaSummaryCubit* quota, QObject* parent)
+    SyncStatusCubit* syncStatus, PinnedItemsCubit* pins, ShownQuotaCubit* quota, QObject* parent)
     : FilesStatusFeed(parent)
     , m_syncStatus(syncStatus)
     , m_pins(pins)

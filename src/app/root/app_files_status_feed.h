@@ -7,17 +7,17 @@
 namespace korvane {
 
 class PinnedItemsCubit;
-class QuotaSummaryCubit;
+class ShownQuotaCubit;
 class SyncStatusCubit;
 
 // The browser status bar's feed over the sync engine's status holder, the pins and the
-// tenant's quota summary; each may be absent (the sync then reads idle, the count 0,
+// quota of the drive on screen; each may be absent (the sync then reads idle, the count 0,
 // the quota unknown).
 class AppFilesStatusFeed final : public FilesStatusFeed {
     Q_OBJECT
 public:
     AppFilesStatusFeed(
-        SyncStatusCubit* syncStatus, PinnedItemsCubit* pins, QuotaSummaryCubit* quota, QObject* parent = nullptr);
+        SyncStatusCubit* syncStatus, PinnedItemsCubit* pins, ShownQuotaCubit* quota, QObject* parent = nullptr);
 
     FilesStatusBarInputs::Sync syncState() const override;
     std::optional<QString> syncErrorMessage() const override;
@@ -30,7 +30,7 @@ public:
 private:
     QPointer<SyncStatusCubit> m_syncStatus;
     QPointer<PinnedItemsCubit> m_pins;
-    QPointer<QuotaSummaryCubit> m_quota;
+    QPointer<ShownQuotaCubit> m_quota;
 };
 
 } // namespace korvane

@@ -21,6 +21,7 @@
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "features/files/presentation/details_dialog.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/sharing/application/public_download_store.h"
@@ -35,7 +36,9 @@
 #include "features/sync/presentation/conflicts_page.h"
 #include "router/shell_navigation.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -250,6 +253,29 @@ std::function<QCoro::Task<>()> syncPassOf(SyncStatusCubit* status)
     return [status] { return syncStatusPass(status); };
 }
 
+// The rail card's role: the label of the role held in the organization on screen.
+std::function<std::optional<QString>()> activeRoleLabelOf(ActiveOrgRoleCubit* role)
+{
+    if (!role)
+        return {};
+    return [role]() -> std::optional<QString> {
+        if (!role->state())
+            return std::nullopt;
+        return orgRoleLabel(*role->state());
+    };
+}
+
+// The drawer's "Aide": the build's online help, in the browser.
+std::function<bool()> onlineHelpOf(const KorvaneAppDependencies& dependencies)
+{
+    if (!dependencies.settingsPage)
+        return {};
+    const QUrl address = dependencies.settingsPage().texts.helpUrl;
+    if (!address.isValid())
+        return {};
+    return [address] { return QDesktopServices::openUrl(address); };
+}
+
 // The signed-in frame around the branches, with the application-wide holders the file
 // browser page works with.
 std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
@@ -282,6 +308,9 @@ std::function<QWidget*(ShellNavigation&)> rootLayoutBuilder(
                 .transfers = files.transfers,
                 .downloads = dependencies.downloadQueue,
                 .makeStorageGauge = storageGaugeFactory(dependencies),
+                .activeRoleChanges = dependencies.activeOrgRole,
+                .activeRoleLabel = activeRoleLabelOf(dependencies.activeOrgRole),
+                .openOnlineHelp = onlineHelpOf(dependencies),
             });
         addLaunchIntents(*scaffold, dependencies, files);
         addSearchShortcut(*scaffold);

@@ -51,6 +51,8 @@ class PublicThumbnailCache;
 class SecurityRepository;
 class PinningService;
 class QuotaSummaryCubit;
+class ShownQuotaCubit;
+class ActiveOrgRoleCubit;
 class QuotaBreakdownCubit;
 class OrgQuotaCubit;
 class OrganizationRepository;
@@ -136,6 +138,10 @@ struct KorvaneAppDependencies {
     // The tenant's quota summary, loaded once a user is signed in and again, debounced,
     // after uploads end.
     QuotaSummaryCubit* quota = nullptr;
+    // The figure of the drive on screen, for the rail's gauge.
+    ShownQuotaCubit* shownQuota = nullptr;
+    // The user's role in the organization of the drive on screen, for the rail's card.
+    ActiveOrgRoleCubit* activeOrgRole = nullptr;
     // The tenant's files by category for the storage page. Both quota holders are
     // emptied at sign-out and when the workspace changes.
     QuotaBreakdownCubit* quotaBreakdown = nullptr;

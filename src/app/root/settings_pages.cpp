@@ -3,8 +3,12 @@
 #include "app/root/korvane_app_dependencies.h"
 #include "app/root/public_link_pages.h"
 #include "app/router/app_routes.h"
+#include "app/router/pending_invitation_token.h"
 #include "app/startup/admin_console_factory.h"
+#include "app/startup/storage_page_factory.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
+#include "features/organizations/domain/invitation_url.h"
+#include "features/organizations/presentation/invitation_acceptance_page.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/presentation/about_page.h"
 #include "features/settings/presentation/help_pages.h"
@@ -53,6 +57,25 @@ void addSettingsFactories(SettingsPageDependencies& page, const KorvaneAppDepend
     if (const std::optional<PublicPagesContext> links = publicPagesContext(dependencies, go))
         page.openPublicLink = [context = *links](QWidget* from) { PublicLinkLandingPage::pushOver(from, context); };
     page.makeAdminPage = adminConsoleFactory(dependencies);
+    if (dependencies.organizations && dependencies.clock) {
+        AuthCubit* session = &dependencies.session;
+        OrganizationRepository* repository = dependencies.organizations;
+        const Clock* clock = dependencies.clock;
+        page.invitationToken = [](const QString& typed) { return InvitationUrl::tokenFrom(typed); };
+        page.makeInvitationPage = [session, repository, clock, go](const QString& token, std::function<void()> back) -> QWidget* {
+            PendingInvitationToken* pending = &PendingInvitationToken::processWide();
+            return new InvitationAcceptancePage(InvitationAcceptanceDependencies {
+                .session = *session,
+                .repository = *repository,
+                .clock = *clock,
+                .token = token,
+                .go = go,
+                .rememberToken = [pending](const QString& kept) { pending->set(kept); },
+                .forgetToken = [pending] { pending->clear(); },
+                .onBack = std::move(back),
+            });
+        };
+    }
 }
 
 QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& dependencies,
@@ -93,7 +116,18 @@ void addSettingsRoutes(
     table.routes.push_back({ QString(AppRoutes::settings), [dependencies, go](const RouteMatch&) -> QWidget* {
                                 SettingsPageDependencies page = dependencies.settingsPage();
                                 addSettingsFactories(page, dependencies, go);
-                                page.canOpen = [](const QString&) { return false; };
+                                // The routes of the storage page and the activity feed, as the
+                                // route table holds them: their back actions go home.
+                                QStringList routes;
+                                if (storagePageFactory(dependencies))
+                                    routes << QString(AppRoutes::storage);
+                                if (dependencies.makeActivityFeed)
+                                    routes << QString(AppRoutes::activity);
+                                page.canOpen = [routes](const QString& path) { return routes.contains(path); };
+                                page.open = [routes, go](const QString& path) {
+                                    if (routes.contains(path))
+                                        go(path);
+                                };
                                 page.onBack = [go] { go(QString(AppRoutes::files)); };
                                 return new SettingsPage(std::move(page));
                             } });

@@ -7,7 +7,7 @@
 #include "app/startup/storage_page_factory.h"
 #include "features/organizations/presentation/invitation_acceptance_page.h"
 #include "features/organizations/presentation/organization_page.h"
-#include "features/quota/presentation/quota_gauge.h"
+#include "features/quota/presentation/rail_storage_gauge.h"
 #include "features/shell/presentation/root_scaffold.h"
 
 #include <QLabel>
@@ -94,18 +94,16 @@ void addStorageRoutes(
 
 std::function<QWidget*(QWidget*)> storageGaugeFactory(const KorvaneAppDependencies& dependencies)
 {
-    if (!dependencies.quota)
+    if (!dependencies.shownQuota)
         return {};
-    QuotaSummaryCubit* summary = dependencies.quota;
+    ShownQuotaCubit* quota = dependencies.shownQuota;
     const bool storagePage = bool(storagePageFactory(dependencies));
-    return [summary, storagePage](QWidget* parent) -> QWidget* {
-        auto* gauge = new QuotaGauge(*summary, parent);
-        gauge->setObjectName(QStringLiteral("railStorageGauge"));
-        gauge->setLoadsWhenShown(true);
+    return [quota, storagePage](QWidget* parent) -> QWidget* {
+        auto* gauge = new RailStorageGauge(*quota, parent);
         if (storagePage) {
             // The figure leads to its page, in the frame the rail belongs to.
             gauge->setInteractive(true);
-            QObject::connect(gauge, &QuotaGauge::clicked, gauge, [gauge] {
+            QObject::connect(gauge, &RailStorageGauge::clicked, gauge, [gauge] {
                 QWidget* ancestor = gauge->parentWidget();
                 while (ancestor && !qobject_cast<RootScaffold*>(ancestor))
                     ancestor = ancestor->parentWidget();

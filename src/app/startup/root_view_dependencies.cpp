@@ -75,6 +75,8 @@
 #include "features/organizations/domain/organization_repository.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/application/shown_quota_cubit.h"
+#include "features/organizations/application/active_org_role_cubit.h"
 #include "features/quota/presentation/quota_gauge.h"
 #include "features/security/application/app_lock_cubit.h"
 #include "features/security/application/device_integrity_cubit.h"
@@ -326,14 +328,15 @@ std::function<void(QWidget*, const DriveItem&)> searchHitOpener(ServiceLocator& 
 
 // The file browser page's services, looked up when the page is first built. The one
 // browser holder lives as long as the copies of this function (the root view's).
-// The browser's banner column shows the tenant's quota; nothing without a holder.
+// The browser's banner column shows the quota of the drive on screen; nothing without
+// a holder.
 std::function<QWidget*(QWidget*)> quotaGaugeFactory(ServiceLocator& locator)
 {
-    if (!locator.isRegistered<QuotaSummaryCubit>())
+    if (!locator.isRegistered<ShownQuotaCubit>())
         return {};
     ServiceLocator* l = &locator;
     return [l](QWidget* parent) -> QWidget* {
-        auto* gauge = new QuotaGauge(l->get<QuotaSummaryCubit>(), parent);
+        auto* gauge = new QuotaGauge(l->get<ShownQuotaCubit>(), parent);
         gauge->setObjectName(QStringLiteral("browserQuotaGauge"));
         return gauge;
     };
@@ -638,6 +641,8 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .linkActions = registeredOrNull<ShellLinkActions>(locator),
         .syncStatus = registeredOrNull<SyncStatusCubit>(locator),
         .quota = registeredOrNull<QuotaSummaryCubit>(locator),
+        .shownQuota = registeredOrNull<ShownQuotaCubit>(locator),
+        .activeOrgRole = registeredOrNull<ActiveOrgRoleCubit>(locator),
         .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),

@@ -16,6 +16,7 @@
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_validators.h"
 #include "l10n/app_l10n.h"
+#include "shared_models/failure.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -257,14 +258,12 @@ QWidget* LoginPage::buildForm()
     errorRow->setSpacing(10);
     const AppTheme theme = AppTheme::of(this);
     auto* errorIcon = new QLabel(m_errorBox);
-    errorIcon->setPixmap(AppIcon::pixmap(AppIconGlyph::ErrorOutline, 20, theme.colors().onErrorContainer, devicePixelRatioF()));
+    errorIcon->setObjectName(QStringLiteral("loginErrorIcon"));
     m_errorText = new LoginErrorLabel(m_errorBox);
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
-    m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "
-                                             "#loginErrorBox QLabel { color: %2; }")
-                                  .arg(theme.colors().errorContainer.name(), theme.colors().onErrorContainer.name()));
+    styleNoticeBox(false);
     m_errorBox->setVisible(false);
 
     auto* closing = new TextLabel(QStringLiteral("Mot de passe oublié ou pas encore de compte ?\n"
@@ -380,6 +379,23 @@ void LoginPage::render()
         m_errorText->setText(AppL10n::of(this).errorSessionExpired());
     if (error || expired)
         fitLoginErrorHeight(m_errorText);
+    // Being asked for the code is a step of the sign-in, not a fault: told as a notice.
+    styleNoticeBox(error && error->failure.kind() == FailureKind::Auth && error->failure.code() == u"mfa_required");
+}
+
+void LoginPage::styleNoticeBox(bool prompt)
+{
+    const ColorScheme colors = AppTheme::of(this).colors();
+    const QColor background = prompt ? colors.primaryContainer : colors.errorContainer;
+    const QColor foreground = prompt ? colors.onPrimaryContainer : colors.onErrorContainer;
+    m_errorBox->setProperty("prompt", prompt);
+    m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border-radius: 10px; } "
+                                             "#loginErrorBox QLabel { color: %2; }")
+                                  .arg(background.name(), foreground.name()));
+    if (auto* icon = m_errorBox->findChild<QLabel*>(QStringLiteral("loginErrorIcon"))) {
+        icon->setPixmap(AppIcon::pixmap(
+            prompt ? AppIconGlyph::InfoOutline : AppIconGlyph::ErrorOutline, 20, foreground, devicePixelRatioF()));
+    }
 }
 
 void LoginPage::onEmailChanged()

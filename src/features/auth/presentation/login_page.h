@@ -46,6 +46,8 @@ private:
     void fitFormWidth();
     void onStateChanged();
     void render();
+    // The box under the button: a notice for the second-factor prompt, else an error.
+    void styleNoticeBox(bool prompt);
     void onEmailChanged();
     void setSecondFactorShown(bool shown);
     void openForgotPassword();

@@ -12,6 +12,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
+#include "features/collaboration/application/collaboration_log.h"
 #include "features/collaboration/application/item_collaboration_cubits.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "features/collaboration/domain/collaboration_time.h"
@@ -114,11 +115,12 @@ protected:
 
 // ---- comments
 
-ItemCommentsTab::ItemCommentsTab(
-    CommentsRemoteDatasource& remote, QString driveId, QString itemId, SignedInUserId userId, QWidget* parent)
+ItemCommentsTab::ItemCommentsTab(CommentsRemoteDatasource& remote, QString driveId, QString itemId,
+    SignedInUserId userId, QWidget* parent, UserNamesResolver resolveNames)
     : QWidget(parent)
     , m_cubit(std::make_unique<ItemCommentsCubit>(remote, std::move(driveId), std::move(itemId)))
     , m_userId(std::move(userId))
+    , m_resolveNames(std::move(resolveNames))
 {
     setObjectName(QStringLiteral("detailsCommentsTab"));
     auto* column = new QVBoxLayout(this);
@@ -239,10 +241,50 @@ void ItemCommentsTab::render()
     }
     clearCollaborationLayout(m_rows);
     const std::optional<QString> me = m_userId ? m_userId() : std::nullopt;
-    for (const FileComment& comment : loaded->comments)
+    QStringList unknown;
+    for (const FileComment& comment : loaded->comments) {
         m_rows->addWidget(commentRow(comment, comment.isEditableBy(me)));
+        const QString& author = comment.authorUserId;
+        if (author != me && !m_authorsAsked.contains(author) && !unknown.contains(author))
+            unknown.append(author);
+    }
     m_rows->addStretch(1);
     m_body->setCurrentWidget(m_list);
+    if (m_resolveNames && !unknown.isEmpty()) {
+        for (const QString& id : std::as_const(unknown))
+            m_authorsAsked.insert(id);
+        fireAndForget(resolveAuthors(unknown), QStringLiteral("auteurs des commentaires"));
+    }
+}
+
+QCoro::Task<> ItemCommentsTab::resolveAuthors(QStringList userIds)
+{
+    QPointer<ItemCommentsTab> self(this);
+    UserNamesResolver resolve = m_resolveNames;
+    QHash<QString, QString> names;
+    try {
+        names = co_await resolve(std::move(userIds));
+    } catch (const std::exception& error) {
+        // The rows keep the shortened ids.
+        qCInfo(lcActivity) << "auteurs des commentaires non resolus:" << error.what();
+        co_return;
+    }
+    if (!self || names.isEmpty())
+        co_return;
+    m_authorNames.insert(names);
+    render();
+}
+
+QString ItemCommentsTab::authorText(const QString& authorId, bool mine, const QHash<QString, QString>& names)
+{
+    if (mine)
+        return QStringLiteral("Vous");
+    const QString name = names.value(authorId).trimmed();
+    if (!name.isEmpty())
+        return name;
+    if (authorId.size() < 13)
+        return authorId;
+    return authorId.left(8) + QChar(0x2026) + authorId.right(4);
 }
 
 QWidget* ItemCommentsTab::commentRow(const FileComment& comment, bool mine)
@@ -256,6 +298,14 @@ QWidget* ItemCommentsTab::commentRow(const FileComment& comment, bool mine)
     layout->addWidget(new IconLabel(AppIconGlyph::Person, 20, colors.onSurfaceVariant, row), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
+    const std::optional<QString> me = m_userId ? m_userId() : std::nullopt;
+    auto* author = new TextLabel(authorText(comment.authorUserId, me && *me == comment.authorUserId, m_authorNames),
+        TextLevel::labelMedium, TextTone::standard, row);
+    author->setObjectName(QStringLiteral("commentAuthor"));
+    QFont strong = author->font();
+    strong.setWeight(QFont::DemiBold);
+    author->setFont(strong);
+    text->addWidget(author);
     auto* title = comment.deleted
         ? new TextLabel(QStringLiteral("Commentaire supprime"), TextLevel::bodyMedium, TextTone::muted, row)
         : new TextLabel(comment.message.value_or(QString()), TextLevel::bodyMedium, TextTone::standard, row);
@@ -410,8 +460,12 @@ void TagChipsEditor::render()
     updateAddButton();
     if (!loaded)
         return;
-    for (QWidget* old : m_chips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    // Hidden at once: until deleteLater runs they would still take their place in the
+    // wrap, and the new chips would land past its height, out of sight.
+    for (QWidget* old : m_chips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
         old->deleteLater();
+    }
     for (const FileTag& tag : loaded->tags) {
         const QString name = tag.name;
         auto* chip = new TagChip(name, [this, name] {

@@ -285,10 +285,12 @@ QCoro::Task<> VersionHistoryDrawer::confirmRestore(qint64 versionNumber)
     if (!self || !result || !result->toBool())
         co_return;
     co_await m_cubit->restore(m_driveId, m_itemId, versionNumber);
+    if (self && m_cubit->is<VersionsLoaded>())
+        Q_EMIT restored();
 }
 
 ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const PlatformPaths& paths, QString driveId,
-    QString itemId, QString itemName, QWidget* parent)
+    QString itemId, QString itemName, QWidget* parent, std::function<void()> restored)
     : QWidget(parent)
     , m_remote(remote)
     , m_paths(paths)
@@ -296,6 +298,7 @@ ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const Platform
     , m_driveId(std::move(driveId))
     , m_itemId(std::move(itemId))
     , m_itemName(std::move(itemName))
+    , m_restored(std::move(restored))
 {
     setObjectName(QStringLiteral("detailsVersionsTab"));
     auto* column = new QVBoxLayout(this);
@@ -310,8 +313,15 @@ ItemVersionsTab::ItemVersionsTab(VersionRemoteDatasource& remote, const Platform
     all->setObjectName(QStringLiteral("versionsSeeAll"));
     all->setLeadingIcon(AppIconGlyph::History);
     all->setSize(AppButtonSize::Small);
-    connect(all, &QAbstractButton::clicked, this,
-        [this] { VersionHistoryDrawer::open(this, m_remote, m_paths, m_driveId, m_itemId, m_itemName); });
+    connect(all, &QAbstractButton::clicked, this, [this] {
+        VersionHistoryDrawer* drawer = VersionHistoryDrawer::open(this, m_remote, m_paths, m_driveId, m_itemId, m_itemName);
+        // A restore in the drawer shows here at once, and in what the host shows of the file.
+        connect(drawer, &VersionHistoryDrawer::restored, this, [this] {
+            fireAndForget(m_cubit->load(m_driveId, m_itemId), QStringLiteral("versions d'un fichier"));
+            if (m_restored)
+                m_restored();
+        });
+    });
     column->addWidget(all, 0, Qt::AlignLeft);
     column->addStretch(1);
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &ItemVersionsTab::render);

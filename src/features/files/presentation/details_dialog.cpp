@@ -30,14 +30,20 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
     input.makeSharesTab = context.makeSharesTab;
     input.collaborationTabs = context.collaborationTabs;
     m_panel = new DetailsPanel(std::move(input), context.browser, context.thumbnails, this);
+    // Wide enough for every tab, as far as the window allows; narrower, the strip
+    // scrolls and shows its arrows.
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int roomy = std::max(kMaxWidth, m_panel->tabsWidth() + 16);
+    const int width = window ? std::clamp(window->width() - 48, DetailsPanel::kWidth, roomy) : roomy;
     m_panel->setMinimumWidth(DetailsPanel::kWidth);
-    m_panel->setMaximumWidth(kMaxWidth);
+    m_panel->setMaximumWidth(width);
     column->addWidget(m_panel);
     connect(m_panel, &DetailsPanel::closeRequested, this, &QDialog::reject);
-    const QWidget* window = parent ? parent->window() : nullptr;
     const int height = window ? std::min(kMaxHeight, std::max(320, window->height() - 48)) : kMaxHeight;
-    setMaximumSize(kMaxWidth, kMaxHeight);
-    resize(kMaxWidth, height);
+    setMaximumSize(width, kMaxHeight);
+    resize(width, height);
+    // Opened from a menu or a key, the tab keys work at once.
+    m_panel->setFocus();
 }
 
 void DetailsDialog::paintEvent(QPaintEvent*)

@@ -27,8 +27,8 @@ struct DetailsDialogContext {
     ItemCollaborationTabs collaborationTabs;
 };
 
-// The details panel in a modal dialog of at most 360 × 560; the panel's close control
-// (or the item leaving the folder) closes it.
+// The details panel in a modal dialog as wide as its tabs (within the window) and at most
+// 560 high; the panel's close control (or the item leaving the folder) closes it.
 class DetailsDialog : public QDialog {
     Q_OBJECT
 public:

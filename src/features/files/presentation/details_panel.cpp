@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -191,6 +193,21 @@ private:
     TabStripFades* m_fades = nullptr;
 };
 
+// The row of the tab strip and its arrows; tells its owner when its width changed.
+class DetailsTabRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (onResize)
+            onResize();
+    }
+};
+
 } // namespace
 
 DetailsPanel::DetailsPanel(
@@ -202,6 +219,8 @@ DetailsPanel::DetailsPanel(
     , m_initialTab(m_input.initialTabIndex)
 {
     setObjectName(QStringLiteral("detailsPanel"));
+    // A click anywhere in the panel gives it the focus, so that its tab keys answer.
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumWidth(kWidth);
     setMaximumWidth(kWidth);
     setAutoFillBackground(true);
@@ -277,7 +296,49 @@ QWidget* DetailsPanel::buildTabs()
         if (index == details_panel::preview)
             m_tabBar->setTabIcon(index, AppIcon::icon(AppIconGlyph::Visibility, 14, colors.onSurfaceVariant));
     }
-    column->addWidget(new DetailsTabStrip(m_tabBar, host));
+    // Arrows on both sides step through the tabs when the strip cannot show them all.
+    auto* stripRow = new DetailsTabRow(host);
+    stripRow->setObjectName(QStringLiteral("detailsTabRow"));
+    auto* stripLine = new QHBoxLayout(stripRow);
+    stripLine->setContentsMargins(0, 0, 0, 0);
+    stripLine->setSpacing(0);
+    auto* strip = new DetailsTabStrip(m_tabBar, stripRow);
+    const auto arrow = [&](AppIconGlyph glyph, const QString& tip, const char* name, int step) {
+        auto* button = new AppIconButton(glyph, 16, stripRow);
+        button->setObjectName(QLatin1String(name));
+        button->setButtonSize(24);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QAbstractButton::clicked, this, [this, step] { stepTab(step); });
+        return button;
+    };
+    QAbstractButton* previous = arrow(AppIconGlyph::ArrowBack, QStringLiteral("Onglet précédent"), "detailsTabPrevious", -1);
+    QAbstractButton* next = arrow(AppIconGlyph::ArrowForward, QStringLiteral("Onglet suivant"), "detailsTabNext", 1);
+    stripLine->addWidget(previous);
+    stripLine->addWidget(strip, 1);
+    stripLine->addWidget(next);
+    // Measured against the whole row, not the strip that the arrows narrow: shown, they
+    // would otherwise keep the strip too narrow to ever hide them again.
+    QTabBar* tabs = m_tabBar;
+    stripRow->onResize = [stripRow, tabs, previous, next] {
+        const bool overflowing = tabs->sizeHint().width() > stripRow->width();
+        previous->setVisible(overflowing);
+        next->setVisible(overflowing);
+    };
+    column->addWidget(stripRow);
+    // Every tab is a key press away, wherever the focus is in the panel.
+    const auto tabKeys = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepTab(step); });
+    };
+    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    // Ctrl+Shift+Tab reaches Qt as either key, depending on the keyboard layer.
+    tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    tabKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    tabKeys(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
     m_pages = new QStackedWidget(host);
     m_pages->setObjectName(QStringLiteral("detailsPages"));
     const bool folder = m_input.item->isFolder();
@@ -287,7 +348,7 @@ QWidget* DetailsPanel::buildTabs()
             ? buildNotice(
                 QStringLiteral("Versions"), QStringLiteral("Les dossiers n'ont pas d'historique de versions."))
             : m_input.collaborationTabs.makeVersionsTab
-            ? m_input.collaborationTabs.makeVersionsTab(*m_input.item, this)
+            ? m_input.collaborationTabs.makeVersionsTab(*m_input.item, this, [this] { refreshItem(); })
             : buildNotice(QStringLiteral("Versions"),
                 QStringLiteral("L'historique des versions n'est pas encore affiché dans cette version.")));
     m_pages->addWidget(m_input.makeActivityTab
@@ -558,12 +619,55 @@ void DetailsPanel::onTabChanged(int index)
     }
 }
 
+// The next or previous tab, wrapping around at either end.
+void DetailsPanel::stepTab(int step)
+{
+    if (!m_tabBar || m_tabBar->count() == 0)
+        return;
+    const int count = m_tabBar->count();
+    m_tabBar->setCurrentIndex(((m_tabBar->currentIndex() + step) % count + count) % count);
+}
+
+int DetailsPanel::tabsWidth() const
+{
+    return m_tabBar ? m_tabBar->sizeHint().width() : 0;
+}
+
+// A restored version changed the file's size and version: the open folder is read
+// again, and the Info tab follows the item as the listing then holds it.
+void DetailsPanel::refreshItem()
+{
+    if (m_browser)
+        m_browser->add(RefreshCurrent {});
+}
+
+void DetailsPanel::followItem(const FilesBrowserState& state)
+{
+    const auto* loaded = std::get_if<FilesBrowserLoaded>(&state);
+    if (!loaded || !m_input.item || !m_pages)
+        return;
+    for (const DriveItem& listed : loaded->items) {
+        if (listed.id != m_input.item->id || listed == *m_input.item)
+            continue;
+        m_input.item = listed;
+        QWidget* stale = m_pages->widget(details_panel::info);
+        const bool shown = m_pages->currentIndex() == details_panel::info;
+        m_pages->insertWidget(details_panel::info, buildInfoTab());
+        m_pages->removeWidget(stale);
+        stale->deleteLater();
+        if (shown)
+            m_pages->setCurrentIndex(details_panel::info);
+        return;
+    }
+}
+
 void DetailsPanel::onBrowserChanged()
 {
     if (!m_browser)
         return;
     const FilesBrowserState next = m_browser->state();
     const FilesBrowserState previous = std::exchange(m_lastBrowserState, next);
+    followItem(next);
     if (m_input.item && details_panel::shouldClose(previous, next, m_input.item->id))
         Q_EMIT closeRequested();
 }

@@ -53,6 +53,10 @@ public:
     int currentTab() const;
     // The shares tab's identity: item id "#" visits plus the host's counter.
     QString sharesKey() const;
+    // The width the tab bar needs to show every tab whole; 0 without tabs.
+    int tabsWidth() const;
+    // Moves by that many tabs, wrapping around (Ctrl+Tab, Ctrl+Shift+Tab, the arrows).
+    void stepTab(int step);
 
 Q_SIGNALS:
     void closeRequested();
@@ -69,6 +73,8 @@ private:
     QWidget* buildPlaceholder();
     void onTabChanged(int index);
     void onBrowserChanged();
+    void refreshItem();
+    void followItem(const FilesBrowserState& state);
 
     DetailsPanelInput m_input;
     QPointer<FilesBrowserBloc> m_browser;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace korvane {
 
@@ -9,6 +10,10 @@ namespace korvane {
 class InvitationUrl {
 public:
     static QString forToken(const QString& publicShareBase, const QString& token);
+    // The token of what an invitee pastes: such a link (any host, the segment after
+    // "invitations"), or the bare token. None for an empty text, another kind of link, or
+    // a token with characters no link of ours carries (spaces, slashes, "." or "..").
+    static std::optional<QString> tokenFrom(const QString& typed);
 };
 
 } // namespace korvane

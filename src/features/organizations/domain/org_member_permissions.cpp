@@ -4,7 +4,7 @@ namespace korvane {
 
 MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, OrgRole rowRole, bool ownRow)
 {
-    if (!managesOrganization(viewerRole) || ownRow)
+    if (!managesOrganization(viewerRole))
         return {};
     const bool owner = viewerRole == OrgRole::owner;
     if (!owner && rowRole == OrgRole::owner)
@@ -14,7 +14,8 @@ MemberRowActions memberRowActions(std::optional<OrgRole> viewerRole, OrgRole row
         if (role != OrgRole::owner || owner)
             actions.assignableRoles.append(role);
     }
-    actions.exclude = true;
+    // Leaving has its own road: nobody excludes themselves from the table.
+    actions.exclude = !ownRow;
     return actions;
 }
 

@@ -25,4 +25,22 @@ struct QuotaSummary {
     bool operator==(const QuotaSummary&) const = default;
 };
 
+// The allowance and use of the drive on screen, as the drive itself reports them.
+struct DriveQuotaFigures {
+    bool personal = false;
+    qint64 usedBytes = 0;
+    // 0 or less: the drive reports no allowance.
+    qint64 quotaBytes = 0;
+
+    bool operator==(const DriveQuotaFigures&) const = default;
+};
+
+// The figure shown for the drive on screen. A personal drive has its own allowance,
+// which the organization's summary knows nothing of: its own figures, unlimited when it
+// reports no allowance. An organization's drive shows its organization's summary, and
+// its own figures only while that summary is missing (none loaded, or a failed load).
+// No drive yet: the organization's summary, as before any drive was chosen.
+std::optional<QuotaSummary> shownQuota(
+    const std::optional<DriveQuotaFigures>& drive, const std::optional<QuotaSummary>& organization);
+
 } // namespace korvane

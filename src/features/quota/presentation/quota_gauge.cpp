@@ -4,7 +4,7 @@
 #include "core/utils/format_bytes.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "features/quota/application/quota_summary_cubit.h"
+#include "features/quota/application/shown_quota_cubit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -63,7 +63,7 @@ private:
     QColor m_fill;
 };
 
-QuotaGauge::QuotaGauge(QuotaSummaryCubit& summary, QWidget* parent)
+QuotaGauge::QuotaGauge(ShownQuotaCubit& summary, QWidget* parent)
     : QWidget(parent)
     , m_summary(&summary)
 {

@@ -8,16 +8,16 @@ class QLabel;
 
 namespace korvane {
 
-class QuotaSummaryCubit;
+class ShownQuotaCubit;
 struct QuotaSummary;
 
-// The compact gauge of the tenant's storage: "used / quota" over a thin bar coloured by
-// severity, or "used / Illimite" alone; nothing at all (no space) without a configured
-// summary. Follows the application's summary holder.
+// The compact gauge of the storage of the drive on screen (ShownQuotaCubit): "used /
+// quota" over a thin bar coloured by severity, or "used / Illimite" alone; nothing at all
+// (no space) without a configured summary.
 class QuotaGauge : public QWidget {
     Q_OBJECT
 public:
-    explicit QuotaGauge(QuotaSummaryCubit& summary, QWidget* parent = nullptr);
+    explicit QuotaGauge(ShownQuotaCubit& summary, QWidget* parent = nullptr);
 
     // The rail's gauge asks for a fresh figure each time it is put on screen.
     void setLoadsWhenShown(bool loads) { m_loadsWhenShown = loads; }
@@ -38,7 +38,7 @@ protected:
 private:
     void render();
 
-    QPointer<QuotaSummaryCubit> m_summary;
+    QPointer<ShownQuotaCubit> m_summary;
     QLabel* m_text = nullptr;
     class QuotaGaugeBar* m_bar = nullptr;
     bool m_loadsWhenShown = false;

@@ -13,9 +13,18 @@ BugReportDiagnostics currentDiagnostics(std::optional<QString> version, QDateTim
     return BugReportDiagnostics {
         .version = std::move(version),
         .system = QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion(),
-        .locale = QLocale::system().name(),
+        .locale = localeName(QLocale::system().name(), QLocale().name()),
         .localTime = std::move(localTime),
     };
+}
+
+QString localeName(const QString& system, const QString& application)
+{
+    // A system without a locale of its own ("C", "POSIX") tells support nothing: the
+    // language the application speaks is named instead.
+    if (system.isEmpty() || system == u"C" || system == u"POSIX")
+        return application;
+    return system;
 }
 
 QString timestamp(const QDateTime& localTime)

@@ -40,6 +40,9 @@ QString compose(const BugReportFields& fields, const BugReportDiagnostics& facts
 QString subjectError(const QString& subject);
 QString descriptionError(const QString& description);
 // ISO 8601 without a zone, milliseconds always.
+// The locale named in the diagnostics: the system's, or the application's when the
+// system has none ("C").
+QString localeName(const QString& system, const QString& application);
 QString timestamp(const QDateTime& localTime);
 
 } // namespace BugReport

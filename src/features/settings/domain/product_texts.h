@@ -12,6 +12,8 @@ struct ProductTexts {
     QString websiteDomain = QStringLiteral("example.org");
     QUrl termsUrl = QUrl(QStringLiteral("https://example.org/conditions"));
     QUrl privacyUrl = QUrl(QStringLiteral("https://example.org/confidentialite"));
+    // The online help, opened in the browser by the navigation drawer's "Aide".
+    QUrl helpUrl = QUrl(QStringLiteral("https://example.org/aide"));
     QString tagline = QStringLiteral("Vos fichiers, partout avec vous");
     QString publisherName = QStringLiteral("Éditeur de Korvane");
     QString publisherLocation = QStringLiteral("Ville, Pays");

@@ -8,6 +8,7 @@
 #include "design_system/support/app_icon.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -80,10 +81,30 @@ AppCard* settingsCard(const QString& header, const QList<QWidget*>& rows, QWidge
         title->setContentsMargins(16, 8, 16, 4);
         list->addWidget(title);
     }
-    for (QWidget* row : rows)
+    for (QWidget* row : rows) {
+        if (auto* tile = qobject_cast<AppListTile*>(row))
+            letSettingsTileWrap(tile);
         list->addWidget(row);
+    }
     card->setChild(body);
     return card;
+}
+
+// A title or subtitle that would not fit goes onto more lines instead of widening the
+// card past the page: the settings then fit any width the window leaves them, and the
+// switch, choice or button at the row's end stays whole.
+void letSettingsTileWrap(AppListTile* tile)
+{
+    bool twoLines = false;
+    for (const char* name : { "tileTitle", "tileSubtitle" }) {
+        if (auto* label = tile->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly)) {
+            label->setWordWrap(true);
+            twoLines = twoLines || (label->objectName() == u"tileSubtitle" && !label->isHidden());
+        }
+    }
+    // The row's usual height, taller only by the lines its texts wrap to.
+    tile->setMinimumHeight(twoLines ? 60 : 48);
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 AppListTile* settingsLinkTile(const QString& title, const QString& subtitle, AppIconGlyph glyph, QWidget* parent)

@@ -35,6 +35,8 @@ private:
 // A card with an optional header line above its rows.
 AppCard* settingsCard(const QString& header, const QList<QWidget*>& rows, QWidget* parent = nullptr);
 // A row that opens something: title, subtitle, leading icon, chevron.
+// Lets a row's texts wrap rather than widen the card (settingsCard does it to its rows).
+void letSettingsTileWrap(AppListTile* tile);
 AppListTile* settingsLinkTile(const QString& title, const QString& subtitle, AppIconGlyph glyph, QWidget* parent = nullptr);
 
 } // namespace korvane

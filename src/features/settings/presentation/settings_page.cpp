@@ -5,8 +5,10 @@
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
+#include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
+#include "design_system/controls/app_text_field.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
@@ -27,6 +29,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -237,6 +240,8 @@ void SettingsPage::rebuild()
     }
     m_columnLayout->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    // The page never scrolls sideways: a rebuild (after a language switch) starts at its left edge.
+    m_scroll->horizontalScrollBar()->setValue(0);
 }
 
 QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
@@ -284,11 +289,20 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
         drive->setSubtitle(loaded ? loaded->drive.name : QStringLiteral("Aucun drive sélectionné"));
         auto* change = new AppButton(QStringLiteral("Changer"), AppButtonVariant::Text);
         change->setObjectName(QStringLiteral("changeDrive"));
+        change->setMinimumWidth(change->sizeHint().width());
         connect(change, &QAbstractButton::clicked, this, [this] {
             writePreference(QStringLiteral("drive actif"), [this] { m_deps.activeDrive->reset(); }, {});
         });
         drive->setTrailing(change);
         rows << drive;
+    }
+    if (m_deps.invitationToken && m_deps.makeInvitationPage) {
+        AppListTile* join = settingsEntry(QStringLiteral("joinOrganizationEntry"),
+            QStringLiteral("Rejoindre une organisation"), QStringLiteral("Coller le lien d'invitation reçu par e-mail"),
+            AppIconGlyph::Business);
+        connect(join, &AppListTile::clicked, this,
+            [this] { fireAndForget(askInvitationLink(), QStringLiteral("lien d'invitation")); });
+        rows << join;
     }
     AppListTile* logout = settingsEntry(QStringLiteral("logoutTile"), QStringLiteral("Se déconnecter"), {}, AppIconGlyph::Logout);
     logout->setDestructive(true);
@@ -297,6 +311,43 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
     QWidget* card = settingsCard(QStringLiteral("Compte"), rows);
     card->setObjectName(QStringLiteral("accountCard"));
     return card;
+}
+
+// The link (or its token) is asked in a dialog that stays open until it holds one; the
+// invitation page then opens over the settings, its back action returning to them.
+QCoro::Task<> SettingsPage::askInvitationLink()
+{
+    QPointer<SettingsPage> self(this);
+    auto* field = new AppTextField;
+    field->setObjectName(QStringLiteral("invitationLinkField"));
+    field->setLabel(QStringLiteral("Lien ou code d'invitation"));
+    field->setHint(QStringLiteral("https://…/invitations/…"));
+    field->setMinimumWidth(360);
+    field->setAutofocus(true);
+    const auto tokenOf = m_deps.invitationToken;
+    AppDialog* dialog = AppDialog::open(this, QStringLiteral("Rejoindre une organisation"), field,
+        [field, tokenOf](AppDialog* d) {
+            auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+            QObject::connect(cancel, &QAbstractButton::clicked, d, [d] { d->dismiss(); });
+            auto* open = new AppButton(QStringLiteral("Ouvrir l'invitation"), AppButtonVariant::Primary);
+            open->setObjectName(QStringLiteral("openInvitation"));
+            const auto submit = [d, field, tokenOf] {
+                const std::optional<QString> token = tokenOf(field->text());
+                if (!token) {
+                    field->setErrorText(QStringLiteral("Collez le lien d'invitation reçu par e-mail, ou son code."));
+                    return;
+                }
+                d->done(*token);
+            };
+            QObject::connect(open, &QAbstractButton::clicked, d, submit);
+            QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, d, submit);
+            QObject::connect(field->lineEdit(), &QLineEdit::textEdited, field, [field] { field->setErrorText({}); });
+            return QList<QWidget*> { cancel, open };
+        });
+    const std::optional<QVariant> token = co_await AppDialog::resultOf(dialog);
+    if (!self || !token)
+        co_return;
+    pushOwn(m_deps.makeInvitationPage(token->toString(), [this] { m_navigator->pop(); }));
 }
 
 QWidget* SettingsPage::buildPreferencesCard()

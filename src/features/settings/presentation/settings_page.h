@@ -57,6 +57,11 @@ struct SettingsPageDependencies {
     SettingsPageFactory makeConflictsPage;
     SettingsPageFactory makeAdminPage;
     std::function<void(QWidget* context)> openPublicLink;
+    // The token of a pasted invitation link (or of a bare token); none when it holds none.
+    std::function<std::optional<QString>(const QString& typed)> invitationToken;
+    // The invitation page of a token with the action that leaves it; without it (or
+    // without invitationToken) there is no "Rejoindre une organisation".
+    std::function<QWidget*(const QString& token, std::function<void()> back)> makeInvitationPage;
     UrlOpener openUrl = desktopUrlOpener();
     // The title bar's back arrow; none hides it.
     std::function<void()> onBack;
@@ -116,6 +121,7 @@ private:
 
     QCoro::Task<> applyTheme(ThemeMode mode);
     QCoro::Task<> confirmLogout();
+    QCoro::Task<> askInvitationLink();
     QCoro::Task<> toggleBiometric(bool on);
     QCoro::Task<> confirmAndPurge();
     QCoro::Task<> confirmAndUnlinkDevice();

@@ -58,7 +58,8 @@ QString UpdateCard::subtitleFor(const std::optional<UpdateStatus>& result, bool 
         return QStringLiteral("Vous utilisez la dernière version.");
     if (const auto* available = std::get_if<UpdateAvailable>(&*result))
         return QStringLiteral("Version %1 disponible.").arg(available->manifest.version);
-    return UpdateCheckFailed::defaultMessage;
+    const auto* failed = std::get_if<UpdateCheckFailed>(&*result);
+    return failed && !failed->message.isEmpty() ? failed->message : UpdateCheckFailed::defaultMessage;
 }
 
 QCoro::Task<> UpdateCard::runCheck()

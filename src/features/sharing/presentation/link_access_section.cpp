@@ -629,7 +629,7 @@ void LinkAccessSection::pickExpiry()
         [self](std::optional<QDate> day) {
             if (!self || !day)
                 return;
-            self->m_expiry = QDateTime(*day, QTime(0, 0));
+            self->m_expiry = ShareExpiryRange::expiryOf(*day);
             self->refreshExpiry();
         });
 }

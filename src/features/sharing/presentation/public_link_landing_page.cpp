@@ -17,6 +17,7 @@
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_chrome.h"
+#include "features/sharing/presentation/share_texts.h"
 #include "features/sharing/presentation/share_visuals.h"
 
 #include <QHBoxLayout>
@@ -309,8 +310,7 @@ QWidget* PublicLinkLandingPage::metadataView()
             expired ? AppIconGlyph::ErrorOutline : AppIconGlyph::Schedule, 16, tone, devicePixelRatioF()));
         row->addWidget(icon);
         const QString text = expired ? QStringLiteral("Lien expire")
-                                     : QStringLiteral("Expire le ")
-                + metadata.expiresAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                     : QStringLiteral("Expire le ") + share_texts::expiryDate(*metadata.expiresAt);
         auto* label = new TextLabel(text, TextLevel::bodySmall, expired ? TextTone::error : TextTone::muted, chip);
         label->setObjectName(QStringLiteral("landing-expiry-text"));
         row->addWidget(label);

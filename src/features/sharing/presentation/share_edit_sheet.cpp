@@ -36,6 +36,11 @@ ShareExpiryRange ShareExpiryRange::at(const QDateTime& now, const std::optional<
     return { first, initial, local.addDays(3650).date() };
 }
 
+QDateTime ShareExpiryRange::expiryOf(const QDate& day)
+{
+    return QDateTime(day, QTime(23, 59, 59));
+}
+
 ShareEditSheet::ShareEditSheet(const Share& share, const Clock& clock, QWidget* context)
     : ShareOverlay(context)
     , m_share(share)
@@ -135,7 +140,7 @@ void ShareEditSheet::refreshExpiry()
 
 void ShareEditSheet::setExpiry(const QDate& day)
 {
-    m_expiresAt = QDateTime(day, QTime(0, 0));
+    m_expiresAt = ShareExpiryRange::expiryOf(day);
     refreshExpiry();
 }
 

@@ -34,6 +34,9 @@ struct ShareExpiryRange {
     QDate last;
 
     static ShareExpiryRange at(const QDateTime& now, const std::optional<QDateTime>& current);
+    // The expiry a picked day stands for: the last second of that local day, so that a
+    // link or share set to expire "on the 31st" still opens all through the 31st.
+    static QDateTime expiryOf(const QDate& day);
 };
 
 // The settings of one share: expiry (set, never removed here), download ban and note.

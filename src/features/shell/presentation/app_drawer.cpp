@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -93,6 +94,15 @@ AppDrawer::AppDrawer(Dependencies dependencies, QList<QAction*> actions, QWidget
                 addEntry(entries, action);
         }
     }
+    // The administration console comes last, behind its own divider, which goes with it.
+    m_adminDivider = drawerDivider(m_panel);
+    entries->addWidget(m_adminDivider);
+    for (QAction* action : std::as_const(actions)) {
+        if (ShellCommands::sectionOf(action) == ShellSection::DrawerAdmin) {
+            addEntry(entries, action);
+            m_adminActions.append(action);
+        }
+    }
     column->addLayout(entries);
     column->addStretch(1);
 
@@ -122,6 +132,10 @@ void AppDrawer::refreshVisibility()
         if (it.value()->isVisibleTo(m_panel) != it.key()->isVisible())
             it.value()->setVisible(it.key()->isVisible());
     }
+    const bool admin = std::any_of(
+        m_adminActions.cbegin(), m_adminActions.cend(), [](const QAction* action) { return action->isVisible(); });
+    if (m_adminDivider && m_adminDivider->isVisibleTo(m_panel) != admin)
+        m_adminDivider->setVisible(admin);
 }
 
 void AppDrawer::refreshNotificationsCount()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -59,6 +60,8 @@ private:
     QLabel* m_email;
     QList<ShellNavRow*> m_rows;
     QHash<QAction*, ShellNavRow*> m_actionRows;
+    QList<QAction*> m_adminActions;
+    QFrame* m_adminDivider = nullptr;
 };
 
 } // namespace korvane

@@ -106,6 +106,8 @@ ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWi
         connect(m_deps.conflicts, &ConflictCountSource::conflictCountChanged, this, &ContextRail::refreshConflicts);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
+    if (m_deps.roleChanges)
+        connect(m_deps.roleChanges, &StateHolderBase::stateChanged, this, &ContextRail::refreshUserCard);
     if (m_deps.activityCount)
         connect(m_deps.activityCount, &StateHolderBase::stateChanged, this, &ContextRail::refreshActivityCount);
     refreshConflicts();
@@ -208,7 +210,16 @@ void ContextRail::refreshUserCard()
     const QString shown = user.name.isEmpty() ? user.email : user.name;
     m_avatar->setName(shown);
     m_name->setText(shown);
-    m_role->setText(user.isTenantAdmin() ? QStringLiteral("Administrateur") : QStringLiteral("Membre"));
+    const std::optional<QString> organizationRole
+        = m_deps.activeRoleLabel ? m_deps.activeRoleLabel() : std::optional<QString>();
+    m_role->setText(roleText(user.isTenantAdmin(), organizationRole));
+}
+
+QString ContextRail::roleText(bool tenantAdmin, const std::optional<QString>& organizationRole)
+{
+    if (organizationRole && !organizationRole->isEmpty())
+        return *organizationRole;
+    return tenantAdmin ? QStringLiteral("Administrateur") : QStringLiteral("Membre");
 }
 
 void ContextRail::restyle()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -18,6 +19,7 @@ class AppAvatar;
 class AuthCubit;
 class ConflictCountSource;
 class ShellNavRow;
+class StateHolderBase;
 template <typename State> class StateHolder;
 
 // The 240-pixel column at the right of the desktop layout: quick actions, security and
@@ -39,7 +41,15 @@ public:
         std::function<QCoro::Task<>()> signOut;
         // The storage gauge under the user card; none without it.
         std::function<QWidget*(QWidget*)> makeStorageGauge;
+        // The card's role: the label of the role held in the organization on screen,
+        // read again on each change of roleChanges; without one, the account's own.
+        StateHolderBase* roleChanges = nullptr;
+        std::function<std::optional<QString>()> activeRoleLabel;
     };
+
+    // The card's role text: the role in the organization on screen when known, else
+    // "Administrateur" for a tenant administrator and "Membre" for anyone else.
+    static QString roleText(bool tenantAdmin, const std::optional<QString>& organizationRole);
 
     // One entry per action, in the sections ShellSection::RailQuickActions and
     // RailTools, in the given order.

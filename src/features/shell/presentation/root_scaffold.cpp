@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <exception>
 
 namespace korvane {
@@ -156,6 +157,11 @@ RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies depe
     connect(&m_deps.rail, &ContextRailController::changed, this, &RootScaffold::refreshRailArea);
     connect(&m_shell, &ShellNavigation::currentIndexChanged, this, &RootScaffold::followBranch);
     connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, &RootScaffold::refreshHighlight);
+    // A drive loaded may have moved the session to another workspace.
+    connect(&m_deps.activeDrive, &StateHolderBase::stateChanged, this, [this] {
+        if (m_deps.activeDrive.is<ActiveDriveLoaded>())
+            m_commands->refreshGroupsVisibility();
+    });
     // The router may have started the shell on a branch other than the files.
     if (m_shell.currentIndex() >= 0)
         selectBranchKey(m_shell.branchKey(m_shell.currentIndex()));
@@ -257,6 +263,8 @@ void RootScaffold::refreshSidebarDrives()
         return;
     QList<SidebarDrive> drives;
     if (const auto* loaded = m_drivesList ? m_drivesList->as<DrivesListLoaded>() : nullptr) {
+        m_commands->setOrganizationMember(std::any_of(loaded->drives.cbegin(), loaded->drives.cend(),
+            [](const Drive& drive) { return drive.type == DriveType::organization; }));
         for (const Drive& drive : loaded->drives) {
             drives.append(SidebarDrive { drive.id, drive.name,
                 drive.type == DriveType::organization ? AppIconGlyph::Workspaces : AppIconGlyph::Folder });
@@ -297,6 +305,8 @@ ContextRail* RootScaffold::makeRail(QWidget* parent)
             .activityCount = m_deps.activityCount,
             .signOut = [session] { return session->logout(); },
             .makeStorageGauge = m_deps.makeStorageGauge,
+            .roleChanges = m_deps.activeRoleChanges,
+            .activeRoleLabel = m_deps.activeRoleLabel,
         },
         m_commands->commands().actions(ShellSurface::Rail), parent);
     return rail;

@@ -140,11 +140,6 @@ void RootScaffoldCommands::registerPages()
         { { .section = ShellSection::SidebarMain } });
     addPage(QStringLiteral("organization"), QStringLiteral("Organisation"), AppIconGlyph::Business,
         { { .section = ShellSection::SidebarMain } });
-    // Offered to tenant administrators only; the console checks the role again.
-    addPage(QStringLiteral("admin"), QStringLiteral("Console admin"), AppIconGlyph::Shield,
-        { { .section = ShellSection::DrawerAccount } });
-    const auto* signedIn = m_deps.session.as<Authenticated>();
-    m_commands.setVisible(QStringLiteral("admin"), signedIn && signedIn->user.isTenantAdmin());
     registerCategories();
     addPage(QStringLiteral("shared"), QStringLiteral("Partagés avec moi"), AppIconGlyph::Share,
         { { .section = ShellSection::SidebarCategories },
@@ -161,22 +156,37 @@ void RootScaffoldCommands::registerPages()
         { { .section = ShellSection::SidebarCategories }, { .section = ShellSection::DrawerPlaces } });
     addPage(QStringLiteral("settings"), QStringLiteral("Réglages"), AppIconGlyph::Tune,
         { { .section = ShellSection::SidebarFooter }, { .section = ShellSection::DrawerAccount } });
-    // The space used has a page of its own; without it the settings page shows it.
-    if (m_scaffold.hasPage(QStringLiteral("storage"))) {
-        m_commands.add({ .id = QStringLiteral("storage"),
-            .text = QStringLiteral("Espace utilisé"),
-            .glyph = AppIconGlyph::Cloud,
-            .placements = { { .section = ShellSection::DrawerAccount,
-                .run = pageOpening(QStringLiteral("storage"), ShellSection::DrawerAccount) } } });
-    } else if (m_scaffold.hasPage(QStringLiteral("settings"))) {
+    // The space used is told on the settings page, whose "Stockage" leads further.
+    if (m_scaffold.hasPage(QStringLiteral("settings"))) {
         m_commands.add({ .id = QStringLiteral("storage"),
             .text = QStringLiteral("Espace utilise"),
             .glyph = AppIconGlyph::Cloud,
             .placements = { { .section = ShellSection::DrawerAccount,
                 .run = pageOpening(QStringLiteral("settings"), ShellSection::DrawerAccount) } } });
     }
+    // The online help opens in the browser; a browser that cannot start leaves the
+    // user on the settings, whose help centre is built in.
+    if (m_deps.openOnlineHelp) {
+        std::function<void()> settings = m_scaffold.hasPage(QStringLiteral("settings"))
+            ? pageOpening(QStringLiteral("settings"), ShellSection::DrawerAccount)
+            : std::function<void()>();
+        m_commands.add({ .id = QStringLiteral("onlineHelp"),
+            .text = QStringLiteral("Aide"),
+            .glyph = AppIconGlyph::InfoOutline,
+            .placements = { { .section = ShellSection::DrawerAccount,
+                .run = [open = m_deps.openOnlineHelp, settings] {
+                    if (!open() && settings)
+                        settings();
+                } } } });
+    }
     addPage(QStringLiteral("help"), QStringLiteral("Aide et support"), AppIconGlyph::InfoOutline,
         { { .section = ShellSection::SidebarFooter } });
+    // Offered to tenant administrators only, last in the drawer; the console checks the
+    // role again.
+    addPage(QStringLiteral("admin"), QStringLiteral("Console admin"), AppIconGlyph::Shield,
+        { { .section = ShellSection::DrawerAdmin } });
+    const auto* signedIn = m_deps.session.as<Authenticated>();
+    m_commands.setVisible(QStringLiteral("admin"), signedIn && signedIn->user.isTenantAdmin());
 }
 
 // The categories filter the files branch by type; they are always offered.
@@ -388,14 +398,23 @@ void RootScaffoldCommands::refreshGroupsVisibility()
         fireAndForget(readGroupsVisibility(), QStringLiteral("visibilite des groupes"));
 }
 
+void RootScaffoldCommands::setOrganizationMember(bool member)
+{
+    m_organizationMember = member;
+    m_commands.setVisible(
+        ShellCommandId::groups, m_organizationMember || m_workspaceType != QStringLiteral("PERSONAL"));
+}
+
 QCoro::Task<> RootScaffoldCommands::readGroupsVisibility()
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const LifetimeGuard::Watch current = m_groupsReads.renew();
     std::function<QCoro::Task<std::optional<QString>>()> read = m_deps.workspaceType;
     const std::optional<QString> type = co_await read();
-    if (!alive)
+    if (!alive || !current)
         co_return;
-    m_commands.setVisible(ShellCommandId::groups, type != QStringLiteral("PERSONAL"));
+    m_workspaceType = type;
+    setOrganizationMember(m_organizationMember);
 }
 
 } // namespace korvane

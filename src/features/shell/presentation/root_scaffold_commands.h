@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvane {
@@ -38,8 +39,11 @@ public:
     void refreshCurrent();
     // A full pass of the mirror, told by a desktop notification.
     QCoro::Task<> syncNow();
-    // Reads the workspace type again: "Groupes" is not offered to a personal workspace.
+    // Reads the workspace type again: "Groupes" is not offered to a personal workspace,
+    // unless the user belongs to an organization (one of their drives is one), whose
+    // groups stay theirs whichever drive is on screen.
     void refreshGroupsVisibility();
+    void setOrganizationMember(bool member);
 
 private:
     void registerActions();
@@ -64,6 +68,10 @@ private:
     const RootScaffoldDependencies& m_deps;
     ShellCommands m_commands;
     LifetimeGuard m_guard;
+    // A newer read of the workspace type makes an older one's answer stale.
+    LifetimeGuard m_groupsReads;
+    std::optional<QString> m_workspaceType;
+    bool m_organizationMember = false;
 };
 
 } // namespace korvane

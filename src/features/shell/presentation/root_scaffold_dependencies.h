@@ -23,6 +23,7 @@ class FileTypeFilterController;
 class FilesBrowserBloc;
 class FolderCreateRight;
 class RootScaffold;
+class StateHolderBase;
 class SystemNotifier;
 class TransfersPanelController;
 class UploadQueueCubit;
@@ -72,6 +73,13 @@ struct RootScaffoldDependencies {
     DownloadQueueCubit* downloads = nullptr;
     // The context rail's storage gauge; none without it.
     std::function<QWidget*(QWidget*)> makeStorageGauge;
+    // The label of the user's role in the organization on screen, none in the personal
+    // space or while unknown; the rail's card reads it again on each change of the source.
+    StateHolderBase* activeRoleChanges = nullptr;
+    std::function<std::optional<QString>()> activeRoleLabel;
+    // Opens the online help in the browser; false when the browser could not be started.
+    // Without it the drawer has no "Aide".
+    std::function<bool()> openOnlineHelp;
     // How long the folder and document actions wait for the browser to open a folder.
     std::chrono::milliseconds browserReadyTimeout { 10000 };
 };

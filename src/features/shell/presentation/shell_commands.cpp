@@ -23,6 +23,7 @@ ShellSurface surfaceOf(ShellSection section)
     case ShellSection::DrawerPlaces:
     case ShellSection::DrawerFind:
     case ShellSection::DrawerAccount:
+    case ShellSection::DrawerAdmin:
         return ShellSurface::Drawer;
     case ShellSection::SidebarMain:
     case ShellSection::SidebarCategories:

@@ -23,6 +23,8 @@ enum class ShellSection {
     DrawerPlaces,
     DrawerFind,
     DrawerAccount,
+    // The drawer's last group, behind a divider of its own: the administration console.
+    DrawerAdmin,
     SidebarMain,
     SidebarCategories,
     SidebarFooter,

@@ -4,6 +4,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
+#include "design_system/theme/text_style_binding.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/shell_section_header.h"
 
@@ -38,6 +39,14 @@ QWidget* brandHeader(QWidget* parent)
     name->setObjectName(QStringLiteral("sidebarBrandName"));
     auto* line = new QLabel(QStringLiteral("Enterprise Storage"), header);
     line->setObjectName(QStringLiteral("sidebarBrandLine"));
+    // Bound to the theme in force, so that a switch to the dark theme while the window
+    // is open recolours them too, as it does the rest of the sidebar.
+    TextStyleBinding::bind(name, [](const AppTheme& theme) {
+        return theme.text().titleLarge.withPixelSize(20).withWeight(QFont::Bold).withColor(theme.colors().onSurface);
+    });
+    TextStyleBinding::bind(line, [](const AppTheme& theme) {
+        return theme.text().bodySmall.withPixelSize(11).withColor(DriveTextLevels::muted(theme.colors()));
+    });
     texts->addWidget(name);
     texts->addWidget(line);
     row->addLayout(texts, 1);
@@ -59,23 +68,6 @@ void styleBrand(QWidget* sidebar)
         AppIcon::paint(painter, AppIconGlyph::Cloud, QRectF(8, 8, 24, 24), scheme.onPrimary);
         painter.end();
         mark->setPixmap(pixmap);
-    }
-    if (auto* name = sidebar->findChild<QLabel*>(QStringLiteral("sidebarBrandName"))) {
-        QFont font = name->font();
-        font.setPixelSize(20);
-        font.setWeight(QFont::Bold);
-        name->setFont(font);
-        QPalette palette = name->palette();
-        palette.setColor(QPalette::WindowText, scheme.onSurface);
-        name->setPalette(palette);
-    }
-    if (auto* line = sidebar->findChild<QLabel*>(QStringLiteral("sidebarBrandLine"))) {
-        QFont font = line->font();
-        font.setPixelSize(11);
-        line->setFont(font);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::WindowText, DriveTextLevels::muted(scheme));
-        line->setPalette(palette);
     }
 }
 

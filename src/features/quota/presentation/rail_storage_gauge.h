@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane {
+
+class ShownQuotaCubit;
+struct QuotaSummary;
+
+// The context rail's storage gauge: a "Stockage" row with the share used at its right,
+// a bar filled to that share and "used / allowed utilises" under it; with no allowance,
+// the row alone with the space used. Nothing at all without a figure. Asks for a fresh
+// figure each time it is put on screen (each time the rail opens).
+class RailStorageGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit RailStorageGauge(ShownQuotaCubit& quota, QWidget* parent = nullptr);
+
+    // A gauge that leads somewhere (to the storage page) takes clicks.
+    void setInteractive(bool interactive);
+
+    // "42% utilisé": the share used, rounded half up.
+    static QString percentText(const QuotaSummary& summary);
+    // "1.0 GB / 10.0 GB utilises".
+    static QString usageText(const QuotaSummary& summary);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void render();
+
+    QPointer<ShownQuotaCubit> m_quota;
+    QLabel* m_title = nullptr;
+    QLabel* m_figure = nullptr;
+    class RailStorageBar* m_bar = nullptr;
+    QLabel* m_usage = nullptr;
+    bool m_interactive = false;
+};
+
+} // namespace korvane

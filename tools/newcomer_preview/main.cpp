@@ -1,0 +1,237 @@
+// korvane_newcomer_preview [--scene S] [--width W] [--height H] [--theme light|dark] [--rail open|closed]
+//   [--section account|preferences|security|advanced] [--tab N]
+// The real root view over the loopback fake service, signed in as Bob: his personal
+// drive (10 GB allowed) and Acme's drive (an organization of 100 GB that he owns, with
+// Carol as a viewer), a file with comments, tags and versions, and an invitation link
+// to Globex ("https://share.example.com/invitations/tok-globex").
+//   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
+//   --scene home: signed in, on the personal drive's files.
+//   --scene acme: signed in, Acme's drive opened from the sidebar.
+//   --scene settings: "Réglages" from the sidebar, on its --section.
+//   --scene details: the details dialog of "Rapport.docx" on its --tab (0 to 6).
+//   --scene organization: the organization page, on Acme.
+//   --scene drawer: the navigation drawer opened.
+//   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
+#include "app/root/korvane_app.h"
+#include "app/root_fixture.h"
+#include "app/startup/root_view_dependencies.h"
+#include "auth/token_factory.h"
+#include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_list_tile.h"
+#include "design_system/controls/app_text_field.h"
+#include "design_system/theme/theme_cubit.h"
+#include "features/files/application/files_browser_bloc.h"
+#include "features/files/presentation/details_dialog.h"
+#include "features/files/presentation/files_browser_page_dependencies.h"
+#include "features/settings/presentation/settings_rail.h"
+#include "features/shell/application/context_rail_controller.h"
+#include "features/shell/presentation/root_scaffold.h"
+#include "router/router.h"
+#include "support/fake_drive_tree.h"
+#include "support/fake_item_collaboration.h"
+#include "support/fake_organizations.h"
+#include "support/fake_version_history.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+using korvane::test::FakeResponse;
+
+constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+const QString kBob = QStringLiteral("u-bob");
+const QString kAcme = QStringLiteral("org-acme");
+
+QString bobToken(bool inAcme)
+{
+    QJsonObject claims { { "sub", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" },
+        { "tenant_tier", "BUSINESS" }, { "workspace_type", inAcme ? "ORGANIZATION" : "PERSONAL" } };
+    if (inAcme)
+        claims.insert(QStringLiteral("active_org_id"), kAcme);
+    return korvane::test::tokenWithClaims(claims);
+}
+
+QJsonObject driveJson(const QString& id, const QString& name, const QString& type, qint64 quota, qint64 used)
+{
+    QJsonObject drive { { "id", id }, { "name", name }, { "type", type }, { "ownerUserId", kBob },
+        { "quotaBytes", quota }, { "usedBytes", used }, { "rootItemId", "root-" + id } };
+    if (type == u"ORGANIZATION")
+        drive.insert(QStringLiteral("organizationId"), kAcme);
+    return drive;
+}
+
+QCoro::Task<> signInBob(korvane::AuthCubit* session)
+{
+    co_await session->login(QStringLiteral("bob@acme.example"), QStringLiteral("motdepasse"));
+}
+
+template <typename T> T* named(QWidget* root, const char* name)
+{
+    for (T* child : root->findChildren<T*>(QLatin1String(name))) {
+        if (child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane-newcomer-preview"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sceneOption(QStringLiteral("scene"), QStringLiteral("what to show"), QStringLiteral("scene"),
+        QStringLiteral("login"));
+    const QCommandLineOption themeOption(
+        QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
+    const QCommandLineOption widthOption(
+        QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1440"));
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("900"));
+    const QCommandLineOption railOption(
+        QStringLiteral("rail"), QStringLiteral("open or closed"), QStringLiteral("state"), QStringLiteral("open"));
+    const QCommandLineOption sectionOption(
+        QStringLiteral("section"), QStringLiteral("settings section"), QStringLiteral("key"), QStringLiteral("account"));
+    const QCommandLineOption tabOption(
+        QStringLiteral("tab"), QStringLiteral("details tab"), QStringLiteral("index"), QStringLiteral("0"));
+    parser.addOptions({ sceneOption, themeOption, widthOption, heightOption, railOption, sectionOption, tabOption });
+    parser.process(app);
+    const QString scene = parser.value(sceneOption);
+
+    korvane::test::RootFixture fixture;
+    fixture.preferences->setString(korvane::ThemeCubit::kModeKey, parser.value(themeOption));
+    fixture.preferences->setBool(QStringLiteral("context_rail_collapsed"), parser.value(railOption) == u"closed");
+    if (!fixture.start())
+        return 1;
+    korvane::test::FakeService& service = fixture.service;
+    service.on("POST", "/api/v1/auth/login",
+        FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
+            { "token_type", "Bearer" }, { "expires_in", 900 },
+            { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } }));
+    service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
+    service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+    // The workspace switch answers its token at the top of the body, not under "data".
+    service.on("POST", "/api/v1/me/active-workspace",
+        FakeResponse::json(200, QJsonObject { { "access_token", bobToken(true) }, { "expires_in", 900 } }));
+    service.on("DELETE", "/api/v1/me/active-workspace",
+        FakeResponse::json(200, QJsonObject { { "access_token", bobToken(false) }, { "expires_in", 900 } }));
+
+    const QJsonObject personal = driveJson("d-bob", "Drive de Bob", "PERSONAL", 10 * kGiB, 1288490189);
+    const QJsonObject acme = driveJson("d-acme", "Acme", "ORGANIZATION", 0, 45'363);
+    service.on("GET", "/api/v1/me/drive", FakeResponse::data(personal));
+    service.on("GET", "/api/v1/drives/d-bob", FakeResponse::data(personal));
+    service.on("GET", "/api/v1/drives/d-acme", FakeResponse::data(acme));
+    service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { personal, acme }));
+    service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
+    service.on("GET", "/api/v1/tenant/quotas/summary",
+        FakeResponse::data(QJsonObject { { "usedBytes", 45'363 }, { "quotaBytes", 100 * kGiB } }));
+
+    korvane::test::FakeDriveTree mine(QStringLiteral("d-bob"), QStringLiteral("Drive de Bob"));
+    mine.addFolder(mine.rootId(), QStringLiteral("Projets"));
+    const QString report = mine.addFile(mine.rootId(), QStringLiteral("Rapport.docx"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"), 48'000);
+    mine.addFile(mine.rootId(), QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 12'000);
+    mine.serve(service);
+    mine.serveOutboxOperations(service);
+    korvane::test::FakeDriveTree team(QStringLiteral("d-acme"), QStringLiteral("Acme"));
+    for (const char* name : { "Contrats", "Factures", "Marketing" })
+        team.addFolder(team.rootId(), QString::fromUtf8(name));
+    team.addFile(team.rootId(), QStringLiteral("Compte rendu.pdf"), QStringLiteral("application/pdf"), 120'000);
+    team.serve(service);
+
+    korvane::test::FakeItemCollaboration collaboration(QStringLiteral("d-bob"), kBob);
+    collaboration.addComment(report, QStringLiteral("u-carol"), QStringLiteral("Peux-tu relire la conclusion ?"));
+    collaboration.addComment(report, kBob, QStringLiteral("C'est fait, merci."));
+    collaboration.addTag(report, QStringLiteral("client"));
+    collaboration.serve(service);
+    korvane::test::FakeVersionHistory versions(QStringLiteral("d-bob"));
+    versions.start(report, "premier jet", 40'000);
+    versions.replace(report, "relu");
+    versions.serve(service);
+
+    korvane::test::FakeOrganizations organizations(service, kBob);
+    organizations.setMembership(kAcme, QStringLiteral("OWNER"));
+    organizations.addMember(kAcme, kBob, QStringLiteral("OWNER"), QStringLiteral("Bob"), QStringLiteral("Martin"),
+        QStringLiteral("bob@acme.example"));
+    organizations.addMember(kAcme, QStringLiteral("u-carol"), QStringLiteral("VIEWER"), QStringLiteral("Carol"),
+        QStringLiteral("Durand"), QStringLiteral("carol@acme.example"));
+    organizations.addMember(kAcme, QStringLiteral("u-dan"), QStringLiteral("MEMBER"), QStringLiteral("Dan"),
+        QStringLiteral("Petit"), QStringLiteral("dan@acme.example"));
+    organizations.addInvitation(QStringLiteral("tok-globex"),
+        QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" }, { "expiresAt", "2031-12-31T22:59:59Z" } },
+        QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" } });
+
+    const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
+    korvane::KorvaneApp root(dependencies);
+    root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
+    root.show();
+    if (scene == u"login")
+        return app.exec();
+    korvane::fireAndForget(signInBob(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
+    const QString section = parser.value(sectionOption);
+    const int tab = parser.value(tabOption).toInt();
+    bool started = false;
+    QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&](const QString& location) {
+        if (location != QLatin1String("/") || started)
+            return;
+        started = true;
+        QTimer::singleShot(scene == u"details" ? 2000 : 600, &root, [&] {
+            auto* frame = root.findChild<korvane::RootScaffold*>();
+            if (!frame)
+                return;
+            if (scene == u"acme") {
+                frame->selectDrive(QStringLiteral("d-acme"));
+            } else if (scene == u"settings" || scene == u"invitation") {
+                frame->selectSidebarEntry(QStringLiteral("settings"));
+                QTimer::singleShot(300, &root, [&root, section, scene] {
+                    if (auto* entry = named<QAbstractButton>(&root, qPrintable(QStringLiteral("railEntry-") + section)))
+                        entry->click();
+                    if (scene != u"invitation")
+                        return;
+                    if (auto* join = named<korvane::AppListTile>(&root, "joinOrganizationEntry"))
+                        Q_EMIT join->clicked();
+                    QTimer::singleShot(300, &root, [&root] {
+                        if (auto* field = named<korvane::AppTextField>(&root, "invitationLinkField"))
+                            field->setText(QStringLiteral("https://share.example.com/invitations/tok-globex"));
+                    });
+                });
+            } else if (scene == u"organization") {
+                frame->selectDrive(QStringLiteral("d-acme"));
+                QTimer::singleShot(800, &root, [frame] { frame->selectSidebarEntry(QStringLiteral("organization")); });
+            } else if (scene == u"drawer") {
+                frame->openDrawer();
+            } else if (scene == u"details") {
+                // The dialog as the item menu's "Détails" opens it on a page too narrow
+                // for the docked panel.
+                const korvane::FilesBrowserPageDependencies files = dependencies.filesBrowser();
+                const auto* loaded = files.browser.as<korvane::FilesBrowserLoaded>();
+                if (!loaded) {
+                    qWarning("newcomer preview: the files are not listed yet");
+                    return;
+                }
+                for (const korvane::DriveItem& item : loaded->items) {
+                    if (item.name != u"Rapport.docx")
+                        continue;
+                    korvane::DetailsDialogContext context;
+                    context.browser = &files.browser;
+                    context.thumbnails = files.thumbnails;
+                    context.makeActivityTab = files.makeActivityTab;
+                    context.makeSharesTab = files.makeSharesTab;
+                    context.collaborationTabs = files.collaborationTabs;
+                    context.ownerLabel = QStringLiteral("Moi");
+                    korvane::openDetailsDialog(frame, context, item, tab);
+                }
+            }
+        });
+    });
+    return app.exec();
+}
