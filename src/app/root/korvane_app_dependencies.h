@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/organization_switch.h"
 #include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
@@ -142,6 +143,8 @@ struct KorvaneAppDependencies {
     // The organization and invitation pages; the active organization of the access token.
     OrganizationRepository* organizations = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
+    // What the pages that need an organization offer where none is active.
+    OrganizationSwitch organizationSwitch = {};
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
     // The console's antivirus and data-loss-prevention pages; without them, no row.

@@ -25,13 +25,16 @@ std::function<QWidget*(std::function<void()> onBack)> groupsPageFactory(const Ko
     GroupRepository* repository = dependencies.groups;
     auto activeOrganization = dependencies.activeOrganizationId;
     auto makeSearch = dependencies.makeRecipientSearch;
-    return [session, repository, activeOrganization, makeSearch](std::function<void()> onBack) -> QWidget* {
+    OrganizationSwitch organizationSwitch = dependencies.organizationSwitch;
+    return [session, repository, activeOrganization, makeSearch, organizationSwitch](
+               std::function<void()> onBack) -> QWidget* {
         return new GroupsPage(GroupsPageDependencies {
             .session = *session,
             .repository = *repository,
             .activeOrganizationId = activeOrganization,
             .makeRecipientSearch = makeSearch,
             .onBack = std::move(onBack),
+            .organizationSwitch = organizationSwitch,
         });
     };
 }

@@ -39,6 +39,7 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/domain/drive_repository.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
@@ -386,6 +387,39 @@ QCoro::Task<std::optional<QString>> tokenActiveOrganization(JwtActiveContext* co
     co_return organization;
 }
 
+QCoro::Task<QList<OrganizationWorkspace>> organizationWorkspaces(DriveRepository* drives)
+{
+    QCoro::Task<QList<Drive>> listing = drives->listMyDrives();
+    const QList<Drive> all = co_await std::move(listing);
+    QList<OrganizationWorkspace> workspaces;
+    for (const Drive& drive : all) {
+        if (drive.type == DriveType::organization && drive.organizationId)
+            workspaces.append(OrganizationWorkspace { drive.id, drive.name });
+    }
+    co_return workspaces;
+}
+
+QCoro::Task<bool> openOrganizationDrive(ActiveDriveCubit* activeDrive, QString driveId)
+{
+    QCoro::Task<> selecting = activeDrive->select(driveId);
+    co_await std::move(selecting);
+    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+    co_return loaded && loaded->drive.id == driveId;
+}
+
+// Pages that need an organization offer the user's organizations and open one as the
+// active drive, which also moves the token's workspace to it.
+OrganizationSwitch organizationSwitchOf(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<DriveRepository>() || !locator.isRegistered<ActiveDriveCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return OrganizationSwitch {
+        .organizations = [l] { return organizationWorkspaces(&l->get<DriveRepository>()); },
+        .open = [l](QString driveId) { return openOrganizationDrive(&l->get<ActiveDriveCubit>(), std::move(driveId)); },
+    };
+}
+
 std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationReader(ServiceLocator& locator)
 {
     if (!locator.isRegistered<JwtActiveContext>())
@@ -528,6 +562,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),
+        .organizationSwitch = organizationSwitchOf(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
         .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
         .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),

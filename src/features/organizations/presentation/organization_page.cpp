@@ -7,6 +7,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
@@ -538,10 +539,13 @@ QCoro::Task<> OrganizationPage::resolveScope(QString subject)
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(orgPageFrame(frame, m_deps.onBack));
+        auto* offer = new OrganizationSwitchOffer(m_deps.organizationSwitch);
+        connect(offer, &OrganizationSwitchOffer::switched, this,
+            [this, subject] { fireAndForget(resolveScope(subject), QStringLiteral("organisation active")); });
         auto* empty = new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucune organisation active"),
             QStringLiteral("Les membres et les invitations appartiennent à une organisation. Sélectionnez-en une pour les "
                            "gérer."),
-            nullptr, frame);
+            offer, frame);
         empty->setObjectName(QStringLiteral("organizationNone"));
         column->addWidget(empty, 1);
         showState(frame);
