@@ -56,6 +56,20 @@ QString FailurePresenter::title(const Failure& failure) const
     return m_l10n.errorGeneric();
 }
 
+QString FailurePresenter::reason(const Failure& failure) const
+{
+    const QString generic = title(failure);
+    switch (failure.kind()) {
+    case FailureKind::Network:
+    case FailureKind::Auth:
+    case FailureKind::RateLimit:
+        return generic;
+    default:
+        break;
+    }
+    return detailFor(failure.message(), generic).value_or(generic);
+}
+
 std::optional<QString> FailurePresenter::actionLabel(const Failure& failure) const
 {
     switch (failure.kind()) {

@@ -134,7 +134,7 @@ public:
             auto* icon = new QLabel(this);
             icon->setPixmap(AppIcon::icon(AppIconGlyph::ErrorOutline, 48, theme.colors().error).pixmap(48, 48));
             m_column->addWidget(icon, 0, Qt::AlignHCenter);
-            QLabel* title = adminPlainLabel(adminFailureTitle(this, error->failure), this, "quarantineError");
+            QLabel* title = adminPlainLabel(adminFailureText(this, error->failure), this, "quarantineError");
             title->setAlignment(Qt::AlignCenter);
             title->setWordWrap(true);
             m_column->addWidget(title);
@@ -271,7 +271,7 @@ private:
                 m_dialog->done(true);
             return;
         }
-        AppSnackbar::error(this, prefix + adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, prefix + adminFailureText(this, *failure));
     }
 
     std::unique_ptr<QuarantineDetailsCubit> m_cubit;

@@ -222,7 +222,7 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->disable(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
@@ -237,7 +237,7 @@ QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->remove(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 AdminDlpFindingsPage::AdminDlpFindingsPage(DlpAdminDatasource& remote, std::function<void()> onBack, QWidget* parent)
@@ -360,7 +360,7 @@ QCoro::Task<> AdminDlpFindingsPage::dismissFinding(DlpFinding finding)
         co_return;
     const std::optional<Failure> failure = co_await m_findings->dismiss(finding.id);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 } // namespace korvane

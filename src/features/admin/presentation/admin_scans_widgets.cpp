@@ -26,9 +26,9 @@ QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* object
     return label;
 }
 
-QString adminFailureTitle(const QWidget* context, const Failure& failure)
+QString adminFailureText(const QWidget* context, const Failure& failure)
 {
-    return FailurePresenter(AppL10n::of(context)).title(failure);
+    return FailurePresenter(AppL10n::of(context)).reason(failure);
 }
 
 CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,

@@ -234,7 +234,7 @@ QCoro::Task<> AdminSharingPoliciesPage::save()
     if (!self)
         co_return;
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, m_french ? QStringLiteral("Politiques de partage enregistrées.") : QStringLiteral("Sharing policies saved."));
 }

@@ -436,7 +436,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 
 void AdminWebhooksPage::showFailure(const Failure& failure)
 {
-    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).title(failure));
+    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(failure));
 }
 
 QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(

@@ -292,7 +292,7 @@ QCoro::Task<> GroupsListView::create()
     if (!self)
         co_return;
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe « ") + form->name + QStringLiteral(" » créé."));
 }
@@ -308,7 +308,7 @@ QCoro::Task<> GroupsListView::edit(OrgGroup group)
     if (!self)
         co_return;
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe mis à jour."));
 }
@@ -323,7 +323,7 @@ QCoro::Task<> GroupsListView::remove(OrgGroup group)
     if (!self)
         co_return;
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Groupe supprimé."));
 }

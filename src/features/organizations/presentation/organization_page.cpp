@@ -403,7 +403,7 @@ void OrganizationView::showRowMenu(const OrgMember& member, const QPoint& global
 void OrganizationView::feedback(const std::optional<Failure>& failure, const QString& success)
 {
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, success);
 }
@@ -469,7 +469,7 @@ QCoro::Task<> OrganizationView::invite()
     if (!self)
         co_return;
     if (outcome.failure) {
-        showErrorSnackbar(this, *outcome.failure);
+        showRefusalSnackbar(this, *outcome.failure);
         co_return;
     }
     if (!outcome.invitation->inviteToken) {
