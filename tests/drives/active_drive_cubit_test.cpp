@@ -97,7 +97,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("switches");
         QTest::newRow("organization kept") << "org-acme" << 200 << "o1" << 0;
-        QTest::newRow("claim in another letter case") << "ORG-ACME" << 200 << "o1" << 0;
+        // Found all the same; the token is then aligned to the drive's own spelling.
+        QTest::newRow("claim in another letter case") << "ORG-ACME" << 200 << "o1" << 1;
         QTest::newRow("personal space") << "" << 200 << "p1" << 0;
         QTest::newRow("organization left meanwhile") << "org-gone" << 200 << "p1" << 1;
         QTest::newRow("drive list fails") << "org-acme" << 500 << "p1" << 1;
@@ -124,7 +125,9 @@ private Q_SLOTS:
         QCOMPARE(loadedId(), expected);
         QCOMPARE(f->remembered(), std::optional<QString>(expected));
         QCOMPARE(f->switchRequests(), switches);
-        QCOMPARE(f->service.requestsTo("DELETE", QStringLiteral("/api/v1/me/active-workspace")).size(), switches);
+        // Never sent to the personal space while the token's organization has a drive.
+        QCOMPARE(f->service.requestsTo("DELETE", QStringLiteral("/api/v1/me/active-workspace")).size(),
+            expected == u"p1" ? switches : 0);
     }
 
     // A remembered drive that cannot be read never blocks the start: a drive that is

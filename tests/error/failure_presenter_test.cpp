@@ -141,9 +141,9 @@ private Q_SLOTS:
         QTest::newRow("validation without a message fit to show") << "validation" << "Erreur HTTP 400" << generic;
         QTest::newRow("server with a reason") << "server" << "Texte du filigrane vide" << "Texte du filigrane vide";
         QTest::newRow("conflict with a reason") << "conflict" << "Déjà membre" << "Déjà membre";
-        QTest::newRow("forbidden with a reason") << "forbidden" << "Utilisateur hors de l'organisation"
-                                                 << "Utilisateur hors de l'organisation";
-        QTest::newRow("forbidden without") << "forbidden" << "" << "Vous n'avez pas les droits nécessaires pour cette action.";
+        QTest::newRow("policy with a reason") << "policyBlocked" << "Partage externe interdit" << "Partage externe interdit";
+        QTest::newRow("forbidden keeps its title") << "forbidden" << "Utilisateur hors de l'organisation"
+                                                   << "Vous n'avez pas les droits nécessaires pour cette action.";
         QTest::newRow("network keeps its title") << "network" << "Pas de connexion au serveur"
                                                  << "Impossible de se connecter au serveur. Vérifiez votre connexion réseau.";
         QTest::newRow("session keeps its title") << "auth" << "Token expired"

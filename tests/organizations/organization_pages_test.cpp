@@ -211,6 +211,39 @@ private Q_SLOTS:
         }
     }
 
+    // Making someone owner hands over the organization: asked first, like an exclusion;
+    // "Annuler" sends nothing. Other roles change in one click.
+    void ownershipIsConfirmedFirst()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        QVERIFY(view);
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+        const auto choose = [menu](const QString& label) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == label)
+                    action->trigger();
+            }
+        };
+        const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
+        choose(QStringLiteral("Propriétaire"));
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
+        confirm->done(false);
+        settleOrgPage();
+        QVERIFY(f.service.requestsTo("PATCH", rolePath).isEmpty() && f.service.requestsTo("PUT", rolePath).isEmpty());
+
+        choose(QStringLiteral("Propriétaire"));
+        confirm = f.openDialog();
+        QVERIFY(confirm);
+        confirm->done(true);
+        QVERIFY(waitUntil([&] {
+            return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size() == 1;
+        }));
+    }
+
     void searchFromEightMembersAndCompactLayout()
     {
         PageFixture f;

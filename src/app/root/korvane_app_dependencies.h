@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/organization_switch.h"
+#include "features/admin/domain/scanned_item.h"
 #include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
@@ -150,6 +151,9 @@ struct KorvaneAppDependencies {
     // The console's antivirus and data-loss-prevention pages; without them, no row.
     AdminAntivirusDatasource* adminAntivirus = nullptr;
     DlpAdminDatasource* dlpAdmin = nullptr;
+    // Names and lists the scanned files of those pages from the cached trees (the folder
+    // opening is completed where the console is made).
+    ScannedItems scannedItems = {};
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     // The console's sharing policies and watermark pages; absent, their rows are not listed.
     std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;

@@ -40,6 +40,8 @@
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
 #include "features/drives/domain/drive_repository.h"
+#include "features/admin/application/scanned_item_resolver.h"
+#include "data_engine/drive_tree_store.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
@@ -407,6 +409,32 @@ QCoro::Task<bool> openOrganizationDrive(ActiveDriveCubit* activeDrive, QString d
     co_return loaded && loaded->drive.id == driveId;
 }
 
+QCoro::Task<QList<ScannedItemPlace>> activeDriveBlockedFiles(
+    std::shared_ptr<ScannedItemResolver> resolver, ActiveDriveCubit* activeDrive)
+{
+    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+    if (!loaded)
+        co_return QList<ScannedItemPlace> {};
+    QCoro::Task<QList<ScannedItemPlace>> listing = resolver->blockedFiles(loaded->drive.id);
+    QList<ScannedItemPlace> places = co_await std::move(listing);
+    co_return places;
+}
+
+// The administration pages name scanned files from the locally cached trees.
+ScannedItems scannedItemsOf(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<LocalDriveRepository>() || !locator.isRegistered<DriveTreeStore>()
+        || !locator.isRegistered<ActiveDriveCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    auto resolver = std::make_shared<ScannedItemResolver>(l->get<LocalDriveRepository>(), l->get<DriveTreeStore>());
+    return ScannedItems {
+        .resolve = [resolver](QString itemId) { return resolver->resolve(std::move(itemId)); },
+        .blocked = [resolver, l] { return activeDriveBlockedFiles(resolver, &l->get<ActiveDriveCubit>()); },
+        .openFolder = {},
+    };
+}
+
 // Pages that need an organization offer the user's organizations and open one as the
 // active drive, which also moves the token's workspace to it.
 OrganizationSwitch organizationSwitchOf(ServiceLocator& locator)
@@ -566,6 +594,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .groups = registeredOrNull<GroupRepository>(locator),
         .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
         .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),
+        .scannedItems = scannedItemsOf(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
         .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
         .makeWatermark = holderFactory<WatermarkCubit>(locator),

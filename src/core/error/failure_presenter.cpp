@@ -60,14 +60,16 @@ QString FailurePresenter::reason(const Failure& failure) const
 {
     const QString generic = title(failure);
     switch (failure.kind()) {
-    case FailureKind::Network:
-    case FailureKind::Auth:
-    case FailureKind::RateLimit:
-        return generic;
+    case FailureKind::Validation:
+    case FailureKind::Server:
+    case FailureKind::Unknown:
+    case FailureKind::Conflict:
+    case FailureKind::PolicyBlocked:
+    case FailureKind::Gone:
+        return detailFor(failure.message(), generic).value_or(generic);
     default:
-        break;
+        return generic;
     }
-    return detailFor(failure.message(), generic).value_or(generic);
 }
 
 std::optional<QString> FailurePresenter::actionLabel(const Failure& failure) const

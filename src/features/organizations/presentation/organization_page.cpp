@@ -413,7 +413,21 @@ QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
     if (member.role == role)
         co_return;
     QPointer<OrganizationView> self(this);
-    const std::optional<Failure> failure = co_await m_members->changeRole(member.userId, role);
+    if (role == OrgRole::owner) {
+        // Ownership carries every right over the organization: handed out only after
+        // asking, as an exclusion is.
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
+            QStringLiteral("Transférer la propriété ?"),
+            QStringLiteral("« ") + labelOf(member)
+                + QStringLiteral(" » deviendra propriétaire de l'organisation, avec tous les droits sur ses membres, "
+                                 "ses espaces et ses réglages."),
+            QStringLiteral("Nommer propriétaire"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+    }
+    QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
+    const std::optional<Failure> failure = co_await std::move(changing);
     if (!self)
         co_return;
     feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
