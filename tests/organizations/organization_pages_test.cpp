@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QPlainTextEdit>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -330,12 +331,12 @@ private Q_SLOTS:
         field->setText(QStringLiteral("  zoe@example.org "));
         submit->click();
 
-        QVERIFY(waitUntil([&] { return f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText")) != nullptr; }));
+        QVERIFY(waitUntil([&] { return f.window->findChild<QPlainTextEdit*>(QStringLiteral("invitationLinkText")) != nullptr; }));
         const QList<RecordedRequest> sent = f.service.requestsTo("POST", QStringLiteral("/api/v1/organizations/:org/invitations"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().jsonObject(), (QJsonObject { { "email", "zoe@example.org" }, { "role", "VIEWER" } }));
         const QString link = QStringLiteral("https://share.example.org/invitations/invite-token-1");
-        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText"))->text(), link);
+        QCOMPARE(f.window->findChild<QPlainTextEdit*>(QStringLiteral("invitationLinkText"))->toPlainText(), link);
         f.window->findChild<AppButton*>(QStringLiteral("invitationLinkCopy"))->click();
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(copied->text(), link);

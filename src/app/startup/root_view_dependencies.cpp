@@ -111,6 +111,8 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
 
+#include <QDebug>
+
 namespace korvane {
 
 namespace {
@@ -420,11 +422,25 @@ QCoro::Task<QList<ScannedItemPlace>> activeDriveBlockedFiles(
     co_return places;
 }
 
+// The verdict of the service, kept in the cached tree; a failure leaves the last one.
+QCoro::Task<> refreshScannedItem(FilesRemoteDatasource* remote, LocalDriveRepository* cache, ScannedItemPlace place)
+{
+    try {
+        QCoro::Task<DriveItemDto> asking = remote->getItem(place.driveId, place.itemId);
+        const DriveItemDto answer = co_await std::move(asking);
+        const DriveItem item = answer.toDomain();
+        QCoro::Task<> recording = cache->recordSecurityState(place.itemId, item.scanStatus, item.dlpStatus);
+        co_await std::move(recording);
+    } catch (const std::exception& error) {
+        qWarning() << "scanned item verdict not refreshed:" << error.what();
+    }
+}
+
 // The administration pages name scanned files from the locally cached trees.
 ScannedItems scannedItemsOf(ServiceLocator& locator)
 {
     if (!locator.isRegistered<LocalDriveRepository>() || !locator.isRegistered<DriveTreeStore>()
-        || !locator.isRegistered<ActiveDriveCubit>())
+        || !locator.isRegistered<ActiveDriveCubit>() || !locator.isRegistered<FilesRemoteDatasource>())
         return {};
     ServiceLocator* l = &locator;
     auto resolver = std::make_shared<ScannedItemResolver>(l->get<LocalDriveRepository>(), l->get<DriveTreeStore>());
@@ -432,6 +448,9 @@ ScannedItems scannedItemsOf(ServiceLocator& locator)
         .resolve = [resolver](QString itemId) { return resolver->resolve(std::move(itemId)); },
         .blocked = [resolver, l] { return activeDriveBlockedFiles(resolver, &l->get<ActiveDriveCubit>()); },
         .openFolder = {},
+        .refresh = [l](ScannedItemPlace place) {
+            return refreshScannedItem(&l->get<FilesRemoteDatasource>(), &l->get<LocalDriveRepository>(), std::move(place));
+        },
     };
 }
 

@@ -43,6 +43,9 @@ struct ScannedItems {
     std::function<QCoro::Task<QList<ScannedItemPlace>>()> blocked;
     // Shows the file's folder in the file browser of the window of `context`.
     std::function<void(QWidget* context, ScannedItemPlace)> openFolder;
+    // Asks the service for the file's verdict again and keeps it in the cached tree,
+    // after a release or a re-scan; never throws.
+    std::function<QCoro::Task<>(ScannedItemPlace)> refresh;
 };
 
 } // namespace korvane

@@ -529,9 +529,25 @@ QCoro::Task<> AdminAntivirusPage::openDetails(QString itemId)
     // Said at once: the reloads below may take a while.
     if (!done->isEmpty())
         AppSnackbar::info(this, *done);
+    QCoro::Task<> metrics = m_metrics->load();
+    co_await std::move(metrics);
+    if (!self)
+        co_return;
+    // The list reads the cached verdicts: the file's is asked again first.
+    if (m_items.resolve && m_items.refresh) {
+        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(itemId);
+        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
+        if (!self)
+            co_return;
+        if (place) {
+            QCoro::Task<> refreshing = m_items.refresh(*place);
+            co_await std::move(refreshing);
+            if (!self)
+                co_return;
+        }
+    }
     if (m_items.blocked)
         fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués"));
-    co_await m_metrics->load();
 }
 
 void AdminAntivirusPage::setScannedItems(ScannedItems items)

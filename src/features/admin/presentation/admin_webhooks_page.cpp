@@ -77,7 +77,9 @@ public:
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMaximumHeight(260);
+        // Room for a dozen event types before the list scrolls.
+        scroll->setMinimumHeight(180);
+        scroll->setMaximumHeight(320);
         m_events = new QWidget(scroll);
         m_eventColumn = new QVBoxLayout(m_events);
         m_eventColumn->setContentsMargins(0, 0, 0, 0);
@@ -558,7 +560,13 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
         if (!failure && window)
             AppSnackbar::info(self ? static_cast<QWidget*>(self) : window.data(), QStringLiteral("Test envoyé"));
     } else if (action == u"deliveries") {
-        WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
+        WebhookDeliveriesSheet* sheet = WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
+        // Replays and the time spent reading move the health of the row: it is read
+        // again once the log closes.
+        if (sheet) {
+            connect(sheet, &QObject::destroyed, this,
+                [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+        }
         co_return;
     } else if (action == u"regenerate") {
         co_await confirmAndRegenerate(hook);
