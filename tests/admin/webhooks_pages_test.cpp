@@ -341,8 +341,12 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
         QVERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
 
+        // Closing the log reads the list again: the rows' health may have moved.
+        const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
         sheet->dismiss();
         QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
+        QTRY_VERIFY(f.service.requestsTo("GET", kWebhooksRoot).size() == listReads + 1
+            && f.page->cubit().is<WebhooksLoaded>());
         fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
         auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
         QTRY_COMPARE(reopened->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2);

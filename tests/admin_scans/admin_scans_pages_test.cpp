@@ -244,20 +244,22 @@ private Q_SLOTS:
         files->scans = &f.scans;
         auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
         page->setScannedItems(scannedItemsOf(files));
-        QTRY_VERIFY(page->findChild<QWidget*>("antivirusBlockedRow"));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        QTRY_VERIFY(AdminPagesFixture::button(page, "Ouvrir le dossier"));
         QCOMPARE(page->findChild<QLabel*>("antivirusBlockedName")->text(), QString("facture-suspecte.txt"));
         QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecté"));
         AdminPagesFixture::button(page, "Ouvrir le dossier")->click();
         QCOMPARE(files->opened.size(), 1);
         QCOMPARE(files->opened.first().folderId, std::optional<QString>("arch"));
 
-        AdminPagesFixture::button(page, "Inspecter")->click();
+        page->findChild<AppButton*>("antivirusBlockedInspect")->click();
         AppDialog* details = f.dialog();
         QVERIFY(details);
         QTRY_VERIFY(details->findChild<QLabel*>("quarantineName"));
         QCOMPARE(AdminPagesFixture::rowLabels(details),
             (QStringList { "Item ID", "Nom", "Dossier", "Menace", "Scanner", "Tentatives", "Mis en quarantaine" }));
         QCOMPARE(details->findChild<QLabel*>("quarantineFolder")->text(), QString("Archives"));
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
         AdminPagesFixture::button(details, "Liberer")->click();
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         QVERIFY(confirm);
