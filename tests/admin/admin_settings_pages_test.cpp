@@ -17,6 +17,9 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include "features/collaboration/presentation/collaboration_widgets.h"
+#include "design_system/controls/app_dialog.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -120,6 +123,43 @@ private Q_SLOTS:
         QVERIFY(days->findChild<QLabel*>(QStringLiteral("supportingText"))->text() != error);
         QCOMPARE(days->text(), QStringLiteral(" 12 "));
         QVERIFY(waitUntil([&] { return !page->findChild<QWidget*>(QStringLiteral("sharingPoliciesInheritedNote"))->isVisible(); }));
+    }
+
+    // Back with edits that were not saved asks first; "Annuler" stays on the page with the
+    // edits, "Quitter" leaves. Without edits, or once saved, back leaves at once.
+    void leavingWithUnsavedEditsAsks()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        f.admin->setPolicies(QJsonObject { { "publicLinkDefaultExpiryDays", 7 } });
+        SharingPoliciesAdminDatasource* remote = f.policiesRemote.get();
+        int backs = 0;
+        auto* page = f.show(new AdminSharingPoliciesPage({ .makeCubit = [remote] { return std::make_unique<SharingPoliciesCubit>(*remote); },
+            .onBack = [&backs] { ++backs; } }));
+        AppTextField* days = nullptr;
+        QVERIFY(waitUntil([&] {
+            days = page->findChild<AppTextField*>(QStringLiteral("sharingPoliciesDays"));
+            return days && days->isVisible();
+        }));
+        auto* bar = page->findChild<CollaborationTopBar*>(QStringLiteral("sharingPoliciesTopBar"));
+        const auto back = [bar] { QMetaObject::invokeMethod(bar, "backRequested"); };
+        back();
+        QVERIFY(waitUntil([&] { return backs == 1; }));
+
+        days->setText(QStringLiteral("30"));
+        back();
+        AppDialog* confirm = nullptr;
+        QVERIFY(waitUntil([&] { return (confirm = f.window->findChild<AppDialog*>()) != nullptr; }));
+        confirm->done(false);
+        QVERIFY(waitUntil([&] { return !f.window->findChild<AppDialog*>(); }));
+        QCOMPARE(backs, 1);
+        QCOMPARE(days->text(), QStringLiteral("30"));
+
+        page->findChild<AppButton*>(QStringLiteral("sharingPoliciesSave"))->click();
+        QVERIFY(waitUntil([&] { return !f.toasts().isEmpty(); }));
+        back();
+        QVERIFY(waitUntil([&] { return backs == 2; }));
+        QVERIFY(!f.window->findChild<AppDialog*>());
     }
 
     void watermarkTextFilledOnceAndForbiddenSave()

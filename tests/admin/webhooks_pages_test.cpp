@@ -192,6 +192,39 @@ private Q_SLOTS:
         QTRY_COMPARE(f.rows().size(), 1);
     }
 
+    // A refused creation says why, in the service's words, and keeps the dialog with
+    // what was typed; once corrected, the same dialog sends again and closes.
+    void aRefusedCreationKeepsTheDialog()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.service.on("GET", kWebhooksRoot + "/events", FakeResponse::error(404, "none"));
+        QVERIFY(f.open());
+        f.service.onSequence("POST", kWebhooksRoot,
+            { FakeResponse::error(400, "L'URL doit utiliser https.", "VALIDATION_ERROR"),
+                FakeResponse::data(QJsonObject { { "id", "h1" }, { "name", "Hook" } }, 201) });
+        f.button(f.page, "webhooksAdd")->click();
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QLabel*>("webhookFormNoCatalog"));
+        dialog->findChild<AppTextField*>("webhookFormName")->setText("Hook");
+        dialog->findChild<AppTextField*>("webhookFormUrl")->setText("http://crm.example");
+        dialog->findChild<AppTextField*>("webhookFormEventsCsv")->setText("v1.a");
+        f.button(dialog, "webhookFormSubmit")->click();
+        QLabel* refusal = dialog->findChild<QLabel*>("webhookFormRefusal");
+        QTRY_VERIFY(refusal->isVisibleTo(dialog));
+        QCOMPARE(refusal->text(), QString("L'URL doit utiliser https."));
+        QCOMPARE(f.window->findChild<AppDialog*>(), dialog);
+        QCOMPARE(dialog->findChild<AppTextField*>("webhookFormName")->text(), QString("Hook"));
+
+        dialog->findChild<AppTextField*>("webhookFormUrl")->setText("https://crm.example");
+        f.button(dialog, "webhookFormSubmit")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 2);
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).last().jsonObject().value("url"),
+            QJsonValue("https://crm.example"));
+    }
+
     // An empty catalogue offers no rows and no typing: a new subscription cannot be sent.
     void anEmptyCatalogueBlocksANewSubscription()
     {
@@ -308,8 +341,12 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
         QVERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
 
+        // Closing the log reads the list again: the rows' health may have moved.
+        const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
         sheet->dismiss();
         QTRY_VERIFY(!f.window->findChild<WebhookDeliveriesSheet*>());
+        QTRY_VERIFY(f.service.requestsTo("GET", kWebhooksRoot).size() == listReads + 1
+            && f.page->cubit().is<WebhooksLoaded>());
         fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
         auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
         QTRY_COMPARE(reopened->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2);

@@ -6,6 +6,8 @@
 #include "features/admin/application/dlp_cubits.h"
 #include "features/admin/presentation/admin_antivirus_page.h"
 #include "features/admin/presentation/admin_dlp_pages.h"
+#include "design_system/toast/toast_spec.h"
+#include "design_system/toast/toast_view.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -96,6 +98,71 @@ struct AdminPagesFixture {
     }
 };
 
+// The scanned files as the cached tree names them: the quarantined file while the
+// service has not released it, the DLP finding's file always.
+struct KnownFiles {
+    AdminScansFixture* scans = nullptr;
+    QList<ScannedItemPlace> opened;
+
+    bool released() const
+    {
+        return !scans->service.requestsTo("POST", "/api/v1/admin/antivirus/release/:item").isEmpty();
+    }
+    static ScannedItemPlace infected()
+    {
+        return ScannedItemPlace { .itemId = kInfected,
+            .driveId = "d-acme",
+            .name = "facture-suspecte.txt",
+            .folderPath = "Archives",
+            .folderId = "arch",
+            .folder = std::nullopt,
+            .scanStatus = ScanStatus::Infected,
+            .dlpStatus = DlpStatus::Clean };
+    }
+    static ScannedItemPlace ibanFile()
+    {
+        return ScannedItemPlace { .itemId = "d-alice-0042-iban",
+            .driveId = "d-acme",
+            .name = "rib.pdf",
+            .folderPath = "Finance / 2024",
+            .folderId = "fin",
+            .folder = std::nullopt,
+            .scanStatus = ScanStatus::Clean,
+            .dlpStatus = DlpStatus::Flagged };
+    }
+};
+
+QCoro::Task<std::optional<ScannedItemPlace>> knownFile(QString itemId)
+{
+    if (itemId == kInfected)
+        co_return KnownFiles::infected();
+    if (itemId == KnownFiles::ibanFile().itemId)
+        co_return KnownFiles::ibanFile();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<ScannedItemPlace>> blockedKnownFiles(std::shared_ptr<KnownFiles> files)
+{
+    if (files->released())
+        co_return QList<ScannedItemPlace> {};
+    co_return QList<ScannedItemPlace> { KnownFiles::infected() };
+}
+
+ScannedItems scannedItemsOf(std::shared_ptr<KnownFiles> files)
+{
+    return ScannedItems {
+        .resolve = [](QString itemId) { return knownFile(std::move(itemId)); },
+        .blocked = [files] { return blockedKnownFiles(files); },
+        .openFolder = [files](QWidget*, ScannedItemPlace place) { files->opened.append(place); },
+    };
+}
+
+QString lastToast(QWidget* window)
+{
+    const QList<ToastView*> toasts = window->findChildren<ToastView*>();
+    return toasts.isEmpty() ? QString() : toasts.last()->spec().message;
+}
+
 } // namespace
 
 // The antivirus and DLP screens, offscreen over the fake service.
@@ -166,6 +233,44 @@ private Q_SLOTS:
         QTRY_COMPARE(f.scans.service.requestsTo("GET", "/api/v1/admin/antivirus/metrics").size(), metricsReads + 1);
     }
 
+    // The infected file is listed by name and folder without typing its id; inspecting
+    // it names it, the release confirmation names it, and once released a message says
+    // so and the list follows. Its folder opens from the list.
+    void infectedFilesAreListedByNameAndReleased()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start(1000));
+        auto files = std::make_shared<KnownFiles>();
+        files->scans = &f.scans;
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        page->setScannedItems(scannedItemsOf(files));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        QTRY_VERIFY(AdminPagesFixture::button(page, "Ouvrir le dossier"));
+        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedName")->text(), QString("facture-suspecte.txt"));
+        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecté"));
+        AdminPagesFixture::button(page, "Ouvrir le dossier")->click();
+        QCOMPARE(files->opened.size(), 1);
+        QCOMPARE(files->opened.first().folderId, std::optional<QString>("arch"));
+
+        page->findChild<AppButton*>("antivirusBlockedInspect")->click();
+        AppDialog* details = f.dialog();
+        QVERIFY(details);
+        QTRY_VERIFY(details->findChild<QLabel*>("quarantineName"));
+        QCOMPARE(AdminPagesFixture::rowLabels(details),
+            (QStringList { "Item ID", "Nom", "Dossier", "Menace", "Scanner", "Tentatives", "Mis en quarantaine" }));
+        QCOMPARE(details->findChild<QLabel*>("quarantineFolder")->text(), QString("Archives"));
+        QTRY_VERIFY(AdminPagesFixture::button(details, "Liberer"));
+        AdminPagesFixture::button(details, "Liberer")->click();
+        AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
+        QVERIFY(confirm);
+        QVERIFY(confirm->findChild<QLabel*>("dialogMessage")->text().startsWith("Le fichier « facture-suspecte.txt » (Archives)"));
+        AdminPagesFixture::button(confirm, "Liberer")->click();
+        QTRY_VERIFY(!f.window->findChild<AppDialog*>());
+        QTRY_COMPARE(lastToast(f.window.get()), QString("« facture-suspecte.txt » est sorti de la quarantaine."));
+        QTRY_VERIFY(!page->findChild<QWidget*>("antivirusBlockedRow"));
+        QVERIFY(page->findChild<QLabel*>("antivirusBlockedNone"));
+    }
+
     // A clean item offers no release; re-scan is one click; "Fermer" does not reload.
     void aCleanItemOffersOnlyRescanAndClose()
     {
@@ -220,6 +325,37 @@ private Q_SLOTS:
         for (QAction* action : page->findChild<QToolButton*>("dlpRuleActions")->menu()->actions())
             entries.append(action->text());
         QCOMPARE(entries, QStringList { "Supprimer" });
+    }
+
+    // A finding names its file by path, with its folder a click away; a file the cache
+    // does not know keeps the id's start. Filtered, an empty list says which severity.
+    void findingsNameTheirFiles()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        auto files = std::make_shared<KnownFiles>();
+        files->scans = &f.scans;
+        f.scans.scans->addFinding(
+            pagesJson(R"({"id":"f1","ruleCode":"IBAN","severity":"HIGH","matchCount":2,"itemId":"d-alice-0042-iban"})"));
+        f.scans.scans->addFinding(pagesJson(R"({"id":"f2","ruleCode":"CB","severity":"CRITICAL","itemId":"d-bob-unknown"})"));
+        auto* page = f.show(new AdminDlpFindingsPage(*f.scans.dlp, {}, f.window.get()));
+        page->setScannedItems(scannedItemsOf(files));
+        QTRY_VERIFY(page->findChild<QToolButton*>("dlpOpenFolder"));
+        QStringList subtitles;
+        for (QLabel* label : page->findChildren<QLabel*>("dlpRowSubtitle"))
+            subtitles.append(label->text().section(" • ", 0, 0));
+        QCOMPARE(subtitles, (QStringList { "Finance / 2024 / rib.pdf", "item=d-bob-un…" }));
+        page->findChild<QToolButton*>("dlpOpenFolder")->click();
+        QCOMPARE(files->opened.size(), 1);
+
+        f.scans.scans->addFinding(pagesJson(R"({"id":"f3","ruleCode":"X","severity":"MEDIUM","status":"DISMISSED"})"));
+        AdminPagesFixture::trigger(page->filterButton(), "Basse");
+        QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->severity);
+        QTRY_VERIFY(page->findChild<QLabel*>() != nullptr);
+        bool said = false;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            said = said || label->text().startsWith("Aucun finding ouvert de sévérité « Basse »");
+        QVERIFY(said);
     }
 
     // The filter reaches the query; dismissing keeps it.

@@ -3,6 +3,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -83,6 +84,50 @@ private Q_SLOTS:
         runTask(f->cubit->bootstrap());
         QCOMPARE(loadedId(), QStringLiteral("p1"));
         QCOMPARE(f->remembered(), std::optional<QString>(QStringLiteral("p1")));
+    }
+
+    // Sign-out forgets the remembered drive; signing in again, the user lands in the
+    // organization the service kept for the account (the token's claim) instead of being
+    // switched to the personal space. Without a matching drive, or when the list fails,
+    // the personal drive loads as before.
+    void signInResumesTokenOrganization_data()
+    {
+        QTest::addColumn<QString>("tokenOrg"); // empty: the personal space
+        QTest::addColumn<int>("listStatus");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("switches");
+        QTest::newRow("organization kept") << "org-acme" << 200 << "o1" << 0;
+        // Found all the same; the token is then aligned to the drive's own spelling.
+        QTest::newRow("claim in another letter case") << "ORG-ACME" << 200 << "o1" << 1;
+        QTest::newRow("personal space") << "" << 200 << "p1" << 0;
+        QTest::newRow("organization left meanwhile") << "org-gone" << 200 << "p1" << 1;
+        QTest::newRow("drive list fails") << "org-acme" << 500 << "p1" << 1;
+    }
+    void signInResumesTokenOrganization()
+    {
+        QFETCH(QString, tokenOrg);
+        QFETCH(int, listStatus);
+        QFETCH(QString, expected);
+        QFETCH(int, switches);
+        remember(QStringLiteral("o1"));
+        f->cubit->reset();
+        QVERIFY(!f->remembered());
+        f->signIn(tokenOrg.isEmpty() ? std::nullopt : std::optional<QString>(tokenOrg));
+        servePersonal();
+        serveSwitch(accessTokenForOrg(std::nullopt));
+        const QJsonArray drives { driveJson(QStringLiteral("p1"), QStringLiteral("PERSONAL")),
+            orgDriveJson(QStringLiteral("o1"), QStringLiteral("org-acme")) };
+        f->service.on("GET", QStringLiteral("/api/v1/drives"),
+            listStatus == 200 ? FakeResponse::json(200, QJsonObject { { QStringLiteral("data"), drives } })
+                              : FakeResponse::error(listStatus, QStringLiteral("down")));
+
+        runTask(f->cubit->bootstrap());
+        QCOMPARE(loadedId(), expected);
+        QCOMPARE(f->remembered(), std::optional<QString>(expected));
+        QCOMPARE(f->switchRequests(), switches);
+        // Never sent to the personal space while the token's organization has a drive.
+        QCOMPARE(f->service.requestsTo("DELETE", QStringLiteral("/api/v1/me/active-workspace")).size(),
+            expected == u"p1" ? switches : 0);
     }
 
     // A remembered drive that cannot be read never blocks the start: a drive that is

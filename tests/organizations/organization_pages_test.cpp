@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QPlainTextEdit>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -211,6 +212,39 @@ private Q_SLOTS:
         }
     }
 
+    // Making someone owner hands over the organization: asked first, like an exclusion;
+    // "Annuler" sends nothing. Other roles change in one click.
+    void ownershipIsConfirmedFirst()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        QVERIFY(view);
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+        const auto choose = [menu](const QString& label) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == label)
+                    action->trigger();
+            }
+        };
+        const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
+        choose(QStringLiteral("Propriétaire"));
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
+        confirm->done(false);
+        settleOrgPage();
+        QVERIFY(f.service.requestsTo("PATCH", rolePath).isEmpty() && f.service.requestsTo("PUT", rolePath).isEmpty());
+
+        choose(QStringLiteral("Propriétaire"));
+        confirm = f.openDialog();
+        QVERIFY(confirm);
+        confirm->done(true);
+        QVERIFY(waitUntil([&] {
+            return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size() == 1;
+        }));
+    }
+
     void searchFromEightMembersAndCompactLayout()
     {
         PageFixture f;
@@ -297,12 +331,12 @@ private Q_SLOTS:
         field->setText(QStringLiteral("  zoe@example.org "));
         submit->click();
 
-        QVERIFY(waitUntil([&] { return f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText")) != nullptr; }));
+        QVERIFY(waitUntil([&] { return f.window->findChild<QPlainTextEdit*>(QStringLiteral("invitationLinkText")) != nullptr; }));
         const QList<RecordedRequest> sent = f.service.requestsTo("POST", QStringLiteral("/api/v1/organizations/:org/invitations"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().jsonObject(), (QJsonObject { { "email", "zoe@example.org" }, { "role", "VIEWER" } }));
         const QString link = QStringLiteral("https://share.example.org/invitations/invite-token-1");
-        QCOMPARE(f.window->findChild<QLabel*>(QStringLiteral("invitationLinkText"))->text(), link);
+        QCOMPARE(f.window->findChild<QPlainTextEdit*>(QStringLiteral("invitationLinkText"))->toPlainText(), link);
         f.window->findChild<AppButton*>(QStringLiteral("invitationLinkCopy"))->click();
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(copied->text(), link);

@@ -106,35 +106,53 @@ class GroupQuotasPageTest : public QObject {
 private Q_SLOTS:
     void editDialog_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("typed"); // empty: saved as shown
         QTest::addColumn<std::optional<qint64>>("sent");
-        QTest::newRow("3 with spaces") << " 3 " << std::optional<qint64>(3 * kQuotaGo);
-        QTest::newRow("zero") << "0" << std::optional<qint64>();
-        QTest::newRow("negative") << "-1" << std::optional<qint64>();
-        QTest::newRow("letters") << "abc" << std::optional<qint64>();
-        QTest::newRow("beyond 64 bits in Go") << "8589934592" << std::optional<qint64>();
+        const qint64 mo = kQuotaMo, go = kQuotaGo;
+        QTest::newRow("500 Mo saved as shown") << 500 * mo << "500" << "Mo" << "" << std::optional<qint64>(500 * mo);
+        QTest::newRow("2 Go") << 2 * go << "2" << "Go" << "" << std::optional<qint64>(2 * go);
+        QTest::newRow("1.5 Go reads in Mo") << 3 * (go / 2) << "1536" << "Mo" << "" << std::optional<qint64>(3 * (go / 2));
+        QTest::newRow("3 with spaces, in Go") << 2 * go << "2" << "Go" << " 3 " << std::optional<qint64>(3 * go);
+        QTest::newRow("zero") << 500 * mo << "500" << "Mo" << "0" << std::optional<qint64>();
+        QTest::newRow("negative") << 500 * mo << "500" << "Mo" << "-1" << std::optional<qint64>();
+        QTest::newRow("letters") << 500 * mo << "500" << "Mo" << "abc" << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits in Go") << 2 * go << "2" << "Go" << "8589934592" << std::optional<qint64>();
     }
+    // The quota opens in the unit it is shown in and saves back unchanged; an invalid size
+    // keeps the dialog open with the reason under the field, and sends nothing.
     void editDialog()
     {
+        QFETCH(qint64, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, unit);
         QFETCH(QString, typed);
         QFETCH(std::optional<qint64>, sent);
         GroupQuotasPageFixture f;
         QVERIFY(f.start());
-        f.admin->addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 0, 3 * (kQuotaGo / 2));
+        f.admin->addGroupQuota(QStringLiteral("g-1"), QStringLiteral("Finance"), 0, stored);
         f.open();
         auto* edit = f.waitFor<AppIconButton>(QStringLiteral("groupQuotaEdit"));
         QVERIFY(edit);
         edit->click();
         auto* size = f.waitFor<AppTextField>(QStringLiteral("groupQuotaEditSize"));
         QVERIFY(size);
-        QCOMPARE(size->text(), QStringLiteral("1")); // 1.5 Go, the fraction dropped
+        QCOMPARE(size->text(), shown);
+        QCOMPARE(f.window->findChild<QComboBox*>(QStringLiteral("groupQuotaEditUnit"))->currentText(), unit);
         f.service.clearLog();
-        size->setText(typed);
+        if (!typed.isEmpty())
+            size->setText(typed);
         f.window->findChild<AppButton*>(QStringLiteral("groupQuotaEditSave"))->click();
         if (!sent) {
             QCoreApplication::processEvents();
             QVERIFY(size->isVisible());
+            auto* supporting = size->findChild<QLabel*>(QStringLiteral("supportingText"));
+            QCOMPARE(supporting->text(), QStringLiteral("Saisissez un nombre entier positif."));
             QVERIFY(f.service.requests().isEmpty());
+            size->setText(QStringLiteral("4"));
+            QVERIFY(supporting->text().isEmpty() || !supporting->isVisibleTo(size));
             return;
         }
         QVERIFY(waitUntil([&] { return !f.service.requests().isEmpty(); }));

@@ -31,6 +31,8 @@ public:
         // Absent: the SHA-256 of the content; an empty text: no hash sent.
         std::optional<QString> hashOverride;
         int contentStatus = 200;
+        // Members sent besides the usual ones ("scanStatus", "dlpStatus", ...).
+        QJsonObject extra = {};
     };
 
     FakeMirrorTree(FakeService& service, QString driveId, QString rootId)
@@ -165,6 +167,8 @@ public:
                 json.insert(QStringLiteral("contentHash"), hash);
             json.insert(QStringLiteral("currentVersion"), qMax<qint64>(1, m_versions.currentVersion(node.id)));
         }
+        for (auto it = node.extra.constBegin(); it != node.extra.constEnd(); ++it)
+            json.insert(it.key(), it.value());
         return json;
     }
 

@@ -666,6 +666,40 @@ private Q_SLOTS:
         QVERIFY(!m_fx->engine->unmaterializableItems().contains(QStringLiteral("long")));
     }
 
+    void securityBlockedFilesAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("infected") << QStringLiteral("scanStatus") << QStringLiteral("INFECTED");
+        QTest::newRow("blocked by the data-loss rules") << QStringLiteral("dlpStatus") << QStringLiteral("BLOCKED");
+    }
+    // A file the service reports infected or blocked is never fetched nor written; it is
+    // reported with its reason, still counts as on the server, and is written once the
+    // service releases it.
+    void securityBlockedFilesAreNotWritten()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, value);
+        m_tree->addFolder(QStringLiteral("arch"), kRoot, QStringLiteral("Archives"));
+        m_tree->addFile(QStringLiteral("bad"), QStringLiteral("arch"), QStringLiteral("facture-suspecte.txt"), "X5O!");
+        m_tree->node(QStringLiteral("bad")).extra = QJsonObject { { member, value } };
+        m_tree->addFile(QStringLiteral("ok"), QStringLiteral("arch"), QStringLiteral("ok.txt"), "fine");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        pullAgain();
+
+        const QString badPath = QStringLiteral("Archives/facture-suspecte.txt");
+        QVERIFY(!QFileInfo::exists(m_fx->local(badPath)));
+        QCOMPARE(m_fx->read(QStringLiteral("Archives/ok.txt")), QByteArray("fine"));
+        QCOMPARE(m_fx->service.requestsTo("GET", QStringLiteral("/api/v1/drives/d1/items/bad/content")).size(), 0);
+        QCOMPARE(m_fx->engine->unmaterializableItems().value(QStringLiteral("bad")),
+            UnmaterializableReason::securityBlocked);
+
+        m_tree->node(QStringLiteral("bad")).extra = QJsonObject { { member, QStringLiteral("CLEAN") } };
+        pullAgain();
+        QCOMPARE(m_fx->read(badPath), QByteArray("X5O!"));
+        QVERIFY(!m_fx->engine->unmaterializableItems().contains(QStringLiteral("bad")));
+    }
+
     void linkedFolderKeepsWhatItLeadsTo_data()
     {
         QTest::addColumn<QString>("goneOnServer");

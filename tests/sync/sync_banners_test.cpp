@@ -69,6 +69,21 @@ private Q_SLOTS:
         QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()), text);
     }
 
+    // Files the service reports infected or blocked are counted with their reason.
+    void securityBlockedText()
+    {
+        SyncStatusState state;
+        state.securityBlockedCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("1 fichier non synchronisé localement : 1 infecté ou bloqué par l'analyse de sécurité"));
+        state.securityBlockedCount = 2;
+        state.illegalNameCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("3 fichiers non synchronisés localement : 1 nom non autorisé, "
+                           "2 infectés ou bloqués par l'analyse de sécurité"));
+        QCOMPARE(state.unsyncedCount(), 3);
+    }
+
     void pushBlockedText_data()
     {
         QTest::addColumn<int>("quota");

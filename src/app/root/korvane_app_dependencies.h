@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/organization_switch.h"
+#include "features/admin/domain/scanned_item.h"
 #include "features/collaboration/presentation/open_by_kind.h"
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_page.h"
@@ -148,11 +150,16 @@ struct KorvaneAppDependencies {
     // The organization and invitation pages; the active organization of the access token.
     OrganizationRepository* organizations = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationId;
+    // What the pages that need an organization offer where none is active.
+    OrganizationSwitch organizationSwitch = {};
     // The groups pages and the administration console; the add-member search of a group.
     GroupRepository* groups = nullptr;
     // The console's antivirus and data-loss-prevention pages; without them, no row.
     AdminAntivirusDatasource* adminAntivirus = nullptr;
     DlpAdminDatasource* dlpAdmin = nullptr;
+    // Names and lists the scanned files of those pages from the cached trees (the folder
+    // opening is completed where the console is made).
+    ScannedItems scannedItems = {};
     std::function<std::unique_ptr<RecipientSearchCubit>()> makeRecipientSearch;
     // The console's sharing policies and watermark pages; absent, their rows are not listed.
     std::function<std::unique_ptr<SharingPoliciesCubit>()> makeSharingPolicies;

@@ -40,6 +40,9 @@
 #include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/drives_list_cubit.h"
+#include "features/drives/domain/drive_repository.h"
+#include "features/admin/application/scanned_item_resolver.h"
+#include "data_engine/drive_tree_store.h"
 #include "features/drives/application/workspace_preview_cubit.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/files/application/file_type_filter_controller.h"
@@ -116,6 +119,8 @@
 #include "features/upload/application/transfers_panel_controller.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "shared_models/files_repository.h"
+
+#include <QDebug>
 
 namespace korvane {
 
@@ -499,6 +504,82 @@ QCoro::Task<std::optional<QString>> tokenActiveOrganization(JwtActiveContext* co
     co_return organization;
 }
 
+QCoro::Task<QList<OrganizationWorkspace>> organizationWorkspaces(DriveRepository* drives)
+{
+    QCoro::Task<QList<Drive>> listing = drives->listMyDrives();
+    const QList<Drive> all = co_await std::move(listing);
+    QList<OrganizationWorkspace> workspaces;
+    for (const Drive& drive : all) {
+        if (drive.type == DriveType::organization && drive.organizationId)
+            workspaces.append(OrganizationWorkspace { drive.id, drive.name });
+    }
+    co_return workspaces;
+}
+
+QCoro::Task<bool> openOrganizationDrive(ActiveDriveCubit* activeDrive, QString driveId)
+{
+    QCoro::Task<> selecting = activeDrive->select(driveId);
+    co_await std::move(selecting);
+    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+    co_return loaded && loaded->drive.id == driveId;
+}
+
+QCoro::Task<QList<ScannedItemPlace>> activeDriveBlockedFiles(
+    std::shared_ptr<ScannedItemResolver> resolver, ActiveDriveCubit* activeDrive)
+{
+    const auto* loaded = activeDrive->as<ActiveDriveLoaded>();
+    if (!loaded)
+        co_return QList<ScannedItemPlace> {};
+    QCoro::Task<QList<ScannedItemPlace>> listing = resolver->blockedFiles(loaded->drive.id);
+    QList<ScannedItemPlace> places = co_await std::move(listing);
+    co_return places;
+}
+
+// The verdict of the service, kept in the cached tree; a failure leaves the last one.
+QCoro::Task<> refreshScannedItem(FilesRemoteDatasource* remote, LocalDriveRepository* cache, ScannedItemPlace place)
+{
+    try {
+        QCoro::Task<DriveItemDto> asking = remote->getItem(place.driveId, place.itemId);
+        const DriveItemDto answer = co_await std::move(asking);
+        const DriveItem item = answer.toDomain();
+        QCoro::Task<> recording = cache->recordSecurityState(place.itemId, item.scanStatus, item.dlpStatus);
+        co_await std::move(recording);
+    } catch (const std::exception& error) {
+        qWarning() << "scanned item verdict not refreshed:" << error.what();
+    }
+}
+
+// The administration pages name scanned files from the locally cached trees.
+ScannedItems scannedItemsOf(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<LocalDriveRepository>() || !locator.isRegistered<DriveTreeStore>()
+        || !locator.isRegistered<ActiveDriveCubit>() || !locator.isRegistered<FilesRemoteDatasource>())
+        return {};
+    ServiceLocator* l = &locator;
+    auto resolver = std::make_shared<ScannedItemResolver>(l->get<LocalDriveRepository>(), l->get<DriveTreeStore>());
+    return ScannedItems {
+        .resolve = [resolver](QString itemId) { return resolver->resolve(std::move(itemId)); },
+        .blocked = [resolver, l] { return activeDriveBlockedFiles(resolver, &l->get<ActiveDriveCubit>()); },
+        .openFolder = {},
+        .refresh = [l](ScannedItemPlace place) {
+            return refreshScannedItem(&l->get<FilesRemoteDatasource>(), &l->get<LocalDriveRepository>(), std::move(place));
+        },
+    };
+}
+
+// Pages that need an organization offer the user's organizations and open one as the
+// active drive, which also moves the token's workspace to it.
+OrganizationSwitch organizationSwitchOf(ServiceLocator& locator)
+{
+    if (!locator.isRegistered<DriveRepository>() || !locator.isRegistered<ActiveDriveCubit>())
+        return {};
+    ServiceLocator* l = &locator;
+    return OrganizationSwitch {
+        .organizations = [l] { return organizationWorkspaces(&l->get<DriveRepository>()); },
+        .open = [l](QString driveId) { return openOrganizationDrive(&l->get<ActiveDriveCubit>(), std::move(driveId)); },
+    };
+}
+
 std::function<QCoro::Task<std::optional<QString>>()> activeOrganizationReader(ServiceLocator& locator)
 {
     if (!locator.isRegistered<JwtActiveContext>())
@@ -646,9 +727,11 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .quotaBreakdown = registeredOrNull<QuotaBreakdownCubit>(locator),
         .organizations = registeredOrNull<OrganizationRepository>(locator),
         .activeOrganizationId = activeOrganizationReader(locator),
+        .organizationSwitch = organizationSwitchOf(locator),
         .groups = registeredOrNull<GroupRepository>(locator),
         .adminAntivirus = registeredOrNull<AdminAntivirusDatasource>(locator),
         .dlpAdmin = registeredOrNull<DlpAdminDatasource>(locator),
+        .scannedItems = scannedItemsOf(locator),
         .makeRecipientSearch = recipientSearchFactory(locator),
         .makeSharingPolicies = holderFactory<SharingPoliciesCubit>(locator),
         .makeWatermark = holderFactory<WatermarkCubit>(locator),

@@ -22,9 +22,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <memory>
 
 namespace korvane {
 
@@ -36,11 +39,13 @@ struct AntivirusCardSpec {
     qint64 AntivirusMetrics::*count;
 };
 
-QWidget* antivirusCard(QWidget* parent, const AntivirusCardSpec& spec, qint64 count)
+AppCard* antivirusCard(QWidget* parent, const AntivirusCardSpec& spec, qint64 count)
 {
     const AppTheme theme = AppTheme::of(parent);
     auto* card = new AppCard(AppCardVariant::Elevated, parent);
     card->setObjectName(QStringLiteral("antivirusCard"));
+    // A count reads at a glance; the room below goes to the list of files.
+    card->setMaximumHeight(120);
     auto* content = new QWidget(card);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,9 +88,14 @@ ScanBanner scanBannerOf(const QString& status, const AppTheme& theme)
 // The dialog's body and buttons, following one details holder.
 class QuarantineDetailsView : public QWidget {
 public:
-    QuarantineDetailsView(AdminAntivirusDatasource& remote, QWidget* parent = nullptr)
+    QuarantineDetailsView(AdminAntivirusDatasource& remote, QWidget* context, QString itemId, ScannedItems items,
+        std::shared_ptr<QString> done, QWidget* parent = nullptr)
         : QWidget(parent)
         , m_cubit(std::make_unique<QuarantineDetailsCubit>(remote))
+        , m_context(context)
+        , m_itemId(std::move(itemId))
+        , m_items(std::move(items))
+        , m_done(std::move(done))
     {
         setObjectName(QStringLiteral("quarantineDetails"));
         setFixedWidth(480);
@@ -93,6 +103,8 @@ public:
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(8);
         connect(m_cubit.get(), &StateHolderBase::stateChanged, this, [this] { render(); });
+        if (m_items.resolve)
+            fireAndForget(resolveName(), QStringLiteral("nom de l'élément inspecté"));
     }
     ~QuarantineDetailsView() override { m_cubit->close(); }
 
@@ -134,7 +146,7 @@ public:
             auto* icon = new QLabel(this);
             icon->setPixmap(AppIcon::icon(AppIconGlyph::ErrorOutline, 48, theme.colors().error).pixmap(48, 48));
             m_column->addWidget(icon, 0, Qt::AlignHCenter);
-            QLabel* title = adminPlainLabel(adminFailureTitle(this, error->failure), this, "quarantineError");
+            QLabel* title = adminPlainLabel(adminFailureText(this, error->failure), this, "quarantineError");
             title->setAlignment(Qt::AlignCenter);
             title->setWordWrap(true);
             m_column->addWidget(title);
@@ -211,6 +223,36 @@ private:
             [text = details.itemId] { QApplication::clipboard()->setText(text); });
         idRow->addWidget(copy);
         addRow(QStringLiteral("Item ID"), idHost, Qt::AlignVCenter);
+        if (m_place) {
+            QLabel* name = valueLabel(m_place->name);
+            name->setObjectName(QStringLiteral("quarantineName"));
+            QFont bold = name->font();
+            bold.setWeight(QFont::DemiBold);
+            name->setFont(bold);
+            addRow(QStringLiteral("Nom"), name);
+            auto* folderHost = new QWidget(this);
+            auto* folderRow = new QHBoxLayout(folderHost);
+            folderRow->setContentsMargins(0, 0, 0, 0);
+            QLabel* folder = valueLabel(m_place->folderPath.isEmpty() ? QStringLiteral("Racine du drive") : m_place->folderPath);
+            folder->setObjectName(QStringLiteral("quarantineFolder"));
+            folderRow->addWidget(folder, 1);
+            if (m_items.openFolder) {
+                auto* open = new AppButton(QStringLiteral("Ouvrir le dossier"), AppButtonVariant::Text, folderHost);
+                open->setObjectName(QStringLiteral("quarantineOpenFolder"));
+                open->setLeadingIcon(AppIconGlyph::Folder);
+                connect(open, &AppButton::clicked, this, [this] {
+                    const ScannedItemPlace place = *m_place;
+                    const auto openFolder = m_items.openFolder;
+                    const QPointer<QWidget> context = m_context;
+                    if (m_dialog)
+                        m_dialog->done(false);
+                    if (context)
+                        openFolder(context, place);
+                });
+                folderRow->addWidget(open, 0, Qt::AlignVCenter);
+            }
+            addRow(QStringLiteral("Dossier"), folderHost, Qt::AlignVCenter);
+        }
         if (details.dlpStatus)
             addRow(QStringLiteral("DLP"), valueLabel(*details.dlpStatus));
         if (details.threatName && !details.threatName->isEmpty()) {
@@ -233,13 +275,30 @@ private:
             addRow(QStringLiteral("Mis en quarantaine"), valueLabel(adminLocalDateTime(*details.quarantinedAt)));
     }
 
+    QCoro::Task<> resolveName()
+    {
+        QPointer<QuarantineDetailsView> self(this);
+        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(m_itemId);
+        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
+        if (!self || !place)
+            co_return;
+        m_place = place;
+        render();
+    }
+
+    // The file's name, else its id, in French quotes.
+    QString quotedName() const
+    {
+        return QStringLiteral("« ") + (m_place ? m_place->name : m_itemId) + QStringLiteral(" »");
+    }
+
     QCoro::Task<> rescan()
     {
         QPointer<QuarantineDetailsView> self(this);
         const std::optional<Failure> failure = co_await m_cubit->rescan();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec rescan: "));
+        finish(failure, QStringLiteral("Echec rescan: "), QStringLiteral("Nouvelle analyse demandée pour ") + quotedName() + QStringLiteral("."));
     }
 
     QCoro::Task<> release()
@@ -250,7 +309,9 @@ private:
             co_return;
         // Releasing hands a possibly infected file back to its users: asked first.
         const ScanDetails details = loaded->details;
-        QString message = QStringLiteral("L'élément « ") + details.itemId + QStringLiteral(" »");
+        QString message = m_place ? QStringLiteral("Le fichier ") + quotedName()
+                + (m_place->folderPath.isEmpty() ? QString() : QStringLiteral(" (") + m_place->folderPath + QStringLiteral(")"))
+                                  : QStringLiteral("L'élément « ") + details.itemId + QStringLiteral(" »");
         if (details.threatName && !details.threatName->isEmpty())
             message += QStringLiteral(", détecté comme « ") + *details.threatName + QStringLiteral(" »,");
         message += QStringLiteral(" sortira de la quarantaine et redeviendra accessible à ses utilisateurs.");
@@ -261,20 +322,28 @@ private:
         const std::optional<Failure> failure = co_await m_cubit->release();
         if (!self)
             co_return;
-        finish(failure, QStringLiteral("Echec release: "));
+        finish(failure, QStringLiteral("Echec release: "), quotedName() + QStringLiteral(" est sorti de la quarantaine."));
     }
 
-    void finish(const std::optional<Failure>& failure, const QString& prefix)
+    void finish(const std::optional<Failure>& failure, const QString& prefix, const QString& doneText)
     {
         if (!failure) {
+            if (m_done)
+                *m_done = doneText;
             if (m_dialog)
                 m_dialog->done(true);
             return;
         }
-        AppSnackbar::error(this, prefix + adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, prefix + adminFailureText(this, *failure));
     }
 
     std::unique_ptr<QuarantineDetailsCubit> m_cubit;
+    // The page that opened the dialog: the folder opens in its window.
+    QPointer<QWidget> m_context;
+    QString m_itemId;
+    ScannedItems m_items;
+    std::shared_ptr<QString> m_done;
+    std::optional<ScannedItemPlace> m_place;
     QVBoxLayout* m_column = nullptr;
     QPointer<AppDialog> m_dialog;
     AppButton* m_close = nullptr;
@@ -292,10 +361,10 @@ const AntivirusCardSpec kAntivirusCards[] = {
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(
-    QWidget* context, AdminAntivirusDatasource& remote, QString itemId)
+QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(QWidget* context, AdminAntivirusDatasource& remote,
+    QString itemId, ScannedItems items, std::shared_ptr<QString> done)
 {
-    auto* view = new QuarantineDetailsView(remote);
+    auto* view = new QuarantineDetailsView(remote, context, itemId, std::move(items), std::move(done));
     AppDialog* dialog = AppDialog::open(context, QStringLiteral("Details du scan"), view,
         [view](AppDialog* opened) { return view->buildActions(opened); }, AppDialogVariant::Standard,
         AppIconGlyph::Shield);
@@ -336,7 +405,27 @@ AdminAntivirusPage::AdminAntivirusPage(AdminAntivirusDatasource& remote, std::fu
     column->setSpacing(12);
     m_grid = new QGridLayout;
     m_grid->setSpacing(12);
-    column->addLayout(m_grid, 1);
+    column->addLayout(m_grid);
+    m_blockedPanel = new QWidget(m_loaded);
+    m_blockedPanel->setObjectName(QStringLiteral("antivirusBlocked"));
+    auto* blockedColumn = new QVBoxLayout(m_blockedPanel);
+    blockedColumn->setContentsMargins(0, 8, 0, 0);
+    blockedColumn->setSpacing(6);
+    m_blockedTitle = adminPlainLabel(QString(), m_blockedPanel, "antivirusBlockedTitle");
+    AppTheme::of(this).text().titleSmall.applyTo(m_blockedTitle);
+    blockedColumn->addWidget(m_blockedTitle);
+    auto* blockedScroll = new QScrollArea(m_blockedPanel);
+    blockedScroll->setWidgetResizable(true);
+    blockedScroll->setFrameShape(QFrame::NoFrame);
+    auto* blockedHost = new QWidget(blockedScroll);
+    m_blockedRows = new QVBoxLayout(blockedHost);
+    m_blockedRows->setContentsMargins(0, 0, 0, 0);
+    m_blockedRows->setSpacing(0);
+    blockedScroll->setWidget(blockedHost);
+    blockedColumn->addWidget(blockedScroll, 1);
+    m_blockedPanel->hide();
+    column->addWidget(m_blockedPanel, 1);
+    column->addStretch(0);
     auto* divider = new QFrame(m_loaded);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(this).colors().outlineVariant.name()));
@@ -387,8 +476,17 @@ void AdminAntivirusPage::render()
     }
     qDeleteAll(m_cards);
     m_cards.clear();
-    for (const AntivirusCardSpec& spec : kAntivirusCards)
-        m_cards.append(antivirusCard(m_loaded, spec, loaded->metrics.*spec.count));
+    for (const AntivirusCardSpec& spec : kAntivirusCards) {
+        AppCard* card = antivirusCard(m_loaded, spec, loaded->metrics.*spec.count);
+        if (spec.count == &AntivirusMetrics::infected && m_items.blocked) {
+            card->setInteractive(true);
+            card->setCursor(Qt::PointingHandCursor);
+            card->setToolTip(QStringLiteral("Lister les fichiers infectés ou bloqués"));
+            card->setObjectName(QStringLiteral("antivirusInfectedCard"));
+            connect(card, &AppCard::clicked, this, [this] { fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués")); });
+        }
+        m_cards.append(card);
+    }
     m_columns = 0;
     arrangeCards();
     m_body->setCurrentWidget(m_loaded);
@@ -423,10 +521,117 @@ void AdminAntivirusPage::inspect()
 QCoro::Task<> AdminAntivirusPage::openDetails(QString itemId)
 {
     QPointer<AdminAntivirusPage> self(this);
-    const std::optional<bool> changed = co_await QuarantineDetailsDialog::show(this, m_remote, itemId);
+    auto done = std::make_shared<QString>();
+    QCoro::Task<std::optional<bool>> showing = QuarantineDetailsDialog::show(this, m_remote, itemId, m_items, done);
+    const std::optional<bool> changed = co_await std::move(showing);
     if (!self || changed != true)
         co_return;
-    co_await m_metrics->load();
+    // Said at once: the reloads below may take a while.
+    if (!done->isEmpty())
+        AppSnackbar::info(this, *done);
+    QCoro::Task<> metrics = m_metrics->load();
+    co_await std::move(metrics);
+    if (!self)
+        co_return;
+    // The list reads the cached verdicts: the file's is asked again first.
+    if (m_items.resolve && m_items.refresh) {
+        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(itemId);
+        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
+        if (!self)
+            co_return;
+        if (place) {
+            QCoro::Task<> refreshing = m_items.refresh(*place);
+            co_await std::move(refreshing);
+            if (!self)
+                co_return;
+        }
+    }
+    if (m_items.blocked)
+        fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués"));
+}
+
+void AdminAntivirusPage::setScannedItems(ScannedItems items)
+{
+    m_items = std::move(items);
+    if (m_items.blocked)
+        fireAndForget(loadBlocked(), QStringLiteral("fichiers bloqués"));
+    render();
+}
+
+QCoro::Task<> AdminAntivirusPage::loadBlocked()
+{
+    const LifetimeGuard::Watch alive = m_lifetime.renew();
+    QList<ScannedItemPlace> places;
+    try {
+        QCoro::Task<QList<ScannedItemPlace>> listing = m_items.blocked();
+        places = co_await std::move(listing);
+    } catch (const std::exception&) {
+        places.clear();
+    }
+    if (!alive)
+        co_return;
+    m_blocked = places;
+    m_blockedLoaded = true;
+    renderBlocked();
+}
+
+void AdminAntivirusPage::renderBlocked()
+{
+    clearCollaborationLayout(m_blockedRows);
+    m_blockedPanel->setVisible(m_blockedLoaded);
+    m_blockedTitle->setText(m_blocked.isEmpty()
+            ? QStringLiteral("Fichiers infectés ou bloqués du drive actif")
+            : QStringLiteral("Fichiers infectés ou bloqués du drive actif (%1)").arg(m_blocked.size()));
+    if (m_blocked.isEmpty()) {
+        QLabel* none = adminPlainLabel(
+            QStringLiteral("Aucun fichier infecté ou bloqué parmi ceux que ce poste connaît du drive actif."),
+            m_blockedPanel, "antivirusBlockedNone");
+        none->setWordWrap(true);
+        AppTheme::of(this).text().bodySmall.withColor(AppTheme::of(this).colors().onSurfaceVariant).applyTo(none);
+        m_blockedRows->addWidget(none);
+    }
+    for (const ScannedItemPlace& place : std::as_const(m_blocked))
+        m_blockedRows->addWidget(blockedRow(place));
+    m_blockedRows->addStretch(1);
+}
+
+QWidget* AdminAntivirusPage::blockedRow(const ScannedItemPlace& place)
+{
+    const AppTheme theme = AppTheme::of(this);
+    auto* row = new QWidget(m_blockedPanel);
+    row->setObjectName(QStringLiteral("antivirusBlockedRow"));
+    row->setProperty("itemId", place.itemId);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->setSpacing(12);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(AppIcon::icon(AppIconGlyph::WarningAmber, 20, theme.colors().error).pixmap(20, 20));
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* name = adminPlainLabel(place.name, row, "antivirusBlockedName");
+    theme.text().bodyMedium.withWeight(QFont::DemiBold).applyTo(name);
+    texts->addWidget(name);
+    const QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecté") : QStringLiteral("Bloqué (DLP)");
+    QLabel* where = adminPlainLabel(
+        (place.folderPath.isEmpty() ? QStringLiteral("Racine du drive") : place.folderPath) + QStringLiteral(" • ") + reason,
+        row, "antivirusBlockedFolder");
+    theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant).applyTo(where);
+    texts->addWidget(where);
+    line->addLayout(texts, 1);
+    auto* inspect = new AppButton(QStringLiteral("Inspecter"), AppButtonVariant::Secondary, row);
+    inspect->setObjectName(QStringLiteral("antivirusBlockedInspect"));
+    connect(inspect, &AppButton::clicked, this,
+        [this, id = place.itemId] { fireAndForget(openDetails(id), QStringLiteral("détails du scan")); });
+    line->addWidget(inspect, 0, Qt::AlignVCenter);
+    if (m_items.openFolder) {
+        auto* open = new AppButton(QStringLiteral("Ouvrir le dossier"), AppButtonVariant::Text, row);
+        open->setObjectName(QStringLiteral("antivirusBlockedOpenFolder"));
+        open->setLeadingIcon(AppIconGlyph::Folder);
+        connect(open, &AppButton::clicked, this, [this, place] { m_items.openFolder(this, place); });
+        line->addWidget(open, 0, Qt::AlignVCenter);
+    }
+    return row;
 }
 
 } // namespace korvane

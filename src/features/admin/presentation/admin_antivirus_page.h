@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/common/lifetime_guard.h"
+#include "features/admin/domain/scanned_item.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -8,7 +11,9 @@
 #include <optional>
 
 class QGridLayout;
+class QLabel;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -24,6 +29,13 @@ public:
     ~AdminAntivirusPage() override;
 
     AntivirusMetricsCubit& metrics() const { return *m_metrics; }
+    // Names the inspected files, lists the active drive's infected or blocked files
+    // under the counts (the "Infectes" card brings the list up to date) and opens their
+    // folders; without it the page inspects by id only.
+    void setScannedItems(ScannedItems items);
+    // The files listed, once loaded.
+    const QList<ScannedItemPlace>& blockedFiles() const { return m_blocked; }
+    QCoro::Task<> openDetails(QString itemId);
     int columnCount() const { return m_columns; }
     // What "Inspecter" and Enter do with the field's text.
     void inspect();
@@ -37,7 +49,9 @@ protected:
 private:
     void render();
     void arrangeCards();
-    QCoro::Task<> openDetails(QString itemId);
+    QCoro::Task<> loadBlocked();
+    void renderBlocked();
+    QWidget* blockedRow(const ScannedItemPlace& place);
 
     AdminAntivirusDatasource& m_remote;
     std::unique_ptr<AntivirusMetricsCubit> m_metrics;
@@ -49,6 +63,13 @@ private:
     QList<QWidget*> m_cards;
     AppTextField* m_itemField = nullptr;
     int m_columns = 0;
+    ScannedItems m_items;
+    QList<ScannedItemPlace> m_blocked;
+    bool m_blockedLoaded = false;
+    QWidget* m_blockedPanel = nullptr;
+    QLabel* m_blockedTitle = nullptr;
+    QVBoxLayout* m_blockedRows = nullptr;
+    LifetimeGuard m_lifetime;
 };
 
 // "Details du scan" of one item, with "Re-scanner" and, for an item in quarantine,
@@ -56,8 +77,11 @@ private:
 class QuarantineDetailsDialog {
 public:
     // True after a successful re-scan or release, false for "Fermer", none when closed
-    // from outside.
-    static QCoro::Task<std::optional<bool>> show(QWidget* context, AdminAntivirusDatasource& remote, QString itemId);
+    // from outside. With `items`, the file is named (name and folder) beside its id and
+    // in the release confirmation; `done` receives the sentence that tells what the
+    // successful action did.
+    static QCoro::Task<std::optional<bool>> show(QWidget* context, AdminAntivirusDatasource& remote, QString itemId,
+        ScannedItems items = {}, std::shared_ptr<QString> done = {});
 };
 
 } // namespace korvane

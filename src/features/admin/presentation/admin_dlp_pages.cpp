@@ -222,7 +222,7 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->disable(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
@@ -237,7 +237,7 @@ QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->remove(rule.code);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 AdminDlpFindingsPage::AdminDlpFindingsPage(DlpAdminDatasource& remote, std::function<void()> onBack, QWidget* parent)
@@ -306,9 +306,25 @@ void AdminDlpFindingsPage::render()
         return;
     }
     if (loaded->findings.isEmpty()) {
-        dlpShowEmpty(m_stateHost, AppIconGlyph::Shield, QStringLiteral("Aucun finding ouvert"));
+        // Filtered, an empty list says nothing of the other severities.
+        QString title = QStringLiteral("Aucun finding ouvert");
+        for (const DlpSeverityChoice& choice : kDlpSeverities) {
+            if (choice.value && current == QString::fromLatin1(choice.value))
+                title = QStringLiteral("Aucun finding ouvert de sévérité « %1 » — « Toutes » dans le filtre les liste toutes")
+                            .arg(QString::fromUtf8(choice.label));
+        }
+        dlpShowEmpty(m_stateHost, AppIconGlyph::Shield, title);
         m_body->setCurrentWidget(m_stateHost);
         return;
+    }
+    if (m_items.resolve) {
+        QStringList unknown;
+        for (const DlpFinding& finding : loaded->findings) {
+            if (!finding.itemId.isEmpty() && !m_asked.contains(finding.itemId) && !unknown.contains(finding.itemId))
+                unknown.append(finding.itemId);
+        }
+        if (!unknown.isEmpty())
+            fireAndForget(resolveNames(unknown), QStringLiteral("noms des fichiers DLP"));
     }
     clearCollaborationLayout(m_list);
     for (int i = 0; i < loaded->findings.size(); ++i) {
@@ -339,28 +355,81 @@ QWidget* AdminDlpFindingsPage::findingRow(const DlpFinding& finding)
     resolve->setIcon(AppIcon::icon(AppIconGlyph::Check, 20, AppTheme::of(this).colors().primary));
     connect(resolve, &QToolButton::clicked, this,
         [this, finding] { fireAndForget(dismissFinding(finding), QStringLiteral("finding DLP résolu")); });
-    const QString subtitle = QStringLiteral("item=") + finding.itemId.left(8) + QStringLiteral("… • ") + finding.action
-        + QStringLiteral(" • ") + adminLocalDateTime(finding.detectedAt);
+    const QString subtitle = itemLabel(finding.itemId) + QStringLiteral(" • ") + finding.action + QStringLiteral(" • ")
+        + adminLocalDateTime(finding.detectedAt);
+    QWidget* trailing = resolve;
+    const auto named = m_names.constFind(finding.itemId);
+    if (named != m_names.constEnd() && m_items.openFolder) {
+        trailing = new QWidget(parent);
+        auto* buttons = new QHBoxLayout(trailing);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        auto* open = new QToolButton(trailing);
+        open->setObjectName(QStringLiteral("dlpOpenFolder"));
+        open->setToolTip(QStringLiteral("Ouvrir le dossier"));
+        open->setAutoRaise(true);
+        open->setIcon(AppIcon::icon(AppIconGlyph::Folder, 20, AppTheme::of(this).colors().primary));
+        connect(open, &QToolButton::clicked, this, [this, place = named.value()] { m_items.openFolder(this, place); });
+        buttons->addWidget(open);
+        resolve->setParent(trailing);
+        buttons->addWidget(resolve);
+    }
     QWidget* row = dlpRow(parent, badge,
         finding.ruleCode + QStringLiteral(" — ") + QString::number(finding.matchCount) + QStringLiteral(" match(s)"),
-        subtitle, resolve);
+        subtitle, trailing);
     row->setProperty("findingId", finding.id);
     return row;
+}
+
+void AdminDlpFindingsPage::setScannedItems(ScannedItems items)
+{
+    m_items = std::move(items);
+    render();
+}
+
+QString AdminDlpFindingsPage::itemLabel(const QString& itemId) const
+{
+    const auto named = m_names.constFind(itemId);
+    if (named != m_names.constEnd())
+        return named->displayPath();
+    return QStringLiteral("item=") + itemId.left(8) + QStringLiteral("…");
+}
+
+QCoro::Task<> AdminDlpFindingsPage::resolveNames(QStringList itemIds)
+{
+    QPointer<AdminDlpFindingsPage> self(this);
+    for (const QString& id : std::as_const(itemIds))
+        m_asked.insert(id);
+    bool found = false;
+    for (const QString& id : std::as_const(itemIds)) {
+        QCoro::Task<std::optional<ScannedItemPlace>> resolving = m_items.resolve(id);
+        const std::optional<ScannedItemPlace> place = co_await std::move(resolving);
+        if (!self)
+            co_return;
+        if (place) {
+            m_names.insert(id, *place);
+            found = true;
+        }
+    }
+    if (found)
+        render();
 }
 
 QCoro::Task<> AdminDlpFindingsPage::dismissFinding(DlpFinding finding)
 {
     QPointer<AdminDlpFindingsPage> self(this);
+    const auto named = m_names.constFind(finding.itemId);
+    const QString about = named != m_names.constEnd() ? QStringLiteral(" sur « ") + named->name + QStringLiteral(" »") : QString();
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
         QStringLiteral("Marquer ce finding comme resolu ?"),
-        QStringLiteral("La detection « ") + finding.ruleCode + QStringLiteral(" » (") + QString::number(finding.matchCount)
+        QStringLiteral("La detection « ") + finding.ruleCode + QStringLiteral(" »") + about + QStringLiteral(" (")
+            + QString::number(finding.matchCount)
             + QStringLiteral(" match(s)) sera classee DISMISSED. Cette action est tracee dans l'audit."),
         QStringLiteral("Marquer resolu"));
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_findings->dismiss(finding.id);
     if (self && failure)
-        AppSnackbar::error(this, adminFailureTitle(this, *failure));
+        AppSnackbar::error(this, adminFailureText(this, *failure));
 }
 
 } // namespace korvane

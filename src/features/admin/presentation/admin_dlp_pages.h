@@ -1,8 +1,12 @@
 #pragma once
 
 #include "features/admin/domain/dlp_models.h"
+#include "features/admin/domain/scanned_item.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -50,10 +54,15 @@ public:
     DlpFindingsCubit& findings() const { return *m_findings; }
     QToolButton* filterButton() const { return m_filter; }
     QCoro::Task<> dismissFinding(DlpFinding finding);
+    // Names the findings' files by their path, with a way to open their folder; without
+    // it the rows show the ids the service sends.
+    void setScannedItems(ScannedItems items);
 
 private:
     void render();
     QWidget* findingRow(const DlpFinding& finding);
+    QCoro::Task<> resolveNames(QStringList itemIds);
+    QString itemLabel(const QString& itemId) const;
 
     std::unique_ptr<DlpFindingsCubit> m_findings;
     QToolButton* m_filter = nullptr;
@@ -61,6 +70,10 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_stateHost = nullptr;
     QVBoxLayout* m_list = nullptr;
+    ScannedItems m_items;
+    // Looked up once per page: the files known by path; ids that the cache lacks stay out.
+    QHash<QString, ScannedItemPlace> m_names;
+    QSet<QString> m_asked;
 };
 
 } // namespace korvane

@@ -26,9 +26,15 @@ QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* object
     return label;
 }
 
-QString adminFailureTitle(const QWidget* context, const Failure& failure)
+QString adminFailureText(const QWidget* context, const Failure& failure)
 {
-    return FailurePresenter(AppL10n::of(context)).title(failure);
+    const FailurePresenter presenter(AppL10n::of(context));
+    const QString reason = presenter.reason(failure);
+    // A title that names the kind (rights, not found) keeps the service's words beside it.
+    const std::optional<QString> detail = FailurePresenter::detailFor(failure.message(), reason);
+    if (detail && reason == presenter.title(failure))
+        return reason + QStringLiteral(" (") + *detail + QStringLiteral(")");
+    return reason;
 }
 
 CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,

@@ -18,8 +18,9 @@ class CollaborationTopBar;
 QString adminLocalDateTime(const QDateTime& dateTime);
 // Text from the service or another user, never read as markup.
 QLabel* adminPlainLabel(const QString& text, QWidget* parent, const char* objectName = nullptr);
-// The presenter's title for a failure, as the snackbars and the dialog show it.
-QString adminFailureTitle(const QWidget* context, const Failure& failure);
+// Why an action failed, as the snackbars and the dialogs show it: the service's own
+// reason where the presenter's title would only say to retry.
+QString adminFailureText(const QWidget* context, const Failure& failure);
 // The title bar of an administration page: back (when `onBack` is set), the title, and
 // a refresh action when `onRefresh` is set.
 CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const std::function<void()>& onBack,

@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
+#include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/note_card.h"
@@ -61,7 +62,8 @@ void AdminSharingPoliciesPage::buildTopBar()
         m_french ? QStringLiteral("Politiques de partage") : QStringLiteral("Sharing policies"), bool(m_deps.onBack), this);
     bar->setObjectName(QStringLiteral("sharingPoliciesTopBar"));
     if (m_deps.onBack)
-        connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
+        connect(bar, &CollaborationTopBar::backRequested, this,
+            [this] { fireAndForget(leave(), QStringLiteral("sharing policies leave")); });
     if (m_topBar)
         delete m_topBar;
     m_topBar = bar;
@@ -207,6 +209,35 @@ void AdminSharingPoliciesPage::buildForm()
 
     m_form = scroll;
     m_body->addWidget(m_form);
+    m_saved = loaded;
+}
+
+bool AdminSharingPoliciesPage::hasUnsavedEdits() const
+{
+    const auto* loaded = m_cubit->as<SharingPoliciesLoaded>();
+    if (!loaded || !m_saved || !m_days)
+        return false;
+    // The switches live in the holder, the days in the field.
+    const bool switchesEdited = loaded->policies.withDefaultExpiryDays(0) != m_saved->withDefaultExpiryDays(0);
+    return switchesEdited || m_days->text().trimmed() != QString::number(m_saved->publicLinkDefaultExpiryDays);
+}
+
+QCoro::Task<> AdminSharingPoliciesPage::leave()
+{
+    QPointer<AdminSharingPoliciesPage> self(this);
+    if (hasUnsavedEdits()) {
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
+            m_french ? QStringLiteral("Quitter sans enregistrer ?") : QStringLiteral("Leave without saving?"),
+            m_french ? QStringLiteral("Les modifications des politiques de partage n'ont pas été enregistrées et seront "
+                                      "perdues.")
+                     : QStringLiteral("The changes to the sharing policies have not been saved and will be lost."),
+            m_french ? QStringLiteral("Quitter") : QStringLiteral("Leave"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+    }
+    if (m_deps.onBack)
+        m_deps.onBack();
 }
 
 void AdminSharingPoliciesPage::showForm()
@@ -233,10 +264,15 @@ QCoro::Task<> AdminSharingPoliciesPage::save()
     const std::optional<Failure> failure = co_await m_cubit->save(*days);
     if (!self)
         co_return;
-    if (failure)
-        showErrorSnackbar(this, *failure);
-    else
-        AppSnackbar::info(this, m_french ? QStringLiteral("Politiques de partage enregistrées.") : QStringLiteral("Sharing policies saved."));
+    if (failure) {
+        showRefusalSnackbar(this, *failure);
+        co_return;
+    }
+    if (const auto* loaded = m_cubit->as<SharingPoliciesLoaded>()) {
+        // The days field keeps what was typed, which is what was sent.
+        m_saved = loaded->policies.withDefaultExpiryDays(*days);
+    }
+    AppSnackbar::info(this, m_french ? QStringLiteral("Politiques de partage enregistrées.") : QStringLiteral("Sharing policies saved."));
 }
 
 } // namespace korvane

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "features/admin/domain/sharing_policies.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QStackedLayout;
@@ -40,6 +43,9 @@ private:
     void buildForm();
     void showForm();
     QCoro::Task<> save();
+    // Back, after asking when edits were not saved.
+    QCoro::Task<> leave();
+    bool hasUnsavedEdits() const;
 
     AdminSharingPoliciesDependencies m_deps;
     std::unique_ptr<SharingPoliciesCubit> m_cubit;
@@ -55,6 +61,8 @@ private:
     AppTextField* m_days = nullptr;
     AppListTile* m_resharing = nullptr;
     AppButton* m_save = nullptr;
+    // What the service holds, as last loaded or saved: the edits are what differs.
+    std::optional<SharingPolicies> m_saved;
 };
 
 } // namespace korvane

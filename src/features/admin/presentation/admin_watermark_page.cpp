@@ -197,7 +197,7 @@ QCoro::Task<> AdminWatermarkPage::save()
     if (!self)
         co_return;
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, QStringLiteral("Paramètres du filigrane enregistrés"));
 }

@@ -77,7 +77,9 @@ public:
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMaximumHeight(260);
+        // Room for a dozen event types before the list scrolls.
+        scroll->setMinimumHeight(180);
+        scroll->setMaximumHeight(320);
         m_events = new QWidget(scroll);
         m_eventColumn = new QVBoxLayout(m_events);
         m_eventColumn->setContentsMargins(0, 0, 0, 0);
@@ -92,13 +94,27 @@ public:
         m_missing->setWordWrap(true);
         m_missing->hide();
         column->addWidget(m_missing);
+        m_refusal = webhooksLabel(QString(), this,
+            [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); },
+            "webhookFormRefusal");
+        m_refusal->setWordWrap(true);
+        m_refusal->hide();
+        column->addWidget(m_refusal);
         renderEvents();
         fireAndForget(loadCatalog(), QStringLiteral("catalogue des événements"));
+    }
+
+    // Why the service refused what was sent, under the fields.
+    void showRefusal(const QString& reason)
+    {
+        m_refusal->setText(reason);
+        m_refusal->setVisible(!reason.isEmpty());
     }
 
     // Nothing when a field is missing; the message then stays until the dialog closes.
     std::optional<WebhookFormAnswer> submit()
     {
+        showRefusal(QString());
         WebhookFormAnswer answer { m_name->text().trimmed(), m_url->text().trimmed(), events() };
         if (answer.name.isEmpty() || answer.url.isEmpty() || answer.events.isEmpty()) {
             m_missing->show();
@@ -198,6 +214,7 @@ private:
     QWidget* m_events = nullptr;
     QVBoxLayout* m_eventColumn = nullptr;
     QLabel* m_missing = nullptr;
+    QLabel* m_refusal = nullptr;
     QStringList m_selected;
     bool m_loading = true;
     std::optional<QList<WebhookEventOption>> m_catalog;
@@ -207,6 +224,41 @@ QVariant webhookAnswerVariant(const WebhookFormAnswer& answer)
 {
     return QVariantMap { { QStringLiteral("name"), answer.name }, { QStringLiteral("url"), answer.url },
         { QStringLiteral("events"), answer.events } };
+}
+
+QCoro::Task<> sendWebhookForm(QPointer<AppDialog> dialog, QPointer<WebhookFormContent> form, QPointer<AppButton> submit,
+    AdminWebhooksPage::WebhookFormSender send, WebhookFormAnswer answer)
+{
+    if (submit)
+        submit->setEnabled(false);
+    QCoro::Task<std::optional<Failure>> sending = send(answer);
+    const std::optional<Failure> failure = co_await std::move(sending);
+    if (!dialog || !form)
+        co_return;
+    if (submit)
+        submit->setEnabled(true);
+    if (failure) {
+        form->showRefusal(FailurePresenter(AppL10n::of(form)).reason(*failure));
+        co_return;
+    }
+    dialog->done(webhookAnswerVariant(answer));
+}
+
+// A creation (no hook) or an edit, through the page's holder while the page is there.
+QCoro::Task<std::optional<Failure>> sendThroughPage(
+    QPointer<AdminWebhooksPage> page, std::optional<WebhookSubscription> hook, WebhookFormAnswer answer)
+{
+    if (!page)
+        co_return UnknownFailure(QStringLiteral("Page des webhooks fermée"));
+    if (hook) {
+        QCoro::Task<std::optional<Failure>> updating
+            = page->cubit().updateSubscription(*hook, answer.name, answer.url, answer.events);
+        const std::optional<Failure> failure = co_await std::move(updating);
+        co_return failure;
+    }
+    QCoro::Task<std::optional<Failure>> creating = page->cubit().create(answer.name, answer.url, answer.events);
+    const std::optional<Failure> failure = co_await std::move(creating);
+    co_return failure;
 }
 
 } // namespace
@@ -385,7 +437,8 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
     texts->addWidget(webhooksLabel(hook.name, row,
         [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); }, "webhookRowName"));
     texts->addWidget(webhooksLabel(hook.url, row, webhooksMutedSmall, "webhookRowUrl"));
-    texts->addWidget(webhooksLabel(QString::number(hook.subscribedEvents.size()) + QStringLiteral(" events"), row,
+    const qsizetype eventCount = hook.subscribedEvents.size();
+    texts->addWidget(webhooksLabel(QString::number(eventCount) + (eventCount == 1 ? QStringLiteral(" event") : QStringLiteral(" events")), row,
         webhooksMutedSmall, "webhookRowEvents"));
     if (hook.lastSuccessAt)
         texts->addWidget(webhooksLabel(l10n.adminWebhooksLastSuccessAt(webhookDateText(*hook.lastSuccessAt)), row,
@@ -436,11 +489,11 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 
 void AdminWebhooksPage::showFailure(const Failure& failure)
 {
-    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).title(failure));
+    AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(failure));
 }
 
 QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
-    QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook)
+    QWidget* context, WebhooksCubit& cubit, std::optional<WebhookSubscription> hook, WebhookFormSender send)
 {
     auto* form = new WebhookFormContent(cubit, hook);
     const bool editing = hook.has_value();
@@ -450,15 +503,21 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
     const QString submitText = editing ? webhooksText(context, "Enregistrer", "Save") : webhooksText(context, "Créer", "Create");
     // Temporaries inside a co_await expression are destroyed twice by this compiler: the
     // builder and the call are bound to named locals first.
-    AppDialog::ActionsBuilder actions = [form, cancelText, submitText](AppDialog* dialog) {
+    AppDialog::ActionsBuilder actions = [form, cancelText, submitText, send](AppDialog* dialog) {
             auto* cancel = new AppButton(cancelText, AppButtonVariant::Text);
             cancel->setObjectName(QStringLiteral("webhookFormCancel"));
             QObject::connect(cancel, &AppButton::clicked, dialog, [dialog] { dialog->dismiss(); });
             auto* submit = new AppButton(submitText, AppButtonVariant::Primary);
             submit->setObjectName(QStringLiteral("webhookFormSubmit"));
-            QObject::connect(submit, &AppButton::clicked, dialog, [dialog, form] {
-                if (const std::optional<WebhookFormAnswer> answer = form->submit())
+            QObject::connect(submit, &AppButton::clicked, dialog, [dialog, form, submit, send] {
+                const std::optional<WebhookFormAnswer> answer = form->submit();
+                if (!answer)
+                    return;
+                if (!send) {
                     dialog->done(webhookAnswerVariant(*answer));
+                    return;
+                }
+                fireAndForget(sendWebhookForm(dialog, form, submit, send, *answer), QStringLiteral("envoi du webhook"));
             });
             return QList<QWidget*> { cancel, submit };
         };
@@ -474,14 +533,12 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
 QCoro::Task<> AdminWebhooksPage::createHook()
 {
     QPointer<AdminWebhooksPage> self(this);
-    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit);
+    // Sent from the dialog, which stays open on a refusal.
+    WebhookFormSender send
+        = [self](WebhookFormAnswer answer) { return sendThroughPage(self, std::nullopt, std::move(answer)); };
+    QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, std::nullopt, send);
     const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
-    if (!self || !answer)
-        co_return;
-    QCoro::Task<std::optional<Failure>> creating = m_cubit->create(answer->name, answer->url, answer->events);
-    const std::optional<Failure> failure = co_await std::move(creating);
-    if (self && failure)
-        showFailure(*failure);
+    Q_UNUSED(answer);
 }
 
 QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString action)
@@ -491,13 +548,11 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
     if (action == u"toggle") {
         failure = co_await m_cubit->toggle(hook);
     } else if (action == u"edit") {
-        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook);
+        WebhookFormSender send
+            = [self, hook](WebhookFormAnswer answer) { return sendThroughPage(self, hook, std::move(answer)); };
+        QCoro::Task<std::optional<WebhookFormAnswer>> asking = showFormDialog(this, *m_cubit, hook, send);
         const std::optional<WebhookFormAnswer> answer = co_await std::move(asking);
-        if (!self || !answer)
-            co_return;
-        QCoro::Task<std::optional<Failure>> updating
-            = m_cubit->updateSubscription(hook, answer->name, answer->url, answer->events);
-        failure = co_await std::move(updating);
+        co_return;
     } else if (action == u"test") {
         QPointer<QWidget> window(this->window());
         failure = co_await m_cubit->sendTest(hook.id);
@@ -505,7 +560,13 @@ QCoro::Task<> AdminWebhooksPage::onSelected(WebhookSubscription hook, QString ac
         if (!failure && window)
             AppSnackbar::info(self ? static_cast<QWidget*>(self) : window.data(), QStringLiteral("Test envoyé"));
     } else if (action == u"deliveries") {
-        WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
+        WebhookDeliveriesSheet* sheet = WebhookDeliveriesSheet::open(this, m_deps.datasource, hook);
+        // Replays and the time spent reading move the health of the row: it is read
+        // again once the log closes.
+        if (sheet) {
+            connect(sheet, &QObject::destroyed, this,
+                [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+        }
         co_return;
     } else if (action == u"regenerate") {
         co_await confirmAndRegenerate(hook);

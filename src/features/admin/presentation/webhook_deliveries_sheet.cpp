@@ -371,7 +371,7 @@ QCoro::Task<> WebhookDeliveriesSheet::replay(QString deliveryId)
         AppSnackbar::info(this, french ? QStringLiteral("Rejeu non disponible sur ce serveur.")
                                        : QStringLiteral("Replay is not available on this server."));
     else
-        AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).title(*failure));
+        AppSnackbar::error(this, FailurePresenter(AppL10n::of(this)).reason(*failure));
 }
 
 } // namespace korvane

@@ -5,6 +5,9 @@
 #include "features/drives/domain/drive_repository.h"
 #include "shared_models/failure.h"
 
+#include <QList>
+#include <optional>
+
 namespace korvane {
 
 ActiveDriveCubit::ActiveDriveCubit(
@@ -47,6 +50,10 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
     publish(ActiveDriveLoading {});
     const std::optional<QString> lastId = m_repository.readLastDriveId();
     if (!lastId) {
+        QCoro::Task<bool> resuming = loadTokenOrganizationDrive();
+        const bool resumed = co_await std::move(resuming);
+        if (!alive || resumed)
+            co_return;
         co_await loadPersonal(RememberPersonalDrive::yes);
         co_return;
     }
@@ -79,7 +86,48 @@ QCoro::Task<> ActiveDriveCubit::bootstrap()
         publishFailure(error);
         co_return;
     }
+    QCoro::Task<bool> resuming = loadTokenOrganizationDrive();
+    const bool resumed = co_await std::move(resuming);
+    if (!alive || resumed)
+        co_return;
     co_await loadPersonal(RememberPersonalDrive::yes);
+}
+
+QCoro::Task<bool> ActiveDriveCubit::loadTokenOrganizationDrive()
+{
+    const LifetimeGuard::Watch alive = watch();
+    QCoro::Task<std::optional<QString>> reading = m_workspaceContext.activeOrganizationId();
+    const std::optional<QString> orgId = co_await std::move(reading);
+    if (!alive || !orgId)
+        co_return false;
+    std::optional<Drive> found;
+    try {
+        QCoro::Task<QList<Drive>> listing = m_repository.listMyDrives();
+        const QList<Drive> drives = co_await std::move(listing);
+        for (const Drive& drive : drives) {
+            if (drive.type == DriveType::organization && drive.organizationId
+                && drive.organizationId->compare(*orgId, Qt::CaseInsensitive) == 0) {
+                found = drive;
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        // The personal drive takes over, as without an organization.
+    }
+    if (!alive || !found)
+        co_return false;
+    try {
+        m_repository.writeLastDriveId(found->id);
+    } catch (const std::exception&) {
+        // Not remembered: the next sign-in finds it again through the token.
+    }
+    QCoro::Task<> aligning = m_workspaceContext.alignToDrive(*found);
+    co_await std::move(aligning);
+    if (!alive)
+        co_return true;
+    Q_EMIT leavingDrive();
+    publish(ActiveDriveLoaded { *found });
+    co_return true;
 }
 
 QCoro::Task<> ActiveDriveCubit::loadPersonalDrive()

@@ -24,7 +24,9 @@ class ActiveDriveCubit : public StateHolder<ActiveDriveState> {
 public:
     ActiveDriveCubit(DriveRepository& repository, WorkspaceContextService& workspaceContext, QObject* parent = nullptr);
 
-    // The remembered drive, else the personal drive; the error state only when the
+    // The remembered drive, else the drive of the organization the signed-in token
+    // works in (the service keeps it across sign-ins, while sign-out forgets the
+    // remembered drive), else the personal drive; the error state only when the
     // personal drive cannot be loaded either.
     QCoro::Task<> bootstrap();
     QCoro::Task<> loadPersonalDrive();
@@ -45,6 +47,8 @@ private:
     enum class RememberPersonalDrive { no, yes };
 
     QCoro::Task<> loadPersonal(RememberPersonalDrive remember);
+    // The token's organization drive loaded and remembered; false when there is none.
+    QCoro::Task<bool> loadTokenOrganizationDrive();
     void publishFailure(const std::exception& error);
 
     DriveRepository& m_repository;

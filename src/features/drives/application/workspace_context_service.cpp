@@ -42,6 +42,20 @@ QCoro::Task<> WorkspaceContextService::alignToDrive(Drive drive)
     }
 }
 
+QCoro::Task<std::optional<QString>> WorkspaceContextService::activeOrganizationId()
+{
+    try {
+        QCoro::Task<std::optional<QString>> reading = m_activeContext.currentActiveOrgId();
+        std::optional<QString> orgId = co_await std::move(reading);
+        if (orgId && orgId->isEmpty())
+            orgId.reset();
+        co_return orgId;
+    } catch (const std::exception& error) {
+        qCWarning(lcWorkspaceContext) << "Organisation active du jeton illisible :" << error.what();
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<> WorkspaceContextService::switchWorkspace(Drive drive)
 {
     const std::optional<QString> activeOrgId = co_await m_activeContext.currentActiveOrgId();

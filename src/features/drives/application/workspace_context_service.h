@@ -3,6 +3,8 @@
 #include "features/drives/domain/drive.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <optional>
 
 namespace korvane {
 
@@ -21,6 +23,9 @@ public:
     // Best effort: never throws. A failed switch is logged and the token keeps its
     // previous workspace; only the access token (and its expiry) is replaced.
     QCoro::Task<> alignToDrive(Drive drive);
+    // The organization the stored access token works in, as the service remembered it
+    // for the account; none for the personal space or an unreadable token.
+    QCoro::Task<std::optional<QString>> activeOrganizationId();
 
 private:
     QCoro::Task<> switchWorkspace(Drive drive);

@@ -527,7 +527,7 @@ QCoro::Task<> GroupDetailPage::add(Recipient candidate)
     m_addField->setText(QString());
     m_search->query(QString());
     if (failure) {
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, candidate.displayName + QStringLiteral(" ajouté au groupe."));
@@ -548,7 +548,7 @@ QCoro::Task<> GroupDetailPage::removeMember(GroupMember member)
     if (!self)
         co_return;
     if (failure) {
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Membre retiré."));
@@ -575,7 +575,7 @@ QCoro::Task<> GroupDetailPage::edit()
     if (!self)
         co_return;
     if (failure) {
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Groupe mis à jour."));
@@ -592,7 +592,7 @@ QCoro::Task<> GroupDetailPage::remove()
     if (!self)
         co_return;
     if (failure) {
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
         co_return;
     }
     // The snackbar belongs to the window: it stays once this page is gone.
@@ -611,7 +611,7 @@ QCoro::Task<> GroupDetailPage::refreshAll()
     if (!self)
         co_return;
     if (failure) {
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
         co_return;
     }
     AppSnackbar::info(this, QStringLiteral("Groupe actualisé."));

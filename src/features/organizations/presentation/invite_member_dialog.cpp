@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextOption>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -114,15 +116,20 @@ QCoro::Task<> InvitationLinkDialog::show(QWidget* context, OrgInvitation invitat
     column->addWidget(inviteLabel(invitation.invitedEmail + QStringLiteral(" est invité comme ")
             + orgRoleLabel(invitation.role).toLower() + QLatin1Char('.'),
         content, [](const AppTheme& theme) { return theme.text().bodyMedium; }));
-    auto* box = new QLabel(link, content);
+    // A link has no blanks to break at: shown whole, wrapped anywhere, and selectable as
+    // it is (no marks slipped in to make it wrap).
+    auto* box = new QPlainTextEdit(content);
     box->setObjectName(QStringLiteral("invitationLinkText"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWordWrap(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#invitationLinkText { border: 1px solid %1; border-radius: 8px; padding: 10px; }")
+    box->setPlainText(link);
+    box->setReadOnly(true);
+    box->setWordWrapMode(QTextOption::WrapAnywhere);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setStyleSheet(QStringLiteral("#invitationLinkText { border: 1px solid %1; border-radius: 8px; padding: 6px; }")
                            .arg(AppTheme::of(context).colors().outlineVariant.name()));
     TextStyleBinding::bind(box, [](const AppTheme& theme) { return theme.text().bodyMedium; });
+    // Three lines hold the service's links at this width.
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 24);
     column->addWidget(box);
     column->addWidget(inviteLabel(QStringLiteral("Ce lien ne sera plus affiché. Copiez-le maintenant si vous souhaitez "
                                                  "le transmettre vous-même."),

@@ -7,6 +7,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
+#include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/theme/app_theme.h"
@@ -402,7 +403,7 @@ void OrganizationView::showRowMenu(const OrgMember& member, const QPoint& global
 void OrganizationView::feedback(const std::optional<Failure>& failure, const QString& success)
 {
     if (failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
     else
         AppSnackbar::info(this, success);
 }
@@ -412,7 +413,21 @@ QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
     if (member.role == role)
         co_return;
     QPointer<OrganizationView> self(this);
-    const std::optional<Failure> failure = co_await m_members->changeRole(member.userId, role);
+    if (role == OrgRole::owner) {
+        // Ownership carries every right over the organization: handed out only after
+        // asking, as an exclusion is.
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
+            QStringLiteral("Transférer la propriété ?"),
+            QStringLiteral("« ") + labelOf(member)
+                + QStringLiteral(" » deviendra propriétaire de l'organisation, avec tous les droits sur ses membres, "
+                                 "ses espaces et ses réglages."),
+            QStringLiteral("Nommer propriétaire"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+    }
+    QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
+    const std::optional<Failure> failure = co_await std::move(changing);
     if (!self)
         co_return;
     feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
@@ -468,7 +483,7 @@ QCoro::Task<> OrganizationView::invite()
     if (!self)
         co_return;
     if (outcome.failure) {
-        showErrorSnackbar(this, *outcome.failure);
+        showRefusalSnackbar(this, *outcome.failure);
         co_return;
     }
     if (!outcome.invitation->inviteToken) {
@@ -538,10 +553,13 @@ QCoro::Task<> OrganizationPage::resolveScope(QString subject)
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(orgPageFrame(frame, m_deps.onBack));
+        auto* offer = new OrganizationSwitchOffer(m_deps.organizationSwitch);
+        connect(offer, &OrganizationSwitchOffer::switched, this,
+            [this, subject] { fireAndForget(resolveScope(subject), QStringLiteral("organisation active")); });
         auto* empty = new EmptyState(AppIconGlyph::Workspaces, QStringLiteral("Aucune organisation active"),
             QStringLiteral("Les membres et les invitations appartiennent à une organisation. Sélectionnez-en une pour les "
                            "gérer."),
-            nullptr, frame);
+            offer, frame);
         empty->setObjectName(QStringLiteral("organizationNone"));
         column->addWidget(empty, 1);
         showState(frame);

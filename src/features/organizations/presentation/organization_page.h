@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/organization_switch.h"
 #include "features/organizations/domain/org_models.h"
 #include "shared_models/failure.h"
 
@@ -32,6 +33,8 @@ struct OrganizationPageDependencies {
     // The base of invitation links.
     QString publicShareBase;
     std::function<void()> onBack;
+    // Offered where no organization is active; empty offers nothing.
+    OrganizationSwitch organizationSwitch = {};
 };
 
 // The members of the active organization, as the signed-in user's role allows.

@@ -193,7 +193,7 @@ QCoro::Task<> AdminGroupQuotasPage::createQuota()
     const std::optional<Failure> failure
         = co_await m_cubit->createQuota(result->groupId, result->groupName, result->quotaBytes);
     if (self && failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
 }
 
 QCoro::Task<> AdminGroupQuotasPage::editQuota(QString groupId, QString groupName, qint64 quotaBytes)
@@ -204,7 +204,7 @@ QCoro::Task<> AdminGroupQuotasPage::editQuota(QString groupId, QString groupName
         co_return;
     const std::optional<Failure> failure = co_await m_cubit->updateQuota(groupId, *bytes);
     if (self && failure)
-        showErrorSnackbar(this, *failure);
+        showRefusalSnackbar(this, *failure);
 }
 
 } // namespace korvane

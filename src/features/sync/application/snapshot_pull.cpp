@@ -44,6 +44,10 @@ bool sameHash(const std::optional<QString>& a, const std::optional<QString>& b)
 // refused there, it would be asked for again at every pull.
 std::optional<UnmaterializableReason> pullUnwritableReason(const DriveItemDto& item, const QString& path)
 {
+    // The service keeps such a file from its users; a copy on disk would hand it out
+    // anyway, to any program of the machine.
+    if (!isFolderItem(item) && (item.scanStatus == u"INFECTED" || item.dlpStatus == u"BLOCKED"))
+        return UnmaterializableReason::securityBlocked;
     if (LocalNameSafety::isIllegalName(item.name))
         return UnmaterializableReason::illegalName;
     const QString longest = isFolderItem(item) ? path : MirrorDownloader::partialPathFor(path);
@@ -211,6 +215,8 @@ QCoro::Task<> SnapshotPull::walk(QString folderPath, QString parentId)
         if (const std::optional<UnmaterializableReason> refused = pullUnwritableReason(child, path)) {
             if (*refused == UnmaterializableReason::nameTooLong)
                 qCInfo(lcLocalSync) << "nom trop long pour le disque, element non ecrit:" << child.id;
+            if (*refused == UnmaterializableReason::securityBlocked)
+                qCInfo(lcLocalSync) << "fichier infecte ou bloque par le service, non ecrit:" << child.id;
             state.unmaterializable.insert(child.id, *refused);
             continue;
         }

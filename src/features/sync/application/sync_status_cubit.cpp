@@ -31,6 +31,7 @@ struct UnmaterializableCounts {
     int caseCollision = 0;
     int nameTooLong = 0;
     int symbolicLink = 0;
+    int securityBlocked = 0;
 
     void add(UnmaterializableReason reason)
     {
@@ -46,6 +47,9 @@ struct UnmaterializableCounts {
             break;
         case UnmaterializableReason::symbolicLink:
             ++symbolicLink;
+            break;
+        case UnmaterializableReason::securityBlocked:
+            ++securityBlocked;
             break;
         }
     }
@@ -305,6 +309,7 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.caseCollisionCount = left.caseCollision;
         next.nameTooLongCount = left.nameTooLong;
         next.symbolicLinkCount = left.symbolicLink;
+        next.securityBlockedCount = left.securityBlocked;
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());

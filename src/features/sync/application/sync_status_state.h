@@ -20,6 +20,8 @@ struct SyncStatusState {
     int caseCollisionCount = 0;
     int nameTooLongCount = 0;
     int symbolicLinkCount = 0;
+    // Files the service reports infected or blocked, which the mirror does not write.
+    int securityBlockedCount = 0;
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
@@ -39,7 +41,8 @@ struct SyncStatusState {
     // create or delete here and the local changes the service refused.
     int unsyncedCount() const
     {
-        return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + refusedDeletionCount
+        return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
+            + refusedDeletionCount
             + quotaBlockedCount + permissionBlockedCount + failedPushCount;
     }
 

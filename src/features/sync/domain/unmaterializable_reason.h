@@ -8,6 +8,7 @@ enum class UnmaterializableReason {
     caseCollision, // another item of the same folder has the same name up to letter case
     nameTooLong, // the name, or the whole path, is longer than the local file system takes
     symbolicLink, // a link in the sync folder, which the mirror neither follows nor sends
+    securityBlocked, // the service reports the file infected, or blocked by the data-loss rules
 };
 
 } // namespace korvane

@@ -27,7 +27,8 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
     const int collisions = state.caseCollisionCount;
     const int tooLong = state.nameTooLongCount;
     const int links = state.symbolicLinkCount;
-    const int total = illegal + collisions + tooLong + links;
+    const int blocked = state.securityBlockedCount;
+    const int total = illegal + collisions + tooLong + links + blocked;
     if (total < 1)
         return std::nullopt;
     QStringList parts;
@@ -39,6 +40,8 @@ std::optional<QString> UnmaterializableBanner::textFor(const SyncStatusState& st
         parts << QStringLiteral("%1 nom%2 trop long%2").arg(tooLong).arg(pluralOf(tooLong));
     if (links > 0)
         parts << QStringLiteral("%1 lien%2 symbolique%2 ignoré%2").arg(links).arg(pluralOf(links));
+    if (blocked > 0)
+        parts << QStringLiteral("%1 infecté%2 ou bloqué%2 par l'analyse de sécurité").arg(blocked).arg(pluralOf(blocked));
     return QStringLiteral("%1 fichier%2 non synchronisé%2 localement : %3")
         .arg(total)
         .arg(pluralOf(total), parts.join(QStringLiteral(", ")));
