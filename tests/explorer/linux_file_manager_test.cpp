@@ -128,30 +128,33 @@ struct DesktopHome {
 };
 
 // KDE's places as it writes them (moc reads no raw string literal).
-const QString kUserPlaces = QStringList({
-    QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-    QStringLiteral("<!DOCTYPE xbel>"),
-    QStringLiteral("<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" xmlns:kdepriv=\"http://www.kde.org/kdepriv\">"),
-    QStringLiteral(" <info>"),
-    QStringLiteral("  <metadata owner=\"http://www.kde.org\">"),
-    QStringLiteral("   <kde_places_version>4</kde_places_version>"),
-    QStringLiteral("  </metadata>"),
-    QStringLiteral(" </info>"),
-    QStringLiteral(" <bookmark href=\"file:///home/alice\">"),
-    QStringLiteral("  <title>Home</title>"),
-    QStringLiteral("  <info>"),
-    QStringLiteral("   <metadata owner=\"http://freedesktop.org\">"),
-    QStringLiteral("    <bookmark:icon name=\"user-home\"/>"),
-    QStringLiteral("   </metadata>"),
-    QStringLiteral("   <metadata owner=\"http://www.kde.org\">"),
-    QStringLiteral("    <ID>1700000000/0</ID>"),
-    QStringLiteral("    <isSystemItem>true</isSystemItem>"),
-    QStringLiteral("   </metadata>"),
-    QStringLiteral("  </info>"),
-    QStringLiteral(" </bookmark>"),
-    QStringLiteral("</xbel>"),
-    QStringLiteral(""),
-}).join(QLatin1Char('\n'));
+const QString kUserPlaces
+    = QStringList({
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                      QStringLiteral("<!DOCTYPE xbel>"),
+                      QStringLiteral("<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                                     "xmlns:kdepriv=\"http://www.kde.org/kdepriv\">"),
+                      QStringLiteral(" <info>"),
+                      QStringLiteral("  <metadata owner=\"http://www.kde.org\">"),
+                      QStringLiteral("   <kde_places_version>4</kde_places_version>"),
+                      QStringLiteral("  </metadata>"),
+                      QStringLiteral(" </info>"),
+                      QStringLiteral(" <bookmark href=\"file:///home/alice\">"),
+                      QStringLiteral("  <title>Home</title>"),
+                      QStringLiteral("  <info>"),
+                      QStringLiteral("   <metadata owner=\"http://freedesktop.org\">"),
+                      QStringLiteral("    <bookmark:icon name=\"user-home\"/>"),
+                      QStringLiteral("   </metadata>"),
+                      QStringLiteral("   <metadata owner=\"http://www.kde.org\">"),
+                      QStringLiteral("    <ID>1700000000/0</ID>"),
+                      QStringLiteral("    <isSystemItem>true</isSystemItem>"),
+                      QStringLiteral("   </metadata>"),
+                      QStringLiteral("  </info>"),
+                      QStringLiteral(" </bookmark>"),
+                      QStringLiteral("</xbel>"),
+                      QStringLiteral(""),
+                  })
+          .join(QLatin1Char('\n'));
 
 } // namespace
 
@@ -241,7 +244,8 @@ private Q_SLOTS:
         renamed.replace("<title>Korvane</title>", "<title>Mon drive</title>");
         QVERIFY(writeText(userPlaces, renamed));
         QVERIFY(service.unregister());
-        QCOMPARE(readText(gtkBookmarks), QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
+        QCOMPARE(
+            readText(gtkBookmarks), QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
         QCOMPARE(readText(userPlaces), kUserPlaces);
     }
 

@@ -251,7 +251,8 @@ QString LinuxFileManagerService::gtkBookmarksWith(const QString& bookmarks, cons
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-std::optional<QString> LinuxFileManagerService::kdePlacesWith(const QString& places, const std::optional<QString>& folder)
+std::optional<QString> LinuxFileManagerService::kdePlacesWith(
+    const QString& places, const std::optional<QString>& folder)
 {
     // The document is edited as text, by the offsets of its elements, so that everything
     // KDE wrote stays exactly as it was. The reader's offset may run a character ahead of
@@ -284,8 +285,7 @@ std::optional<QString> LinuxFileManagerService::kdePlacesWith(const QString& pla
                 isOurs = isOurs || title == entryName;
                 --depth;
                 path.removeLast();
-            } else if (inBookmark && reader.name() == QLatin1String("ID")
-                && path.contains(QLatin1String("metadata"))) {
+            } else if (inBookmark && reader.name() == QLatin1String("ID") && path.contains(QLatin1String("metadata"))) {
                 const QString id = reader.readElementText();
                 isOurs = isOurs || id == kKdePlaceId;
                 --depth;
@@ -346,7 +346,8 @@ bool LinuxFileManagerService::writeNautilusScripts(const QString& executablePath
     bool written = true;
     for (const ContextMenuVerb& verb : contextMenuVerbs()) {
         const std::optional<QString> script = nautilusScript(executablePath, verb.action);
-        written = script && writeFile(nautilusScriptsFolder() + QLatin1Char('/') + verb.label, *script, true) && written;
+        written
+            = script && writeFile(nautilusScriptsFolder() + QLatin1Char('/') + verb.label, *script, true) && written;
     }
     return written;
 }
@@ -358,7 +359,8 @@ bool LinuxFileManagerService::removeNautilusScripts()
     for (const ContextMenuVerb& verb : contextMenuVerbs())
         removed = removeFile(folder + QLatin1Char('/') + verb.label) && removed;
     // Only when nothing else is in it: what the user put there stays.
-    if (QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    if (QFileInfo(folder).isDir()
+        && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         removed = QDir().rmdir(folder) && removed;
     return removed;
 }
@@ -371,7 +373,8 @@ bool LinuxFileManagerService::writeNemoActions(const QString& executablePath, co
         position += 2;
         const std::optional<QString> action = nemoAction(executablePath, verb, iconPath);
         written = action
-            && writeFile(nemoActionsFolder() + QLatin1Char('/') + nemoActionFileName(position, verb.action), *action, false)
+            && writeFile(
+                nemoActionsFolder() + QLatin1Char('/') + nemoActionFileName(position, verb.action), *action, false)
             && written;
     }
     return written;
@@ -383,7 +386,8 @@ bool LinuxFileManagerService::removeNemoActions()
     int position = 0;
     for (const ContextMenuVerb& verb : contextMenuVerbs()) {
         position += 2;
-        removed = removeFile(nemoActionsFolder() + QLatin1Char('/') + nemoActionFileName(position, verb.action)) && removed;
+        removed
+            = removeFile(nemoActionsFolder() + QLatin1Char('/') + nemoActionFileName(position, verb.action)) && removed;
     }
     return removed;
 }

@@ -41,7 +41,8 @@ public:
 
     // Removes every earlier entry, then writes the menus of the installed file managers
     // and both places for this folder. False when a write failed or a path is unusable.
-    bool registerFolder(const QString& executablePath, const QString& syncFolder, const std::optional<QString>& iconPath);
+    bool registerFolder(
+        const QString& executablePath, const QString& syncFolder, const std::optional<QString>& iconPath);
     // Removes the menus of every file manager, whether installed or not, and the places
     // named "Korvane"; true when nothing of them is left.
     bool unregister();
@@ -57,7 +58,8 @@ public:
 
     // The file contents; nothing when a path cannot be written safely in that format.
     static std::optional<QString> nautilusScript(const QString& executablePath, ShellAction action);
-    static std::optional<QString> dolphinServiceMenu(const QString& executablePath, const std::optional<QString>& iconPath);
+    static std::optional<QString> dolphinServiceMenu(
+        const QString& executablePath, const std::optional<QString>& iconPath);
     static std::optional<QString> nemoAction(
         const QString& executablePath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath);
     // The bookmarks text without its lines named "Korvane", with one for the folder at the
