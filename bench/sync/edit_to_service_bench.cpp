@@ -33,7 +33,10 @@ constexpr int kGiveUpMs = 300'000;
 
 QCoro::Task<> signInForBench(AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 QByteArray bytesOf(const QString& path)

@@ -77,7 +77,8 @@ QCoro::Task<> AppDatabase::close()
     if (m_closed)
         co_return;
     // Let the statements issued before run, then stop.
-    co_await run<void>([](DbConnection&) {});
+    QCoro::Task<void> drained = run<void>([](DbConnection&) {});
+    co_await std::move(drained);
     m_closed = true;
     shutDownWorker();
 }

@@ -26,7 +26,10 @@ namespace korvane::test {
 // Signs in with the credentials every test's sign-in answer accepts.
 inline QCoro::Task<> signInRootUser(AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 // The application's services as start-up builds them, over the loopback fake service,

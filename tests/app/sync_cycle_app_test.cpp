@@ -41,7 +41,9 @@ const QString kStreamPattern = QStringLiteral("/api/v1/drives/:driveId/sync/stre
 
 QCoro::Task<> signInAs(AuthCubit* session, QString username)
 {
-    co_await session->login(username, QStringLiteral("motdepasse"));
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(username, password);
+    co_await std::move(signingIn);
 }
 
 QCoro::Task<> selectDrive(ActiveDriveCubit* drives, QString driveId)

@@ -4,6 +4,7 @@
 #include "core/cleanup/local_data_purge_service.h"
 #include "core/desktop/instance_lock.h"
 #include "core/desktop/single_instance.h"
+#include "core/explorer/linux_file_manager_service.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/network/tls_pinning_config.h"
@@ -23,6 +24,7 @@
 #include "support/test_registry.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
@@ -256,6 +258,13 @@ private Q_SLOTS:
         RegistryStandInRunner registry(
             std::make_shared<FakeProcessRunner>(), paths.configDir() + QStringLiteral("/current_user_registry.json"));
         registerExplorerEntries(registry, temp.filePath("home/Korvane"));
+        // The same entries in the file managers of this desktop.
+        QVERIFY(writeTextFile(temp.filePath("bin/nautilus"), "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(temp.filePath("bin/nautilus"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        layout.set("PATH", temp.filePath("bin"));
+        LinuxFileManagerService fileManagers(LinuxFileManagerService::locationsFrom(layout));
+        QVERIFY(fileManagers.registerFolder(KORVANE_APP_EXECUTABLE, temp.filePath("home/Korvane"), std::nullopt));
+        QVERIFY(QFileInfo::exists(fileManagers.nautilusScriptsFolder()));
         QVERIFY(writeTextFile(statusFile, R"({"version":1,"statuses":{}})"));
         QVERIFY(writeTextFile(syncFile, "mes notes"));
         {
@@ -300,6 +309,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(statusFile));
         QVERIFY(!registryHolds(registry, WindowsShellNamespaceService::classKey));
         QVERIFY(!registryHolds(registry, WindowsContextMenuService::applicationKey));
+        QVERIFY(!QFileInfo::exists(fileManagers.nautilusScriptsFolder()));
+        QFile bookmarks(fileManagers.gtkBookmarksFile());
+        QVERIFY(bookmarks.open(QIODevice::ReadOnly));
+        QVERIFY(!bookmarks.readAll().contains("Korvane"));
         QVERIFY(QFileInfo::exists(syncFile));
         QVERIFY(!IniPreferences::open(IniPreferences::defaultFilePath(paths))
                      ->contains(LocalDataPurgeService::lastDriveIdKey));

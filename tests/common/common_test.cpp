@@ -46,7 +46,8 @@ QCoro::Task<QString> slowValue(int* starts, test::Gate* gate)
 
 QCoro::Task<int> failingValue()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::chrono::milliseconds noDelay(0);
+    co_await QCoro::sleepFor(noDelay);
     throw std::runtime_error("boom");
 }
 

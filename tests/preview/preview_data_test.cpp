@@ -21,7 +21,9 @@ namespace {
 QCoro::Task<std::optional<QString>> renewTo(SecureTokenStorage* storage, int* calls)
 {
     ++*calls;
-    co_await storage->saveAccessToken(QStringLiteral("fresh"), QDateTime::currentDateTimeUtc().addSecs(3600));
+    const QString token = QStringLiteral("fresh");
+    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(3600);
+    co_await storage->saveAccessToken(token, expiry);
     co_return QStringLiteral("fresh");
 }
 

@@ -42,17 +42,23 @@ PublicFolderEntry namedEntry(const QString& name, bool folder = false)
 // Runs one visitor action by its name, so that a table can cover them all.
 QCoro::Task<> runAction(PublicFolderCubit& cubit, QString action)
 {
-    if (action == u"create")
-        co_await cubit.createFolderInCurrent(QStringLiteral("Nouveau"));
-    else if (action == u"upload")
-        co_await cubit.uploadToCurrentFolder(QByteArray("abc"), QStringLiteral("a.txt"));
-    else if (action == u"rename")
-        co_await cubit.renameEntry(namedEntry(QStringLiteral("notes.md")), QStringLiteral("n.md"));
-    else if (action == u"move")
-        co_await cubit.moveEntry(namedEntry(QStringLiteral("notes.md")), QStringLiteral("Docs"));
-    else if (action == u"delete")
-        co_await cubit.deleteEntry(namedEntry(QStringLiteral("notes.md")));
-    else if (action == u"zip") {
+    const PublicFolderEntry notes = namedEntry(QStringLiteral("notes.md"));
+    if (action == u"create") {
+        const QString name = QStringLiteral("Nouveau");
+        co_await cubit.createFolderInCurrent(name);
+    } else if (action == u"upload") {
+        const QByteArray bytes("abc");
+        const QString name = QStringLiteral("a.txt");
+        co_await cubit.uploadToCurrentFolder(bytes, name);
+    } else if (action == u"rename") {
+        const QString name = QStringLiteral("n.md");
+        co_await cubit.renameEntry(notes, name);
+    } else if (action == u"move") {
+        const QString destination = QStringLiteral("Docs");
+        co_await cubit.moveEntry(notes, destination);
+    } else if (action == u"delete") {
+        co_await cubit.deleteEntry(notes);
+    } else if (action == u"zip") {
         const QString stored = co_await cubit.downloadCurrentFolderZip();
         Q_UNUSED(stored);
     }

@@ -34,6 +34,7 @@ Q_DECLARE_METATYPE(korvane::ShellAction)
 namespace {
 
 const QString kSyncedPath = QStringLiteral("/home/jeanne/Korvane/Contrat.pdf");
+const QString kSyncFolder = QStringLiteral("/home/jeanne/Korvane/");
 
 QJsonObject shareJson(const QString& id, const QJsonObject& extra = {})
 {
@@ -102,6 +103,7 @@ private Q_SLOTS:
                 routes.append(QStringLiteral("sync"));
                 return []() -> QCoro::Task<> { co_return; }();
             },
+            .insideSyncFolder = [](const QString& path) { return path.startsWith(kSyncFolder); },
             .resolve = [](const QString& path) -> std::optional<ShellShareTarget> {
                 if (path != kSyncedPath)
                     return std::nullopt;
@@ -130,13 +132,20 @@ private Q_SLOTS:
         QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
         QCOMPARE(routes, QStringList { route });
 
-        // A path outside the sync folder is told, except for synchronise-now.
+        // A path in the folder but not synchronised yet is told, except for synchronise-now.
+        routes.clear();
+        QVERIFY(test::runTask(SingleInstance::forward(
+            { shellActionFlag(action), kSyncFolder + QStringLiteral("nouveau.txt") }, server->serverPort())));
+        QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
+        QCOMPARE(routes.first(),
+            action == ShellAction::syncNow ? QStringLiteral("sync") : ShellIntentDispatcher::kNotSynced);
+
+        // A path outside the folder is refused by every verb.
         routes.clear();
         QVERIFY(test::runTask(SingleInstance::forward(
             { shellActionFlag(action), QStringLiteral("/tmp/ailleurs.txt") }, server->serverPort())));
         QVERIFY(test::waitUntil([&] { return !routes.isEmpty(); }));
-        QCOMPARE(routes.first(),
-            action == ShellAction::syncNow ? QStringLiteral("sync") : ShellIntentDispatcher::kNotSynced);
+        QCOMPARE(routes, QStringList { ShellIntentDispatcher::kNotSynced });
     }
 
     // Revoking everything reports success only when nothing stayed shared: a link that

@@ -1,3 +1,4 @@
+#include "core/explorer/linux_file_manager_service.h"
 #include "features/sync/application/cut_download_retry.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <optional>
 
@@ -166,6 +168,37 @@ private Q_SLOTS:
         store.scheduleSave(later);
         store.flush();
         QCOMPARE(store.load(), entries);
+    }
+
+    // The file managers' place follows the folder in use, as the Explorer entries do: made
+    // ready at sign-in, then moved with the active drive's folder.
+    void fileManagersFollowTheFolderInUse()
+    {
+        QTemporaryDir dir;
+        FolderPlatformFakes platform(dir.path());
+        LinuxFileManagerService fileManagers(LinuxFileManagerService::Locations {
+            .dataHome = dir.filePath(QStringLiteral("data")),
+            .configHome = dir.filePath(QStringLiteral("config")),
+            .programFolders = {},
+        });
+        LocalFolderService::Services services = platform.folderServices();
+        services.fileManagers = &fileManagers;
+        LocalFolderService folders(services);
+        const auto places = [&fileManagers] {
+            QFile file(fileManagers.gtkBookmarksFile());
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const auto placeOf = [](const QString& folder) {
+            return QString::fromLatin1(QUrl::fromLocalFile(folder).toEncoded()) + QStringLiteral(" Korvane\n");
+        };
+
+        folders.setAccountKey(QStringLiteral("u1"));
+        runTask(folders.ensureExists());
+        QCOMPARE(places(), placeOf(folders.currentPath()));
+
+        const QString organization = folders.takeFolderForDrive(QStringLiteral("d2"), QStringLiteral("Acme"), false);
+        runTask(folders.ensureExists());
+        QCOMPARE(places(), placeOf(organization));
     }
 
     void folderService()

@@ -129,10 +129,15 @@ private Q_SLOTS:
             manifestJson("1.3.0", 1, QJsonObject { { "msixUrl", "https://rel.example/k.msix" } }))
                                     << "42"
                                     << "https://rel.example/k.msix";
-        QTest::newRow("App Installer protocol") << doc(manifestJson("1.3.0", 1,
-            QJsonObject { { "appinstallerUrl", "ms-appinstaller:?source=https://rel.example/k.appinstaller" } }))
-                                                << "42"
-                                                << "ms-appinstaller:?source=https://rel.example/k.appinstaller";
+        // The card opens addresses in the browser: an App Installer protocol address is
+        // passed over for the MSIX one, and alone it offers nothing.
+        const QString protocol = QStringLiteral("ms-appinstaller:?source=https://rel.example/k.appinstaller");
+        QTest::newRow("App Installer protocol before MSIX") << doc(manifestJson(
+            "1.3.0", 1, QJsonObject { { "appinstallerUrl", protocol }, { "msixUrl", "https://rel.example/k.msix" } }))
+                                                            << "42"
+                                                            << "https://rel.example/k.msix";
+        QTest::newRow("App Installer protocol alone")
+            << doc(manifestJson("1.3.0", 1, QJsonObject { { "appinstallerUrl", protocol } })) << "42" << QString();
         QTest::newRow("newer without windows object")
             << doc(manifestJson("1.3.0", 1, QJsonValue::Undefined)) << "42" << QString();
         QTest::newRow("newer with neither address")

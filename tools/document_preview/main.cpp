@@ -36,7 +36,10 @@ using korvane::test::FakeResponse;
 
 QCoro::Task<> documentPreviewSignIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 QByteArray documentPreviewPng(const QImage& image)

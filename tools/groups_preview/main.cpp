@@ -47,7 +47,10 @@ const QString kGroupsPreviewOrg = QStringLiteral("org-acme");
 
 QCoro::Task<> groupsPreviewSignIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 void seedGroupsPreview(korvane::test::FakeOrganizations& org, korvane::test::FakeGroups& groups,

@@ -69,7 +69,10 @@ QCoro::Task<> seed(korvane::AppDatabase* database, korvane::ManualClock* clock)
             co_await database->upsertItem(std::move(row));
         }
         clock->advanceSecs(-60);
-        co_await pins.pin(QString::fromLatin1(item.id), QStringLiteral("d1"), item.folder);
+        const QString itemId = QString::fromLatin1(item.id);
+        const QString driveId = QStringLiteral("d1");
+        QCoro::Task<> pinning = pins.pin(itemId, driveId, item.folder);
+        co_await std::move(pinning);
     }
 }
 

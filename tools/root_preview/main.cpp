@@ -30,7 +30,10 @@ using korvane::test::FakeResponse;
 
 QCoro::Task<> signIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 // The frame's own binding of those keys, as the key press sets it off: a shortcut of the

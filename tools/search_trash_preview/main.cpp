@@ -39,7 +39,10 @@ using korvane::test::RecordedRequest;
 
 QCoro::Task<> trashPreviewSignIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 void seedTrash(korvane::test::FakeTrash& trash, int count)

@@ -38,7 +38,10 @@ const QString kPreviewOrg = QStringLiteral("org-acme");
 
 QCoro::Task<> storagePreviewSignIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    QCoro::Task<> signingIn = session->login(email, password);
+    co_await std::move(signingIn);
 }
 
 QJsonObject previewSummary(const QString& scene)

@@ -20,6 +20,7 @@
 #include "core/explorer/shell_status_publisher.h"
 #include "core/explorer/shell_status_service.h"
 #include "core/explorer/sync_status_source.h"
+#include "core/explorer/linux_file_manager_service.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "core/intents/shell_launch_intents.h"
@@ -553,6 +554,12 @@ void registerExplorerIntegration(ServiceLocator& locator)
         [](ServiceLocator& l) { return std::make_shared<WindowsContextMenuService>(l.get<ProcessRunner>()); });
     locator.registerLazySingleton<WindowsShellNamespaceService>(
         [](ServiceLocator& l) { return std::make_shared<WindowsShellNamespaceService>(l.get<ProcessRunner>()); });
+#ifndef Q_OS_WIN
+    // Explorer's entries, for the file managers of this desktop.
+    locator.registerLazySingleton<LinuxFileManagerService>([](ServiceLocator& l) {
+        return std::make_shared<LinuxFileManagerService>(LinuxFileManagerService::locationsFrom(l.get<Environment>()));
+    });
+#endif
     locator.registerLazySingleton<SharedItemsStore>(
         [](ServiceLocator& l) { return std::make_shared<SharedItemsStore>(l.get<Preferences>()); });
     // Follows the sync status holder's source when the sync services are registered;
@@ -577,6 +584,7 @@ void registerLocalMirror(ServiceLocator& locator)
             .shellNamespace = l.get<WindowsShellNamespaceService>(),
             .contextMenu = l.get<WindowsContextMenuService>(),
             .rules = PathRules::native(),
+            .fileManagers = l.isRegistered<LinuxFileManagerService>() ? &l.get<LinuxFileManagerService>() : nullptr,
         });
     });
     locator.registerLazySingleton<ShellShareResolver>([](ServiceLocator& l) {

@@ -14,8 +14,10 @@ UploadQueueMirrorSink::UploadQueueMirrorSink(UploadQueueCubit& queue)
 QCoro::Task<> UploadQueueMirrorSink::enqueue(
     QString driveId, QString localPath, QString parentId, QString overrideName, QString onConflict)
 {
-    co_await m_queue.enqueueReplacingFailed(std::move(driveId), std::move(localPath), std::move(parentId),
-        std::optional<QString>(std::move(onConflict)), std::optional<QString>(std::move(overrideName)));
+    std::optional<QString> conflictChoice(std::move(onConflict));
+    std::optional<QString> name(std::move(overrideName));
+    co_await m_queue.enqueueReplacingFailed(
+        std::move(driveId), std::move(localPath), std::move(parentId), std::move(conflictChoice), std::move(name));
 }
 
 QCoro::Task<QStringList> UploadQueueMirrorSink::pendingLocalPaths(QString driveId)

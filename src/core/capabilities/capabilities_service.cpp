@@ -78,7 +78,9 @@ QCoro::Task<std::optional<QJsonObject>> CapabilitiesService::sections()
     std::exception_ptr error;
     std::optional<HttpResponse> response;
     try {
-        HttpResponse received = co_await m_client.get(kCapabilitiesPath, {}, std::move(options));
+        const QUrlQuery noQuery;
+        QCoro::Task<HttpResponse> fetching = m_client.get(kCapabilitiesPath, noQuery, std::move(options));
+        HttpResponse received = co_await std::move(fetching);
         response.emplace(std::move(received));
     } catch (...) {
         error = std::current_exception();

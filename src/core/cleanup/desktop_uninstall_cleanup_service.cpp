@@ -3,6 +3,7 @@
 #include "core/cleanup/discard_confirmation.h"
 #include "core/cleanup/folder_deletion_policy.h"
 #include "core/cleanup/local_data_purge_service.h"
+#include "core/explorer/linux_file_manager_service.h"
 #include "core/explorer/shell_status_publisher.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
@@ -165,6 +166,14 @@ QCoro::Task<bool> DesktopUninstallCleanupService::unregisterShell()
     } catch (...) {
         complete = false;
     }
+#ifndef Q_OS_WIN
+    try {
+        LinuxFileManagerService fileManagers(LinuxFileManagerService::locationsFrom(m_deps.environment));
+        complete = fileManagers.unregister() && complete;
+    } catch (...) {
+        complete = false;
+    }
+#endif
     try {
         complete = removeStatusFile(m_deps.environment) && complete;
     } catch (...) {

@@ -45,7 +45,7 @@ struct UninstallCleanupDependencies {
 // each guarded so that a failing one never stops the next:
 //   0. with unsynced local work, the confirmation is asked first; a refusal stops here
 //   1. the Explorer navigation-pane entry, the context-menu verbs with HKCU\Software\Korvane,
-//      and the Explorer status file
+//      the same entries in the file managers of a Linux desktop, and the Explorer status file
 //   2. unless kept: the sync folders (the bound account's, or the default and every stored
 //      one), each only when FolderDeletionPolicy allows it, the sync engine stopped first
 //   3. the local database purge, the stored sync folder paths, the download cache

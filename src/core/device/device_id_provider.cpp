@@ -21,7 +21,8 @@ QCoro::Task<QString> DeviceIdProvider::get()
         const QString cached = *m_cached;
         co_return cached;
     }
-    QString id = co_await m_firstRead.run([this] { return readOrCreate(); });
+    QCoro::Task<QString> reading = m_firstRead.run([this] { return readOrCreate(); });
+    QString id = co_await std::move(reading);
     co_return id;
 }
 

@@ -1,5 +1,6 @@
 #include "core/explorer/windows_context_menu_service.h"
 
+#include "core/explorer/context_menu_verbs.h"
 #include "core/explorer/reg_exe.h"
 #include "core/explorer/registry_path.h"
 #include "core/intents/shell_action.h"
@@ -9,30 +10,6 @@
 namespace korvane {
 
 namespace {
-
-struct ContextMenuVerb {
-    ShellAction action;
-    QString label;
-};
-
-// In menu order.
-const QList<ContextMenuVerb>& contextMenuVerbs()
-{
-    static const QList<ContextMenuVerb> verbs {
-        { ShellAction::share, QStringLiteral("Partager…") },
-        { ShellAction::showShares, QStringLiteral("Afficher les partages existants") },
-        { ShellAction::copyLink, QStringLiteral("Copier le lien public") },
-        { ShellAction::passwordLink, QStringLiteral("Créer un lien protégé par mot de passe") },
-        { ShellAction::expiryLink, QStringLiteral("Créer un lien avec expiration") },
-        { ShellAction::openInApp, QStringLiteral("Ouvrir dans l'application") },
-        { ShellAction::openInBrowser, QStringLiteral("Ouvrir dans le navigateur") },
-        { ShellAction::showDetails, QStringLiteral("Afficher les détails") },
-        { ShellAction::showActivity, QStringLiteral("Afficher les activités") },
-        { ShellAction::syncNow, QStringLiteral("Synchroniser maintenant") },
-        { ShellAction::removeShares, QStringLiteral("Supprimer les partages") },
-    };
-    return verbs;
-}
 
 const QStringList& contextMenuBases()
 {

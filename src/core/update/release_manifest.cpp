@@ -113,9 +113,13 @@ bool ReleaseManifest::isNewerThan(const QString& installedVersion, qint64 instal
 
 std::optional<QString> ReleaseManifest::installerUrl() const
 {
-    if (appinstallerUrl)
-        return appinstallerUrl;
-    return msixUrl;
+    // The update card hands the address to the browser, which opens HTTPS only: an App
+    // Installer protocol address is passed over for the MSIX one.
+    for (const std::optional<QString>& address : { appinstallerUrl, msixUrl }) {
+        if (address && isPlainHttpsUrl(*address))
+            return address;
+    }
+    return std::nullopt;
 }
 
 bool ReleaseManifest::isAcceptedInstallerUrl(const QString& url)

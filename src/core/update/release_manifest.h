@@ -30,7 +30,9 @@ struct ReleaseManifest {
     // ("1.2" is 1.2.0, "2.1.3-beta" is 2.1.0).
     bool isNewerThan(const QString& installedVersion, qint64 installedBuildNumber) const;
 
-    // The App Installer address when there is one, else the MSIX address.
+    // The address the update card opens in the browser: the App Installer address when it
+    // is an HTTPS one, else the MSIX address when it is; nothing otherwise (an address
+    // the browser cannot open is never offered).
     std::optional<QString> installerUrl() const;
 
     // The only addresses an installer may be offered from: an absolute HTTPS address with

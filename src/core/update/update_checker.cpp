@@ -73,7 +73,9 @@ QCoro::Task<UpdateStatus> UpdateChecker::fetchAndCompare()
     options.removeHeader(QByteArrayLiteral("Authorization"));
     options.extras.insert(request_extras::skipAuth, true);
     const QString location = m_manifestLocation.toString(QUrl::FullyEncoded);
-    const HttpResponse response = co_await m_client.get(location, {}, std::move(options));
+    const QUrlQuery noQuery;
+    QCoro::Task<HttpResponse> fetching = m_client.get(location, noQuery, std::move(options));
+    const HttpResponse response = co_await std::move(fetching);
     if (!response.data.isObject())
         throw InvalidReleaseManifest(QStringLiteral("le manifeste n'est pas un objet JSON"));
     const ReleaseManifest manifest = ReleaseManifest::fromJson(response.data.toObject());

@@ -37,7 +37,8 @@ QCoro::Task<> launch(QStringList args, quint16 port, int ackMs)
 {
     std::unique_ptr<QTcpServer> server = SingleInstance::tryBind(port);
     if (!server) {
-        const bool forwarded = co_await SingleInstance::forward(args, port, std::chrono::milliseconds(ackMs));
+        const std::chrono::milliseconds ackWait(ackMs);
+        const bool forwarded = co_await SingleInstance::forward(args, port, ackWait);
         if (forwarded) {
             QCoreApplication::exit(0);
             co_return;

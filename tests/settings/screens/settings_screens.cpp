@@ -17,7 +17,8 @@ namespace {
 
 QCoro::Task<> askOnce(UnsyncedWorkConfirmation* confirmation)
 {
-    const bool agreed = co_await confirmation->confirmDiscard(UnsyncedLocalWork { 2, 1 });
+    const UnsyncedLocalWork work { 2, 1 };
+    const bool agreed = co_await confirmation->confirmDiscard(work);
     QApplication::exit(agreed ? 0 : 1);
 }
 

@@ -51,7 +51,8 @@ QCoro::Task<> ItemCommentsCubit::update(QString commentId, QString text)
 
 QCoro::Task<> ItemCommentsCubit::remove(QString commentId)
 {
-    const bool done = co_await change(Change::Remove, std::move(commentId), QString());
+    const QString noText;
+    const bool done = co_await change(Change::Remove, std::move(commentId), noText);
     Q_UNUSED(done);
 }
 

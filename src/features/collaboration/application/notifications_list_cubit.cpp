@@ -125,7 +125,8 @@ QCoro::Task<> NotificationsListCubit::fetchNextPage(NotificationsListLoaded befo
 
 QCoro::Task<> NotificationsListCubit::toggleUnreadOnly()
 {
-    co_await load(!currentFilter());
+    const bool unreadOnly = !currentFilter();
+    co_await load(unreadOnly);
 }
 
 void NotificationsListCubit::rollBack(const NotificationsListLoaded& optimistic, const NotificationsListLoaded& before)

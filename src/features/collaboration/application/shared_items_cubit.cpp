@@ -41,7 +41,8 @@ QCoro::Task<> SharedItemsCubit::loadMore()
     publish(before.withLoadingMore(true));
     std::optional<Failure> failure;
     try {
-        const ListPage<SharedItem> page = co_await fetchPage(m_page + 1);
+        const int nextPage = m_page + 1;
+        const ListPage<SharedItem> page = co_await fetchPage(nextPage);
         if (!alive || !current)
             co_return;
         ++m_page;

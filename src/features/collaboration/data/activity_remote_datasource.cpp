@@ -93,7 +93,8 @@ QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("sequence"), QString::number(sequence));
     try {
-        co_await m_client.post(path, {}, query);
+        QCoro::Task<HttpResponse> exchange = m_client.post(path, {}, query);
+        co_await std::move(exchange);
     } catch (const HttpClientError& error) {
         throw mapDioExceptionToFailure(error);
     }

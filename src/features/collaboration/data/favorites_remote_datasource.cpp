@@ -21,7 +21,8 @@ QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kListLimit));
     query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
-    const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, QStringLiteral("/api/v1/starred"), query);
+    const QString path = QStringLiteral("/api/v1/starred");
+    const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
 }
 

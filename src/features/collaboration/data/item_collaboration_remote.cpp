@@ -372,7 +372,8 @@ QCoro::Task<> VersionRemoteDatasource::fetchVersionContent(
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;
     try {
-        const HttpResponse response = co_await m_client.get(path, {}, std::move(options));
+        QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, std::move(options));
+        const HttpResponse response = co_await std::move(exchange);
         Q_UNUSED(response);
     } catch (const HttpClientError& error) {
         throw mapDioExceptionToFailure(error);

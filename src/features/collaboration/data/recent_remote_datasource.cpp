@@ -18,8 +18,8 @@ QCoro::Task<ListPage<DriveItem>> RecentRemoteDatasource::loadRecent(int offset)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
     query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-    const QJsonObject body
-        = co_await collaboration_lists::fetchBody(m_client, QStringLiteral("/api/v1/drives/recent-items"), query);
+    const QString path = QStringLiteral("/api/v1/drives/recent-items");
+    const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     co_return collaboration_lists::itemPageOf(body, m_clock, "recent");
 }
 

@@ -364,7 +364,8 @@ QCoro::Task<> ItemCommentsTab::editComment(QString commentId, QString message)
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);
     if (!self || !result)
         co_return;
-    co_await m_cubit->update(commentId, result->toString());
+    const QString text = result->toString();
+    co_await m_cubit->update(commentId, text);
 }
 
 // ---- tags

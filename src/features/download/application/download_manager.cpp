@@ -236,14 +236,16 @@ QCoro::Task<> DownloadManager::runAttempts(DownloadTaskRow task)
         const bool retry = isRetryable(error) && attempts + 1 < kMaxAttempts;
         const QString message = humanizeDownloadError(error);
         qCInfo(lcDownload) << "tentative de telechargement en echec" << task.id << "essai" << attempts + 1 << message;
-        co_await m_tasks.recordFailedAttempt(
-            task.id, attempts + 1, message, retry ? DownloadState::Running : DownloadState::Failed);
+        const int attempt = attempts + 1;
+        const DownloadState next = retry ? DownloadState::Running : DownloadState::Failed;
+        co_await m_tasks.recordFailedAttempt(task.id, attempt, message, next);
         if (!alive)
             co_return;
         emitFromDb(task.id);
         if (!retry)
             co_return;
-        co_await m_backoff.wait(backoffBefore(attempts));
+        const auto pause = backoffBefore(attempts);
+        co_await m_backoff.wait(pause);
         if (!alive)
             co_return;
         const bool canceledDuringBackoff = co_await endIfCanceled(task.id);

@@ -27,7 +27,8 @@ WorkspaceSwitchRemoteDatasource::WorkspaceSwitchRemoteDatasource(HttpClient& cli
 QCoro::Task<SwitchedWorkspaceToken> WorkspaceSwitchRemoteDatasource::switchToOrganization(QString tenantId)
 {
     const QJsonObject body { { QStringLiteral("tenantId"), tenantId } };
-    const HttpResponse response = co_await m_client.post(kActiveWorkspacePath, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(kActiveWorkspacePath, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return switchedTokenFrom(response);
 }
 

@@ -145,8 +145,8 @@ QCoro::Task<> FilesBrowserNavigation::onNavigateToBreadcrumb(NavigateToBreadcrum
     const FilesBrowserLoaded snapshot = *loaded;
     const LifetimeGuard::Watch newest = m_newest.renew();
 
-    std::optional<DriveItem> folder
-        = co_await resolveItem(snapshot.driveId, snapshot.breadcrumbs.at(event.index).itemId);
+    const QString crumbId = snapshot.breadcrumbs.at(event.index).itemId;
+    std::optional<DriveItem> folder = co_await resolveItem(snapshot.driveId, crumbId);
     if (!newest || !folder)
         co_return;
     QList<DriveItem> children = co_await childrenOf(m_local, snapshot.driveId, folder->id);

@@ -130,7 +130,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createFolder(QString driveId, Q
 {
     const QString path = ApiRoutes::itemChildren(driveId, parentId);
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("type"), QStringLiteral("FOLDER") } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
@@ -143,7 +144,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::patchItem(
     if (newParentId)
         body.insert(QStringLiteral("parentId"), *newParentId);
     const QString path = ApiRoutes::item(driveId, itemId);
-    const HttpResponse response = co_await m_client.patch(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
@@ -161,7 +163,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::copyItem(
     if (newName)
         body.insert(QStringLiteral("newName"), *newName);
     const QString path = ApiRoutes::itemCopy(driveId, sourceItemId);
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
@@ -235,7 +238,8 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
         options.setHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
     std::exception_ptr error;
     try {
-        const HttpResponse response = co_await m_client.get(path, {}, options);
+        QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, options);
+        const HttpResponse response = co_await std::move(exchange);
         Q_UNUSED(response);
     } catch (...) {
         error = std::current_exception();
@@ -274,7 +278,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createShortcut(
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("onConflict"), QStringLiteral("rename"));
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("targetItemId"), targetItemId } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body), query);
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body), query);
+    const HttpResponse response = co_await std::move(exchange);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
@@ -297,7 +302,8 @@ QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveI
 {
     const QString path = ApiRoutes::itemsBatchDelete(driveId);
     const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return BatchDeleteResult::fromJson(json::unwrapDataObject(response.data));
 }
 
@@ -307,7 +313,8 @@ QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(
     const QString path = ApiRoutes::itemsBatchMove(driveId);
     const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
         { QStringLiteral("targetParentId"), targetParentId } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
 }
 
@@ -317,7 +324,8 @@ QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(
     const QString path = ApiRoutes::itemsBatchCopy(driveId);
     const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
         { QStringLiteral("targetParentId"), targetParentId } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
 }
 
@@ -327,7 +335,8 @@ QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(
     const QString path = ApiRoutes::itemDocuments(driveId, parentId);
     const QJsonObject body { { QStringLiteral("name"), name },
         { QStringLiteral("type"), blankDocumentWireValue(type) } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return DriveItemDto::fromJson(extractObject(response), m_clock);
 }
 
@@ -336,7 +345,8 @@ QCoro::Task<PermalinkTarget> FilesRemoteDatasource::resolvePermalink(QString tok
     const QString path = ApiRoutes::permalink(token);
     RequestOptions options;
     options.followRedirects = false;
-    const HttpResponse response = co_await m_client.get(path, {}, options);
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     if (response.status != 302) {
         // Only the redirect answers the question; anything else is the service's error.
         throw ServerFailure(QStringLiteral("Erreur HTTP %1").arg(response.status), response.status);

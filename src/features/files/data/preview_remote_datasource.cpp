@@ -122,7 +122,8 @@ QCoro::Task<QHash<QString, BatchPreviewItemState>> PreviewRemoteDatasource::fetc
         ids.append(id);
     const QJsonObject body { { QStringLiteral("itemIds"), ids }, { QStringLiteral("size"), previewSizeWireValue(size) },
         { QStringLiteral("generate"), true } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     QHash<QString, BatchPreviewItemState> states;
     const QJsonValue results = response.data.toObject().value(u"results");
     if (!results.isArray())
@@ -148,7 +149,8 @@ QCoro::Task<QByteArray> PreviewRemoteDatasource::getFileContentBytes(
     RequestOptions options;
     options.responseType = ResponseType::Bytes;
     options.maxResponseBytes = maxBytes;
-    const HttpResponse response = co_await m_client.get(path, {}, options);
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     co_return response.body;
 }
 

@@ -92,8 +92,10 @@ void FilesDetailSidePanel::render()
 QCoro::Task<> FilesDetailSidePanel::rename(DriveItem item)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const std::optional<QString> name = co_await TextInputDialog::show(
-        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), item.name);
+    const QString title = QStringLiteral("Renommer");
+    const QString label = QStringLiteral("Nouveau nom");
+    const QString confirm = QStringLiteral("Renommer");
+    const std::optional<QString> name = co_await TextInputDialog::show(this, title, label, confirm, item.name);
     if (!alive || !name || name->isEmpty())
         co_return;
     m_browser.add(RenameRequested { item, *name });

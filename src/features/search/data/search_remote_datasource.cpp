@@ -75,7 +75,8 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query
         params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
     if (filters.from)
         params.addQueryItem(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
-    QList<SearchHit> hits = co_await exec(QStringLiteral("/api/v1/search"), params);
+    const QString path = QStringLiteral("/api/v1/search");
+    QList<SearchHit> hits = co_await exec(path, params);
     co_return hits;
 }
 

@@ -57,7 +57,8 @@ QCoro::Task<> SecurityRemoteDatasource::changePassword(QString currentPassword, 
     options.extras.insert(request_extras::noRefreshOn401, true);
     const QString path = ApiRoutes::currentUserPassword();
     RequestBody request = RequestBody::json(body);
-    co_await m_client.post(path, std::move(request), QUrlQuery(), std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, std::move(request), QUrlQuery(), std::move(options));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<bool> SecurityRemoteDatasource::isMfaEnabled()

@@ -138,7 +138,8 @@ QCoro::Task<> ItemPublicLinkCubit::makePublic(QString driveId, QString itemId)
     try {
         std::optional<PublicLink> result = existing;
         if (!existing || !existing->isActive(m_clock.nowUtc())) {
-            PublicLink created = co_await remote.create(driveId, itemId, PublicLinkCreation {});
+            const PublicLinkCreation defaults {};
+            PublicLink created = co_await remote.create(driveId, itemId, defaults);
             result = std::move(created);
         } else if (existing->requiresPassword) {
             PublicLinkChange change;

@@ -90,7 +90,8 @@ QCoro::Task<> PublicConsumerCubit::download()
     };
     std::exception_ptr error;
     try {
-        const QString stored = co_await m_save(publicConsumerSafeFileName(metadata.name), fill);
+        const QString fileName = publicConsumerSafeFileName(metadata.name);
+        const QString stored = co_await m_save(fileName, fill);
         if (!alive)
             co_return;
         publish(PublicDownloaded { stored });

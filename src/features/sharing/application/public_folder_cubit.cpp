@@ -290,7 +290,8 @@ QCoro::Task<QString> PublicFolderCubit::downloadFile(QString fileName, std::opti
     const PublicDownloadFill fill = [datasource, token, session, path](QIODevice* sink) {
         return datasource->downloadContentTo(token, session, path, sink, {});
     };
-    const QString stored = co_await m_save(publicFolderSafeFileName(fileName), fill);
+    const QString safeName = publicFolderSafeFileName(fileName);
+    const QString stored = co_await m_save(safeName, fill);
     co_return stored;
 }
 
@@ -316,7 +317,8 @@ QCoro::Task<QString> PublicFolderCubit::downloadCurrentFolderZip()
     const PublicDownloadFill fill = [datasource, token, session, path](QIODevice* sink) {
         return datasource->downloadFolderZip(token, path, session, sink, {});
     };
-    const QString stored = co_await m_save(publicFolderSafeFileName(name) + QStringLiteral(".zip"), fill);
+    const QString archiveName = publicFolderSafeFileName(name) + QStringLiteral(".zip");
+    const QString stored = co_await m_save(archiveName, fill);
     co_return stored;
 }
 
@@ -325,7 +327,8 @@ QCoro::Task<> PublicFolderCubit::createFolderInCurrent(QString name)
     const PublicFolderReady from
         = requireReady(&PublicLinkRights::create, QStringLiteral("Creation non autorisee pour ce lien."));
     const LifetimeGuard::Watch alive = watch();
-    const QString created = co_await m_datasource.createFolder(from.token, name, from.sessionToken, from.currentPath());
+    const std::optional<QString> parentPath = from.currentPath();
+    const QString created = co_await m_datasource.createFolder(from.token, name, from.sessionToken, parentPath);
     Q_UNUSED(created);
     if (alive)
         co_await list(from, from.pathSegments);
@@ -337,7 +340,8 @@ QCoro::Task<> PublicFolderCubit::uploadToCurrentFolder(QByteArray bytes, QString
         = requireReady(&PublicLinkRights::create, QStringLiteral("Depot non autorise pour ce lien."));
     if (bytes.size() > kPublicUploadLimit)
         throw ValidationFailure(QStringLiteral("Fichier trop volumineux (max 100 Mo)."));
-    co_await uploadWith(from, fileName, bytes, QString());
+    const QString noFilePath;
+    co_await uploadWith(from, fileName, bytes, noFilePath);
 }
 
 QCoro::Task<> PublicFolderCubit::uploadFileToCurrentFolder(QString filePath)
@@ -349,7 +353,9 @@ QCoro::Task<> PublicFolderCubit::uploadFileToCurrentFolder(QString filePath)
         throw ValidationFailure(QStringLiteral("Fichier introuvable."));
     if (info.size() > kPublicUploadLimit)
         throw ValidationFailure(QStringLiteral("Fichier trop volumineux (max 100 Mo)."));
-    co_await uploadWith(from, info.fileName(), QByteArray(), filePath);
+    const QString fileName = info.fileName();
+    const QByteArray noBytes;
+    co_await uploadWith(from, fileName, noBytes, filePath);
 }
 
 QCoro::Task<> PublicFolderCubit::uploadWith(PublicFolderReady from, QString fileName, QByteArray bytes, QString filePath)
@@ -360,10 +366,11 @@ QCoro::Task<> PublicFolderCubit::uploadWith(PublicFolderReady from, QString file
     const LifetimeGuard::Watch alive = watch();
     std::exception_ptr error;
     try {
+        const std::optional<QString> parentPath = from.currentPath();
         if (filePath.isEmpty())
-            co_await m_datasource.uploadAnonymous(from.token, bytes, fileName, from.currentPath(), from.sessionToken);
+            co_await m_datasource.uploadAnonymous(from.token, bytes, fileName, parentPath, from.sessionToken);
         else
-            co_await m_datasource.uploadAnonymousFile(from.token, filePath, fileName, from.currentPath(), from.sessionToken);
+            co_await m_datasource.uploadAnonymousFile(from.token, filePath, fileName, parentPath, from.sessionToken);
     } catch (...) {
         error = std::current_exception();
     }

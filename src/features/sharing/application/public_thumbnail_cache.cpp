@@ -54,7 +54,9 @@ QCoro::Task<> PublicThumbnailCache::fetch(
     QByteArray bytes;
     bool failed = false;
     try {
-        const QByteArray received = co_await m_datasource.downloadContent(token, session, path, {}, kMaxFileBytes);
+        const PublicProgress noProgress;
+        const QByteArray received
+            = co_await m_datasource.downloadContent(token, session, path, noProgress, kMaxFileBytes);
         bytes = received;
     } catch (...) {
         failed = true;

@@ -76,7 +76,8 @@ PublicConsumerRemoteDatasource::PublicConsumerRemoteDatasource(HttpClient& clien
 QCoro::Task<PublicLinkMetadata> PublicConsumerRemoteDatasource::getMetadata(QString token)
 {
     const QString route = ApiRoutes::publicAccess(token);
-    const HttpResponse response = co_await m_client.get(route, {}, publicOptions(std::nullopt));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, {}, publicOptions(std::nullopt));
+    const HttpResponse response = co_await std::move(exchange);
     co_return publicLinkMetadataFromJson(publicRecord(response));
 }
 
@@ -84,7 +85,8 @@ QCoro::Task<PublicLinkSession> PublicConsumerRemoteDatasource::authenticate(QStr
 {
     const QString route = ApiRoutes::publicAuth(token);
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("password"), password } });
-    const HttpResponse response = co_await m_client.post(route, std::move(body), {}, publicOptions(std::nullopt));
+    QCoro::Task<HttpResponse> exchange = m_client.post(route, std::move(body), {}, publicOptions(std::nullopt));
+    const HttpResponse response = co_await std::move(exchange);
     co_return publicLinkSessionFromJson(publicRecord(response));
 }
 
@@ -92,7 +94,8 @@ QCoro::Task<QList<PublicFolderEntry>> PublicConsumerRemoteDatasource::getChildre
     QString token, std::optional<QString> session, std::optional<QString> path)
 {
     const QString route = ApiRoutes::publicChildren(token);
-    const HttpResponse response = co_await m_client.get(route, pathQuery(path), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     QList<PublicFolderEntry> entries;
     for (const QJsonObject& record : publicRecords(response))
         entries.append(publicFolderEntryFromJson(record));
@@ -107,7 +110,8 @@ QCoro::Task<QByteArray> PublicConsumerRemoteDatasource::downloadContent(QString 
     options.responseType = ResponseType::Bytes;
     options.maxResponseBytes = maxBytes;
     options.onReceiveProgress = progressOf(onProgress);
-    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     co_return response.body;
 }
 
@@ -119,7 +123,8 @@ QCoro::Task<> PublicConsumerRemoteDatasource::downloadContentTo(QString token, s
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;
     options.onReceiveProgress = progressOf(onProgress);
-    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
@@ -127,7 +132,8 @@ QCoro::Task<QList<PublicComment>> PublicConsumerRemoteDatasource::getComments(
     QString token, std::optional<QString> path, std::optional<QString> session)
 {
     const QString route = ApiRoutes::publicComments(token);
-    const HttpResponse response = co_await m_client.get(route, pathQuery(path), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     QList<PublicComment> comments;
     for (const QJsonObject& record : publicRecords(response))
         comments.append(publicCommentFromJson(record));
@@ -138,7 +144,8 @@ QCoro::Task<> PublicConsumerRemoteDatasource::deleteItem(QString token, QString 
 {
     const QString route = ApiRoutes::publicItem(token);
     const std::optional<QString> itemPath = path;
-    const HttpResponse response = co_await m_client.del(route, {}, pathQuery(itemPath), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange = m_client.del(route, {}, pathQuery(itemPath), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
@@ -148,7 +155,8 @@ QCoro::Task<QString> PublicConsumerRemoteDatasource::moveItem(
     const QString route = ApiRoutes::publicMove(token);
     RequestBody body = RequestBody::json(
         QJsonObject { { QStringLiteral("path"), path }, { QStringLiteral("newParentPath"), newParentPath } });
-    const HttpResponse response = co_await m_client.patch(route, std::move(body), {}, publicOptions(session));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(route, std::move(body), {}, publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue name = publicRecord(response).value(u"name");
     co_return name.isString() ? name.toString() : QString();
 }
@@ -159,7 +167,8 @@ QCoro::Task<QString> PublicConsumerRemoteDatasource::renameItem(
     const QString route = ApiRoutes::publicRename(token);
     RequestBody body
         = RequestBody::json(QJsonObject { { QStringLiteral("path"), path }, { QStringLiteral("newName"), newName } });
-    const HttpResponse response = co_await m_client.patch(route, std::move(body), {}, publicOptions(session));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(route, std::move(body), {}, publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue name = publicRecord(response).value(u"name");
     co_return name.isString() ? name.toString() : newName;
 }
@@ -171,8 +180,9 @@ QCoro::Task<QString> PublicConsumerRemoteDatasource::createFolder(
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("name"), name } });
     // The parent goes in the query, as for an upload, so the folder lands where the
     // visitor stands rather than at the link's root.
-    const HttpResponse response
-        = co_await m_client.post(route, std::move(body), pathQuery(parentPath), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(route, std::move(body), pathQuery(parentPath), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue created = publicRecord(response).value(u"name");
     co_return created.isString() ? created.toString() : name;
 }
@@ -185,7 +195,8 @@ QCoro::Task<> PublicConsumerRemoteDatasource::downloadFolderZip(QString token, s
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;
     options.onReceiveProgress = progressOf(onProgress);
-    const HttpResponse response = co_await m_client.get(route, pathQuery(path), std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
@@ -195,8 +206,9 @@ QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymous(QString token, QBy
     const QString route = ApiRoutes::publicUpload(token);
     MultipartForm form;
     form.addBytes(QStringLiteral("file"), bytes, fileName);
-    const HttpResponse response
-        = co_await m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
@@ -206,8 +218,9 @@ QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymousFile(QString token,
     const QString route = ApiRoutes::publicUpload(token);
     MultipartForm form;
     form.addFile(QStringLiteral("file"), filePath, fileName);
-    const HttpResponse response
-        = co_await m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 

@@ -118,7 +118,8 @@ QCoro::Task<std::optional<PublicLink>> PublicLinkRemoteDatasource::get(QString d
 {
     std::optional<HttpResponse> response;
     try {
-        HttpResponse answer = co_await m_client.get(ApiRoutes::publicLink(driveId, itemId));
+        QCoro::Task<HttpResponse> exchange = m_client.get(ApiRoutes::publicLink(driveId, itemId));
+        HttpResponse answer = co_await std::move(exchange);
         response = std::move(answer);
     } catch (const NotFoundFailure&) {
         co_return std::nullopt;
@@ -128,7 +129,8 @@ QCoro::Task<std::optional<PublicLink>> PublicLinkRemoteDatasource::get(QString d
 
 QCoro::Task<PublicLink> PublicLinkRemoteDatasource::create(QString driveId, QString itemId)
 {
-    PublicLink link = co_await create(std::move(driveId), std::move(itemId), PublicLinkCreation {});
+    const PublicLinkCreation defaults {};
+    PublicLink link = co_await create(std::move(driveId), std::move(itemId), defaults);
     co_return link;
 }
 
@@ -136,21 +138,26 @@ QCoro::Task<PublicLink> PublicLinkRemoteDatasource::create(QString driveId, QStr
 {
     RequestOptions options;
     options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
-    const HttpResponse response = co_await m_client.post(
-        ApiRoutes::publicLink(driveId, itemId), linkJsonBody(creationBody(settings)), {}, options);
+    const QString path = ApiRoutes::publicLink(driveId, itemId);
+    const RequestBody body = linkJsonBody(creationBody(settings));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, body, {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     co_return requireLinkFromBody(unwrapLinkBody(response));
 }
 
 QCoro::Task<PublicLink> PublicLinkRemoteDatasource::update(QString driveId, QString itemId, PublicLinkChange change)
 {
-    const HttpResponse response
-        = co_await m_client.patch(ApiRoutes::publicLink(driveId, itemId), linkJsonBody(changeBody(change)));
+    const QString path = ApiRoutes::publicLink(driveId, itemId);
+    const RequestBody body = linkJsonBody(changeBody(change));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, body);
+    const HttpResponse response = co_await std::move(exchange);
     co_return requireLinkFromBody(unwrapLinkBody(response));
 }
 
 QCoro::Task<> PublicLinkRemoteDatasource::revoke(QString driveId, QString itemId)
 {
-    const HttpResponse response = co_await m_client.del(ApiRoutes::publicLink(driveId, itemId));
+    QCoro::Task<HttpResponse> exchange = m_client.del(ApiRoutes::publicLink(driveId, itemId));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 

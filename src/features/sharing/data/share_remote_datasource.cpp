@@ -119,8 +119,9 @@ QCoro::Task<Share> ShareRemoteDatasource::grant(QString driveId, QString itemId,
     body["recipientName"] = utf8(recipientName);
     RequestOptions options;
     options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
-    const HttpResponse response
-        = co_await m_client.post(ApiRoutes::shares(driveId, itemId), shareJsonBody(body), {}, options);
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(ApiRoutes::shares(driveId, itemId), shareJsonBody(body), {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     co_return Share::fromJson(shareBodyObject(response));
 }
 
@@ -146,8 +147,9 @@ QCoro::Task<BatchShareResult> ShareRemoteDatasource::createSharesBatch(QString d
         body["note"] = utf8(*note);
     RequestOptions options;
     options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
-    const HttpResponse response
-        = co_await m_client.post(ApiRoutes::sharesBatch(driveId, itemId), shareJsonBody(body), {}, options);
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(ApiRoutes::sharesBatch(driveId, itemId), shareJsonBody(body), {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     co_return batchResultOf(response);
 }
 
@@ -164,14 +166,16 @@ QCoro::Task<> ShareRemoteDatasource::update(QString driveId, QString itemId, QSt
         body["disableDownload"] = *disableDownload;
     if (note)
         body["note"] = utf8(*note);
-    const HttpResponse response
-        = co_await m_client.patch(ApiRoutes::share(driveId, itemId, shareId), shareJsonBody(body));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.patch(ApiRoutes::share(driveId, itemId, shareId), shareJsonBody(body));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
 QCoro::Task<> ShareRemoteDatasource::revoke(QString driveId, QString itemId, QString shareId)
 {
-    const HttpResponse response = co_await m_client.del(ApiRoutes::share(driveId, itemId, shareId));
+    QCoro::Task<HttpResponse> exchange = m_client.del(ApiRoutes::share(driveId, itemId, shareId));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 
@@ -184,8 +188,9 @@ QCoro::Task<Share> ShareRemoteDatasource::createDenyRule(
     body["inheritance"] = true;
     RequestOptions options;
     options.setHeader(QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey().toUtf8());
-    const HttpResponse response
-        = co_await m_client.post(ApiRoutes::shareDeny(driveId, itemId), shareJsonBody(body), {}, options);
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(ApiRoutes::shareDeny(driveId, itemId), shareJsonBody(body), {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     co_return Share::fromJson(shareBodyObject(response));
 }
 
@@ -195,7 +200,8 @@ QCoro::Task<QList<Recipient>> ShareRemoteDatasource::searchRecipients(QString q)
     // Encoded here, so that "+" reaches the service as a plus sign and not as a space.
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(q)));
     query.addQueryItem(QStringLiteral("limit"), QString::number(kSearchLimit));
-    const HttpResponse response = co_await m_client.get(ApiRoutes::recipientsSearch(), query);
+    QCoro::Task<HttpResponse> exchange = m_client.get(ApiRoutes::recipientsSearch(), query);
+    const HttpResponse response = co_await std::move(exchange);
     QJsonArray results;
     if (response.data.isArray())
         results = response.data.toArray();
@@ -213,8 +219,9 @@ QCoro::Task<QList<Recipient>> ShareRemoteDatasource::searchRecipients(QString q)
 QCoro::Task<> ShareRemoteDatasource::transferOwnership(QString driveId, QString itemId, QString newOwnerUserId)
 {
     const QJsonObject body { { QStringLiteral("newOwnerUserId"), newOwnerUserId } };
-    const HttpResponse response
-        = co_await m_client.post(ApiRoutes::transferOwnership(driveId, itemId), RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(ApiRoutes::transferOwnership(driveId, itemId), RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 

@@ -142,8 +142,9 @@ QCoro::Task<std::optional<QString>> promptMoveDestination(QWidget* context, Publ
         QObject::connect(here, &AppButton::clicked, dialog, [dialog, picker] { dialog->done(picker->chosenPath()); });
         return QList<QWidget*> { cancel, here };
     };
+    const QString title = QStringLiteral("Déplacer vers");
     const std::optional<QVariant> result = co_await AppDialog::show(
-        context, QStringLiteral("Déplacer vers"), picker, actions, AppDialogVariant::Standard, AppIconGlyph::FolderMove);
+        context, title, picker, actions, AppDialogVariant::Standard, AppIconGlyph::FolderMove);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return result->toString();

@@ -91,13 +91,18 @@ void PublicFolderView::reportOutcome(const std::exception_ptr& error, const QStr
 QCoro::Task<> PublicFolderView::askNewFolder()
 {
     const QPointer<PublicFolderView> self(this);
-    const std::optional<QString> name = co_await promptVisitorName(
-        this, QStringLiteral("Nouveau dossier"), QStringLiteral("Nom du dossier"), QStringLiteral("Créer"), QString());
+    const QString title = QStringLiteral("Nouveau dossier");
+    const QString label = QStringLiteral("Nom du dossier");
+    const QString confirm = QStringLiteral("Créer");
+    const QString suggested;
+    QCoro::Task<std::optional<QString>> asking = promptVisitorName(this, title, label, confirm, suggested);
+    const std::optional<QString> name = co_await std::move(asking);
     if (!self || !name || name->trimmed().isEmpty())
         co_return;
     std::exception_ptr error;
     try {
-        co_await m_cubit.createFolderInCurrent(name->trimmed());
+        const QString folderName = name->trimmed();
+        co_await m_cubit.createFolderInCurrent(folderName);
     } catch (...) {
         error = std::current_exception();
     }
@@ -142,13 +147,17 @@ QCoro::Task<> PublicFolderView::downloadZip()
 QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
 {
     const QPointer<PublicFolderView> self(this);
-    const std::optional<QString> name = co_await promptVisitorName(
-        this, QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), entry.name);
+    const QString title = QStringLiteral("Renommer");
+    const QString label = QStringLiteral("Nouveau nom");
+    const QString confirm = QStringLiteral("Renommer");
+    QCoro::Task<std::optional<QString>> asking = promptVisitorName(this, title, label, confirm, entry.name);
+    const std::optional<QString> name = co_await std::move(asking);
     if (!self || !name || name->trimmed().isEmpty() || name->trimmed() == entry.name)
         co_return;
     std::exception_ptr error;
     try {
-        co_await m_cubit.renameEntry(entry, name->trimmed());
+        const QString newName = name->trimmed();
+        co_await m_cubit.renameEntry(entry, newName);
     } catch (...) {
         error = std::current_exception();
     }
@@ -179,8 +188,10 @@ QCoro::Task<> PublicFolderView::askMove(PublicFolderEntry entry)
 QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
 {
     const QPointer<PublicFolderView> self(this);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, QStringLiteral("Supprimer"),
-        QStringLiteral("Supprimer « %1 » ?").arg(entry.name), QStringLiteral("Supprimer"));
+    const QString title = QStringLiteral("Supprimer");
+    const QString question = QStringLiteral("Supprimer « %1 » ?").arg(entry.name);
+    const QString confirm = QStringLiteral("Supprimer");
+    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, title, question, confirm);
     // Escape, "Annuler" or a click beside the dialog answer no.
     if (!self || !confirmed.value_or(false))
         co_return;

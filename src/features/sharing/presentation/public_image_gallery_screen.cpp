@@ -145,7 +145,8 @@ QCoro::Task<> PublicImageGalleryScreen::load(int index)
     const QPointer<PublicImageGalleryScreen> self(this);
     QByteArray bytes;
     try {
-        const QByteArray received = co_await m_loader(m_images.at(index).path);
+        const QString path = m_images.at(index).path;
+        const QByteArray received = co_await m_loader(path);
         bytes = received;
     } catch (...) {
         bytes.clear();

@@ -16,6 +16,8 @@ namespace korvane {
 struct ShellIntentHandlers {
     std::function<bool()> mounted;
     std::function<QCoro::Task<>()> syncNow;
+    // Whether the path lies in the sync folder; without it every path does.
+    std::function<bool(const QString& path)> insideSyncFolder;
     std::function<std::optional<ShellShareTarget>(const QString& path)> resolve;
     std::function<QCoro::Task<>(ShellAction action, ShellShareTarget target)> runSilent;
     std::function<QCoro::Task<>(ShellShareTarget target)> openInApp;
@@ -28,8 +30,10 @@ public:
     static inline const QString kTitle = QStringLiteral("Korvane");
     static inline const QString kNotSynced = QStringLiteral("Cet element n'est pas (encore) synchronise avec Korvane.");
 
-    // Synchronise-now runs without looking at the path; every other action runs on the
-    // synchronised item behind its path, by its presentation.
+    // Synchronise-now runs for any path in the sync folder, synchronised yet or not; every
+    // other action runs on the synchronised item behind its path, by its presentation. A
+    // path outside the folder is refused with the notification (the file managers of a
+    // Linux desktop offer the verbs on every item).
     static QCoro::Task<> process(ShellIntentHandlers handlers, ShellLaunchIntent intent);
 };
 

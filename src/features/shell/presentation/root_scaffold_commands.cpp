@@ -335,8 +335,10 @@ void RootScaffoldCommands::refreshCurrent()
 QCoro::Task<> RootScaffoldCommands::askAndCreateFolder()
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const std::optional<QString> name = co_await TextInputDialog::show(
-        &m_scaffold, QStringLiteral("Créer"), QStringLiteral("Nom du dossier"), QStringLiteral("Nouveau dossier"));
+    const QString title = QStringLiteral("Créer");
+    const QString label = QStringLiteral("Nom du dossier");
+    const QString suggested = QStringLiteral("Nouveau dossier");
+    const std::optional<QString> name = co_await TextInputDialog::show(&m_scaffold, title, label, suggested);
     if (!alive || !name)
         co_return;
     m_deps.browser().add(CreateFolderRequested { *name });
@@ -345,8 +347,11 @@ QCoro::Task<> RootScaffoldCommands::askAndCreateFolder()
 QCoro::Task<> RootScaffoldCommands::askAndCreateDocument(BlankDocumentType type)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const std::optional<QString> name = co_await TextInputDialog::show(&m_scaffold, QStringLiteral("Créer"),
-        QStringLiteral("Nom du document"), newDocumentTitle(type), blankDocumentDefaultName(type));
+    const QString title = QStringLiteral("Créer");
+    const QString label = QStringLiteral("Nom du document");
+    const QString confirm = newDocumentTitle(type);
+    const QString suggested = blankDocumentDefaultName(type);
+    const std::optional<QString> name = co_await TextInputDialog::show(&m_scaffold, title, label, confirm, suggested);
     if (!alive || !name)
         co_return;
     const QString trimmed = name->trimmed();

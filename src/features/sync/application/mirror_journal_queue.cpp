@@ -146,7 +146,8 @@ std::optional<LocalMirrorRecord> journalRecordOf(const QString& driveId, const Q
 QCoro::Task<> MirrorJournalQueue::runUpserts(LocalMirrorJournalStore& store, std::vector<Step> steps)
 {
     if (steps.size() == 1) {
-        co_await run(store, std::move(steps.front()));
+        Step only = std::move(steps.front());
+        co_await run(store, std::move(only));
         co_return;
     }
     std::vector<LocalMirrorRecord> records;

@@ -32,7 +32,8 @@ void PullConflictCopies::checkWanted() const
 QCoro::Task<std::optional<QString>> PullConflictCopies::readableHash(QString path)
 {
     // A file that cannot be read is never replaced: whatever it holds stays the user's.
-    const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+    FileHasher& hasher = m_context.downloader.hasher();
+    const FileDigest digest = co_await hasher.sha256(path);
     checkWanted();
     if (!digest.sha256)
         qCWarning(lcLocalSync) << "fichier local illisible, conserve:" << path;

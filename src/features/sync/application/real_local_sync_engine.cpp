@@ -829,7 +829,8 @@ QCoro::Task<> RealLocalSyncEngine::rememberUploadedVersion(QString driveId, QStr
     if (!alive || !m_running || m_driveId != driveId || !item || !item->contentHash
         || m_state.mapping.itemAt(localPath) != itemId || m_state.contentHashes.contains(localPath))
         co_return;
-    const FileDigest digest = co_await m_downloader.hasher().sha256(localPath);
+    FileHasher& hasher = m_downloader.hasher();
+    const FileDigest digest = co_await hasher.sha256(localPath);
     if (!alive || !m_running || m_driveId != driveId || !digest.sha256
         || !FileHasher::sameSha256(*digest.sha256, *item->contentHash) || m_state.mapping.itemAt(localPath) != itemId
         || m_state.contentHashes.contains(localPath))

@@ -702,7 +702,8 @@ QCoro::Task<> SnapshotPull::dropStaleCopies()
             continue;
         }
         const DriveItemDto item = m_placedFiles.value(itemId);
-        const FileDigest digest = co_await m_context.downloader.hasher().sha256(path);
+        FileHasher& hasher = m_context.downloader.hasher();
+        const FileDigest digest = co_await hasher.sha256(path);
         checkWanted();
         if (state.mapping.itemAt(path) != itemId || !digest.sha256)
             continue;

@@ -1,5 +1,6 @@
 #include "features/sync/data/local_folder_service.h"
 
+#include "core/explorer/linux_file_manager_service.h"
 #include "core/explorer/windows_context_menu_service.h"
 #include "core/explorer/windows_shell_namespace_service.h"
 #include "features/sync/domain/local_name_safety.h"
@@ -233,6 +234,8 @@ QCoro::Task<> LocalFolderService::ensureExists()
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "menu contextuel en echec:" << error.what();
     }
+    if (m_services.fileManagers && !m_services.fileManagers->registerFolder(executable, path, icon))
+        qCInfo(lcLocalSync) << "entrees du gestionnaire de fichiers incompletes";
 }
 
 RevealCommand LocalFolderService::revealCommandFor(const QString& path)

@@ -13,6 +13,7 @@
 namespace korvane {
 
 class Environment;
+class LinuxFileManagerService;
 class PathRules;
 class PlatformPaths;
 class Preferences;
@@ -40,6 +41,8 @@ public:
         WindowsShellNamespaceService& shellNamespace;
         WindowsContextMenuService& contextMenu;
         const PathRules& rules;
+        // The file managers of a Linux desktop, given the same entries; none elsewhere.
+        LinuxFileManagerService* fileManagers = nullptr;
     };
 
     explicit LocalFolderService(Services services);
@@ -65,7 +68,8 @@ public:
     static QString driveFolderName(const QString& personalName, const QString& driveName, const QString& driveId);
     // "name (n)" for n from 2.
     static QString numberedName(const QString& name, int number);
-    // Creates the folder and registers it with Explorer; every step is best effort.
+    // Creates the folder and registers it with Explorer and the desktop's file managers;
+    // every step is best effort.
     QCoro::Task<> ensureExists();
     QCoro::Task<bool> revealInExplorer(QString path);
     static RevealCommand revealCommandFor(const QString& path);

@@ -19,7 +19,8 @@ QCoro::Task<> SelectiveSyncRemoteDatasource::setSelectiveSync(QString deviceId, 
     options.responseType = ResponseType::Bytes;
     options.setHeader(QByteArrayLiteral("X-Device-Id"), deviceId.toUtf8());
     RequestBody body = RequestBody::json(QJsonArray::fromStringList(itemIds));
-    const HttpResponse response = co_await m_client.put(path, std::move(body), {}, std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.put(path, std::move(body), {}, std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
 }
 

@@ -24,18 +24,26 @@ QString ShellShareResolver::normalized(const QString& path) const
     return m_rules.normalize(path.normalized(QString::NormalizationForm_C)).toLower();
 }
 
-std::optional<ShellShareTarget> ShellShareResolver::resolve(const QString& localPath) const
+bool ShellShareResolver::insideSyncFolder(const QString& localPath) const
 {
     const QString target = normalized(localPath);
     const QString syncRoot = m_syncRoot ? m_syncRoot() : QString();
     if (syncRoot.trimmed().isEmpty())
-        return std::nullopt;
+        return false;
     const QString root = normalized(syncRoot);
     const QString rootPrefix = root.endsWith(m_rules.separator()) ? root : root + m_rules.separator();
     if (target != root && !target.startsWith(rootPrefix)) {
         qCInfo(lcLocalSync) << "chemin hors du dossier de synchronisation refuse";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<ShellShareTarget> ShellShareResolver::resolve(const QString& localPath) const
+{
+    if (!insideSyncFolder(localPath))
+        return std::nullopt;
+    const QString target = normalized(localPath);
     const QDir directory(m_applicationSupportDir);
     if (m_applicationSupportDir.isEmpty() || !directory.exists())
         return std::nullopt;

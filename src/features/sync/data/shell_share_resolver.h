@@ -19,7 +19,10 @@ public:
 
     ShellShareResolver(const PathRules& rules, SyncRootSource syncRoot, QString applicationSupportDir);
 
+    // Nothing for a path outside the sync folder or not synchronised.
     std::optional<ShellShareTarget> resolve(const QString& localPath) const;
+    // The folder itself or a path below it; false while there is no folder.
+    bool insideSyncFolder(const QString& localPath) const;
 
 private:
     QString normalized(const QString& path) const;

@@ -91,7 +91,9 @@ QCoro::Task<> SseSubscription::openOnce(
     const QString path = ApiRoutes::syncStream(driveId);
     bool normally = true;
     try {
-        const HttpResponse response = co_await http->get(path, {}, std::move(options));
+        const QUrlQuery noQuery;
+        QCoro::Task<HttpResponse> listening = http->get(path, noQuery, std::move(options));
+        const HttpResponse response = co_await std::move(listening);
         Q_UNUSED(response);
     } catch (const std::exception&) {
         // Every error only leads to the next attempt.

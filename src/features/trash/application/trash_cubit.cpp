@@ -259,8 +259,10 @@ QCoro::Task<int> TrashCubit::restorePass(QString driveId, QList<DriveItem> candi
         if (newlyRestored.isEmpty())
             continue;
         for (const QString& id : answer.restored) {
-            if (newlyRestored.contains(id))
-                co_await local.upsertItem(byId.value(id));
+            if (newlyRestored.contains(id)) {
+                const auto restoredItem = byId.value(id);
+                co_await local.upsertItem(restoredItem);
+            }
         }
         restoredIds->unite(newlyRestored);
         restoredNow += int(newlyRestored.size());

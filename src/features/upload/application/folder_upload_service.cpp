@@ -105,7 +105,8 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
     QHash<QString, QString> remoteFolderOf;
     bool topCreated = false;
     try {
-        const QString topId = co_await createFolder(driveId, parentId, QFileInfo(root).fileName());
+        const QString topName = QFileInfo(root).fileName();
+        const QString topId = co_await createFolder(driveId, parentId, topName);
         remoteFolderOf.insert(root, topId);
         topCreated = true;
     } catch (...) {
@@ -135,7 +136,8 @@ QCoro::Task<FolderUploadResult> FolderUploadService::upload(QString driveId, QSt
         const QString remoteParent = parent.value();
         bool created = false;
         try {
-            const QString id = co_await createFolder(driveId, remoteParent, QFileInfo(folder.path).fileName());
+            const QString folderName = QFileInfo(folder.path).fileName();
+            const QString id = co_await createFolder(driveId, remoteParent, folderName);
             remoteFolderOf.insert(folder.path, id);
             created = true;
         } catch (...) {

@@ -285,7 +285,8 @@ QCoro::Task<std::optional<QString>> UploadQueueCubit::transfer(UploadTaskRow row
         throw LocalFileError(row.localPath, QStringLiteral("fichier introuvable"));
     // The file is sent as it is now; a session opened for another size is of no use.
     if (file.size() != row.totalBytes) {
-        co_await m_store.resetForSize(row.id, file.size());
+        const qint64 size = file.size();
+        co_await m_store.resetForSize(row.id, size);
         if (!alive)
             throw UploadCanceledError();
         row.totalBytes = file.size();

@@ -40,7 +40,8 @@ BlockUploadDatasource::BlockUploadDatasource(HttpClient& client)
 QCoro::Task<QStringList> BlockUploadDatasource::checkMissing(QStringList hashes)
 {
     const QJsonObject body { { QStringLiteral("hashes"), QJsonArray::fromStringList(hashes) } };
-    const HttpResponse response = co_await m_client.post(ApiRoutes::blocksCheck(), RequestBody::json(body));
+    QCoro::Task<HttpResponse> exchange = m_client.post(ApiRoutes::blocksCheck(), RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
     QJsonArray missing;
     if (data.isObject())
@@ -65,7 +66,8 @@ QCoro::Task<> BlockUploadDatasource::putBlock(QString sha256, QByteArray bytes, 
     // The answer's body says nothing that is used; it is kept small all the same.
     options.responseType = ResponseType::Bytes;
     options.maxResponseBytes = 64 * 1024;
-    const HttpResponse response = co_await m_client.post(path, RequestBody::bytes(std::move(bytes)), {}, options);
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::bytes(std::move(bytes)), {}, options);
+    const HttpResponse response = co_await std::move(exchange);
     if (response.status < 200 || response.status > 299) {
         HttpClientError error;
         error.kind = HttpErrorKind::BadResponse;
@@ -82,8 +84,9 @@ QCoro::Task<QString> BlockUploadDatasource::finalizeBlocks(QString driveId, QStr
     QStringList orderedHashes, QString parentId, qint64 totalSize)
 {
     const QByteArray body = finalizeBody(driveId, parentId, name, mimeType, totalSize, orderedHashes);
-    const HttpResponse response = co_await m_client.post(ApiRoutes::blocksFinalize(),
-        RequestBody::bytes(body, QByteArrayLiteral("application/json")));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.post(ApiRoutes::blocksFinalize(), RequestBody::bytes(body, QByteArrayLiteral("application/json")));
+    const HttpResponse response = co_await std::move(exchange);
     QJsonObject payload = response.data.toObject();
     if (const std::optional<QJsonObject> data = json::optObject(payload, u"data"))
         payload = *data;

@@ -147,12 +147,13 @@ QCoro::Task<QString> BlockUploadStrategy::upload(QString driveId, QString localP
     for (const PreparedBlock& block : prepared.blocks) {
         const QString hash = QString::fromLatin1(block.sha256);
         if (missing.contains(hash) && !sent.contains(hash)) {
-            QByteArray bytes
-                = co_await readOnWorker(localPath, firstBlockOf.value(hash), prepared.fingerprint, cancellation);
+            const auto firstBlock = firstBlockOf.value(hash);
+            QByteArray bytes = co_await readOnWorker(localPath, firstBlock, prepared.fingerprint, cancellation);
             if (!alive)
                 throw UploadCanceledError();
             throwIfCanceled(cancellation);
-            co_await m_datasource.putBlock(hash, std::move(bytes), cancellation.token());
+            const auto token = cancellation.token();
+            co_await m_datasource.putBlock(hash, std::move(bytes), token);
             if (!alive)
                 throw UploadCanceledError();
             throwIfCanceled(cancellation);

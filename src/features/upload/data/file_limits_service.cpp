@@ -40,7 +40,8 @@ QCoro::Task<std::optional<FileSizeLimits>> FileLimitsService::get()
     const LifetimeGuard::Watch alive = m_guard.watch();
     std::exception_ptr error;
     try {
-        const HttpResponse response = co_await m_client.get(kLimitsPath, {}, std::move(options));
+        QCoro::Task<HttpResponse> exchange = m_client.get(kLimitsPath, {}, std::move(options));
+        const HttpResponse response = co_await std::move(exchange);
         if (!alive)
             co_return std::nullopt;
         const std::optional<QJsonObject> data = json::optObject(response.data.toObject(), u"data");

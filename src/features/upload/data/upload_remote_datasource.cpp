@@ -42,7 +42,8 @@ QCoro::Task<UploadSessionDto> UploadRemoteDatasource::createSession(
 {
     const QString path = ApiRoutes::createUploadSession(driveId, parentId);
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("totalSize"), totalSize } };
-    const HttpResponse response = co_await m_client.post(path, RequestBody::json(body), conflictQuery(onConflict));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body), conflictQuery(onConflict));
+    const HttpResponse response = co_await std::move(exchange);
     co_return UploadSessionDto::fromJson(uploadPayload(response.data));
 }
 
@@ -62,7 +63,8 @@ QCoro::Task<ChunkUploadResult> UploadRemoteDatasource::putChunk(UploadBody slice
         QStringLiteral("bytes %1-%2/%3").arg(firstByte).arg(lastByte).arg(totalSize).toLatin1());
     options.cancelToken = std::move(cancel);
     RequestBody body = RequestBody::stream(std::move(slice.open), slice.size);
-    const HttpResponse response = co_await m_client.put(path, std::move(body), {}, std::move(options));
+    QCoro::Task<HttpResponse> exchange = m_client.put(path, std::move(body), {}, std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     // The slice's answer is read as it is, without the "data" envelope.
     co_return ChunkUploadResult::fromJson(response.status, response.data.toObject(), lastByte);
 }
@@ -76,8 +78,9 @@ QCoro::Task<QString> UploadRemoteDatasource::uploadSmall(UploadBody file, QStrin
     options.onSendProgress = std::move(progress);
     options.cancelToken = std::move(cancel);
     RequestBody body = RequestBody::stream(std::move(file.open), file.size, contentType.toUtf8());
-    const HttpResponse response
-        = co_await m_client.put(path, std::move(body), conflictQuery(onConflict), std::move(options));
+    QCoro::Task<HttpResponse> exchange
+        = m_client.put(path, std::move(body), conflictQuery(onConflict), std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
     const std::optional<QString> id = json::optNonEmptyString(uploadPayload(response.data), u"id");
     if (!id)
         throw json::JsonFormatError(QStringLiteral("uploadSmall : id absent de la reponse"));

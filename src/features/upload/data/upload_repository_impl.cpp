@@ -87,8 +87,9 @@ QCoro::Task<std::optional<QString>> UploadRepositoryImpl::uploadChunks(QString l
         std::optional<ChunkUploadResult> answer;
         std::exception_ptr error;
         try {
+            const auto token = cancellation.token();
             ChunkUploadResult result
-                = co_await m_remote.putChunk(std::move(slice), last, sessionId, first, totalSize, cancellation.token());
+                = co_await m_remote.putChunk(std::move(slice), last, sessionId, first, totalSize, token);
             answer = result;
         } catch (...) {
             error = std::current_exception();
@@ -132,8 +133,9 @@ QCoro::Task<QString> UploadRepositoryImpl::uploadSmall(QString driveId, QString 
     UploadBody file = fileSliceBody(localPath, 0, fingerprint.size, fingerprint, state);
     std::exception_ptr error;
     try {
-        const QString itemId = co_await m_remote.uploadSmall(std::move(file), driveId, contentType, name, onConflict,
-            std::move(progress), parentId, cancellation.token());
+        const auto token = cancellation.token();
+        const QString itemId = co_await m_remote.uploadSmall(
+            std::move(file), driveId, contentType, name, onConflict, std::move(progress), parentId, token);
         co_return itemId;
     } catch (...) {
         error = std::current_exception();

@@ -1,0 +1,316 @@
+#include "core/explorer/linux_file_manager_service.h"
+#include "platform_adapter/fake_environment.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace korvane::test {
+
+namespace {
+
+// A folder name that would run a command if any format let it through unquoted.
+const QString kHostileName = QStringLiteral("Mes 'docs\" $(touch pwned) `id` \\x ; rm");
+
+bool writeText(const QString& path, const QString& text, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    file.close();
+    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The value of the first "key=" line of a key file, read back as a string value.
+QString keyFileValue(const QString& text, const QString& key)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(key + QLatin1Char('=')))
+            continue;
+        QString value;
+        const QString raw = line.mid(key.size() + 1);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size())
+                ++i;
+            value.append(raw[i]);
+        }
+        return value;
+    }
+    return {};
+}
+
+// The arguments of an Exec value as the desktop entry rules read them once the string
+// escapes are undone: blanks split, double quotes group, a backslash in quotes escapes.
+QStringList desktopExecArguments(const QString& exec)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < exec.size()) {
+            current.append(exec[++i]);
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (any || !current.isEmpty())
+                arguments.append(current);
+            current.clear();
+            any = false;
+        } else {
+            current.append(c);
+        }
+    }
+    if (any || !current.isEmpty())
+        arguments.append(current);
+    return arguments;
+}
+
+// A home with the three file managers on PATH and a program standing in for the
+// application, under a folder whose name no format may read as a command.
+struct DesktopHome {
+    QTemporaryDir temp;
+    QString home = temp.filePath(QStringLiteral("home"));
+    QString bin = temp.filePath(QStringLiteral("bin"));
+    QString executable = temp.filePath(kHostileName + QStringLiteral("/korvane_app"));
+    QString recorded = temp.filePath(QStringLiteral("arguments"));
+    FakeEnvironment environment;
+
+    explicit DesktopHome(const QStringList& installed = { "nautilus", "dolphin", "nemo" })
+    {
+        for (const QString& program : installed)
+            writeText(bin + QLatin1Char('/') + program, QStringLiteral("#!/bin/sh\n"), true);
+        // Records its arguments, one a line.
+        writeText(executable, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KORVANE_RECORD\"\n"), true);
+        environment.set(QStringLiteral("HOME"), home);
+        environment.set(QStringLiteral("PATH"), QStringLiteral("relative/bin:") + bin);
+    }
+
+    LinuxFileManagerService service() const
+    {
+        return LinuxFileManagerService(LinuxFileManagerService::locationsFrom(environment));
+    }
+    QString data(const QString& path) const { return home + QStringLiteral("/.local/share/") + path; }
+    QString config(const QString& path) const { return home + QStringLiteral("/.config/") + path; }
+
+    // Runs a shell command line in a folder; the recorded arguments of the stand-in.
+    QStringList run(const QString& program, const QStringList& arguments, const QString& workingFolder) const
+    {
+        QFile::remove(recorded);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_RECORD"), recorded);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workingFolder);
+        process.start(program, arguments);
+        if (!process.waitForFinished(10'000))
+            return { QStringLiteral("timed out") };
+        QStringList lines = readText(recorded).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+};
+
+// KDE's places as it writes them (moc reads no raw string literal).
+const QString kUserPlaces
+    = QStringList({
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                      QStringLiteral("<!DOCTYPE xbel>"),
+                      QStringLiteral("<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                                     "xmlns:kdepriv=\"http://www.kde.org/kdepriv\">"),
+                      QStringLiteral(" <info>"),
+                      QStringLiteral("  <metadata owner=\"http://www.kde.org\">"),
+                      QStringLiteral("   <kde_places_version>4</kde_places_version>"),
+                      QStringLiteral("  </metadata>"),
+                      QStringLiteral(" </info>"),
+                      QStringLiteral(" <bookmark href=\"file:///home/alice\">"),
+                      QStringLiteral("  <title>Home</title>"),
+                      QStringLiteral("  <info>"),
+                      QStringLiteral("   <metadata owner=\"http://freedesktop.org\">"),
+                      QStringLiteral("    <bookmark:icon name=\"user-home\"/>"),
+                      QStringLiteral("   </metadata>"),
+                      QStringLiteral("   <metadata owner=\"http://www.kde.org\">"),
+                      QStringLiteral("    <ID>1700000000/0</ID>"),
+                      QStringLiteral("    <isSystemItem>true</isSystemItem>"),
+                      QStringLiteral("   </metadata>"),
+                      QStringLiteral("  </info>"),
+                      QStringLiteral(" </bookmark>"),
+                      QStringLiteral("</xbel>"),
+                      QStringLiteral(""),
+                  })
+          .join(QLatin1Char('\n'));
+
+} // namespace
+
+class LinuxFileManagerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every verb reaches the application with its flag and the chosen path through each
+    // file manager's format, although the executable lies in a folder whose name holds
+    // quotes, a command substitution and a backslash.
+    void everyMenuStartsTheApplicationWithTheFlagAndThePath()
+    {
+        DesktopHome h;
+        const QString folder = h.home + QStringLiteral("/Korvane");
+        const QString item = folder + QStringLiteral("/") + kHostileName;
+        QVERIFY(writeText(item, QStringLiteral("x")));
+        LinuxFileManagerService service = h.service();
+        QVERIFY(service.registerFolder(h.executable, folder, std::nullopt));
+
+        const QList<ContextMenuVerb>& verbs = contextMenuVerbs();
+        QCOMPARE(verbs.size(), 11);
+        const QString dolphin = readText(h.data("kio/servicemenus/korvane.desktop"));
+        QVERIFY(dolphin.contains("X-KDE-Submenu=Korvane\n"));
+        QVERIFY(QFileInfo(h.data("kio/servicemenus/korvane.desktop")).isExecutable());
+        const QStringList dolphinActions = keyFileValue(dolphin, "Actions").split(';', Qt::SkipEmptyParts);
+        QCOMPARE(dolphinActions.size(), 11);
+        for (qsizetype i = 0; i < verbs.size(); ++i) {
+            const ContextMenuVerb& verb = verbs[i];
+            const QString flag = shellActionFlag(verb.action);
+            const QStringList expected { flag, item };
+
+            // Files: a script named by the label, run in the folder shown with the name.
+            const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
+            QVERIFY2(QFileInfo(script).isExecutable(), qPrintable(script));
+            QCOMPARE(h.run(script, { kHostileName }, folder), expected);
+            QCOMPARE(h.run(script, { item }, h.temp.path()), expected);
+
+            // Dolphin: the action's Exec, read by the desktop entry rules, "%f" the path.
+            QCOMPARE(dolphinActions[i], flag.mid(2));
+            const qsizetype section = dolphin.indexOf("[Desktop Action " + flag.mid(2) + "]\n");
+            QVERIFY(section > 0);
+            const QString action = dolphin.mid(section);
+            QCOMPARE(keyFileValue(action, "Name"), verb.label);
+            QCOMPARE(desktopExecArguments(keyFileValue(action, "Exec").replace("%%", "%")),
+                QStringList({ h.executable, flag, "%f" }));
+
+            // Nemo: one action a verb, its command split as a shell splits it.
+            const QString nemo = readText(h.data("nemo/actions/")
+                + QStringLiteral("korvane-%1-").arg(2 * (i + 1), 2, 10, QLatin1Char('0')) + flag.mid(2)
+                + ".nemo_action");
+            QCOMPARE(keyFileValue(nemo, "Name"), verb.label);
+            QCOMPARE(keyFileValue(nemo, "Selection"), QStringLiteral("s"));
+            const QString command = keyFileValue(nemo, "Exec").replace("%F", "\"$1\"");
+            QCOMPARE(h.run("sh", { "-c", command, "sh", item }, h.temp.path()), expected);
+        }
+        QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
+        QVERIFY(!QFileInfo::exists(folder + "/pwned"));
+    }
+
+    // The places follow the folder: one "Korvane" entry, for the folder in use, among the
+    // user's own places, which stay as they were written.
+    void placesFollowTheFolderAndKeepTheUsersOwn()
+    {
+        DesktopHome h;
+        const QString gtkBookmarks = h.config("gtk-3.0/bookmarks");
+        const QString userPlaces = h.data("user-places.xbel");
+        QVERIFY(writeText(gtkBookmarks, "file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
+        QVERIFY(writeText(userPlaces, kUserPlaces));
+        LinuxFileManagerService service = h.service();
+
+        QVERIFY(service.registerFolder(h.executable, "/home/alice/Korvane", std::nullopt));
+        QVERIFY(service.registerFolder(h.executable, "/home/alice/Korvane - Acme #1", std::nullopt));
+        QCOMPARE(readText(gtkBookmarks),
+            QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"
+                           "file:///home/alice/Korvane%20-%20Acme%20%231 Korvane\n"));
+        const QString places = readText(userPlaces);
+        QCOMPARE(places.count("<title>Korvane</title>"), 1);
+        QVERIFY(places.contains("<bookmark href=\"file:///home/alice/Korvane%20-%20Acme%20%231\">"));
+        QVERIFY(places.startsWith(kUserPlaces.left(kUserPlaces.indexOf("</xbel>"))));
+        QXmlStreamReader reader(places);
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+
+        // Renamed by the user, the entry is still known as ours by its id.
+        QString renamed = places;
+        renamed.replace("<title>Korvane</title>", "<title>Mon drive</title>");
+        QVERIFY(writeText(userPlaces, renamed));
+        QVERIFY(service.unregister());
+        QCOMPARE(
+            readText(gtkBookmarks), QStringLiteral("file:///home/alice/Projets Projets\nfile:///home/alice/Musique\n"));
+        QCOMPARE(readText(userPlaces), kUserPlaces);
+    }
+
+    // What the user has is never made or lost: no places file of KDE's is created (KDE
+    // fills its own on first use), one it cannot read is left alone, a script of the
+    // user's own in the submenu stays, and only installed file managers get menus.
+    void removalAndAbsentPiecesLeaveTheUsersFilesAlone()
+    {
+        DesktopHome h({ "nautilus" });
+        const QString own = h.data("nautilus/scripts/Korvane/Mon script");
+        QVERIFY(writeText(own, "#!/bin/sh\n", true));
+        QVERIFY(writeText(h.data("user-places.xbel"), "<html>pas des lieux</html>"));
+        LinuxFileManagerService service = h.service();
+
+        QVERIFY(!service.registerFolder(h.executable, h.home + "/Korvane", std::nullopt));
+        QCOMPARE(readText(h.data("user-places.xbel")), QStringLiteral("<html>pas des lieux</html>"));
+        QVERIFY(QFileInfo::exists(h.data("nautilus/scripts/Korvane/Partager…")));
+        QVERIFY(!QFileInfo::exists(h.data("kio/servicemenus/korvane.desktop")));
+        QVERIFY(!QFileInfo::exists(h.data("nemo/actions")));
+        QVERIFY(QFileInfo::exists(h.config("gtk-3.0/bookmarks")));
+
+        QFile::remove(h.data("user-places.xbel"));
+        QVERIFY(service.unregister());
+        QCOMPARE(QDir(h.data("nautilus/scripts/Korvane")).entryList(QDir::Files), QStringList({ "Mon script" }));
+        QCOMPARE(readText(h.config("gtk-3.0/bookmarks")), QString());
+        QVERIFY(!QFileInfo::exists(h.data("user-places.xbel")));
+
+        // Nothing left to remove, and no home at all: both succeed without writing.
+        QFile::remove(own);
+        QVERIFY(service.unregister());
+        QVERIFY(!QFileInfo::exists(h.data("nautilus/scripts/Korvane")));
+        LinuxFileManagerService homeless(std::nullopt);
+        QVERIFY(homeless.unregister());
+        QVERIFY(!homeless.registerFolder(h.executable, h.home + "/Korvane", std::nullopt));
+    }
+
+    void formatsRefuseWhatTheyCannotCarry_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<bool>("desktopFile");
+        QTest::addColumn<bool>("nemoAction");
+        QTest::newRow("plain") << "/opt/korvane/korvane_app" << true << true;
+        QTest::newRow("newline") << "/opt/kor\nExec=/bin/evil/korvane_app" << false << false;
+        // Dolphin reads "%%" as "%"; Nemo has no escape for it.
+        QTest::newRow("percent") << "/opt/100%f/korvane_app" << true << false;
+    }
+
+    // A name a format cannot carry is not written in it, and the registration says so.
+    void formatsRefuseWhatTheyCannotCarry()
+    {
+        QFETCH(QString, executable);
+        QFETCH(bool, desktopFile);
+        QFETCH(bool, nemoAction);
+        QCOMPARE(LinuxFileManagerService::dolphinServiceMenu(executable, std::nullopt).has_value(), desktopFile);
+        QCOMPARE(LinuxFileManagerService::nemoAction(executable, contextMenuVerbs().first(), std::nullopt).has_value(),
+            nemoAction);
+        DesktopHome h;
+        LinuxFileManagerService service = h.service();
+        QCOMPARE(service.registerFolder(executable, h.home + "/Korvane", std::nullopt), desktopFile && nemoAction);
+        QCOMPARE(QFileInfo::exists(h.data("kio/servicemenus/korvane.desktop")), desktopFile);
+    }
+};
+
+KORVANE_TEST(LinuxFileManagerTest)
+
+} // namespace korvane::test
+
+#include "linux_file_manager_test.moc"
