@@ -3,13 +3,13 @@
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/theme/app_theme.h"
+#include "features/quota/presentation/quota_bar.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/quota/application/shown_quota_cubit.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -20,48 +20,6 @@ namespace {
 const QColor kQuotaWarningOrange(0xEF, 0x6C, 0x00);
 
 } // namespace
-
-// The 6-pixel bar with rounded ends, filled to the ratio.
-class QuotaGaugeBar : public QWidget {
-public:
-    explicit QuotaGaugeBar(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("quotaGaugeBar"));
-        setFixedHeight(6);
-    }
-
-    void set(double ratio, const QColor& fill)
-    {
-        m_ratio = ratio;
-        m_fill = fill;
-        update();
-    }
-    double ratio() const { return m_ratio; }
-    QColor fill() const { return m_fill; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track = rect();
-        const qreal radius = track.height() / 2;
-        painter.setBrush(AppTheme::of(this).colors().surfaceContainerHigh);
-        painter.drawRoundedRect(track, radius, radius);
-        if (m_ratio <= 0)
-            return;
-        QRectF filled = track;
-        filled.setWidth(qMax(track.height(), track.width() * m_ratio));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(filled, radius, radius);
-    }
-
-private:
-    double m_ratio = 0;
-    QColor m_fill;
-};
 
 QuotaGauge::QuotaGauge(ShownQuotaCubit& summary, QWidget* parent)
     : QWidget(parent)
@@ -77,7 +35,7 @@ QuotaGauge::QuotaGauge(ShownQuotaCubit& summary, QWidget* parent)
     TextStyleBinding::bind(m_text,
         [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); });
     column->addWidget(m_text);
-    m_bar = new QuotaGaugeBar(this);
+    m_bar = new QuotaBar(QStringLiteral("quotaGaugeBar"), QuotaBar::Track::high, this);
     column->addWidget(m_bar);
     connect(&summary, &StateHolderBase::stateChanged, this, &QuotaGauge::render);
     render();

@@ -8,6 +8,7 @@ class QLabel;
 
 namespace korvane {
 
+class QuotaBar;
 class ShownQuotaCubit;
 struct QuotaSummary;
 
@@ -40,7 +41,7 @@ private:
 
     QPointer<ShownQuotaCubit> m_summary;
     QLabel* m_text = nullptr;
-    class QuotaGaugeBar* m_bar = nullptr;
+    QuotaBar* m_bar = nullptr;
     bool m_loadsWhenShown = false;
     bool m_interactive = false;
 };

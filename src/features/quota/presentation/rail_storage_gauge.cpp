@@ -3,57 +3,17 @@
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/theme/app_theme.h"
+#include "features/quota/presentation/quota_bar.h"
 #include "features/quota/application/shown_quota_cubit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace korvane {
-
-// The 6-pixel fully rounded bar, filled to the share used.
-class RailStorageBar : public QWidget {
-public:
-    explicit RailStorageBar(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("railStorageBar"));
-        setFixedHeight(6);
-    }
-
-    void set(double ratio, const QColor& fill)
-    {
-        m_ratio = ratio;
-        m_fill = fill;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track = rect();
-        const qreal radius = track.height() / 2;
-        painter.setBrush(AppTheme::of(this).colors().surfaceContainerHighest);
-        painter.drawRoundedRect(track, radius, radius);
-        if (m_ratio <= 0)
-            return;
-        QRectF filled = track;
-        filled.setWidth(qMax(track.height(), track.width() * m_ratio));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(filled, radius, radius);
-    }
-
-private:
-    double m_ratio = 0;
-    QColor m_fill;
-};
 
 namespace {
 
@@ -91,7 +51,7 @@ RailStorageGauge::RailStorageGauge(ShownQuotaCubit& quota, QWidget* parent)
     row->addWidget(m_figure);
     column->addLayout(row);
     column->addSpacing(8);
-    m_bar = new RailStorageBar(this);
+    m_bar = new QuotaBar(QStringLiteral("railStorageBar"), QuotaBar::Track::highest, this);
     column->addWidget(m_bar);
     column->addSpacing(4);
     m_usage = railGaugeLabel("railStorageUsage", this);

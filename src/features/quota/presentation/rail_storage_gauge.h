@@ -8,6 +8,7 @@ class QLabel;
 
 namespace korvane {
 
+class QuotaBar;
 class ShownQuotaCubit;
 struct QuotaSummary;
 
@@ -42,7 +43,7 @@ private:
     QPointer<ShownQuotaCubit> m_quota;
     QLabel* m_title = nullptr;
     QLabel* m_figure = nullptr;
-    class RailStorageBar* m_bar = nullptr;
+    QuotaBar* m_bar = nullptr;
     QLabel* m_usage = nullptr;
     bool m_interactive = false;
 };

@@ -2,15 +2,14 @@
 
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
-#include "design_system/theme/app_theme.h"
 #include "features/sync/application/sync_status_state.h"
+#include "features/sync/presentation/error_banner_style.h"
 #include "l10n/app_l10n.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -167,18 +166,8 @@ void MirrorPauseBanner::refresh()
 
 void MirrorPauseBanner::restyle()
 {
-    const ColorScheme& scheme = AppTheme::of(this).colors();
-    const QColor content = scheme.onErrorContainer.isValid() ? scheme.onErrorContainer : scheme.onError;
     const AppIconGlyph glyph = m_kind == Kind::folder ? AppIconGlyph::SyncProblem : AppIconGlyph::WarningAmber;
-    m_icon->setPixmap(AppIcon::pixmap(glyph, kPauseBannerIconSize, content, devicePixelRatioF()));
-    QFont font = m_text->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    m_text->setFont(font);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, content);
-    m_text->setPalette(palette);
-    update();
+    styleErrorBannerContent(*this, *m_icon, *m_text, glyph, kPauseBannerIconSize);
 }
 
 void MirrorPauseBanner::changeEvent(QEvent* event)
@@ -192,9 +181,7 @@ void MirrorPauseBanner::changeEvent(QEvent* event)
 
 void MirrorPauseBanner::paintEvent(QPaintEvent*)
 {
-    const ColorScheme& scheme = AppTheme::of(this).colors();
-    QPainter painter(this);
-    painter.fillRect(rect(), scheme.errorContainer.isValid() ? scheme.errorContainer : scheme.error);
+    paintErrorBannerBackground(*this);
 }
 
 } // namespace korvane

@@ -2,13 +2,12 @@
 
 #include "core/common/state_holder.h"
 #include "design_system/controls/app_button.h"
-#include "design_system/theme/app_theme.h"
 #include "features/sync/application/sync_status_state.h"
+#include "features/sync/presentation/error_banner_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
 namespace korvane {
 
@@ -66,17 +65,7 @@ void SyncBanner::refresh()
 
 void SyncBanner::restyle()
 {
-    const ColorScheme& scheme = AppTheme::of(this).colors();
-    const QColor content = scheme.onErrorContainer.isValid() ? scheme.onErrorContainer : scheme.onError;
-    m_icon->setPixmap(AppIcon::pixmap(m_glyph, kIconSize, content, devicePixelRatioF()));
-    QFont font = m_text->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    m_text->setFont(font);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, content);
-    m_text->setPalette(palette);
-    update();
+    styleErrorBannerContent(*this, *m_icon, *m_text, m_glyph, kIconSize);
 }
 
 void SyncBanner::changeEvent(QEvent* event)
@@ -88,9 +77,7 @@ void SyncBanner::changeEvent(QEvent* event)
 
 void SyncBanner::paintEvent(QPaintEvent*)
 {
-    const ColorScheme& scheme = AppTheme::of(this).colors();
-    QPainter painter(this);
-    painter.fillRect(rect(), scheme.errorContainer.isValid() ? scheme.errorContainer : scheme.error);
+    paintErrorBannerBackground(*this);
 }
 
 } // namespace korvane
