@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -42,28 +44,32 @@ AdminAntivirusDatasource::AdminAntivirusDatasource(HttpClient& client)
 
 QCoro::Task<AntivirusMetrics> AdminAntivirusDatasource::metrics()
 {
-    const HttpResponse response
-        = co_await antivirusSend(m_client.get(QStringLiteral("/api/v1/admin/antivirus/metrics")));
+    const QString path = QStringLiteral("/api/v1/admin/antivirus/metrics");
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await antivirusSend(std::move(exchange));
     co_return AntivirusMetrics::fromJson(antivirusPayload(response));
 }
 
 QCoro::Task<ScanDetails> AdminAntivirusDatasource::details(QString itemId)
 {
     const QString path = ApiRoutes::scanDetails(itemId);
-    const HttpResponse response = co_await antivirusSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await antivirusSend(std::move(exchange));
     co_return ScanDetails::fromJson(antivirusPayload(response));
 }
 
 QCoro::Task<> AdminAntivirusDatasource::rescan(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRescan(itemId);
-    co_await antivirusSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await antivirusSend(std::move(exchange));
 }
 
 QCoro::Task<> AdminAntivirusDatasource::release(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRelease(itemId);
-    co_await antivirusSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await antivirusSend(std::move(exchange));
 }
 
 } // namespace korvane

@@ -14,6 +14,8 @@
 #include <QJsonValue>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -61,7 +63,8 @@ DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
 
 QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 {
-    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpRules));
+    QCoro::Task<HttpResponse> exchange = m_client.get(kDlpRules);
+    const HttpResponse response = co_await dlpWrap(std::move(exchange));
     QList<DlpRule> rules;
     for (const QJsonObject& entry : dlpEntries(response))
         rules.append(DlpRule::fromJson(entry));
@@ -71,13 +74,15 @@ QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 QCoro::Task<> DlpAdminDatasource::disableRule(QString code)
 {
     const QString path = dlpRulePath(code) + QStringLiteral("/disable");
-    co_await dlpWrap(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await dlpWrap(std::move(exchange));
 }
 
 QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
 {
     const QString path = dlpRulePath(code);
-    co_await dlpWrap(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await dlpWrap(std::move(exchange));
 }
 
 QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QString> severity)
@@ -86,7 +91,8 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
     if (severity)
         query.addQueryItem(QStringLiteral("severity"), *severity);
     query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
-    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpFindings, query));
+    QCoro::Task<HttpResponse> exchange = m_client.get(kDlpFindings, query);
+    const HttpResponse response = co_await dlpWrap(std::move(exchange));
     const QDateTime readAt = QDateTime::currentDateTime();
     QList<DlpFinding> findings;
     for (const QJsonObject& entry : dlpEntries(response))
@@ -98,7 +104,8 @@ QCoro::Task<> DlpAdminDatasource::dismissFinding(QString id)
 {
     const QString path = kDlpFindings + u'/' + ApiRoutes::segment(id);
     const QJsonObject body { { QStringLiteral("status"), QStringLiteral("DISMISSED") } };
-    co_await dlpWrap(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    co_await dlpWrap(std::move(exchange));
 }
 
 } // namespace korvane

@@ -2,6 +2,11 @@
 
 #include "features/admin/data/admin_settings_request.h"
 
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -21,8 +26,9 @@ QCoro::Task<SharingPolicies> SharingPoliciesAdminDatasource::get()
 
 QCoro::Task<SharingPolicies> SharingPoliciesAdminDatasource::update(SharingPolicies policies)
 {
-    const QJsonObject payload
-        = co_await admin_settings::putPayload(m_client, kSharingPoliciesPath, policies.toRequestJson());
+    const QByteArray body = policies.toRequestJson();
+    QCoro::Task<QJsonObject> saving = admin_settings::putPayload(m_client, kSharingPoliciesPath, body);
+    const QJsonObject payload = co_await std::move(saving);
     co_return SharingPolicies::fromJson(payload);
 }
 

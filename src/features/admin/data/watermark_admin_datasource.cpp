@@ -2,6 +2,11 @@
 
 #include "features/admin/data/admin_settings_request.h"
 
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -21,7 +26,9 @@ QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::get()
 
 QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::update(WatermarkSettings settings)
 {
-    const QJsonObject payload = co_await admin_settings::putPayload(m_client, kWatermarkPath, settings.toJson());
+    const QByteArray body = settings.toJson();
+    QCoro::Task<QJsonObject> saving = admin_settings::putPayload(m_client, kWatermarkPath, body);
+    const QJsonObject payload = co_await std::move(saving);
     co_return WatermarkSettings::fromJson(payload);
 }
 

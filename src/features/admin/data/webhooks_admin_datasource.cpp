@@ -14,6 +14,8 @@
 #include <QJsonValue>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -104,14 +106,16 @@ WebhooksAdminDatasource::WebhooksAdminDatasource(HttpClient& client)
 
 QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint64 page)
 {
-    const HttpResponse response = co_await webhookSend(m_client.get(kWebhooksRoot, webhookPageQuery(page)));
+    QCoro::Task<HttpResponse> exchange = m_client.get(kWebhooksRoot, webhookPageQuery(page));
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return webhookParsePage<WebhookSubscription>(response, page);
 }
 
 QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::create(QString name, QString url, QStringList events)
 {
     const QJsonObject body = webhookBodyOf(name, url, events, true);
-    const HttpResponse response = co_await webhookSend(m_client.post(kWebhooksRoot, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(kWebhooksRoot, RequestBody::json(body));
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
@@ -120,26 +124,30 @@ QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::update(
 {
     const QString path = webhookPath(id);
     const QJsonObject body = webhookBodyOf(name, url, events, enabled);
-    const HttpResponse response = co_await webhookSend(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
 QCoro::Task<> WebhooksAdminDatasource::remove(QString id)
 {
     const QString path = webhookPath(id);
-    co_await webhookSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await webhookSend(std::move(exchange));
 }
 
 QCoro::Task<> WebhooksAdminDatasource::test(QString id)
 {
     const QString path = webhookPath(id, u"/test");
-    co_await webhookSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await webhookSend(std::move(exchange));
 }
 
 QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 {
     const QString path = webhookPath(id, u"/regenerate-secret");
-    const HttpResponse response = co_await webhookSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     const QJsonValue secret = webhookUnwrap(response).value(u"secretHmac");
     if (!secret.isUndefined() && !secret.isNull() && !secret.isString())
         throw json::JsonFormatError(QStringLiteral("secretHmac is not a text"));
@@ -150,7 +158,8 @@ QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 
 QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 {
-    const HttpResponse response = co_await webhookSend(m_client.get(kWebhooksRoot + QStringLiteral("/events")));
+    QCoro::Task<HttpResponse> exchange = m_client.get(kWebhooksRoot + QStringLiteral("/events"));
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     const QJsonValue data = webhookBody(response).value(u"data");
     QList<WebhookEventOption> options;
     if (data.isArray()) {
@@ -169,14 +178,16 @@ QCoro::Task<WebhookPage<WebhookDelivery>> WebhooksAdminDatasource::listDeliverie
     QUrlQuery query = webhookPageQuery(page);
     if (status)
         query.addQueryItem(QStringLiteral("status"), *status);
-    const HttpResponse response = co_await webhookSend(m_client.get(path, query));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+    const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return webhookParsePage<WebhookDelivery>(response, page);
 }
 
 QCoro::Task<> WebhooksAdminDatasource::replayDelivery(QString id, QString deliveryId)
 {
     const QString path = ApiRoutes::tenantWebhookDeliveryReplay(id, deliveryId);
-    co_await webhookSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await webhookSend(std::move(exchange));
 }
 
 } // namespace korvane

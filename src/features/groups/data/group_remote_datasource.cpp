@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -61,7 +63,8 @@ GroupRemoteDatasource::GroupRemoteDatasource(HttpClient& client, OrganizationRem
 QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizationId)
 {
     const QString path = ApiRoutes::orgGroups(organizationId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     QList<OrgGroup> groups;
     for (const QJsonValue& element : groupDataList(response)) {
         if (element.isObject())
@@ -73,7 +76,8 @@ QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizat
 QCoro::Task<OrgGroup> GroupRemoteDatasource::getGroup(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     co_return groupFrom(response);
 }
 
@@ -84,7 +88,8 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::createGroup(
     QJsonObject body { { QStringLiteral("name"), name } };
     if (description && !description->isEmpty())
         body.insert(QStringLiteral("description"), *description);
-    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     co_return groupFrom(response);
 }
 
@@ -93,20 +98,23 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::updateGroup(
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("description"), description } };
-    const HttpResponse response = co_await groupSend(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     co_return groupFrom(response);
 }
 
 QCoro::Task<> GroupRemoteDatasource::deleteGroup(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
-    co_await groupSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await groupSend(std::move(exchange));
 }
 
 QCoro::Task<QStringList> GroupRemoteDatasource::listMemberIds(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     QStringList ids;
     for (const QJsonValue& element : groupDataList(response)) {
         const QString id = element.isNull() ? QString() : element.toVariant().toString();
@@ -120,14 +128,16 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::addMember(QString organizationId, Q
 {
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("userId"), userId } };
-    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await groupSend(std::move(exchange));
     co_return groupFrom(response);
 }
 
 QCoro::Task<> GroupRemoteDatasource::removeMember(QString organizationId, QString groupId, QString userId)
 {
     const QString path = ApiRoutes::orgGroupMember(organizationId, groupId, userId);
-    co_await groupSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await groupSend(std::move(exchange));
 }
 
 QCoro::Task<QList<GroupMember>> GroupRemoteDatasource::resolveUsers(QStringList userIds)

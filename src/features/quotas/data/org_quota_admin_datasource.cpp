@@ -10,6 +10,7 @@
 #include <QJsonValue>
 
 #include <memory>
+#include <utility>
 
 namespace korvane {
 
@@ -22,7 +23,9 @@ QCoro::Task<std::optional<OrgQuota>> OrgQuotaAdminDatasource::fetch()
 {
     std::optional<HttpResponse> answered;
     try {
-        HttpResponse response = co_await m_client.get(QStringLiteral("/api/v1/tenant/quotas"));
+        const QString path = QStringLiteral("/api/v1/tenant/quotas");
+        QCoro::Task<HttpResponse> exchange = m_client.get(path);
+        HttpResponse response = co_await std::move(exchange);
         answered = std::move(response);
     } catch (const HttpClientError& error) {
         if (error.status == 404 || error.status == 400)
