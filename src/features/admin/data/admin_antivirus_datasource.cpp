@@ -44,7 +44,7 @@ AdminAntivirusDatasource::AdminAntivirusDatasource(HttpClient& client)
 
 QCoro::Task<AntivirusMetrics> AdminAntivirusDatasource::metrics()
 {
-    const QString path = QStringLiteral("/api/v1/admin/antivirus/metrics");
+    const QString path = ApiRoutes::adminAntivirusMetrics();
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
     const HttpResponse response = co_await antivirusSend(std::move(exchange));
     co_return AntivirusMetrics::fromJson(antivirusPayload(response));

@@ -20,9 +20,6 @@ namespace korvane {
 
 namespace {
 
-const QString kDlpRules = QStringLiteral("/api/v1/tenant/dlp/rules");
-const QString kDlpFindings = QStringLiteral("/api/v1/tenant/dlp/findings");
-
 QCoro::Task<HttpResponse> dlpWrap(QCoro::Task<HttpResponse> request)
 {
     try {
@@ -49,11 +46,6 @@ QList<QJsonObject> dlpEntries(const HttpResponse& response)
     return entries;
 }
 
-QString dlpRulePath(const QString& code)
-{
-    return kDlpRules + u'/' + ApiRoutes::segment(code);
-}
-
 } // namespace
 
 DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
@@ -63,7 +55,8 @@ DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
 
 QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 {
-    QCoro::Task<HttpResponse> exchange = m_client.get(kDlpRules);
+    const QString path = ApiRoutes::tenantDlpRules();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
     const HttpResponse response = co_await dlpWrap(std::move(exchange));
     QList<DlpRule> rules;
     for (const QJsonObject& entry : dlpEntries(response))
@@ -73,14 +66,14 @@ QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 
 QCoro::Task<> DlpAdminDatasource::disableRule(QString code)
 {
-    const QString path = dlpRulePath(code) + QStringLiteral("/disable");
+    const QString path = ApiRoutes::tenantDlpRuleDisable(code);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
     co_await dlpWrap(std::move(exchange));
 }
 
 QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
 {
-    const QString path = dlpRulePath(code);
+    const QString path = ApiRoutes::tenantDlpRule(code);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
     co_await dlpWrap(std::move(exchange));
 }
@@ -91,7 +84,8 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
     if (severity)
         query.addQueryItem(QStringLiteral("severity"), *severity);
     query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
-    QCoro::Task<HttpResponse> exchange = m_client.get(kDlpFindings, query);
+    const QString path = ApiRoutes::tenantDlpFindings();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await dlpWrap(std::move(exchange));
     const QDateTime readAt = QDateTime::currentDateTime();
     QList<DlpFinding> findings;
@@ -102,7 +96,7 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
 
 QCoro::Task<> DlpAdminDatasource::dismissFinding(QString id)
 {
-    const QString path = kDlpFindings + u'/' + ApiRoutes::segment(id);
+    const QString path = ApiRoutes::tenantDlpFinding(id);
     const QJsonObject body { { QStringLiteral("status"), QStringLiteral("DISMISSED") } };
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
     co_await dlpWrap(std::move(exchange));

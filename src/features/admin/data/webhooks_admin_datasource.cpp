@@ -20,13 +20,6 @@ namespace korvane {
 
 namespace {
 
-const QString kWebhooksRoot = QStringLiteral("/api/v1/tenant/webhooks");
-
-QString webhookPath(QStringView id, QStringView tail = {})
-{
-    return kWebhooksRoot + u'/' + ApiRoutes::segment(id) + tail.toString();
-}
-
 QCoro::Task<HttpResponse> webhookSend(QCoro::Task<HttpResponse> request)
 {
     try {
@@ -106,7 +99,9 @@ WebhooksAdminDatasource::WebhooksAdminDatasource(HttpClient& client)
 
 QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint64 page)
 {
-    QCoro::Task<HttpResponse> exchange = m_client.get(kWebhooksRoot, webhookPageQuery(page));
+    const QString path = ApiRoutes::tenantWebhooks();
+    const QUrlQuery query = webhookPageQuery(page);
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return webhookParsePage<WebhookSubscription>(response, page);
 }
@@ -114,7 +109,8 @@ QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint
 QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::create(QString name, QString url, QStringList events)
 {
     const QJsonObject body = webhookBodyOf(name, url, events, true);
-    QCoro::Task<HttpResponse> exchange = m_client.post(kWebhooksRoot, RequestBody::json(body));
+    const QString path = ApiRoutes::tenantWebhooks();
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
     const HttpResponse response = co_await webhookSend(std::move(exchange));
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
@@ -122,7 +118,7 @@ QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::create(QString name, Q
 QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::update(
     QString id, QString name, QString url, QStringList events, bool enabled)
 {
-    const QString path = webhookPath(id);
+    const QString path = ApiRoutes::tenantWebhook(id);
     const QJsonObject body = webhookBodyOf(name, url, events, enabled);
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
     const HttpResponse response = co_await webhookSend(std::move(exchange));
@@ -131,21 +127,21 @@ QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::update(
 
 QCoro::Task<> WebhooksAdminDatasource::remove(QString id)
 {
-    const QString path = webhookPath(id);
+    const QString path = ApiRoutes::tenantWebhook(id);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
     co_await webhookSend(std::move(exchange));
 }
 
 QCoro::Task<> WebhooksAdminDatasource::test(QString id)
 {
-    const QString path = webhookPath(id, u"/test");
+    const QString path = ApiRoutes::tenantWebhookTest(id);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
     co_await webhookSend(std::move(exchange));
 }
 
 QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 {
-    const QString path = webhookPath(id, u"/regenerate-secret");
+    const QString path = ApiRoutes::tenantWebhookRegenerateSecret(id);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
     const HttpResponse response = co_await webhookSend(std::move(exchange));
     const QJsonValue secret = webhookUnwrap(response).value(u"secretHmac");
@@ -158,7 +154,8 @@ QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 
 QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 {
-    QCoro::Task<HttpResponse> exchange = m_client.get(kWebhooksRoot + QStringLiteral("/events"));
+    const QString path = ApiRoutes::tenantWebhookEvents();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
     const HttpResponse response = co_await webhookSend(std::move(exchange));
     const QJsonValue data = webhookBody(response).value(u"data");
     QList<WebhookEventOption> options;
@@ -174,7 +171,7 @@ QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 QCoro::Task<WebhookPage<WebhookDelivery>> WebhooksAdminDatasource::listDeliveries(
     QString id, std::optional<QString> status, qint64 page)
 {
-    const QString path = webhookPath(id, u"/deliveries");
+    const QString path = ApiRoutes::tenantWebhookDeliveries(id);
     QUrlQuery query = webhookPageQuery(page);
     if (status)
         query.addQueryItem(QStringLiteral("status"), *status);

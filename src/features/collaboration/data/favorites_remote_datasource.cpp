@@ -21,7 +21,7 @@ QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kListLimit));
     query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
-    const QString path = QStringLiteral("/api/v1/starred");
+    const QString path = ApiRoutes::starredItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
 }

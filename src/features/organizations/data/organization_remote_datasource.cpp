@@ -99,7 +99,7 @@ QCoro::Task<QList<ResolvedIdentity>> OrganizationRemoteDatasource::resolveUsers(
     if (userIds.isEmpty())
         co_return identities;
     const QJsonObject request { { QStringLiteral("ids"), QJsonArray::fromStringList(userIds) } };
-    const QString path = QStringLiteral("/api/v1/users/resolve");
+    const QString path = ApiRoutes::usersResolve();
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(request));
     const HttpResponse response = co_await orgSend(std::move(exchange));
     if (!response.data.isArray() && !response.data.isNull() && !response.data.isUndefined())
@@ -118,7 +118,7 @@ QCoro::Task<QList<OrgMembership>> OrganizationRemoteDatasource::myMemberships()
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("size"), QString::number(kMembershipsPageSize));
-    const QString path = QStringLiteral("/api/v1/me/organizations");
+    const QString path = ApiRoutes::myOrganizations();
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
     const HttpResponse response = co_await orgSend(std::move(exchange));
     QList<OrgMembership> memberships;

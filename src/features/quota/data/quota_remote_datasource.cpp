@@ -13,7 +13,6 @@ namespace korvane {
 namespace {
 
 const QString kSummaryPath = ApiRoutes::tenantQuotaSummary();
-const QString kBreakdownPath = QStringLiteral("/api/v1/tenant/quotas/breakdown");
 
 // A number with its fraction dropped; none when absent or null, an error for any other
 // type.
@@ -106,7 +105,8 @@ QCoro::Task<QuotaSummary> QuotaRemoteDatasource::tenantSummary()
 
 QCoro::Task<QuotaBreakdown> QuotaRemoteDatasource::tenantBreakdown()
 {
-    const QJsonObject payload = co_await payloadOf(kBreakdownPath);
+    const QString path = ApiRoutes::tenantQuotasBreakdown();
+    const QJsonObject payload = co_await payloadOf(path);
     co_return breakdownFromJson(payload);
 }
 

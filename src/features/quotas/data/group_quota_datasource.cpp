@@ -17,7 +17,6 @@ namespace korvane {
 
 namespace {
 
-const QString kGroupQuotasPath = QStringLiteral("/api/v1/tenant/quotas/groups");
 
 QCoro::Task<HttpResponse> groupQuotaSend(QCoro::Task<HttpResponse> request)
 {
@@ -49,7 +48,8 @@ GroupQuotaDatasource::GroupQuotaDatasource(HttpClient& client)
 
 QCoro::Task<QList<GroupQuota>> GroupQuotaDatasource::list()
 {
-    QCoro::Task<HttpResponse> request = m_client.get(kGroupQuotasPath);
+    const QString path = ApiRoutes::tenantGroupQuotas();
+    QCoro::Task<HttpResponse> request = m_client.get(path);
     const HttpResponse response = co_await groupQuotaSend(std::move(request));
     const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
@@ -67,14 +67,15 @@ QCoro::Task<> GroupQuotaDatasource::create(QString groupId, QString groupName, q
 {
     RequestBody body = RequestBody::bytes(
         groupQuotaCreateBody(groupId, groupName, quotaBytes), QByteArrayLiteral("application/json"));
-    QCoro::Task<HttpResponse> request = m_client.post(kGroupQuotasPath, std::move(body));
+    const QString path = ApiRoutes::tenantGroupQuotas();
+    QCoro::Task<HttpResponse> request = m_client.post(path, std::move(body));
     const HttpResponse response = co_await groupQuotaSend(std::move(request));
     Q_UNUSED(response);
 }
 
 QCoro::Task<> GroupQuotaDatasource::patch(QString groupId, qint64 quotaBytes)
 {
-    const QString path = kGroupQuotasPath + QLatin1Char('/') + ApiRoutes::segment(groupId);
+    const QString path = ApiRoutes::tenantGroupQuota(groupId);
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("quotaBytes"), quotaBytes } });
     QCoro::Task<HttpResponse> request = m_client.patch(path, std::move(body));
     const HttpResponse response = co_await groupQuotaSend(std::move(request));

@@ -4,6 +4,7 @@
 #include "core/network/http_client.h"
 #include "core/network/http_error.h"
 #include "core/network/http_response.h"
+#include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonObject>
@@ -23,7 +24,7 @@ QCoro::Task<std::optional<OrgQuota>> OrgQuotaAdminDatasource::fetch()
 {
     std::optional<HttpResponse> answered;
     try {
-        const QString path = QStringLiteral("/api/v1/tenant/quotas");
+        const QString path = ApiRoutes::tenantQuotas();
         QCoro::Task<HttpResponse> exchange = m_client.get(path);
         HttpResponse response = co_await std::move(exchange);
         answered = std::move(response);

@@ -75,7 +75,7 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query
         params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
     if (filters.from)
         params.addQueryItem(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
-    const QString path = QStringLiteral("/api/v1/search");
+    const QString path = ApiRoutes::search();
     QList<SearchHit> hits = co_await exec(path, params);
     co_return hits;
 }
