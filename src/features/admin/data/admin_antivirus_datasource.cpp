@@ -1,8 +1,6 @@
 #include "features/admin/data/admin_antivirus_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
@@ -15,16 +13,6 @@
 namespace korvane {
 
 namespace {
-
-QCoro::Task<HttpResponse> antivirusSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // "data" when that is an object, else the body (an empty body counts as an empty
 // object).
@@ -46,7 +34,7 @@ QCoro::Task<AntivirusMetrics> AdminAntivirusDatasource::metrics()
 {
     const QString path = ApiRoutes::adminAntivirusMetrics();
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await antivirusSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return AntivirusMetrics::fromJson(antivirusPayload(response));
 }
 
@@ -54,7 +42,7 @@ QCoro::Task<ScanDetails> AdminAntivirusDatasource::details(QString itemId)
 {
     const QString path = ApiRoutes::scanDetails(itemId);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await antivirusSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return ScanDetails::fromJson(antivirusPayload(response));
 }
 
@@ -62,14 +50,14 @@ QCoro::Task<> AdminAntivirusDatasource::rescan(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRescan(itemId);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await antivirusSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> AdminAntivirusDatasource::release(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRelease(itemId);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await antivirusSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

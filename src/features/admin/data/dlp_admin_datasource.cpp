@@ -1,8 +1,6 @@
 #include "features/admin/data/dlp_admin_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -19,16 +17,6 @@
 namespace korvane {
 
 namespace {
-
-QCoro::Task<HttpResponse> dlpWrap(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // The "data" list of the body; anything else reads as no entry. Entries that are no
 // object are skipped.
@@ -57,7 +45,7 @@ QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 {
     const QString path = ApiRoutes::tenantDlpRules();
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await dlpWrap(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     QList<DlpRule> rules;
     for (const QJsonObject& entry : dlpEntries(response))
         rules.append(DlpRule::fromJson(entry));
@@ -68,14 +56,14 @@ QCoro::Task<> DlpAdminDatasource::disableRule(QString code)
 {
     const QString path = ApiRoutes::tenantDlpRuleDisable(code);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await dlpWrap(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
 {
     const QString path = ApiRoutes::tenantDlpRule(code);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
-    co_await dlpWrap(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QString> severity)
@@ -86,7 +74,7 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
     query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
     const QString path = ApiRoutes::tenantDlpFindings();
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
-    const HttpResponse response = co_await dlpWrap(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     const QDateTime readAt = QDateTime::currentDateTime();
     QList<DlpFinding> findings;
     for (const QJsonObject& entry : dlpEntries(response))
@@ -99,7 +87,7 @@ QCoro::Task<> DlpAdminDatasource::dismissFinding(QString id)
     const QString path = ApiRoutes::tenantDlpFinding(id);
     const QJsonObject body { { QStringLiteral("status"), QStringLiteral("DISMISSED") } };
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
-    co_await dlpWrap(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

@@ -1,9 +1,7 @@
 #include "features/admin/data/webhooks_admin_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -19,16 +17,6 @@
 namespace korvane {
 
 namespace {
-
-QCoro::Task<HttpResponse> webhookSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 QJsonObject webhookBody(const HttpResponse& response)
 {
@@ -102,7 +90,7 @@ QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint
     const QString path = ApiRoutes::tenantWebhooks();
     const QUrlQuery query = webhookPageQuery(page);
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookSubscription>(response, page);
 }
 
@@ -111,7 +99,7 @@ QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::create(QString name, Q
     const QJsonObject body = webhookBodyOf(name, url, events, true);
     const QString path = ApiRoutes::tenantWebhooks();
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
@@ -121,7 +109,7 @@ QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::update(
     const QString path = ApiRoutes::tenantWebhook(id);
     const QJsonObject body = webhookBodyOf(name, url, events, enabled);
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
@@ -129,21 +117,21 @@ QCoro::Task<> WebhooksAdminDatasource::remove(QString id)
 {
     const QString path = ApiRoutes::tenantWebhook(id);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
-    co_await webhookSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> WebhooksAdminDatasource::test(QString id)
 {
     const QString path = ApiRoutes::tenantWebhookTest(id);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await webhookSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 {
     const QString path = ApiRoutes::tenantWebhookRegenerateSecret(id);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue secret = webhookUnwrap(response).value(u"secretHmac");
     if (!secret.isUndefined() && !secret.isNull() && !secret.isString())
         throw json::JsonFormatError(QStringLiteral("secretHmac is not a text"));
@@ -156,7 +144,7 @@ QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 {
     const QString path = ApiRoutes::tenantWebhookEvents();
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue data = webhookBody(response).value(u"data");
     QList<WebhookEventOption> options;
     if (data.isArray()) {
@@ -176,7 +164,7 @@ QCoro::Task<WebhookPage<WebhookDelivery>> WebhooksAdminDatasource::listDeliverie
     if (status)
         query.addQueryItem(QStringLiteral("status"), *status);
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
-    const HttpResponse response = co_await webhookSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookDelivery>(response, page);
 }
 
@@ -184,7 +172,7 @@ QCoro::Task<> WebhooksAdminDatasource::replayDelivery(QString id, QString delive
 {
     const QString path = ApiRoutes::tenantWebhookDeliveryReplay(id, deliveryId);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await webhookSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

@@ -1,8 +1,6 @@
 #include "features/groups/data/group_remote_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "features/organizations/data/organization_remote_datasource.h"
@@ -19,18 +17,6 @@
 namespace korvane {
 
 namespace {
-
-// Every request runs through here: an error of the HTTP client becomes its Failure,
-// any other error passes unchanged.
-QCoro::Task<HttpResponse> groupSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // An empty body counts as an empty object.
 QJsonObject groupBody(const HttpResponse& response)
@@ -64,7 +50,7 @@ QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizat
 {
     const QString path = ApiRoutes::orgGroups(organizationId);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     QList<OrgGroup> groups;
     for (const QJsonValue& element : groupDataList(response)) {
         if (element.isObject())
@@ -77,7 +63,7 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::getGroup(QString organizationId, QS
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -89,7 +75,7 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::createGroup(
     if (description && !description->isEmpty())
         body.insert(QStringLiteral("description"), *description);
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -99,7 +85,7 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::updateGroup(
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("description"), description } };
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -107,14 +93,14 @@ QCoro::Task<> GroupRemoteDatasource::deleteGroup(QString organizationId, QString
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
-    co_await groupSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QStringList> GroupRemoteDatasource::listMemberIds(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     QStringList ids;
     for (const QJsonValue& element : groupDataList(response)) {
         const QString id = element.isNull() ? QString() : element.toVariant().toString();
@@ -129,7 +115,7 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::addMember(QString organizationId, Q
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("userId"), userId } };
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await groupSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -137,7 +123,7 @@ QCoro::Task<> GroupRemoteDatasource::removeMember(QString organizationId, QStrin
 {
     const QString path = ApiRoutes::orgGroupMember(organizationId, groupId, userId);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
-    co_await groupSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QList<GroupMember>> GroupRemoteDatasource::resolveUsers(QStringList userIds)

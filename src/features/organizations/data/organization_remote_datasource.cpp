@@ -1,9 +1,7 @@
 #include "features/organizations/data/organization_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -18,17 +16,6 @@
 namespace korvane {
 
 namespace {
-
-// Every request runs through here: an error of the HTTP client becomes its Failure.
-QCoro::Task<HttpResponse> orgSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 QJsonObject orgBodyObject(const HttpResponse& response)
 {
@@ -78,7 +65,7 @@ QCoro::Task<QList<OrgMember>> OrganizationRemoteDatasource::listMembers(QString 
         query.addQueryItem(QStringLiteral("page"), QString::number(page));
         query.addQueryItem(QStringLiteral("size"), QString::number(kMembersPageSize));
         QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
-        const HttpResponse response = co_await orgSend(std::move(exchange));
+        const HttpResponse response = co_await std::move(exchange);
         const QJsonObject body = orgBodyObject(response);
         const QJsonArray list = orgDataList(body);
         for (const QJsonValue& element : list) {
@@ -101,7 +88,7 @@ QCoro::Task<QList<ResolvedIdentity>> OrganizationRemoteDatasource::resolveUsers(
     const QJsonObject request { { QStringLiteral("ids"), QJsonArray::fromStringList(userIds) } };
     const QString path = ApiRoutes::usersResolve();
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(request));
-    const HttpResponse response = co_await orgSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     if (!response.data.isArray() && !response.data.isNull() && !response.data.isUndefined())
         throw json::JsonFormatError(QStringLiteral("the resolved users are not a list"));
     for (const QJsonValue& element : response.data.toArray()) {
@@ -120,7 +107,7 @@ QCoro::Task<QList<OrgMembership>> OrganizationRemoteDatasource::myMemberships()
     query.addQueryItem(QStringLiteral("size"), QString::number(kMembershipsPageSize));
     const QString path = ApiRoutes::myOrganizations();
     QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
-    const HttpResponse response = co_await orgSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     QList<OrgMembership> memberships;
     for (const QJsonValue& element : orgDataList(orgBodyObject(response))) {
         if (element.isObject())
@@ -153,21 +140,21 @@ QCoro::Task<> OrganizationRemoteDatasource::changeRole(QString organizationId, Q
     const QString path = ApiRoutes::orgMember(organizationId, userId);
     const QJsonObject body { { QStringLiteral("role"), orgRoleWireValue(role) } };
     QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
-    co_await orgSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> OrganizationRemoteDatasource::removeMember(QString organizationId, QString userId)
 {
     const QString path = ApiRoutes::orgMember(organizationId, userId);
     QCoro::Task<HttpResponse> exchange = m_client.del(path);
-    co_await orgSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> OrganizationRemoteDatasource::leave(QString organizationId)
 {
     const QString path = ApiRoutes::orgMembersLeave(organizationId);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    co_await orgSend(std::move(exchange));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::invite(QString organizationId, QString email, OrgRole role)
@@ -175,7 +162,7 @@ QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::invite(QString organiza
     const QString path = ApiRoutes::orgInvitations(organizationId);
     const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("role"), orgRoleWireValue(role) } };
     QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await orgSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     QJsonObject payload = orgPayload(response);
     const QJsonValue wrapped = payload.value(u"invitation");
     if (wrapped.isObject())
@@ -191,7 +178,7 @@ QCoro::Task<InvitationPreview> OrganizationRemoteDatasource::previewInvitation(Q
 {
     const QString path = ApiRoutes::invitationByToken(token);
     QCoro::Task<HttpResponse> exchange = m_client.get(path);
-    const HttpResponse response = co_await orgSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     std::optional<InvitationPreview> preview = InvitationPreview::tryFromJson(orgPayload(response));
     if (!preview)
         throw ValidationFailure(
@@ -203,7 +190,7 @@ QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::acceptInvitation(QStrin
 {
     const QString path = ApiRoutes::invitationAccept(token);
     QCoro::Task<HttpResponse> exchange = m_client.post(path);
-    const HttpResponse response = co_await orgSend(std::move(exchange));
+    const HttpResponse response = co_await std::move(exchange);
     std::optional<OrgInvitation> invitation = OrgInvitation::tryFromJson(orgPayload(response));
     if (!invitation)
         throw ValidationFailure(

@@ -1,6 +1,5 @@
 #include "features/quotas/data/org_quota_admin_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
 #include "core/network/http_error.h"
 #include "core/network/http_response.h"
@@ -28,10 +27,6 @@ QCoro::Task<std::optional<OrgQuota>> OrgQuotaAdminDatasource::fetch()
         QCoro::Task<HttpResponse> exchange = m_client.get(path);
         HttpResponse response = co_await std::move(exchange);
         answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        if (error.status == 404 || error.status == 400)
-            co_return std::nullopt;
-        mapDioExceptionToFailure(error).raise();
     } catch (const Failure& failure) {
         // The client's Failure keeps the HTTP error as its cause, status included.
         const auto http = std::dynamic_pointer_cast<const HttpClientError>(failure.cause());
