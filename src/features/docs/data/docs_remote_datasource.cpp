@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <QUrlQuery>
-#include <optional>
 
 namespace korvane {
 

@@ -9,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <optional>
 
 namespace korvane {
 
