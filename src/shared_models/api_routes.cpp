@@ -607,4 +607,130 @@ QString ApiRoutes::tenantWebhookDeliveryReplay(QStringView webhookId, QStringVie
     return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/deliveries/")
         + segment(deliveryId) + QStringLiteral("/replay");
 }
+
+QString ApiRoutes::search()
+{
+    return QStringLiteral("/api/v1/search");
+}
+
+QString ApiRoutes::starredItems()
+{
+    return QStringLiteral("/api/v1/starred");
+}
+
+QString ApiRoutes::recentItems()
+{
+    return QStringLiteral("/api/v1/drives/recent-items");
+}
+
+QString ApiRoutes::sharedWithMe()
+{
+    return QStringLiteral("/api/v1/drives/shared-with-me");
+}
+
+QString ApiRoutes::sharedByMe()
+{
+    return QStringLiteral("/api/v1/drives/shared-by-me");
+}
+
+QString ApiRoutes::usersResolve()
+{
+    return QStringLiteral("/api/v1/users/resolve");
+}
+
+QString ApiRoutes::myOrganizations()
+{
+    return QStringLiteral("/api/v1/me/organizations");
+}
+
+QString ApiRoutes::tenantQuotas()
+{
+    return QStringLiteral("/api/v1/tenant/quotas");
+}
+
+QString ApiRoutes::tenantQuotasBreakdown()
+{
+    return QStringLiteral("/api/v1/tenant/quotas/breakdown");
+}
+
+QString ApiRoutes::tenantGroupQuotas()
+{
+    return QStringLiteral("/api/v1/tenant/quotas/groups");
+}
+
+QString ApiRoutes::tenantGroupQuota(QStringView groupId)
+{
+    return QStringLiteral("/api/v1/tenant/quotas/groups/") + segment(groupId);
+}
+
+QString ApiRoutes::tenantWatermarkSettings()
+{
+    return QStringLiteral("/api/v1/tenant/watermark-settings");
+}
+
+QString ApiRoutes::adminSharingPolicies()
+{
+    return QStringLiteral("/api/v1/admin/policies/sharing");
+}
+
+QString ApiRoutes::adminAntivirusMetrics()
+{
+    return QStringLiteral("/api/v1/admin/antivirus/metrics");
+}
+
+QString ApiRoutes::tenantDlpRules()
+{
+    return QStringLiteral("/api/v1/tenant/dlp/rules");
+}
+
+QString ApiRoutes::tenantDlpRule(QStringView code)
+{
+    return QStringLiteral("/api/v1/tenant/dlp/rules/") + segment(code);
+}
+
+QString ApiRoutes::tenantDlpRuleDisable(QStringView code)
+{
+    return QStringLiteral("/api/v1/tenant/dlp/rules/") + segment(code) + QStringLiteral("/disable");
+}
+
+QString ApiRoutes::tenantDlpFindings()
+{
+    return QStringLiteral("/api/v1/tenant/dlp/findings");
+}
+
+QString ApiRoutes::tenantDlpFinding(QStringView findingId)
+{
+    return QStringLiteral("/api/v1/tenant/dlp/findings/") + segment(findingId);
+}
+
+QString ApiRoutes::tenantWebhooks()
+{
+    return QStringLiteral("/api/v1/tenant/webhooks");
+}
+
+QString ApiRoutes::tenantWebhookEvents()
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/events");
+}
+
+QString ApiRoutes::tenantWebhook(QStringView webhookId)
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId);
+}
+
+QString ApiRoutes::tenantWebhookTest(QStringView webhookId)
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/test");
+}
+
+QString ApiRoutes::tenantWebhookRegenerateSecret(QStringView webhookId)
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/regenerate-secret");
+}
+
+QString ApiRoutes::tenantWebhookDeliveries(QStringView webhookId)
+{
+    return QStringLiteral("/api/v1/tenant/webhooks/") + segment(webhookId) + QStringLiteral("/deliveries");
+}
+
 } // namespace korvane

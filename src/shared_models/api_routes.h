@@ -135,6 +135,31 @@ public:
     static QString adminAntivirusRescan(QStringView id);
     static QString adminAntivirusRelease(QStringView id);
     static QString tenantWebhookDeliveryReplay(QStringView webhookId, QStringView deliveryId);
+    static QString search();
+    static QString starredItems();
+    static QString recentItems();
+    static QString sharedWithMe();
+    static QString sharedByMe();
+    static QString usersResolve();
+    static QString myOrganizations();
+    static QString tenantQuotas();
+    static QString tenantQuotasBreakdown();
+    static QString tenantGroupQuotas();
+    static QString tenantGroupQuota(QStringView groupId);
+    static QString tenantWatermarkSettings();
+    static QString adminSharingPolicies();
+    static QString adminAntivirusMetrics();
+    static QString tenantDlpRules();
+    static QString tenantDlpRule(QStringView code);
+    static QString tenantDlpRuleDisable(QStringView code);
+    static QString tenantDlpFindings();
+    static QString tenantDlpFinding(QStringView findingId);
+    static QString tenantWebhooks();
+    static QString tenantWebhookEvents();
+    static QString tenantWebhook(QStringView webhookId);
+    static QString tenantWebhookTest(QStringView webhookId);
+    static QString tenantWebhookRegenerateSecret(QStringView webhookId);
+    static QString tenantWebhookDeliveries(QStringView webhookId);
 };
 
 } // namespace korvane

@@ -163,6 +163,16 @@ private Q_SLOTS:
         row("adminAntivirusRelease", ApiRoutes::adminAntivirusRelease(u"id-x"), "/api/v1/admin/antivirus/release/id-x");
         row("tenantWebhookDeliveryReplay", ApiRoutes::tenantWebhookDeliveryReplay(u"webhookId-x", u"deliveryId-x"),
             "/api/v1/tenant/webhooks/webhookId-x/deliveries/deliveryId-x/replay");
+        row("tenantWebhook", ApiRoutes::tenantWebhook(u"a/b"), "/api/v1/tenant/webhooks/a%2Fb");
+        row("tenantWebhookTest", ApiRoutes::tenantWebhookTest(u"w-x"), "/api/v1/tenant/webhooks/w-x/test");
+        row("tenantWebhookRegenerateSecret", ApiRoutes::tenantWebhookRegenerateSecret(u"w-x"),
+            "/api/v1/tenant/webhooks/w-x/regenerate-secret");
+        row("tenantWebhookDeliveries", ApiRoutes::tenantWebhookDeliveries(u"w-x"),
+            "/api/v1/tenant/webhooks/w-x/deliveries");
+        row("tenantDlpRule", ApiRoutes::tenantDlpRule(u"PII?x"), "/api/v1/tenant/dlp/rules/PII%3Fx");
+        row("tenantDlpRuleDisable", ApiRoutes::tenantDlpRuleDisable(u"PII"), "/api/v1/tenant/dlp/rules/PII/disable");
+        row("tenantDlpFinding", ApiRoutes::tenantDlpFinding(u"f 1"), "/api/v1/tenant/dlp/findings/f%201");
+        row("tenantGroupQuota", ApiRoutes::tenantGroupQuota(u"g-x"), "/api/v1/tenant/quotas/groups/g-x");
     }
 
     void builders()
@@ -214,6 +224,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ValidationFailure, ApiRoutes::item(u"d", argument));
         QVERIFY_THROWS_EXCEPTION(ValidationFailure, ApiRoutes::item(argument, u"i"));
         QVERIFY_THROWS_EXCEPTION(ValidationFailure, ApiRoutes::publicAccess(argument));
+        QVERIFY_THROWS_EXCEPTION(ValidationFailure, ApiRoutes::tenantDlpRule(argument));
     }
 };
 KORVANE_TEST(ApiRoutesTest)

@@ -53,7 +53,8 @@ const QString kAcme = QStringLiteral("org-acme");
 
 QCoro::Task<> consolePreviewSignIn(korvane::AuthCubit* session, QString email)
 {
-    co_await session->login(email, QStringLiteral("motdepasse"));
+    const QString password = QStringLiteral("motdepasse");
+    co_await session->login(email, password);
 }
 
 QJsonObject consoleJson(const char* text)

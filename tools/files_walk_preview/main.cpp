@@ -50,7 +50,9 @@ using korvane::test::RecordedRequest;
 
 QCoro::Task<> signIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    co_await session->login(email, password);
 }
 
 // A window that drags one local file, as a file manager would.

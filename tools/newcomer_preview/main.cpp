@@ -68,7 +68,9 @@ QJsonObject driveJson(const QString& id, const QString& name, const QString& typ
 
 QCoro::Task<> signInBob(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("bob@acme.example"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("bob@acme.example");
+    const QString password = QStringLiteral("motdepasse");
+    co_await session->login(email, password);
 }
 
 template <typename T> T* named(QWidget* root, const char* name)

@@ -38,7 +38,9 @@ const QString kHolidayToken = QStringLiteral("VacancesPhotos001");
 
 QCoro::Task<> signIn(korvane::AuthCubit* session)
 {
-    co_await session->login(QStringLiteral("jeanne.martin@exemple.fr"), QStringLiteral("motdepasse"));
+    const QString email = QStringLiteral("jeanne.martin@exemple.fr");
+    const QString password = QStringLiteral("motdepasse");
+    co_await session->login(email, password);
 }
 
 QByteArray photo(QColor sky, QColor sea)

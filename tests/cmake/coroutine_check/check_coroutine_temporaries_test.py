@@ -33,6 +33,8 @@ FOUND = {
     "aggregate": "const Pair pair { co_await first(a), b };",
     "braced list argument": "use({ co_await first(a), b });",
     "task built inline": "co_await send(m_client.post(path));",
+    "cast to a class type": "co_await m_store.put(QString(name));",
+    "arithmetic cast of a built value": "co_await m_store.claim(id, int(row.count()));",
 }
 
 FINE = {
@@ -43,6 +45,7 @@ FINE = {
     "subscript of a name": "co_await remove(m_items[index]);",
     "raw pointer of a holder": "co_await run(job.get());\nco_await qCoro(dialog.data(), &QDialog::finished);",
     "yes or no answer": "co_await m_pins.pin(item.id, item.isFolder());",
+    "arithmetic cast of a plain value": "co_await m_store.claim(row.id, int(row.attempts), static_cast<qint64>(*size));",
     "service of the locator": "co_await locator->get<LocalFolderService>().ensureExists();",
     "ternary elsewhere in the block": "co_await sync();\nconst int n = ready ? 1 : 0;",
     "co_await inside a lambda body in a list": "handlers { .run = [this]() -> QCoro::Task<> { co_await load(); } };",

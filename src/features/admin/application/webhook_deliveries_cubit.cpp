@@ -59,8 +59,9 @@ QCoro::Task<> WebhookDeliveriesCubit::loadMore()
     publish(busy);
     WebhookDeliveriesLoaded next = before;
     try {
+        const qint64 nextPage = before.page + 1;
         const WebhookPage<WebhookDelivery> page
-            = co_await m_datasource.listDeliveries(*m_subscriptionId, m_status, before.page + 1);
+            = co_await m_datasource.listDeliveries(*m_subscriptionId, m_status, nextPage);
         next.deliveries.append(page.items);
         next.page = page.page;
         next.totalPages = page.totalPages;

@@ -69,7 +69,8 @@ QCoro::Task<> WebhooksCubit::loadMore()
     publish(busy);
     WebhooksLoaded next = before;
     try {
-        const WebhookPage<WebhookSubscription> page = co_await m_datasource.list(before.page + 1);
+        const qint64 nextPage = before.page + 1;
+        const WebhookPage<WebhookSubscription> page = co_await m_datasource.list(nextPage);
         next.subscriptions.append(page.items);
         next.page = page.page;
         next.totalPages = page.totalPages;

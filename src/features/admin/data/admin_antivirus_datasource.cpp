@@ -1,8 +1,6 @@
 #include "features/admin/data/admin_antivirus_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
@@ -10,19 +8,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
-
-QCoro::Task<HttpResponse> antivirusSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // "data" when that is an object, else the body (an empty body counts as an empty
 // object).
@@ -42,28 +32,32 @@ AdminAntivirusDatasource::AdminAntivirusDatasource(HttpClient& client)
 
 QCoro::Task<AntivirusMetrics> AdminAntivirusDatasource::metrics()
 {
-    const HttpResponse response
-        = co_await antivirusSend(m_client.get(QStringLiteral("/api/v1/admin/antivirus/metrics")));
+    const QString path = ApiRoutes::adminAntivirusMetrics();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     co_return AntivirusMetrics::fromJson(antivirusPayload(response));
 }
 
 QCoro::Task<ScanDetails> AdminAntivirusDatasource::details(QString itemId)
 {
     const QString path = ApiRoutes::scanDetails(itemId);
-    const HttpResponse response = co_await antivirusSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     co_return ScanDetails::fromJson(antivirusPayload(response));
 }
 
 QCoro::Task<> AdminAntivirusDatasource::rescan(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRescan(itemId);
-    co_await antivirusSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> AdminAntivirusDatasource::release(QString itemId)
 {
     const QString path = ApiRoutes::adminAntivirusRelease(itemId);
-    co_await antivirusSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

@@ -1,8 +1,6 @@
 #include "features/admin/data/admin_settings_request.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/request_body.h"
 #include "shared_models/failure.h"
 
@@ -11,16 +9,6 @@
 namespace korvane::admin_settings {
 
 namespace {
-
-QCoro::Task<HttpResponse> adminSettingsSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 QJsonObject adminSettingsPayload(const HttpResponse& response)
 {
@@ -34,7 +22,7 @@ QJsonObject adminSettingsPayload(const HttpResponse& response)
 QCoro::Task<QJsonObject> getPayload(HttpClient& client, QString path)
 {
     QCoro::Task<HttpResponse> request = client.get(path);
-    const HttpResponse response = co_await adminSettingsSend(std::move(request));
+    const HttpResponse response = co_await std::move(request);
     co_return adminSettingsPayload(response);
 }
 
@@ -42,7 +30,7 @@ QCoro::Task<QJsonObject> putPayload(HttpClient& client, QString path, QByteArray
 {
     RequestBody body = RequestBody::bytes(std::move(jsonBody), QByteArrayLiteral("application/json"));
     QCoro::Task<HttpResponse> request = client.put(path, std::move(body));
-    const HttpResponse response = co_await adminSettingsSend(std::move(request));
+    const HttpResponse response = co_await std::move(request);
     co_return adminSettingsPayload(response);
 }
 

@@ -1,8 +1,6 @@
 #include "features/admin/data/dlp_admin_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -14,22 +12,11 @@
 #include <QJsonValue>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
-
-const QString kDlpRules = QStringLiteral("/api/v1/tenant/dlp/rules");
-const QString kDlpFindings = QStringLiteral("/api/v1/tenant/dlp/findings");
-
-QCoro::Task<HttpResponse> dlpWrap(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // The "data" list of the body; anything else reads as no entry. Entries that are no
 // object are skipped.
@@ -47,11 +34,6 @@ QList<QJsonObject> dlpEntries(const HttpResponse& response)
     return entries;
 }
 
-QString dlpRulePath(const QString& code)
-{
-    return kDlpRules + u'/' + ApiRoutes::segment(code);
-}
-
 } // namespace
 
 DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
@@ -61,7 +43,9 @@ DlpAdminDatasource::DlpAdminDatasource(HttpClient& client)
 
 QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 {
-    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpRules));
+    const QString path = ApiRoutes::tenantDlpRules();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     QList<DlpRule> rules;
     for (const QJsonObject& entry : dlpEntries(response))
         rules.append(DlpRule::fromJson(entry));
@@ -70,14 +54,16 @@ QCoro::Task<QList<DlpRule>> DlpAdminDatasource::listRules()
 
 QCoro::Task<> DlpAdminDatasource::disableRule(QString code)
 {
-    const QString path = dlpRulePath(code) + QStringLiteral("/disable");
-    co_await dlpWrap(m_client.post(path));
+    const QString path = ApiRoutes::tenantDlpRuleDisable(code);
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> DlpAdminDatasource::deleteRule(QString code)
 {
-    const QString path = dlpRulePath(code);
-    co_await dlpWrap(m_client.del(path));
+    const QString path = ApiRoutes::tenantDlpRule(code);
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QString> severity)
@@ -86,7 +72,9 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
     if (severity)
         query.addQueryItem(QStringLiteral("severity"), *severity);
     query.addQueryItem(QStringLiteral("status"), QStringLiteral("OPEN"));
-    const HttpResponse response = co_await dlpWrap(m_client.get(kDlpFindings, query));
+    const QString path = ApiRoutes::tenantDlpFindings();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+    const HttpResponse response = co_await std::move(exchange);
     const QDateTime readAt = QDateTime::currentDateTime();
     QList<DlpFinding> findings;
     for (const QJsonObject& entry : dlpEntries(response))
@@ -96,9 +84,10 @@ QCoro::Task<QList<DlpFinding>> DlpAdminDatasource::listFindings(std::optional<QS
 
 QCoro::Task<> DlpAdminDatasource::dismissFinding(QString id)
 {
-    const QString path = kDlpFindings + u'/' + ApiRoutes::segment(id);
+    const QString path = ApiRoutes::tenantDlpFinding(id);
     const QJsonObject body { { QStringLiteral("status"), QStringLiteral("DISMISSED") } };
-    co_await dlpWrap(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

@@ -1,12 +1,15 @@
 #include "features/admin/data/watermark_admin_datasource.h"
 
 #include "features/admin/data/admin_settings_request.h"
+#include "shared_models/api_routes.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <utility>
 
 namespace korvane {
-
-namespace {
-const QString kWatermarkPath = QStringLiteral("/api/v1/tenant/watermark-settings");
-}
 
 WatermarkAdminDatasource::WatermarkAdminDatasource(HttpClient& client)
     : m_client(client)
@@ -15,13 +18,17 @@ WatermarkAdminDatasource::WatermarkAdminDatasource(HttpClient& client)
 
 QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::get()
 {
-    const QJsonObject payload = co_await admin_settings::getPayload(m_client, kWatermarkPath);
+    const QString path = ApiRoutes::tenantWatermarkSettings();
+    const QJsonObject payload = co_await admin_settings::getPayload(m_client, path);
     co_return WatermarkSettings::fromJson(payload);
 }
 
 QCoro::Task<WatermarkSettings> WatermarkAdminDatasource::update(WatermarkSettings settings)
 {
-    const QJsonObject payload = co_await admin_settings::putPayload(m_client, kWatermarkPath, settings.toJson());
+    const QByteArray body = settings.toJson();
+    const QString path = ApiRoutes::tenantWatermarkSettings();
+    QCoro::Task<QJsonObject> saving = admin_settings::putPayload(m_client, path, body);
+    const QJsonObject payload = co_await std::move(saving);
     co_return WatermarkSettings::fromJson(payload);
 }
 

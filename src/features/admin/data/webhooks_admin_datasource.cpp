@@ -1,9 +1,7 @@
 #include "features/admin/data/webhooks_admin_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -14,26 +12,11 @@
 #include <QJsonValue>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
-
-const QString kWebhooksRoot = QStringLiteral("/api/v1/tenant/webhooks");
-
-QString webhookPath(QStringView id, QStringView tail = {})
-{
-    return kWebhooksRoot + u'/' + ApiRoutes::segment(id) + tail.toString();
-}
-
-QCoro::Task<HttpResponse> webhookSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 QJsonObject webhookBody(const HttpResponse& response)
 {
@@ -104,42 +87,51 @@ WebhooksAdminDatasource::WebhooksAdminDatasource(HttpClient& client)
 
 QCoro::Task<WebhookPage<WebhookSubscription>> WebhooksAdminDatasource::list(qint64 page)
 {
-    const HttpResponse response = co_await webhookSend(m_client.get(kWebhooksRoot, webhookPageQuery(page)));
+    const QString path = ApiRoutes::tenantWebhooks();
+    const QUrlQuery query = webhookPageQuery(page);
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+    const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookSubscription>(response, page);
 }
 
 QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::create(QString name, QString url, QStringList events)
 {
     const QJsonObject body = webhookBodyOf(name, url, events, true);
-    const HttpResponse response = co_await webhookSend(m_client.post(kWebhooksRoot, RequestBody::json(body)));
+    const QString path = ApiRoutes::tenantWebhooks();
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
 QCoro::Task<WebhookSubscription> WebhooksAdminDatasource::update(
     QString id, QString name, QString url, QStringList events, bool enabled)
 {
-    const QString path = webhookPath(id);
+    const QString path = ApiRoutes::tenantWebhook(id);
     const QJsonObject body = webhookBodyOf(name, url, events, enabled);
-    const HttpResponse response = co_await webhookSend(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return WebhookSubscription::fromJson(webhookUnwrap(response));
 }
 
 QCoro::Task<> WebhooksAdminDatasource::remove(QString id)
 {
-    const QString path = webhookPath(id);
-    co_await webhookSend(m_client.del(path));
+    const QString path = ApiRoutes::tenantWebhook(id);
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> WebhooksAdminDatasource::test(QString id)
 {
-    const QString path = webhookPath(id, u"/test");
-    co_await webhookSend(m_client.post(path));
+    const QString path = ApiRoutes::tenantWebhookTest(id);
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 {
-    const QString path = webhookPath(id, u"/regenerate-secret");
-    const HttpResponse response = co_await webhookSend(m_client.post(path));
+    const QString path = ApiRoutes::tenantWebhookRegenerateSecret(id);
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue secret = webhookUnwrap(response).value(u"secretHmac");
     if (!secret.isUndefined() && !secret.isNull() && !secret.isString())
         throw json::JsonFormatError(QStringLiteral("secretHmac is not a text"));
@@ -150,7 +142,9 @@ QCoro::Task<QString> WebhooksAdminDatasource::regenerateSecret(QString id)
 
 QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 {
-    const HttpResponse response = co_await webhookSend(m_client.get(kWebhooksRoot + QStringLiteral("/events")));
+    const QString path = ApiRoutes::tenantWebhookEvents();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     const QJsonValue data = webhookBody(response).value(u"data");
     QList<WebhookEventOption> options;
     if (data.isArray()) {
@@ -165,18 +159,20 @@ QCoro::Task<QList<WebhookEventOption>> WebhooksAdminDatasource::listEvents()
 QCoro::Task<WebhookPage<WebhookDelivery>> WebhooksAdminDatasource::listDeliveries(
     QString id, std::optional<QString> status, qint64 page)
 {
-    const QString path = webhookPath(id, u"/deliveries");
+    const QString path = ApiRoutes::tenantWebhookDeliveries(id);
     QUrlQuery query = webhookPageQuery(page);
     if (status)
         query.addQueryItem(QStringLiteral("status"), *status);
-    const HttpResponse response = co_await webhookSend(m_client.get(path, query));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+    const HttpResponse response = co_await std::move(exchange);
     co_return webhookParsePage<WebhookDelivery>(response, page);
 }
 
 QCoro::Task<> WebhooksAdminDatasource::replayDelivery(QString id, QString deliveryId)
 {
     const QString path = ApiRoutes::tenantWebhookDeliveryReplay(id, deliveryId);
-    co_await webhookSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 } // namespace korvane

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace korvane {
 
@@ -315,8 +316,9 @@ private:
         if (details.threatName && !details.threatName->isEmpty())
             message += QStringLiteral(", détecté comme « ") + *details.threatName + QStringLiteral(" »,");
         message += QStringLiteral(" sortira de la quarantaine et redeviendra accessible à ses utilisateurs.");
-        const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
             this, QStringLiteral("Libérer de la quarantaine ?"), message, QStringLiteral("Liberer"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
         if (!self || confirmed != true)
             co_return;
         const std::optional<Failure> failure = co_await m_cubit->release();

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -213,11 +215,12 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
     if (!rule.enabled)
         co_return;
     // The client offers no way back to "enabled": asked first.
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Désactiver la règle DLP ?"),
         QStringLiteral("La regle « ") + rule.label + QStringLiteral(" » (") + rule.code
             + QStringLiteral(") ne sera plus appliquée. Elle ne peut pas être réactivée depuis cette application."),
         QStringLiteral("Désactiver"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->disable(rule.code);
@@ -228,11 +231,12 @@ QCoro::Task<> AdminDlpRulesPage::disableRule(DlpRule rule)
 QCoro::Task<> AdminDlpRulesPage::deleteRule(DlpRule rule)
 {
     QPointer<AdminDlpRulesPage> self(this);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Supprimer la règle DLP ?"),
         QStringLiteral("La regle « ") + rule.label + QStringLiteral(" » (") + rule.code
             + QStringLiteral(") sera definitivement supprimee. Action irreversible."),
         QStringLiteral("Supprimer"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_rules->remove(rule.code);
@@ -419,12 +423,13 @@ QCoro::Task<> AdminDlpFindingsPage::dismissFinding(DlpFinding finding)
     QPointer<AdminDlpFindingsPage> self(this);
     const auto named = m_names.constFind(finding.itemId);
     const QString about = named != m_names.constEnd() ? QStringLiteral(" sur « ") + named->name + QStringLiteral(" »") : QString();
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Marquer ce finding comme resolu ?"),
         QStringLiteral("La detection « ") + finding.ruleCode + QStringLiteral(" »") + about + QStringLiteral(" (")
             + QString::number(finding.matchCount)
             + QStringLiteral(" match(s)) sera classee DISMISSED. Cette action est tracee dans l'audit."),
         QStringLiteral("Marquer resolu"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_findings->dismiss(finding.id);

@@ -193,7 +193,8 @@ void AdminWatermarkPage::showForm()
 QCoro::Task<> AdminWatermarkPage::save()
 {
     QPointer<AdminWatermarkPage> self(this);
-    const std::optional<Failure> failure = co_await m_cubit->save(m_text->text());
+    const QString text = m_text->text();
+    const std::optional<Failure> failure = co_await m_cubit->save(text);
     if (!self)
         co_return;
     if (failure)

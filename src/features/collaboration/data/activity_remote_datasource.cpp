@@ -1,9 +1,7 @@
 #include "features/collaboration/data/activity_remote_datasource.h"
 
 #include "core/common/clock.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
 #include "shared_models/api_routes.h"
@@ -45,16 +43,10 @@ int ActivityRemoteDatasource::unreadCountFromBody(const QJsonValue& body)
 
 QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::entries(QString path, QUrlQuery query)
 {
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc();
     QList<ActivityEntry> result;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered->data)))
+    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
         result.append(entryFromJson(element, now));
     co_return result;
 }
@@ -77,14 +69,8 @@ QCoro::Task<QList<ActivityEntry>> ActivityRemoteDatasource::itemHistory(QString 
 QCoro::Task<int> ActivityRemoteDatasource::unreadCount()
 {
     const QString path = ApiRoutes::activityUnreadCount();
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return unreadCountFromBody(answered->data);
+    const HttpResponse answered = co_await m_client.get(path);
+    co_return unreadCountFromBody(answered.data);
 }
 
 QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
@@ -92,22 +78,14 @@ QCoro::Task<> ActivityRemoteDatasource::markReadUntil(qint64 sequence)
     const QString path = ApiRoutes::activityReadUntil();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("sequence"), QString::number(sequence));
-    try {
-        QCoro::Task<HttpResponse> exchange = m_client.post(path, {}, query);
-        co_await std::move(exchange);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, {}, query);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> ActivityRemoteDatasource::markRead(QString id)
 {
     const QString path = ApiRoutes::activityRead(id);
-    try {
-        co_await m_client.post(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.post(path);
 }
 
 } // namespace korvane

@@ -1,9 +1,7 @@
 #include "features/collaboration/data/favorites_remote_datasource.h"
 
 #include "core/common/clock.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "shared_models/api_routes.h"
 
 #include <QUrlQuery>
@@ -21,7 +19,7 @@ QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kListLimit));
     query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
-    const QString path = QStringLiteral("/api/v1/starred");
+    const QString path = ApiRoutes::starredItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     co_return collaboration_lists::itemPageOf(body, m_clock, "favori");
 }
@@ -29,21 +27,13 @@ QCoro::Task<ListPage<DriveItem>> FavoritesRemoteDatasource::listStarred()
 QCoro::Task<> FavoritesRemoteDatasource::star(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::starred(driveId, itemId);
-    try {
-        co_await m_client.put(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.put(path);
 }
 
 QCoro::Task<> FavoritesRemoteDatasource::unstar(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::starred(driveId, itemId);
-    try {
-        co_await m_client.del(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.del(path);
 }
 
 } // namespace korvane

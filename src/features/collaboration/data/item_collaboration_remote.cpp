@@ -3,9 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
 #include "shared_models/api_routes.h"
@@ -101,15 +99,9 @@ QCoro::Task<QList<FileComment>> CommentsRemoteDatasource::list(QString driveId, 
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    const HttpResponse answered = co_await m_client.get(path, query);
     QList<FileComment> comments;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered->data)))
+    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
         comments.append(commentFromJson(element));
     co_return comments;
 }
@@ -117,37 +109,25 @@ QCoro::Task<QList<FileComment>> CommentsRemoteDatasource::list(QString driveId, 
 QCoro::Task<> CommentsRemoteDatasource::create(QString driveId, QString itemId, QString message)
 {
     const QString path = ApiRoutes::itemComments(driveId, itemId);
-    try {
-        QJsonObject payload;
-        payload.insert(QStringLiteral("message"), message);
-        RequestBody body = RequestBody::json(payload);
-        co_await m_client.post(path, std::move(body));
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    QJsonObject payload;
+    payload.insert(QStringLiteral("message"), message);
+    RequestBody body = RequestBody::json(payload);
+    co_await m_client.post(path, std::move(body));
 }
 
 QCoro::Task<> CommentsRemoteDatasource::update(QString commentId, QString driveId, QString itemId, QString message)
 {
     const QString path = ApiRoutes::itemComments(driveId, itemId) + QLatin1Char('/') + ApiRoutes::segment(commentId);
-    try {
-        QJsonObject payload;
-        payload.insert(QStringLiteral("message"), message);
-        RequestBody body = RequestBody::json(payload);
-        co_await m_client.patch(path, std::move(body));
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    QJsonObject payload;
+    payload.insert(QStringLiteral("message"), message);
+    RequestBody body = RequestBody::json(payload);
+    co_await m_client.patch(path, std::move(body));
 }
 
 QCoro::Task<> CommentsRemoteDatasource::remove(QString commentId, QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::itemComments(driveId, itemId) + QLatin1Char('/') + ApiRoutes::segment(commentId);
-    try {
-        co_await m_client.del(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.del(path);
 }
 
 // ---- tags
@@ -176,15 +156,9 @@ QString TagRemoteDatasource::removalPath(const QString& driveId, const QString& 
 QCoro::Task<QList<FileTag>> TagRemoteDatasource::list(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::itemTags(driveId, itemId);
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    const HttpResponse answered = co_await m_client.get(path);
     QList<FileTag> tags;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered->data)))
+    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
         tags.append(tagFromJson(element));
     co_return tags;
 }
@@ -192,14 +166,10 @@ QCoro::Task<QList<FileTag>> TagRemoteDatasource::list(QString driveId, QString i
 QCoro::Task<> TagRemoteDatasource::add(QString driveId, QString itemId, QString name)
 {
     const QString path = ApiRoutes::itemTags(driveId, itemId);
-    try {
-        QJsonObject payload;
-        payload.insert(QStringLiteral("name"), name);
-        RequestBody body = RequestBody::json(payload);
-        co_await m_client.post(path, std::move(body));
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    QJsonObject payload;
+    payload.insert(QStringLiteral("name"), name);
+    RequestBody body = RequestBody::json(payload);
+    co_await m_client.post(path, std::move(body));
 }
 
 QCoro::Task<> TagRemoteDatasource::remove(QString driveId, QString itemId, QString name)
@@ -208,11 +178,7 @@ QCoro::Task<> TagRemoteDatasource::remove(QString driveId, QString itemId, QStri
     const QString path = removalPath(driveId, itemId, name);
     if (path.isEmpty())
         throw ValidationFailure(QStringLiteral("Ce tag ne peut pas etre retire : nom invalide."));
-    try {
-        co_await m_client.del(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.del(path);
 }
 
 // ---- lock
@@ -253,13 +219,8 @@ QCoro::Task<std::optional<FileLock>> LockRemoteDatasource::send(QByteArray metho
             HttpResponse response = co_await m_client.put(path);
             answered = std::move(response);
         }
-    } catch (const HttpClientError& error) {
-        if (method == "GET" && error.status == 404)
-            notFound = true;
-        else
-            throw mapDioExceptionToFailure(error);
     } catch (const NotFoundFailure&) {
-        // The client maps its errors already; an unlocked item answers 404.
+        // An unlocked item answers 404.
         if (method != "GET")
             throw;
         notFound = true;
@@ -287,11 +248,7 @@ QCoro::Task<std::optional<FileLock>> LockRemoteDatasource::refresh(QString drive
 QCoro::Task<> LockRemoteDatasource::unlock(QString driveId, QString itemId)
 {
     const QString path = ApiRoutes::itemLock(driveId, itemId);
-    try {
-        co_await m_client.del(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.del(path);
 }
 
 // ---- versions
@@ -320,16 +277,10 @@ QCoro::Task<QList<FileVersion>> VersionRemoteDatasource::list(QString driveId, Q
     const QString path = ApiRoutes::versions(driveId, itemId);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    const HttpResponse answered = co_await m_client.get(path, query);
     const QDateTime now = m_clock.nowUtc().toLocalTime();
     QList<FileVersion> versions;
-    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered->data)))
+    for (const QJsonObject& element : collaboration_json::dataObjects(collaboration_json::bodyObject(answered.data)))
         versions.append(versionFromJson(element, now));
     co_return versions;
 }
@@ -337,31 +288,19 @@ QCoro::Task<QList<FileVersion>> VersionRemoteDatasource::list(QString driveId, Q
 QCoro::Task<> VersionRemoteDatasource::pin(QString driveId, QString itemId, qint64 versionNumber)
 {
     const QString path = ApiRoutes::versionPin(driveId, itemId, versionNumber);
-    try {
-        co_await m_client.put(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.put(path);
 }
 
 QCoro::Task<> VersionRemoteDatasource::unpin(QString driveId, QString itemId, qint64 versionNumber)
 {
     const QString path = ApiRoutes::versionPin(driveId, itemId, versionNumber);
-    try {
-        co_await m_client.del(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.del(path);
 }
 
 QCoro::Task<> VersionRemoteDatasource::restore(QString driveId, QString itemId, qint64 versionNumber)
 {
     const QString path = ApiRoutes::versionRestore(driveId, itemId, versionNumber);
-    try {
-        co_await m_client.post(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.post(path);
 }
 
 QCoro::Task<> VersionRemoteDatasource::fetchVersionContent(
@@ -371,13 +310,9 @@ QCoro::Task<> VersionRemoteDatasource::fetchVersionContent(
     RequestOptions options;
     options.responseType = ResponseType::Stream;
     options.responseSink = sink;
-    try {
-        QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, std::move(options));
-        const HttpResponse response = co_await std::move(exchange);
-        Q_UNUSED(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, {}, std::move(options));
+    const HttpResponse response = co_await std::move(exchange);
+    Q_UNUSED(response);
 }
 
 } // namespace korvane

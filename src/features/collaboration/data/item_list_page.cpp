@@ -1,9 +1,7 @@
 #include "features/collaboration/data/item_list_page.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
 #include "features/files/data/drive_item_dto.h"
@@ -16,14 +14,8 @@ namespace korvane::collaboration_lists {
 
 QCoro::Task<QJsonObject> fetchBody(HttpClient& client, QString path, QUrlQuery query)
 {
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return collaboration_json::bodyObject(answered->data);
+    const HttpResponse answered = co_await client.get(path, query);
+    co_return collaboration_json::bodyObject(answered.data);
 }
 
 std::optional<Pagination> paginationOf(const QJsonObject& body)

@@ -1,8 +1,6 @@
 #include "features/collaboration/data/notifications_remote_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
 #include "shared_models/api_routes.h"
@@ -51,14 +49,8 @@ QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int siz
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
     query.addQueryItem(QStringLiteral("size"), QString::number(size));
     const QString path = ApiRoutes::notifications();
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    const QJsonObject body = collaboration_json::bodyObject(answered->data);
+    const HttpResponse answered = co_await m_client.get(path, query);
+    const QJsonObject body = collaboration_json::bodyObject(answered.data);
     NotificationsPageResult result;
     result.page = page;
     for (const QJsonObject& element : collaboration_json::dataObjects(body))
@@ -72,37 +64,21 @@ QCoro::Task<NotificationsPageResult> NotificationsRemoteDatasource::list(int siz
 QCoro::Task<int> NotificationsRemoteDatasource::unreadCount()
 {
     const QString path = ApiRoutes::notificationsUnreadCount();
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return dataCount(answered->data, u"count");
+    const HttpResponse answered = co_await m_client.get(path);
+    co_return dataCount(answered.data, u"count");
 }
 
 QCoro::Task<int> NotificationsRemoteDatasource::markAllRead()
 {
     const QString path = ApiRoutes::notificationsReadAll();
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.post(path);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return dataCount(answered->data, u"marked");
+    const HttpResponse answered = co_await m_client.post(path);
+    co_return dataCount(answered.data, u"marked");
 }
 
 QCoro::Task<> NotificationsRemoteDatasource::markRead(QString id)
 {
     const QString path = ApiRoutes::notificationRead(id);
-    try {
-        co_await m_client.post(path);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
+    co_await m_client.post(path);
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
+#include "shared_models/api_routes.h"
 
 #include <QUrlQuery>
 
@@ -18,7 +19,7 @@ QCoro::Task<ListPage<DriveItem>> RecentRemoteDatasource::loadRecent(int offset)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
     query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-    const QString path = QStringLiteral("/api/v1/drives/recent-items");
+    const QString path = ApiRoutes::recentItems();
     const QJsonObject body = co_await collaboration_lists::fetchBody(m_client, path, query);
     co_return collaboration_lists::itemPageOf(body, m_clock, "recent");
 }

@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
+#include "shared_models/api_routes.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -49,12 +50,12 @@ QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::fetch(QString pa
 
 QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::loadShared(int page)
 {
-    return fetch(QStringLiteral("/api/v1/drives/shared-with-me"), page);
+    return fetch(ApiRoutes::sharedWithMe(), page);
 }
 
 QCoro::Task<ListPage<SharedItem>> SharedWithMeRemoteDatasource::loadSharedByMe(int page)
 {
-    return fetch(QStringLiteral("/api/v1/drives/shared-by-me"), page);
+    return fetch(ApiRoutes::sharedByMe(), page);
 }
 
 } // namespace korvane

@@ -1,15 +1,12 @@
 #include "features/docs/data/docs_remote_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>
-#include <optional>
 
 namespace korvane {
 
@@ -25,14 +22,8 @@ QCoro::Task<DocsSession> DocsRemoteDatasource::openSession(QString fileId, DocsA
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("level"), docsAccessLevelWireName(level));
     RequestBody noBody;
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.post(path, std::move(noBody), query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    const QJsonObject body = answered->data.isObject() ? answered->data.toObject() : QJsonObject();
+    const HttpResponse answered = co_await m_client.post(path, std::move(noBody), query);
+    const QJsonObject body = answered.data.isObject() ? answered.data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
     co_return DocsSession::fromJson(data.isObject() ? data.toObject() : body, m_allowedEditorDomains);
 }

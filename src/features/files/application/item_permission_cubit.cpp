@@ -1,11 +1,10 @@
 #include "features/files/application/item_permission_cubit.h"
 
 #include "core/common/lifetime_guard.h"
-#include "core/network/failure_mapper.h"
-#include "core/network/http_error.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/resolved_permission_reader.h"
 #include "features/files/data/files_log.h"
+#include "shared_models/failure.h"
 
 namespace korvane {
 
@@ -32,8 +31,6 @@ QCoro::Task<> ItemPermissionCubit::resolve(QString driveId, QString itemId)
     try {
         loaded = co_await fetchResolvedPermission(m_client, m_clock, driveId, itemId);
         cache.put(itemId, loaded);
-    } catch (const HttpClientError& httpError) {
-        error = ItemPermissionError { mapDioExceptionToFailure(httpError), httpError.status == 403 };
     } catch (const Failure& failure) {
         // The client's interceptors already turned the answer into a failure.
         error = ItemPermissionError { failure, failure.kind() == FailureKind::Forbidden };

@@ -12,7 +12,7 @@ class Clock;
 class HttpClient;
 
 // Asks the service which right the signed-in user effectively holds on one item. An
-// error of the HTTP client passes as HttpClientError; an answer that cannot be read
+// error of the HTTP client arrives as its Failure; an answer that cannot be read
 // throws InvalidPermissionAnswer, never a made-up right.
 QCoro::Task<ItemPermissionLoaded> fetchResolvedPermission(
     HttpClient& client, const Clock& clock, QString driveId, QString itemId);

@@ -1,7 +1,6 @@
 #include "features/files/application/selection_permission_cubit.h"
 
 #include "core/common/lifetime_guard.h"
-#include "core/network/http_error.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/files/application/resolved_permission_reader.h"
 #include "features/files/data/files_log.h"
@@ -43,9 +42,6 @@ QCoro::Task<> SelectionPermissionCubit::resolveAll(QString driveId, QList<DriveI
                 ItemPermissionLoaded loaded = co_await fetchResolvedPermission(client, clock, driveId, itemId);
                 cache.put(itemId, loaded);
                 held = loaded.permission;
-            } catch (const HttpClientError& error) {
-                forbidden = error.status == 403;
-                failed = !forbidden;
             } catch (const Failure& failure) {
                 forbidden = failure.kind() == FailureKind::Forbidden;
                 failed = !forbidden;

@@ -76,8 +76,9 @@ QCoro::Task<std::optional<OrgGroup>> GroupListCubit::send(const Request& request
         co_return created;
     }
     case Change::update: {
-        const OrgGroup updated = co_await m_repository.updateGroup(
-            m_organizationId, request.groupId, request.name, request.description.value_or(QString()));
+        const QString description = request.description.value_or(QString());
+        const OrgGroup updated
+            = co_await m_repository.updateGroup(m_organizationId, request.groupId, request.name, description);
         co_return updated;
     }
     case Change::remove:

@@ -1,8 +1,6 @@
 #include "features/groups/data/group_remote_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "features/organizations/data/organization_remote_datasource.h"
@@ -14,21 +12,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
-
-// Every request runs through here: an error of the HTTP client becomes its Failure,
-// any other error passes unchanged.
-QCoro::Task<HttpResponse> groupSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // An empty body counts as an empty object.
 QJsonObject groupBody(const HttpResponse& response)
@@ -61,7 +49,8 @@ GroupRemoteDatasource::GroupRemoteDatasource(HttpClient& client, OrganizationRem
 QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizationId)
 {
     const QString path = ApiRoutes::orgGroups(organizationId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     QList<OrgGroup> groups;
     for (const QJsonValue& element : groupDataList(response)) {
         if (element.isObject())
@@ -73,7 +62,8 @@ QCoro::Task<QList<OrgGroup>> GroupRemoteDatasource::listGroups(QString organizat
 QCoro::Task<OrgGroup> GroupRemoteDatasource::getGroup(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -84,7 +74,8 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::createGroup(
     QJsonObject body { { QStringLiteral("name"), name } };
     if (description && !description->isEmpty())
         body.insert(QStringLiteral("description"), *description);
-    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
@@ -93,20 +84,23 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::updateGroup(
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("description"), description } };
-    const HttpResponse response = co_await groupSend(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
 QCoro::Task<> GroupRemoteDatasource::deleteGroup(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroup(organizationId, groupId);
-    co_await groupSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QStringList> GroupRemoteDatasource::listMemberIds(QString organizationId, QString groupId)
 {
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
-    const HttpResponse response = co_await groupSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     QStringList ids;
     for (const QJsonValue& element : groupDataList(response)) {
         const QString id = element.isNull() ? QString() : element.toVariant().toString();
@@ -120,14 +114,16 @@ QCoro::Task<OrgGroup> GroupRemoteDatasource::addMember(QString organizationId, Q
 {
     const QString path = ApiRoutes::orgGroupMembers(organizationId, groupId);
     const QJsonObject body { { QStringLiteral("userId"), userId } };
-    const HttpResponse response = co_await groupSend(m_client.post(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     co_return groupFrom(response);
 }
 
 QCoro::Task<> GroupRemoteDatasource::removeMember(QString organizationId, QString groupId, QString userId)
 {
     const QString path = ApiRoutes::orgGroupMember(organizationId, groupId, userId);
-    co_await groupSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<QList<GroupMember>> GroupRemoteDatasource::resolveUsers(QStringList userIds)

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -537,11 +539,12 @@ QCoro::Task<> GroupDetailPage::add(Recipient candidate)
 QCoro::Task<> GroupDetailPage::removeMember(GroupMember member)
 {
     QPointer<GroupDetailPage> self(this);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Retirer ce membre ?"),
         QStringLiteral("« ") + member.label()
             + QStringLiteral(" » perdra l'accès aux ressources partagées avec ce groupe. Il pourra être ajouté à nouveau."),
         QStringLiteral("Retirer"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_members->removeMember(member.id);
@@ -568,10 +571,13 @@ QCoro::Task<> GroupDetailPage::syncAfterMutation()
 QCoro::Task<> GroupDetailPage::edit()
 {
     QPointer<GroupDetailPage> self(this);
-    const std::optional<GroupFormResult> form = co_await GroupFormDialog::show(this, m_detail->state().group);
+    const std::optional<OrgGroup> current = m_detail->state().group;
+    QCoro::Task<std::optional<GroupFormResult>> asking = GroupFormDialog::show(this, current);
+    const std::optional<GroupFormResult> form = co_await std::move(asking);
     if (!self || !form)
         co_return;
-    const std::optional<Failure> failure = co_await m_detail->updateInfo(form->name, form->description.value_or(QString()));
+    const QString description = form->description.value_or(QString());
+    const std::optional<Failure> failure = co_await m_detail->updateInfo(form->name, description);
     if (!self)
         co_return;
     if (failure) {
@@ -585,7 +591,8 @@ QCoro::Task<> GroupDetailPage::edit()
 QCoro::Task<> GroupDetailPage::remove()
 {
     QPointer<GroupDetailPage> self(this);
-    const bool confirmed = co_await confirmGroupDeletion(this, m_detail->state().group);
+    const OrgGroup group = m_detail->state().group;
+    const bool confirmed = co_await confirmGroupDeletion(this, group);
     if (!self || !confirmed)
         co_return;
     const std::optional<Failure> failure = co_await m_detail->deleteGroup();

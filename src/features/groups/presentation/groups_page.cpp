@@ -300,11 +300,13 @@ QCoro::Task<> GroupsListView::create()
 QCoro::Task<> GroupsListView::edit(OrgGroup group)
 {
     QPointer<GroupsListView> self(this);
-    const std::optional<GroupFormResult> form = co_await GroupFormDialog::show(this, group);
+    // Bound first: the dialog takes an optional, which would be a temporary of the await.
+    QCoro::Task<std::optional<GroupFormResult>> asking = GroupFormDialog::show(this, group);
+    const std::optional<GroupFormResult> form = co_await std::move(asking);
     if (!self || !form)
         co_return;
-    const std::optional<Failure> failure
-        = co_await m_groups->update(group.id, form->name, form->description.value_or(QString()));
+    const QString description = form->description.value_or(QString());
+    const std::optional<Failure> failure = co_await m_groups->update(group.id, form->name, description);
     if (!self)
         co_return;
     if (failure)

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <utility>
+
 namespace korvane {
 
 QLabel* groupsLabel(
@@ -62,8 +64,9 @@ QCoro::Task<bool> confirmGroupDeletion(QWidget* context, OrgGroup group)
     const QString message = QStringLiteral("Le groupe « ") + group.name + QStringLiteral(" » et ses ")
         + QString::number(group.memberCount)
         + QStringLiteral(" membre(s) seront dissociés. Cette action est irréversible.");
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(
         context, QStringLiteral("Supprimer le groupe ?"), message, QStringLiteral("Supprimer"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     co_return confirmed == true;
 }
 

@@ -1,9 +1,7 @@
 #include "features/organizations/data/organization_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -13,20 +11,11 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
-
-// Every request runs through here: an error of the HTTP client becomes its Failure.
-QCoro::Task<HttpResponse> orgSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 QJsonObject orgBodyObject(const HttpResponse& response)
 {
@@ -75,7 +64,8 @@ QCoro::Task<QList<OrgMember>> OrganizationRemoteDatasource::listMembers(QString 
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("page"), QString::number(page));
         query.addQueryItem(QStringLiteral("size"), QString::number(kMembersPageSize));
-        const HttpResponse response = co_await orgSend(m_client.get(path, query));
+        QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+        const HttpResponse response = co_await std::move(exchange);
         const QJsonObject body = orgBodyObject(response);
         const QJsonArray list = orgDataList(body);
         for (const QJsonValue& element : list) {
@@ -96,8 +86,9 @@ QCoro::Task<QList<ResolvedIdentity>> OrganizationRemoteDatasource::resolveUsers(
     if (userIds.isEmpty())
         co_return identities;
     const QJsonObject request { { QStringLiteral("ids"), QJsonArray::fromStringList(userIds) } };
-    const HttpResponse response
-        = co_await orgSend(m_client.post(QStringLiteral("/api/v1/users/resolve"), RequestBody::json(request)));
+    const QString path = ApiRoutes::usersResolve();
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(request));
+    const HttpResponse response = co_await std::move(exchange);
     if (!response.data.isArray() && !response.data.isNull() && !response.data.isUndefined())
         throw json::JsonFormatError(QStringLiteral("the resolved users are not a list"));
     for (const QJsonValue& element : response.data.toArray()) {
@@ -114,7 +105,9 @@ QCoro::Task<QList<OrgMembership>> OrganizationRemoteDatasource::myMemberships()
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("size"), QString::number(kMembershipsPageSize));
-    const HttpResponse response = co_await orgSend(m_client.get(QStringLiteral("/api/v1/me/organizations"), query));
+    const QString path = ApiRoutes::myOrganizations();
+    QCoro::Task<HttpResponse> exchange = m_client.get(path, query);
+    const HttpResponse response = co_await std::move(exchange);
     QList<OrgMembership> memberships;
     for (const QJsonValue& element : orgDataList(orgBodyObject(response))) {
         if (element.isObject())
@@ -146,26 +139,30 @@ QCoro::Task<> OrganizationRemoteDatasource::changeRole(QString organizationId, Q
 {
     const QString path = ApiRoutes::orgMember(organizationId, userId);
     const QJsonObject body { { QStringLiteral("role"), orgRoleWireValue(role) } };
-    co_await orgSend(m_client.patch(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.patch(path, RequestBody::json(body));
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> OrganizationRemoteDatasource::removeMember(QString organizationId, QString userId)
 {
     const QString path = ApiRoutes::orgMember(organizationId, userId);
-    co_await orgSend(m_client.del(path));
+    QCoro::Task<HttpResponse> exchange = m_client.del(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<> OrganizationRemoteDatasource::leave(QString organizationId)
 {
     const QString path = ApiRoutes::orgMembersLeave(organizationId);
-    co_await orgSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    co_await std::move(exchange);
 }
 
 QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::invite(QString organizationId, QString email, OrgRole role)
 {
     const QString path = ApiRoutes::orgInvitations(organizationId);
     const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("role"), orgRoleWireValue(role) } };
-    const HttpResponse response = co_await orgSend(m_client.post(path, RequestBody::json(body)));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
     QJsonObject payload = orgPayload(response);
     const QJsonValue wrapped = payload.value(u"invitation");
     if (wrapped.isObject())
@@ -180,7 +177,8 @@ QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::invite(QString organiza
 QCoro::Task<InvitationPreview> OrganizationRemoteDatasource::previewInvitation(QString token)
 {
     const QString path = ApiRoutes::invitationByToken(token);
-    const HttpResponse response = co_await orgSend(m_client.get(path));
+    QCoro::Task<HttpResponse> exchange = m_client.get(path);
+    const HttpResponse response = co_await std::move(exchange);
     std::optional<InvitationPreview> preview = InvitationPreview::tryFromJson(orgPayload(response));
     if (!preview)
         throw ValidationFailure(
@@ -191,7 +189,8 @@ QCoro::Task<InvitationPreview> OrganizationRemoteDatasource::previewInvitation(Q
 QCoro::Task<OrgInvitation> OrganizationRemoteDatasource::acceptInvitation(QString token)
 {
     const QString path = ApiRoutes::invitationAccept(token);
-    const HttpResponse response = co_await orgSend(m_client.post(path));
+    QCoro::Task<HttpResponse> exchange = m_client.post(path);
+    const HttpResponse response = co_await std::move(exchange);
     std::optional<OrgInvitation> invitation = OrgInvitation::tryFromJson(orgPayload(response));
     if (!invitation)
         throw ValidationFailure(

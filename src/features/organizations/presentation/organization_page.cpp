@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -437,11 +439,12 @@ QCoro::Task<> OrganizationView::removeMember(OrgMember member)
 {
     QPointer<OrganizationView> self(this);
     const QString label = labelOf(member);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, QStringLiteral("Exclure ce membre ?"),
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this, QStringLiteral("Exclure ce membre ?"),
         QStringLiteral("« ") + label
             + QStringLiteral(" » perdra l'accès aux ressources de l'organisation. Il faudra une nouvelle invitation pour "
                              "le réintégrer."),
         QStringLiteral("Exclure"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_members->removeMember(member.userId);
@@ -453,11 +456,12 @@ QCoro::Task<> OrganizationView::removeMember(OrgMember member)
 QCoro::Task<> OrganizationView::leave()
 {
     QPointer<OrganizationView> self(this);
-    const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this,
+    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Quitter l'organisation ?"),
         QStringLiteral("Vous perdrez immédiatement l'accès à tous les espaces, fichiers et partages de cette "
                        "organisation. Seul un administrateur pourra vous y réinviter."),
         QStringLiteral("Quitter"));
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
     const std::optional<Failure> failure = co_await m_members->leave();

@@ -1,9 +1,7 @@
 #include "features/quota/data/quota_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
@@ -13,7 +11,6 @@ namespace korvane {
 namespace {
 
 const QString kSummaryPath = ApiRoutes::tenantQuotaSummary();
-const QString kBreakdownPath = QStringLiteral("/api/v1/tenant/quotas/breakdown");
 
 // A number with its fraction dropped; none when absent or null, an error for any other
 // type.
@@ -86,14 +83,8 @@ QuotaBreakdown QuotaRemoteDatasource::breakdownFromJson(const QJsonObject& paylo
 
 QCoro::Task<QJsonObject> QuotaRemoteDatasource::payloadOf(QString path)
 {
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-    const QJsonObject body = answered->data.isObject() ? answered->data.toObject() : QJsonObject();
+    const HttpResponse answered = co_await m_client.get(path);
+    const QJsonObject body = answered.data.isObject() ? answered.data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
     co_return data.isObject() ? data.toObject() : body;
 }
@@ -106,7 +97,8 @@ QCoro::Task<QuotaSummary> QuotaRemoteDatasource::tenantSummary()
 
 QCoro::Task<QuotaBreakdown> QuotaRemoteDatasource::tenantBreakdown()
 {
-    const QJsonObject payload = co_await payloadOf(kBreakdownPath);
+    const QString path = ApiRoutes::tenantQuotasBreakdown();
+    const QJsonObject payload = co_await payloadOf(path);
     co_return breakdownFromJson(payload);
 }
 

@@ -1,8 +1,6 @@
 #include "features/quotas/data/group_quota_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "shared_models/api_routes.h"
@@ -17,17 +15,6 @@ namespace korvane {
 
 namespace {
 
-const QString kGroupQuotasPath = QStringLiteral("/api/v1/tenant/quotas/groups");
-
-QCoro::Task<HttpResponse> groupQuotaSend(QCoro::Task<HttpResponse> request)
-{
-    try {
-        HttpResponse response = co_await std::move(request);
-        co_return response;
-    } catch (const HttpClientError& error) {
-        mapDioExceptionToFailure(error).raise();
-    }
-}
 
 // The service reads the members in this order; QJsonObject would sort them. Built
 // outside the coroutine so that no JSON document lives across a suspension.
@@ -49,8 +36,9 @@ GroupQuotaDatasource::GroupQuotaDatasource(HttpClient& client)
 
 QCoro::Task<QList<GroupQuota>> GroupQuotaDatasource::list()
 {
-    QCoro::Task<HttpResponse> request = m_client.get(kGroupQuotasPath);
-    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    const QString path = ApiRoutes::tenantGroupQuotas();
+    QCoro::Task<HttpResponse> request = m_client.get(path);
+    const HttpResponse response = co_await std::move(request);
     const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
     const QJsonValue data = body.value(u"data");
     QList<GroupQuota> quotas;
@@ -67,17 +55,18 @@ QCoro::Task<> GroupQuotaDatasource::create(QString groupId, QString groupName, q
 {
     RequestBody body = RequestBody::bytes(
         groupQuotaCreateBody(groupId, groupName, quotaBytes), QByteArrayLiteral("application/json"));
-    QCoro::Task<HttpResponse> request = m_client.post(kGroupQuotasPath, std::move(body));
-    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    const QString path = ApiRoutes::tenantGroupQuotas();
+    QCoro::Task<HttpResponse> request = m_client.post(path, std::move(body));
+    const HttpResponse response = co_await std::move(request);
     Q_UNUSED(response);
 }
 
 QCoro::Task<> GroupQuotaDatasource::patch(QString groupId, qint64 quotaBytes)
 {
-    const QString path = kGroupQuotasPath + QLatin1Char('/') + ApiRoutes::segment(groupId);
+    const QString path = ApiRoutes::tenantGroupQuota(groupId);
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("quotaBytes"), quotaBytes } });
     QCoro::Task<HttpResponse> request = m_client.patch(path, std::move(body));
-    const HttpResponse response = co_await groupQuotaSend(std::move(request));
+    const HttpResponse response = co_await std::move(request);
     Q_UNUSED(response);
 }
 

@@ -1,15 +1,16 @@
 #include "features/quotas/data/org_quota_admin_datasource.h"
 
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
 #include "core/network/http_error.h"
 #include "core/network/http_response.h"
+#include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <memory>
+#include <utility>
 
 namespace korvane {
 
@@ -22,12 +23,10 @@ QCoro::Task<std::optional<OrgQuota>> OrgQuotaAdminDatasource::fetch()
 {
     std::optional<HttpResponse> answered;
     try {
-        HttpResponse response = co_await m_client.get(QStringLiteral("/api/v1/tenant/quotas"));
+        const QString path = ApiRoutes::tenantQuotas();
+        QCoro::Task<HttpResponse> exchange = m_client.get(path);
+        HttpResponse response = co_await std::move(exchange);
         answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        if (error.status == 404 || error.status == 400)
-            co_return std::nullopt;
-        mapDioExceptionToFailure(error).raise();
     } catch (const Failure& failure) {
         // The client's Failure keeps the HTTP error as its cause, status included.
         const auto http = std::dynamic_pointer_cast<const HttpClientError>(failure.cause());

@@ -1,9 +1,7 @@
 #include "features/search/data/search_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/search/application/search_log.h"
@@ -11,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <optional>
 
 namespace korvane {
 
@@ -75,7 +72,7 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query
         params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
     if (filters.from)
         params.addQueryItem(QStringLiteral("from"), filters.from->toUTC().toString(Qt::ISODateWithMs));
-    const QString path = QStringLiteral("/api/v1/search");
+    const QString path = ApiRoutes::search();
     QList<SearchHit> hits = co_await exec(path, params);
     co_return hits;
 }
@@ -97,14 +94,8 @@ QList<SearchHit> SearchRemoteDatasource::hitsOf(const QJsonObject& body, const C
 
 QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::exec(QString path, QUrlQuery query)
 {
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await m_client.get(path, query);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return hitsOf(answered->data.toObject(), m_clock);
+    const HttpResponse answered = co_await m_client.get(path, query);
+    co_return hitsOf(answered.data.toObject(), m_clock);
 }
 
 } // namespace korvane

@@ -19,7 +19,7 @@ class HttpClient;
 using PublicProgress = std::function<void(qint64, qint64)>;
 
 // The anonymous interface of a public link. Requests carry no account token (the bearer
-// interceptor leaves `/api/v1/public/` alone) and a 401 there is never renewed or
+// interceptor leaves paths under ApiRoutes::publicPrefix() alone) and a 401 there is never renewed or
 // replayed: it answers the link, not the session. The session token of a protected link
 // goes out in "X-Public-Session-Token" only; it and the link token stay out of logs.
 // Failures arrive as members of the Failure family; an unreadable answer as

@@ -1,9 +1,7 @@
 #include "features/trash/data/trash_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
 #include "core/network/http_client.h"
-#include "core/network/http_error.h"
 #include "core/network/http_response.h"
 #include "core/network/request_body.h"
 #include "features/files/data/drive_item_dto.h"
@@ -58,14 +56,8 @@ QList<BatchDeleteFailure> trashFailuresOf(const QJsonObject& payload)
 
 QCoro::Task<QJsonValue> trashCall(QCoro::Task<HttpResponse> request)
 {
-    std::optional<HttpResponse> answered;
-    try {
-        HttpResponse response = co_await std::move(request);
-        answered = std::move(response);
-    } catch (const HttpClientError& error) {
-        throw mapDioExceptionToFailure(error);
-    }
-    co_return answered->data;
+    const HttpResponse answered = co_await std::move(request);
+    co_return answered.data;
 }
 
 } // namespace
