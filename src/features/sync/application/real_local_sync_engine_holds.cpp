@@ -1,0 +1,296 @@
+#include "features/sync/application/real_local_sync_engine.h"
+
+// What keeps the mirror from acting: the user's pause and the maintenance holds, a sync
+// folder gone or emptied, and local deletions held for the user's answer.
+#include "core/common/clock.h"
+#include "core/common/file_hasher.h"
+#include "core/common/fire_and_forget.h"
+#include "core/common/state_holder.h"
+#include "data_engine/local_drive_repository.h"
+#include "data_engine/local_mirror_journal_store.h"
+#include "features/drives/domain/drive.h"
+#include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/application/mirror_reconciliation.h"
+#include "features/sync/application/snapshot_pull.h"
+#include "features/sync/data/inotify_directory_watcher.h"
+#include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/mapping_store.h"
+#include "features/sync/domain/local_change.h"
+#include "features/sync/domain/sync_log.h"
+#include "platform_adapter/path_rules.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace korvane {
+
+QCoro::Task<> RealLocalSyncEngine::pause()
+{
+    if (!m_running)
+        co_return;
+    ++m_maintenanceHolds;
+    applyPause();
+}
+
+QCoro::Task<> RealLocalSyncEngine::resume()
+{
+    if (!m_running || m_maintenanceHolds == 0)
+        co_return;
+    --m_maintenanceHolds;
+    applyPause();
+}
+
+void RealLocalSyncEngine::setUserPaused(bool paused)
+{
+    m_userPaused = paused;
+    applyPause();
+}
+
+void RealLocalSyncEngine::applyPause()
+{
+    const bool wanted = m_userPaused || m_maintenanceHolds > 0 || m_folderTrouble.has_value();
+    if (!m_running) {
+        m_paused = m_userPaused;
+    } else if (wanted && !m_paused) {
+        stopPolling();
+        stopWatching();
+        m_paused = true;
+    } else if (!wanted && m_paused) {
+        m_syncRoot = m_deps.folders.currentPath();
+        if (!m_syncRoot.isEmpty())
+            startWatching();
+        m_paused = false;
+        startPolling();
+    }
+    publishPauseState();
+}
+
+MirrorPauseState RealLocalSyncEngine::pauseState() const
+{
+    MirrorPauseState state;
+    state.userPaused = m_userPaused;
+    state.folderTrouble = m_folderTrouble;
+    if (!m_heldDeletions.isEmpty())
+        state.heldDeletionCount = m_heldItemCount > 0 ? m_heldItemCount : int(m_heldDeletions.size());
+    state.syncFolder = m_syncRoot.isEmpty() ? m_deps.folders.currentPath() : m_syncRoot;
+    return state;
+}
+
+void RealLocalSyncEngine::publishPauseState()
+{
+    const MirrorPauseState state = pauseState();
+    if (m_publishedPause == state)
+        return;
+    m_publishedPause = state;
+    Q_EMIT pauseStateChanged(state);
+}
+
+std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
+{
+    if (m_syncRoot.isEmpty())
+        return std::nullopt;
+    const QFileInfo root(m_syncRoot);
+    if (!root.exists() && !root.isSymLink())
+        return SyncFolderTrouble::missing;
+    if (!root.isDir())
+        return SyncFolderTrouble::notFolder;
+    // Downloading the drive again into an emptied folder starts from nothing on disk.
+    if (m_refilling || m_state.mapping.size() <= heldDeletionThreshold)
+        return std::nullopt;
+    // Emptied: nothing left in it (what the watcher ignores aside), while the mapping
+    // holds more than a small deletion would take. A folder whose entries were all renamed
+    // or moved still holds them under their new names, and is not emptied.
+    const QFileInfoList entries
+        = QDir(m_syncRoot).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!PackageFileWatcher::isExcludedPath(entry.fileName()))
+            return std::nullopt;
+    }
+    int mappedBelow = 0;
+    for (const QString& path : m_state.mapping.paths()) {
+        if (!m_deps.rules.equals(path, m_syncRoot) && isInsideSyncFolder(path))
+            ++mappedBelow;
+    }
+    return mappedBelow > heldDeletionThreshold ? std::optional<SyncFolderTrouble>(SyncFolderTrouble::emptied)
+                                               : std::nullopt;
+}
+
+void RealLocalSyncEngine::enterFolderTrouble(SyncFolderTrouble trouble)
+{
+    if (!m_running || !m_driveId || m_folderTrouble == trouble)
+        return;
+    qCWarning(lcLocalSync) << "dossier de synchronisation inutilisable, miroir en pause:"
+                           << syncFolderTroubleName(trouble) << m_syncRoot;
+    m_folderTrouble = trouble;
+    // What waits (deletions above all) is dropped unsent; the folder, once back, is
+    // compared with the journal again.
+    m_pipeline.clear();
+    m_localRescanPending = false;
+    saveHolds();
+    applyPause();
+}
+
+int RealLocalSyncEngine::mappedItemsUnder(const QList<LocalChange>& changes) const
+{
+    QSet<QString> roots;
+    for (const LocalChange& change : changes)
+        roots.insert(change.path);
+    int count = 0;
+    for (const QString& path : m_state.mapping.paths()) {
+        if (anyUpToRoot(path, [&roots](const QString& at) { return roots.contains(at); }))
+            ++count;
+    }
+    return count;
+}
+
+void RealLocalSyncEngine::weighDeletions(const QList<LocalChange>& batch)
+{
+    if (!m_running || m_folderTrouble)
+        return;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        enterFolderTrouble(*trouble);
+        return;
+    }
+    // What the browser deleted on the service is gone there already: never asked about.
+    QList<LocalChange> weighed;
+    QList<LocalChange> deletedThere;
+    for (const LocalChange& change : batch) {
+        if (m_removedForService.remove(change.path))
+            deletedThere.append(change);
+        else
+            weighed.append(change);
+    }
+    m_pipeline.sendDeletions(deletedThere);
+    const int items = mappedItemsUnder(weighed);
+    if (items > heldDeletionThreshold) {
+        qCWarning(lcLocalSync) << "suppressions locales en masse retenues jusqu'a la reponse de l'utilisateur:"
+                               << items;
+        QList<LocalChange> held = m_heldDeletions;
+        for (const LocalChange& change : std::as_const(weighed)) {
+            if (!isHeld(change.path))
+                held.append(change);
+        }
+        setHeldDeletions(std::move(held));
+        return;
+    }
+    m_pipeline.sendDeletions(weighed);
+}
+
+void RealLocalSyncEngine::localCopyDeletedForService(const QString& path)
+{
+    if (!m_running || !isInsideSyncFolder(path))
+        return;
+    // Bounded: a removal the watcher never reported leaves its path here.
+    if (m_removedForService.size() > 10000)
+        m_removedForService.clear();
+    m_removedForService.insert(path);
+}
+
+void RealLocalSyncEngine::setHeldDeletions(QList<LocalChange> held)
+{
+    m_heldDeletions = std::move(held);
+    m_heldPaths.clear();
+    for (const LocalChange& change : std::as_const(m_heldDeletions))
+        m_heldPaths.insert(change.path);
+    m_heldItemCount = mappedItemsUnder(m_heldDeletions);
+    saveHolds();
+    publishPauseState();
+}
+
+void RealLocalSyncEngine::confirmHeldDeletions()
+{
+    if (!m_running || !m_driveId || m_heldDeletions.isEmpty())
+        return;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        enterFolderTrouble(*trouble);
+        return;
+    }
+    // A file put back meanwhile is the user's again, not a deletion.
+    QList<LocalChange> deletions;
+    for (const LocalChange& change : std::as_const(m_heldDeletions)) {
+        const QFileInfo info(change.path);
+        if (!info.exists() && !info.isSymLink())
+            deletions.append(change);
+    }
+    setHeldDeletions({});
+    m_pipeline.sendDeletions(deletions);
+}
+
+QCoro::Task<> RealLocalSyncEngine::restoreHeldDeletions()
+{
+    if (!m_running || m_heldDeletions.isEmpty())
+        co_return;
+    // Still mapped and still on the service: the next pull writes them back.
+    setHeldDeletions({});
+    co_await snapshotPull();
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
+{
+    if (!m_running || !m_folderTrouble)
+        co_return m_running && !m_folderTrouble;
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+        if (trouble != m_folderTrouble) {
+            m_folderTrouble = trouble;
+            saveHolds();
+            publishPauseState();
+        }
+        co_return false;
+    }
+    m_folderTrouble.reset();
+    saveHolds();
+    applyPause();
+    if (!m_paused)
+        co_await snapshotPull();
+    co_return true;
+}
+
+QCoro::Task<bool> RealLocalSyncEngine::downloadDriveAgain()
+{
+    if (!m_running || !m_driveId || m_syncRoot.isEmpty())
+        co_return false;
+    const QFileInfo root(m_syncRoot);
+    if ((root.exists() || root.isSymLink()) && !root.isDir())
+        co_return false;
+    if (!root.exists() && !QDir().mkpath(m_syncRoot))
+        co_return false;
+    // The drive comes back whole: deletions held meanwhile are dropped with the rest.
+    m_heldDeletions.clear();
+    m_heldPaths.clear();
+    m_heldItemCount = 0;
+    m_folderTrouble.reset();
+    saveHolds();
+    m_refilling = true;
+    applyPause();
+    if (!m_paused)
+        co_await snapshotPull();
+    co_return true;
+}
+
+void RealLocalSyncEngine::loadHolds()
+{
+    if (!m_holdStore || !m_driveId)
+        return;
+    const MirrorHoldStore::Record record = m_holdStore->load(*m_driveId);
+    m_folderTrouble = record.folderTrouble;
+    m_heldDeletions = record.heldDeletions;
+    m_heldPaths.clear();
+    for (const LocalChange& change : std::as_const(m_heldDeletions))
+        m_heldPaths.insert(change.path);
+    m_heldItemCount = 0;
+}
+
+void RealLocalSyncEngine::saveHolds()
+{
+    if (!m_holdStore || !m_driveId)
+        return;
+    if (!m_holdStore->save(*m_driveId, { m_folderTrouble, m_heldDeletions }))
+        qCWarning(lcLocalSync) << "etat de retenue du miroir non enregistre";
+}
+
+} // namespace korvane
