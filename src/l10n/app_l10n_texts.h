@@ -55,23 +55,23 @@
     X(adminSharingPolicyNotRetroactive,                                                                      \
       "Les liens déjà créés ne sont pas modifiés rétroactivement : ces règles ne s'appliquent qu'aux "       \
       "nouveaux liens et partages.",                                                                         \
-      "Existing links are not changed retroactively: these rules apply only to new links and shares.")     \
+      "Already created links are not modified retroactively: these rules only apply to new links and shares.")     \
     X(adminSharingPolicyDeploymentDefaults,                                                                  \
       "Valeurs héritées des défauts du déploiement — rien n'a encore été enregistré pour cette organisation.", \
-      "Values inherited from the deployment defaults — nothing has been saved for this organization yet.")  \
+      "Values inherited from deployment defaults — nothing has been saved for this organization yet.")  \
     X(adminRequireLinkPassword, "Mot de passe obligatoire sur les liens publics",                            \
       "Password required on public links")                                                                  \
     X(adminRequireLinkPasswordHelp, "Tout nouveau lien public devra être protégé par un mot de passe.",     \
-      "Every new public link must be protected by a password.")                                             \
-    X(adminRequireLinkExpiry, "Expiration obligatoire des liens publics", "Expiry required on public links") \
+      "Every new public link will have to be protected by a password.")                                             \
+    X(adminRequireLinkExpiry, "Expiration obligatoire des liens publics", "Public link expiry required") \
     X(adminRequireLinkExpiryHelp, "Tout nouveau lien public recevra une date d'expiration.",                \
-      "Every new public link will get an expiry date.")                                                     \
+      "Every new public link will receive an expiry date.")                                                     \
     X(adminDefaultExpiryDays, "Délai d'expiration par défaut (jours)", "Default expiry (days)")              \
     X(adminDefaultExpiryDaysHelp, "Proposé à la création d'un lien public (0 à 3650 jours).",               \
-      "Suggested when a public link is created (0 to 3650 days).")                                          \
+      "Suggested when creating a public link (0 to 3650 days).")                                          \
     X(adminAllowReshare, "Autoriser le repartage", "Allow resharing")                                        \
     X(adminAllowReshareHelp, "Les destinataires d'un partage peuvent repartager l'élément à leur tour.",    \
-      "Recipients of a share can share the item in turn.")                                                  \
+      "Share recipients can reshare the item in turn.")                                                  \
     X(commonSave, "Enregistrer", "Save")                                                                     \
     X(adminSharingPoliciesSaved, "Politiques de partage enregistrées.", "Sharing policies saved.")           \
     X(adminExpiryDaysInvalid, "Saisissez un nombre entier entre 0 et 3650.",                                 \
@@ -79,11 +79,11 @@
     X(webhookEditTitle, "Modifier le webhook", "Edit webhook")                                               \
     X(webhookNewTitle, "Nouveau webhook", "New webhook")                                                     \
     X(webhookName, "Nom", "Name")                                                                            \
-    X(webhookTargetUrl, "URL de destination", "Destination URL")                                             \
+    X(webhookTargetUrl, "URL de destination", "Target URL")                                             \
     X(webhookEvents, "Événements", "Events")                                                                 \
     X(webhookEventCatalogUnavailable,                                                                        \
       "Catalogue d'événements indisponible — saisissez les types séparés par des virgules.",                 \
-      "Event catalogue unavailable — enter the types separated by commas.")                                 \
+      "Event catalog unavailable — enter event types separated by commas.")                                 \
     X(webhookEventsCsv, "Événements (CSV)", "Events (CSV)")                                                  \
     X(webhookRequiredFields, "Nom, URL et au moins un événement sont obligatoires.",                         \
       "Name, URL and at least one event are required.")                                                     \
@@ -95,7 +95,7 @@
       "Quota assigned by your plan + storage breakdown")                                                    \
     X(adminSharingPolicies, "Politiques de partage", "Sharing policies")                                     \
     X(adminSharingPoliciesSubtitle, "Règles des liens publics et du repartage",                              \
-      "Rules for public links and resharing")                                                               \
+      "Public link and resharing rules")                                                               \
     X(orgQuotaAssignedByPlan,                                                                                \
       "Le quota de stockage est attribué par votre offre. Il n'est pas modifiable depuis l'application.",   \
       "The storage quota is assigned by your plan. It cannot be edited from the app.")                      \
@@ -129,7 +129,7 @@
     X(webhookReplay, "Rejouer", "Replay")                                                                    \
     X(webhookReplayScheduled, "Rejeu programmé — vérifiez le journal.",                                      \
       "Replay scheduled — check the delivery log.")                                                         \
-    X(webhookReplayUnavailable, "Rejeu non disponible sur ce serveur.", "Replay not available on this server.") \
+    X(webhookReplayUnavailable, "Rejeu non disponible sur ce serveur.", "Replay is not available on this server.") \
     /* Notifications */                                                                                     \
     X(notificationsMarkAllRead, "Tout marquer comme lu", "Mark all as read")                                 \
     X(notificationsUnreadOnly, "Non lues uniquement", "Unread only")                                         \
@@ -152,7 +152,7 @@
     /* Trash */                                                                                             \
     X(trashDeleteForeverWarning,                                                                             \
       "Cette action est irréversible. Le fichier sera supprimé de MinIO et le quota décrémenté.",           \
-      "This action is irreversible. The file will be deleted from MinIO and the quota decreased.")         \
+      "This action is irreversible. The file will be removed from MinIO and the quota decremented.")         \
     X(trashDeleteForever, "Supprimer définitivement", "Delete forever")                                      \
     X(trashTitle, "Corbeille", "Trash")                                                                      \
     X(trashEmptyTitle, "Corbeille vide", "Trash is empty")                                                   \
@@ -160,7 +160,7 @@
       "Deleted items appear here for 30 days.")                                                             \
     X(trashDeletedOn, "Supprimé le", "Deleted on")                                                           \
     X(trashRetentionInfo, "Les éléments supprimés sont conservés 30 jours avant leur suppression définitive.", \
-      "Deleted items are kept for 30 days before they are permanently deleted.")                            \
+      "Deleted items are kept for 30 days before being permanently removed.")                            \
     X(trashItemRestored, "Élément restauré.", "Item restored.")                                              \
     X(trashEmptyAction, "Vider la corbeille", "Empty trash")                                                 \
     X(trashEmptyQuestion, "Vider la corbeille ?", "Empty trash?")                                            \

@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
         QTRY_VERIFY(AdminPagesFixture::button(page, "Ouvrir le dossier"));
         QCOMPARE(page->findChild<QLabel*>("antivirusBlockedName")->text(), QString("facture-suspecte.txt"));
-        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecté"));
+        QCOMPARE(page->findChild<QLabel*>("antivirusBlockedFolder")->text(), QString("Archives • Infecte"));
         AdminPagesFixture::button(page, "Ouvrir le dossier")->click();
         QCOMPARE(files->opened.size(), 1);
         QCOMPARE(files->opened.first().folderId, std::optional<QString>("arch"));

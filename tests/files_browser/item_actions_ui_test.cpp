@@ -417,7 +417,7 @@ private Q_SLOTS:
         }
         QVERIFY(waitUntil([&] { return asked->size() == 1; }));
         QCOMPARE(asked->first(), QStringLiteral("d1/") + report.id);
-        const QString announced = QStringLiteral("« Rapport annuel.pdf » ajouté aux favoris");
+        const QString announced = QStringLiteral("« Rapport annuel.pdf » ajoute aux favoris");
         if (refused) {
             QVERIFY(waitUntil([&] { return f->page->window()->findChild<ErrorSnackbar*>() != nullptr; }));
             QVERIFY(!toastTexts(f->page->window()).contains(announced));

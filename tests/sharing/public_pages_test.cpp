@@ -409,6 +409,20 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/comments").size(), 1);
     }
 
+    // The comments panel writes its months without accents, while the page's facts keep
+    // the lists' short date ("1 août 2024" above).
+    void commentDatesSpellTheirMonthsWithoutAccents()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        PublicCommentsPanel panel(*fixture.remote, FakePublicLinks::fileToken, std::nullopt, std::nullopt);
+        panel.show();
+        QSignalSpy settled(&panel, &PublicCommentsPanel::settled);
+        QVERIFY(settled.wait());
+        QVERIFY(waitUntil([&] { return panel.findChild<QLabel*>(QStringLiteral("comment-date")); }));
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("comment-date"))->text(), QStringLiteral("3 aout 2024"));
+    }
+
     void theLandingPageDownloadsWithProgress()
     {
         PagesFixture fixture;

@@ -156,7 +156,7 @@ private Q_SLOTS:
                                             << "Cette action est irréversible. Le fichier sera supprimé de MinIO et le quota décrémenté."
                                             << QString();
         QTest::newRow("en delete for good") << "en" << "trashRowDelete" << 1 << "Permanently delete \"t1.txt\"?"
-                                            << "This action is irreversible. The file will be deleted from MinIO and the quota decreased."
+                                            << "This action is irreversible. The file will be removed from MinIO and the quota decremented."
                                             << QString();
         QTest::newRow("fr restore one") << "fr" << "trashRowRestore" << 1 << QString() << QString()
                                         << "Élément restauré.";

@@ -614,7 +614,7 @@ QWidget* AdminAntivirusPage::blockedRow(const ScannedItemPlace& place)
     QLabel* name = adminPlainLabel(place.name, row, "antivirusBlockedName");
     theme.text().bodyMedium.withWeight(QFont::DemiBold).applyTo(name);
     texts->addWidget(name);
-    const QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecté") : QStringLiteral("Bloqué (DLP)");
+    const QString reason = place.scanStatus == ScanStatus::Infected ? QStringLiteral("Infecte") : QStringLiteral("Bloqué (DLP)");
     QLabel* where = adminPlainLabel(
         (place.folderPath.isEmpty() ? QStringLiteral("Racine du drive") : place.folderPath) + QStringLiteral(" • ") + reason,
         row, "antivirusBlockedFolder");

@@ -25,17 +25,17 @@ QList<AdminRow> adminRows(bool french)
 {
     return {
         { AdminSection::antivirus, AppIconGlyph::Shield, QStringLiteral("Antivirus"),
-            QStringLiteral("Métriques + items en quarantaine") },
-        { AdminSection::dlpRules, AppIconGlyph::Checklist, QStringLiteral("Règles DLP"),
+            QStringLiteral("Metriques + items en quarantaine") },
+        { AdminSection::dlpRules, AppIconGlyph::Checklist, QStringLiteral("Regles DLP"),
             QStringLiteral("Liste des règles de détection de fuite de données") },
         { AdminSection::dlpFindings, AppIconGlyph::WarningAmber, QStringLiteral("Findings DLP"),
-            QStringLiteral("Détections récentes + classement par sévérité") },
+            QStringLiteral("Detections recentes + classement par severite") },
         { AdminSection::watermark, AppIconGlyph::Badge, QStringLiteral("Watermark"),
             QStringLiteral("Paramètres de filigrane PDF") },
         { AdminSection::groups, AppIconGlyph::Group, QStringLiteral("Groupes"),
             QStringLiteral("Créer, modifier, supprimer ; ajouter/retirer des membres") },
         { AdminSection::organization, AppIconGlyph::Business, QStringLiteral("Organisation"),
-            QStringLiteral("Membres, rôles et invitations en cours") },
+            QStringLiteral("Membres, roles et invitations en cours") },
         { AdminSection::groupQuotas, AppIconGlyph::Storage, QStringLiteral("Quotas par groupe"),
             QStringLiteral("Allocation de stockage par groupe Keycloak") },
         { AdminSection::organizationQuota, AppIconGlyph::Storage,
@@ -79,7 +79,7 @@ QWidget* AdminHomePage::refusal()
     });
     column->addWidget(bar);
     column->addWidget(new EmptyState(AppIconGlyph::Shield, QStringLiteral("Accès refusé"),
-                          QStringLiteral("Cette console est réservée aux administrateurs tenant."), nullptr, page),
+                          QStringLiteral("Cette console est reservee aux administrateurs tenant."), nullptr, page),
         1);
     return page;
 }

@@ -1,7 +1,6 @@
 #include "features/collaboration/presentation/item_activity_tab.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/progress_ring.h"
@@ -9,7 +8,6 @@
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/application/item_activity_cubit.h"
 #include "features/collaboration/presentation/activity_row.h"
-#include "l10n/app_l10n.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -47,7 +45,7 @@ ItemActivityTab::ItemActivityTab(ActivityRemoteDatasource& remote, QString itemI
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
 
-    m_empty = new QLabel(QStringLiteral("Aucune activité pour cet élément."), this);
+    m_empty = new QLabel(QStringLiteral("Aucune activité récente."), this);
     m_empty->setObjectName(QStringLiteral("itemActivityEmpty"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -100,8 +98,8 @@ void ItemActivityTab::load()
 
 void ItemActivityTab::render()
 {
-    if (const auto* error = m_cubit->as<ItemActivityError>()) {
-        m_errorText->setText(FailurePresenter(AppL10n::of(this)).title(error->failure));
+    if (m_cubit->as<ItemActivityError>()) {
+        m_errorText->setText(QStringLiteral("Erreur chargement activite"));
         m_body->setCurrentWidget(m_error);
         return;
     }

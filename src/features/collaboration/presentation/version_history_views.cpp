@@ -339,9 +339,9 @@ void ItemVersionsTab::render()
 {
     clearCollaborationLayout(m_rows);
     QWidget* host = m_rows->parentWidget();
-    if (const auto* error = m_cubit->as<VersionsError>()) {
+    if (m_cubit->as<VersionsError>()) {
         auto* text = new TextLabel(
-            FailurePresenter(AppL10n::of(this)).title(error->failure), TextLevel::bodySmall, TextTone::error, host);
+            QStringLiteral("Erreur chargement versions"), TextLevel::bodySmall, TextTone::error, host);
         text->setObjectName(QStringLiteral("versionsTabError"));
         text->setWordWrap(true);
         m_rows->addWidget(text);
@@ -353,7 +353,7 @@ void ItemVersionsTab::render()
         return;
     }
     if (loaded->versions.isEmpty()) {
-        m_rows->addWidget(new TextLabel(QStringLiteral("Aucune version anterieure"), TextLevel::bodySmall, TextTone::muted, host));
+        m_rows->addWidget(new TextLabel(QStringLiteral("Aucune version disponible."), TextLevel::bodySmall, TextTone::muted, host));
         return;
     }
     for (const FileVersion& version : loaded->versions.mid(0, kShown)) {

@@ -136,7 +136,7 @@ QCoro::Task<> FilesBrowserActions::starItem(DriveItem item)
         if (page)
             showErrorSnackbar(page, *failure);
     } else if (window) {
-        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(item.name));
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajoute aux favoris").arg(item.name));
     }
 }
 

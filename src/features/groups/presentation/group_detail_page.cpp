@@ -310,7 +310,7 @@ void GroupDetailPage::renderResults()
         return;
     }
     if (std::holds_alternative<RecipientSearchError>(state)) {
-        m_resultsHost->addWidget(groupsLabel(QStringLiteral("Recherche indisponible. Réessayez."), m_column,
+        m_resultsHost->addWidget(groupsLabel(QStringLiteral("Recherche indisponible. Reessayez."), m_column,
             [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().error); },
             "groupSearchError"));
         return;

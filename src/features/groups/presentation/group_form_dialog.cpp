@@ -48,7 +48,7 @@ QCoro::Task<std::optional<GroupFormResult>> GroupFormDialog::show(QWidget* conte
     auto* description = new AppTextField(AppTextFieldVariant::Multiline, content);
     description->setObjectName(QStringLiteral("groupFormDescription"));
     description->setLabel(QStringLiteral("Description (facultatif)"));
-    description->setHint(QStringLiteral("Département, équipe…"));
+    description->setHint(QStringLiteral("Departement, equipe…"));
     column->addWidget(description);
     if (initial) {
         name->setText(initial->name);

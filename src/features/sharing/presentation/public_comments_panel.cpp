@@ -1,6 +1,5 @@
 #include "features/sharing/presentation/public_comments_panel.h"
 
-#include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/text_label.h"
@@ -10,11 +9,13 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/presentation/share_visuals.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 
 namespace korvane {
 
@@ -53,6 +54,20 @@ private:
     QString m_initial;
 };
 
+// The panel's dates spell their months without accents, unlike the lists' short date.
+QString publicCommentDate(const QDateTime& time)
+{
+    static const std::array<QString, 12> months { QStringLiteral("janv."), QStringLiteral("fevr."),
+        QStringLiteral("mars"), QStringLiteral("avr."), QStringLiteral("mai"), QStringLiteral("juin"),
+        QStringLiteral("juil."), QStringLiteral("aout"), QStringLiteral("sept."), QStringLiteral("oct."),
+        QStringLiteral("nov."), QStringLiteral("dec.") };
+    const QDate date = time.toLocalTime().date();
+    if (!date.isValid())
+        return QString();
+    return QString::number(date.day()) + QLatin1Char(' ') + months.at(std::size_t(date.month() - 1)) + QLatin1Char(' ')
+        + QString::number(date.year());
+}
+
 QWidget* commentRow(const PublicComment& comment, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -70,7 +85,7 @@ QWidget* commentRow(const PublicComment& comment, QWidget* parent)
     makeBold(author);
     top->addWidget(author, 1);
     if (comment.createdAt) {
-        auto* date = new TextLabel(formatShortDateFr(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
+        auto* date = new TextLabel(publicCommentDate(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
         date->setObjectName(QStringLiteral("comment-date"));
         top->addWidget(date);
     }
