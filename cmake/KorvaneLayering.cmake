@@ -52,6 +52,9 @@ korvane_rank(core_services
   korvane_network korvane_core_auth korvane_capabilities korvane_update korvane_core_error
   korvane_explorer korvane_cleanup)
 korvane_rank(session korvane_auth_session)
+# Within a rank a link goes one way only. Sharing sits on files: a share that changes drops
+# the item's cached permission (features/files' PermissionCacheService); files reaches no
+# sharing code, and the permission both gate on, SharePermission, lives in shared_models.
 korvane_rank(feature_logic
   korvane_feature_auth korvane_feature_download korvane_feature_drives korvane_feature_e2ee
   korvane_feature_files korvane_feature_files_on_demand korvane_feature_opener

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/files/domain/share_permission.h"
+#include "shared_models/share_permission.h"
 
 #include <QString>
 #include <optional>

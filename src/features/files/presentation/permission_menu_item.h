@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design_system/support/app_icon.h"
-#include "features/files/domain/share_permission.h"
+#include "shared_models/share_permission.h"
 
 #include <QString>
 #include <functional>

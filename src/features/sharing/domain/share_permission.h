@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/files/domain/share_permission.h"
+#include "shared_models/share_permission.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -39,12 +39,6 @@ inline size_t qHash(AtomicPermission permission, size_t seed = 0) noexcept
 {
     return ::qHash(int(permission), seed);
 }
-
-namespace SharePermissionMapping {
-// Unknown or absent values read as view.
-SharePermission fromServer(const std::optional<QString>& value);
-QString toServer(SharePermission permission);
-} // namespace SharePermissionMapping
 
 namespace SharePresetMapping {
 std::optional<SharePreset> fromServer(const std::optional<QString>& value);

@@ -11,7 +11,6 @@
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
-#include "features/files/presentation/text_input_dialog.h"
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 #include "features/sharing/presentation/move_destination_picker.h"
