@@ -1,5 +1,6 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
+#include "auth_session/auth_cubit.h"
 #include "core/storage/secure_token_storage.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_list_tile.h"
@@ -17,11 +18,25 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
 namespace korvane::test {
+
+namespace {
+
+bool showsLabel(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 // The public-link pages are reached by their paths from the application's own router,
 // with the services start-up registered.
@@ -46,6 +61,88 @@ private Q_SLOTS:
         auto* page = app.findChild<PublicShareConsumerPage*>();
         QVERIFY(page);
         QVERIFY(waitUntil([&] { return page->cubit().is<PublicFileReady>(); }));
+    }
+
+    // The share page's top bar follows the session: signed in, it names the user and
+    // leads back to their files instead of inviting them to sign in; signed out, it says
+    // "Non connecté" and offers "Se connecter". A sign-out while it shows turns it over.
+    void theShareBarFollowsTheSession_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void theShareBarFollowsTheSession()
+    {
+        QFETCH(bool, signedIn);
+        RootFixture f;
+        QVERIFY(f.start());
+        FakePublicLinks links = FakePublicLinks::standardLinks();
+        links.serve(f.service);
+        if (signedIn) {
+            f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+            f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        }
+        f.service.on("GET", "/api/v1/users/me",
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "Jeanne Martin" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1000, 700);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == (signedIn ? "/" : "/login"); }));
+        router.go("/p/" + FakePublicLinks::folderToken);
+        auto* page = app.findChild<PublicShareConsumerPage*>();
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] { return page->cubit().is<PublicFolderReady>(); }));
+        auto* bar = page->findChild<QWidget*>(QStringLiteral("share-app-bar"));
+        QVERIFY(waitUntil([&] { return bar && bar->isVisible(); }));
+        auto* signIn = bar->findChild<AppButton*>(QStringLiteral("share-sign-in"));
+        auto* name = bar->findChild<QLabel*>(QStringLiteral("share-user-name"));
+        auto* files = bar->findChild<AppButton*>(QStringLiteral("share-my-files"));
+        QVERIFY(signIn && name && files);
+        QCOMPARE(signIn->isVisible(), !signedIn);
+        QCOMPARE(name->isVisible(), signedIn);
+        QCOMPARE(files->isVisible(), signedIn);
+        QCOMPARE(showsLabel(bar, QStringLiteral("Non connecté")), !signedIn);
+        if (!signedIn)
+            return;
+        QCOMPARE(name->text(), QStringLiteral("Jeanne Martin"));
+
+        // Signed out while the page shows: the bar invites to sign in again.
+        QPointer<QWidget> shown(bar);
+        runTask(f.locator->get<AuthCubit>().logout());
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(signIn->isVisible());
+        QVERIFY(!name->isVisible() && !files->isVisible());
+    }
+
+    // Signed in, "Mes fichiers" leaves the share page for the files.
+    void theShareBarLeadsBackToTheFiles()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        FakePublicLinks links = FakePublicLinks::standardLinks();
+        links.serve(f.service);
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on(
+            "GET", "/api/v1/users/me", FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1000, 700);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        router.go("/share/" + FakePublicLinks::folderToken);
+        QVERIFY(waitUntil([&] {
+            auto* files = app.findChild<AppButton*>(QStringLiteral("share-my-files"));
+            return files && files->isVisible();
+        }));
+        app.findChild<AppButton*>(QStringLiteral("share-my-files"))->click();
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        QVERIFY(!app.findChild<PublicShareConsumerPage*>() || !app.findChild<PublicShareConsumerPage*>()->isVisible());
     }
 
     // Signed in: a wrong link password on "/p/<token>" leaves the account session alone:
