@@ -107,28 +107,33 @@ private Q_SLOTS:
     void otherAvatarsLoadThroughTheSameCache_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("slow");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("product subdomain") << "https://cdn.korvane.com/a.png" << true << true;
-        QTest::newRow("any other host") << "https://tracker.example/a.png" << false << false;
-        QTest::newRow("not found") << "https://cdn.korvane.com/missing.png" << true << false;
-        QTest::newRow("local path") << "/tmp/a.png" << false << false;
-        QTest::newRow("file address") << "file:///tmp/a.png" << false << false;
+        QTest::newRow("product subdomain") << "https://cdn.korvane.com/a.png" << true << true << true;
+        QTest::newRow("answered at once") << "https://cdn.korvane.com/a.png" << false << true << true;
+        QTest::newRow("any other host") << "https://tracker.example/a.png" << true << false << false;
+        QTest::newRow("not found") << "https://cdn.korvane.com/missing.png" << true << true << false;
+        QTest::newRow("local path") << "/tmp/a.png" << true << false << false;
+        QTest::newRow("file address") << "file:///tmp/a.png" << true << false << false;
     }
     void otherAvatarsLoadThroughTheSameCache()
     {
         QFETCH(QString, url);
+        QFETCH(bool, slow);
         QFETCH(bool, asked);
         QFETCH(bool, shown);
         QHash<QString, QByteArray> served { { QStringLiteral("https://cdn.korvane.com/a.png"), pngOf(Qt::red, 400) } };
         QStringList requests;
-        AvatarPictures pictures([&](QUrl at) { return slowPicture(&served, &requests, at); }, kApi);
+        AvatarPictures pictures(
+            [&](QUrl at) { return slow ? slowPicture(&served, &requests, at) : servedPicture(&served, &requests, at); },
+            kApi);
         AvatarPictures::install(&pictures);
         AppAvatar::installImageLoader(&loadTrustedAvatarPicture);
 
         AppAvatar first(QStringLiteral("Jeanne Martin"));
         first.setImageAddress(url);
-        QVERIFY(!first.hasImage());
+        QVERIFY(!slow || !first.hasImage());
         if (shown) {
             QVERIFY(waitUntil([&] { return first.hasImage(); }));
         } else {

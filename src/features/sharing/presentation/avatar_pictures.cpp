@@ -44,20 +44,21 @@ void loadTrustedAvatarPicture(const QString& address, QObject* context, std::fun
         done(QImage());
         return;
     }
-    if (const std::optional<QImage> picture = pictures->picture(url)) {
-        done(*picture);
-        return;
-    }
     // Answered once, when this address settles; the connection ends with the avatar or
-    // the cache, whichever goes first.
+    // the cache, whichever goes first. It is made before the picture is asked for, as a
+    // fetch may settle before picture() returns.
     auto waiting = std::make_shared<QMetaObject::Connection>();
     *waiting = QObject::connect(pictures, &AvatarPictures::settled, context,
-        [pictures, url, done = std::move(done), waiting](const QString& settled) {
+        [pictures, url, done, waiting](const QString& settled) {
             if (settled != url)
                 return;
             QObject::disconnect(*waiting);
             done(pictures->picture(url).value_or(QImage()));
         });
+    if (const std::optional<QImage> picture = pictures->picture(url)) {
+        QObject::disconnect(*waiting);
+        done(*picture);
+    }
 }
 
 AvatarPictures::AvatarPictures(Fetch fetch, QUrl apiBaseUrl, QObject* parent)
