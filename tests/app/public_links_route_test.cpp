@@ -6,12 +6,14 @@
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/navigation/pushed_page.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_password_gate.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_public_links.h"
@@ -118,9 +120,17 @@ private Q_SLOTS:
         QVERIFY(!name->isVisible() && !files->isVisible());
     }
 
-    // Signed in, "Mes fichiers" leaves the share page for the files.
+    // Signed in, "Mes fichiers" leaves the share page for the files: from its route, and
+    // from over the settings the sidebar opened, which share the files' location.
+    void theShareBarLeadsBackToTheFiles_data()
+    {
+        QTest::addColumn<bool>("overSettings");
+        QTest::newRow("route") << false;
+        QTest::newRow("pushed over the settings") << true;
+    }
     void theShareBarLeadsBackToTheFiles()
     {
+        QFETCH(bool, overSettings);
         RootFixture f;
         QVERIFY(f.start());
         FakePublicLinks links = FakePublicLinks::standardLinks();
@@ -131,18 +141,38 @@ private Q_SLOTS:
             "GET", "/api/v1/users/me", FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
         f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
         KorvaneApp app(rootViewDependencies(*f.locator));
-        app.resize(1000, 700);
+        app.resize(1200, 800);
         app.show();
         Router& router = app.router();
         QVERIFY(waitUntil([&] { return router.location() == "/"; }));
-        router.go("/share/" + FakePublicLinks::folderToken);
+        if (overSettings) {
+            QVERIFY(waitUntil([&] { return app.findChild<RootScaffold*>() != nullptr; }));
+            app.findChild<RootScaffold*>()->selectSidebarEntry(QStringLiteral("settings"));
+            QVERIFY(waitUntil([&] { return app.findChild<SettingsPage*>() != nullptr; }));
+            auto* settings = app.findChild<SettingsPage*>();
+            if (auto* advanced = settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-advanced")))
+                advanced->click();
+            QVERIFY(waitUntil([&] { return settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry")); }));
+            Q_EMIT settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry"))->clicked();
+            auto* landing = app.findChild<PublicLinkLandingPage*>();
+            QVERIFY(landing);
+            landing->findChild<AppTextField*>(QStringLiteral("landing-link"))->lineEdit()->setText(FakePublicLinks::folderToken);
+            landing->findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+        } else {
+            router.go("/share/" + FakePublicLinks::folderToken);
+        }
         QVERIFY(waitUntil([&] {
             auto* files = app.findChild<AppButton*>(QStringLiteral("share-my-files"));
             return files && files->isVisible();
         }));
         app.findChild<AppButton*>(QStringLiteral("share-my-files"))->click();
-        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
-        QVERIFY(!app.findChild<PublicShareConsumerPage*>() || !app.findChild<PublicShareConsumerPage*>()->isVisible());
+        QVERIFY(waitUntil([&] {
+            auto* browser = app.findChild<FilesBrowserPage*>();
+            return router.location() == "/" && browser && browser->isVisible();
+        }));
+        QVERIFY(!app.findChild<PushedPage*>() || !app.findChild<PushedPage*>()->isVisible());
+        auto* share = app.findChild<PublicShareConsumerPage*>();
+        QVERIFY(!share || !share->isVisible());
     }
 
     // Signed in: a wrong link password on "/p/<token>" leaves the account session alone:
