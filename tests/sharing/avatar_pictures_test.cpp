@@ -40,7 +40,8 @@ QCoro::Task<QByteArray> servedPicture(QHash<QString, QByteArray>* pictures, QStr
 QCoro::Task<QByteArray> slowPicture(QHash<QString, QByteArray>* pictures, QStringList* asked, QUrl url)
 {
     asked->append(url.toString());
-    co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+    QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(30));
+    co_await std::move(pause);
     if (!pictures->contains(url.toString()))
         throw std::runtime_error("404");
     co_return pictures->value(url.toString());
