@@ -15,8 +15,11 @@
 #include "support/test_registry.h"
 
 #include <QAbstractItemModel>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QListView>
+#include <QSize>
 #include <QTest>
 
 namespace korvane::test {
@@ -70,6 +73,32 @@ private Q_SLOTS:
         app.router().go(QStringLiteral("/"));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Budget.xlsx" }; }));
         QCOMPARE(f.service.requestsTo("GET", tree.rootPath()).size(), 1);
+    }
+
+    // At the smallest supported size the signed-in window keeps its height once the
+    // first folder is listed: nothing in it may ask for more room than the screen has.
+    void signedInWindowFitsA1000By700Screen()
+    {
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.addFolder(tree.rootId(), QStringLiteral("Documents"));
+        tree.serve(f.service);
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1000, 700);
+        app.show();
+        f.signIn();
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents" }; }));
+        QCoreApplication::processEvents();
+        QVERIFY2(app.minimumSizeHint().height() <= 700, QByteArray::number(app.minimumSizeHint().height()).constData());
+        QCOMPARE(app.size(), QSize(1000, 700));
+        // The sidebar's footer, last in the window, stays on screen.
+        auto* help = app.findChild<WorkspaceSidebar*>()->entryRow(QStringLiteral("help"));
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->mapTo(&app, QPoint(0, help->height())).y() <= app.height());
     }
 
     // "Espaces" in the sidebar shows every drive as a card; a card's header makes its

@@ -1,27 +1,44 @@
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
+#include "auth_session/auth_cubit.h"
 #include "core/storage/secure_token_storage.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/navigation/pushed_page.h"
+#include "features/files/presentation/files_browser_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_password_gate.h"
+#include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_public_links.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
 namespace korvane::test {
+
+namespace {
+
+bool showsLabel(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 // The public-link pages are reached by their paths from the application's own router,
 // with the services start-up registered.
@@ -46,6 +63,116 @@ private Q_SLOTS:
         auto* page = app.findChild<PublicShareConsumerPage*>();
         QVERIFY(page);
         QVERIFY(waitUntil([&] { return page->cubit().is<PublicFileReady>(); }));
+    }
+
+    // The share page's top bar follows the session: signed in, it names the user and
+    // leads back to their files instead of inviting them to sign in; signed out, it says
+    // "Non connecté" and offers "Se connecter". A sign-out while it shows turns it over.
+    void theShareBarFollowsTheSession_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void theShareBarFollowsTheSession()
+    {
+        QFETCH(bool, signedIn);
+        RootFixture f;
+        QVERIFY(f.start());
+        FakePublicLinks links = FakePublicLinks::standardLinks();
+        links.serve(f.service);
+        if (signedIn) {
+            f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+            f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        }
+        f.service.on("GET", "/api/v1/users/me",
+            FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "Jeanne Martin" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        f.service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1000, 700);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == (signedIn ? "/" : "/login"); }));
+        router.go("/p/" + FakePublicLinks::folderToken);
+        auto* page = app.findChild<PublicShareConsumerPage*>();
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] { return page->cubit().is<PublicFolderReady>(); }));
+        auto* bar = page->findChild<QWidget*>(QStringLiteral("share-app-bar"));
+        QVERIFY(waitUntil([&] { return bar && bar->isVisible(); }));
+        auto* signIn = bar->findChild<AppButton*>(QStringLiteral("share-sign-in"));
+        auto* name = bar->findChild<QLabel*>(QStringLiteral("share-user-name"));
+        auto* files = bar->findChild<AppButton*>(QStringLiteral("share-my-files"));
+        QVERIFY(signIn && name && files);
+        QCOMPARE(signIn->isVisible(), !signedIn);
+        QCOMPARE(name->isVisible(), signedIn);
+        QCOMPARE(files->isVisible(), signedIn);
+        QCOMPARE(showsLabel(bar, QStringLiteral("Non connecté")), !signedIn);
+        if (!signedIn)
+            return;
+        QCOMPARE(name->text(), QStringLiteral("Jeanne Martin"));
+
+        // Signed out while the page shows: the bar invites to sign in again.
+        QPointer<QWidget> shown(bar);
+        runTask(f.locator->get<AuthCubit>().logout());
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(signIn->isVisible());
+        QVERIFY(!name->isVisible() && !files->isVisible());
+    }
+
+    // Signed in, "Mes fichiers" leaves the share page for the files: from its route, and
+    // from over the settings the sidebar opened, which share the files' location.
+    void theShareBarLeadsBackToTheFiles_data()
+    {
+        QTest::addColumn<bool>("overSettings");
+        QTest::newRow("route") << false;
+        QTest::newRow("pushed over the settings") << true;
+    }
+    void theShareBarLeadsBackToTheFiles()
+    {
+        QFETCH(bool, overSettings);
+        RootFixture f;
+        QVERIFY(f.start());
+        FakePublicLinks links = FakePublicLinks::standardLinks();
+        links.serve(f.service);
+        f.secureStore->setValue(SecureTokenStorage::accessTokenKey, tokenWithClaims({ { "sub", "u-1" } }));
+        f.secureStore->setValue(SecureTokenStorage::refreshTokenKey, QStringLiteral("rt-1"));
+        f.service.on(
+            "GET", "/api/v1/users/me", FakeResponse::data(QJsonObject { { "id", "u-1" }, { "username", "jeanne" } }));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1200, 800);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/"; }));
+        if (overSettings) {
+            QVERIFY(waitUntil([&] { return app.findChild<RootScaffold*>() != nullptr; }));
+            app.findChild<RootScaffold*>()->selectSidebarEntry(QStringLiteral("settings"));
+            QVERIFY(waitUntil([&] { return app.findChild<SettingsPage*>() != nullptr; }));
+            auto* settings = app.findChild<SettingsPage*>();
+            if (auto* advanced = settings->findChild<SettingsRailEntry*>(QStringLiteral("railEntry-advanced")))
+                advanced->click();
+            QVERIFY(waitUntil([&] { return settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry")); }));
+            Q_EMIT settings->findChild<AppListTile*>(QStringLiteral("publicLinkEntry"))->clicked();
+            auto* landing = app.findChild<PublicLinkLandingPage*>();
+            QVERIFY(landing);
+            landing->findChild<AppTextField*>(QStringLiteral("landing-link"))->lineEdit()->setText(FakePublicLinks::folderToken);
+            landing->findChild<AppButton*>(QStringLiteral("landing-open"))->click();
+        } else {
+            router.go("/share/" + FakePublicLinks::folderToken);
+        }
+        QVERIFY(waitUntil([&] {
+            auto* files = app.findChild<AppButton*>(QStringLiteral("share-my-files"));
+            return files && files->isVisible();
+        }));
+        app.findChild<AppButton*>(QStringLiteral("share-my-files"))->click();
+        QVERIFY(waitUntil([&] {
+            auto* browser = app.findChild<FilesBrowserPage*>();
+            return router.location() == "/" && browser && browser->isVisible();
+        }));
+        QVERIFY(!app.findChild<PushedPage*>() || !app.findChild<PushedPage*>()->isVisible());
+        auto* share = app.findChild<PublicShareConsumerPage*>();
+        QVERIFY(!share || !share->isVisible());
     }
 
     // Signed in: a wrong link password on "/p/<token>" leaves the account session alone:

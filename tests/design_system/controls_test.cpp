@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -608,6 +611,37 @@ private Q_SLOTS:
         avatar->setInteractive(true);
         QTest::mouseClick(avatar, Qt::LeftButton);
         QCOMPARE(taps.count(), 1);
+    }
+
+    // An address comes from the service: with no loader installed, a picture that exists
+    // on disk at that path, as a file address, or where an https address reads as a
+    // relative path, is never shown.
+    void aServerAddressIsNeverReadFromDisk_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("absolute path") << "%1/cdn.korvane.com/a.png";
+        QTest::newRow("file address") << "file://%1/cdn.korvane.com/a.png";
+        QTest::newRow("https read as a relative path") << "https://cdn.korvane.com/a.png";
+    }
+    void aServerAddressIsNeverReadFromDisk()
+    {
+        QFETCH(QString, address);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (const QString& at : { folder.filePath(QStringLiteral("cdn.korvane.com")),
+                 folder.filePath(QStringLiteral("https:/cdn.korvane.com")) }) {
+            QVERIFY(QDir().mkpath(at));
+            QVERIFY(picture.save(at + QStringLiteral("/a.png")));
+        }
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        auto* avatar = place(new AppAvatar(QStringLiteral("Léa Martin")));
+        avatar->setImageAddress(address.contains(QLatin1String("%1")) ? address.arg(folder.path()) : address);
+        QCoreApplication::processEvents();
+        QDir::setCurrent(before);
+        QVERIFY(!avatar->hasImage());
     }
 
     // A load that ends after its avatar moved to another address, or was deleted, shows

@@ -23,6 +23,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -559,6 +561,9 @@ private Q_SLOTS:
         f->showPage(width, 700);
         f->selectDrive();
         QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        // The rows can be listed before the page has laid out the sections the folder
+        // shows above them; a window runs that layout before it draws, so before a click.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* tile = qobject_cast<FileListTile*>(f->rows()->itemDelegate());
         QVERIFY(tile);
         QCOMPARE(tile->layout().table, table);

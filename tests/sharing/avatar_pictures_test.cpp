@@ -1,11 +1,14 @@
+#include "design_system/controls/app_avatar.h"
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/sharing/presentation/recipient_components.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QCoroTimer>
 #include <QImage>
 #include <QTest>
+#include <chrono>
 
 using namespace korvane;
 using korvane::test::waitUntil;
@@ -33,6 +36,17 @@ QCoro::Task<QByteArray> servedPicture(QHash<QString, QByteArray>* pictures, QStr
     co_return pictures->value(url.toString());
 }
 
+// The same, a moment later, so that what shows while it loads can be seen.
+QCoro::Task<QByteArray> slowPicture(QHash<QString, QByteArray>* pictures, QStringList* asked, QUrl url)
+{
+    asked->append(url.toString());
+    QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(30));
+    co_await std::move(pause);
+    if (!pictures->contains(url.toString()))
+        throw std::runtime_error("404");
+    co_return pictures->value(url.toString());
+}
+
 } // namespace
 
 // Avatars show the picture of a trusted address once it has arrived, initials until then
@@ -40,7 +54,11 @@ QCoro::Task<QByteArray> servedPicture(QHash<QString, QByteArray>* pictures, QStr
 class AvatarPicturesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { AvatarPictures::install(nullptr); }
+    void cleanup()
+    {
+        AvatarPictures::install(nullptr);
+        AppAvatar::installImageLoader({});
+    }
 
     void theAvatarShowsATrustedPictureOnceAndOnlyThat_data()
     {
@@ -82,6 +100,53 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), asked ? 1 : 0);
         if (const std::optional<QImage> picture = pictures.picture(url))
             QVERIFY(std::max(picture->width(), picture->height()) <= AvatarPictures::kMaxSide);
+    }
+
+    // The window's other avatars (members, groups, the account) load through the same
+    // cache and the same trust: a trusted address shows its picture once fetched, initials
+    // until then; any other address, a local one included, is never asked for or read.
+    void otherAvatarsLoadThroughTheSameCache_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("slow");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("product subdomain") << "https://cdn.korvane.com/a.png" << true << true << true;
+        QTest::newRow("answered at once") << "https://cdn.korvane.com/a.png" << false << true << true;
+        QTest::newRow("any other host") << "https://tracker.example/a.png" << true << false << false;
+        QTest::newRow("not found") << "https://cdn.korvane.com/missing.png" << true << true << false;
+        QTest::newRow("local path") << "/tmp/a.png" << true << false << false;
+        QTest::newRow("file address") << "file:///tmp/a.png" << true << false << false;
+    }
+    void otherAvatarsLoadThroughTheSameCache()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, slow);
+        QFETCH(bool, asked);
+        QFETCH(bool, shown);
+        QHash<QString, QByteArray> served { { QStringLiteral("https://cdn.korvane.com/a.png"), pngOf(Qt::red, 400) } };
+        QStringList requests;
+        AvatarPictures pictures(
+            [&](QUrl at) { return slow ? slowPicture(&served, &requests, at) : servedPicture(&served, &requests, at); },
+            kApi);
+        AvatarPictures::install(&pictures);
+        AppAvatar::installImageLoader(&loadTrustedAvatarPicture);
+
+        AppAvatar first(QStringLiteral("Jeanne Martin"));
+        first.setImageAddress(url);
+        QVERIFY(!slow || !first.hasImage());
+        if (shown) {
+            QVERIFY(waitUntil([&] { return first.hasImage(); }));
+        } else {
+            QTest::qWait(80);
+            QVERIFY(!first.hasImage());
+        }
+        QCOMPARE(requests.size(), asked ? 1 : 0);
+        // A second avatar of the address shows what the first does at once, asking nothing.
+        AppAvatar second(QStringLiteral("Jeanne Martin"));
+        second.setImageAddress(url);
+        QCOMPARE(second.hasImage(), shown);
+        QCOMPARE(requests.size(), asked ? 1 : 0);
     }
 
     // Without the application's cache (as in the previews), initials and no request.

@@ -12,11 +12,14 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -149,6 +152,55 @@ private Q_SLOTS:
         QTest::mouseClick(
             f.visibleChild(QStringLiteral("context-rail-handle"))->findChild<QAbstractButton*>(), Qt::LeftButton);
         QVERIFY(f.visibleChild(QStringLiteral("context-rail-expanded")));
+    }
+
+    // The sidebar's footer stays in view under the list while the window leaves the list
+    // some room; on a shorter window it goes last in the scrolled list instead of being
+    // cut, and every entry of it can be scrolled to within the window.
+    void sidebarFooterStaysReachable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("1440x900") << 1440 << 900 << true;
+        QTest::newRow("1000x700") << 1000 << 700 << true;
+        QTest::newRow("1000x220") << 1000 << 220 << false;
+    }
+    void sidebarFooterStaysReachable()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, pinned);
+        ShellFixture f;
+        f.extraPages = { QStringLiteral("help") };
+        QVERIFY(f.start());
+        f.show(width, height);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(f.router->view()->size(), QSize(width, height));
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        QCOMPARE(sidebar->footerPinned(), pinned);
+        auto* scroll = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        for (const QString& key : { QStringLiteral("settings"), QStringLiteral("help") }) {
+            ShellNavRow* row = sidebar->entryRow(key);
+            QVERIFY2(row && row->isVisible(), qPrintable(key));
+            QCOMPARE(scroll->isAncestorOf(row), !pinned);
+            if (!pinned)
+                scroll->ensureWidgetVisible(row, 0, 0);
+            const QRect shown(row->mapTo(sidebar, QPoint(0, 0)), row->size());
+            QVERIFY2(sidebar->rect().contains(shown), qPrintable(key));
+            if (!pinned) {
+                const QRect inView(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+                QVERIFY2(scroll->viewport()->rect().contains(inView), qPrintable(key));
+            }
+        }
+        // Back to a tall window, the footer is pinned again.
+        if (!pinned) {
+            f.router->view()->resize(width, 900);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY(sidebar->footerPinned());
+            QVERIFY(!scroll->isAncestorOf(sidebar->entryRow(QStringLiteral("help"))));
+        }
     }
 
     // A category replaces any earlier choice; any other entry clears it.

@@ -53,6 +53,13 @@ void FakeOrganizations::addMember(const QString& organizationId, const QString& 
     m_users.insert(userId, summary);
 }
 
+void FakeOrganizations::setAvatarUrl(const QString& userId, const QString& url)
+{
+    QJsonObject summary = m_users.value(userId, QJsonObject { { QStringLiteral("id"), userId } });
+    summary.insert(QStringLiteral("avatarUrl"), url);
+    m_users.insert(userId, summary);
+}
+
 void FakeOrganizations::setMembership(const QString& organizationId, const QString& role)
 {
     m_memberships.append(

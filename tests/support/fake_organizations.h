@@ -29,6 +29,8 @@ public:
     void addMember(const QString& organizationId, const QString& userId, const QString& role,
         const QString& firstName = {}, const QString& lastName = {}, const QString& email = {});
     QJsonArray members(const QString& organizationId) const { return m_members.value(organizationId); }
+    // The picture address a member's summary gives.
+    void setAvatarUrl(const QString& userId, const QString& url);
     void setMembership(const QString& organizationId, const QString& role);
     // An invitation link: its preview, and the invitation the acceptance returns.
     void addInvitation(const QString& token, const QJsonObject& preview, const QJsonObject& accepted);

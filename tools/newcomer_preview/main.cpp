@@ -3,13 +3,16 @@
 // The real root view over the loopback fake service, signed in as Bob: his personal
 // drive (10 GB allowed) and Acme's drive (an organization of 100 GB that he owns, with
 // Carol as a viewer), a file with comments, tags and versions, and an invitation link
-// to Globex ("https://share.example.com/invitations/tok-globex").
+// to Globex ("https://share.example.com/invitations/tok-globex"). The standard public
+// links are served too: "FolderLinkToken01" opens a shared folder.
 //   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
 //   --scene home: signed in, on the personal drive's files.
 //   --scene acme: signed in, Acme's drive opened from the sidebar.
 //   --scene settings: "Réglages" from the sidebar, on its --section.
 //   --scene details: the details dialog of "Rapport.docx" on its --tab (0 to 6).
-//   --scene organization: the organization page, on Acme.
+//   --scene organization: the organization page, on Acme (Carol's picture from the
+//     product's picture host, Dan's from a host no avatar is fetched from: his initials).
+//   --scene public: signed in, the share page of a public folder link.
 //   --scene drawer: the navigation drawer opened.
 //   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
 #include "app/root/korvane_app.h"
@@ -25,20 +28,27 @@
 #include "features/files/presentation/files_browser_page_dependencies.h"
 #include "features/settings/presentation/settings_rail.h"
 #include "features/shell/application/context_rail_controller.h"
+#include "features/sharing/presentation/avatar_pictures.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_item_collaboration.h"
 #include "support/fake_organizations.h"
+#include "support/fake_public_links.h"
 #include "support/fake_version_history.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTimer>
+#include <QUrl>
+#include <stdexcept>
 
 namespace {
 
@@ -64,6 +74,37 @@ QJsonObject driveJson(const QString& id, const QString& name, const QString& typ
     if (type == u"ORGANIZATION")
         drive.insert(QStringLiteral("organizationId"), kAcme);
     return drive;
+}
+
+// A round-faced stand-in picture, as a member's avatar.
+QByteArray portraitPng()
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(QColor(0xF2, 0xC0, 0x8C));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x5D, 0x40, 0x37));
+    painter.drawEllipse(QRectF(18, 10, 60, 56));
+    painter.setBrush(QColor(0xFF, 0xDB, 0xAC));
+    painter.drawEllipse(QRectF(28, 24, 40, 44));
+    painter.setBrush(QColor(0x2E, 0x7D, 0x32));
+    painter.drawEllipse(QRectF(8, 70, 80, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+const QString kCarolPicture = QStringLiteral("https://cdn.korvane.app/avatars/carol.png");
+
+QCoro::Task<QByteArray> servedPicture(QUrl url)
+{
+    if (url.toString() != kCarolPicture)
+        throw std::runtime_error("404");
+    co_return portraitPng();
 }
 
 QCoro::Task<> signInBob(korvane::AuthCubit* session)
@@ -168,11 +209,20 @@ int main(int argc, char** argv)
         QStringLiteral("Durand"), QStringLiteral("carol@acme.example"));
     organizations.addMember(kAcme, QStringLiteral("u-dan"), QStringLiteral("MEMBER"), QStringLiteral("Dan"),
         QStringLiteral("Petit"), QStringLiteral("dan@acme.example"));
+    organizations.setAvatarUrl(QStringLiteral("u-carol"), kCarolPicture);
+    organizations.setAvatarUrl(QStringLiteral("u-dan"), QStringLiteral("https://tracker.example/dan.png"));
+    korvane::test::FakePublicLinks publicLinks = korvane::test::FakePublicLinks::standardLinks();
+    publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
         QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" }, { "expiresAt", "2031-12-31T22:59:59Z" } },
         QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" } });
 
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
+    // The loopback service speaks plain HTTP, from which no avatar is fetched: the
+    // pictures come from a cache that answers for the product's picture host instead,
+    // behind the same loader and the same trust as in the application.
+    korvane::AvatarPictures pictures(servedPicture, QUrl(QStringLiteral("https://api.korvane.app")));
+    korvane::AvatarPictures::install(&pictures);
     korvane::KorvaneApp root(dependencies);
     root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.show();
@@ -209,6 +259,8 @@ int main(int argc, char** argv)
             } else if (scene == u"organization") {
                 frame->selectDrive(QStringLiteral("d-acme"));
                 QTimer::singleShot(800, &root, [frame] { frame->selectSidebarEntry(QStringLiteral("organization")); });
+            } else if (scene == u"public") {
+                root.router().go(QStringLiteral("/p/") + korvane::test::FakePublicLinks::folderToken);
             } else if (scene == u"drawer") {
                 frame->openDrawer();
             } else if (scene == u"details") {

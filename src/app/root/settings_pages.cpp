@@ -83,7 +83,15 @@ QWidget* settingsInFrame(RootScaffold& scaffold, const KorvaneAppDependencies& d
 {
     QPointer<RootScaffold> frame(&scaffold);
     SettingsPageDependencies page = dependencies.settingsPage();
-    addSettingsFactories(page, dependencies, go);
+    // The files share the location of these settings: a page they lead to that asks for
+    // the files (a shared link's "Mes fichiers") has the frame show them, or the router,
+    // already there, would leave the settings in place.
+    const std::function<void(const QString&)> goFromFrame = [frame, go](const QString& location) {
+        if (location == QLatin1String(AppRoutes::files) && frame)
+            frame->selectSidebarEntry(QStringLiteral("home"));
+        go(location);
+    };
+    addSettingsFactories(page, dependencies, goFromFrame);
     page.canOpen = [frame](const QString& path) { return frame && frame->hasPage(path.mid(1)); };
     page.open = [frame](const QString& path) {
         if (frame)

@@ -22,6 +22,7 @@
 #include "core/update/update_checker.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
+#include "design_system/controls/app_avatar.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/groups/domain/group_repository.h"
@@ -684,9 +685,12 @@ std::function<SettingsPageDependencies()> settingsPageDependencies(ServiceLocato
 
 KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
 {
-    // Every avatar of the window asks the application's one cache of pictures.
-    if (locator.isRegistered<AvatarPictures>())
+    // Every avatar of the window asks the application's one cache of pictures: the
+    // recipients' avatars directly, the others through the loader installed here.
+    if (locator.isRegistered<AvatarPictures>()) {
         AvatarPictures::install(&locator.get<AvatarPictures>());
+        AppAvatar::installImageLoader(&loadTrustedAvatarPicture);
+    }
     return KorvaneAppDependencies {
         .session = locator.get<AuthCubit>(),
         .activeDrive = locator.get<ActiveDriveCubit>(),

@@ -5,12 +5,10 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace korvane {
 
@@ -18,12 +16,11 @@ namespace {
 const QList<QRgb> kPalette { 0xFF0C60F7, 0xFF26A69A, 0xFF0288D1, 0xFF2E7D32, 0xFFEF6C00, 0xFF6A1B9A, 0xFFAD1457,
     0xFF4527A0 };
 
-void loadLocalImage(const QString& address, QObject*, std::function<void(QImage)> done)
+// The loader of the application's pictures; none until the application installs one.
+AppAvatar::ImageLoader& installedLoader()
 {
-    const QUrl url(address);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : address;
-    QImageReader reader(path);
-    done(reader.read());
+    static AppAvatar::ImageLoader loader;
+    return loader;
 }
 } // namespace
 
@@ -31,7 +28,6 @@ AppAvatar::AppAvatar(const QString& name, AppAvatarSize size, QWidget* parent)
     : QWidget(parent)
     , m_name(name)
     , m_size(size)
-    , m_loader(&loadLocalImage)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -108,16 +104,24 @@ void AppAvatar::setImageLoader(ImageLoader loader)
     m_loader = std::move(loader);
 }
 
+void AppAvatar::installImageLoader(ImageLoader loader)
+{
+    installedLoader() = std::move(loader);
+}
+
 void AppAvatar::setImageAddress(const QString& address)
 {
     m_address = address;
     m_image = QImage();
     const LifetimeGuard::Watch current = m_imageLoad.renew();
     update();
-    if (address.isEmpty() || !m_loader)
+    // The address comes from the service: it only ever goes to a loader that checks it,
+    // never to a file reader.
+    const ImageLoader& loader = m_loader ? m_loader : installedLoader();
+    if (address.isEmpty() || !loader)
         return;
     // A failed or superseded load leaves the initials in place.
-    m_loader(address, this, [this, current](QImage image) {
+    loader(address, this, [this, current](QImage image) {
         if (!current || image.isNull())
             return;
         m_image = std::move(image);

@@ -18,8 +18,9 @@ enum class AppAvatarSize { Xs, Sm, Md, Lg, Xl };
 class AppAvatar : public QWidget {
     Q_OBJECT
 public:
-    // Fetches an image address and calls back with the image (null on failure). The
-    // default loader reads local files only.
+    // Fetches an image address and calls back with the image (null on failure), at once
+    // or later. An avatar without a loader of its own uses the installed one; with none
+    // installed it keeps its initials.
     using ImageLoader = std::function<void(const QString& address, QObject* context, std::function<void(QImage)> done)>;
 
     explicit AppAvatar(const QString& name, AppAvatarSize size = AppAvatarSize::Md, QWidget* parent = nullptr);
@@ -34,6 +35,8 @@ public:
     void setAvatarSize(AppAvatarSize size);
     void setImageAddress(const QString& address);
     void setImageLoader(ImageLoader loader);
+    // The application's loader of pictures, for every avatar without a loader of its own.
+    static void installImageLoader(ImageLoader loader);
     void setInteractive(bool interactive);
 
     QString name() const { return m_name; }

@@ -515,6 +515,14 @@ QWidget* FilesBrowserPage::buildLoadedContent()
         showPinned();
     }
     applyFilter();
+    // The page waits in the browser's stack while the first folder loads, and a stack asks
+    // for the tallest of its pages: were every section counted, the window would grow past
+    // a 700 px screen. renderLoaded() shows the ones the folder needs.
+    for (QWidget* section : { m_folderHeader, m_homeGallery, m_rootHeader, m_emptyFolder, m_emptyCategory,
+             static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_grid) }) {
+        if (section)
+            section->hide();
+    }
 
     // The listing and, on wide pages, the summary of the selection at its right.
     auto* framed = new QWidget;

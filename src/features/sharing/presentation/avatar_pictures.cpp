@@ -1,10 +1,12 @@
 #include "features/sharing/presentation/avatar_pictures.h"
 
 #include "core/common/fire_and_forget.h"
+#include "features/sharing/presentation/recipient_components.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <memory>
 
 namespace korvane {
 
@@ -32,6 +34,31 @@ QImage decodeAvatarPicture(const QByteArray& bytes, int maxSide)
     if (!image.isNull() && std::max(image.width(), image.height()) > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+void loadTrustedAvatarPicture(const QString& address, QObject* context, std::function<void(QImage)> done)
+{
+    AvatarPictures* pictures = AvatarPictures::installed();
+    const QString url = address.trimmed();
+    if (!pictures || url.isEmpty() || !isTrustedAvatarUrl(url, pictures->apiBaseUrl())) {
+        done(QImage());
+        return;
+    }
+    // Answered once, when this address settles; the connection ends with the avatar or
+    // the cache, whichever goes first. It is made before the picture is asked for, as a
+    // fetch may settle before picture() returns.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(pictures, &AvatarPictures::settled, context,
+        [pictures, url, done, waiting](const QString& settled) {
+            if (settled != url)
+                return;
+            QObject::disconnect(*waiting);
+            done(pictures->picture(url).value_or(QImage()));
+        });
+    if (const std::optional<QImage> picture = pictures->picture(url)) {
+        QObject::disconnect(*waiting);
+        done(*picture);
+    }
 }
 
 AvatarPictures::AvatarPictures(Fetch fetch, QUrl apiBaseUrl, QObject* parent)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
+#include <QString>
 #include <QImage>
 #include <QObject>
 #include <QStringList>
@@ -54,6 +55,12 @@ private:
     QStringList m_pending;
     LifetimeGuard m_lifetime;
 };
+
+// The loader of the window's other avatars (AppAvatar::installImageLoader): the picture
+// of a trusted address (isTrustedAvatarUrl against the installed cache's API address)
+// through the installed AvatarPictures, once it has arrived; a null image for any other
+// address, a failed fetch, or without an installed cache. Nothing is read from disk.
+void loadTrustedAvatarPicture(const QString& address, QObject* context, std::function<void(QImage)> done);
 
 // A picture from bytes: raster formats only, at most `maxSide` pixels on its longer side;
 // a null image when the bytes are no such picture.

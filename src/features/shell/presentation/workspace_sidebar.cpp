@@ -78,51 +78,58 @@ WorkspaceSidebar::WorkspaceSidebar(QList<QAction*> actions, QWidget* parent)
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     setFixedWidth(kWidth);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(brandHeader(this));
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    m_brand = brandHeader(this);
+    m_outer->addWidget(m_brand);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sidebarScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget(m_scroll);
     list->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(2);
-    addEntries(column, actions, ShellSection::SidebarMain);
+    m_column = new QVBoxLayout(list);
+    m_column->setContentsMargins(8, 8, 8, 8);
+    m_column->setSpacing(2);
+    addEntries(m_column, actions, ShellSection::SidebarMain);
 
     m_workspacesHeader = new ShellSectionHeader(QStringLiteral("Espaces de travail"), true, list);
     m_workspacesHeader->setObjectName(QStringLiteral("sidebarWorkspacesHeader"));
-    column->addSpacing(8);
-    column->addWidget(m_workspacesHeader);
+    m_column->addSpacing(8);
+    m_column->addWidget(m_workspacesHeader);
     m_drivesColumn = new QVBoxLayout;
     m_drivesColumn->setSpacing(2);
-    column->addLayout(m_drivesColumn);
+    m_column->addLayout(m_drivesColumn);
 
     m_categoriesHeader = new ShellSectionHeader(QStringLiteral("Catégories"), true, list);
     m_categoriesHeader->setObjectName(QStringLiteral("sidebarCategoriesHeader"));
-    column->addSpacing(8);
-    column->addWidget(m_categoriesHeader);
-    addEntries(column, actions, ShellSection::SidebarCategories);
-    column->addStretch(1);
-    scroll->setWidget(list);
-    outer->addWidget(scroll, 1);
+    m_column->addSpacing(8);
+    m_column->addWidget(m_categoriesHeader);
+    addEntries(m_column, actions, ShellSection::SidebarCategories);
+    m_column->addStretch(1);
+    m_scroll->setWidget(list);
+    m_outer->addWidget(m_scroll, 1);
 
-    auto* divider = new QFrame(this);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("sidebarFooter"));
+    auto* footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(0);
+    auto* divider = new QFrame(m_footer);
     divider->setObjectName(QStringLiteral("sidebarFooterDivider"));
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    outer->addWidget(divider);
-    auto* footer = new QVBoxLayout;
-    footer->setContentsMargins(8, 8, 8, 8);
-    footer->setSpacing(2);
-    addEntries(footer, actions, ShellSection::SidebarFooter);
-    outer->addLayout(footer);
+    footer->addWidget(divider);
+    auto* entries = new QVBoxLayout;
+    entries->setContentsMargins(8, 8, 8, 8);
+    entries->setSpacing(2);
+    addEntries(entries, actions, ShellSection::SidebarFooter);
+    footer->addLayout(entries);
+    m_outer->addWidget(m_footer);
 
     connect(m_workspacesHeader, &ShellSectionHeader::expandedChanged, this, &WorkspaceSidebar::refreshVisibility);
     connect(m_categoriesHeader, &ShellSectionHeader::expandedChanged, this, &WorkspaceSidebar::refreshVisibility);
@@ -215,6 +222,39 @@ void WorkspaceSidebar::refreshVisibility()
     m_workspacesHeader->setVisible(!m_driveRows.isEmpty());
     for (ShellNavRow* row : std::as_const(m_driveRows))
         row->setVisible(m_workspacesHeader->isExpanded());
+}
+
+bool WorkspaceSidebar::footerPinned() const
+{
+    return m_footer->parentWidget() == this;
+}
+
+// The footer stays at the bottom while the column leaves room for a few rows of the list
+// above it; on a shorter window it goes last in the scrolled list, where its entries are
+// reached by scrolling instead of being cut, and the sidebar no longer holds the window
+// taller than its screen.
+void WorkspaceSidebar::placeFooter()
+{
+    const int needed = m_brand->sizeHint().height() + m_footer->sizeHint().height() + kListMinimumHeight;
+    const bool pin = height() >= needed;
+    if (pin == footerPinned())
+        return;
+    if (pin) {
+        m_column->removeWidget(m_footer);
+        m_footer->setParent(this);
+        m_outer->addWidget(m_footer);
+    } else {
+        m_outer->removeWidget(m_footer);
+        m_footer->setParent(m_scroll->widget());
+        m_column->addWidget(m_footer);
+    }
+    m_footer->show();
+}
+
+void WorkspaceSidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFooter();
 }
 
 void WorkspaceSidebar::changeEvent(QEvent* event)

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QAction;
+class QResizeEvent;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korvane {
@@ -24,6 +26,8 @@ class WorkspaceSidebar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 256;
+    // The least of the list kept in view above a pinned footer.
+    static constexpr int kListMinimumHeight = 160;
 
     // One entry per action, in the sections ShellSection::SidebarMain,
     // SidebarCategories and SidebarFooter, in the given order.
@@ -36,6 +40,8 @@ public:
     // The row of an entry or a drive, or nullptr when it is not listed.
     ShellNavRow* entryRow(const QString& key) const;
     ShellNavRow* driveRow(const QString& driveId) const;
+    // Whether the footer sits under the list, always in view, rather than last in it.
+    bool footerPinned() const;
 
 Q_SIGNALS:
     void driveSelected(const QString& driveId);
@@ -43,12 +49,14 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void addEntries(QVBoxLayout* column, const QList<QAction*>& actions, ShellSection section);
     void rebuildDrives();
     void refreshSelection();
     void refreshVisibility();
+    void placeFooter();
 
     QString m_selectedKey = QStringLiteral("home");
     QList<SidebarDrive> m_drives;
@@ -59,6 +67,11 @@ private:
     ShellSectionHeader* m_workspacesHeader;
     ShellSectionHeader* m_categoriesHeader;
     QVBoxLayout* m_drivesColumn;
+    QVBoxLayout* m_outer;
+    QVBoxLayout* m_column;
+    QWidget* m_brand;
+    QScrollArea* m_scroll;
+    QWidget* m_footer;
 };
 
 } // namespace korvane
