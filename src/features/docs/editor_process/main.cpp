@@ -10,9 +10,10 @@
 #include <QByteArray>
 #include <QSet>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
