@@ -29,7 +29,7 @@ shot_moved() {
     "$@" &
     pid=$!
     trap "kill $pid 2>/dev/null" TERM
-    xdotool search --sync --name "^Korvane — Budget" windowmove 820 100 >/dev/null || true
+    xdotool search --sync --onlyvisible --name "^Korvane — Budget" windowmove 820 100 >/dev/null || true
     wait "$pid"' bash "$preview" "${@:3}"
 }
 shot docs-loading-light 4 --theme light --scene loading
