@@ -63,7 +63,7 @@ korvane_rank(feature_logic
   korvane_feature_transfer_policy korvane_feature_upload korvane_feature_collaboration
   korvane_feature_settings korvane_feature_search korvane_feature_trash korvane_feature_preview
   korvane_feature_organizations)
-korvane_rank(feature_logic korvane_feature_docs korvane_feature_groups)
+korvane_rank(feature_logic korvane_feature_docs korvane_feature_groups korvane_archive_listing)
 korvane_rank(feature_logic korvane_feature_quotas korvane_feature_admin)
 # core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
 # the design system.
@@ -77,7 +77,7 @@ korvane_rank(feature_screens
   korvane_feature_upload_ui korvane_feature_sharing_ui korvane_feature_collaboration_ui
   korvane_feature_trash_ui korvane_feature_search_ui korvane_feature_preview_ui
   korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
-korvane_rank(feature_screens korvane_feature_docs_ui korvane_feature_docs_webview korvane_docs_webview)
+korvane_rank(feature_screens korvane_feature_docs_ui korvane_feature_docs_webview)
 korvane_rank(feature_screens korvane_feature_groups_ui korvane_feature_admin_ui korvane_feature_quotas_ui)
 korvane_rank(app korvane_app_lib)
 

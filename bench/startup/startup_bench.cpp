@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,25 @@ QString programPath(const char* variable, const char* builtIn)
     return given.isEmpty() ? QString::fromUtf8(builtIn) : given;
 }
 
+// The median of the per-launch ratios (each application launch against the baseline
+// launched right after it) and their range: the means above hide how much a loaded
+// machine spreads them.
+struct RatioSpread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+RatioSpread spreadOf(std::vector<double> ratios)
+{
+    if (ratios.empty())
+        return {};
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    return { median, ratios.front(), ratios.back() };
+}
+
 void printExtraObjects(const Launch& app, const Launch& baseline)
 {
     QStringList extra;
@@ -140,9 +160,12 @@ void startupToFirstPaint(benchmark::State& state, const QString& platform)
     double appSeconds = 0, baselineSeconds = 0, appMiB = 0, baselineMiB = 0, appPeak = 0, baselinePeak = 0;
     double appObjects = 0, baselineObjects = 0;
     Launch lastApp, lastBaseline;
+    std::vector<double> timeRatios, peakRatios;
     for (auto _ : state) {
         lastApp = launch(app, platform, signInScreen);
         lastBaseline = launch(baseline, platform);
+        timeRatios.push_back(lastApp.secondsToScreen / lastBaseline.secondsToScreen);
+        peakRatios.push_back(lastApp.peakMiB / lastBaseline.peakMiB);
         state.SetIterationTime(lastApp.secondsToScreen);
         appSeconds += lastApp.secondsToScreen;
         appFirstPaint += lastApp.secondsToFirstPaint;
@@ -165,6 +188,14 @@ void startupToFirstPaint(benchmark::State& state, const QString& platform)
     state.counters["peak_ratio"] = appPeak / baselinePeak;
     state.counters["app_so"] = appObjects / n;
     state.counters["baseline_so"] = baselineObjects / n;
+    const RatioSpread time = spreadOf(timeRatios);
+    const RatioSpread peak = spreadOf(peakRatios);
+    state.counters["time_ratio_median"] = time.median;
+    state.counters["time_ratio_min"] = time.low;
+    state.counters["time_ratio_max"] = time.high;
+    state.counters["peak_ratio_median"] = peak.median;
+    state.counters["peak_ratio_min"] = peak.low;
+    state.counters["peak_ratio_max"] = peak.high;
     printExtraObjects(lastApp, lastBaseline);
 }
 

@@ -22,9 +22,19 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--ignore-certificate-errors ${QTWEBENGINE_CHROMIUM_FLAGS:-}"
 shot() { "$root/scripts/screenshot" "$out/$1.png" "$2" "$preview" "${@:3}"; }
+# The editor's window is a process of its own, which the preview cannot move: without a
+# window manager it opens at the corner, so it is moved aside once, for the page under it.
+shot_moved() {
+  "$root/scripts/screenshot" "$out/$1.png" "$2" bash -c '
+    "$@" &
+    pid=$!
+    trap "kill $pid 2>/dev/null" TERM
+    xdotool search --sync --onlyvisible --name "^Korvane — Budget" windowmove 820 100 >/dev/null || true
+    wait "$pid"' bash "$preview" "${@:3}"
+}
 shot docs-loading-light 4 --theme light --scene loading
-shot docs-window-light 9 --theme light --scene window
-shot docs-window-dark 9 --theme dark --scene window
+shot_moved docs-window-light 9 --theme light --scene window
+shot_moved docs-window-dark 9 --theme dark --scene window
 shot docs-browser-light 4 --theme light --scene browser
 shot docs-refused-light 4 --theme light --scene refused
 ls -l "$out"/docs-*.png

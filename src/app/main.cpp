@@ -29,15 +29,12 @@ QCoro::Task<> runStartup(korvane::StartupContext* context)
 
 int main(int argc, char** argv)
 {
-    // The online editor's web view shares the widgets' graphics context; this must be
-    // said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt's own dialogs (the file pickers) speak the application's language.
     korvane::QtTranslations::install(app, QStringLiteral("fr"));
 
-    // The separate web-view window of the document editor takes its own launches
-    // ("web_view_title_bar") here, before anything else, once that facility exists.
+    // The document editor's web-view window is a program of its own (korvane_docs_editor,
+    // beside this one), so no launch of this program is one of its windows.
 
     std::unique_ptr<korvane::FirstPaintReporter> firstPaint;
     if (korvane::FirstPaintReporter::isRequested())

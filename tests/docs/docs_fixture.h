@@ -16,7 +16,7 @@ public:
     struct Window {
         QString title;
         QUrl url;
-        std::function<void()> onClosed;
+        std::function<void(EditorWindowEnd)> onEnded;
         bool open = true;
     };
 
@@ -26,21 +26,26 @@ public:
 
     bool isSupported() const override { return supported; }
     std::unique_ptr<DesktopEditorHandle> open(
-        std::function<void()> onClosed, const QString& title, const QUrl& url) override
+        std::function<void(EditorWindowEnd)> onEnded, const QString& title, const QUrl& url) override
     {
         if (failToOpen)
             return nullptr;
-        auto window = std::make_shared<Window>(Window { title, url, std::move(onClosed) });
+        auto window = std::make_shared<Window>(Window { title, url, std::move(onEnded) });
         windows.push_back(window);
         return std::make_unique<Handle>(window);
     }
 
-    static void userCloses(const std::shared_ptr<Window>& window)
+    static void userCloses(const std::shared_ptr<Window>& window) { ends(window, EditorWindowEnd::closed); }
+
+    // The window's process failed before anything was on screen.
+    static void failsToShow(const std::shared_ptr<Window>& window) { ends(window, EditorWindowEnd::neverShown); }
+
+    static void ends(const std::shared_ptr<Window>& window, EditorWindowEnd end)
     {
         if (!window->open)
             return;
         window->open = false;
-        window->onClosed();
+        window->onEnded(end);
     }
 
 private:

@@ -323,6 +323,37 @@ private Q_SLOTS:
         QCOMPARE(f.refreshes, 1);
     }
 
+    // A window whose process ends before showing anything hands the editor to the
+    // browser, on a launch page of its own; no refresh is counted for it.
+    void windowThatNeverShowsFallsBackToTheBrowser_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("launch page") << int(DocsEngineType::onlyoffice);
+        QTest::newRow("address with the token") << int(DocsEngineType::collabora);
+    }
+
+    void windowThatNeverShowsFallsBackToTheBrowser()
+    {
+        QFETCH(int, engine);
+        LaunchFixture f;
+        std::unique_ptr<DocsEditorLaunch> launch = f.make();
+        QSignalSpy inWindow(launch.get(), &DocsEditorLaunch::inWindowChanged);
+        QCOMPARE(launch->launch(sessionOf(DocsEngineType(engine))), DocsEditorLaunch::Outcome::window);
+        const QUrl windowUrl = f.windows.windows.back()->url;
+        FakeEditorWindows::failsToShow(f.windows.windows.back());
+        QVERIFY(!launch->isInWindow());
+        QCOMPARE(inWindow.size(), 2);
+        QCOMPARE(f.browserUrls.size(), 1);
+        const QUrl browserUrl = f.browserUrls.first();
+        QCOMPARE(browserUrl.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(browserUrl != windowUrl);
+        QCOMPARE(browserUrl, launch->launchServer()->pageUrl());
+        QVERIFY(launch->isLaunched());
+        QCOMPARE(f.refreshes, 0);
+        launch->applicationResumed();
+        QCOMPARE(f.refreshes, 1);
+    }
+
     void browserThatFailsIsReported()
     {
         LaunchFixture f;

@@ -17,6 +17,9 @@
 #include <archive_entry.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QHelpEvent>
 #include <QJsonObject>
 #include <QLabel>
@@ -160,7 +163,11 @@ QByteArray svgReaching(const QString& path)
 class HostileFilesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { ThemeApplier::apply(*qApp, AppTheme::light()); }
+    void initTestCase()
+    {
+        ThemeApplier::apply(*qApp, AppTheme::light());
+        setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
+    }
 
     void sharingTooltipsShowNamesAsTyped()
     {
@@ -312,6 +319,38 @@ private Q_SLOTS:
         QVERIFY(note);
         QCOMPARE(note->text(), QStringLiteral("Archive illisible."));
         QVERIFY(!viewer.findChild<QTreeWidget*>());
+    }
+
+    // Without its reader module (a broken installation) an archive lists nothing, and the
+    // viewer says so rather than blame the archive; never a library found elsewhere.
+    void aMissingReaderModuleIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/libkorvane_archive_listing.so");
+        QTest::newRow("relative name, never searched for") << QStringLiteral("libkorvane_archive_listing.so");
+        QTest::newRow("not a library") << QStringLiteral("garbage");
+    }
+
+    void aMissingReaderModuleIsSaidSo()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        if (path == QLatin1String("garbage")) {
+            path = dir.filePath(QStringLiteral("libkorvane_archive_listing.so"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not an ELF file");
+        }
+        setArchiveListingModulePath(path);
+        const auto restore = qScopeGuard([] { setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH)); });
+        QVERIFY(!archiveListingAvailable());
+        QVERIFY(!listArchive(zipWithEntry(QStringLiteral("a.txt")), PublicArchiveFormat::zip));
+        ArchiveViewer viewer(zipWithEntry(QStringLiteral("a.txt")), QStringLiteral("lot.zip"));
+        QSignalSpy listed(&viewer, &ArchiveViewer::listed);
+        QVERIFY(listed.wait(30000));
+        const auto* note = viewer.findChild<QLabel*>(QStringLiteral("archive-note"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("La lecture des archives n'est pas disponible dans cette installation."));
     }
 };
 

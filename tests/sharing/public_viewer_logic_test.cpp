@@ -63,6 +63,9 @@ QStringList namesOf(const ArchiveListing& listing)
 class PublicViewerLogicTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The reader is a module beside the application; the tests' program is elsewhere.
+    void initTestCase() { setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH)); }
+
     void kindIsResolved_data()
     {
         QTest::addColumn<QString>("name");

@@ -7,7 +7,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/text_label.h"
 #include "features/docs/application/desktop_editor_launcher.h"
-#include "features/docs/application/module_editor_launcher.h"
+#include "features/docs/application/process_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/presentation/docs_editor_page.h"
 #include "core/network/http_client.h"
@@ -16,7 +16,6 @@
 #include "support/fake_service.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <memory>
@@ -57,7 +56,6 @@ korvane::test::FakeResponse fakeEditorPage(const korvane::test::RecordedRequest&
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(
         QStringLiteral("scene"), QStringLiteral("loading, window, browser or refused"), QStringLiteral("window"), 1100);
@@ -88,10 +86,10 @@ int main(int argc, char** argv)
     const QSet<QString> domains = korvane::allowedDocsEditorDomains(QStringLiteral("localhost"));
     korvane::DocsRemoteDatasource remote(client, domains);
     std::unique_ptr<korvane::DesktopEditorLauncher> windows;
-#ifdef KORVANE_DOCS_WEBVIEW_MODULE_PATH
-    // Loaded as the application loads it, so the walk goes through the module.
+#ifdef KORVANE_DOCS_EDITOR_PROGRAM_PATH
+    // Started as the application starts it, so the walk goes through the editor's program.
     if (scene != QLatin1String("browser"))
-        windows = std::make_unique<korvane::ModuleEditorLauncher>(QStringLiteral(KORVANE_DOCS_WEBVIEW_MODULE_PATH), domains);
+        windows = std::make_unique<korvane::ProcessEditorLauncher>(QStringLiteral(KORVANE_DOCS_EDITOR_PROGRAM_PATH), domains);
 #endif
     if (!windows)
         windows = std::make_unique<korvane::BrowserOnlyEditorLauncher>();
@@ -142,13 +140,5 @@ int main(int argc, char** argv)
     };
     QObject::connect(open, &QAbstractButton::clicked, &window, showPage);
     showPage();
-    // Without a window manager every window starts at the corner: the editor's is moved
-    // aside once, so the page under it shows too.
-    QTimer::singleShot(1500, &app, [&window] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top != &window && top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Korvane — Budget")))
-                top->move(820, 100);
-        }
-    });
     return app.exec();
 }

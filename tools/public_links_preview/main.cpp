@@ -18,6 +18,7 @@
 #include "core/common/fire_and_forget.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/application/public_thumbnail_cache.h"
+#include "features/sharing/domain/archive_listing.h"
 #include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
@@ -317,6 +318,8 @@ void click(QWidget* button)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The archive reader is not beside this program.
+    korvane::setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
                        "archive-bomb, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "

@@ -3,7 +3,7 @@
 #include "core/locator/service_locator.h"
 #include "core/network/http_client.h"
 #include "features/docs/application/desktop_editor_launcher.h"
-#include "features/docs/application/module_editor_launcher.h"
+#include "features/docs/application/process_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/domain/docs_session.h"
 
@@ -18,9 +18,9 @@ void registerDocsEditor(ServiceLocator& locator)
     locator.registerLazySingleton<DocsRemoteDatasource>(
         [domains](ServiceLocator& l) { return std::make_shared<DocsRemoteDatasource>(l.get<HttpClient>(), domains); });
     locator.registerLazySingleton<DesktopEditorLauncher>([domains](ServiceLocator&) -> std::shared_ptr<DesktopEditorLauncher> {
-#ifdef KORVANE_DOCS_WEBVIEW_MODULE
-        return std::make_shared<ModuleEditorLauncher>(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KORVANE_DOCS_WEBVIEW_MODULE)), domains);
+#ifdef KORVANE_DOCS_EDITOR_PROGRAM
+        return std::make_shared<ProcessEditorLauncher>(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KORVANE_DOCS_EDITOR_PROGRAM)), domains);
 #else
         Q_UNUSED(domains);
         return std::make_shared<BrowserOnlyEditorLauncher>();

@@ -9,7 +9,8 @@ inline const QString productName = QStringLiteral("Korvane");
 inline const QString tagline = QStringLiteral("Vos fichiers, partout, en sécurité.");
 
 // "assets/logo/korvane.png" and "assets/bg.jpg", from the resources or beside the
-// executable; a null pixmap when neither has them (callers paint a fallback).
+// executable; a null pixmap when neither has them (callers paint a fallback). The
+// background is read at half its size.
 QPixmap logo();
 QPixmap background();
 

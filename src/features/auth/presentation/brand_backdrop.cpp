@@ -38,6 +38,8 @@ void BrandBackdrop::paintEvent(QPaintEvent*)
         // Cover the area, cropping the picture's overflow around its centre.
         const QSize scaled = picture.size().scaled(area.size(), Qt::KeepAspectRatioByExpanding);
         const QRect target(area.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
+        // The picture is kept at half its size (brand::background).
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(target, picture);
     }
     QLinearGradient shade(area.topLeft(), area.bottomLeft());

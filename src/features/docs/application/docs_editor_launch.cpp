@@ -1,6 +1,5 @@
 #include "features/docs/application/docs_editor_launch.h"
 
-#include "features/docs/application/desktop_editor_launcher.h"
 #include "features/docs/application/loopback_peer.h"
 #include "features/docs/application/wopi_launch_server.h"
 #include "features/docs/domain/wopi_launch_page.h"
@@ -88,9 +87,9 @@ DocsEditorLaunch::Outcome DocsEditorLaunch::launch(const DocsSession& session)
         const int id = m_nextWindowId++;
         const QPointer<DocsEditorLaunch> self(this);
         std::unique_ptr<DesktopEditorHandle> handle = m_services.windows.open(
-            [self, id] {
+            [self, id, session](EditorWindowEnd end) {
                 if (self)
-                    self->windowClosed(id);
+                    self->windowEnded(id, end, session);
             },
             m_windowTitle, url);
         if (handle) {
@@ -103,6 +102,11 @@ DocsEditorLaunch::Outcome DocsEditorLaunch::launch(const DocsSession& session)
             return Outcome::window;
         }
     }
+    return openInBrowser(session, madeForWindow);
+}
+
+DocsEditorLaunch::Outcome DocsEditorLaunch::openInBrowser(const DocsSession& session, const WopiLaunchServer* madeForWindow)
+{
     const QUrl url = prepareBrowserUrl(session, madeForWindow);
     if (url.isEmpty())
         return Outcome::failed;
@@ -130,13 +134,19 @@ void DocsEditorLaunch::closeServer()
     }
 }
 
-void DocsEditorLaunch::windowClosed(int id)
+void DocsEditorLaunch::windowEnded(int id, EditorWindowEnd end, const DocsSession& session)
 {
     if (m_gone || m_windows.erase(id) == 0)
         return;
     if (m_windows.empty())
         Q_EMIT inWindowChanged(false);
-    refreshOnce();
+    if (end == EditorWindowEnd::closed) {
+        refreshOnce();
+        return;
+    }
+    // The browser gets a launch page of its own: the window's may have been read before
+    // it failed, and may be a later launch's by now.
+    openInBrowser(session, nullptr);
 }
 
 void DocsEditorLaunch::refreshOnce()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/docs/application/desktop_editor_launcher.h"
 #include "features/docs/domain/docs_session.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 
 namespace korvane {
 
-class DesktopEditorHandle;
-class DesktopEditorLauncher;
 class WopiLaunchServer;
 
 struct DocsEditorLaunchServices {
@@ -40,6 +39,8 @@ public:
     DocsEditorLaunch(DocsEditorLaunchServices services, QString windowTitle, QObject* parent = nullptr);
     ~DocsEditorLaunch() override;
 
+    // A window that ends without having shown (its process failed) is replaced by the
+    // browser, as one that could not be opened at all.
     Outcome launch(const DocsSession& session);
     void applicationResumed();
 
@@ -59,9 +60,10 @@ Q_SIGNALS:
 private:
     QUrl prepareUrl(const DocsSession& session);
     QUrl prepareBrowserUrl(const DocsSession& session, const WopiLaunchServer* madeForWindow);
+    Outcome openInBrowser(const DocsSession& session, const WopiLaunchServer* madeForWindow);
     void keepServer(std::unique_ptr<WopiLaunchServer> server);
     void closeServer();
-    void windowClosed(int id);
+    void windowEnded(int id, EditorWindowEnd end, const DocsSession& session);
     void refreshOnce();
 
     DocsEditorLaunchServices m_services;

@@ -122,14 +122,14 @@ bool WebEngineEditorLauncher::keepsInWindow(
 }
 
 std::unique_ptr<DesktopEditorHandle> WebEngineEditorLauncher::open(
-    std::function<void()> onClosed, const QString& title, const QUrl& url)
+    std::function<void(EditorWindowEnd)> onEnded, const QString& title, const QUrl& url)
 {
     auto* window = new EditorWindow(url, m_allowedEditorDomains);
     window->setWindowTitle(title);
     window->resize(1180, 820);
-    QObject::connect(window, &QObject::destroyed, [onClosed = std::move(onClosed)] {
-        if (onClosed)
-            onClosed();
+    QObject::connect(window, &QObject::destroyed, [onEnded = std::move(onEnded)] {
+        if (onEnded)
+            onEnded(EditorWindowEnd::closed);
     });
     window->load(url);
     window->show();

@@ -16,7 +16,7 @@ public:
 
     bool isSupported() const override { return true; }
     std::unique_ptr<DesktopEditorHandle> open(
-        std::function<void()> onClosed, const QString& title, const QUrl& url) override;
+        std::function<void(EditorWindowEnd)> onEnded, const QString& title, const QUrl& url) override;
 
     // Whether the editor window may show this address itself: the launch page it was
     // opened on (same scheme, host and port), an HTTPS page of an allowed domain, or an

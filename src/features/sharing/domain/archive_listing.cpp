@@ -1,138 +1,86 @@
 #include "features/sharing/domain/archive_listing.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "features/sharing/domain/archive_listing_module.h"
 
-#include <algorithm>
-#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace korvane {
 
 namespace {
 
-struct ArchiveReaderDeleter {
-    void operator()(struct archive* reader) const { archive_read_free(reader); }
-};
-using ArchiveReader = std::unique_ptr<struct archive, ArchiveReaderDeleter>;
+Q_LOGGING_CATEGORY(lcArchiveListing, "korvane.sharing.archive")
 
-QString entryName(struct archive_entry* entry)
+struct ReaderModule {
+    QMutex mutex;
+    QString path;
+    bool tried = false;
+    ListArchiveEntryPoint entry = nullptr;
+};
+
+ReaderModule& readerModule()
 {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(entry))
-        return QString::fromUtf8(raw);
-    return {};
+    static ReaderModule module;
+    return module;
 }
 
-// The inflated bytes of a gzip stream, handed to the TAR reader a block at a time and
-// counted: past the budget, or once stopped, the next read fails, so no step of the TAR
-// reader (a header, a skipped entry) can inflate more than one block beyond it.
-struct BudgetedInflation {
-    static constexpr qsizetype kBlock = 64 * 1024;
-
-    ArchiveReader gzip;
-    QByteArray block = QByteArray(kBlock, Qt::Uninitialized);
-    qint64 delivered = 0;
-    qint64 budget = 0;
-    const std::atomic_bool* stop = nullptr;
-    bool cut = false;
-
-    static la_ssize_t read(struct archive*, void* data, const void** buffer)
-    {
-        auto* self = static_cast<BudgetedInflation*>(data);
-        if (self->delivered >= self->budget || (self->stop && self->stop->load())) {
-            self->cut = true;
-            return ARCHIVE_FATAL;
-        }
-        const la_ssize_t got = archive_read_data(self->gzip.get(), self->block.data(), size_t(kBlock));
-        if (got < 0)
-            return ARCHIVE_FATAL;
-        self->delivered += got;
-        *buffer = self->block.constData();
-        return got;
-    }
-};
-
-// The gzip layer alone, as one stream of inflated bytes ("raw" format); data that is
-// not compressed passes through unchanged.
-ArchiveReader openInflation(const QByteArray& bytes)
+// Loaded once for the rest of the run, whichever thread asks first.
+ListArchiveEntryPoint loadedReader()
 {
-    ArchiveReader gzip(archive_read_new());
-    if (!gzip)
-        return {};
-    archive_read_support_filter_gzip(gzip.get());
-    archive_read_support_format_raw(gzip.get());
-    if (archive_read_open_memory(gzip.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
-        return {};
-    struct archive_entry* whole = nullptr;
-    if (archive_read_next_header(gzip.get(), &whole) != ARCHIVE_OK)
-        return {};
-    return gzip;
+    ReaderModule& module = readerModule();
+    QMutexLocker lock(&module.mutex);
+    if (module.tried)
+        return module.entry;
+    module.tried = true;
+    QString path = module.path;
+    if (path.isEmpty() && QCoreApplication::instance())
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkorvane_archive_listing.so"));
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) {
+        qCWarning(lcArchiveListing) << "archive reader module missing:" << path;
+        return nullptr;
+    }
+    QLibrary library(path);
+    if (!library.load()) {
+        qCWarning(lcArchiveListing) << "archive reader module not loaded:" << library.errorString();
+        return nullptr;
+    }
+    module.entry = reinterpret_cast<ListArchiveEntryPoint>(library.resolve(kListArchiveSymbol));
+    if (!module.entry)
+        qCWarning(lcArchiveListing) << "archive reader module has no entry point";
+    return module.entry;
 }
 
 } // namespace
 
+void setArchiveListingModulePath(const QString& absolutePath)
+{
+    ReaderModule& module = readerModule();
+    QMutexLocker lock(&module.mutex);
+    module.path = absolutePath;
+    module.tried = false;
+    module.entry = nullptr;
+}
+
+bool archiveListingAvailable()
+{
+    return loadedReader() != nullptr;
+}
+
 std::optional<ArchiveListing> listArchive(
     const QByteArray& bytes, PublicArchiveFormat format, ArchiveListingLimits limits, const std::atomic_bool* stop)
 {
-    if (bytes.isEmpty())
+    const ListArchiveEntryPoint read = loadedReader();
+    if (!read)
         return std::nullopt;
-    ArchiveReader reader(archive_read_new());
-    if (!reader)
-        return std::nullopt;
-    BudgetedInflation inflation;
-    switch (format) {
-    case PublicArchiveFormat::zip:
-        // From the central directory only: an entry is skipped by its recorded size and
-        // never inflated. An archive without one is not read as a stream instead.
-        archive_read_support_format_zip_seekable(reader.get());
-        if (archive_read_open_memory(reader.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
-            return std::nullopt;
-        break;
-    case PublicArchiveFormat::tar:
-        archive_read_support_format_tar(reader.get());
-        if (archive_read_open_memory(reader.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
-            return std::nullopt;
-        break;
-    case PublicArchiveFormat::gzippedTar:
-        inflation.gzip = openInflation(bytes);
-        if (!inflation.gzip)
-            return std::nullopt;
-        inflation.budget = limits.maxInflatedBytes;
-        inflation.stop = stop;
-        archive_read_support_format_tar(reader.get());
-        if (archive_read_open(reader.get(), &inflation, nullptr, &BudgetedInflation::read, nullptr) != ARCHIVE_OK)
-            return inflation.cut ? std::optional<ArchiveListing>(ArchiveListing { {}, false, true }) : std::nullopt;
-        break;
-    }
-    ArchiveListing listing;
-    int seen = 0;
-    for (;;) {
-        if (stop && stop->load()) {
-            listing.cut = true;
-            break;
-        }
-        struct archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            if (!inflation.cut)
-                return std::nullopt;
-            listing.cut = true;
-            break;
-        }
-        if (++seen > limits.maxEntries) {
-            listing.truncated = true;
-            break;
-        }
-        if (archive_entry_filetype(entry) == AE_IFDIR)
-            continue;
-        listing.files.append(ArchiveListingEntry { entryName(entry), qint64(archive_entry_size(entry)) });
-    }
-    std::stable_sort(listing.files.begin(), listing.files.end(),
-        [](const ArchiveListingEntry& a, const ArchiveListingEntry& b) { return a.name.toLower() < b.name.toLower(); });
-    return listing;
+    const ArchiveListingRequest request { &bytes, format, limits, stop };
+    std::optional<ArchiveListing> answer;
+    read(&request, &answer);
+    return answer;
 }
 
 } // namespace korvane

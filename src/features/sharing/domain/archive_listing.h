@@ -38,8 +38,17 @@ struct ArchiveListingLimits {
 // Lists the archive's files from its headers, within the limits, so a hostile archive
 // costs a bounded amount of work; runs on any thread. `stop`, when given, is checked as
 // the reading goes and ends it early (as a cut listing). None when the bytes cannot be
-// read in the given format.
+// read in the given format, or when the reader's module is not available.
 std::optional<ArchiveListing> listArchive(const QByteArray& bytes, PublicArchiveFormat format,
     ArchiveListingLimits limits = {}, const std::atomic_bool* stop = nullptr);
+
+// The reader lives in a module loaded on the first listing (the archive libraries are
+// not loaded at start-up), by default "libkorvane_archive_listing.so" beside the
+// application, never from the library search path. Whether it is there and loads; any
+// thread.
+bool archiveListingAvailable();
+// Another place for the module (programs that do not live beside it: tests, tools);
+// before the first listing.
+void setArchiveListingModulePath(const QString& absolutePath);
 
 } // namespace korvane

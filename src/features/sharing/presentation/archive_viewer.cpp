@@ -70,7 +70,11 @@ void ArchiveViewer::showListing(const std::optional<ArchiveListing>& listing)
     // A listing cut short by its budget is not the archive: the same note as an
     // unreadable one.
     if (!listing || listing->cut) {
-        layout->addWidget(centredArchiveNote(QStringLiteral("Archive illisible."), this));
+        // A broken installation is not the archive's fault.
+        const QString note = listing || archiveListingAvailable()
+            ? QStringLiteral("Archive illisible.")
+            : QStringLiteral("La lecture des archives n'est pas disponible dans cette installation.");
+        layout->addWidget(centredArchiveNote(note, this));
         Q_EMIT listed();
         return;
     }

@@ -1,0 +1,102 @@
+#include "features/docs/application/process_editor_launcher.h"
+
+#include "features/docs/application/editor_process_protocol.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+
+namespace korvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocsEditorProcess, "korvane.docs.editor")
+
+class EditorProcessHandle final : public DesktopEditorHandle {
+public:
+    EditorProcessHandle(QProcess* process, std::chrono::milliseconds grace)
+        : m_process(process)
+        , m_grace(grace)
+    {
+    }
+
+    void close() override
+    {
+        if (!m_process || m_process->state() == QProcess::NotRunning)
+            return;
+        m_process->write(kEditorWindowCloseLine);
+        m_process->closeWriteChannel();
+        QTimer::singleShot(m_grace, m_process.data(), [process = m_process] {
+            if (process && process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+    }
+
+private:
+    QPointer<QProcess> m_process;
+    std::chrono::milliseconds m_grace;
+};
+
+} // namespace
+
+ProcessEditorLauncher::ProcessEditorLauncher(QString programPath, QSet<QString> allowedEditorDomains)
+    : m_programPath(std::move(programPath))
+    , m_allowedEditorDomains(std::move(allowedEditorDomains))
+{
+}
+
+bool ProcessEditorLauncher::isSupported() const
+{
+    const QFileInfo program(m_programPath);
+    return !m_programPath.isEmpty() && program.isAbsolute() && program.isFile() && program.isExecutable();
+}
+
+std::unique_ptr<DesktopEditorHandle> ProcessEditorLauncher::open(
+    std::function<void(EditorWindowEnd)> onEnded, const QString& title, const QUrl& url)
+{
+    if (!isSupported())
+        return nullptr;
+    // Owned by no one but itself: it goes once the window has ended, whoever held its
+    // handle.
+    auto* process = new QProcess;
+    process->setProgram(m_programPath);
+    process->setArguments({});
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QIODevice::ReadWrite);
+    if (!process->waitForStarted(10000)) {
+        qCWarning(lcDocsEditorProcess) << "editor window process not started:" << process->errorString();
+        delete process;
+        return nullptr;
+    }
+    const QStringList domains(m_allowedEditorDomains.begin(), m_allowedEditorDomains.end());
+    process->write(encodeEditorWindowRequest(EditorWindowRequest { title, url, domains }));
+
+    auto shown = std::make_shared<bool>(false);
+    auto output = std::make_shared<QByteArray>();
+    const auto readOutput = [process, shown, output] {
+        output->append(process->readAllStandardOutput());
+        if (output->contains(kEditorWindowShownLine))
+            *shown = true;
+        // Nothing else is expected; what is not the line is not kept.
+        if (output->size() > 64)
+            output->remove(0, output->size() - 16);
+    };
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, readOutput);
+    QObject::connect(process, &QProcess::finished, process,
+        [process, shown, readOutput, onEnded = std::move(onEnded)](int exitCode, QProcess::ExitStatus status) {
+            readOutput();
+            if (!*shown)
+                qCWarning(lcDocsEditorProcess) << "editor window process ended before its window showed:" << status
+                                               << exitCode;
+            process->deleteLater();
+            if (onEnded)
+                onEnded(*shown ? EditorWindowEnd::closed : EditorWindowEnd::neverShown);
+        });
+    return std::make_unique<EditorProcessHandle>(process, closeGrace);
+}
+
+} // namespace korvane
+
