@@ -37,11 +37,6 @@ MirrorReconciliation::MirrorReconciliation(Context context)
 QCoro::Task<int> MirrorReconciliation::journalPass()
 {
     const QString driveId = m_context.driveId;
-    // Taken even when no row needs it, so that it is not kept for a later pass: by then
-    // the mirror's own writes have changed the folder.
-    std::optional<LocalTreeListing> listing;
-    if (m_context.takeWatchListing)
-        listing = m_context.takeWatchListing();
     std::vector<LocalMirrorRow> rows;
     try {
         rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -52,7 +47,7 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     if (rows.empty())
         co_return 0;
     followMappedMoves(rows);
-    const int renames = co_await detectOfflineRenames(rows, std::move(listing));
+    const int renames = co_await detectOfflineRenames(rows);
     if (renames > 0) {
         try {
             rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -186,8 +181,7 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
     m_context.pipeline.handle(LocalChange { LocalChangeType::created, *aside, false });
 }
 
-QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
-    std::vector<LocalMirrorRow> rows, std::optional<LocalTreeListing> listing)
+QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
 {
     const QString root = m_context.syncRoot;
     if (root.isEmpty() || !QFileInfo(root).isDir())
@@ -208,11 +202,11 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
     // A file listed then gone is passed over below, where every candidate is looked at
     // again; one made since was reported by the watcher and is the pipeline's.
     bool listed = true;
+    const LocalTreeListing* listing = m_context.watchListing;
     if (listing && m_context.rules.equals(listing->root(), root))
         listing->visit(consider);
     else
         listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, consider);
-    listing.reset();
     if (!listed) {
         qCWarning(lcLocalSync) << "dossier de synchronisation illisible:" << root;
         co_return 0;
