@@ -190,8 +190,16 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     for (const LocalMirrorRow& row : rows)
         journalPaths.insert(row.localPath);
     QStringList candidates;
+    const LocalTreeListing* listing = m_context.watchListing;
+    const bool fromListing = listing && m_context.rules.equals(listing->root(), root);
+    const bool forUnsent = fromListing && m_context.listingForUnsent;
+    MirrorState& state = m_context.state;
+    // The mapping first: most entries are mapped, and one look-up each is most of the visit.
     const LocalTreeScanner::Visitor consider = [&](const LocalTreeEntry& entry) {
-        if (entry.isDirectory || journalPaths.contains(entry.path) || m_context.state.mapping.contains(entry.path))
+        const bool mapped = state.mapping.contains(entry.path);
+        if (!mapped && forUnsent)
+            state.unmapped.add(entry.path);
+        if (entry.isDirectory || mapped || journalPaths.contains(entry.path))
             return;
         const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
         if (PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
@@ -202,11 +210,12 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     // A file listed then gone is passed over below, where every candidate is looked at
     // again; one made since was reported by the watcher and is the pipeline's.
     bool listed = true;
-    const LocalTreeListing* listing = m_context.watchListing;
-    if (listing && m_context.rules.equals(listing->root(), root))
+    if (fromListing)
         listing->visit(consider);
     else
         listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, consider);
+    if (forUnsent)
+        state.unmapped.coverFolderFromListing();
     if (!listed) {
         qCWarning(lcLocalSync) << "dossier de synchronisation illisible:" << root;
         co_return 0;

@@ -53,6 +53,10 @@ public:
         // instead of walking the folder again. What changed after that listing is the
         // watcher's.
         const LocalTreeListing* watchListing = nullptr;
+        // The visit of that listing also gives the look for unsent files after the pull
+        // every entry no item stands for (MirrorState::unmapped), sparing it a visit of
+        // its own.
+        bool listingForUnsent = false;
     };
 
     explicit MirrorReconciliation(Context context);

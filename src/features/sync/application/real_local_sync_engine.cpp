@@ -425,6 +425,11 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     // Taken even when nothing needs it, so that it is not kept for a later pull: by then
     // the mirror's own writes and moves have changed the folder.
     std::optional<LocalTreeListing> listing = m_watcher.takeListing();
+    // The watcher's listing spares the look for unsent files after this pull a walk of
+    // the whole folder: taken before the pull moves anything, with the watcher's reports
+    // since. A listing made while a pull ran may predate that pull's moves.
+    const bool listingForUnsent = listing && !m_listingBesidePull && !m_state.unmapped.coversFolder()
+        && m_deps.rules.equals(listing->root(), m_syncRoot);
     SnapshotPull pull({
         .state = m_state,
         .remote = m_deps.remote,
@@ -457,6 +462,7 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .saveMapping = [this] { saveMapping(); },
         .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
         .watchListing = listing ? &*listing : nullptr,
+        .listingForUnsent = listingForUnsent,
     });
     bool failed = false;
     m_currentPull = &pull;
@@ -465,11 +471,8 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         Q_UNUSED(reconciled);
         if (!sameDrive)
             throw PullAbandoned();
-        // The watcher's listing spares the look for unsent files after this pull a walk
-        // of the whole folder: taken before the pull moves anything, with the watcher's
-        // reports since. A listing made while a pull ran may predate that pull's moves.
-        if (listing && !m_listingBesidePull && !m_state.unmapped.coversFolder()
-            && m_deps.rules.equals(listing->root(), m_syncRoot))
+        // Not visited by the journal pass (no row to compare with): visited here.
+        if (listingForUnsent && !m_state.unmapped.coversFolder())
             m_state.unmapped.takeListing(*listing, m_state.mapping);
         listing.reset();
         const QList<QString> mappedPaths = m_state.mapping.paths();

@@ -32,6 +32,9 @@ public:
     // from then on. The listing must have been made before anything it holds could have
     // been moved by the mirror, and with the watcher reporting what changed since.
     void takeListing(const LocalTreeListing& listing, const PathItemMap& mapping);
+    // The same, for a caller that visits the listing anyway: it has added every entry of
+    // the listing that no item stands for.
+    void coverFolderFromListing() { m_coversFolder = true; }
     // A folder moved (by the user or by a pull): what was to be looked at below it is now
     // below its new path.
     void followFolderMove(const QString& from, const QString& to, PathItemMap& mapping);
