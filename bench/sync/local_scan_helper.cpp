@@ -7,8 +7,8 @@
 //
 // The mapping stands for a folder mirrored before: every entry but "dossier 0" and what it
 // holds, which were made while the application was away. Building it is no part of the
-// scan (the application reads it from its own files): its time is printed, for the
-// benchmark to take off. Prints the entries listed, the watches, the entries judged
+// scan (the application reads it from its own files and keeps it): its time is printed,
+// for the benchmark to take off, and it is never torn down. Prints the entries listed, the watches, the entries judged
 // unsent and the microseconds spent building the mapping.
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/inotify_directory_watcher.h"
@@ -43,7 +43,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer setup;
     setup.start();
-    PathItemMap mapping;
+    // Kept to the end, as the application keeps it.
+    PathItemMap& mapping = *new PathItemMap;
     const QString away = root + QStringLiteral("/dossier 0");
     const QString awayPrefix = away + QLatin1Char('/');
     listing->visit([&](const LocalTreeEntry& entry) {
