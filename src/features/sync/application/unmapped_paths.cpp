@@ -73,7 +73,10 @@ bool UnmappedPaths::look(const QString& root, PathItemMap& mapping, const Judge&
     // made on the service first, and what its own walk below met is not looked at twice.
     QStringList paths(looking.cbegin(), looking.cend());
     std::sort(paths.begin(), paths.end());
-    const QString rootPrefix = root + QLatin1Char('/');
+    QString rootPrefix = root;
+    while (rootPrefix.endsWith(QLatin1Char('/')))
+        rootPrefix.chop(1);
+    rootPrefix += QLatin1Char('/');
     QSet<QString> seen;
     const LocalTreeScanner::Visitor visitBelow = [&](const LocalTreeEntry& entry) {
         if (!seen.contains(entry.path)) {
