@@ -5,8 +5,8 @@
 // SHA-256), on 1 GiB (256 MiB of random bytes handed over four times, in reads of the
 // scanner's size), one side after the other in each round, the first in turn. The file's
 // reads and the reads back are copies from memory on both sides. Prints CPU seconds and
-// wall seconds per GiB of each side, and the CPU seconds of the scan alone, medians and
-// ranges over the rounds.
+// wall seconds per GiB of each side, the CPU seconds of the scan alone, and of the
+// checksum alone over the same GiB, medians and ranges over the rounds.
 #include "core/common/sha256_stream.h"
 #include "features/upload/data/block_checksum.h"
 #include "features/upload/data/block_scanner.h"
@@ -177,6 +177,20 @@ Cost after()
     });
 }
 
+// The checksum alone over the GiB, in the scanner's reads.
+double checksumOnly()
+{
+    return timed([](const auto&) {
+        BlockChecksum checksum;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            for (qint64 offset = 0; offset < kSourceBytes; offset += qint64(kReadBytes))
+                checksum.update(reinterpret_cast<const std::uint8_t*>(source().constData() + offset), kReadBytes);
+        }
+        if (checksum.finish() == 0)
+            ++g_failures;
+    }).cpu;
+}
+
 struct Spread {
     double median = 0;
     double low = 0;
@@ -195,7 +209,8 @@ Spread spread(std::vector<double> values)
 int main()
 {
     source();
-    std::vector<double> beforeCpu, beforeWall, afterCpu, afterWall, ratioCpu, beforeScan, afterScan, scanRatio;
+    std::vector<double> beforeCpu, beforeWall, afterCpu, afterWall, ratioCpu, beforeScan, afterScan, scanRatio,
+        checksumCpu;
     for (int round = 0; round < kRounds; ++round) {
         Cost b;
         Cost a;
@@ -211,6 +226,7 @@ int main()
         afterCpu.push_back(a.cpu);
         afterWall.push_back(a.wall);
         ratioCpu.push_back(a.cpu / b.cpu);
+        checksumCpu.push_back(checksumOnly());
         beforeScan.push_back(b.scanCpu);
         afterScan.push_back(a.scanCpu);
         scanRatio.push_back(a.scanCpu / b.scanCpu);
@@ -231,5 +247,6 @@ int main()
     show("scan before, CPU s", beforeScan);
     show("scan after, CPU s", afterScan);
     show("scan after / before, CPU", scanRatio);
+    show("checksum alone, CPU s", checksumCpu);
     return g_failures == 0 ? 0 : 1;
 }
