@@ -669,6 +669,60 @@ private Q_SLOTS:
         QCOMPARE(upload.parentId, QStringLiteral("f1"));
     }
 
+    // What the user makes while a pull is under way is sent, and sent again when its
+    // upload fails before the pull ends; what the pull writes (a folder, its file, a file
+    // at the root) is never sent back, neither by the watcher nor by the look for unsent
+    // files after that pull or the next one.
+    void madeDuringAPullIsSentAndThePullsOwnWritesAreNot()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta");
+        const QByteArray slowContent(5000, 's');
+        m_tree->addFile(QStringLiteral("slow"), kChangesRoot, QStringLiteral("slow.bin"), slowContent);
+        FakeMirrorTree& tree = *m_tree;
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const FakeResponse whole = FakeResponse::raw(200, tree.node(id).content, "application/octet-stream");
+                return id == QLatin1String("slow") ? whole.holdAfter(10) : whole;
+            });
+        QCoro::Task<> pulling = m_fx->engine->rescanAll();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->service.heldCount() == 1, 10000);
+        QVERIFY(m_fx->engine->pullUnderWay());
+        writeFile(m_fx->local(QStringLiteral("mine.txt")), "made during the pull");
+        writeFile(m_fx->local(QStringLiteral("Mine/deep.txt")), "in a folder made during the pull");
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("mine.txt")), 10000);
+        runTask(m_fx->engine->handleUploadCompletion(
+            kChangesDrive, kChangesRoot, m_fx->local(QStringLiteral("mine.txt")), std::nullopt));
+        QVERIFY(m_fx->engine->pullUnderWay());
+        QVERIFY(waitUntil(
+            [&] {
+                m_fx->service.releaseHeld();
+                return !m_fx->engine->pullUnderWay();
+            },
+            30000));
+        runTask(std::move(pulling), 30000);
+        QCOMPARE(m_fx->read(QStringLiteral("slow.bin")), slowContent);
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/b.txt")), QByteArray("beta"));
+        drainWithSentinel();
+        passEchoGrace();
+        pullAgain();
+        drainWithSentinel(QStringLiteral("sentinel-2.txt"));
+
+        QStringList sent = m_fx->uploads.names();
+        sent.sort();
+        QCOMPARE(sent,
+            (QStringList { QStringLiteral("deep.txt"), QStringLiteral("mine.txt"), QStringLiteral("mine.txt"),
+                QStringLiteral("sentinel-2.txt"), QStringLiteral("sentinel.txt") }));
+        const QList<RecordedRequest> folders = requests("POST");
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(folders.front().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Mine"));
+        for (const char* item : { "a", "b", "slow" })
+            QCOMPARE(contentUpdates(QString::fromLatin1(item)), 0);
+    }
+
     // An upload the queue gave up on is sent again by the pull that follows, not left on
     // this machine alone.
     void failedUploadIsSentAgain()

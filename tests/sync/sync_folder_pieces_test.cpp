@@ -1,5 +1,9 @@
 #include "core/explorer/linux_file_manager_service.h"
 #include "features/sync/application/cut_download_retry.h"
+#include "features/sync/application/unmapped_paths.h"
+#include "features/sync/data/local_tree_listing.h"
+#include "features/sync/data/local_tree_scanner.h"
+#include "features/sync/domain/path_item_map.h"
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/shell_share_resolver.h"
@@ -15,8 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSet>
+#include <QStringList>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <memory>
 #include <optional>
 
 using namespace korvane;
@@ -408,5 +415,114 @@ private Q_SLOTS:
     }
 };
 
+// The paths a look after a pull goes over, on a real folder: a set that covers the folder
+// judges only its own paths (a folder with all it holds), follows folder moves and
+// mapping removals, keeps what the judge leaves unsettled, and otherwise walks whole.
+class UnmappedPathsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString at(const QString& relative) const { return m_dir->filePath(relative); }
+    void make(const QString& relative) const
+    {
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        writeText(at(relative), "x");
+    }
+    // What the look judged, relative and sorted; the judge keeps what is in keep.
+    QStringList look(UnmappedPaths& paths, PathItemMap& mapping, const QSet<QString>& keep = {},
+        QStringList* links = nullptr, bool* walked = nullptr) const
+    {
+        QStringList judged;
+        const bool whole = paths.look(
+            m_dir->path(), mapping,
+            [&](const QString& path, bool) {
+                const QString relative = QDir(m_dir->path()).relativeFilePath(path);
+                judged.append(relative);
+                return keep.contains(relative);
+            },
+            [&](const QString& path) {
+                if (links)
+                    links->append(QDir(m_dir->path()).relativeFilePath(path));
+            });
+        if (walked)
+            *walked = whole;
+        judged.sort();
+        return judged;
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+    void looksOnlyWhereSomethingMayBeUnsent()
+    {
+        QVERIFY(m_dir->isValid());
+        make(QStringLiteral("mapped/a.txt"));
+        make(QStringLiteral("old.txt"));
+        PathItemMap mapping;
+        mapping.set(at(QStringLiteral("mapped")), QStringLiteral("f"));
+        mapping.set(at(QStringLiteral("mapped/a.txt")), QStringLiteral("a"));
+        UnmappedPaths paths;
+        // Not covering yet: the whole folder is walked, the mapped entries passed over.
+        bool walked = false;
+        QCOMPARE(look(paths, mapping, { QStringLiteral("old.txt") }, nullptr, &walked), QStringList { "old.txt" });
+        QVERIFY(walked);
+        QVERIFY(paths.coversFolder());
+
+        // Made since (and not reported): a covering set does not walk to find it.
+        make(QStringLiteral("unreported.txt"));
+        // Reported: a file, a new folder with what it holds, a path gone since, a link.
+        make(QStringLiteral("new.txt"));
+        make(QStringLiteral("New/deep/b.txt"));
+        QVERIFY(QFile::link(at(QStringLiteral("new.txt")), at(QStringLiteral("link.txt"))));
+        for (const char* reported : { "new.txt", "New", "gone.txt", "link.txt" })
+            paths.add(at(QString::fromLatin1(reported)));
+        // Unmapped meanwhile: looked at though nothing reported it.
+        mapping.remove(at(QStringLiteral("mapped/a.txt")));
+        QStringList links;
+        QCOMPARE(look(paths, mapping, { QStringLiteral("New/deep/b.txt") }, &links, &walked),
+            (QStringList { "New", "New/deep", "New/deep/b.txt", "mapped/a.txt", "new.txt", "old.txt" }));
+        QVERIFY(!walked);
+        QCOMPARE(links, QStringList { "link.txt" });
+        // Settled paths leave the set; what the judge kept is looked at again.
+        QCOMPARE(look(paths, mapping), QStringList { "New/deep/b.txt" });
+        QCOMPARE(paths.size(), 0);
+        QCOMPARE(look(paths, mapping), QStringList {});
+
+        // A folder moved: what waited below it is looked for below its new path, and the
+        // folder is looked at whole (what it holds went with it unseen).
+        paths.add(at(QStringLiteral("New/deep/b.txt")));
+        QVERIFY(QDir().rename(at(QStringLiteral("New")), at(QStringLiteral("Moved"))));
+        make(QStringLiteral("Moved/unseen.txt"));
+        paths.followFolderMove(at(QStringLiteral("New")), at(QStringLiteral("Moved")), mapping);
+        QCOMPARE(look(paths, mapping),
+            (QStringList { "Moved", "Moved/deep", "Moved/deep/b.txt", "Moved/unseen.txt" }));
+
+        // Forgotten (a new watch, a lost event): walked whole again.
+        paths.forgetAll();
+        QVERIFY(look(paths, mapping, {}, nullptr, &walked).contains(QStringLiteral("unreported.txt")));
+        QVERIFY(walked);
+    }
+
+    // The watcher's listing stands for the walk: its unmapped entries, no more.
+    void takesTheWatchersListing()
+    {
+        QVERIFY(m_dir->isValid());
+        make(QStringLiteral("mapped.txt"));
+        make(QStringLiteral("Docs/unmapped.txt"));
+        LocalTreeListing listing(m_dir->path());
+        QVERIFY(LocalTreeScanner::listTree(m_dir->path(), listing));
+        PathItemMap mapping;
+        mapping.set(at(QStringLiteral("mapped.txt")), QStringLiteral("m"));
+        mapping.set(at(QStringLiteral("Docs")), QStringLiteral("d"));
+        UnmappedPaths paths;
+        paths.takeListing(listing, mapping);
+        QVERIFY(paths.coversFolder());
+        QCOMPARE(paths.size(), 1);
+        bool walked = true;
+        QCOMPARE(look(paths, mapping, {}, nullptr, &walked), QStringList { "Docs/unmapped.txt" });
+        QVERIFY(!walked);
+    }
+};
+
 KORVANE_TEST(SyncFolderPiecesTest)
+KORVANE_TEST(UnmappedPathsTest)
 #include "sync_folder_pieces_test.moc"

@@ -5,6 +5,9 @@
 #include "upload_fixture.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <stdexcept>
@@ -267,15 +270,30 @@ private Q_SLOTS:
                 QStringLiteral("empty"), {}, QStringLiteral("p1"), std::nullopt, {})));
     }
 
-    // A file rewritten between hashing and sending is not sent as a mix of versions.
+    // A file rewritten between hashing and sending is not sent as a mix of versions, even
+    // when the rewrite left its size and time as they were (the block read again is
+    // checked against what was read when it was hashed).
+    void fileChangedAfterHashingFailsTheBlockUpload_data()
+    {
+        QTest::addColumn<bool>("timeKept");
+        QTest::newRow("new time") << false;
+        QTest::newRow("same size and time") << true;
+    }
     void fileChangedAfterHashingFailsTheBlockUpload()
     {
+        QFETCH(bool, timeKept);
         const QByteArray content = randomBytes(6 * 1024 * 1024, 5);
         const QString path = f->writeFile(QStringLiteral("big.bin"), content);
+        const QDateTime written = QFileInfo(path).lastModified();
         f->uploads->setCheckHook([&](const RecordedRequest&) -> std::optional<FakeResponse> {
             QByteArray changed = content;
             changed[10] = char(changed[10] ^ 0x55);
             f->writeFile(QStringLiteral("big.bin"), changed);
+            if (timeKept) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(written, QFileDevice::FileModificationTime))
+                    qWarning("time not set back");
+            }
             return std::nullopt;
         });
         QVERIFY_THROWS_EXCEPTION(FileChangedError,

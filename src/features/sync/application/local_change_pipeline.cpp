@@ -101,6 +101,10 @@ void LocalChangePipeline::clear()
 
 void LocalChangePipeline::handle(const LocalChange& change)
 {
+    // Looked at again after each pull until an item stands for it: whatever becomes of
+    // this announcement, the path is not left on this side alone.
+    if (change.type != LocalChangeType::removed && !m_context.state.mapping.contains(change.path))
+        m_context.state.unmapped.add(change.path);
     m_queue.enqueueFor(change.path, [this, change] { return handleChange(change); });
 }
 
@@ -251,6 +255,7 @@ void LocalChangePipeline::onFolderMoved(const QString& oldPath, const QString& n
 void LocalChangePipeline::uploadFailed(const QString& localPath)
 {
     m_operations.uploadFailed(localPath);
+    m_context.state.unmapped.add(localPath);
 }
 
 void LocalChangePipeline::uploadFinished(const QString& localPath)
@@ -267,34 +272,66 @@ bool LocalChangePipeline::tracks(const QString& path) const
         [&path](const LocalChange& removed) { return removed.path == path; });
 }
 
+bool LocalChangePipeline::neverSent(const QString& path) const
+{
+    const PathRules& rules = m_context.rules;
+    const std::optional<QString> relative = rules.relativePath(path, m_context.syncRoot());
+    return PackageFileWatcher::isExcludedPath(relative.value_or(path))
+        || MirrorDownloader::isPartialName(rules.fileName(path));
+}
+
+bool LocalChangePipeline::announceIfUnsent(const QString& path, bool isDirectory,
+    const std::function<bool(const QString&)>& stillComing, const std::function<bool(const QString&)>& notOurs)
+{
+    MirrorState& state = m_context.state;
+    if (state.echo.contains(path)) {
+        state.passedOverOwnWrite = true;
+        return true;
+    }
+    if (neverSent(path) || (notOurs && notOurs(path)))
+        return false;
+    if (tracks(path) || (stillComing && stillComing(path)))
+        return true;
+    handle(LocalChange { LocalChangeType::created, path, isDirectory });
+    return true;
+}
+
 void LocalChangePipeline::announceUnmappedBelow(const QString& folder,
     const std::function<bool(const QString& path)>& stillComing,
     const std::function<void(const QString& path)>& skippedLink)
 {
-    const QString root = m_context.syncRoot();
     MirrorState& state = m_context.state;
     const PathRules& rules = m_context.rules;
     LocalTreeScanner::LinkVisitor reportLink;
     if (skippedLink) {
         reportLink = [&](const QString& path) {
-            if (!PackageFileWatcher::isExcludedPath(rules.relativePath(path, root).value_or(path)))
+            if (!neverSent(path))
                 skippedLink(path);
         };
     }
     const LocalTreeScanner::Visitor announce = [&](const LocalTreeEntry& entry) {
-        const std::optional<QString> relative = rules.relativePath(entry.path, root);
         if (rules.equals(entry.path, folder) || state.mapping.contains(entry.path))
             return;
-        if (state.echo.contains(entry.path)) {
-            state.passedOverOwnWrite = true;
-            return;
-        }
-        if (tracks(entry.path) || PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
-            || MirrorDownloader::isPartialName(rules.fileName(entry.path)) || (stillComing && stillComing(entry.path)))
-            return;
-        handle(LocalChange { LocalChangeType::created, entry.path, entry.isDirectory });
+        announceIfUnsent(entry.path, entry.isDirectory, stillComing, {});
     };
     LocalTreeScanner::scan(folder, LocalTreeScanner::Detail::kinds, announce, reportLink);
+}
+
+bool LocalChangePipeline::announceUnmappedInFolder(const std::function<bool(const QString& path)>& stillComing,
+    const std::function<bool(const QString& path)>& notOurs,
+    const std::function<void(const QString& path)>& skippedLink)
+{
+    const QString root = m_context.syncRoot();
+    if (root.isEmpty())
+        return false;
+    MirrorState& state = m_context.state;
+    return state.unmapped.look(
+        root, state.mapping,
+        [&](const QString& path, bool isDirectory) { return announceIfUnsent(path, isDirectory, stillComing, notOurs); },
+        [&](const QString& path) {
+            if (skippedLink && !neverSent(path))
+                skippedLink(path);
+        });
 }
 
 } // namespace korvane

@@ -88,6 +88,14 @@ public:
     void announceUnmappedBelow(const QString& folder, const std::function<bool(const QString& path)>& stillComing = {},
         const std::function<void(const QString& path)>& skippedLink = {});
 
+    // The same look over the whole sync folder, after a pull: only where something may
+    // stand for no item (MirrorState::unmapped) unless that cannot be trusted to cover
+    // the folder, when it walks it whole. Paths for which notOurs answers true are never
+    // sent. Answers whether the folder was walked whole.
+    bool announceUnmappedInFolder(const std::function<bool(const QString& path)>& stillComing,
+        const std::function<bool(const QString& path)>& notOurs,
+        const std::function<void(const QString& path)>& skippedLink);
+
 Q_SIGNALS:
     void idle();
     // A creation came due for a path that no longer holds it (its folder moved or was
@@ -106,6 +114,12 @@ private:
     void onSettled(const LocalChange& modified);
     void onFolderMoved(const QString& oldPath, const QString& newPath);
     void addDueDeletion(const LocalChange& removed);
+    // An entry no item stands for, met by a look: announced unless something here handles
+    // it or it is never sent. True while it is to be looked at again.
+    bool announceIfUnsent(const QString& path, bool isDirectory, const std::function<bool(const QString&)>& stillComing,
+        const std::function<bool(const QString&)>& notOurs);
+    // Whether the path, below the sync folder, is never sent.
+    bool neverSent(const QString& path) const;
     void weighDueDeletions();
 
     Context m_context;

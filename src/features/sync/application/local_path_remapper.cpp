@@ -55,6 +55,7 @@ std::pair<QString, QString> LocalPathRemapper::remapSubtree(const QString& oldPa
         if (path.startsWith(oldPrefix))
             m_state.contentHashes.insert(newPrefix + path.mid(oldPrefix.size()), m_state.contentHashes.take(path));
     }
+    m_state.followFolderMove(oldPath, newPath);
     m_folderMoves.append({ oldPrefix, newPrefix });
     if (m_folderMoves.size() > maxFolderMovesKept)
         m_folderMoves.removeFirst();

@@ -37,11 +37,6 @@ MirrorReconciliation::MirrorReconciliation(Context context)
 QCoro::Task<int> MirrorReconciliation::journalPass()
 {
     const QString driveId = m_context.driveId;
-    // Taken even when no row needs it, so that it is not kept for a later pass: by then
-    // the mirror's own writes have changed the folder.
-    std::optional<LocalTreeListing> listing;
-    if (m_context.takeWatchListing)
-        listing = m_context.takeWatchListing();
     std::vector<LocalMirrorRow> rows;
     try {
         rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -52,7 +47,7 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     if (rows.empty())
         co_return 0;
     followMappedMoves(rows);
-    const int renames = co_await detectOfflineRenames(rows, std::move(listing));
+    const int renames = co_await detectOfflineRenames(rows);
     if (renames > 0) {
         try {
             rows = co_await m_context.journalStore.allForDrive(driveId);
@@ -186,8 +181,7 @@ QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
     m_context.pipeline.handle(LocalChange { LocalChangeType::created, *aside, false });
 }
 
-QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
-    std::vector<LocalMirrorRow> rows, std::optional<LocalTreeListing> listing)
+QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMirrorRow> rows)
 {
     const QString root = m_context.syncRoot;
     if (root.isEmpty() || !QFileInfo(root).isDir())
@@ -196,8 +190,16 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
     for (const LocalMirrorRow& row : rows)
         journalPaths.insert(row.localPath);
     QStringList candidates;
+    const LocalTreeListing* listing = m_context.watchListing;
+    const bool fromListing = listing && m_context.rules.equals(listing->root(), root);
+    const bool forUnsent = fromListing && m_context.listingForUnsent;
+    MirrorState& state = m_context.state;
+    // The mapping first: most entries are mapped, and one look-up each is most of the visit.
     const LocalTreeScanner::Visitor consider = [&](const LocalTreeEntry& entry) {
-        if (entry.isDirectory || journalPaths.contains(entry.path) || m_context.state.mapping.contains(entry.path))
+        const bool mapped = state.mapping.contains(entry.path);
+        if (!mapped && forUnsent)
+            state.unmapped.add(entry.path);
+        if (entry.isDirectory || mapped || journalPaths.contains(entry.path))
             return;
         const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
         if (PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
@@ -208,11 +210,12 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(
     // A file listed then gone is passed over below, where every candidate is looked at
     // again; one made since was reported by the watcher and is the pipeline's.
     bool listed = true;
-    if (listing && m_context.rules.equals(listing->root(), root))
+    if (fromListing)
         listing->visit(consider);
     else
         listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, consider);
-    listing.reset();
+    if (forUnsent)
+        state.unmapped.coverFolderFromListing();
     if (!listed) {
         qCWarning(lcLocalSync) << "dossier de synchronisation illisible:" << root;
         co_return 0;

@@ -48,10 +48,15 @@ public:
         // of its folders on its way: that change, not the journal pass, tells what the
         // user did there.
         std::function<bool(const QString&)> liveChangeAround;
-        // The sync folder as the watcher listed it while setting its watches, when no look
-        // has taken it yet: the search for files moved offline reads it instead of
-        // walking the folder again. What changed after that listing is the watcher's.
-        std::function<std::optional<LocalTreeListing>()> takeWatchListing;
+        // The sync folder as the watcher listed it while setting its watches, when no pull
+        // has taken it yet (none otherwise): the search for files moved offline reads it
+        // instead of walking the folder again. What changed after that listing is the
+        // watcher's.
+        const LocalTreeListing* watchListing = nullptr;
+        // The visit of that listing also gives the look for unsent files after the pull
+        // every entry no item stands for (MirrorState::unmapped), sparing it a visit of
+        // its own.
+        bool listingForUnsent = false;
     };
 
     explicit MirrorReconciliation(Context context);
@@ -68,7 +73,7 @@ private:
     // for the copy it finds current: such a row follows its item to the one mapped path
     // that has no row.
     void followMappedMoves(std::vector<LocalMirrorRow>& rows);
-    QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows, std::optional<LocalTreeListing> listing);
+    QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
     // Whether the candidate may stand for the row's item moved while nobody watched.
     bool mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const;
     // Moves the local version aside under a conflict name, so that neither the walk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sync/application/echo_set.h"
+#include "features/sync/application/unmapped_paths.h"
 #include "features/sync/domain/path_item_map.h"
 #include "features/sync/domain/unmaterializable_reason.h"
 
@@ -34,6 +35,8 @@ struct MirrorState {
     // Symbolic links found in the folder by the last look for unsent files; no item
     // stands for them, so they are known by path.
     QSet<QString> skippedLinks;
+    // Where the look for unsent files looks, short of walking the whole folder.
+    UnmappedPaths unmapped;
     QHash<QString, QString> refusedDeletions;
     // Vanished items whose cached row could not be deleted; the next removal pass
     // tries again, as their paths have left the mapping by then.
@@ -53,6 +56,9 @@ struct MirrorState {
     // The first mapped path of the item that exists as a file or a folder (no link).
     std::optional<QString> existingPathOf(const QString& itemId) const;
 
+    // A folder of the sync folder moved: what was to be looked at below it follows it.
+    void followFolderMove(const QString& from, const QString& to) { unmapped.followFolderMove(from, to, mapping); }
+
     void forgetDeletionsSeenBy(quint64 pull)
     {
         deletedHere.removeIf([pull](const auto& entry) { return entry.value() < pull; });
@@ -67,6 +73,7 @@ struct MirrorState {
         failedDownloads.clear();
         unmaterializable.clear();
         skippedLinks.clear();
+        unmapped.forgetAll();
         refusedDeletions.clear();
         cacheDeletionsLeft.clear();
         deletedHere.clear();

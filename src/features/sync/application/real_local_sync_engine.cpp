@@ -122,6 +122,8 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
         if (!m_lostPaths || !m_running || m_paused || !m_driveId)
             return;
         m_lostPaths = false;
+        // Where the lost creation now lies is known to nothing: the folder is walked whole.
+        m_state.unmapped.forgetAll();
         announceUnmappedLocal();
         if (!m_pulls.running())
             lookAgainAfterOwnWrites();
@@ -420,6 +422,14 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     const LifetimeGuard::Watch alive = m_lifetime.watch();
     const LifetimeGuard::Watch sameDrive = m_driveRun.watch();
     const MirrorPathGuard guard(m_deps.rules, m_syncRoot);
+    // Taken even when nothing needs it, so that it is not kept for a later pull: by then
+    // the mirror's own writes and moves have changed the folder.
+    std::optional<LocalTreeListing> listing = m_watcher.takeListing();
+    // The watcher's listing spares the look for unsent files after this pull a walk of
+    // the whole folder: taken before the pull moves anything, with the watcher's reports
+    // since. A listing made while a pull ran may predate that pull's moves.
+    const bool listingForUnsent = listing && !m_listingBesidePull && !m_state.unmapped.coversFolder()
+        && m_deps.rules.equals(listing->root(), m_syncRoot);
     SnapshotPull pull({
         .state = m_state,
         .remote = m_deps.remote,
@@ -451,7 +461,8 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         .running = [this, sameDrive] { return sameDrive && m_running; },
         .saveMapping = [this] { saveMapping(); },
         .liveChangeAround = [this](const QString& path) { return liveChangeAround(path); },
-        .takeWatchListing = [this] { return m_watcher.takeListing(); },
+        .watchListing = listing ? &*listing : nullptr,
+        .listingForUnsent = listingForUnsent,
     });
     bool failed = false;
     m_currentPull = &pull;
@@ -460,6 +471,10 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
         Q_UNUSED(reconciled);
         if (!sameDrive)
             throw PullAbandoned();
+        // Not visited by the journal pass (no row to compare with): visited here.
+        if (listingForUnsent && !m_state.unmapped.coversFolder())
+            m_state.unmapped.takeListing(*listing, m_state.mapping);
+        listing.reset();
         const QList<QString> mappedPaths = m_state.mapping.paths();
         QSet<QString> mappedAtStart(mappedPaths.cbegin(), mappedPaths.cend());
         const SnapshotPull::Counts counts = co_await pull.run();
@@ -539,11 +554,23 @@ void RealLocalSyncEngine::announceUnmappedLocal()
     // drive left in the folder are that drive's, not new ones of this drive.
     if (m_syncRoot.isEmpty())
         return;
+    // Folders the watcher could not watch report nothing, nor does a watcher that is not
+    // running: only a walk of the whole folder finds what was made there.
+    if (m_watchTrouble == DirectoryWatcher::Trouble::watchLimit || !m_watcher.watchedPath())
+        m_state.unmapped.forgetAll();
     // The same look finds the links the mirror skips, for the report of what is left out.
     QSet<QString> links;
-    m_pipeline.announceUnmappedBelow(
-        m_syncRoot, [this](const QString& path) { return fromOtherDrive(path) || heldByWatcherAround(path); },
+    const bool walked = m_pipeline.announceUnmappedInFolder(
+        [this](const QString& path) { return heldByWatcherAround(path); },
+        [this](const QString& path) { return fromOtherDrive(path); },
         [&links](const QString& path) { links.insert(path); });
+    if (!walked) {
+        // Links found before and still there: a link made or moved in since was reported.
+        for (const QString& link : std::as_const(m_state.skippedLinks)) {
+            if (isInsideSyncFolder(link) && QFileInfo(link).isSymLink())
+                links.insert(link);
+        }
+    }
     m_state.skippedLinks = std::move(links);
 }
 
@@ -705,7 +732,19 @@ void RealLocalSyncEngine::startWatching()
 {
     if (m_folderHeldElsewhere)
         return;
+    watchSyncFolder();
+}
+
+void RealLocalSyncEngine::watchSyncFolder()
+{
+    const bool watching = m_watcher.watchedPath() == m_syncRoot;
     m_watcher.start(m_syncRoot);
+    if (watching)
+        return;
+    // Whatever was made while nothing watched is known only from the new watch's listing,
+    // or from a walk.
+    m_state.unmapped.forgetAll();
+    m_listingBesidePull = m_pullUnderWay;
 }
 
 bool RealLocalSyncEngine::holdSyncFolder()
@@ -738,7 +777,7 @@ bool RealLocalSyncEngine::holdSyncFolder()
                             << std::get<SyncFolderLock::Failed>(outcome).reason;
     if (wasHeldElsewhere && m_running && !m_paused) {
         qCInfo(lcLocalSync) << "dossier libere par l'autre instance, miroir repris:" << m_syncRoot;
-        m_watcher.start(m_syncRoot);
+        watchSyncFolder();
     }
     return true;
 }
@@ -759,6 +798,10 @@ void RealLocalSyncEngine::stopWatching()
 
 void RealLocalSyncEngine::onWatchTrouble(DirectoryWatcher::Trouble trouble)
 {
+    // Changes were lost: the watcher has just listed the folder again (after a lost
+    // event), and the look after the next pull starts from that listing or from a walk.
+    m_state.unmapped.forgetAll();
+    m_listingBesidePull = m_pullUnderWay;
     if (m_watchTrouble != trouble) {
         m_watchTrouble = trouble;
         Q_EMIT watchTroubleChanged(m_watchTrouble);
@@ -786,6 +829,8 @@ QCoro::Task<> RealLocalSyncEngine::rescanLocal()
         co_return;
     }
     const LifetimeGuard::Watch alive = m_lifetime.watch();
+    // Asked for because something may have escaped the watcher: the folder is walked whole.
+    m_state.unmapped.forgetAll();
     // Counted as running whoever started it, so that the watcher's requests meanwhile join it.
     m_localRescans.stop();
     m_localRescans.begin();

@@ -235,6 +235,8 @@ private:
     bool holdSyncFolder();
     // Local changes: the watcher and the pipeline behind it.
     void startWatching();
+    // Starts the watcher on the sync folder unless it watches it already.
+    void watchSyncFolder();
     void stopWatching();
     void onWatchTrouble(DirectoryWatcher::Trouble trouble);
     static QCoro::Task<> runLocalRescan(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);
@@ -286,6 +288,8 @@ private:
     bool m_changedSincePull = false;
     int m_downloadsLeft = 0;
     bool m_pullUnderWay = false;
+    // The watcher's latest listing of the folder was made while a pull ran.
+    bool m_listingBesidePull = false;
     // The pull under way, told when another is wanted.
     SnapshotPull* m_currentPull = nullptr;
     DiskSpaceWait m_diskSpace;

@@ -244,6 +244,8 @@ QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
     }
     m_folderTrouble.reset();
     saveHolds();
+    // What happened to the folder while it was held is seen only by a walk.
+    m_state.unmapped.forgetAll();
     applyPause();
     if (!m_paused)
         co_await snapshotPull();
@@ -266,6 +268,7 @@ QCoro::Task<bool> RealLocalSyncEngine::downloadDriveAgain()
     m_folderTrouble.reset();
     saveHolds();
     m_refilling = true;
+    m_state.unmapped.forgetAll();
     applyPause();
     if (!m_paused)
         co_await snapshotPull();

@@ -399,6 +399,9 @@ bool SnapshotPull::relocateIfMoved(const DriveItemDto& item, const QString& targ
                 state.unverifiedUploads.insert(newPrefix + path.mid(oldPrefix.size()));
             }
         }
+        // What no item stands for went with the folder, unseen by the watcher (the move is
+        // the mirror's own): the look after the pull finds it there.
+        state.followFolderMove(oldPath, target);
     }
     m_context.saveMapping();
     state.echo.release(oldPath);

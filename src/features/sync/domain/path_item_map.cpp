@@ -20,6 +20,7 @@ bool PathItemMap::remove(const QString& path)
 {
     if (!m_items.remove(path))
         return false;
+    m_removed.insert(path);
     // Removing from the middle of the order list is linear; holes are dropped in bulk.
     if (m_order.size() > 2 * m_items.size() + 16)
         compact();
@@ -30,6 +31,7 @@ void PathItemMap::clear()
 {
     m_items.clear();
     m_order.clear();
+    m_removed.clear();
 }
 
 std::optional<QString> PathItemMap::itemAt(const QString& path) const

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -27,6 +28,10 @@ public:
     QList<Entry> entries() const;
     QList<QString> paths() const;
 
+    // The paths removed since the last call: whatever still lies there stands for no item
+    // now, and the mirror's look for unsent files must see it.
+    QSet<QString> takeRemoved() { return std::exchange(m_removed, {}); }
+
     bool operator==(const PathItemMap& other) const { return entries() == other.entries(); }
 
 private:
@@ -35,6 +40,7 @@ private:
     // Removed paths leave holes in m_order that compact() drops when many pile up.
     mutable QList<QString> m_order;
     QHash<QString, QString> m_items;
+    QSet<QString> m_removed;
 };
 
 } // namespace korvane

@@ -1,6 +1,6 @@
 #include "features/upload/data/block_preparation.h"
 
-#include "core/common/sha256_stream.h"
+#include "features/upload/data/block_checksum.h"
 #include "features/upload/domain/file_changed_error.h"
 #include "features/upload/domain/local_file_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
@@ -72,7 +72,9 @@ QByteArray readVerifiedBlock(const QString& path, const PreparedBlock& block, co
             throw FileChangedError(); // shorter than when it was cut
         got += read;
     }
-    if (sha256Hex(bytes.constData(), std::size_t(bytes.size())) != block.sha256)
+    // Hashed once, when the file was cut: the bytes read again are checked against the
+    // checksum taken from the same bytes as that hash.
+    if (BlockChecksum::of(bytes.constData(), std::size_t(bytes.size())) != block.checksum)
         throw FileChangedError();
     return bytes;
 }

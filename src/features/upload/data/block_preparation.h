@@ -23,7 +23,7 @@ struct PreparedFile {
 // Reads the file once, cutting and hashing as it goes.
 PreparedFile prepareFileBlocks(const QString& path, const std::atomic<bool>& cancelled);
 
-// The bytes of one prepared block, read again and checked against its hash, so that
+// The bytes of one prepared block, read again and checked against its checksum, so that
 // what is sent is exactly what was hashed.
 QByteArray readVerifiedBlock(const QString& path, const PreparedBlock& block, const FileFingerprint& fingerprint,
     const std::atomic<bool>& cancelled);

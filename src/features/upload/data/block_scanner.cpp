@@ -42,10 +42,12 @@ void BlockScanner::commit(std::size_t n)
         const std::size_t length = FastCdc::blockEnd(data + done, stretch, position);
         if (length == FastCdc::kBlockGoesOn) {
             m_sha256.update(data + done, stretch);
+            m_checksum.update(data + done, stretch);
             done += stretch;
             continue;
         }
         m_sha256.update(data + done, length);
+        m_checksum.update(data + done, length);
         done += length;
         endBlock(m_offset + qint64(done));
     }
@@ -61,7 +63,7 @@ void BlockScanner::finish()
 
 void BlockScanner::endBlock(qint64 end)
 {
-    m_blocks.push_back(PreparedBlock { m_blockStart, end - m_blockStart, m_sha256.finishHex() });
+    m_blocks.push_back(PreparedBlock { m_blockStart, end - m_blockStart, m_sha256.finishHex(), m_checksum.finish() });
     m_blockStart = end;
 }
 

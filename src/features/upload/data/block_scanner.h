@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/sha256_stream.h"
+#include "features/upload/data/block_checksum.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -9,11 +10,13 @@
 
 namespace korvane {
 
-// One content-defined block of a file and the SHA-256 of its bytes.
+// One content-defined block of a file, the SHA-256 of its bytes (its name) and their
+// BlockChecksum (what the block read again to be sent is checked against).
 struct PreparedBlock {
     qint64 offset = 0;
     qint64 length = 0;
     QByteArray sha256; // 64 lower-case hexadecimal characters
+    quint64 checksum = BlockChecksum::of(nullptr, 0);
 
     bool operator==(const PreparedBlock&) const = default;
 };
@@ -55,6 +58,7 @@ private:
     qint64 m_offset = 0; // file offset of the next byte read
     qint64 m_blockStart = 0; // file offset of the current block
     Sha256Stream m_sha256; // of the current block's bytes so far
+    BlockChecksum m_checksum; // the same
     std::vector<PreparedBlock> m_blocks;
 };
 

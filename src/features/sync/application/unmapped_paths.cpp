@@ -1,0 +1,111 @@
+#include "features/sync/application/unmapped_paths.h"
+
+#include "features/sync/data/local_tree_listing.h"
+#include "features/sync/data/local_tree_scanner.h"
+#include "features/sync/domain/path_item_map.h"
+
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <sys/stat.h>
+#include <utility>
+
+namespace korvane {
+
+void UnmappedPaths::forgetAll()
+{
+    m_paths.clear();
+    m_coversFolder = false;
+}
+
+void UnmappedPaths::takeRemovals(PathItemMap& mapping)
+{
+    const QSet<QString> removed = mapping.takeRemoved();
+    for (const QString& path : removed)
+        m_paths.insert(path);
+}
+
+void UnmappedPaths::takeListing(const LocalTreeListing& listing, const PathItemMap& mapping)
+{
+    listing.visit([&](const LocalTreeEntry& entry) {
+        if (!mapping.contains(entry.path))
+            m_paths.insert(entry.path);
+    });
+    m_coversFolder = true;
+}
+
+void UnmappedPaths::followFolderMove(const QString& from, const QString& to, PathItemMap& mapping)
+{
+    // What left the mapping before the move lay below the old path too.
+    takeRemovals(mapping);
+    const QString fromPrefix = from + QLatin1Char('/');
+    const QString toPrefix = to + QLatin1Char('/');
+    QStringList moved;
+    for (const QString& path : std::as_const(m_paths)) {
+        if (path == from || path.startsWith(fromPrefix))
+            moved.append(path);
+    }
+    for (const QString& path : std::as_const(moved)) {
+        m_paths.remove(path);
+        m_paths.insert(path == from ? to : toPrefix + path.mid(fromPrefix.size()));
+    }
+    // The folder itself is looked at again, with all it holds.
+    m_paths.insert(to);
+}
+
+bool UnmappedPaths::look(const QString& root, PathItemMap& mapping, const Judge& judge, const LinkSink& link)
+{
+    takeRemovals(mapping);
+    // What the judge's announcements add meanwhile joins what the look keeps.
+    const QSet<QString> looking = std::exchange(m_paths, {});
+    QSet<QString> next;
+    const LocalTreeScanner::Visitor visit = [&](const LocalTreeEntry& entry) {
+        if (!mapping.contains(entry.path) && judge(entry.path, entry.isDirectory))
+            next.insert(entry.path);
+    };
+    if (!m_coversFolder) {
+        LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, visit, link);
+        m_paths.unite(next);
+        m_coversFolder = true;
+        return true;
+    }
+    // Sorted, a folder comes before what it holds, as in a walk: announced first, it is
+    // made on the service first, and what its own walk below met is not looked at twice.
+    QStringList paths(looking.cbegin(), looking.cend());
+    std::sort(paths.begin(), paths.end());
+    QString rootPrefix = root;
+    while (rootPrefix.endsWith(QLatin1Char('/')))
+        rootPrefix.chop(1);
+    rootPrefix += QLatin1Char('/');
+    QSet<QString> seen;
+    const LocalTreeScanner::Visitor visitBelow = [&](const LocalTreeEntry& entry) {
+        if (!seen.contains(entry.path)) {
+            seen.insert(entry.path);
+            visit(entry);
+        }
+    };
+    for (const QString& path : std::as_const(paths)) {
+        if (!path.startsWith(rootPrefix) || seen.contains(path))
+            continue;
+        struct stat info { };
+        // Gone: nothing is left there to send.
+        if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode)) {
+            if (link)
+                link(path);
+            continue;
+        }
+        const bool isDirectory = S_ISDIR(info.st_mode);
+        if (!isDirectory && !S_ISREG(info.st_mode))
+            continue;
+        seen.insert(path);
+        visit(LocalTreeEntry { path, isDirectory });
+        if (isDirectory)
+            LocalTreeScanner::scan(path, LocalTreeScanner::Detail::kinds, visitBelow, link);
+    }
+    m_paths.unite(next);
+    return false;
+}
+
+} // namespace korvane
