@@ -529,7 +529,8 @@ private Q_SLOTS:
         QVERIFY(f.service.listenAgain());
         f.status->sessionRenewed();
         QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("apres-panne.txt"));
-        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        // The service renames before its answer is read back: the row settles after.
+        QTRY_COMPARE(f.outbox().front().state, QStringLiteral("done"));
         QTRY_VERIFY(f.mirror.rescans > rescans);
     }
 
