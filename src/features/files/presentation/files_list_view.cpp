@@ -426,9 +426,12 @@ void FilesListView::applyLayout()
     m_ownerTitle->setVisible(layout.showOwnerColumn);
     m_sizeTitle->setVisible(layout.showSizeColumn);
     if (changed) {
-        // Row heights differ between the layouts.
+        // Row heights differ between the layouts: the reset drops the view's measure of
+        // its rows and asks for a new layout, done before its next paint. Laying out
+        // every row here as well would do it twice when the view is shown at a new size.
         m_rows->reset();
-        m_rows->doItemsLayout();
+        if (m_rows->isVisible())
+            m_rows->doItemsLayout();
     }
     placeHeaderTitles();
     fitHeights();
