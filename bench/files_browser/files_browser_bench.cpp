@@ -142,10 +142,10 @@ struct Plain {
     QTableView view;
     Plain()
     {
-        view.setModel(new LazyFolderModel(folder(), &view));
         view.verticalHeader()->hide();
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.verticalHeader()->setDefaultSectionSize(FileListTile::kTableRowHeight);
+        view.setModel(new LazyFolderModel(folder(), &view));
         view.horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(kWindow);
@@ -208,6 +208,8 @@ template <typename View> Spent firstPaint()
 template <typename View> Spent scroll()
 {
     View view;
+    // The window exposed first, or repainting it would draw nothing.
+    QCoreApplication::processEvents();
     Stopwatch stopwatch;
     scrollThrough(view.rows());
     return stopwatch.elapsed();

@@ -1,10 +1,11 @@
 #include "features/files/application/displayed_items.h"
 
 #include <QChar>
-#include <QtEndian>
 #include <QtAlgorithms>
+#include <QtEndian>
 #include <algorithm>
-#include <utility>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korvane {
@@ -30,50 +31,76 @@ int compareKeys(const DriveItem& a, const QString& aLower, const DriveItem& b, c
 }
 
 // What one item is sorted by, kept apart from the items so that comparing touches a few
-// bytes rather than a whole DriveItem: its place in the folder, whether it is a folder,
-// and its size, date, or the offset and length of its lowered name in one buffer.
-struct SortKey {
-    qint64 number = 0;
-    quint32 nameOffset = 0;
-    quint32 nameLength = 0;
-    quint32 index = 0;
-    bool folder = false;
+// bytes rather than a whole DriveItem: its size or date, or its lowered name, and its
+// place in the folder.
+struct NumberKey {
+    qint64 number;
+    quint32 index;
 };
 
-// Writes the name in lower case at the buffer's end, as QString::toLower gives it. That
-// walks the Unicode tables for every character, which made lowering most of the cost of
-// sorting a large folder; ASCII names, by far the most, need only A-Z folded.
-void appendLowered(std::vector<char16_t>& buffer, const QString& name)
+struct NameKey {
+    const char16_t* name;
+    quint32 length;
+    quint32 index;
+};
+
+// Four UTF-16 units at once: whether any is outside ASCII, and A-Z folded to a-z in
+// lanes that all are ASCII (each lane tests its unit against 'A' and 'Z' by carrying
+// into its 0x80 bit, which no ASCII unit sets).
+constexpr quint64 kLanes = 0x0001000100010001ULL;
+
+bool anyNonAscii(quint64 units)
 {
-    const std::size_t start = buffer.size();
-    buffer.resize(start + std::size_t(name.size()));
-    char16_t* out = buffer.data() + start;
-    char16_t seen = 0;
-    for (const QChar c : name) {
-        const char16_t unit = c.unicode();
-        seen |= unit;
-        *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    return units & (0xFF80 * kLanes);
+}
+
+quint64 foldAscii(quint64 units)
+{
+    const quint64 atLeastA = units + (0x80 - u'A') * kLanes;
+    const quint64 pastZ = units + (0x80 - u'Z' - 1) * kLanes;
+    const quint64 upper = atLeastA & ~pastZ & (0x80 * kLanes);
+    return units + (upper >> 2);
+}
+
+// Writes the name in lower case as QString::toLower gives it and returns whether it
+// could: QString::toLower walks the Unicode tables for every character, which made
+// lowering most of the cost of sorting a large folder, while ASCII names, by far the
+// most, need only A-Z folded. Returns false, having written part of it, for another name.
+bool lowerAscii(const QString& name, char16_t* out)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 units;
+        std::memcpy(&units, in + i, sizeof units);
+        if (anyNonAscii(units))
+            return false;
+        units = foldAscii(units);
+        std::memcpy(out + i, &units, sizeof units);
     }
-    if (seen < 0x80)
-        return;
-    const QString lowered = name.toLower();
-    buffer.resize(start);
-    buffer.insert(buffer.end(), lowered.utf16(), lowered.utf16() + lowered.size());
+    for (; i < size; ++i) {
+        const char16_t unit = in[i];
+        if (unit >= 0x80)
+            return false;
+        out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
+    return true;
 }
 
 // Code-unit order, four units at a time while they are equal.
-int compareUnits(const char16_t* a, qsizetype aLength, const char16_t* b, qsizetype bLength)
+int compareUnits(const char16_t* a, quint32 aLength, const char16_t* b, quint32 bLength)
 {
-    const qsizetype common = std::min(aLength, bLength);
-    qsizetype i = 0;
+    const quint32 common = std::min(aLength, bLength);
+    quint32 i = 0;
     for (; i + 4 <= common; i += 4) {
         const quint64 x = qFromUnaligned<quint64>(a + i);
         const quint64 y = qFromUnaligned<quint64>(b + i);
         if (x != y) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-            const qsizetype unit = qCountTrailingZeroBits(x ^ y) / 16;
+            const quint32 unit = quint32(qCountTrailingZeroBits(x ^ y)) / 16;
 #else
-            const qsizetype unit = qCountLeadingZeroBits(x ^ y) / 16;
+            const quint32 unit = quint32(qCountLeadingZeroBits(x ^ y)) / 16;
 #endif
             return a[i + unit] < b[i + unit] ? -1 : 1;
         }
@@ -83,6 +110,23 @@ int compareUnits(const char16_t* a, qsizetype aLength, const char16_t* b, qsizet
             return a[i] < b[i] ? -1 : 1;
     }
     return threeWay(aLength, bLength);
+}
+
+// Equal keys keep the folder's own order. A merge sort compares less often than a
+// quicksort, and comparing is most of the work.
+template <typename Key, typename Compare> void sortKeys(std::vector<Key>& keys, bool descending, Compare compare)
+{
+    if (descending)
+        std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) > 0; });
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) { return compare(a, b) < 0; });
+}
+
+template <typename Key>
+void appendInOrder(QList<DriveItem>& result, const QList<DriveItem>& kept, const std::vector<Key>& keys)
+{
+    for (const Key& key : keys)
+        result.append(kept.at(key.index));
 }
 
 } // namespace
@@ -97,58 +141,55 @@ QList<DriveItem> displayedItems(
     const QList<DriveItem>& items, const FilesSortState& sort, const FileFilterEngine& filter)
 {
     const QList<DriveItem> kept = filter.apply(items);
-    std::vector<SortKey> keys(std::size_t(kept.size()));
-    std::vector<char16_t> names;
+    const bool descending = sort.direction == SortDirection::desc;
+    QList<DriveItem> result;
+    result.reserve(kept.size());
+    // Folders and files are sorted apart, folders first, which spares every comparison
+    // the kind and the field.
     if (sort.field == SortField::name) {
         qsizetype total = 0;
         for (const DriveItem& item : kept)
             total += item.name.size();
-        names.reserve(std::size_t(total));
+        // The ASCII names lowered, one after the other; the others lowered by Qt. A moved
+        // QString keeps its characters where they are, so keys may point into them.
+        const auto ascii = std::make_unique_for_overwrite<char16_t[]>(std::size_t(total));
+        std::vector<QString> others;
+        std::vector<NameKey> folders;
+        std::vector<NameKey> files;
+        char16_t* next = ascii.get();
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QString& name = kept.at(i).name;
+            NameKey key { next, quint32(name.size()), quint32(i) };
+            if (lowerAscii(name, next)) {
+                next += name.size();
+            } else {
+                others.push_back(name.toLower());
+                key.name = reinterpret_cast<const char16_t*>(others.back().utf16());
+                key.length = quint32(others.back().size());
+            }
+            (kept.at(i).isFolder() ? folders : files).push_back(key);
+        }
+        const auto byName = [](const NameKey& a, const NameKey& b) {
+            return compareUnits(a.name, a.length, b.name, b.length);
+        };
+        sortKeys(folders, descending, byName);
+        sortKeys(files, descending, byName);
+        appendInOrder(result, kept, folders);
+        appendInOrder(result, kept, files);
+        return result;
     }
+    std::vector<NumberKey> folders;
+    std::vector<NumberKey> files;
     for (qsizetype i = 0; i < kept.size(); ++i) {
         const DriveItem& item = kept.at(i);
-        SortKey& key = keys[std::size_t(i)];
-        key.index = quint32(i);
-        key.folder = item.isFolder();
-        switch (sort.field) {
-        case SortField::sizeBytes:
-            key.number = item.size;
-            break;
-        case SortField::updatedAt:
-            key.number = item.updatedAt.toMSecsSinceEpoch();
-            break;
-        case SortField::name:
-            key.nameOffset = quint32(names.size());
-            appendLowered(names, item.name);
-            key.nameLength = quint32(names.size() - key.nameOffset);
-            break;
-        }
+        const qint64 number = sort.field == SortField::sizeBytes ? item.size : item.updatedAt.toMSecsSinceEpoch();
+        (item.isFolder() ? folders : files).push_back(NumberKey { number, quint32(i) });
     }
-    // Folders first; then each part sorted on its own, which spares every comparison the
-    // kind and the field. Equal keys keep the folder's own order. A merge sort compares
-    // less often than a quicksort, and comparing is most of the work.
-    const auto files = std::stable_partition(keys.begin(), keys.end(), [](const SortKey& key) { return key.folder; });
-    const char16_t* const lowered = names.data();
-    const auto byName = [lowered](const SortKey& a, const SortKey& b) {
-        return compareUnits(lowered + a.nameOffset, a.nameLength, lowered + b.nameOffset, b.nameLength);
-    };
-    const auto byNumber = [](const SortKey& a, const SortKey& b) { return threeWay(a.number, b.number); };
-    const auto sortPart = [&sort](auto first, auto last, auto compare) {
-        if (sort.direction == SortDirection::desc)
-            std::stable_sort(first, last, [&compare](const SortKey& a, const SortKey& b) { return compare(a, b) > 0; });
-        else
-            std::stable_sort(first, last, [&compare](const SortKey& a, const SortKey& b) { return compare(a, b) < 0; });
-    };
-    for (const auto& [first, last] : { std::pair(keys.begin(), files), std::pair(files, keys.end()) }) {
-        if (sort.field == SortField::name)
-            sortPart(first, last, byName);
-        else
-            sortPart(first, last, byNumber);
-    }
-    QList<DriveItem> result;
-    result.reserve(kept.size());
-    for (const SortKey& key : keys)
-        result.append(kept.at(key.index));
+    const auto byNumber = [](const NumberKey& a, const NumberKey& b) { return threeWay(a.number, b.number); };
+    sortKeys(folders, descending, byNumber);
+    sortKeys(files, descending, byNumber);
+    appendInOrder(result, kept, folders);
+    appendInOrder(result, kept, files);
     return result;
 }
 
