@@ -1,23 +1,32 @@
-// The file browser's list of a 10,000-item folder against a plain QTableView over a
-// QStandardItemModel holding the same rows, in the same run: time to the first painted
-// frame and time to scroll through the folder page by page. Prints both ratios.
+// The file browser's list of a 10,000-item folder against a plain QTableView over a lazy
+// table model of the same rows, in the same run: time to the first painted frame and time
+// to scroll through the folder page by page. Each round runs both sides once, in turn,
+// and turns the order every round, so neither always runs on caches the other warmed.
+// Prints the median ratio over the rounds and its spread, in wall and thread CPU time.
 #include "core/common/clock.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/files_sort_cubit.h"
 #include "features/files/application/selection_cubit.h"
+#include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_list_view.h"
 #include "platform_adapter/in_memory_preferences.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <memory>
+#include <time.h>
+#include <vector>
 
 using namespace korvane;
 
@@ -53,19 +62,52 @@ const QList<DriveItem>& folder()
     return items;
 }
 
-// The same rows as the browser shows them: name, owner, date and size.
-QStandardItemModel* plainModel(QObject* parent)
-{
-    auto* model = new QStandardItemModel(kItems, 4, parent);
-    for (int row = 0; row < kItems; ++row) {
-        const DriveItem& item = folder().at(row);
-        model->setItem(row, 0, new QStandardItem(item.name));
-        model->setItem(row, 1, new QStandardItem(QStringLiteral("Moi")));
-        model->setItem(row, 2, new QStandardItem(item.updatedAt.toString(QStringLiteral("d MMM yyyy"))));
-        model->setItem(row, 3, new QStandardItem(QString::number(item.size)));
+// What a Qt developer writes for the same table: the folder's items kept as they come,
+// every cell computed when the view asks for it (the date and the size formatted then),
+// the four columns of the browser's table.
+class LazyFolderModel : public QAbstractTableModel {
+public:
+    LazyFolderModel(QList<DriveItem> items, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_items(std::move(items))
+        , m_locale(QLocale::French, QLocale::France)
+    {
     }
-    return model;
-}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const DriveItem& item = m_items.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return item.name;
+        case 1:
+            return QStringLiteral("Moi");
+        case 2:
+            return m_locale.toString(item.updatedAt.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        case 3:
+            return m_locale.formattedDataSize(item.size, 1, QLocale::DataSizeTraditionalFormat);
+        }
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const std::array<QString, 4> titles { QStringLiteral("Nom"), QStringLiteral("Propriétaire"),
+            QStringLiteral("Dernière modif."), QStringLiteral("Taille") };
+        return titles.at(std::size_t(section));
+    }
+
+private:
+    QList<DriveItem> m_items;
+    QLocale m_locale;
+};
 
 void scrollThrough(QAbstractItemView& view)
 {
@@ -92,80 +134,159 @@ struct Browser {
         benchmark::DoNotOptimize(view.grab());
     }
     ~Browser() { selection.close(); }
+    QAbstractItemView& rows() { return *view.findChild<QListView*>(QStringLiteral("filesRows")); }
 };
 
+// Rows as tall as the browser's, all of one height, so both sides paint as many rows.
 struct Plain {
     QTableView view;
     Plain()
     {
-        view.setModel(plainModel(&view));
         view.verticalHeader()->hide();
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.verticalHeader()->setDefaultSectionSize(FileListTile::kTableRowHeight);
+        view.setModel(new LazyFolderModel(folder(), &view));
+        view.horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(kWindow);
         view.show();
         benchmark::DoNotOptimize(view.grab());
     }
+    QAbstractItemView& rows() { return view; }
 };
 
-void BM_BrowserFirstPaint(benchmark::State& state)
+double threadCpuSeconds()
 {
-    (void)folder();
-    for (auto _ : state)
-        Browser browser;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-void BM_PlainTableFirstPaint(benchmark::State& state)
-{
-    (void)folder();
-    for (auto _ : state)
-        Plain plain;
-}
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
 
-void BM_BrowserScroll(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        Browser browser;
-        auto* rows = browser.view.findChild<QListView*>(QStringLiteral("filesRows"));
-        state.ResumeTiming();
-        scrollThrough(*rows);
-    }
-}
-
-void BM_PlainTableScroll(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        Plain plain;
-        state.ResumeTiming();
-        scrollThrough(plain.view);
-    }
-}
-
-BENCHMARK(BM_BrowserFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlainTableFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BrowserScroll)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlainTableScroll)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// Keeps the real time per iteration of each benchmark to print the ratios.
-class BrowserRatioReporter : public benchmark::ConsoleReporter {
+class Stopwatch {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    Stopwatch()
+        : m_wall(std::chrono::steady_clock::now())
+        , m_cpu(threadCpuSeconds())
     {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
     }
-    double time(const std::string& prefix) const
+    Spent elapsed() const
     {
-        for (const auto& [name, value] : m_times)
-            if (name.rfind(prefix, 0) == 0)
-                return value;
-        return 0;
+        return { std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
+            threadCpuSeconds() - m_cpu };
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
 };
+
+struct Rounds {
+    std::vector<Spent> browser;
+    std::vector<Spent> plain;
+};
+
+Rounds firstPaintRounds;
+Rounds scrollRounds;
+
+// The time from nothing to the synchronous render of the window; tearing down is not
+// counted.
+template <typename View> Spent firstPaint()
+{
+    Stopwatch stopwatch;
+    auto view = std::make_unique<View>();
+    const Spent spent = stopwatch.elapsed();
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return spent;
+}
+
+template <typename View> Spent scroll()
+{
+    View view;
+    // The window exposed first, or repainting it would draw nothing.
+    QCoreApplication::processEvents();
+    Stopwatch stopwatch;
+    scrollThrough(view.rows());
+    return stopwatch.elapsed();
+}
+
+void runRound(Rounds& rounds, Spent (*browser)(), Spent (*plain)(), bool plainFirst)
+{
+    if (plainFirst) {
+        rounds.plain.push_back(plain());
+        rounds.browser.push_back(browser());
+    } else {
+        rounds.browser.push_back(browser());
+        rounds.plain.push_back(plain());
+    }
+}
+
+void BM_FirstPaintPairs(benchmark::State& state)
+{
+    (void)folder();
+    // One of each first: fonts, icons and styles loaded once for the process.
+    (void)firstPaint<Browser>();
+    (void)firstPaint<Plain>();
+    bool plainFirst = false;
+    for (auto _ : state) {
+        runRound(firstPaintRounds, &firstPaint<Browser>, &firstPaint<Plain>, plainFirst);
+        plainFirst = !plainFirst;
+    }
+}
+
+void BM_ScrollPairs(benchmark::State& state)
+{
+    bool plainFirst = false;
+    for (auto _ : state) {
+        runRound(scrollRounds, &scroll<Browser>, &scroll<Plain>, plainFirst);
+        plainFirst = !plainFirst;
+    }
+}
+
+BENCHMARK(BM_FirstPaintPairs)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ScrollPairs)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<double> timesOf(const std::vector<Spent>& spent, double Spent::*which)
+{
+    std::vector<double> result;
+    for (const Spent& s : spent)
+        result.push_back(s.*which);
+    return result;
+}
+
+void printRounds(const char* label, const Rounds& rounds, double Spent::*which, const char* clock)
+{
+    if (rounds.browser.empty())
+        return;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < rounds.browser.size(); ++i)
+        ratios.push_back(rounds.browser[i].*which / (rounds.plain[i].*which));
+    std::sort(ratios.begin(), ratios.end());
+    const std::vector<double> browser = timesOf(rounds.browser, which);
+    const std::vector<double> plain = timesOf(rounds.plain, which);
+    const auto [browserLow, browserHigh] = std::minmax_element(browser.begin(), browser.end());
+    const auto [plainLow, plainHigh] = std::minmax_element(plain.begin(), plain.end());
+    const std::size_t quarter = ratios.size() / 4;
+    std::printf("%s, %s: ratio %.2f (rounds %.2f-%.2f, middle half %.2f-%.2f); browser %.1f ms (%.1f-%.1f), "
+                "plain %.1f ms (%.1f-%.1f), %zu rounds\n",
+        label, clock, median(ratios), ratios.front(), ratios.back(), ratios[quarter],
+        ratios[ratios.size() - 1 - quarter], median(browser) * 1e3, *browserLow * 1e3, *browserHigh * 1e3,
+        median(plain) * 1e3, *plainLow * 1e3, *plainHigh * 1e3, ratios.size());
+}
 
 } // namespace
 
@@ -173,12 +294,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BrowserRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double paint = reporter.time("BM_BrowserFirstPaint") / reporter.time("BM_PlainTableFirstPaint");
-    const double scroll = reporter.time("BM_BrowserScroll") / reporter.time("BM_PlainTableScroll");
-    std::printf("\nRatio first paint, 10,000 items (browser list / plain table): %.2f (goal <= 1.5)\n", paint);
-    std::printf("Ratio scrolling %d pages (browser list / plain table): %.2f\n", kScrollPages, scroll);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nFirst paint of 10,000 items and scrolling %d pages, browser list against a lazy table model "
+                "(goal for first paint: at most 1.5)\n",
+        kScrollPages);
+    printRounds("first paint", firstPaintRounds, &Spent::wall, "wall");
+    printRounds("first paint", firstPaintRounds, &Spent::cpu, "thread CPU");
+    printRounds("scrolling", scrollRounds, &Spent::wall, "wall");
+    printRounds("scrolling", scrollRounds, &Spent::cpu, "thread CPU");
     benchmark::Shutdown();
     return 0;
 }

@@ -94,6 +94,38 @@ private Q_SLOTS:
         QCOMPARE(descending.first(), QStringLiteral("b"));
     }
 
+    // Names are compared lowered, by code units: only A-Z fold in ASCII ('[' and '_' stay
+    // below the letters), accented capitals lower to their accented letters (above ASCII),
+    // a shorter name comes before the longer one it begins, and names equal once lowered
+    // keep the folder's order in either direction.
+    void namesInLowerCaseByCodeUnits_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("asc") << int(SortDirection::asc)
+                             << QStringList { "zz dossier", "[x]", "archive-1", "ARCHIVE_1", "archiveZ", "etude.txt",
+                                    "Rapport 2024 fin.pdf", "Rapport 2024 final.pdf", "rapport 2024 Final.pdf",
+                                    "rapport 2024 finale.pdf", "zebra", "Zèbre", "ÉTUDE.TXT", "Été.txt" };
+        QTest::newRow("desc") << int(SortDirection::desc)
+                              << QStringList { "zz dossier", "Été.txt", "ÉTUDE.TXT", "Zèbre", "zebra",
+                                     "rapport 2024 finale.pdf", "Rapport 2024 final.pdf", "rapport 2024 Final.pdf",
+                                     "Rapport 2024 fin.pdf", "etude.txt", "archiveZ", "ARCHIVE_1", "archive-1", "[x]" };
+    }
+
+    void namesInLowerCaseByCodeUnits()
+    {
+        QFETCH(int, direction);
+        QFETCH(QStringList, expected);
+        QList<DriveItem> items;
+        for (const char* name : { "Zèbre", "Rapport 2024 final.pdf", "archiveZ", "Été.txt", "[x]", "etude.txt",
+                 "rapport 2024 finale.pdf", "ARCHIVE_1", "zebra", "rapport 2024 Final.pdf", "ÉTUDE.TXT",
+                 "archive-1", "Rapport 2024 fin.pdf" })
+            items.append(viewItem(QString::fromUtf8(name), ItemKind::File));
+        items.insert(6, viewItem("zz dossier", ItemKind::Folder));
+        const FilesSortState sort { SortField::name, SortDirection(direction) };
+        QCOMPARE(shownNames(displayedItems(items, sort, FileFilterEngine())), expected);
+    }
+
     void typeFilterKeepsMatchingFilesOnly_data()
     {
         QTest::addColumn<QString>("name");

@@ -378,8 +378,9 @@ void FileListTile::paintTableRow(
         painter.fillRect(row, withAlpha(scheme.primaryContainer, selected ? 0.24 : 0.12));
     }
     if (!first) {
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.drawLine(QPointF(row.left(), row.top() + 0.5), QPointF(row.right() + 1, row.top() + 0.5));
+        // The row's top line of pixels: the same pixels as a 1 px line along it, without
+        // the stroker an antialiased line goes through.
+        painter.fillRect(QRect(row.left(), row.top(), row.width(), 1), scheme.outlineVariant);
     }
     paintLead(painter, item, leadRect(row), hovered);
 

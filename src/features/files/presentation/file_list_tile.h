@@ -118,7 +118,9 @@ private:
 
     const Clock& m_clock;
     Layout m_layout;
-    AppTheme m_theme = AppTheme::light();
+    // The application's theme until the view sets its own: building a theme from its
+    // seed is costly, and the view replaces it at once.
+    AppTheme m_theme = AppTheme::of(nullptr);
     const SelectionState* m_selection = nullptr;
     QSet<QString> m_pinned;
     bool m_shareOffered = false;

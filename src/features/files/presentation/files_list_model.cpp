@@ -32,6 +32,13 @@ int FilesListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_items.size());
 }
 
+QModelIndex FilesListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_items.size())
+        return {};
+    return createIndex(row, column);
+}
+
 QVariant FilesListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_items.size())

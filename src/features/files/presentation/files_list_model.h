@@ -21,6 +21,9 @@ public:
     int rowOf(const QString& itemId) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The list view asks for every row's index when it lays the rows out: answered
+    // without the generic checks' two virtual calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     // DisplayRole: the name; AccessibleTextRole: the kind word, the name and "partagé"
     // for a shared item.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

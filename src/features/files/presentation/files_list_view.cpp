@@ -426,9 +426,12 @@ void FilesListView::applyLayout()
     m_ownerTitle->setVisible(layout.showOwnerColumn);
     m_sizeTitle->setVisible(layout.showSizeColumn);
     if (changed) {
-        // Row heights differ between the layouts.
+        // Row heights differ between the layouts: the reset drops the view's measure of
+        // its rows and asks for a new layout, done before its next paint. Laying out
+        // every row here as well would do it twice when the view is shown at a new size.
         m_rows->reset();
-        m_rows->doItemsLayout();
+        if (m_rows->isVisible())
+            m_rows->doItemsLayout();
     }
     placeHeaderTitles();
     fitHeights();
@@ -443,10 +446,11 @@ void FilesListView::placeHeaderTitles()
     const FileListTile::Layout& layout = m_tile->layout();
     const FileListColumns columns
         = FileListColumns::compute(m_rows->viewport()->width(), layout.showOwnerColumn, layout.showSizeColumn);
-    const auto place = [this](QWidget* title, int left, int width) {
-        const int w = qMin(width, title->sizeHint().width());
-        title->setGeometry(
-            left - 2, (kTableHeaderHeight - title->sizeHint().height()) / 2, qMax(0, w), title->sizeHint().height());
+    const auto place = [](QWidget* title, int left, int width) {
+        // Measured once: a title's hint measures its text in its font.
+        const QSize hint = title->sizeHint();
+        const int w = qMin(width, hint.width());
+        title->setGeometry(left - 2, (kTableHeaderHeight - hint.height()) / 2, qMax(0, w), hint.height());
     };
     place(m_nameTitle, columns.nameLeft, columns.nameWidth);
     if (layout.showOwnerColumn)
