@@ -1,6 +1,7 @@
 #include "features/sharing/presentation/public_comments_panel.h"
 
 #include "core/common/fire_and_forget.h"
+#include "core/utils/french_short_date.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <array>
 
 namespace korvane {
 
@@ -54,20 +54,6 @@ private:
     QString m_initial;
 };
 
-// The panel's dates spell their months without accents, unlike the lists' short date.
-QString publicCommentDate(const QDateTime& time)
-{
-    static const std::array<QString, 12> months { QStringLiteral("janv."), QStringLiteral("fevr."),
-        QStringLiteral("mars"), QStringLiteral("avr."), QStringLiteral("mai"), QStringLiteral("juin"),
-        QStringLiteral("juil."), QStringLiteral("aout"), QStringLiteral("sept."), QStringLiteral("oct."),
-        QStringLiteral("nov."), QStringLiteral("dec.") };
-    const QDate date = time.toLocalTime().date();
-    if (!date.isValid())
-        return QString();
-    return QString::number(date.day()) + QLatin1Char(' ') + months.at(std::size_t(date.month() - 1)) + QLatin1Char(' ')
-        + QString::number(date.year());
-}
-
 QWidget* commentRow(const PublicComment& comment, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -85,7 +71,7 @@ QWidget* commentRow(const PublicComment& comment, QWidget* parent)
     makeBold(author);
     top->addWidget(author, 1);
     if (comment.createdAt) {
-        auto* date = new TextLabel(publicCommentDate(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
+        auto* date = new TextLabel(formatShortDateFrUnaccented(*comment.createdAt), TextLevel::bodySmall, TextTone::muted, row);
         date->setObjectName(QStringLiteral("comment-date"));
         top->addWidget(date);
     }
