@@ -360,6 +360,7 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
         if (m_canceled.contains(task.id))
             throw DownloadStateError(QStringLiteral("Telechargement annule."));
         const bool resuming = resume.offset > 0;
+        m_storedBytes.reset();
         const QString taskId = task.id;
         const QString itemId = task.itemId;
         PartialFileSink sink(
@@ -477,10 +478,13 @@ QCoro::Task<> DownloadManager::setState(QString taskId, DownloadState state)
 
 void DownloadManager::storeProgress(const QString& taskId, const QString& itemId, qint64 bytes, bool force)
 {
+    if (force || !m_storedBytes || bytes < *m_storedBytes || bytes - *m_storedBytes >= kProgressStoreBytes) {
+        m_storedBytes = bytes;
+        fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
+    }
     if (!force && m_sinceProgressStored.isValid() && m_sinceProgressStored.elapsed() < kProgressInterval.count())
         return;
     m_sinceProgressStored.start();
-    fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
     Q_EMIT progress(DownloadProgress { itemId, DownloadState::Running, std::nullopt });
     if (m_live && m_live->id == taskId) {
         m_live->transferredBytes = bytes;

@@ -3,7 +3,120 @@
 #include "core/common/file_hasher.h"
 #include "features/download/data/download_stream_response.h"
 
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace korvane {
+
+// Writes the batches it is given to the file, in order, and hashes them when asked, on
+// a thread of its own. After a failed write it writes nothing more.
+class PartialFileSink::Writer {
+public:
+    Writer(QFile& file, bool hashing, std::function<void(qint64 written)> onWritten)
+        : m_file(file)
+        , m_hashing(hashing)
+        , m_onWritten(std::move(onWritten))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~Writer() { stop(); }
+
+    // Waits while too much is queued; false once a write failed.
+    bool push(QByteArray bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_error || m_queued < kMaxQueuedBytes; });
+        if (m_error)
+            return false;
+        m_queued += bytes.size();
+        m_queue.push_back(std::move(bytes));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits until everything given is written (or a write failed).
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+    std::optional<QString> error()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+    qint64 written()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_written;
+    }
+    // Once drained or stopped: the thread no longer touches the digest.
+    QByteArray peekHex() const { return m_digest.peekHex(); }
+    QByteArray finishHex() { return m_digest.finishHex(); }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_queue.empty())
+                return;
+            QByteArray bytes = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            const bool skip = m_error.has_value();
+            lock.unlock();
+
+            bool written = !skip;
+            if (written) {
+                if (m_hashing)
+                    m_digest.update(bytes.constData(), size_t(bytes.size()));
+                written = m_file.write(bytes.constData(), bytes.size()) == bytes.size();
+            }
+            lock.lock();
+            m_busy = false;
+            m_queued -= bytes.size();
+            if (!written && !m_error)
+                m_error = m_file.errorString();
+            if (written)
+                m_written += bytes.size();
+            const qint64 total = m_written;
+            m_changed.notify_all();
+            lock.unlock();
+            if (written && m_onWritten)
+                m_onWritten(total);
+        }
+    }
+
+    QFile& m_file;
+    bool m_hashing;
+    Sha256Stream m_digest;
+    std::function<void(qint64)> m_onWritten;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queued = 0;
+    qint64 m_written = 0;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::optional<QString> m_error;
+    std::thread m_thread;
+};
 
 PartialFileSink::PartialFileSink(QString partialPath, qint64 offset, std::optional<QString> partialTag,
     TokenBucket& bucket, std::function<void(qint64)> onStored, QObject* parent)
@@ -58,6 +171,21 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
     m_hashing = m_length == 0;
     m_endsAtClose = !head.contentLength && !head.chunked;
     m_gathered.reserve(kWriteBatch);
+    const qint64 base = m_length;
+    m_writer = std::make_unique<Writer>(m_file, m_hashing, [this, base](qint64 written) {
+        // Reported where the sink lives; a report that arrives after finish() is stale.
+        QMetaObject::invokeMethod(
+            this,
+            [this, length = base + written] {
+                if (m_finished || length <= m_length)
+                    return;
+                m_length = length;
+                if (m_onStored)
+                    m_onStored(m_length);
+            },
+            Qt::QueuedConnection);
+    });
+    m_writtenFrom = base;
     return true;
 }
 
@@ -66,11 +194,18 @@ void PartialFileSink::finish()
     if (!m_file.isOpen())
         return;
     writeGathered();
+    if (m_writer) {
+        m_writer->stop();
+        if (!m_fileError)
+            m_fileError = m_writer->error();
+        m_length = m_writtenFrom + m_writer->written();
+    }
     m_file.close();
     if (!m_fileError && m_file.error() != QFileDevice::NoError)
         m_fileError = m_file.errorString();
-    if (m_hashing && !m_fileError)
-        m_fileDigest = QString::fromLatin1(m_digest.finishHex());
+    if (m_hashing && !m_fileError && m_writer)
+        m_fileDigest = QString::fromLatin1(m_writer->finishHex());
+    m_writer.reset();
     m_finished = true;
 }
 
@@ -95,12 +230,11 @@ bool PartialFileSink::store(const QByteArray& chunk)
 {
     if (chunk.isEmpty())
         return true;
-    if (m_hashing)
-        m_digest.update(chunk.constData(), size_t(chunk.size()));
     m_received += chunk.size();
     bool written = true;
     if (m_gathered.isEmpty() && chunk.size() >= kWriteBatch) {
-        written = writeOut(chunk.constData(), chunk.size());
+        // A copy: the chunk may only borrow the caller's bytes.
+        written = writeOut(QByteArray(chunk.constData(), chunk.size()));
     } else {
         m_gathered.append(chunk);
         if (m_gathered.size() >= kWriteBatch)
@@ -118,30 +252,41 @@ bool PartialFileSink::writeGathered()
     m_gatherTimer.stop();
     if (m_gathered.isEmpty())
         return true;
-    const bool written = writeOut(m_gathered.constData(), m_gathered.size());
-    m_gathered.resize(0);
-    return written;
+    QByteArray batch;
+    std::swap(batch, m_gathered);
+    m_gathered.reserve(kWriteBatch);
+    return writeOut(std::move(batch));
 }
 
-bool PartialFileSink::writeOut(const char* data, qint64 size)
+bool PartialFileSink::writeOut(QByteArray bytes)
 {
-    if (m_fileError)
+    if (m_fileError || !m_writer)
         return false;
-    if (m_file.write(data, size) != size) {
-        m_fileError = m_file.errorString();
+    if (!m_writer->push(std::move(bytes))) {
+        m_fileError = m_writer->error();
         return false;
     }
-    m_length += size;
-    if (m_onStored)
-        m_onStored(m_length);
     return true;
+}
+
+void PartialFileSink::settle()
+{
+    if (!m_writer)
+        return;
+    m_writer->drain();
+    if (!m_fileError)
+        m_fileError = m_writer->error();
 }
 
 void PartialFileSink::checkWholeBody()
 {
     if (!m_endsAtClose || !m_hashing || !m_expected || m_wholeRecognized || m_received != m_expected->size)
         return;
-    if (!FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
+    // Once, at the expected size: what is gathered goes to the writer, which is waited for.
+    if (!writeGathered())
+        return;
+    settle();
+    if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_writer->peekHex()), m_expected->sha256))
         return;
     m_wholeRecognized = true;
     if (m_onWhole)

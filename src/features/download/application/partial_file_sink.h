@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvane {
@@ -21,17 +22,20 @@ struct DownloadStreamResponse;
 // Takes the body of one content answer into the partial file of a download, through the
 // transfer throttle: appended when the answer continues the file, else written from
 // byte 0. Chunks are gathered and written in batches (one write per kWriteBatch bytes
-// rather than one per network read, or after kLongestGather); a byte is counted once it is in the file, and
-// finish() writes what is gathered whatever the outcome, so the file is never shorter
-// than what was reported and a cut transfer keeps every byte that arrived. A body
-// written from byte 0 is hashed as it arrives, so the file needs no second read to be
-// checked.
+// rather than one per network read, or after kLongestGather), on a writer thread of the
+// sink's own so that the file writes and the hash stay off the thread that runs the
+// interface; a byte is counted once it is in the file, and finish() writes what is
+// gathered whatever the outcome, so the file is never shorter than what was reported
+// and a cut transfer keeps every byte that arrived. A body written from byte 0 is hashed
+// as it arrives, so the file needs no second read to be checked.
 class PartialFileSink : public QIODevice {
     Q_OBJECT
 public:
     static constexpr qint64 kWriteBatch = qint64(1) << 20;
     // A slow body is written at least this often, so its progress still shows.
     static constexpr std::chrono::milliseconds kLongestGather { 200 };
+    // At most this much waits for the writer thread; beyond it the sink waits for the disk.
+    static constexpr qint64 kMaxQueuedBytes = qint64(8) << 20;
 
     // The content the item should have, when the local tree knows it.
     struct ExpectedContent {
@@ -77,14 +81,20 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    class Writer;
+
     bool store(const QByteArray& chunk);
     bool writeGathered();
-    bool writeOut(const char* data, qint64 size);
+    bool writeOut(QByteArray bytes);
     void checkWholeBody();
+    // Waits for the writer thread to write all it was given, and takes its outcome.
+    void settle();
 
     QFile m_file;
+    std::unique_ptr<Writer> m_writer;
     qint64 m_length;
     qint64 m_received = 0; // body bytes taken, gathered ones included
+    qint64 m_writtenFrom = 0; // the file's length when the writer started
     std::optional<QString> m_partialTag;
     std::function<void(qint64)> m_onStored;
     ChunkHandler m_chunks;
@@ -93,7 +103,6 @@ private:
     bool m_finished = false;
     QByteArray m_gathered;
     QTimer m_gatherTimer;
-    Sha256Stream m_digest;
     bool m_hashing = false;
     std::optional<QString> m_fileDigest;
     std::optional<ExpectedContent> m_expected;
