@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <pthread.h>
 
 namespace korvane::detail {
 
@@ -278,7 +279,10 @@ ContentTransfer::~ContentTransfer()
 void ContentTransfer::start()
 {
     initialiseCurlOnce();
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "korvane-content");
+        run();
+    });
 }
 
 void ContentTransfer::cancel()

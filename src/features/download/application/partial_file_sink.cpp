@@ -8,36 +8,42 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace korvane {
 
-// Writes the batches it is given to the file, in order, and hashes them when asked, on
-// a thread of its own. After a failed write it writes nothing more.
-class PartialFileSink::Writer {
+// Does one kind of work (a file write, a hash) on each batch it is given, in order, on
+// a thread of its own. After a failure it does nothing more.
+class PartialFileSink::Lane {
 public:
-    Writer(QFile& file, bool hashing, std::function<void(qint64 written)> onWritten)
-        : m_file(file)
-        , m_hashing(hashing)
-        , m_onWritten(std::move(onWritten))
-        , m_thread([this] { run(); })
+    // work gives an error text when it failed; onDone sees the bytes done so far.
+    using Work = std::function<std::optional<QString>(const QByteArray&)>;
+
+    Lane(const char* threadName, Work work, std::function<void(qint64 done)> onDone = {})
+        : m_work(std::move(work))
+        , m_onDone(std::move(onDone))
+        , m_thread([this, threadName] {
+            pthread_setname_np(pthread_self(), threadName);
+            run();
+        })
     {
     }
-    ~Writer() { stop(); }
+    ~Lane() { stop(); }
 
-    // Waits while too much is queued; false once a write failed.
-    bool push(QByteArray bytes)
+    // Waits while too much is queued; false once the work failed.
+    bool push(const QByteArray& bytes)
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_error || m_queued < kMaxQueuedBytes; });
         if (m_error)
             return false;
         m_queued += bytes.size();
-        m_queue.push_back(std::move(bytes));
+        m_queue.push_back(bytes); // shared, not copied: neither side changes it
         m_changed.notify_all();
         return true;
     }
-    // Waits until everything given is written (or a write failed).
+    // Waits until everything given is done (or the work failed).
     void drain()
     {
         std::unique_lock lock(m_mutex);
@@ -59,14 +65,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_error;
     }
-    qint64 written()
+    qint64 done()
     {
         const std::lock_guard lock(m_mutex);
-        return m_written;
+        return m_done;
     }
-    // Once drained or stopped: the thread no longer touches the digest.
-    QByteArray peekHex() const { return m_digest.peekHex(); }
-    QByteArray finishHex() { return m_digest.finishHex(); }
 
 private:
     void run()
@@ -76,42 +79,36 @@ private:
             m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
             if (m_queue.empty())
                 return;
-            QByteArray bytes = std::move(m_queue.front());
+            const QByteArray bytes = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
             const bool skip = m_error.has_value();
             lock.unlock();
 
-            bool written = !skip;
-            if (written) {
-                if (m_hashing)
-                    m_digest.update(bytes.constData(), size_t(bytes.size()));
-                written = m_file.write(bytes.constData(), bytes.size()) == bytes.size();
-            }
+            const std::optional<QString> failure = skip ? std::nullopt : m_work(bytes);
             lock.lock();
             m_busy = false;
             m_queued -= bytes.size();
-            if (!written && !m_error)
-                m_error = m_file.errorString();
-            if (written)
-                m_written += bytes.size();
-            const qint64 total = m_written;
+            if (failure && !m_error)
+                m_error = failure;
+            const bool counted = !skip && !failure;
+            if (counted)
+                m_done += bytes.size();
+            const qint64 total = m_done;
             m_changed.notify_all();
             lock.unlock();
-            if (written && m_onWritten)
-                m_onWritten(total);
+            if (counted && m_onDone)
+                m_onDone(total);
         }
     }
 
-    QFile& m_file;
-    bool m_hashing;
-    Sha256Stream m_digest;
-    std::function<void(qint64)> m_onWritten;
+    Work m_work;
+    std::function<void(qint64)> m_onDone;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_queue;
     qint64 m_queued = 0;
-    qint64 m_written = 0;
+    qint64 m_done = 0;
     bool m_busy = false;
     bool m_stopping = false;
     std::optional<QString> m_error;
@@ -172,19 +169,34 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
     m_endsAtClose = !head.contentLength && !head.chunked;
     m_gathered.reserve(kWriteBatch);
     const qint64 base = m_length;
-    m_writer = std::make_unique<Writer>(m_file, m_hashing, [this, base](qint64 written) {
-        // Reported where the sink lives; a report that arrives after finish() is stale.
-        QMetaObject::invokeMethod(
-            this,
-            [this, length = base + written] {
-                if (m_finished || length <= m_length)
-                    return;
-                m_length = length;
-                if (m_onStored)
-                    m_onStored(m_length);
-            },
-            Qt::QueuedConnection);
-    });
+    // The hash and the writes each on a thread of their own: the hash alone is slower
+    // than the network on a processor without SHA instructions.
+    if (m_hashing) {
+        m_hasher = std::make_unique<Lane>("korvane-hash", [this](const QByteArray& bytes) {
+            m_digest.update(bytes.constData(), size_t(bytes.size()));
+            return std::optional<QString>();
+        });
+    }
+    m_writer = std::make_unique<Lane>(
+        "korvane-write",
+        [this](const QByteArray& bytes) -> std::optional<QString> {
+            if (m_file.write(bytes.constData(), bytes.size()) != bytes.size())
+                return m_file.errorString();
+            return std::nullopt;
+        },
+        [this, base](qint64 written) {
+            // Reported where the sink lives; a report that arrives after finish() is stale.
+            QMetaObject::invokeMethod(
+                this,
+                [this, length = base + written] {
+                    if (m_finished || length <= m_length)
+                        return;
+                    m_length = length;
+                    if (m_onStored)
+                        m_onStored(m_length);
+                },
+                Qt::QueuedConnection);
+        });
     m_writtenFrom = base;
     return true;
 }
@@ -194,17 +206,20 @@ void PartialFileSink::finish()
     if (!m_file.isOpen())
         return;
     writeGathered();
+    if (m_hasher)
+        m_hasher->stop();
     if (m_writer) {
         m_writer->stop();
         if (!m_fileError)
             m_fileError = m_writer->error();
-        m_length = m_writtenFrom + m_writer->written();
+        m_length = m_writtenFrom + m_writer->done();
     }
     m_file.close();
     if (!m_fileError && m_file.error() != QFileDevice::NoError)
         m_fileError = m_file.errorString();
-    if (m_hashing && !m_fileError && m_writer)
-        m_fileDigest = QString::fromLatin1(m_writer->finishHex());
+    if (m_hasher && !m_fileError)
+        m_fileDigest = QString::fromLatin1(m_digest.finishHex());
+    m_hasher.reset();
     m_writer.reset();
     m_finished = true;
 }
@@ -262,7 +277,9 @@ bool PartialFileSink::writeOut(QByteArray bytes)
 {
     if (m_fileError || !m_writer)
         return false;
-    if (!m_writer->push(std::move(bytes))) {
+    if (m_hasher)
+        m_hasher->push(bytes);
+    if (!m_writer->push(bytes)) {
         m_fileError = m_writer->error();
         return false;
     }
@@ -273,6 +290,8 @@ void PartialFileSink::settle()
 {
     if (!m_writer)
         return;
+    if (m_hasher)
+        m_hasher->drain();
     m_writer->drain();
     if (!m_fileError)
         m_fileError = m_writer->error();
@@ -286,7 +305,7 @@ void PartialFileSink::checkWholeBody()
     if (!writeGathered())
         return;
     settle();
-    if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_writer->peekHex()), m_expected->sha256))
+    if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
         return;
     m_wholeRecognized = true;
     if (m_onWhole)

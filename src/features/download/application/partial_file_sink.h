@@ -22,8 +22,8 @@ struct DownloadStreamResponse;
 // Takes the body of one content answer into the partial file of a download, through the
 // transfer throttle: appended when the answer continues the file, else written from
 // byte 0. Chunks are gathered and written in batches (one write per kWriteBatch bytes
-// rather than one per network read, or after kLongestGather), on a writer thread of the
-// sink's own so that the file writes and the hash stay off the thread that runs the
+// rather than one per network read, or after kLongestGather), on a thread of the sink's
+// own (and hashed on another) so that neither holds up the thread that runs the
 // interface; a byte is counted once it is in the file, and finish() writes what is
 // gathered whatever the outcome, so the file is never shorter than what was reported
 // and a cut transfer keeps every byte that arrived. A body written from byte 0 is hashed
@@ -34,7 +34,7 @@ public:
     static constexpr qint64 kWriteBatch = qint64(1) << 20;
     // A slow body is written at least this often, so its progress still shows.
     static constexpr std::chrono::milliseconds kLongestGather { 200 };
-    // At most this much waits for the writer thread; beyond it the sink waits for the disk.
+    // At most this much waits for each lane; beyond it the sink waits for the slower one.
     static constexpr qint64 kMaxQueuedBytes = qint64(8) << 20;
 
     // The content the item should have, when the local tree knows it.
@@ -81,17 +81,20 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    class Writer;
+    class Lane;
 
     bool store(const QByteArray& chunk);
     bool writeGathered();
     bool writeOut(QByteArray bytes);
     void checkWholeBody();
-    // Waits for the writer thread to write all it was given, and takes its outcome.
+    // Waits for the lanes to finish all they were given, and takes the writes' outcome.
     void settle();
 
     QFile m_file;
-    std::unique_ptr<Writer> m_writer;
+    // Declared before the lanes: their threads use it until they are stopped.
+    Sha256Stream m_digest;
+    std::unique_ptr<Lane> m_writer;
+    std::unique_ptr<Lane> m_hasher;
     qint64 m_length;
     qint64 m_received = 0; // body bytes taken, gathered ones included
     qint64 m_writtenFrom = 0; // the file's length when the writer started
