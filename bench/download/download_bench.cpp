@@ -12,6 +12,8 @@
 // By default the server sends each file as a complete answer with its Content-Length
 // (`-HTTP`); with --ends-at-close it sends an HTTP/1.0 head without a length and ends
 // the body by closing the connection (`-WWW`).
+// With --without-hash the item has no content hash, so the manager neither hashes the
+// body nor checks it: the transfer alone, against curl alone.
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
@@ -72,6 +74,8 @@ double cpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 bool endsAtClose = false;
+// The item has no content hash: the manager neither hashes nor checks (the transfer alone).
+bool withoutHash = false;
 
 void runOrDie(const QString& program, const QStringList& arguments)
 {
@@ -282,8 +286,10 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         totals.curlSeconds += curlSeconds;
         ++totals.curlRuns;
         totals.curlRates.push_back(kFileSize / 1048576.0 / curlSeconds);
-        const double hashedSeconds = hashedCurlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
-        totals.hashedCurlRates.push_back(kFileSize / 1048576.0 / hashedSeconds);
+        if (!withoutHash) {
+            const double hashedSeconds = hashedCurlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
+            totals.hashedCurlRates.push_back(kFileSize / 1048576.0 / hashedSeconds);
+        }
 
         const QString itemId = QStringLiteral("item-%1").arg(++run);
         serveAs(itemId);
@@ -293,7 +299,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .kind = QStringLiteral("file"),
             .createdAt = clock.nowUtc(),
             .updatedAt = clock.nowUtc() });
-        item.contentHash = b.hash;
+        if (!withoutHash)
+            item.contentHash = b.hash;
         test::runTask(database.upsertItem(std::move(item)));
         const qint64 rssBefore = bench::statusKib("VmRSS:");
         bench::resetPeakResident();
@@ -310,7 +317,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         totals.managerCpu.push_back(managerCpu);
         totals.managerRates.push_back(kFileSize / 1048576.0 / managerSeconds);
         totals.rssGrowthKib = std::max(totals.rssGrowthKib, bench::statusKib("VmHWM:") - rssBefore);
-        const std::optional<QString> cached = test::runTask(manager.cachedPath(itemId, b.hash));
+        const std::optional<QString> cached
+            = test::runTask(manager.cachedPath(itemId, withoutHash ? std::nullopt : std::optional<QString>(b.hash)));
         if (!cached || QFile(*cached).size() != kFileSize)
             qFatal("the manager's download failed (task %s)", qPrintable(taskId));
         QFile::remove(*cached);
@@ -342,6 +350,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ends-at-close") == 0)
             endsAtClose = true;
+        if (std::strcmp(argv[i], "--without-hash") == 0)
+            withoutHash = true;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -369,6 +369,8 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
                     storeProgress(taskId, itemId, length, false);
             });
         const CancelToken cancel;
+        // Only a file with a content hash to match is hashed as it arrives.
+        sink.setHashing(expected.has_value());
         // A body that ends at its close, whole, ends the transfer here.
         if (expected)
             sink.recognizeWholeBody(*expected, [token = cancel]() mutable { token.cancel(); });

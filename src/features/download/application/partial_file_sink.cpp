@@ -165,7 +165,7 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
     }
     // Append mode only positions writes; the length is what the disk holds.
     m_length = m_file.size();
-    m_hashing = m_length == 0;
+    m_hashing = m_length == 0 && m_wantsHash;
     m_endsAtClose = !head.contentLength && !head.chunked;
     m_gathered.reserve(kWriteBatch);
     const qint64 base = m_length;

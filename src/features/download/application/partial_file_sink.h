@@ -57,6 +57,10 @@ public:
     // (once), and the caller ends the transfer.
     void recognizeWholeBody(ExpectedContent expected, std::function<void()> onWhole);
 
+    // Whether a body written from byte 0 is hashed as it arrives (the default): a file
+    // that nothing will be checked against is spared the work.
+    void setHashing(bool hashing) { m_wantsHash = hashing; }
+
     // Decides from the head where the body goes and opens the file for it; false when
     // the body is not to be taken (see placement()) or the file cannot be opened.
     bool acceptHead(const DownloadStreamResponse& head);
@@ -106,6 +110,7 @@ private:
     bool m_finished = false;
     QByteArray m_gathered;
     QTimer m_gatherTimer;
+    bool m_wantsHash = true;
     bool m_hashing = false;
     std::optional<QString> m_fileDigest;
     std::optional<ExpectedContent> m_expected;
