@@ -369,11 +369,13 @@ int main(int argc, char** argv)
     printSeries("curl | tee | sha256", totals.hashedCurlRates, totals.hashedCurlCpu);
     printSeries("manager", totals.managerRates, totals.managerCpu);
     const double managerMedian = median(totals.managerRates);
-    std::printf("  median ratios: manager / curl %.2f, manager / (curl | tee | sha256) %.2f; CPU per GiB: manager / curl "
-                "%.2f, manager / (curl | tee | sha256) %.2f\n",
+    std::printf("  median ratios: manager / curl: rate %.2f, CPU per GiB %.2f\n",
         managerMedian / std::max(1e-9, median(totals.curlRates)),
-        managerMedian / std::max(1e-9, median(totals.hashedCurlRates)),
-        median(totals.managerCpu) / std::max(1e-9, median(totals.curlCpu)),
-        median(totals.managerCpu) / std::max(1e-9, median(totals.hashedCurlCpu)));
+        median(totals.managerCpu) / std::max(1e-9, median(totals.curlCpu)));
+    if (!totals.hashedCurlRates.empty()) {
+        std::printf("  median ratios: manager / (curl | tee | sha256): rate %.2f, CPU per GiB %.2f\n",
+            managerMedian / median(totals.hashedCurlRates),
+            median(totals.managerCpu) / std::max(1e-9, median(totals.hashedCurlCpu)));
+    }
     return 0;
 }
