@@ -10,8 +10,11 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <pthread.h>
 
 namespace korvane::detail {
@@ -200,6 +203,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
             std::swap(full, attempt->batch);
             if (!attempt->flush(std::move(full)))
                 return CURL_WRITEFUNC_ERROR;
+            // A wait for the sink is no silence of the server's.
+            attempt->lastActivity = SteadyClock::now();
         }
         return length;
     case ContentTransfer::BodyRoute::ErrorBody:
@@ -471,6 +476,7 @@ void ContentTransfer::run()
                 attempt.batch.reserve(kBatchBytes + 64 * 1024);
                 if (!flush(std::move(part)))
                     break;
+                attempt.lastActivity = SteadyClock::now();
             }
             curl_multi_poll(multi, nullptr, 0, 50, nullptr);
         }

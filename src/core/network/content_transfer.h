@@ -5,6 +5,7 @@
 #include "core/network/tls_pinning_config.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QNetworkProxy>
@@ -15,12 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
