@@ -480,8 +480,11 @@ QCoro::Task<> DownloadManager::setState(QString taskId, DownloadState state)
 
 void DownloadManager::storeProgress(const QString& taskId, const QString& itemId, qint64 bytes, bool force)
 {
-    if (force || !m_storedBytes || bytes < *m_storedBytes || bytes - *m_storedBytes >= kProgressStoreBytes) {
+    const bool farEnough = !m_storedBytes || bytes < *m_storedBytes || bytes - *m_storedBytes >= kProgressStoreBytes;
+    const bool longEnough = !m_sinceStored.isValid() || m_sinceStored.elapsed() >= kProgressInterval.count();
+    if (force || (farEnough && longEnough)) {
         m_storedBytes = bytes;
+        m_sinceStored.start();
         fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
     }
     if (!force && m_sinceProgressStored.isValid() && m_sinceProgressStored.elapsed() < kProgressInterval.count())
