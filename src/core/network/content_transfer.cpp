@@ -70,7 +70,6 @@ namespace {
 
 // The state of one request (a redirect starts another), on the transfer's thread.
 struct TransferAttempt {
-    ContentTransfer* owner = nullptr;
     const ContentTransferSettings* settings = nullptr;
     QUrl url;
     bool pinned = false;
@@ -337,7 +336,6 @@ void ContentTransfer::run()
 
     for (int redirects = 0;; ++redirects) {
         TransferAttempt attempt;
-        attempt.owner = this;
         attempt.settings = &settings;
         attempt.url = url;
         attempt.pinned = settings.pins && settings.pins->isActive() && sameOriginAs(url, settings.pinnedOrigin);
