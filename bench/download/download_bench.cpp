@@ -1,15 +1,19 @@
 // The download manager fetching a 1 GiB file over loopback HTTPS against curl fetching
-// the same file from the same server into a file, alternately in the same run. The
+// the same file from the same server into a file, and against curl piped through `tee`
+// into `openssl dgst -sha256` (the same work as the manager's: the file written and its
+// SHA-256 taken as it arrives), the three alternately in the same run. The
 // server is `openssl s_server`, started here with a self-signed certificate made for
 // the run, so that neither side waits on a server slower than itself. The manager's run
 // includes everything a download does: the queue rows, the partial file, the SHA-256
 // check against the item's content hash and the move into the cache. Prints both
-// throughputs, their ratio and how much the resident memory grew during the manager's
-// downloads.
+// throughputs (mean, median and range over the iterations), the ratios, the CPU time per
+// GiB of each and how much the resident memory grew during the manager's downloads.
 //
 // By default the server sends each file as a complete answer with its Content-Length
 // (`-HTTP`); with --ends-at-close it sends an HTTP/1.0 head without a length and ends
 // the body by closing the connection (`-WWW`).
+// With --without-hash the item has no content hash, so the manager neither hashes the
+// body nor checks it: the transfer alone, against curl alone.
 #include "core/common/clock.h"
 #include "core/network/http_client.h"
 #include "data_engine/app_database.h"
@@ -30,12 +34,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <openssl/evp.h>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace korvane;
 
@@ -51,6 +57,9 @@ struct Totals {
     int curlRuns = 0;
     int managerRuns = 0;
     qint64 rssGrowthKib = 0;
+    // Each iteration's rate (MiB/s) and CPU seconds, for the medians and the spread.
+    std::vector<double> curlRates, hashedCurlRates, managerRates;
+    std::vector<double> curlCpu, hashedCurlCpu, managerCpu;
 };
 Totals totals;
 QString curlProgram;
@@ -65,6 +74,8 @@ double cpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 bool endsAtClose = false;
+// The item has no content hash: the manager neither hashes nor checks (the transfer alone).
+bool withoutHash = false;
 
 void runOrDie(const QString& program, const QStringList& arguments)
 {
@@ -205,11 +216,53 @@ double curlOnce(const QString& target)
         { QStringLiteral("-sS"), QStringLiteral("--fail"), QStringLiteral("--cacert"), bench().certificatePath,
             QStringLiteral("-o"), target, url });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    totals.curlCpuSeconds += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    totals.curlCpuSeconds += cpu;
+    totals.curlCpu.push_back(cpu);
     if (code != 0 || QFile(target).size() != kFileSize)
         qFatal("curl failed (%d)", code);
     QFile::remove(target);
     return seconds;
+}
+
+// curl | tee <file> | openssl dgst -sha256: the file and its hash, as the manager makes them.
+double hashedCurlOnce(const QString& target)
+{
+    serveAs(QStringLiteral("curl"));
+    const QString url = bench().baseUrl.toString() + contentPath(QStringLiteral("curl"));
+    const QString script = QStringLiteral("set -o pipefail; '%1' -sS --fail --cacert '%2' '%3' | tee '%4' | '%5' dgst -sha256 -r")
+                               .arg(curlProgram, bench().certificatePath, url, target, opensslProgram);
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("bash"), { QStringLiteral("-c"), script });
+    pipeline.waitForFinished(600'000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.hashedCurlCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
+    const QByteArray digest = pipeline.readAllStandardOutput().left(64);
+    if (pipeline.exitCode() != 0 || QFile(target).size() != kFileSize || digest != bench().hash.toLatin1())
+        qFatal("curl | tee | openssl dgst failed (%d)", pipeline.exitCode());
+    QFile::remove(target);
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void printSeries(const char* name, const std::vector<double>& rates, const std::vector<double>& cpu)
+{
+    if (rates.empty())
+        return;
+    const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
+    const auto [cpuLow, cpuHigh] = std::minmax_element(cpu.begin(), cpu.end());
+    std::printf("  %-22s rate median %4.0f MiB/s (%4.0f to %4.0f); CPU per GiB median %.2f s (%.2f to %.2f)\n", name,
+        median(rates), *low, *high, median(cpu), *cpuLow, *cpuHigh);
 }
 
 void BM_DownloadManagerAgainstCurl(benchmark::State& state)
@@ -232,6 +285,11 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         const double curlSeconds = curlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
         totals.curlSeconds += curlSeconds;
         ++totals.curlRuns;
+        totals.curlRates.push_back(kFileSize / 1048576.0 / curlSeconds);
+        if (!withoutHash) {
+            const double hashedSeconds = hashedCurlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
+            totals.hashedCurlRates.push_back(kFileSize / 1048576.0 / hashedSeconds);
+        }
 
         const QString itemId = QStringLiteral("item-%1").arg(++run);
         serveAs(itemId);
@@ -241,7 +299,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .kind = QStringLiteral("file"),
             .createdAt = clock.nowUtc(),
             .updatedAt = clock.nowUtc() });
-        item.contentHash = b.hash;
+        if (!withoutHash)
+            item.contentHash = b.hash;
         test::runTask(database.upsertItem(std::move(item)));
         const qint64 rssBefore = bench::statusKib("VmRSS:");
         bench::resetPeakResident();
@@ -253,9 +312,13 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .totalBytes = kFileSize }));
         test::runTask(manager.drain(), 600'000);
         const double managerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        totals.managerCpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
+        const double managerCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+        totals.managerCpuSeconds += managerCpu;
+        totals.managerCpu.push_back(managerCpu);
+        totals.managerRates.push_back(kFileSize / 1048576.0 / managerSeconds);
         totals.rssGrowthKib = std::max(totals.rssGrowthKib, bench::statusKib("VmHWM:") - rssBefore);
-        const std::optional<QString> cached = test::runTask(manager.cachedPath(itemId, b.hash));
+        const std::optional<QString> cached
+            = test::runTask(manager.cachedPath(itemId, withoutHash ? std::nullopt : std::optional<QString>(b.hash)));
         if (!cached || QFile(*cached).size() != kFileSize)
             qFatal("the manager's download failed (task %s)", qPrintable(taskId));
         QFile::remove(*cached);
@@ -287,6 +350,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ends-at-close") == 0)
             endsAtClose = true;
+        if (std::strcmp(argv[i], "--without-hash") == 0)
+            withoutHash = true;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -300,5 +365,17 @@ int main(int argc, char** argv)
         endsAtClose ? "body ends at close" : "with Content-Length", curlRate, managerRate, managerRate / curlRate,
         double(totals.rssGrowthKib) / 1024.0, totals.curlCpuSeconds / std::max(1, totals.curlRuns),
         totals.managerCpuSeconds / std::max(1, totals.managerRuns));
+    printSeries("curl", totals.curlRates, totals.curlCpu);
+    printSeries("curl | tee | sha256", totals.hashedCurlRates, totals.hashedCurlCpu);
+    printSeries("manager", totals.managerRates, totals.managerCpu);
+    const double managerMedian = median(totals.managerRates);
+    std::printf("  median ratios: manager / curl: rate %.2f, CPU per GiB %.2f\n",
+        managerMedian / std::max(1e-9, median(totals.curlRates)),
+        median(totals.managerCpu) / std::max(1e-9, median(totals.curlCpu)));
+    if (!totals.hashedCurlRates.empty()) {
+        std::printf("  median ratios: manager / (curl | tee | sha256): rate %.2f, CPU per GiB %.2f\n",
+            managerMedian / median(totals.hashedCurlRates),
+            median(totals.managerCpu) / std::max(1e-9, median(totals.hashedCurlCpu)));
+    }
     return 0;
 }

@@ -285,15 +285,31 @@ private Q_SLOTS:
         QVERIFY(sent.body.contains("\r\n\r\nhello\r\n"));
     }
 
+    // JSON goes through Qt's manager, content for a sink through the client's transfer
+    // thread: both are cancelled and timed out alike.
+    void cancellationAndTimeouts_data()
+    {
+        QTest::addColumn<bool>("content");
+        QTest::newRow("json") << false;
+        QTest::newRow("content to a sink") << true;
+    }
     void cancellationAndTimeouts()
     {
+        QFETCH(bool, content);
         FakeService service;
         QVERIFY(service.start());
         service.on("GET", "/slow", FakeResponse::data(QJsonObject {}).withDelay(10'000));
         HttpClient client(optionsFor(service.baseUrl()));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions base;
+        if (content) {
+            base.responseType = ResponseType::Stream;
+            base.responseSink = &sink;
+        }
 
         CancelToken token;
-        RequestOptions cancellable;
+        RequestOptions cancellable = base;
         cancellable.cancelToken = token;
         QObject::connect(&service, &FakeService::requestReceived, &service, [token]() mutable { token.cancel(); });
         auto cancelled = test::failureOf(client.get(QStringLiteral("/slow"), {}, cancellable));
@@ -306,12 +322,70 @@ private Q_SLOTS:
         QCOMPARE(cancelled->message(), QStringLiteral("Requete annulee"));
         QVERIFY(service.requests().isEmpty());
 
-        RequestOptions impatient;
+        RequestOptions impatient = base;
         impatient.receiveTimeout = std::chrono::milliseconds(50);
         const auto timedOut = test::failureOf(client.get(QStringLiteral("/slow"), {}, impatient));
         QVERIFY(timedOut);
         QCOMPARE(timedOut->kind(), FailureKind::Network);
         QCOMPARE(timedOut->message(), QStringLiteral("Le serveur met trop de temps a repondre"));
+    }
+
+    // A content transfer stopped in the middle of its body hands over every byte that
+    // came before it stopped (a resumed download continues after them), then fails as
+    // what stopped it.
+    void contentStoppedMidBodyKeepsWhatArrived_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << "cancel" << int(FailureKind::Unknown) << QStringLiteral("Requete annulee");
+        QTest::newRow("stalled") << "stall" << int(FailureKind::Network)
+                                 << QStringLiteral("Le serveur met trop de temps a repondre");
+        QTest::newRow("connection reset") << "reset" << int(FailureKind::Network) << QString();
+    }
+    void contentStoppedMidBodyKeepsWhatArrived()
+    {
+        QFETCH(QString, stop);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        FakeService service(FakeService::Tls);
+        QVERIFY(service.start());
+        const qint64 arrived = 300'000;
+        QByteArray body(1'000'000, 'b');
+        for (qsizetype i = 0; i < body.size(); i += 997)
+            body[i] = char(i / 997);
+        const FakeResponse answer = FakeResponse::raw(200, body, "application/octet-stream");
+        service.on("GET", "/content", stop == QLatin1String("reset") ? answer.resetAfter(arrived) : answer.holdAfter(arrived));
+        HttpClientOptions clientOptions = optionsFor(service.baseUrl());
+        clientOptions.sslConfiguration = FakeService::clientSslConfiguration();
+        HttpClient client(clientOptions);
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        CancelToken token;
+        RequestOptions options;
+        options.responseType = ResponseType::Stream;
+        options.responseSink = &sink;
+        options.cancelToken = token;
+        if (stop == QLatin1String("stall"))
+            options.receiveTimeout = std::chrono::milliseconds(300);
+        QCoro::Task<HttpResponse> task = client.get(QStringLiteral("/content"), {}, options);
+        if (stop == QLatin1String("cancel")) {
+            // Once the held part has left the service, give it time to arrive, then cancel.
+            QVERIFY(test::waitUntil([&service] { return !service.requests().isEmpty(); }));
+            QTest::qWait(300);
+            token.cancel();
+        }
+        bool ended = false;
+        const auto failure = failureWithoutHelp(std::move(task), &ended);
+        service.releaseHeld();
+        QVERIFY(ended);
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), kind);
+        if (!message.isEmpty())
+            QCOMPARE(failure->message(), message);
+        QVERIFY(!failure->statusCode());
+        QCOMPARE(sink.data(), body.left(arrived));
     }
 
     // Each phase's time-out restarts with every byte: the deadline bounds the whole.
@@ -483,22 +557,40 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), QStringLiteral("Pas de connexion au serveur"));
     }
 
+    void credentialsDoNotFollowARedirectToAnotherHost_data()
+    {
+        QTest::addColumn<bool>("content");
+        QTest::newRow("json") << false;
+        QTest::newRow("content to a sink") << true;
+    }
     void credentialsDoNotFollowARedirectToAnotherHost()
     {
+        QFETCH(bool, content);
         FakeService api;
         FakeService other;
         QVERIFY(api.start());
         QVERIFY(other.start());
-        other.on("GET", "/landing", FakeResponse::data(QJsonObject {}));
+        other.on("GET", "/landing", FakeResponse::data(QJsonObject { { "at", "landing" } }));
         api.on("GET", "/moved", FakeResponse::withStatus(302).withHeader("Location", other.url("/landing").toEncoded()));
         HttpClient client(optionsFor(api.baseUrl()));
-        RequestOptions withToken;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions withoutToken;
+        if (content) {
+            withoutToken.responseType = ResponseType::Stream;
+            withoutToken.responseSink = &sink;
+        }
+        RequestOptions withToken = withoutToken;
         withToken.setHeader("Authorization", "Bearer secret");
-        QVERIFY(test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken)));
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved"), {}, withToken));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
         QVERIFY(other.requests().isEmpty());
+        QVERIFY(sink.data().isEmpty());
         // Without credentials the redirect is followed.
-        QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"))).status, 200);
+        QCOMPARE(test::runTask(client.get(QStringLiteral("/moved"), {}, withoutToken)).status, 200);
         QCOMPARE(other.requests().size(), 1);
+        QCOMPARE(sink.data().contains("landing"), content);
     }
 
     // Another name for the same address is another origin: the token goes to the name.
@@ -522,8 +614,15 @@ private Q_SLOTS:
     }
 
     // Leaving TLS is refused even without credentials: the answer could be anyone's.
+    void noRedirectFromHttpsToHttp_data()
+    {
+        QTest::addColumn<bool>("content");
+        QTest::newRow("json") << false;
+        QTest::newRow("content to a sink") << true;
+    }
     void noRedirectFromHttpsToHttp()
     {
+        QFETCH(bool, content);
         FakeService api(FakeService::Tls);
         FakeService plain;
         QVERIFY(api.start());
@@ -534,7 +633,14 @@ private Q_SLOTS:
         HttpClientOptions options = optionsFor(api.baseUrl());
         options.sslConfiguration = FakeService::clientSslConfiguration();
         HttpClient client(options);
-        const auto failure = test::failureOf(client.get(QStringLiteral("/moved")));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions request;
+        if (content) {
+            request.responseType = ResponseType::Stream;
+            request.responseSink = &sink;
+        }
+        const auto failure = test::failureOf(client.get(QStringLiteral("/moved"), {}, request));
         QVERIFY(failure);
         QCOMPARE(failure->message(), QStringLiteral("Redirection refusee vers un autre serveur"));
         QVERIFY(plain.requests().isEmpty());

@@ -202,23 +202,40 @@ private Q_SLOTS:
         QCOMPARE(f.service.lastRequest().header("authorization"), QByteArray("Bearer at"));
     }
 
+    // Content bodies for a sink take the client's transfer thread: the session is the same.
+    void a401IsRefreshedAndReplayedOnce_data()
+    {
+        QTest::addColumn<bool>("content");
+        QTest::newRow("json") << false;
+        QTest::newRow("content to a sink") << true;
+    }
     void a401IsRefreshedAndReplayedOnce()
     {
+        QFETCH(bool, content);
         Fixture f;
         f.signIn(QStringLiteral("old"), 3600);
         f.script.nextToken = QStringLiteral("new");
         f.service.on("GET", "/api/v1/items/:n", acceptOnly("new"));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions options;
+        if (content) {
+            options.responseType = ResponseType::Stream;
+            options.responseSink = &sink;
+        }
 
-        QCOMPARE(test::runTask(f.client->get(QStringLiteral("/api/v1/items/1"))).status, 200);
+        QCOMPARE(test::runTask(f.client->get(QStringLiteral("/api/v1/items/1"), {}, options)).status, 200);
         QCOMPARE(f.script.calls, 1);
         QCOMPARE(f.service.requests().size(), 2);
         QCOMPARE(f.service.lastRequest().header("authorization"), QByteArray("Bearer new"));
+        // Only the replay's answer reaches the sink, not the refused one's error body.
+        QCOMPARE(sink.data(), content ? QByteArray(R"({"data":{}})") : QByteArray());
 
         // A second 401 on the replay is passed on, without ending the session.
         f.service.clearLog();
         f.service.on("GET", "/api/v1/items/x", FakeResponse::error(401, "expired"));
         f.script.nextToken = QStringLiteral("newer");
-        const auto failure = test::failureOf(f.client->get(QStringLiteral("/api/v1/items/x")));
+        const auto failure = test::failureOf(f.client->get(QStringLiteral("/api/v1/items/x"), {}, options));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), FailureKind::Auth);
         QCOMPARE(f.service.requests().size(), 2);

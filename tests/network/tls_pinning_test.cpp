@@ -7,6 +7,7 @@
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
 #include <QJsonObject>
 #include <QTest>
 
@@ -60,15 +61,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pins");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("other digest") << validPin << false;
-        QTest::newRow("matching digest") << validPin + "," + QString::fromLatin1(FakeService::certificateSha256Hex())
-                                         << true;
-        QTest::newRow("no pins") << QString() << true;
+        QTest::addColumn<bool>("content"); // a body for a sink, on the client's transfer thread
+        const QString matching = validPin + "," + QString::fromLatin1(FakeService::certificateSha256Hex());
+        QTest::newRow("other digest") << validPin << false << false;
+        QTest::newRow("matching digest") << matching << true << false;
+        QTest::newRow("no pins") << QString() << true << false;
+        QTest::newRow("content, other digest") << validPin << false << true;
+        QTest::newRow("content, matching digest") << matching << true << true;
     }
     void onlyAPinnedCertificateIsAccepted()
     {
         QFETCH(QString, pins);
         QFETCH(bool, accepted);
+        QFETCH(bool, content);
         FakeService service(FakeService::Tls);
         QVERIFY(service.start());
         service.on("GET", "/api/v1/me", FakeResponse::data(QJsonObject {}));
@@ -79,8 +84,16 @@ private Q_SLOTS:
         auto storage = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
         auto client = DioClient::create(storage, options);
 
-        const auto failure = test::failureOf(client->get(QStringLiteral("/api/v1/me")));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions request;
+        if (content) {
+            request.responseType = ResponseType::Stream;
+            request.responseSink = &sink;
+        }
+        const auto failure = test::failureOf(client->get(QStringLiteral("/api/v1/me"), {}, request));
         QCOMPARE(!failure, accepted);
+        QCOMPARE(sink.data().isEmpty(), !(accepted && content));
         if (failure) {
             QCOMPARE(failure->kind(), FailureKind::Server);
             QCOMPARE(failure->message(), QStringLiteral("Certificat TLS invalide"));

@@ -1,15 +1,20 @@
 #include "core/network/http_client.h"
 
+#include "core/network/content_transfer.h"
 #include "core/network/failure_mapper.h"
 #include "core/network/reply_monitor.h"
 #include "core/network/response_headers.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QNetworkReply>
 
 namespace korvane {
@@ -186,6 +191,7 @@ HttpClientError errorFor(const HttpRequest& request)
 HttpClient::HttpClient(HttpClientOptions options)
     : HttpClient(std::move(options), std::make_unique<QNetworkAccessManager>())
 {
+    m_ownManager = true;
 }
 
 HttpClient::HttpClient(HttpClientOptions options, std::unique_ptr<QNetworkAccessManager> manager)
@@ -196,7 +202,13 @@ HttpClient::HttpClient(HttpClientOptions options, std::unique_ptr<QNetworkAccess
     m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    for (const QPointer<detail::ContentTransfer>& transfer : std::as_const(m_transfers)) {
+        if (transfer)
+            transfer->cancel();
+    }
+}
 
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 {
@@ -400,8 +412,117 @@ QNetworkReply* HttpClient::start(const HttpRequest& request, QString* error)
     return reply;
 }
 
+bool HttpClient::travelsOnTransferThread(const HttpRequest& request) const
+{
+    const RequestOptions& options = request.options;
+    return m_ownManager && request.method == "GET" && request.body.isEmpty()
+        && options.responseType == ResponseType::Stream && (options.responseSink || !options.saveToFile.isEmpty());
+}
+
+QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
+{
+    HttpClientError failure = errorFor(request);
+    const RequestOptions& options = request.options;
+    if (options.cancelToken && options.cancelToken->isCancelled()) {
+        classifyAbort(AbortReason::Cancelled, failure);
+        throw failure;
+    }
+    detail::ContentTransferSettings settings;
+    settings.url = request.url;
+    for (const auto& [name, value] : m_options.defaultHeaders) {
+        if (!options.header(name))
+            settings.headers.append({ name, value });
+    }
+    for (const auto& [name, value] : options.headers) {
+        // A line break would end the header and start one of the sender's choosing.
+        if (hasLineBreak(name) || hasLineBreak(value) || name.isEmpty()) {
+            failure.kind = HttpErrorKind::Unknown;
+            failure.message = QStringLiteral("En-tete de requete invalide");
+            throw failure;
+        }
+        settings.headers.append({ name, value });
+    }
+    settings.connectTimeout = options.connectTimeout.value_or(m_options.connectTimeout);
+    settings.receiveTimeout = options.receiveTimeout.value_or(m_options.receiveTimeout);
+    settings.deadline = options.deadline.value_or(std::chrono::milliseconds(0));
+    settings.minimumRate = options.minimumRate.value_or(m_options.contentRateFloor);
+    settings.maxErrorBodyBytes = m_options.maxJsonBodyBytes;
+    settings.followRedirects = options.followRedirects;
+    settings.pins = m_pins;
+    settings.pinnedOrigin = m_options.baseUrl;
+    if (m_options.sslConfiguration) {
+        // Given in full (Qt's list holds the system's too), so that both trust the same.
+        for (const QSslCertificate& certificate : m_options.sslConfiguration->caCertificates())
+            settings.extraCaPem += certificate.toPem();
+        settings.verifyPeer = m_options.sslConfiguration->peerVerifyMode() != QSslSocket::VerifyNone;
+    }
+    // The proxy the manager would take for this URL (its own, else the application's).
+    QNetworkProxy proxy = m_manager->proxy();
+    if (proxy.type() == QNetworkProxy::DefaultProxy) {
+        const QList<QNetworkProxy> proxies = m_manager->proxyFactory()
+            ? m_manager->proxyFactory()->queryProxy(QNetworkProxyQuery(request.url))
+            : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(request.url));
+        proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    settings.proxy = proxy;
+
+    auto transfer = std::make_unique<detail::ContentTransfer>(std::move(settings), options);
+    m_transfers.removeAll(nullptr);
+    m_transfers.append(transfer.get());
+    transfer->start();
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    co_await qCoro(transfer.get(), &detail::ContentTransfer::done);
+    if (!alive) {
+        classifyAbort(AbortReason::Cancelled, failure);
+        throw failure;
+    }
+    const detail::ContentTransferOutcome& outcome = transfer->outcome();
+    if (outcome.reason != AbortReason::None || outcome.error != QNetworkReply::NoError || !outcome.status) {
+        transfer->finishDelivery(false);
+        if (outcome.reason != AbortReason::None)
+            classifyAbort(outcome.reason, failure);
+        else
+            classifyTransferFailure(outcome.error != QNetworkReply::NoError ? outcome.error
+                                                                             : QNetworkReply::ProtocolFailure,
+                failure);
+        if (outcome.status)
+            failure.status = 0; // the response did not arrive whole: no response to speak of
+        throw failure;
+    }
+    const int status = *outcome.status;
+    if (status > 399) {
+        transfer->finishDelivery(false);
+        failure.kind = HttpErrorKind::BadResponse;
+        failure.status = status;
+        failure.headers = outcome.headers;
+        failure.body = outcome.errorBody;
+        throw failure;
+    }
+    if (!transfer->finishDelivery(true)) {
+        classifyAbort(AbortReason::SinkFailed, failure);
+        throw failure;
+    }
+    if (outcome.cutShort) {
+        classifyTransferFailure(QNetworkReply::RemoteHostClosedError, failure);
+        failure.status = 0;
+        throw failure;
+    }
+    HttpResponse response;
+    response.status = status;
+    response.headers = outcome.headers;
+    if (!outcome.delivered)
+        response.body = outcome.errorBody;
+    response.request = std::move(request);
+    co_return response;
+}
+
 QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
 {
+    if (travelsOnTransferThread(request)) {
+        QCoro::Task<HttpResponse> content = dispatchContent(std::move(request));
+        HttpResponse response = co_await std::move(content);
+        co_return response;
+    }
     HttpClientError failure = errorFor(request);
     const RequestOptions& options = request.options;
     if (options.cancelToken && options.cancelToken->isCancelled()) {

@@ -6,6 +6,7 @@
 #include "core/network/http_response.h"
 #include "core/network/tls_pinning_config.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 
 #include <QCoroTask>
@@ -19,6 +20,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace korvane {
+
+namespace detail {
+class ContentTransfer;
+}
 
 struct HttpClientOptions {
     QUrl baseUrl;
@@ -46,7 +51,9 @@ struct HttpClientOptions {
 // its outcome go through the interceptors in the order they were added. Errors leave
 // send() and its helpers only as Failure values (mapDioExceptionToFailure); interceptors
 // that replay use fetch(), which throws HttpClientError instead.
-// The client must outlive the requests it runs.
+// Content bodies that go to a sink or a file (GET, stream answers) travel on a transfer
+// thread of their own rather than through the manager, unless the client was given a
+// manager of the caller's. The client must outlive the requests it runs.
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options);
@@ -84,12 +91,17 @@ public:
 
 private:
     QCoro::Task<HttpResponse> dispatch(HttpRequest request);
+    bool travelsOnTransferThread(const HttpRequest& request) const;
+    QCoro::Task<HttpResponse> dispatchContent(HttpRequest request);
     QNetworkReply* start(const HttpRequest& request, QString* error);
 
     HttpClientOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
     std::shared_ptr<const TlsPinningConfig> m_pins;
+    bool m_ownManager = false;
+    // The content transfers under way, cancelled when the client goes.
+    QList<QPointer<detail::ContentTransfer>> m_transfers;
     LifetimeGuard m_guard;
 };
 

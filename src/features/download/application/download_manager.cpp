@@ -360,6 +360,7 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
         if (m_canceled.contains(task.id))
             throw DownloadStateError(QStringLiteral("Telechargement annule."));
         const bool resuming = resume.offset > 0;
+        m_storedBytes.reset();
         const QString taskId = task.id;
         const QString itemId = task.itemId;
         PartialFileSink sink(
@@ -368,6 +369,8 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
                     storeProgress(taskId, itemId, length, false);
             });
         const CancelToken cancel;
+        // Only a file with a content hash to match is hashed as it arrives.
+        sink.setHashing(expected.has_value());
         // A body that ends at its close, whole, ends the transfer here.
         if (expected)
             sink.recognizeWholeBody(*expected, [token = cancel]() mutable { token.cancel(); });
@@ -477,10 +480,16 @@ QCoro::Task<> DownloadManager::setState(QString taskId, DownloadState state)
 
 void DownloadManager::storeProgress(const QString& taskId, const QString& itemId, qint64 bytes, bool force)
 {
+    const bool farEnough = !m_storedBytes || bytes < *m_storedBytes || bytes - *m_storedBytes >= kProgressStoreBytes;
+    const bool longEnough = !m_sinceStored.isValid() || m_sinceStored.elapsed() >= kProgressInterval.count();
+    if (force || (farEnough && longEnough)) {
+        m_storedBytes = bytes;
+        m_sinceStored.start();
+        fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
+    }
     if (!force && m_sinceProgressStored.isValid() && m_sinceProgressStored.elapsed() < kProgressInterval.count())
         return;
     m_sinceProgressStored.start();
-    fireAndForget(m_tasks.persistProgress(taskId, itemId, bytes), QStringLiteral("progression du telechargement"));
     Q_EMIT progress(DownloadProgress { itemId, DownloadState::Running, std::nullopt });
     if (m_live && m_live->id == taskId) {
         m_live->transferredBytes = bytes;

@@ -52,8 +52,12 @@ public:
     static constexpr int kMaxAttempts = 4;
     static constexpr std::chrono::milliseconds kBaseBackoff { 400 };
     static constexpr std::chrono::milliseconds kMaxBackoff { 30'000 };
-    // Progress is stored at most this often during a transfer (and at its end).
+    // Progress is reported at most this often during a transfer (and at its end)...
     static constexpr std::chrono::milliseconds kProgressInterval { 250 };
+    // ...and stored each time this much more is in the partial file, at most that often
+    // too (and at its end): each store is a synced write, and a resume reads the file's
+    // length, not the row, so a slow transfer stores rarely and a fast one no more often.
+    static constexpr qint64 kProgressStoreBytes = qint64(8) << 20;
 
     // The cache folder: "download_cache" in the application-support folder.
     using CacheFolder = std::function<QString()>;
@@ -143,6 +147,8 @@ private:
     std::optional<DownloadTask> m_live;
     QSet<QString> m_canceled;
     QElapsedTimer m_sinceProgressStored;
+    std::optional<qint64> m_storedBytes; // of the transfer under way
+    QElapsedTimer m_sinceStored;
     struct DrainState {
         bool running = false;
         // Set by enqueue: a queued row may have been missed by the loop's last read.

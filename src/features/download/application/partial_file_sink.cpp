@@ -3,7 +3,117 @@
 #include "core/common/file_hasher.h"
 #include "features/download/data/download_stream_response.h"
 
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
 namespace korvane {
+
+// Does one kind of work (a file write, a hash) on each batch it is given, in order, on
+// a thread of its own. After a failure it does nothing more.
+class PartialFileSink::Lane {
+public:
+    // work gives an error text when it failed; onDone sees the bytes done so far.
+    using Work = std::function<std::optional<QString>(const QByteArray&)>;
+
+    Lane(const char* threadName, Work work, std::function<void(qint64 done)> onDone = {})
+        : m_work(std::move(work))
+        , m_onDone(std::move(onDone))
+        , m_thread([this, threadName] {
+            pthread_setname_np(pthread_self(), threadName);
+            run();
+        })
+    {
+    }
+    ~Lane() { stop(); }
+
+    // Waits while too much is queued; false once the work failed.
+    bool push(const QByteArray& bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_error || m_queued < kMaxQueuedBytes; });
+        if (m_error)
+            return false;
+        m_queued += bytes.size();
+        m_queue.push_back(bytes); // shared, not copied: neither side changes it
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits until everything given is done (or the work failed).
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+    std::optional<QString> error()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+    qint64 done()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_done;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_queue.empty())
+                return;
+            const QByteArray bytes = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            const bool skip = m_error.has_value();
+            lock.unlock();
+
+            const std::optional<QString> failure = skip ? std::nullopt : m_work(bytes);
+            lock.lock();
+            m_busy = false;
+            m_queued -= bytes.size();
+            if (failure && !m_error)
+                m_error = failure;
+            const bool counted = !skip && !failure;
+            if (counted)
+                m_done += bytes.size();
+            const qint64 total = m_done;
+            m_changed.notify_all();
+            lock.unlock();
+            if (counted && m_onDone)
+                m_onDone(total);
+        }
+    }
+
+    Work m_work;
+    std::function<void(qint64)> m_onDone;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queued = 0;
+    qint64 m_done = 0;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::optional<QString> m_error;
+    std::thread m_thread;
+};
 
 PartialFileSink::PartialFileSink(QString partialPath, qint64 offset, std::optional<QString> partialTag,
     TokenBucket& bucket, std::function<void(qint64)> onStored, QObject* parent)
@@ -55,9 +165,39 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
     }
     // Append mode only positions writes; the length is what the disk holds.
     m_length = m_file.size();
-    m_hashing = m_length == 0;
+    m_hashing = m_length == 0 && m_wantsHash;
     m_endsAtClose = !head.contentLength && !head.chunked;
     m_gathered.reserve(kWriteBatch);
+    const qint64 base = m_length;
+    // The hash and the writes each on a thread of their own: the hash alone is slower
+    // than the network on a processor without SHA instructions.
+    if (m_hashing) {
+        m_hasher = std::make_unique<Lane>("korvane-hash", [this](const QByteArray& bytes) {
+            m_digest.update(bytes.constData(), size_t(bytes.size()));
+            return std::optional<QString>();
+        });
+    }
+    m_writer = std::make_unique<Lane>(
+        "korvane-write",
+        [this](const QByteArray& bytes) -> std::optional<QString> {
+            if (m_file.write(bytes.constData(), bytes.size()) != bytes.size())
+                return m_file.errorString();
+            return std::nullopt;
+        },
+        [this, base](qint64 written) {
+            // Reported where the sink lives; a report that arrives after finish() is stale.
+            QMetaObject::invokeMethod(
+                this,
+                [this, length = base + written] {
+                    if (m_finished || length <= m_length)
+                        return;
+                    m_length = length;
+                    if (m_onStored)
+                        m_onStored(m_length);
+                },
+                Qt::QueuedConnection);
+        });
+    m_writtenFrom = base;
     return true;
 }
 
@@ -66,11 +206,21 @@ void PartialFileSink::finish()
     if (!m_file.isOpen())
         return;
     writeGathered();
+    if (m_hasher)
+        m_hasher->stop();
+    if (m_writer) {
+        m_writer->stop();
+        if (!m_fileError)
+            m_fileError = m_writer->error();
+        m_length = m_writtenFrom + m_writer->done();
+    }
     m_file.close();
     if (!m_fileError && m_file.error() != QFileDevice::NoError)
         m_fileError = m_file.errorString();
-    if (m_hashing && !m_fileError)
+    if (m_hasher && !m_fileError)
         m_fileDigest = QString::fromLatin1(m_digest.finishHex());
+    m_hasher.reset();
+    m_writer.reset();
     m_finished = true;
 }
 
@@ -95,12 +245,11 @@ bool PartialFileSink::store(const QByteArray& chunk)
 {
     if (chunk.isEmpty())
         return true;
-    if (m_hashing)
-        m_digest.update(chunk.constData(), size_t(chunk.size()));
     m_received += chunk.size();
     bool written = true;
     if (m_gathered.isEmpty() && chunk.size() >= kWriteBatch) {
-        written = writeOut(chunk.constData(), chunk.size());
+        // A copy: the chunk may only borrow the caller's bytes.
+        written = writeOut(QByteArray(chunk.constData(), chunk.size()));
     } else {
         m_gathered.append(chunk);
         if (m_gathered.size() >= kWriteBatch)
@@ -118,30 +267,45 @@ bool PartialFileSink::writeGathered()
     m_gatherTimer.stop();
     if (m_gathered.isEmpty())
         return true;
-    const bool written = writeOut(m_gathered.constData(), m_gathered.size());
-    m_gathered.resize(0);
-    return written;
+    QByteArray batch;
+    std::swap(batch, m_gathered);
+    m_gathered.reserve(kWriteBatch);
+    return writeOut(std::move(batch));
 }
 
-bool PartialFileSink::writeOut(const char* data, qint64 size)
+bool PartialFileSink::writeOut(QByteArray bytes)
 {
-    if (m_fileError)
+    if (m_fileError || !m_writer)
         return false;
-    if (m_file.write(data, size) != size) {
-        m_fileError = m_file.errorString();
+    if (m_hasher)
+        m_hasher->push(bytes);
+    if (!m_writer->push(bytes)) {
+        m_fileError = m_writer->error();
         return false;
     }
-    m_length += size;
-    if (m_onStored)
-        m_onStored(m_length);
     return true;
+}
+
+void PartialFileSink::settle()
+{
+    if (!m_writer)
+        return;
+    if (m_hasher)
+        m_hasher->drain();
+    m_writer->drain();
+    if (!m_fileError)
+        m_fileError = m_writer->error();
 }
 
 void PartialFileSink::checkWholeBody()
 {
     if (!m_endsAtClose || !m_hashing || !m_expected || m_wholeRecognized || m_received != m_expected->size)
         return;
-    if (!FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
+    // Once, at the expected size: what is gathered goes to the writer, which is waited for.
+    if (!writeGathered())
+        return;
+    settle();
+    if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
         return;
     m_wholeRecognized = true;
     if (m_onWhole)

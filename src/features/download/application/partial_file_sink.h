@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvane {
@@ -21,17 +22,20 @@ struct DownloadStreamResponse;
 // Takes the body of one content answer into the partial file of a download, through the
 // transfer throttle: appended when the answer continues the file, else written from
 // byte 0. Chunks are gathered and written in batches (one write per kWriteBatch bytes
-// rather than one per network read, or after kLongestGather); a byte is counted once it is in the file, and
-// finish() writes what is gathered whatever the outcome, so the file is never shorter
-// than what was reported and a cut transfer keeps every byte that arrived. A body
-// written from byte 0 is hashed as it arrives, so the file needs no second read to be
-// checked.
+// rather than one per network read, or after kLongestGather), on a thread of the sink's
+// own (and hashed on another) so that neither holds up the thread that runs the
+// interface; a byte is counted once it is in the file, and finish() writes what is
+// gathered whatever the outcome, so the file is never shorter than what was reported
+// and a cut transfer keeps every byte that arrived. A body written from byte 0 is hashed
+// as it arrives, so the file needs no second read to be checked.
 class PartialFileSink : public QIODevice {
     Q_OBJECT
 public:
     static constexpr qint64 kWriteBatch = qint64(1) << 20;
     // A slow body is written at least this often, so its progress still shows.
     static constexpr std::chrono::milliseconds kLongestGather { 200 };
+    // At most this much waits for each lane; beyond it the sink waits for the slower one.
+    static constexpr qint64 kMaxQueuedBytes = qint64(8) << 20;
 
     // The content the item should have, when the local tree knows it.
     struct ExpectedContent {
@@ -52,6 +56,10 @@ public:
     // expected size with the expected hash, it is the whole content: onWhole is called
     // (once), and the caller ends the transfer.
     void recognizeWholeBody(ExpectedContent expected, std::function<void()> onWhole);
+
+    // Whether a body written from byte 0 is hashed as it arrives (the default): a file
+    // that nothing will be checked against is spared the work.
+    void setHashing(bool hashing) { m_wantsHash = hashing; }
 
     // Decides from the head where the body goes and opens the file for it; false when
     // the body is not to be taken (see placement()) or the file cannot be opened.
@@ -77,14 +85,23 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    class Lane;
+
     bool store(const QByteArray& chunk);
     bool writeGathered();
-    bool writeOut(const char* data, qint64 size);
+    bool writeOut(QByteArray bytes);
     void checkWholeBody();
+    // Waits for the lanes to finish all they were given, and takes the writes' outcome.
+    void settle();
 
     QFile m_file;
+    // Declared before the lanes: their threads use it until they are stopped.
+    Sha256Stream m_digest;
+    std::unique_ptr<Lane> m_writer;
+    std::unique_ptr<Lane> m_hasher;
     qint64 m_length;
     qint64 m_received = 0; // body bytes taken, gathered ones included
+    qint64 m_writtenFrom = 0; // the file's length when the writer started
     std::optional<QString> m_partialTag;
     std::function<void(qint64)> m_onStored;
     ChunkHandler m_chunks;
@@ -93,7 +110,7 @@ private:
     bool m_finished = false;
     QByteArray m_gathered;
     QTimer m_gatherTimer;
-    Sha256Stream m_digest;
+    bool m_wantsHash = true;
     bool m_hashing = false;
     std::optional<QString> m_fileDigest;
     std::optional<ExpectedContent> m_expected;
