@@ -144,6 +144,12 @@ void Statement::bindAll(const std::vector<SqlValue>& values, int firstIndex)
         bind(firstIndex + int(i), values[i]);
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_statement);
