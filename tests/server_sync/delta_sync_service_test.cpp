@@ -76,6 +76,10 @@ private Q_SLOTS:
         QTest::newRow("create without kind is a folder")
             << false << false << "ITEM_UPDATED" << QJsonObject { { "name", "x" }, { "mimeType", "" } }
             << "x|folder||0|synced|10";
+        QTest::newRow("new spellings win")
+            << false << false << "ITEM_MOVED"
+            << QJsonObject { { "name", "a" }, { "newName", "b" }, { "parentId", "p1" }, { "newParentId", "p3" } }
+            << "b|folder|p3|0|synced|10";
         QTest::newRow("update keeps name and kind")
             << true << false << "ITEM_UPDATED" << QJsonObject { { "newParentId", "p2" } }
             << "old.txt|file|p2|0|synced|10";

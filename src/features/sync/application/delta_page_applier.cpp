@@ -19,6 +19,8 @@
 
 namespace korvane {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::optional<QString> deltaItemIdOf(const DeltaChangeDto& change)
@@ -59,23 +61,46 @@ private:
     sqlite3_stmt* m_readerStatement = nullptr;
 };
 
-// Members read in place, through the object's own lookup: no copy of a value for a
-// member that is missing or of another type.
-std::optional<QString> stringMember(const QJsonObject& payload, QStringView key)
-{
-    const QJsonObject::const_iterator member = payload.constFind(key);
-    if (member == payload.constEnd() || !member.value().isString())
-        return std::nullopt;
-    return member.value().toString();
-}
+// Reads a payload's members in place, through the object's own lookup, with no copy of
+// a value that is missing or of another type. Counts the members it finds, so that once
+// every member is accounted for the rarer spellings need no lookup.
+class PayloadReader {
+public:
+    explicit PayloadReader(const QJsonObject& payload)
+        : m_payload(payload)
+    {
+    }
 
-std::optional<qint64> numberMember(const QJsonObject& payload, QStringView key)
-{
-    const QJsonObject::const_iterator member = payload.constFind(key);
-    if (member == payload.constEnd() || !member.value().isDouble())
-        return std::nullopt;
-    return json::truncatedInt64(member.value());
-}
+    bool othersLeft() const { return m_found < m_payload.size(); }
+
+    std::optional<QString> string(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = find(key);
+        if (member == m_payload.constEnd() || !member.value().isString())
+            return std::nullopt;
+        return member.value().toString();
+    }
+
+    std::optional<qint64> number(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = find(key);
+        if (member == m_payload.constEnd() || !member.value().isDouble())
+            return std::nullopt;
+        return json::truncatedInt64(member.value());
+    }
+
+private:
+    QJsonObject::const_iterator find(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = m_payload.constFind(key);
+        if (member != m_payload.constEnd())
+            ++m_found;
+        return member;
+    }
+
+    const QJsonObject& m_payload;
+    qsizetype m_found = 0;
+};
 
 // The kind the change itself gives, none when the row's (or "folder") stands.
 std::optional<QString> kindGiven(const std::optional<QString>& itemType, const std::optional<QString>& mimeType)
@@ -109,25 +134,32 @@ struct PayloadItem {
 
     explicit PayloadItem(const QJsonObject& payload)
     {
-        name = stringMember(payload, u"newName");
-        if (!name)
-            name = stringMember(payload, u"name");
-        if (name && name->isEmpty())
-            name.reset();
-        parentId = stringMember(payload, u"newParentId");
-        if (!parentId)
-            parentId = stringMember(payload, u"parentId");
-        mimeType = stringMember(payload, u"mimeType");
+        // The usual members first. "newName" and "newParentId" win over "name" and
+        // "parentId", and "newVersion" then "restoredVersion" stand in for a missing
+        // "currentVersion"; they are looked up only when the payload holds members not
+        // read yet.
+        PayloadReader reader(payload);
+        name = reader.string("name"_L1);
+        parentId = reader.string("parentId"_L1);
+        mimeType = reader.string("mimeType"_L1);
         if (mimeType && mimeType->isEmpty())
             mimeType.reset();
-        kind = kindGiven(stringMember(payload, u"itemType"), mimeType);
-        version = numberMember(payload, u"currentVersion");
-        if (!version)
-            version = numberMember(payload, u"newVersion");
-        if (!version)
-            version = numberMember(payload, u"restoredVersion");
-        size = numberMember(payload, u"sizeBytes");
-        contentHash = stringMember(payload, u"contentHash");
+        kind = kindGiven(reader.string("itemType"_L1), mimeType);
+        size = reader.number("sizeBytes"_L1);
+        contentHash = reader.string("contentHash"_L1);
+        version = reader.number("currentVersion"_L1);
+        if (reader.othersLeft()) {
+            if (std::optional<QString> newName = reader.string("newName"_L1))
+                name = std::move(newName);
+            if (std::optional<QString> newParentId = reader.string("newParentId"_L1))
+                parentId = std::move(newParentId);
+            if (!version)
+                version = reader.number("newVersion"_L1);
+            if (!version)
+                version = reader.number("restoredVersion"_L1);
+        }
+        if (name && name->isEmpty())
+            name.reset();
     }
 };
 
@@ -301,25 +333,42 @@ QSet<QString> deltaItemsWithOpenEntries(DbConnection& db, const DeltaPage& page)
 
 } // namespace
 
-QSet<QString> DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+namespace {
+
+// seen, when given, collects the ids the page names and did not delete.
+void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page, QSet<QString>* seen)
 {
     const QSet<QString> withOpenEntries
         = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
     PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db), RemoteSnapshotBatch(context.now) };
-    QSet<QString> seen;
-    seen.reserve(qsizetype(page.changes.size()));
+    if (seen)
+        seen->reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
         if (const std::optional<QString> itemId = deltaItemIdOf(change)) {
             applyChange(db, context, writers, withOpenEntries, change, *itemId);
-            if (deletes(change))
-                seen.remove(*itemId);
-            else
-                seen.insert(*itemId);
+            if (seen && deletes(change))
+                seen->remove(*itemId);
+            else if (seen)
+                seen->insert(*itemId);
         }
         if (context.afterChange)
             context.afterChange(change);
     }
     writers.snapshots.flushOn(db);
+}
+
+} // namespace
+
+void DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+{
+    applyPage(db, context, page, nullptr);
+}
+
+QSet<QString> DeltaPageApplier::applySnapshotPageOn(
+    DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+{
+    QSet<QString> seen;
+    applyPage(db, context, page, &seen);
     return seen;
 }
 
