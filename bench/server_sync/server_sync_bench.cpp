@@ -10,8 +10,10 @@
 #include "features/sync/application/delta_page_applier.h"
 #include "support/run_task.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -73,9 +75,16 @@ void check(int rc, sqlite3* db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void bindText(sqlite3_stmt* s, int i, const QString& v)
+// UTF-8, SQLite's own text form, from bytes that stay put until the statement is reset:
+// no copy on SQLite's side and no conversion of the stored text.
+void bindText(sqlite3_stmt* s, int i, const QByteArray& utf8)
 {
-    sqlite3_bind_text16(s, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+void bindText(sqlite3_stmt* s, int i, const char* literal)
+{
+    sqlite3_bind_text(s, i, literal, -1, SQLITE_STATIC);
 }
 
 qint64 rowCount(AppDatabase& db)
@@ -203,30 +212,35 @@ Spent rawUpserts(QTemporaryDir& dir, const ManualClock& clock, bool withSnapshot
             "remote_name, observed_at) VALUES (?1, '', ?2, ?3, ?4, ?5)")
         : nullptr;
     const qint64 now = clock.nowUtc().toSecsSinceEpoch();
+    const QByteArray driveId = kBenchDrive.toUtf8();
     for (const DeltaPage& page : pages()) {
         check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
         for (const DeltaChangeDto& change : page.changes) {
+            // Each payload key read once; the texts' UTF-8 bytes live until the reset.
             const QJsonObject& p = change.payload;
-            const QString parentId = p.value(u"parentId").toString();
-            const QString name = p.value(u"name").toString();
-            bindText(upsert, 1, *change.itemId);
-            bindText(upsert, 2, kBenchDrive);
+            const QByteArray itemId = change.itemId->toUtf8();
+            const QByteArray parentId = p.value(u"parentId").toString().toUtf8();
+            const QByteArray name = p.value(u"name").toString().toUtf8();
+            const QByteArray mimeType = p.value(u"mimeType").toString().toUtf8();
+            const QByteArray contentHash = p.value(u"contentHash").toString().toUtf8();
+            bindText(upsert, 1, itemId);
+            bindText(upsert, 2, driveId);
             bindText(upsert, 3, parentId);
             bindText(upsert, 4, name);
-            bindText(upsert, 5, QStringLiteral("file"));
+            bindText(upsert, 5, "file");
             sqlite3_bind_int64(upsert, 6, p.value(u"sizeBytes").toInteger());
-            bindText(upsert, 7, p.value(u"mimeType").toString());
-            bindText(upsert, 8, p.value(u"contentHash").toString());
+            bindText(upsert, 7, mimeType);
+            bindText(upsert, 8, contentHash);
             sqlite3_bind_int64(upsert, 9, p.value(u"currentVersion").toInteger());
             sqlite3_bind_int64(upsert, 10, now);
             sqlite3_bind_int64(upsert, 11, now);
             sqlite3_bind_int64(upsert, 12, change.sequenceNumber);
-            bindText(upsert, 13, QStringLiteral("synced"));
+            bindText(upsert, 13, "synced");
             sqlite3_bind_int64(upsert, 14, 0);
             check(sqlite3_step(upsert), db);
             sqlite3_reset(upsert);
             if (snapshot) {
-                bindText(snapshot, 1, *change.itemId);
+                bindText(snapshot, 1, itemId);
                 sqlite3_bind_int64(snapshot, 2, change.sequenceNumber);
                 bindText(snapshot, 3, parentId);
                 bindText(snapshot, 4, name);

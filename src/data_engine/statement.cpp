@@ -52,11 +52,9 @@ namespace {
 // SQLite reads a leading U+FEFF or U+FFFE of a UTF-16 text as a byte-order mark and
 // stores invalid UTF-16 its own way: such texts keep going through its conversion, so
 // every text is stored exactly as before whichever way it was bound.
-bool convertsAlikeToUtf8(QStringView text)
+bool startsWithByteOrderMark(QStringView text)
 {
-    if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE)))
-        return false;
-    return text.isValidUtf16();
+    return !text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE));
 }
 
 } // namespace
@@ -64,7 +62,7 @@ bool convertsAlikeToUtf8(QStringView text)
 void Statement::bind(int index, const QString& value)
 {
     int rc = SQLITE_OK;
-    if (m_slot && !value.isEmpty() && index > 0 && convertsAlikeToUtf8(value)) {
+    if (m_slot && !value.isEmpty() && index > 0 && !startsWithByteOrderMark(value)) {
         if (m_slot->texts.size() < std::size_t(index))
             m_slot->texts.resize(std::size_t(index));
         QByteArray& utf8 = m_slot->texts[std::size_t(index - 1)];
@@ -73,15 +71,20 @@ void Statement::bind(int index, const QString& value)
         if (utf8.size() < space)
             utf8.resize(space);
         const char* end = encoder.appendToBuffer(utf8.data(), value);
-        rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(end - utf8.constData()), SQLITE_STATIC);
-    } else {
-        // A null QString would bind as NULL; an empty text is still a text. The length is
-        // given, so no terminator is needed: utf16() would copy every literal to add one.
-        static const char16_t empty = 0;
-        const void* data
-            = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.constData());
-        rc = sqlite3_bind_text16(m_statement, index, data, int(value.size() * 2), SQLITE_STATIC);
+        // The encoder finds invalid UTF-16 as it goes (a lone surrogate): that text is
+        // bound as UTF-16 below instead, without a scan of every text beforehand.
+        if (!encoder.hasError()) {
+            rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(end - utf8.constData()), SQLITE_STATIC);
+            if (rc != SQLITE_OK)
+                throwSqliteError(m_db, rc);
+            return;
+        }
     }
+    // A null QString would bind as NULL; an empty text is still a text. The length is
+    // given, so no terminator is needed: utf16() would copy every literal to add one.
+    static const char16_t empty = 0;
+    const void* data = value.isNull() ? static_cast<const void*>(&empty) : static_cast<const void*>(value.constData());
+    rc = sqlite3_bind_text16(m_statement, index, data, int(value.size() * 2), SQLITE_STATIC);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
 }
@@ -142,6 +145,12 @@ void Statement::bindAll(const std::vector<SqlValue>& values, int firstIndex)
 {
     for (std::size_t i = 0; i < values.size(); ++i)
         bind(firstIndex + int(i), values[i]);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
 }
 
 bool Statement::step()

@@ -51,6 +51,10 @@ public:
     }
     void bindAll(const std::vector<SqlValue>& values, int firstIndex = 1);
 
+    // Ready for the next run with new values, as when the use ends: for a statement
+    // bound and run many times in one use.
+    void reset();
+
     // True while a row is available; throws DatabaseError on failure.
     bool step();
     // Runs to completion; returns the number of rows changed.

@@ -112,6 +112,25 @@ private Q_SLOTS:
         QCOMPARE(runTask(f->detector->pending()).size(), 2u);
     }
 
+    // Only a change that lands is checked: one the row already holds records nothing,
+    // while one for an item not cached yet but with local edits queued records its entry.
+    void deltaChecksOnlyChangesThatLand()
+    {
+        f->runSync();
+        f->addItem(QStringLiteral("held"), QStringLiteral("mine.txt"), QStringLiteral("root"), true, 50);
+        const qint64 entry = f->addOutboxEntry(QStringLiteral("queued"), QStringLiteral("pending"));
+        f->journal.put(QStringLiteral("held"), { { "name", "older.txt" } });
+        f->journal.put(QStringLiteral("queued"), { { "name", "theirs.txt" } });
+        f->runSync();
+        const std::vector<ConflictRow> rows = f->conflicts();
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(rows[0].itemId, QStringLiteral("queued"));
+        QCOMPARE(rows[0].kind, QStringLiteral("update_update"));
+        QCOMPARE(rows[0].localJournalSeq, std::optional<qint64>(entry));
+        QCOMPARE(f->row(QStringLiteral("held"))->name, QStringLiteral("mine.txt"));
+        QCOMPARE(f->row(QStringLiteral("queued"))->name, QStringLiteral("theirs.txt"));
+    }
+
     void conflictCopyName_data()
     {
         QTest::addColumn<QString>("name");

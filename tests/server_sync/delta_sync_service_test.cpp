@@ -76,6 +76,10 @@ private Q_SLOTS:
         QTest::newRow("create without kind is a folder")
             << false << false << "ITEM_UPDATED" << QJsonObject { { "name", "x" }, { "mimeType", "" } }
             << "x|folder||0|synced|10";
+        QTest::newRow("new spellings win")
+            << false << false << "ITEM_MOVED"
+            << QJsonObject { { "name", "a" }, { "newName", "b" }, { "parentId", "p1" }, { "newParentId", "p3" } }
+            << "b|folder|p3|0|synced|10";
         QTest::newRow("update keeps name and kind")
             << true << false << "ITEM_UPDATED" << QJsonObject { { "newParentId", "p2" } }
             << "old.txt|file|p2|0|synced|10";
@@ -129,6 +133,50 @@ private Q_SLOTS:
                                    .join(QLatin1Char('|'));
         QCOMPARE(actual, expected);
         QCOMPARE(row->localDirty, dirty);
+    }
+
+    // A change that names the item writes what it gives and keeps the rest of the row:
+    // the values it leaves out, the creation time, the trash flag, the scan results.
+    void namedUpdateKeepsWhatItLeavesOut()
+    {
+        f->runSync();
+        const QDateTime created = f->clock.nowUtc();
+        DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = QStringLiteral("i1"),
+            .driveId = f->kDrive,
+            .name = QStringLiteral("old.pdf"),
+            .kind = QStringLiteral("file"),
+            .createdAt = created,
+            .updatedAt = created });
+        item.parentId = QStringLiteral("p1");
+        item.sizeBytes = qint64(70);
+        item.mimeType = QStringLiteral("application/pdf");
+        item.contentHash = QStringLiteral("h1");
+        item.currentVersion = qint64(4);
+        item.scanStatus = QStringLiteral("clean");
+        item.isTrashed = true;
+        item.remoteSeq = qint64(0);
+        runTask(f->database->upsertItem(std::move(item)));
+        f->clock.advanceSecs(60);
+        f->journal.append(QStringLiteral("ITEM_RENAMED"), QStringLiteral("i1"), { { "newName", "new.pdf" } });
+        f->runSync();
+
+        const DriveItemRow row = *f->row(QStringLiteral("i1"));
+        QCOMPARE(row.name, QStringLiteral("new.pdf"));
+        QCOMPARE(row.parentId, std::optional<QString>(QStringLiteral("p1")));
+        QCOMPARE(row.kind, QStringLiteral("file"));
+        QCOMPARE(row.sizeBytes, 70);
+        QCOMPARE(row.mimeType, std::optional<QString>(QStringLiteral("application/pdf")));
+        QCOMPARE(row.contentHash, std::optional<QString>(QStringLiteral("h1")));
+        QCOMPARE(row.currentVersion, 4);
+        QCOMPARE(row.scanStatus, std::optional<QString>(QStringLiteral("clean")));
+        QVERIFY(row.isTrashed);
+        QCOMPARE(row.createdAt, created);
+        QCOMPARE(row.updatedAt, f->clock.nowUtc());
+        QCOMPARE(row.remoteSeq, std::optional<qint64>(1));
+        // The snapshot holds the parent the row kept.
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM remote_snapshots WHERE item_id = 'i1' AND "
+                                         "remote_parent_id = 'p1' AND remote_name = 'new.pdf' AND remote_seq = 1")),
+            1);
     }
 
     void appliedChangesAreSkippedButCounted()

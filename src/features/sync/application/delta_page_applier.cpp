@@ -14,8 +14,12 @@
 #include "features/sync/domain/sync_log.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <array>
 
 namespace korvane {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,13 +28,6 @@ std::optional<QString> deltaItemIdOf(const DeltaChangeDto& change)
     if (change.itemId)
         return change.itemId;
     return json::optString(change.payload, u"id");
-}
-
-std::optional<QString> firstString(const QJsonObject& payload, QStringView first, QStringView second)
-{
-    if (std::optional<QString> value = json::optString(payload, first))
-        return value;
-    return json::optString(payload, second);
 }
 
 // Reads an item's cached row as the page's earlier changes left it, through one cached
@@ -64,66 +61,183 @@ private:
     sqlite3_stmt* m_readerStatement = nullptr;
 };
 
-QString kindFrom(
-    const QJsonObject& payload, const std::optional<QString>& mimeType, const std::optional<DriveItemRow>& row)
+// Reads a payload's members in place, through the object's own lookup, with no copy of
+// a value that is missing or of another type. Counts the members it finds, so that once
+// every member is accounted for the rarer spellings need no lookup.
+class PayloadReader {
+public:
+    explicit PayloadReader(const QJsonObject& payload)
+        : m_payload(payload)
+    {
+    }
+
+    bool othersLeft() const { return m_found < m_payload.size(); }
+
+    std::optional<QString> string(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = find(key);
+        if (member == m_payload.constEnd() || !member.value().isString())
+            return std::nullopt;
+        return member.value().toString();
+    }
+
+    std::optional<qint64> number(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = find(key);
+        if (member == m_payload.constEnd() || !member.value().isDouble())
+            return std::nullopt;
+        return json::truncatedInt64(member.value());
+    }
+
+private:
+    QJsonObject::const_iterator find(QLatin1StringView key)
+    {
+        const QJsonObject::const_iterator member = m_payload.constFind(key);
+        if (member != m_payload.constEnd())
+            ++m_found;
+        return member;
+    }
+
+    const QJsonObject& m_payload;
+    qsizetype m_found = 0;
+};
+
+// The kind the change itself gives, none when the row's (or "folder") stands.
+std::optional<QString> kindGiven(const std::optional<QString>& itemType, const std::optional<QString>& mimeType)
 {
-    const QString itemType = json::string(payload, u"itemType").toUpper();
-    if (itemType == QLatin1String("FOLDER"))
-        return QStringLiteral("folder");
-    if (itemType == QLatin1String("FILE") || itemType == QLatin1String("SHORTCUT"))
-        return QStringLiteral("file");
+    static const QString folder = QStringLiteral("folder");
+    static const QString file = QStringLiteral("file");
+    if (itemType) {
+        // The service writes the type in capitals: only another spelling pays for a copy.
+        const bool capitals = *itemType == QLatin1String("FOLDER") || *itemType == QLatin1String("FILE")
+            || *itemType == QLatin1String("SHORTCUT");
+        const QString type = capitals ? *itemType : itemType->toUpper();
+        if (type == QLatin1String("FOLDER"))
+            return folder;
+        if (type == QLatin1String("FILE") || type == QLatin1String("SHORTCUT"))
+            return file;
+    }
     if (mimeType)
-        return QStringLiteral("file");
-    if (row)
-        return row->kind;
-    return QStringLiteral("folder");
+        return file;
+    return std::nullopt;
 }
 
-void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, const DeltaChangeDto& change,
-    const QString& itemId, const std::optional<DriveItemRow>& row)
+// The payload's members an upsert reads, each looked up once.
+struct PayloadItem {
+    std::optional<QString> name;
+    std::optional<QString> parentId;
+    std::optional<QString> mimeType;
+    std::optional<QString> kind;
+    std::optional<qint64> version;
+    std::optional<qint64> size;
+    std::optional<QString> contentHash;
+
+    explicit PayloadItem(const QJsonObject& payload)
+    {
+        // The usual members first. "newName" and "newParentId" win over "name" and
+        // "parentId", and "newVersion" then "restoredVersion" stand in for a missing
+        // "currentVersion"; they are looked up only when the payload holds members not
+        // read yet.
+        PayloadReader reader(payload);
+        name = reader.string("name"_L1);
+        parentId = reader.string("parentId"_L1);
+        mimeType = reader.string("mimeType"_L1);
+        if (mimeType && mimeType->isEmpty())
+            mimeType.reset();
+        kind = kindGiven(reader.string("itemType"_L1), mimeType);
+        size = reader.number("sizeBytes"_L1);
+        contentHash = reader.string("contentHash"_L1);
+        version = reader.number("currentVersion"_L1);
+        if (reader.othersLeft()) {
+            if (std::optional<QString> newName = reader.string("newName"_L1))
+                name = std::move(newName);
+            if (std::optional<QString> newParentId = reader.string("newParentId"_L1))
+                parentId = std::move(newParentId);
+            if (!version)
+                version = reader.number("newVersion"_L1);
+            if (!version)
+                version = reader.number("restoredVersion"_L1);
+        }
+        if (name && name->isEmpty())
+            name.reset();
+    }
+};
+
+void recordSnapshot(const DeltaApplyContext& context, RemoteSnapshotBatch& snapshots, const DeltaChangeDto& change,
+    const QString& itemId, const QString& name, const std::optional<QString>& parentId)
 {
-    const QJsonObject& payload = change.payload;
-    const std::optional<QString> mimeType = json::optNonEmptyString(payload, u"mimeType");
-    std::optional<QString> name = firstString(payload, u"newName", u"name");
-    if (name && name->isEmpty())
-        name.reset();
-    if (!row && !name) {
+    if (!context.recordRemoteSnapshots)
+        return;
+    const std::optional<QString> recordedName = name.isEmpty() ? std::nullopt : std::optional(name);
+    snapshots.add(itemId, recordedName, parentId, change.sequenceNumber);
+}
+
+// With the row read beforehand: a change without a name, a restoration, or an item with
+// local edits (in its row or queued).
+void upsertFromPayload(DbConnection& db, const DeltaApplyContext& context, RemoteSnapshotBatch& snapshots,
+    const DeltaChangeDto& change, const QString& itemId, const std::optional<DriveItemRow>& row,
+    const PayloadItem& given)
+{
+    if (!row && !given.name) {
         qCDebug(lcLocalSync) << "Delta: creation without a name ignored, seq" << change.sequenceNumber;
         return;
     }
     const bool dirty = row && row->localDirty;
-    const QString finalName = name ? *name : row->name;
-    std::optional<QString> parentId = firstString(payload, u"newParentId", u"parentId");
+    const QString finalName = given.name ? *given.name : row->name;
+    std::optional<QString> parentId = given.parentId;
     if (!parentId && row)
         parentId = row->parentId;
-    std::optional<qint64> version = json::optTruncatedInt64(payload, u"currentVersion");
-    if (!version)
-        version = json::optTruncatedInt64(payload, u"newVersion");
-    if (!version)
-        version = json::optTruncatedInt64(payload, u"restoredVersion");
-    std::optional<qint64> size = json::optTruncatedInt64(payload, u"sizeBytes");
-    std::optional<QString> contentHash = json::optString(payload, u"contentHash");
 
     DriveItemsCompanion item = DriveItemsCompanion::insert({ .id = itemId,
         .driveId = context.driveId,
         .name = finalName,
-        .kind = kindFrom(payload, mimeType, row),
+        .kind = given.kind ? *given.kind : (row ? row->kind : QStringLiteral("folder")),
         .createdAt = row ? row->createdAt : context.now,
         .updatedAt = context.now });
     item.parentId = parentId;
-    item.currentVersion = version ? *version : (row ? row->currentVersion : 1);
-    item.sizeBytes = size ? *size : (row ? row->sizeBytes : 0);
-    item.mimeType = mimeType ? mimeType : (row ? row->mimeType : std::nullopt);
-    item.contentHash = contentHash ? contentHash : (row ? row->contentHash : std::nullopt);
+    item.currentVersion = given.version ? *given.version : (row ? row->currentVersion : 1);
+    item.sizeBytes = given.size ? *given.size : (row ? row->sizeBytes : 0);
+    item.mimeType = given.mimeType ? given.mimeType : (row ? row->mimeType : std::nullopt);
+    item.contentHash = given.contentHash ? given.contentHash : (row ? row->contentHash : std::nullopt);
     item.remoteSeq = change.sequenceNumber;
     item.syncStatus = dirty ? row->syncStatus : QStringLiteral("synced");
     item.localDirty = dirty;
     DriveTreeStore::upsertOn(db, item);
+    recordSnapshot(context, snapshots, change, itemId, finalName, parentId);
+}
 
-    if (context.recordRemoteSnapshots) {
-        const std::optional<QString> recordedName = finalName.isEmpty() ? std::nullopt : std::optional(finalName);
-        RemoteSnapshotStore::recordOn(db, itemId, recordedName, parentId, change.sequenceNumber, context.now);
+// A change that names an item with no local edits queued: one statement writes it, the
+// row already there (if any) standing in for what the change leaves out, with no read
+// before. False, with nothing written, when the row has local edits or already holds
+// this change: the path that reads the row first takes those.
+bool upsertNamedFromPayload(DbConnection& db, RemoteItemWriter& writer, RemoteSnapshotBatch& snapshots,
+    const DeltaApplyContext& context, const DeltaChangeDto& change, const QString& itemId, const PayloadItem& given)
+{
+    const bool parentGiven = given.parentId.has_value();
+    const bool written = writer.write({ .id = itemId,
+        .driveId = context.driveId,
+        .name = *given.name,
+        .parentId = given.parentId,
+        .kind = given.kind,
+        .sizeBytes = given.size,
+        .mimeType = given.mimeType,
+        .contentHash = given.contentHash,
+        .currentVersion = given.version,
+        .remoteSeq = change.sequenceNumber,
+        .now = context.now });
+    if (!written)
+        return false;
+    if (!context.recordRemoteSnapshots)
+        return true;
+    if (parentGiven) {
+        snapshots.add(itemId, given.name, given.parentId, change.sequenceNumber);
+    } else {
+        // The row's parent as it stands now: the rows before it go first, so a later
+        // one of the same item still wins.
+        snapshots.flushOn(db);
+        RemoteSnapshotStore::recordWithCachedParentOn(db, itemId, given.name, change.sequenceNumber, context.now);
     }
+    return true;
 }
 
 // The server already settled this conflict with a fork that arrives as its own change.
@@ -144,23 +258,47 @@ bool revokesCurrentUser(const DeltaApplyContext& context, const QJsonObject& pay
         && json::optString(payload, u"principalId") == context.currentUserId;
 }
 
-void applyChange(DbConnection& db, const DeltaApplyContext& context, DeltaRowLookup& rows,
+// Every type but these creates or updates the item from the payload.
+bool upsertsOnly(const QString& type)
+{
+    static const std::array<QLatin1String, 9> others { QLatin1String("ITEM_DELETED"),
+        QLatin1String("ITEM_PERMANENTLY_DELETED"), QLatin1String("ITEM_TRASHED"), QLatin1String("ITEM_RESTORED"),
+        QLatin1String("CONFLICT"), QLatin1String("ACCESS_REVOKED"), QLatin1String("PERMISSIONS_CHANGED"),
+        QLatin1String("DRIVE_CREATED"), QLatin1String("DRIVE_QUOTA_CHANGED") };
+    return std::none_of(others.begin(), others.end(), [&](QLatin1String other) { return type == other; });
+}
+
+// Where a change writes through: the page's statements and snapshot rows.
+struct PageWriters {
+    DeltaRowLookup rows;
+    RemoteItemWriter items;
+    RemoteSnapshotBatch snapshots;
+};
+
+void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters& writers,
     const QSet<QString>& withOpenEntries, const DeltaChangeDto& change, const QString& itemId)
 {
-    const std::optional<DriveItemRow> row = rows.find(itemId);
+    const QString& type = change.changeType;
+    std::optional<PayloadItem> given;
+    if (upsertsOnly(type)) {
+        given.emplace(change.payload);
+        if (given->name && !withOpenEntries.contains(itemId)
+            && upsertNamedFromPayload(db, writers.items, writers.snapshots, context, change, itemId, *given))
+            return;
+    }
+    const std::optional<DriveItemRow> row = writers.rows.find(itemId);
     if (row && row->remoteSeq && *row->remoteSeq >= change.sequenceNumber)
         return;
     if (context.detectConflicts && ((row && row->localDirty) || withOpenEntries.contains(itemId)))
         ConflictDetector::evaluateOn(db, change.changeType, change.sequenceNumber, itemId, context.now);
 
-    const QString& type = change.changeType;
     if (type == QLatin1String("ITEM_DELETED") || type == QLatin1String("ITEM_PERMANENTLY_DELETED")) {
         AppDatabase::deleteItemAndDescendantsOn(db, itemId);
     } else if (type == QLatin1String("ITEM_TRASHED")) {
         DriveTreeStore::setTrashedOn(db, itemId, true);
     } else if (type == QLatin1String("ITEM_RESTORED")) {
         DriveTreeStore::setTrashedOn(db, itemId, false);
-        upsertFromPayload(db, context, change, itemId, row);
+        upsertFromPayload(db, context, writers.snapshots, change, itemId, row, PayloadItem(change.payload));
     } else if (type == QLatin1String("CONFLICT")) {
         recordRemoteFork(db, context, change, itemId, row.has_value());
     } else if (type == QLatin1String("ACCESS_REVOKED")) {
@@ -170,7 +308,7 @@ void applyChange(DbConnection& db, const DeltaApplyContext& context, DeltaRowLoo
         || type == QLatin1String("DRIVE_QUOTA_CHANGED")) {
         return;
     } else {
-        upsertFromPayload(db, context, change, itemId, row);
+        upsertFromPayload(db, context, writers.snapshots, change, itemId, row, *given);
     }
 }
 
@@ -195,24 +333,42 @@ QSet<QString> deltaItemsWithOpenEntries(DbConnection& db, const DeltaPage& page)
 
 } // namespace
 
-QSet<QString> DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+namespace {
+
+// seen, when given, collects the ids the page names and did not delete.
+void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page, QSet<QString>* seen)
 {
     const QSet<QString> withOpenEntries
         = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
-    DeltaRowLookup rows(db);
-    QSet<QString> seen;
-    seen.reserve(qsizetype(page.changes.size()));
+    PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db), RemoteSnapshotBatch(context.now) };
+    if (seen)
+        seen->reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
         if (const std::optional<QString> itemId = deltaItemIdOf(change)) {
-            applyChange(db, context, rows, withOpenEntries, change, *itemId);
-            if (deletes(change))
-                seen.remove(*itemId);
-            else
-                seen.insert(*itemId);
+            applyChange(db, context, writers, withOpenEntries, change, *itemId);
+            if (seen && deletes(change))
+                seen->remove(*itemId);
+            else if (seen)
+                seen->insert(*itemId);
         }
         if (context.afterChange)
             context.afterChange(change);
     }
+    writers.snapshots.flushOn(db);
+}
+
+} // namespace
+
+void DeltaPageApplier::applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+{
+    applyPage(db, context, page, nullptr);
+}
+
+QSet<QString> DeltaPageApplier::applySnapshotPageOn(
+    DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page)
+{
+    QSet<QString> seen;
+    applyPage(db, context, page, &seen);
     return seen;
 }
 

@@ -29,8 +29,10 @@ struct DeltaApplyContext {
 // remote_snapshots when asked), inside the caller's transaction.
 class DeltaPageApplier {
 public:
-    // The ids of the items the page names and did not delete, for the snapshot's sweep.
-    static QSet<QString> applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page);
+    static void applyOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page);
+    // The same for a page of a snapshot: returns the ids of the items the page names and
+    // did not delete, for the snapshot's sweep.
+    static QSet<QString> applySnapshotPageOn(DbConnection& db, const DeltaApplyContext& context, const DeltaPage& page);
 
     // After a complete snapshot: removes the drive's cached rows the snapshot did not
     // name, except the root, rows with local edits and rows with outbox entries still

@@ -120,7 +120,7 @@ QCoro::Task<bool> DeltaSyncService::runSnapshot(QString driveId)
         const qint64 nextCursor = page.nextCursor;
         std::function<QSet<QString>(DbConnection&)> apply
             = [context = applyContext(driveId), page = std::move(page)](
-                  DbConnection& db) { return DeltaPageApplier::applyOn(db, context, page); };
+                  DbConnection& db) { return DeltaPageApplier::applySnapshotPageOn(db, context, page); };
         const QSet<QString> seen = co_await m_tree.commitPage(std::move(apply));
         progress.seen.unite(seen);
         if (!progress.cursor)
