@@ -42,12 +42,14 @@ endfunction()
 
 # The table: where each library of src/ sits. A new library gets its line here.
 korvane_rank(platform korvane_platform)
+# src/core/: the helpers below the models.
 korvane_rank(core_helpers
   korvane_common korvane_core_utils korvane_intents korvane_locator korvane_core_router
   korvane_local_sync korvane_background korvane_core_storage korvane_device)
 korvane_rank(shared_models korvane_shared_models)
 korvane_rank(l10n korvane_l10n)
 korvane_rank(data_engine korvane_data_engine)
+# src/services/: the core services over the models, the texts and the database.
 korvane_rank(core_services
   korvane_network korvane_core_auth korvane_capabilities korvane_update korvane_core_error
   korvane_explorer korvane_cleanup)
@@ -65,8 +67,8 @@ korvane_rank(feature_logic
   korvane_feature_organizations)
 korvane_rank(feature_logic korvane_feature_docs korvane_feature_groups korvane_archive_listing)
 korvane_rank(feature_logic korvane_feature_quotas korvane_feature_admin)
-# core/desktop, core's Widgets-aware corner (tray, notifications, clipboard), sits with
-# the design system.
+# desktop, the Widgets-aware corner of the desktop integration (tray, notifications,
+# clipboard), sits with the design system.
 korvane_rank(design_system korvane_design_system korvane_desktop)
 korvane_rank(error_views korvane_error_views)
 korvane_rank(router korvane_router)

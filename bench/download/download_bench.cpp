@@ -15,11 +15,11 @@
 // With --without-hash the item has no content hash, so the manager neither hashes the
 // body nor checks it: the transfer alone, against curl alone.
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "features/download/application/backoff_delay.h"
 #include "features/download/application/download_manager.h"
 #include "features/transfer_policy/domain/token_bucket.h"
+#include "services/network/http_client.h"
 #include "support/memory_probe.h"
 #include "support/run_task.h"
 

@@ -5,7 +5,6 @@
 // requests made, the longest single paint of the grid (decoding runs on workers), the
 // time of one scroll step (moving the view a page and painting it), the laying out of
 // the 5,000 cards, and the longest time the UI thread went without serving its events.
-#include "core/network/http_client.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
@@ -13,6 +12,7 @@
 #include "features/files/data/preview_remote_datasource.h"
 #include "features/files/presentation/files_grid_view.h"
 #include "platform_adapter/in_memory_preferences.h"
+#include "services/network/http_client.h"
 #include "support/fake_previews.h"
 #include "support/fake_service.h"
 

@@ -1,9 +1,9 @@
 // The HTTP client (full interceptor chain, bearer token attached) against a bare
 // QNetworkAccessManager GET to the same loopback service, in the same run; prints the
 // time ratio and how much resident memory grew over the client's requests.
-#include "core/network/dio_client.h"
 #include "core/storage/secure_token_storage.h"
 #include "platform_adapter/in_memory_secure_store.h"
+#include "services/network/dio_client.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 

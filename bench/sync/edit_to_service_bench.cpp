@@ -7,7 +7,7 @@
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
-#include "core/desktop/korva_tray_service.h"
+#include "desktop/korva_tray_service.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "features/sync/data/local_folder_service.h"
 #include "support/fake_delta_journal.h"

@@ -2,8 +2,8 @@
 // the body as it arrives (on a thread of the same process; the fake service of the tests
 // parses each body from one growing buffer, which would measure itself). Prints how much
 // the resident memory grew at its peak during the update, and the bytes the server got.
-#include "core/network/http_client.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/memory_probe.h"
 #include "support/run_task.h"

@@ -3,9 +3,9 @@
 // uploading the unchanged file again. Prints how much the resident memory grew at its
 // peak during the first upload, and how many blocks each upload sent: the second must
 // send none.
-#include "core/network/http_client.h"
 #include "features/upload/data/block_upload_datasource.h"
 #include "features/upload/data/block_upload_strategy.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_upload_server.h"
 #include "support/memory_probe.h"

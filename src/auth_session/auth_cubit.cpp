@@ -1,7 +1,7 @@
 #include "auth_session/auth_cubit.h"
 
-#include "core/auth/auth_repository.h"
 #include "core/common/lifetime_guard.h"
+#include "services/auth/auth_repository.h"
 
 #include <QVariant>
 

@@ -1,9 +1,9 @@
 #include "error_views/app_error_state_view.h"
 
 #include "auth_session/auth_cubit.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/feedback/error_state_view.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

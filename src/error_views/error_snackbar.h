@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/error/error_presentation.h"
+#include "services/error/error_presentation.h"
 
 #include <QFrame>
 

@@ -1,8 +1,8 @@
 #include "error_views/show_error_snackbar.h"
 
-#include "core/error/failure_presenter.h"
 #include "error_views/error_snackbar.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 namespace korvane {
 

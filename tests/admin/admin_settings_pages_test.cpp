@@ -1,4 +1,3 @@
-#include "core/network/http_client.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
@@ -12,6 +11,7 @@
 #include "features/admin/presentation/admin_sharing_policies_page.h"
 #include "features/admin/presentation/admin_watermark_page.h"
 #include "l10n/app_l10n.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_tenant_admin.h"
 #include "support/run_task.h"

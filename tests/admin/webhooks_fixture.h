@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/http_client.h"
 #include "features/admin/data/webhooks_admin_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_webhooks.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/network/http_client.h"
 #include "features/admin/data/admin_antivirus_datasource.h"
 #include "features/admin/data/dlp_admin_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_admin_scans.h"
 #include "support/fake_service.h"
 

@@ -4,7 +4,7 @@
 #include "app/root/sync_bind_chain.h"
 #include "app/startup/root_view_dependencies.h"
 #include "auth_session/auth_cubit.h"
-#include "core/desktop/korva_tray_service.h"
+#include "desktop/korva_tray_service.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
 #include "data_engine/upload_task_store.h"

@@ -2,9 +2,9 @@
 #include "app/router/router_error_page.h"
 #include "app/view/friendly_error_widget.h"
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "design_system/controls/app_button.h"
 #include "router/router.h"
+#include "services/auth/auth_repository.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

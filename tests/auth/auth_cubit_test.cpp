@@ -1,6 +1,6 @@
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "core/common/json_reader.h"
+#include "services/auth/auth_repository.h"
 #include "support/gate.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

@@ -1,5 +1,5 @@
 #include "auth_session/auth_cubit.h"
-#include "core/network/session_renewal_recovery.h"
+#include "services/network/session_renewal_recovery.h"
 #include "session_fixture.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

@@ -2,10 +2,6 @@
 
 #include "core/common/clock.h"
 #include "core/common/iso_date.h"
-#include "core/network/auth_refresh_interceptor.h"
-#include "core/network/dio_client.h"
-#include "core/network/http_client.h"
-#include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
 #include "features/auth/data/app_token_client.h"
 #include "features/auth/data/auth_remote_datasource.h"
@@ -14,6 +10,10 @@
 #include "features/auth/data/session_token_refresh.h"
 #include "platform_adapter/fake_environment.h"
 #include "platform_adapter/in_memory_secure_store.h"
+#include "services/network/auth_refresh_interceptor.h"
+#include "services/network/dio_client.h"
+#include "services/network/http_client.h"
+#include "services/network/jwt_interceptor.h"
 #include "support/fake_service.h"
 #include "token_factory.h"
 

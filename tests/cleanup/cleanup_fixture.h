@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/cleanup/discard_confirmation.h"
-#include "core/cleanup/local_data_purge_service.h"
 #include "core/local_sync/local_sync_engine.h"
 #include "core/local_sync/sync_folder_locations.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_data_store.h"
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/in_memory_preferences.h"
+#include "services/cleanup/discard_confirmation.h"
+#include "services/cleanup/local_data_purge_service.h"
 
 #include <QDir>
 #include <QFile>

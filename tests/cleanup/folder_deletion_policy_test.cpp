@@ -1,5 +1,5 @@
-#include "core/cleanup/folder_deletion_policy.h"
 #include "platform_adapter/path_rules.h"
+#include "services/cleanup/folder_deletion_policy.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/collaboration/data/activity_remote_datasource.h"
 #include "features/collaboration/data/notifications_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_notifications.h"
 #include "support/fake_service.h"
 

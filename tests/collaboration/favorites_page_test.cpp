@@ -1,5 +1,5 @@
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/data/favorites_remote_datasource.h"
 #include "features/collaboration/presentation/favorites_page.h"

@@ -1,5 +1,4 @@
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/application/recent_files_cubit.h"
 #include "features/collaboration/application/shared_items_cubit.h"
@@ -7,6 +6,7 @@
 #include "features/collaboration/data/recent_remote_datasource.h"
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

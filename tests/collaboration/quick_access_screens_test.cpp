@@ -1,5 +1,4 @@
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "error_views/error_snackbar.h"
 #include "features/collaboration/application/file_open_kind.h"
 #include "features/collaboration/application/gallery_folder_steps.h"
@@ -15,6 +14,7 @@
 #include "features/collaboration/presentation/shared_item_tile.h"
 #include "features/collaboration/presentation/shared_with_me_page.h"
 #include "features/files/application/deletion_broadcaster.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/desktop_window.h"
+#include "desktop/desktop_window.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/desktop/notification_sink.h"
-#include "core/desktop/tray_icon.h"
+#include "desktop/notification_sink.h"
+#include "desktop/tray_icon.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "core/desktop/instance_lock.h"
+#include "desktop/instance_lock.h"
 #include "support/test_registry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/desktop/peer_credential_check.h"
-#include "core/desktop/single_instance.h"
-#include "core/desktop/single_instance_listener.h"
+#include "desktop/peer_credential_check.h"
+#include "desktop/single_instance.h"
+#include "desktop/single_instance_listener.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

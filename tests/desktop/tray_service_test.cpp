@@ -1,5 +1,5 @@
-#include "core/desktop/desktop_window_controller.h"
-#include "core/desktop/korva_tray_service.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/korva_tray_service.h"
 #include "fake_desktop_window.h"
 #include "fake_tray_icon.h"
 #include "support/test_registry.h"

@@ -1,5 +1,5 @@
-#include "core/desktop/desktop_window_controller.h"
-#include "core/desktop/hide_to_tray_listener.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/hide_to_tray_listener.h"
 #include "fake_desktop_window.h"
 #include "support/test_registry.h"
 

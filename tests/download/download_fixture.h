@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/download_progress.h"
 #include "data_engine/download_task_store.h"
 #include "features/download/application/backoff_delay.h"
 #include "features/download/application/download_manager.h"
 #include "features/transfer_policy/domain/token_bucket.h"
+#include "services/network/http_client.h"
 #include "support/fake_content.h"
 #include "support/fake_service.h"
 

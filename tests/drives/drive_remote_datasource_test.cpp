@@ -1,6 +1,6 @@
 #include "core/common/json_reader.h"
 #include "drives_fixture.h"
-#include "core/network/invalid_response_error.h"
+#include "services/network/invalid_response_error.h"
 #include "shared_models/failure.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

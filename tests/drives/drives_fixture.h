@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "core/storage/secure_token_storage.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/drives/application/workspace_context_service.h"
@@ -14,6 +12,8 @@
 #include "features/files/application/permission_cache_service.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/in_memory_secure_store.h"
+#include "services/auth/jwt_active_context.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 

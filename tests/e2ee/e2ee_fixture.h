@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 #include "features/e2ee/data/keypair_service.h"
 #include "features/e2ee/data/x25519_key_material.h"
 #include "platform_adapter/in_memory_secure_store.h"
+#include "services/network/http_client.h"
 #include "support/fake_e2ee_keys.h"
 #include "support/fake_service.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "e2ee_fixture.h"
 #include "features/e2ee/presentation/e2ee_settings_page.h"
 #include "l10n/app_l10n.h"
+#include "services/auth/auth_repository.h"
 #include "support/run_task.h"
 
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "design_system/feedback/error_state_view.h"
 #include "design_system/theme/app_theme.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/error_snackbar.h"
 #include "error_views/show_error_snackbar.h"
 #include "l10n/app_l10n.h"
+#include "services/auth/auth_repository.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

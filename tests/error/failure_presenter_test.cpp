@@ -1,5 +1,5 @@
-#include "core/error/failure_presenter.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "core/explorer/linux_file_manager_service.h"
 #include "platform_adapter/fake_environment.h"
+#include "services/explorer/linux_file_manager_service.h"
 #include "support/test_registry.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "platform_adapter/fake_process_runner.h"
 #include "platform_adapter/registry_stand_in_runner.h"
+#include "services/explorer/windows_context_menu_service.h"
+#include "services/explorer/windows_shell_namespace_service.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

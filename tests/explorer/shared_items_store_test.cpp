@@ -1,7 +1,7 @@
-#include "core/explorer/shared_items_store.h"
 #include "features/files/data/files_repository_impl.h"
 #include "files/files_fixture.h"
 #include "platform_adapter/in_memory_preferences.h"
+#include "services/explorer/shared_items_store.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/files/data/files_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 
 #include <QJsonArray>

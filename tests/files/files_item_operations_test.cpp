@@ -1,5 +1,5 @@
-#include "core/network/invalid_response_error.h"
 #include "files_fixture.h"
+#include "services/network/invalid_response_error.h"
 #include "shared_models/failure.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"

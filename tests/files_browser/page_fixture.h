@@ -1,7 +1,6 @@
 #pragma once
 
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "core/common/state_holder.h"
 #include "drives/drives_fixture.h"
 #include "features/drives/application/drives_list_cubit.h"
@@ -22,6 +21,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "files/browser_fixture.h"
 #include "platform_adapter/in_memory_preferences.h"
+#include "services/auth/auth_repository.h"
 #include "support/fake_drive_tree.h"
 
 #include <QListView>

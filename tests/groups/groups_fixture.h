@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/network/http_client.h"
 #include "features/groups/data/group_remote_datasource.h"
 #include "features/groups/data/group_repository_impl.h"
 #include "features/organizations/data/organization_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_groups.h"
 #include "support/fake_organizations.h"
 #include "support/fake_service.h"

@@ -1,5 +1,4 @@
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_dialog.h"
@@ -14,6 +13,7 @@
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "groups_fixture.h"
 #include "l10n/app_l10n.h"
+#include "services/auth/auth_repository.h"
 #include "sharing/sharing_fixture.h"
 #include "support/fake_shares.h"
 #include "support/run_task.h"

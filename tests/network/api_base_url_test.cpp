@@ -1,5 +1,5 @@
-#include "core/network/api_base_url.h"
-#include "core/network/log_redaction.h"
+#include "services/network/api_base_url.h"
+#include "services/network/log_redaction.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/network/http_client.h"
 #include "network_fixture.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 

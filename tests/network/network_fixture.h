@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "shared_models/failure.h"
 #include "support/run_task.h"
 

@@ -1,9 +1,9 @@
-#include "core/network/argument_error.h"
-#include "core/network/dio_client.h"
-#include "core/network/tls_pinning.h"
 #include "core/storage/secure_token_storage.h"
 #include "network_fixture.h"
 #include "platform_adapter/in_memory_secure_store.h"
+#include "services/network/argument_error.h"
+#include "services/network/dio_client.h"
+#include "services/network/tls_pinning.h"
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,4 @@
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
 #include "features/organizations/application/active_org_role_cubit.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/application/org_invitations_cubit.h"
@@ -7,6 +6,7 @@
 #include "features/organizations/data/organization_remote_datasource.h"
 #include "features/organizations/data/organization_repository_impl.h"
 #include "features/organizations/domain/org_member_permissions.h"
+#include "services/network/http_client.h"
 #include "support/fake_organizations.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"

@@ -1,10 +1,10 @@
 #include "core/common/clock.h"
-#include "core/network/auth_refresh_interceptor.h"
-#include "core/network/dio_client.h"
-#include "core/network/jwt_interceptor.h"
 #include "core/storage/secure_token_storage.h"
 #include "platform_adapter/in_memory_secure_store.h"
 #include "preview_fixture.h"
+#include "services/network/auth_refresh_interceptor.h"
+#include "services/network/dio_client.h"
+#include "services/network/jwt_interceptor.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/http_client.h"
 #include "features/files/data/preview_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "shared_models/drive_item.h"
 #include "support/fake_previews.h"
 #include "support/fake_service.h"

@@ -1,4 +1,3 @@
-#include "core/network/http_client.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
@@ -9,6 +8,7 @@
 #include "features/quotas/data/group_quota_datasource.h"
 #include "features/quotas/domain/quota_units.h"
 #include "features/quotas/presentation/admin_group_quotas_page.h"
+#include "services/network/http_client.h"
 #include "support/fake_groups.h"
 #include "support/fake_organizations.h"
 #include "support/fake_service.h"

@@ -1,4 +1,3 @@
-#include "core/network/http_client.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "error_views/app_error_state_view.h"
@@ -12,6 +11,7 @@
 #include "features/quotas/presentation/admin_org_quota_page.h"
 #include "features/storage/presentation/storage_widgets.h"
 #include "l10n/app_l10n.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_tenant_admin.h"
 #include "support/run_task.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/search/application/search_cubit.h"
 #include "features/search/data/search_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "sharing/sharing_fixture.h"
 #include "support/fake_service.h"
 

@@ -1,10 +1,10 @@
 #include "account_fixture.h"
 #include "core/common/json_reader.h"
-#include "core/network/user_agent.h"
 #include "features/security/domain/active_session.h"
 #include "features/security/domain/avatar_url_rule.h"
 #include "features/security/domain/mfa_enrollment.h"
 #include "features/security/domain/password_policy.h"
+#include "services/network/user_agent.h"
 #include "shared_models/failure.h"
 #include "support/test_registry.h"
 

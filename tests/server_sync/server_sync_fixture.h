@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/drive_tree_store.h"
@@ -10,6 +9,7 @@
 #include "features/sync/application/delta_sync_service.h"
 #include "features/sync/data/conflict_detector.h"
 #include "features/sync/data/delta_sync_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_delta_journal.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"

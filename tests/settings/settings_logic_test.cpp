@@ -1,4 +1,3 @@
-#include "core/cleanup/discard_confirmation.h"
 #include "features/settings/application/device_maintenance.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/application/notifications_preferences_cubit.h"
@@ -7,6 +6,7 @@
 #include "features/settings/domain/support_mail.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/ini_preferences.h"
+#include "services/cleanup/discard_confirmation.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 

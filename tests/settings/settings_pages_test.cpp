@@ -1,6 +1,6 @@
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
-#include "core/cleanup/discard_confirmation.h"
+#include "services/auth/auth_repository.h"
+#include "services/cleanup/discard_confirmation.h"
 #include "core/common/clock.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"

@@ -1,4 +1,4 @@
-#include "core/error/failure_presenter.h"
+#include "services/error/failure_presenter.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "error_views/error_snackbar.h"

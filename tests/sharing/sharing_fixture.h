@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/sharing/application/item_shares_cubit.h"
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/data/share_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_shares.h"
 

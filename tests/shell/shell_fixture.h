@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/system_notifier.h"
+#include "desktop/system_notifier.h"
 #include "features/files/presentation/files_browser_page.h"
 #include "features/shell/application/conflict_count_source.h"
 #include "features/shell/application/context_rail_controller.h"

@@ -1,8 +1,8 @@
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "features/sync/data/sse_reconnect_backoff.h"
 #include "features/sync/data/sse_stream_parser.h"
 #include "features/sync/data/sse_sync_client.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/snapshot_pull.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "features/sync/data/local_folder_service.h"
 #include "platform_adapter/fake_environment.h"
 #include "platform_adapter/fake_platform_paths.h"
 #include "platform_adapter/fake_process_runner.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/path_rules.h"
+#include "services/explorer/windows_context_menu_service.h"
+#include "services/explorer/windows_shell_namespace_service.h"
 
 #include <QDir>
 #include <QString>

@@ -2,8 +2,6 @@
 
 #include "core/common/clock.h"
 #include "core/common/state_holder.h"
-#include "core/network/http_client.h"
-#include "core/network/request_options.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
@@ -15,6 +13,8 @@
 #include "features/sync/data/local_folder_service.h"
 #include "features/sync/data/mapping_store.h"
 #include "platform_adapter/path_rules.h"
+#include "services/network/http_client.h"
+#include "services/network/request_options.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "sync/fake_mirror_tree.h"

@@ -4,12 +4,12 @@
 // it answers, the process says so on stdout and waits to be killed: the upload is
 // committed, the outbox entry still in flight.
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/sync_journal_store.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/files/data/files_repository_impl.h"
 #include "features/sync/application/outbox_push_service.h"
+#include "services/network/http_client.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_service.h"
 #include "support/pause_for_kill.h"

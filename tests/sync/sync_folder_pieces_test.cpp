@@ -1,4 +1,4 @@
-#include "core/explorer/linux_file_manager_service.h"
+#include "services/explorer/linux_file_manager_service.h"
 #include "features/sync/application/cut_download_retry.h"
 #include "features/sync/application/unmapped_paths.h"
 #include "features/sync/data/local_tree_listing.h"

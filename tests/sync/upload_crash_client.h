@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/capabilities/capabilities_service.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/local_mirror_journal_store.h"
@@ -21,6 +19,8 @@
 #include "features/upload/data/upload_remote_datasource.h"
 #include "features/upload/data/upload_repository_impl.h"
 #include "platform_adapter/path_rules.h"
+#include "services/capabilities/capabilities_service.h"
+#include "services/network/http_client.h"
 #include "sync/folder_platform_fakes.h"
 #include "sync/mirror_fixture.h"
 

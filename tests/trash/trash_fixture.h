@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "features/files/application/deletion_broadcaster.h"
@@ -10,6 +9,7 @@
 #include "features/trash/application/trash_cubit.h"
 #include "features/trash/application/trash_restore_service.h"
 #include "features/trash/data/trash_remote_datasource.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_trash.h"
 #include "support/run_task.h"

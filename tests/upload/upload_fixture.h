@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/capabilities/capabilities_service.h"
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/upload_task_store.h"
 #include "features/upload/application/upload_queue_cubit.h"
@@ -11,6 +9,8 @@
 #include "features/upload/data/file_limits_service.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "features/upload/data/upload_repository_impl.h"
+#include "services/capabilities/capabilities_service.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_upload_server.h"
 

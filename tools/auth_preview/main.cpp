@@ -4,9 +4,7 @@
 // code after the second-factor step), `error`, `keyring`, `forgot` or `splash`; `--width`,
 // `--height`, `--locale`.
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
@@ -14,6 +12,8 @@
 #include "features/auth/presentation/splash_page.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
+#include "services/auth/auth_repository.h"
+#include "services/network/http_client.h"
 #include "shared_models/secure_store_unavailable_cause.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "features/docs/application/process_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/presentation/docs_editor_page.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "preview_support/preview_command_line.h"
 #include "support/fake_docs_sessions.h"
 #include "support/fake_service.h"

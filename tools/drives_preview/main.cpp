@@ -2,7 +2,6 @@
 // failed list) or the personal-drive page while it loads, over the loopback fake
 // service, in the light or dark theme.
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "core/common/fire_and_forget.h"
 #include "drives/drives_fixture.h"
 #include "features/drives/application/drives_list_cubit.h"
@@ -13,6 +12,7 @@
 #include "features/files/data/files_repository_impl.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
+#include "services/auth/auth_repository.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -1,7 +1,6 @@
 // Shows the screen of pinned items (several pins, none, still loading, or unreadable) in
 // the light or dark theme, over a database of its own in a temporary folder.
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "data_engine/download_enqueuer.h"
@@ -14,6 +13,7 @@
 #include "features/pinning/presentation/pinned_page.h"
 #include "features/sync/data/selective_sync_remote_datasource.h"
 #include "preview_support/preview_command_line.h"
+#include "services/network/http_client.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // Shows the compact pop-up window of an Explorer action at the window's default pop-up
 // size: the waiting page alone, or with the remove-shares question over it.
-#include "core/desktop/desktop_window_controller.h"
 #include "design_system/controls/app_dialog.h"
+#include "desktop/desktop_window_controller.h"
 #include "features/shell/presentation/shell_intent_presenter.h"
 #include "features/shell/presentation/shell_popup_host.h"
 #include "preview_support/preview_command_line.h"

@@ -8,7 +8,7 @@
 //     landing-done, landing-error.
 // `--token <t>` opens the share page of any link of the set instead (for walks).
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/support/timer_source.h"

@@ -4,7 +4,6 @@
 // open conflict, an update check that finds version 2.0.0, and maintenance steps that
 // change nothing on this machine.
 #include "auth_session/auth_cubit.h"
-#include "core/auth/auth_repository.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_list_tile.h"
@@ -26,6 +25,7 @@
 #include "l10n/app_l10n.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "preview_support/preview_command_line.h"
+#include "services/auth/auth_repository.h"
 
 #include <QAbstractButton>
 #include <QApplication>

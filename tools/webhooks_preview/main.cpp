@@ -5,13 +5,13 @@
 //   secret: a renewed signing secret; deliveries: the delivery log of a subscription.
 // `--theme dark`, `--width`, `--locale en`.
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
 #include "design_system/controls/app_dialog.h"
 #include "features/admin/application/webhooks_cubit.h"
 #include "features/admin/data/webhooks_admin_datasource.h"
 #include "features/admin/presentation/admin_webhooks_page.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
+#include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/fake_webhooks.h"
 

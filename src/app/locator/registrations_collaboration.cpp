@@ -1,8 +1,7 @@
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
-#include "core/desktop/system_notifier.h"
 #include "core/locator/service_locator.h"
-#include "core/network/http_client.h"
+#include "desktop/system_notifier.h"
 #include "features/collaboration/application/activity_feed_cubit.h"
 #include "features/collaboration/application/favorites_cubit.h"
 #include "features/collaboration/application/item_collaboration_cubits.h"
@@ -20,6 +19,7 @@
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/settings/application/notifications_preferences_cubit.h"
+#include "services/network/http_client.h"
 
 namespace korvane::locator {
 

@@ -1,11 +1,11 @@
 #include "app/config/app_config.h"
 #include "app/locator/registrations.h"
 #include "core/locator/service_locator.h"
-#include "core/network/http_client.h"
 #include "features/docs/application/desktop_editor_launcher.h"
 #include "features/docs/application/process_editor_launcher.h"
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/docs/domain/docs_session.h"
+#include "services/network/http_client.h"
 
 #include <QCoreApplication>
 #include <QDir>

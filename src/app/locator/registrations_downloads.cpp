@@ -2,7 +2,6 @@
 #include "core/common/clock.h"
 #include "core/device/device_id_provider.h"
 #include "core/locator/service_locator.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/drive_tree_store.h"
 #include "data_engine/hydration_state_store.h"
@@ -22,6 +21,7 @@
 #include "features/transfer_policy/domain/token_bucket.h"
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
+#include "services/network/http_client.h"
 
 namespace korvane::locator {
 

@@ -2,12 +2,11 @@
 #include "app/locator/file_opener_factory.h"
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
-#include "core/desktop/system_notifier.h"
 #include "core/locator/service_locator.h"
-#include "core/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/sync_journal_store.h"
+#include "desktop/system_notifier.h"
 #include "features/download/application/download_manager.h"
 #include "features/files/data/files_remote_datasource.h"
 #include "features/opener/application/cache_write_back_tracker.h"
@@ -18,6 +17,7 @@
 #include "features/sharing/data/share_remote_datasource.h"
 #include "features/shell/application/shell_link_actions.h"
 #include "platform_adapter/platform_paths.h"
+#include "services/network/http_client.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,7 +1,6 @@
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
 #include "core/locator/service_locator.h"
-#include "core/network/http_client.h"
 #include "data_engine/local_drive_repository.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/search/application/search_cubit.h"
@@ -11,6 +10,7 @@
 #include "features/trash/application/trash_restore_service.h"
 #include "features/trash/data/trash_remote_datasource.h"
 #include "platform_adapter/preferences.h"
+#include "services/network/http_client.h"
 
 namespace korvane::locator {
 

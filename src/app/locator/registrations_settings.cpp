@@ -1,7 +1,5 @@
 #include "app/locator/registrations.h"
 #include "auth_session/auth_cubit.h"
-#include "core/cleanup/desktop_uninstall_cleanup_service.h"
-#include "core/cleanup/local_data_purge_service.h"
 #include "core/common/fire_and_forget.h"
 #include "core/local_sync/local_sync_engine.h"
 #include "core/locator/service_locator.h"
@@ -11,6 +9,8 @@
 #include "features/settings/application/notifications_preferences_cubit.h"
 #include "features/sync/application/sync_status_cubit.h"
 #include "platform_adapter/preferences.h"
+#include "services/cleanup/desktop_uninstall_cleanup_service.h"
+#include "services/cleanup/local_data_purge_service.h"
 
 namespace korvane::locator {
 

@@ -4,11 +4,10 @@
 #include "app/config/app_config.h"
 #include "app/locator/registrations.h"
 #include "core/common/clock.h"
-#include "core/desktop/desktop_window_controller.h"
-#include "core/desktop/system_notifier.h"
-#include "core/desktop/tray_icon.h"
 #include "core/locator/service_locator.h"
-#include "core/update/update_checker.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/system_notifier.h"
+#include "desktop/tray_icon.h"
 #include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/explorer_stand_in_runner.h"
 #include "platform_adapter/ini_preferences.h"
@@ -19,6 +18,7 @@
 #include "platform_adapter/system_environment.h"
 #include "platform_adapter/system_process_runner.h"
 #include "platform_adapter/xdg_platform_paths.h"
+#include "services/update/update_checker.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/dio_client.h"
-#include "core/update/installed_version.h"
+#include "services/network/dio_client.h"
+#include "services/update/installed_version.h"
 
 #include <QCoroTask>
 #include <QUrl>

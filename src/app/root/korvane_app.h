@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/root/korvane_app_dependencies.h"
-#include "core/auth/auth_user.h"
 #include "core/common/lifetime_guard.h"
+#include "services/auth/auth_user.h"
 
 #include <QCoroTask>
 #include <QMetaObject>

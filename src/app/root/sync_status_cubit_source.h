@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/explorer/sync_status_source.h"
+#include "services/explorer/sync_status_source.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/startup/startup_context.h"
-#include "core/cleanup/uninstall_cleanup_result.h"
+#include "services/cleanup/uninstall_cleanup_result.h"
 
 #include <QCoroTask>
 #include <QStringList>

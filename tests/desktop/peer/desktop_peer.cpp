@@ -8,13 +8,13 @@
 //                                    exit 0 once the other side cuts the connection
 //   greeter <port>                   a listener that greets everyone; prints "listening",
 //                                    then "received <bytes>" as each connection ends
-#include "core/desktop/desktop_window_controller.h"
-#include "core/desktop/forwarded_command_handler.h"
-#include "core/desktop/hide_to_tray_listener.h"
-#include "core/desktop/qt_desktop_window.h"
-#include "core/desktop/single_instance.h"
-#include "core/desktop/system_notifier.h"
 #include "core/intents/shell_launch_intents.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/forwarded_command_handler.h"
+#include "desktop/hide_to_tray_listener.h"
+#include "desktop/qt_desktop_window.h"
+#include "desktop/single_instance.h"
+#include "desktop/system_notifier.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "sync/soak/soak_client.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
 #include "data_engine/drive_tree_store.h"

@@ -1,6 +1,6 @@
 #include "features/admin/application/admin_log.h"
 
-#include "core/network/failure_mapper.h"
+#include "services/network/failure_mapper.h"
 #include "shared_models/failure.h"
 
 Q_LOGGING_CATEGORY(lcAdmin, "korvane.admin")

@@ -1,8 +1,8 @@
 #include "features/admin/application/webhooks_cubit.h"
 
-#include "core/network/failure_mapper.h"
 #include "features/admin/application/admin_log.h"
 #include "features/admin/data/webhooks_admin_datasource.h"
+#include "services/network/failure_mapper.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "features/admin/data/admin_antivirus_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

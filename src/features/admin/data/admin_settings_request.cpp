@@ -1,7 +1,7 @@
 #include "features/admin/data/admin_settings_request.h"
 
-#include "core/network/http_client.h"
-#include "core/network/request_body.h"
+#include "services/network/http_client.h"
+#include "services/network/request_body.h"
 #include "shared_models/failure.h"
 
 #include <QJsonValue>

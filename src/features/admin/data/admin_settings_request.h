@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http_response.h"
+#include "services/network/http_response.h"
 
 #include <QByteArray>
 #include <QCoroTask>

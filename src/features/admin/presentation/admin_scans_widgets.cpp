@@ -1,10 +1,10 @@
 #include "features/admin/presentation/admin_scans_widgets.h"
 
-#include "core/error/failure_presenter.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,7 +1,6 @@
 #include "features/admin/presentation/admin_webhooks_page.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
@@ -18,6 +17,7 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/security/presentation/secret_clipboard.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,6 @@
 #include "features/admin/presentation/webhook_deliveries_sheet.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -13,6 +12,7 @@
 #include "features/admin/presentation/webhooks_widgets.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QEvent>
 #include <QFrame>

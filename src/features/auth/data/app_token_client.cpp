@@ -1,8 +1,8 @@
 #include "features/auth/data/app_token_client.h"
 
-#include "core/network/http_client.h"
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_response_reader.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonDocument>

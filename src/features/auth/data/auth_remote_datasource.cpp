@@ -1,8 +1,8 @@
 #include "features/auth/data/auth_remote_datasource.h"
 
-#include "core/network/http_client.h"
 #include "features/auth/data/auth_log.h"
 #include "features/auth/data/auth_response_reader.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 namespace korvane {

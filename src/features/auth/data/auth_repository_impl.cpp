@@ -1,6 +1,5 @@
 #include "features/auth/data/auth_repository_impl.h"
 
-#include "core/auth/access_token_claims.h"
 #include "core/common/clock.h"
 #include "core/common/json_reader.h"
 #include "core/storage/secure_token_storage.h"
@@ -8,6 +7,7 @@
 #include "features/auth/data/auth_flow_exception.h"
 #include "features/auth/data/auth_remote_datasource.h"
 #include "platform_adapter/secure_store_error.h"
+#include "services/auth/access_token_claims.h"
 #include "shared_models/error_cause.h"
 #include "shared_models/invalid_auth_answer_cause.h"
 #include "shared_models/secure_store_unavailable_cause.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/auth/auth_repository.h"
 #include "core/common/lifetime_guard.h"
 #include "core/common/single_flight.h"
 #include "features/auth/data/device_name.h"
 #include "features/auth/data/login_response_dto.h"
+#include "services/auth/auth_repository.h"
 
 namespace korvane {
 

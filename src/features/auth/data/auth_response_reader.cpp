@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_response_reader.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_response.h"
+#include "services/network/http_response.h"
 
 
 namespace korvane {

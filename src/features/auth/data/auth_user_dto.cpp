@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_user_dto.h"
 
-#include "core/auth/subscription_tier.h"
 #include "features/auth/data/auth_dto_reader.h"
+#include "services/auth/subscription_tier.h"
 
 namespace korvane {
 

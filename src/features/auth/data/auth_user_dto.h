@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/auth/auth_user.h"
+#include "services/auth/auth_user.h"
 
 #include <QJsonObject>
 

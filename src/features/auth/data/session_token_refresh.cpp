@@ -1,6 +1,6 @@
 #include "features/auth/data/session_token_refresh.h"
 
-#include "core/auth/auth_repository.h"
+#include "services/auth/auth_repository.h"
 #include "shared_models/failure.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/token_refresh.h"
+#include "services/network/token_refresh.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/login_validators.h"
 
-#include "core/error/failure_presenter.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QRegularExpression>

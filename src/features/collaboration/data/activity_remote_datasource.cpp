@@ -1,9 +1,9 @@
 #include "features/collaboration/data/activity_remote_datasource.h"
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 
 namespace korvane {

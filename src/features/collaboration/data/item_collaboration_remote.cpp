@@ -3,9 +3,9 @@
 #include "core/common/clock.h"
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

@@ -1,10 +1,10 @@
 #include "features/collaboration/data/item_list_page.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
 #include "features/files/data/drive_item_dto.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 
 #include <QLoggingCategory>
 

@@ -1,8 +1,8 @@
 #include "features/collaboration/data/notifications_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/collaboration/data/collaboration_json.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 
 #include <QUrlQuery>

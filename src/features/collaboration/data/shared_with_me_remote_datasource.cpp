@@ -1,7 +1,7 @@
 #include "features/collaboration/data/shared_with_me_remote_datasource.h"
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

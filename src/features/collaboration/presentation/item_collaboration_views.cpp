@@ -1,7 +1,6 @@
 #include "features/collaboration/presentation/item_collaboration_views.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
@@ -19,6 +18,7 @@
 #include "features/collaboration/presentation/collaboration_icons.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QCoroSignal>

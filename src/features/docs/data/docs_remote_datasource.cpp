@@ -1,8 +1,8 @@
 #include "features/docs/data/docs_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
-#include "core/network/request_body.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
+#include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>

@@ -1,7 +1,6 @@
 #include "features/docs/presentation/docs_editor_page.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/icon_label.h"
@@ -15,6 +14,7 @@
 #include "features/docs/data/docs_remote_datasource.h"
 #include "features/shell/presentation/rail_auto_hide_scope.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QEvent>
 #include <QGuiApplication>

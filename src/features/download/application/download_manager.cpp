@@ -3,7 +3,6 @@
 #include "core/common/clock.h"
 #include "core/common/file_hasher.h"
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_error.h"
 #include "data_engine/app_database.h"
 #include "data_engine/cached_file_store.h"
 #include "features/download/application/backoff_delay.h"
@@ -13,6 +12,7 @@
 #include "features/download/domain/download_errors.h"
 #include "features/download/domain/entity_tag.h"
 #include "platform_adapter/platform_paths.h"
+#include "services/network/http_error.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
-#include "core/network/cancel_token.h"
 #include "data_engine/download_progress.h"
 #include "data_engine/download_request.h"
 #include "data_engine/download_task_store.h"
@@ -9,6 +8,7 @@
 #include "features/download/application/partial_file_sink.h"
 #include "features/download/data/download_remote_datasource.h"
 #include "features/download/domain/download_task.h"
+#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "features/download/data/download_remote_datasource.h"
 
-#include "core/network/http_client.h"
 #include "features/download/domain/download_errors.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QIODevice>

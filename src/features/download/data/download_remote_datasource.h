@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/cancel_token.h"
 #include "features/download/data/download_stream_response.h"
+#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "features/drives/application/workspace_context_service.h"
 
-#include "core/auth/jwt_active_context.h"
 #include "core/common/clock.h"
 #include "core/storage/secure_token_storage.h"
 #include "features/drives/application/drives_log.h"
 #include "features/drives/data/workspace_switch_remote_datasource.h"
+#include "services/auth/jwt_active_context.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "features/drives/data/drive_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/invalid_response_error.h"
+#include "services/network/http_client.h"
+#include "services/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

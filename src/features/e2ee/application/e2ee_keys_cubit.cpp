@@ -1,10 +1,10 @@
 #include "features/e2ee/application/e2ee_keys_cubit.h"
 
 #include "core/common/lifetime_guard.h"
-#include "core/network/failure_mapper.h"
 #include "features/e2ee/application/e2ee_log.h"
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 #include "features/e2ee/data/keypair_service.h"
+#include "services/network/failure_mapper.h"
 
 namespace korvane {
 

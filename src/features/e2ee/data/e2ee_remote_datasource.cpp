@@ -1,7 +1,7 @@
 #include "features/e2ee/data/e2ee_remote_datasource.h"
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "features/files/application/resolved_permission_reader.h"
 
 #include "core/common/clock.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/files/domain/permission_rules.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>

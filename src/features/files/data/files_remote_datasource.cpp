@@ -3,8 +3,8 @@
 #include "core/common/clock.h"
 #include "core/common/disk_space.h"
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/invalid_response_error.h"
+#include "services/network/http_client.h"
+#include "services/network/invalid_response_error.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

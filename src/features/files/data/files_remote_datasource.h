@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/network/cancel_token.h"
 #include "features/files/data/children_page.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/files/data/permalink_target.h"
+#include "services/network/cancel_token.h"
 #include "shared_models/batch_delete_result.h"
 #include "shared_models/batch_operation_result.h"
 #include "shared_models/blank_document_type.h"

@@ -1,7 +1,7 @@
 #include "features/files/data/preview_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/http_error.h"
+#include "services/network/http_client.h"
+#include "services/network/http_error.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

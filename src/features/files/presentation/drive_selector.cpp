@@ -2,7 +2,6 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
@@ -12,6 +11,7 @@
 #include "features/files/presentation/drive_selector_card.h"
 #include "features/files/presentation/drive_selector_manual.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,6 +1,5 @@
 #include "features/files/presentation/files_desktop_status_bar.h"
 
-#include "core/error/failure_presenter.h"
 #include "design_system/desktop/desktop_status_bar.h"
 #include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
@@ -11,6 +10,7 @@
 #include "features/upload/application/transfers_summary.h"
 #include "features/upload/application/upload_queue_cubit.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QPointer>

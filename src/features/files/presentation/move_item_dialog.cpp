@@ -1,7 +1,6 @@
 #include "features/files/presentation/move_item_dialog.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
@@ -13,6 +12,7 @@
 #include "features/files/application/folder_lister.h"
 #include "features/files/data/files_log.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/groups/application/group_failure.h"
 
-#include "core/network/failure_mapper.h"
 #include "features/groups/application/groups_log.h"
+#include "services/network/failure_mapper.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 #include "features/organizations/application/org_failure.h"
 
-#include "core/network/failure_mapper.h"
 #include "features/organizations/application/organizations_log.h"
+#include "services/network/failure_mapper.h"
 
 namespace korvane {
 

@@ -1,9 +1,9 @@
 #include "features/organizations/data/organization_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
-#include "core/network/request_body.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
+#include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

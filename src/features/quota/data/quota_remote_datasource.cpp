@@ -1,8 +1,8 @@
 #include "features/quota/data/quota_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

@@ -1,8 +1,8 @@
 #include "features/quotas/data/org_quota_admin_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/http_error.h"
-#include "core/network/http_response.h"
+#include "services/network/http_client.h"
+#include "services/network/http_error.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

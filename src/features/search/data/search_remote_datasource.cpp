@@ -1,10 +1,10 @@
 #include "features/search/data/search_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/search/application/search_log.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

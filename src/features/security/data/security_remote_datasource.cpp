@@ -1,9 +1,9 @@
 #include "features/security/data/security_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/request_body.h"
-#include "core/network/request_options.h"
 #include "features/security/data/security_answer_reader.h"
+#include "services/network/http_client.h"
+#include "services/network/request_body.h"
+#include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonObject>

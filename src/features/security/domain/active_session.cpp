@@ -1,6 +1,6 @@
 #include "features/security/domain/active_session.h"
 
-#include "core/network/user_agent.h"
+#include "services/network/user_agent.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cleanup/local_data_purge_service.h"
-#include "core/cleanup/uninstall_cleanup_result.h"
+#include "services/cleanup/local_data_purge_service.h"
+#include "services/cleanup/uninstall_cleanup_result.h"
 
 #include <QCoroTask>
 #include <QStringList>

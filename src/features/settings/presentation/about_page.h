@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/update/installed_version.h"
 #include "features/settings/domain/product_texts.h"
 #include "features/settings/presentation/settings_frame.h"
 #include "features/settings/presentation/update_card.h"
 #include "features/settings/presentation/url_opener.h"
+#include "services/update/installed_version.h"
 
 namespace korvane {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/auth/auth_user.h"
-#include "core/update/installed_version.h"
 #include "design_system/theme/theme_preferences.h"
 #include "features/settings/domain/product_texts.h"
 #include "features/settings/presentation/update_card.h"
 #include "features/settings/presentation/url_opener.h"
+#include "services/auth/auth_user.h"
+#include "services/update/installed_version.h"
 
 #include <QCoroTask>
 #include <QWidget>

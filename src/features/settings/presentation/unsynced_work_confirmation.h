@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cleanup/discard_confirmation.h"
+#include "services/cleanup/discard_confirmation.h"
 
 #include <QPointer>
 #include <QString>

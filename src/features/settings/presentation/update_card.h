@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/update/update_status.h"
 #include "features/settings/presentation/url_opener.h"
+#include "services/update/update_status.h"
 
 #include <QCoroTask>
 #include <QPointer>

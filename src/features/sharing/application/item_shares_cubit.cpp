@@ -1,9 +1,9 @@
 #include "features/sharing/application/item_shares_cubit.h"
 
-#include "core/network/failure_mapper.h"
 #include "features/files/application/permission_cache_service.h"
 #include "features/sharing/application/sharing_log.h"
 #include "features/sharing/data/share_remote_datasource.h"
+#include "services/network/failure_mapper.h"
 
 namespace korvane {
 

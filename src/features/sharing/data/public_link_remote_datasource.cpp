@@ -1,8 +1,8 @@
 #include "features/sharing/data/public_link_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/request_body.h"
-#include "core/network/request_options.h"
+#include "services/network/http_client.h"
+#include "services/network/request_body.h"
+#include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

@@ -1,9 +1,9 @@
 #include "features/sharing/data/share_remote_datasource.h"
 
-#include "core/network/http_client.h"
-#include "core/network/request_body.h"
+#include "services/network/http_client.h"
+#include "services/network/request_body.h"
 #include "core/common/json_reader.h"
-#include "core/network/request_options.h"
+#include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

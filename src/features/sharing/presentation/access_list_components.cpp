@@ -1,6 +1,5 @@
 #include "features/sharing/presentation/access_list_components.h"
 
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
@@ -10,6 +9,7 @@
 #include "design_system/toast/toast_view.h"
 #include "features/sharing/application/item_shares_cubit.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QAction>
 #include <QHBoxLayout>

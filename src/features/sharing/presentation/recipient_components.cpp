@@ -1,6 +1,5 @@
 #include "features/sharing/presentation/recipient_components.h"
 
-#include "core/network/dio_client.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/icon_label.h"
 #include "design_system/controls/text_label.h"
@@ -10,6 +9,7 @@
 #include "features/sharing/domain/share_permission.h"
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/sharing/presentation/share_texts.h"
+#include "services/network/dio_client.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

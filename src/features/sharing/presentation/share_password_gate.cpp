@@ -1,7 +1,6 @@
 #include "features/sharing/presentation/share_password_gate.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
@@ -10,6 +9,7 @@
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
@@ -15,6 +14,7 @@
 #include "features/sharing/application/search_debounce_timer.h"
 #include "features/sharing/presentation/recipient_components.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QCheckBox>

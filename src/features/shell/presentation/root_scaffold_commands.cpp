@@ -2,8 +2,8 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "core/desktop/system_notifier.h"
 #include "design_system/toast/app_snackbar.h"
+#include "desktop/system_notifier.h"
 #include "features/files/application/file_type_filter_controller.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/application/folder_create_right.h"

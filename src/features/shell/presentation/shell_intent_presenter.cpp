@@ -1,10 +1,10 @@
 #include "features/shell/presentation/shell_intent_presenter.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/desktop/desktop_window_controller.h"
-#include "core/desktop/system_notifier.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/system_notifier.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/shell/application/files_browser_state_waiter.h"

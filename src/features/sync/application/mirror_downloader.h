@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/file_hasher.h"
-#include "core/network/cancel_token.h"
+#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QHash>

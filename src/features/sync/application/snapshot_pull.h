@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/network/cancel_token.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/sync/application/pull_conflict_copies.h"
+#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/explorer/sync_mode.h"
 #include "features/sync/domain/mirror_pause.h"
+#include "services/explorer/sync_mode.h"
 
 #include <QDateTime>
 #include <QString>

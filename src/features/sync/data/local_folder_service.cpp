@@ -1,8 +1,5 @@
 #include "features/sync/data/local_folder_service.h"
 
-#include "core/explorer/linux_file_manager_service.h"
-#include "core/explorer/windows_context_menu_service.h"
-#include "core/explorer/windows_shell_namespace_service.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/environment.h"
@@ -10,6 +7,9 @@
 #include "platform_adapter/platform_paths.h"
 #include "platform_adapter/preferences.h"
 #include "platform_adapter/process_runner.h"
+#include "services/explorer/linux_file_manager_service.h"
+#include "services/explorer/windows_context_menu_service.h"
+#include "services/explorer/windows_shell_namespace_service.h"
 
 #include <QDir>
 #include <QFileInfo>

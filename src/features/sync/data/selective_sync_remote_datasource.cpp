@@ -1,6 +1,6 @@
 #include "features/sync/data/selective_sync_remote_datasource.h"
 
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

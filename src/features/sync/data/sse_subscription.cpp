@@ -2,8 +2,8 @@
 
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
-#include "core/network/http_client.h"
-#include "core/network/request_options.h"
+#include "services/network/http_client.h"
+#include "services/network/request_options.h"
 #include "shared_models/api_routes.h"
 
 #include <QTimer>

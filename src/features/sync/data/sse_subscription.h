@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common/lifetime_guard.h"
-#include "core/network/cancel_token.h"
 #include "features/sync/data/sse_reconnect_backoff.h"
 #include "features/sync/data/sse_stream_parser.h"
+#include "services/network/cancel_token.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,6 @@
 #include "features/sync/presentation/conflicts_page.h"
 
 #include "core/common/fire_and_forget.h"
-#include "core/error/failure_presenter.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
@@ -13,6 +12,7 @@
 #include "features/sync/application/conflicts_cubit.h"
 #include "features/sync/presentation/conflict_tile.h"
 #include "l10n/app_l10n.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "features/trash/data/trash_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
-#include "core/network/http_response.h"
-#include "core/network/request_body.h"
 #include "features/files/data/drive_item_dto.h"
 #include "features/trash/data/trash_log.h"
+#include "services/network/http_client.h"
+#include "services/network/http_response.h"
+#include "services/network/request_body.h"
 #include "shared_models/api_routes.h"
 #include "shared_models/failure.h"
 

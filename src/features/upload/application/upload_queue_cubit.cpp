@@ -1,6 +1,5 @@
 #include "features/upload/application/upload_queue_cubit.h"
 
-#include "core/capabilities/capabilities_service.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "data_engine/upload_task_store.h"
@@ -11,6 +10,7 @@
 #include "features/upload/domain/local_file_error.h"
 #include "features/upload/domain/upload_canceled_error.h"
 #include "features/upload/domain/upload_status.h"
+#include "services/capabilities/capabilities_service.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "features/upload/data/block_upload_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/failure_mapper.h"
-#include "core/network/http_client.h"
 #include "features/upload/domain/finalize_missing_item_id_exception.h"
+#include "services/network/failure_mapper.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

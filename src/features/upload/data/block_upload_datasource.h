@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/cancel_token.h"
+#include "services/network/cancel_token.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -3,8 +3,8 @@
 
 #include "core/common/clock.h"
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
 #include "features/upload/data/upload_log.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/multipart_form.h"
+#include "services/network/multipart_form.h"
 
 namespace korvane {
 

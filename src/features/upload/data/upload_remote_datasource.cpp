@@ -1,7 +1,7 @@
 #include "features/upload/data/upload_remote_datasource.h"
 
 #include "core/common/json_reader.h"
-#include "core/network/http_client.h"
+#include "services/network/http_client.h"
 #include "shared_models/api_routes.h"
 
 #include <QJsonArray>

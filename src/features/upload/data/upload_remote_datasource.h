@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/network/cancel_token.h"
-#include "core/network/request_options.h"
 #include "features/upload/data/chunk_upload_result.h"
 #include "features/upload/data/upload_body.h"
 #include "features/upload/data/upload_session_dto.h"
+#include "services/network/cancel_token.h"
+#include "services/network/request_options.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "features/upload/presentation/upload_task_texts.h"
 
-#include "core/error/failure_presenter.h"
 #include "core/utils/format_bytes.h"
 #include "features/upload/domain/upload_task.h"
+#include "services/error/failure_presenter.h"
 #include "shared_models/failure.h"
 
 namespace korvane {

@@ -1,3 +1,0 @@
-#include "core/cleanup/cleanup_log.h"
-
-Q_LOGGING_CATEGORY(lcCleanup, "korvane.cleanup")

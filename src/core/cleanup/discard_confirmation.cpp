@@ -1,7 +1,0 @@
-#include "core/cleanup/discard_confirmation.h"
-
-namespace korvane {
-
-DiscardConfirmation::~DiscardConfirmation() = default;
-
-} // namespace korvane

@@ -1,3 +1,0 @@
-#include "core/desktop/desktop_log.h"
-
-Q_LOGGING_CATEGORY(lcSingleInstance, "korvane.single_instance")

@@ -1,3 +1,0 @@
-#include "core/explorer/explorer_log.h"
-
-Q_LOGGING_CATEGORY(lcExplorer, "korvane.explorer")

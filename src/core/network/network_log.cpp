@@ -1,3 +1,0 @@
-#include "core/network/network_log.h"
-
-Q_LOGGING_CATEGORY(lcNetwork, "korvane.network")

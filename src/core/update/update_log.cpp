@@ -1,3 +1,0 @@
-#include "core/update/update_log.h"
-
-Q_LOGGING_CATEGORY(lcUpdate, "korvane.update")

@@ -1,0 +1,3 @@
+#include "services/cleanup/cleanup_log.h"
+
+Q_LOGGING_CATEGORY(lcCleanup, "korvane.cleanup")

@@ -1,0 +1,7 @@
+#include "services/cleanup/discard_confirmation.h"
+
+namespace korvane {
+
+DiscardConfirmation::~DiscardConfirmation() = default;
+
+} // namespace korvane

@@ -1,0 +1,3 @@
+#include "services/network/network_log.h"
+
+Q_LOGGING_CATEGORY(lcNetwork, "korvane.network")

@@ -1,0 +1,3 @@
+#include "services/update/update_log.h"
+
+Q_LOGGING_CATEGORY(lcUpdate, "korvane.update")

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/update/release_manifest.h"
+
+#include <QString>
+#include <variant>
+
+namespace korvane {
+
+struct UpdateUpToDate {
+    bool operator==(const UpdateUpToDate&) const = default;
+};
+
+// A newer release, with the installer address chosen from its manifest. The caller
+// offers the address; nothing is downloaded or run here.
+struct UpdateAvailable {
+    ReleaseManifest manifest;
+    QString installerUrl;
+
+    bool operator==(const UpdateAvailable&) const = default;
+};
+
+struct UpdateCheckFailed {
+    static inline const QString defaultMessage
+        = QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez votre connexion et réessayez.");
+    // A build made without a release address has nowhere to look: no connection helps.
+    static inline const QString noReleaseAddressMessage
+        = QStringLiteral("Cette version ne recherche pas de mises à jour : aucune adresse de publication n'y est configurée.");
+    QString message = defaultMessage;
+
+    bool operator==(const UpdateCheckFailed&) const = default;
+};
+
+using UpdateStatus = std::variant<UpdateUpToDate, UpdateAvailable, UpdateCheckFailed>;
+
+} // namespace korvane
