@@ -304,12 +304,8 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 
 void LoginPage::applyLayout()
 {
+    const bool wide = width() >= kWideLayoutMinWidth;
     const bool first = m_form->parentWidget() == this;
-    // Made inside a window and not sized yet, the page takes the window's width for its
-    // own, so the form starts in the column it is shown in rather than moving there (and
-    // being styled again, all its fields) at the first resize, which still decides.
-    const int pageWidth = first && !isWindow() && !testAttribute(Qt::WA_Resized) ? window()->width() : width();
-    const bool wide = pageWidth >= kWideLayoutMinWidth;
     if (!first && wide == m_wide)
         return;
     m_wide = wide;
