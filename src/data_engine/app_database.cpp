@@ -25,11 +25,21 @@ QString placeholders(qsizetype count)
 } // namespace
 
 AppDatabase::AppDatabase(const PlatformPaths& paths, QObject* parent)
-    : AppDatabase(databasePath(paths), parent)
+    : AppDatabase(databasePath(paths), WorkerStart::Now, parent)
 {
 }
 
 AppDatabase::AppDatabase(const QString& filePath, QObject* parent)
+    : AppDatabase(filePath, WorkerStart::Now, parent)
+{
+}
+
+AppDatabase::AppDatabase(const PlatformPaths& paths, WorkerStart start, QObject* parent)
+    : AppDatabase(databasePath(paths), start, parent)
+{
+}
+
+AppDatabase::AppDatabase(const QString& filePath, WorkerStart start, QObject* parent)
     : QObject(parent)
     , m_filePath(filePath)
     , m_link(std::make_shared<detail::DatabaseOwnerLink>(this))
@@ -41,6 +51,16 @@ AppDatabase::AppDatabase(const QString& filePath, QObject* parent)
     });
     m_thread->setObjectName(QStringLiteral("korvane-database"));
     m_worker->moveToThread(m_thread);
+    // Events posted to the worker before its thread runs are kept for its event loop.
+    if (start == WorkerStart::Now)
+        startWorker();
+}
+
+void AppDatabase::startWorker()
+{
+    if (m_workerStarted || !m_thread)
+        return;
+    m_workerStarted = true;
     m_thread->start();
 }
 
@@ -55,6 +75,8 @@ void AppDatabase::shutDownWorker()
 {
     if (!m_thread)
         return;
+    // What was issued to a held worker still runs, or fails, instead of never resuming.
+    startWorker();
     m_worker->shutdown(kShutdownGrace);
     if (!m_thread->wait(QDeadlineTimer(kShutdownGrace + kShutdownMargin))) {
         // A statement is still running: let the thread finish on its own, skipping what

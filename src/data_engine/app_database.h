@@ -69,10 +69,20 @@ public:
     // another process before it abandons them.
     static constexpr std::chrono::milliseconds kShutdownGrace { 2000 };
 
+    // Held: the worker's thread starts at startWorker(), statements issued before wait
+    // for it in order (start-up holds them so that creating the file of a fresh profile
+    // does not compete with the first frame for the processor).
+    enum class WorkerStart { Now, Held };
+
     // "korvane_files.sqlite" in the application-support folder.
     explicit AppDatabase(const PlatformPaths& paths, QObject* parent = nullptr);
     explicit AppDatabase(const QString& filePath, QObject* parent = nullptr);
+    AppDatabase(const PlatformPaths& paths, WorkerStart start, QObject* parent = nullptr);
+    AppDatabase(const QString& filePath, WorkerStart start, QObject* parent = nullptr);
     ~AppDatabase() override;
+
+    // Starts a held worker; does nothing once started or closed.
+    void startWorker();
 
     const QString& filePath() const { return m_filePath; }
     int schemaVersion() const { return kSchemaVersion; }
@@ -160,6 +170,7 @@ private:
     QThread* m_thread = nullptr;
     DatabaseWorker* m_worker = nullptr;
     bool m_closed = false;
+    bool m_workerStarted = false;
     bool m_damageNoticePending = false;
     std::atomic<quint64> m_nextWatchId { 1 };
 };

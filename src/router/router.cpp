@@ -116,7 +116,9 @@ QWidget* Router::buildPage(const PageBuilder& build, const RouteMatch& match) co
 {
     QWidget* page = nullptr;
     try {
-        page = build ? build(match) : nullptr;
+        RouteMatch hosted = match;
+        hosted.host = m_view;
+        page = build ? build(hosted) : nullptr;
     } catch (...) {
         return failureView();
     }

@@ -109,6 +109,36 @@ private Q_SLOTS:
         QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 20);
     }
 
+    // A held worker touches nothing until started (start-up keeps the file's creation
+    // away from the first frame), then runs what was issued meanwhile, in order; torn
+    // down without being started, it still runs it rather than leave callers waiting.
+    void heldWorkerRunsWhatWasIssuedMeanwhile()
+    {
+        const QString path = freshPath();
+        {
+            AppDatabase db(path, AppDatabase::WorkerStart::Held);
+            QCoro::Task<qint64> first = db.upsertItem(lifecycleItem(QStringLiteral("a")));
+            QCoro::Task<qint64> second = db.upsertItem(lifecycleItem(QStringLiteral("b")));
+            QTest::qWait(50);
+            QVERIFY(!QFile::exists(path));
+            db.startWorker();
+            test::runTask(std::move(second));
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(test::runTask(std::move(first)), qint64(1));
+        }
+        QCOMPARE(RawDb(path).scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 2);
+        const QString unstarted = m_dir.filePath(QStringLiteral("unstarted/korvane_files.sqlite"));
+        QDir().mkpath(QFileInfo(unstarted).absolutePath());
+        {
+            AppDatabase db(unstarted, AppDatabase::WorkerStart::Held);
+            std::vector<QCoro::Task<qint64>> pending;
+            for (int i = 0; i < 5; ++i)
+                pending.push_back(db.upsertItem(lifecycleItem(QStringLiteral("i%1").arg(i))));
+        }
+        RawDb raw(unstarted);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM drive_items")), 5);
+    }
+
     void damagedFileIsMovedAsideOnce_data()
     {
         QTest::addColumn<int>("damage");

@@ -132,6 +132,7 @@
 #include "features/upload/data/file_limits_service.h"
 #include "features/upload/data/upload_remote_datasource.h"
 #include "features/upload/data/upload_repository_impl.h"
+#include "platform_adapter/deferred_start_gate.h"
 #include "platform_adapter/environment.h"
 #include "platform_adapter/path_rules.h"
 #include "platform_adapter/platform_adapter.h"
@@ -327,9 +328,19 @@ void registerAccountSecurity(ServiceLocator& locator)
 void registerLocalDatabase(ServiceLocator& locator, QString databasePath)
 {
     locator.registerLazySingleton<AppDatabase>([databasePath](ServiceLocator& l) {
-        if (databasePath.isEmpty())
-            return std::make_shared<AppDatabase>(l.get<PlatformPaths>());
-        return std::make_shared<AppDatabase>(databasePath);
+        // Services built for the first screen issue statements at once; creating or
+        // checking the file on the worker's thread would compete with the first frame
+        // for the processor, so the statements wait until it is painted.
+        const AppDatabase::WorkerStart start = l.isRegistered<DeferredStartGate>()
+            ? AppDatabase::WorkerStart::Held
+            : AppDatabase::WorkerStart::Now;
+        auto database = databasePath.isEmpty() ? std::make_shared<AppDatabase>(l.get<PlatformPaths>(), start)
+                                               : std::make_shared<AppDatabase>(databasePath, start);
+        if (start == AppDatabase::WorkerStart::Held) {
+            AppDatabase* held = database.get();
+            l.get<DeferredStartGate>().whenOpen(held, [held] { held->startWorker(); });
+        }
+        return database;
     });
     locator.registerLazySingleton<LocalDriveRepository>([](ServiceLocator& l) {
         return std::make_shared<LocalDriveRepositoryImpl>(

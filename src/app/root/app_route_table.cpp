@@ -328,9 +328,12 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     ActiveDriveCubit* activeDrive = &dependencies.activeDrive;
     RouteTable table;
     table.routes.push_back(
-        { QString(AppRoutes::splash), [](const RouteMatch&) -> QWidget* { return new SplashPage; } });
-    table.routes.push_back({ QString(AppRoutes::login),
-        [session, passwordReset](const RouteMatch&) -> QWidget* { return new LoginPage(*session, *passwordReset); } });
+        { QString(AppRoutes::splash), [](const RouteMatch& match) -> QWidget* { return new SplashPage(match.host); } });
+    // The first screens of a start are made where they are shown (see RouteMatch::host).
+    auto loginPage = [session, passwordReset](const RouteMatch& match) -> QWidget* {
+        return new LoginPage(*session, *passwordReset, match.host);
+    };
+    table.routes.push_back({ QString(AppRoutes::login), loginPage });
     table.routes.push_back({ QString(AppRoutes::personalDrive),
         [activeDrive, go](const RouteMatch&) -> QWidget* { return new PersonalDrivePage(*activeDrive, go); } });
     addAccountSecurityRoute(table, dependencies, go);

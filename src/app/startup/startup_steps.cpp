@@ -194,6 +194,10 @@ QCoro::Task<bool> runUninstallCleanupIfAsked(StartupContext* context)
     // The uninstaller waits for this process: whatever happens, it ends with code 0.
     try {
         co_await setupServices(context);
+        // No frame is painted on this path: what waits for the first one (the database's
+        // statements among it) runs now, or the cleanup would wait on it for ever.
+        if (context->locator->isRegistered<DeferredStartGate>())
+            context->locator->get<DeferredStartGate>().open();
         co_await runUninstallCleanup(*context->locator, context->args);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Nettoyage de desinstallation interrompu :" << error.what();
@@ -394,7 +398,9 @@ QCoro::Task<> startShellStatus(StartupContext* context)
 
 std::unique_ptr<QWidget> createRootView(StartupContext* context)
 {
-    auto view = std::make_unique<KorvaneApp>(rootViewDependencies(*context->locator));
+    // Made inside the window: put there afterwards, the whole tree (the first page
+    // with it) would be given the style sheet's style again, widget by widget.
+    auto view = std::make_unique<KorvaneApp>(rootViewDependencies(*context->locator), &ensureWindow(context));
     context->rootView = view.get();
     return view;
 }

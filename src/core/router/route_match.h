@@ -5,6 +5,8 @@
 #include <QUrlQuery>
 #include <optional>
 
+class QWidget;
+
 namespace korvane {
 
 // Where a navigation ended: the location as shown (normalised path plus query), its
@@ -15,6 +17,10 @@ struct RouteMatch {
     QString path;
     QMap<QString, QString> params;
     QUrlQuery query;
+    // The widget a page built for this match is shown in, when the router knows it. A
+    // page made inside it is not given the style sheet's style once more, its whole
+    // tree, when it is put there.
+    QWidget* host = nullptr;
 
     // Splits a location into path and query and normalises the path: a leading "/"
     // always, no trailing "/" (except the root), no fragment. Params stay empty.

@@ -92,7 +92,10 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
 
     // The form sits either in the right half under a title (wide) or on a card headed
     // by the brand (narrow); it moves between the two as the window is resized.
-    m_scrollContent = new BrandBackdrop;
+    // Made in the scroll area's viewport: set there afterwards, it would be styled again,
+    // the whole tree.
+    m_scroll = new QScrollArea(this);
+    m_scrollContent = new BrandBackdrop(m_scroll->viewport());
     auto* scrollContent = m_scrollContent;
     auto* contentLayout = new QVBoxLayout(scrollContent);
     contentLayout->setContentsMargins(24, 32, 24, 32);
@@ -135,7 +138,6 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     contentLayout->addWidget(m_card, 0, Qt::AlignHCenter);
     contentLayout->addStretch(1);
 
-    m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
