@@ -171,20 +171,23 @@ void DriveTreeStore::writeSyncStateOn(DbConnection& db, const SyncStatesCompanio
     db.upsert<SyncStatesTable>(state);
 }
 
-RemoteItemWriter::RemoteItemWriter(DbConnection& db)
-    : m_statement(db.prepare(kRemoteItemUpsert))
+RemoteItemWriter::RemoteItemWriter(DbConnection& db, const QString& driveId, const QDateTime& now)
+    : m_driveId(driveId)
+    , m_statement(db.prepare(kRemoteItemUpsert))
 {
+    m_statement.bind(2, m_driveId);
+    m_statement.bind(10, now);
 }
 
 bool RemoteItemWriter::write(const RemoteItemChange& change)
 {
-    // A failed run leaves the statement ready for the next change all the same.
-    struct ResetAfterRun {
+    // A failed run leaves the statement ready for the next change all the same, the
+    // drive and the time still bound.
+    struct RewindAfterRun {
         Statement& statement;
-        ~ResetAfterRun() { statement.reset(); }
-    } resetAfterRun { m_statement };
+        ~RewindAfterRun() { statement.rewind(); }
+    } rewindAfterRun { m_statement };
     m_statement.bind(1, change.id);
-    m_statement.bind(2, change.driveId);
     m_statement.bind(3, change.parentId);
     m_statement.bind(4, change.name);
     m_statement.bind(5, change.kind);
@@ -192,7 +195,6 @@ bool RemoteItemWriter::write(const RemoteItemChange& change)
     m_statement.bind(7, change.mimeType);
     m_statement.bind(8, change.contentHash);
     m_statement.bind(9, change.currentVersion);
-    m_statement.bind(10, change.now);
     m_statement.bind(11, change.remoteSeq);
     return m_statement.execute() > 0;
 }

@@ -60,7 +60,6 @@ private:
 // give are none.
 struct RemoteItemChange {
     QString id;
-    QString driveId;
     QString name;
     std::optional<QString> parentId;
     std::optional<QString> kind;
@@ -69,16 +68,15 @@ struct RemoteItemChange {
     std::optional<QString> contentHash;
     std::optional<qint64> currentVersion;
     qint64 remoteSeq = 0;
-    QDateTime now;
 };
 
 // Writes changes from the service into drive_items in one statement each, with no read
 // of the row before: a row that is new or plainly behind the service is written at once,
 // any other is left for the caller to read first. Holds its statement for as long as it
-// lives: one per page of changes.
+// lives: one per page of changes, all of one drive and stamped with one time.
 class RemoteItemWriter {
 public:
-    explicit RemoteItemWriter(DbConnection& db);
+    RemoteItemWriter(DbConnection& db, const QString& driveId, const QDateTime& now);
 
     // Inserts the item (a folder when the change gives no kind, at version 1 and size 0
     // when it gives none, created now), or updates its row when the row has no local
@@ -89,6 +87,8 @@ public:
     bool write(const RemoteItemChange& change);
 
 private:
+    // Bound once for every run; the statement's texts point into it.
+    QString m_driveId;
     Statement m_statement;
 };
 

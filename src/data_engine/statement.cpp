@@ -153,6 +153,11 @@ void Statement::reset()
     sqlite3_clear_bindings(m_statement);
 }
 
+void Statement::rewind()
+{
+    sqlite3_reset(m_statement);
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_statement);

@@ -54,6 +54,9 @@ public:
     // Ready for the next run with new values, as when the use ends: for a statement
     // bound and run many times in one use.
     void reset();
+    // Ready for the next run keeping the values bound: for those that stay the same
+    // over every run of one use.
+    void rewind();
 
     // True while a row is available; throws DatabaseError on failure.
     bool step();

@@ -248,6 +248,14 @@ std::optional<qint64> SyncJournalStore::newestOpenEntryOn(DbConnection& db, cons
 QSet<QString> SyncJournalStore::withOpenEntriesOn(DbConnection& db, const QStringList& itemIds)
 {
     QSet<QString> open;
+    // Most of the time nothing waits to be pushed: one row's look settles that, without
+    // binding every id of the page.
+    bool anyOpen = false;
+    db.query(QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"state\" IN ") + kJournalOpenStates
+            + QStringLiteral(" LIMIT 1"),
+        {}, [&](Statement&) { anyOpen = true; });
+    if (!anyOpen)
+        return open;
     for (qsizetype start = 0; start < itemIds.size(); start += kJournalIdChunk) {
         const QStringList chunk = itemIds.mid(start, kJournalIdChunk);
         db.query(QStringLiteral("SELECT DISTINCT \"item_id\" FROM \"sync_journal\" WHERE \"item_id\" IN (%1) "

@@ -215,7 +215,6 @@ bool upsertNamedFromPayload(DbConnection& db, RemoteItemWriter& writer, RemoteSn
 {
     const bool parentGiven = given.parentId.has_value();
     const bool written = writer.write({ .id = itemId,
-        .driveId = context.driveId,
         .name = *given.name,
         .parentId = given.parentId,
         .kind = given.kind,
@@ -223,8 +222,7 @@ bool upsertNamedFromPayload(DbConnection& db, RemoteItemWriter& writer, RemoteSn
         .mimeType = given.mimeType,
         .contentHash = given.contentHash,
         .currentVersion = given.version,
-        .remoteSeq = change.sequenceNumber,
-        .now = context.now });
+        .remoteSeq = change.sequenceNumber });
     if (!written)
         return false;
     if (!context.recordRemoteSnapshots)
@@ -340,7 +338,7 @@ void applyPage(DbConnection& db, const DeltaApplyContext& context, const DeltaPa
 {
     const QSet<QString> withOpenEntries
         = context.detectConflicts ? deltaItemsWithOpenEntries(db, page) : QSet<QString>();
-    PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db), RemoteSnapshotBatch(context.now) };
+    PageWriters writers { DeltaRowLookup(db), RemoteItemWriter(db, context.driveId, context.now), RemoteSnapshotBatch(context.now) };
     if (seen)
         seen->reserve(qsizetype(page.changes.size()));
     for (const DeltaChangeDto& change : page.changes) {
