@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
+#include <utility>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -471,6 +472,20 @@ private Q_SLOTS:
             backFromSection();
             QTRY_VERIFY(!console->findChild<QWidget*>("sectionPage"));
             QVERIFY(console->findChild<QWidget*>("adminConsole")->isVisibleTo(console));
+
+            // The keys leave a section as its arrow does; on the console they are left to
+            // whatever hosts it.
+            QVERIFY(!console->goBack());
+            for (const auto& [key, modifiers] : { std::pair { Qt::Key_Escape, Qt::NoModifier },
+                     std::pair { Qt::Key_Left, Qt::AltModifier } }) {
+                console->open(AdminSection::sharingPolicies);
+                QVERIFY(console->findChild<QWidget*>("sectionPage"));
+                QTest::keyClick(console, key, modifiers);
+                QTRY_VERIFY(!console->findChild<QWidget*>("sectionPage"));
+            }
+            console->open(AdminSection::groups);
+            QVERIFY(console->goBack());
+            QTRY_VERIFY(!console->findChild<QWidget*>("sectionPage"));
         }
     }
 };

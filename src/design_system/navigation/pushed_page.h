@@ -33,6 +33,8 @@ public:
 
     // One step back: inside the page when it can, else the pushed page closes.
     void back();
+    // Escape, Alt+Left and the Back key: the keys that go back a page.
+    static bool isBackKey(const QKeyEvent& event);
     // Closes at once, whatever the page would do.
     void dismiss();
     bool isDismissed() const { return m_dismissed; }
@@ -48,7 +50,6 @@ protected:
 
 private:
     PushedPage(QWidget* window, QWidget* page);
-    static bool isBackKey(const QKeyEvent& event);
     void reclaimFocusFrom(QWidget* focused);
     // The first field of the page takes the focus, else the pushed page itself.
     void focusFirstControl();

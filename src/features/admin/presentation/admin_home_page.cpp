@@ -3,9 +3,11 @@
 #include "auth_session/auth_cubit.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/feedback/empty_state.h"
+#include "design_system/navigation/pushed_page.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
 
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -135,6 +137,27 @@ void AdminHomePage::open(AdminSection section)
     m_pushed->setParent(this);
     m_stack->addWidget(m_pushed);
     m_stack->setCurrentWidget(m_pushed);
+    // The row that opened the section is hidden now: the keys go to the console, whose
+    // back keys leave the section.
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool AdminHomePage::goBack()
+{
+    if (!m_pushed)
+        return false;
+    back();
+    return true;
+}
+
+void AdminHomePage::keyPressEvent(QKeyEvent* event)
+{
+    if (m_pushed && PushedPage::isBackKey(*event)) {
+        back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AdminHomePage::back()

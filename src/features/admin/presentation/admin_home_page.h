@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QStackedLayout;
 
 namespace korvane {
@@ -44,6 +45,13 @@ public:
 
     // Opens a section's page over the console, as a tap on its row does.
     void open(AdminSection section);
+    // Back from an open section to the console; false on the console itself, so a host
+    // that pushed the console closes it then.
+    Q_INVOKABLE bool goBack();
+
+protected:
+    // Escape, Alt+Left and the Back key leave a section as its back arrow does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* console();
