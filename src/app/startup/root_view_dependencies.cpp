@@ -10,6 +10,7 @@
 #include "app/startup/quick_access_wiring.h"
 #include "app/startup/preview_actions.h"
 #include "app/startup/share_dialog_actions.h"
+#include "app/startup/sync_banners_wiring.h"
 #include "auth_session/auth_cubit.h"
 #include "services/auth/jwt_active_context.h"
 #include "core/common/clock.h"
@@ -154,107 +155,6 @@ QCoro::Task<TrashRestoreReport> restoreThroughTrash(TrashRestoreService* restore
     if (!outcome.failures.isEmpty())
         report.failure = outcome.failures.first().second;
     co_return report;
-}
-
-QString inUserLanguage(const QWidget* widget, const char* french, const char* english)
-{
-    return AppL10n::of(widget).isFrench() ? QString::fromUtf8(french) : QString::fromUtf8(english);
-}
-
-QCoro::Task<> lookForSyncFolderAgain(QPointer<MirrorPauseBanner> banner, RealLocalSyncEngine* engine)
-{
-    banner->setBusy(true);
-    const bool back = co_await engine->lookForSyncFolderAgain();
-    if (!banner)
-        co_return;
-    banner->setBusy(false);
-    if (back)
-        AppSnackbar::success(banner, inUserLanguage(banner, "Le dossier est de retour : la synchronisation reprend.",
-                                         "The folder is back: sync resumes."));
-    else
-        AppSnackbar::warning(banner,
-            inUserLanguage(banner, "Le dossier est toujours introuvable ou vide. La synchronisation reste en pause.",
-                "The folder is still missing or empty. Sync stays paused."));
-}
-
-QCoro::Task<> downloadDriveAgain(QPointer<MirrorPauseBanner> banner, RealLocalSyncEngine* engine)
-{
-    banner->setBusy(true);
-    const bool started = co_await engine->downloadDriveAgain();
-    if (!banner)
-        co_return;
-    banner->setBusy(false);
-    if (started)
-        AppSnackbar::success(banner, inUserLanguage(banner, "Les fichiers du drive sont téléchargés à nouveau.",
-                                         "The drive's files are downloaded again."));
-    else
-        AppSnackbar::error(banner, inUserLanguage(banner, "Le dossier ne peut pas être recréé à cet emplacement.",
-                                       "The folder cannot be made again at this place."));
-}
-
-QCoro::Task<> restoreHeldDeletions(QPointer<MirrorPauseBanner> banner, RealLocalSyncEngine* engine)
-{
-    banner->setBusy(true);
-    co_await engine->restoreHeldDeletions();
-    if (!banner)
-        co_return;
-    banner->setBusy(false);
-    AppSnackbar::success(banner, inUserLanguage(banner, "Les fichiers supprimés sont restaurés dans le dossier local.",
-                                     "The deleted files are restored in the local folder."));
-}
-
-// The unlinking asks its own question on the settings page, where its consequences are
-// told.
-void openSettingsAbove(QWidget* widget)
-{
-    for (QWidget* at = widget; at; at = at->parentWidget()) {
-        if (auto* frame = qobject_cast<RootScaffold*>(at)) {
-            frame->showKeyInLayout(QStringLiteral("settings"));
-            return;
-        }
-    }
-}
-
-// The sync banners over the sync status, for the file browser page: the mirror's own
-// questions first (a lost sync folder, deletions held), then offline, unmaterializable
-// and push-blocked.
-std::function<QList<QWidget*>(QWidget*)> syncBannersFactory(ServiceLocator& locator)
-{
-    if (!locator.isRegistered<SyncStatusCubit>())
-        return {};
-    SyncStatusCubit* status = &locator.get<SyncStatusCubit>();
-    RealLocalSyncEngine* engine
-        = locator.isRegistered<RealLocalSyncEngine>() ? &locator.get<RealLocalSyncEngine>() : nullptr;
-    return [status, engine](QWidget* parent) {
-        auto* pushBlocked = new PushBlockedBanner(*status, parent);
-        QObject::connect(pushBlocked, &SyncBanner::actionTriggered, status, [status] {
-            fireAndForget(status->retryRefusedPushes(), QStringLiteral("nouvel envoi des modifications refusees"));
-        });
-        QList<QWidget*> banners;
-        if (engine) {
-            auto* folder = new MirrorPauseBanner(*status, MirrorPauseBanner::Kind::folder, parent);
-            QObject::connect(folder, &MirrorPauseBanner::lookAgainRequested, folder, [folder, engine] {
-                fireAndForget(lookForSyncFolderAgain(folder, engine), QStringLiteral("dossier de synchronisation recherche"));
-            });
-            QObject::connect(folder, &MirrorPauseBanner::downloadAgainRequested, folder, [folder, engine] {
-                fireAndForget(downloadDriveAgain(folder, engine), QStringLiteral("drive telecharge a nouveau"));
-            });
-            QObject::connect(
-                folder, &MirrorPauseBanner::unlinkRequested, folder, [folder] { openSettingsAbove(folder); });
-            auto* held = new MirrorPauseBanner(*status, MirrorPauseBanner::Kind::heldDeletions, parent);
-            QObject::connect(held, &MirrorPauseBanner::deleteOnServiceRequested, held, [held, engine] {
-                engine->confirmHeldDeletions();
-                AppSnackbar::info(held, inUserLanguage(held, "Les éléments sont supprimés sur le service.",
-                                            "The items are deleted on the service."));
-            });
-            QObject::connect(held, &MirrorPauseBanner::restoreRequested, held, [held, engine] {
-                fireAndForget(restoreHeldDeletions(held, engine), QStringLiteral("suppressions locales annulees"));
-            });
-            banners << folder << held;
-        }
-        banners << new OfflineBanner(*status, parent) << new UnmaterializableBanner(*status, parent) << pushBlocked;
-        return banners;
-    };
 }
 
 // The bell opens the notifications in the signed-in frame it stands in.
