@@ -2,16 +2,25 @@
 
 namespace korvane {
 
+std::optional<SharePermission> sharePermissionFromServer(const QString& name)
+{
+    const QString key = name.trimmed().toUpper();
+    if (key == u"READ" || key == u"VIEW")
+        return SharePermission::view;
+    if (key == u"COMMENT")
+        return SharePermission::comment;
+    if (key == u"WRITE" || key == u"EDIT")
+        return SharePermission::edit;
+    if (key == u"ADMIN" || key == u"OWNER" || key == u"MANAGE")
+        return SharePermission::manage;
+    return std::nullopt;
+}
+
 SharePermission SharePermissionMapping::fromServer(const std::optional<QString>& value)
 {
-    const QString wire = value ? value->trimmed().toUpper() : QString();
-    if (wire == u"COMMENT")
-        return SharePermission::comment;
-    if (wire == u"WRITE" || wire == u"EDIT")
-        return SharePermission::edit;
-    if (wire == u"ADMIN" || wire == u"OWNER" || wire == u"MANAGE")
-        return SharePermission::manage;
-    return SharePermission::view;
+    if (!value)
+        return SharePermission::view;
+    return sharePermissionFromServer(*value).value_or(SharePermission::view);
 }
 
 QString SharePermissionMapping::toServer(SharePermission permission)

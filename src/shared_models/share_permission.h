@@ -15,8 +15,12 @@ enum class SharePermission {
     manage,
 };
 
+// The service's name of a right, trimmed and in any case. A name this client does not
+// know grants nothing: reading it as a right would offer actions the user may not hold.
+std::optional<SharePermission> sharePermissionFromServer(const QString& name);
+
 namespace SharePermissionMapping {
-// Unknown or absent values read as view.
+// Unknown or absent values read as view: for showing a granted role, never for gating.
 SharePermission fromServer(const std::optional<QString>& value);
 QString toServer(SharePermission permission);
 } // namespace SharePermissionMapping

@@ -26,18 +26,4 @@ bool permissionSatisfies(const std::optional<SharePermission>& held, const std::
     return held && permissionRank(held) >= permissionRank(required);
 }
 
-std::optional<SharePermission> sharePermissionFromServer(const QString& name)
-{
-    const QString key = name.trimmed().toUpper();
-    if (key == u"READ" || key == u"VIEW")
-        return SharePermission::view;
-    if (key == u"COMMENT")
-        return SharePermission::comment;
-    if (key == u"WRITE" || key == u"EDIT")
-        return SharePermission::edit;
-    if (key == u"ADMIN" || key == u"OWNER" || key == u"MANAGE")
-        return SharePermission::manage;
-    return std::nullopt;
-}
-
 } // namespace korvane

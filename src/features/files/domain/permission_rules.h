@@ -14,8 +14,4 @@ int permissionRank(const std::optional<SharePermission>& permission);
 // right held satisfies only the absence of a requirement.
 bool permissionSatisfies(const std::optional<SharePermission>& held, const std::optional<SharePermission>& required);
 
-// The service's name of a right, trimmed and in any case. A name this client does not
-// know grants nothing: reading it as a right would offer actions the user may not hold.
-std::optional<SharePermission> sharePermissionFromServer(const QString& name);
-
 } // namespace korvane
