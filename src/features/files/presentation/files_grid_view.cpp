@@ -201,6 +201,8 @@ void FilesGridView::showPlace(const std::optional<QString>& topItemId, const std
         verticalScrollBar()->setValue(top->rect.top() - kSpacing);
     const Cell* current = currentItemId ? cellOf(*currentItemId) : nullptr;
     m_current = current ? currentItemId : std::nullopt;
+    // Shift then extends the selection from there, as it would in the other view.
+    m_anchor = m_current;
     if (current)
         ensureVisible(*current);
     viewport()->update();

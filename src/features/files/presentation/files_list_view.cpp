@@ -341,6 +341,7 @@ void FilesListView::showPlace(const std::optional<QString>& topItemId, const std
     // The selection is the browser's, not the view's: only the current row moves.
     m_rows->selectionModel()->setCurrentIndex(
         currentRow >= 0 ? m_model->index(currentRow) : QModelIndex(), QItemSelectionModel::NoUpdate);
+    m_anchor = currentRow >= 0 ? currentItemId : std::nullopt;
     if (currentRow >= 0)
         m_rows->scrollTo(m_model->index(currentRow), QAbstractItemView::EnsureVisible);
 }
