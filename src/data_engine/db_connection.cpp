@@ -19,6 +19,11 @@ const QString kMirrorItemIndexSql
 const QString kMirrorFingerprintIndexSql
     = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_mirror_fingerprint "
                      "ON local_mirror_journal (drive_id, local_size, local_mtime_ms)");
+// A folder's listing and the walk that deletes a folder with its contents look items up
+// by their parent.
+const QString kTreeParentIndexName = QStringLiteral("idx_drive_items_parent");
+const QString kTreeParentIndexSql
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_drive_items_parent ON drive_items (parent_id)");
 // The files SQLite keeps next to a database; a leftover journal would be replayed into
 // the new file, so it leaves together with the damaged one.
 constexpr std::array<const char*, 3> kSidecarSuffixes { "-journal", "-wal", "-shm" };
@@ -75,6 +80,7 @@ void DbConnection::ensureOpen()
             openFile();
         }
         migrate();
+        ensureTreeIndexes();
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     } catch (...) {
         close();
@@ -414,6 +420,20 @@ void DbConnection::createMirrorIndexes()
 {
     runMigrationStatement(kMirrorItemIndexSql);
     runMigrationStatement(kMirrorFingerprintIndexSql);
+}
+
+// Made on every opening rather than by a version step: a file that a build of this same
+// version wrote without it gets it too, and no version change sends an older build down
+// its "newer than me" path. An index changes nothing that an older build reads or
+// writes (SQLite keeps it up to date for every build), so the file stays theirs too.
+void DbConnection::ensureTreeIndexes()
+{
+    bool present = false;
+    query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), { kTreeParentIndexName },
+        [&](Statement&) { present = true; });
+    // Looked up first so that an opening of a file that has it writes nothing.
+    if (!present)
+        runMigrationStatement(kTreeParentIndexSql);
 }
 
 void DbConnection::upgrade(int from)

@@ -139,6 +139,8 @@ private:
     void migrate();
     void createAll();
     void createMirrorIndexes();
+    // Indexes made on every opening, whatever the stored version (see the source).
+    void ensureTreeIndexes();
     void upgrade(int from);
     void addColumnIfMissing(const TableSchema& schema, QStringView column);
     void runMigrationStatement(const QString& sql);

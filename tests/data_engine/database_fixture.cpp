@@ -47,6 +47,19 @@ QStringList RawDb::column(const QString& sql)
     return values;
 }
 
+QStringList RawDb::queryPlan(const QString& sql)
+{
+    const QString explain = QStringLiteral("EXPLAIN QUERY PLAN ") + sql;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, explain.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("SQL failed: %s: %s", qPrintable(explain), sqlite3_errmsg(m_db));
+    QStringList steps;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    return steps;
+}
+
 qint64 RawDb::scalar(const QString& sql)
 {
     const QStringList values = column(sql);

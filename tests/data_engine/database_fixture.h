@@ -23,6 +23,8 @@ public:
     QString tryExec(const QString& sql);
     qint64 scalar(const QString& sql);
     QStringList column(const QString& sql);
+    // The details of EXPLAIN QUERY PLAN for the query, one per step.
+    QStringList queryPlan(const QString& sql);
     QStringList tables();
     QStringList indexes();
     QStringList columnsOf(const QString& table);

@@ -15,6 +15,7 @@ namespace {
 const QStringList kAllTables { "drive_items", "sync_states", "sync_journal", "remote_snapshots", "conflict_records",
     "upload_queue", "download_queue", "upload_sessions_local", "download_sessions_local", "cached_files",
     "pinned_items", "hydration_states", "local_mirror_journal" };
+const QStringList kAllIndexes { "idx_drive_items_parent", "idx_local_mirror_fingerprint", "idx_local_mirror_item" };
 
 // Opens the file through the code under test and records the upgrade statements.
 QStringList openAndRecord(const QString& path, const PlatformPaths* paths = nullptr)
@@ -43,7 +44,7 @@ private Q_SLOTS:
         RawDb raw(path);
         QCOMPARE(raw.tables(), kAllTables);
         // The same indexes as a file upgraded from before the mirror journal.
-        QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
+        QCOMPARE(raw.indexes(), kAllIndexes);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
         for (const QString& table : kAllTables)
             QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
@@ -62,11 +63,15 @@ private Q_SLOTS:
                                           "download_queue", "upload_sessions_local", "download_sessions_local",
                                           "cached_files", "pinned_items", "hydration_states", "local_mirror_journal",
                                           "idx_local_mirror_item", "idx_local_mirror_fingerprint", "ADD COLUMN",
-                                          "user_version" };
-        QTest::newRow("version 5") << 5 << QStringList { "ADD COLUMN", "ADD COLUMN", "user_version" };
-        QTest::newRow("version 6") << 6 << QStringList { "ADD COLUMN", "user_version" };
-        QTest::newRow("version 7") << 7 << QStringList {};
-        QTest::newRow("version 9") << 9 << QStringList { "user_version" };
+                                          "user_version", "idx_drive_items_parent" };
+        QTest::newRow("version 5") << 5
+                                   << QStringList { "ADD COLUMN", "ADD COLUMN", "user_version",
+                                          "idx_drive_items_parent" };
+        QTest::newRow("version 6") << 6 << QStringList { "ADD COLUMN", "user_version", "idx_drive_items_parent" };
+        // Written by a build of this version before the parent index: it gets the index
+        // without a version step.
+        QTest::newRow("version 7") << 7 << QStringList { "idx_drive_items_parent" };
+        QTest::newRow("version 9") << 9 << QStringList { "user_version", "idx_drive_items_parent" };
     }
 
     void upgrade()
@@ -93,13 +98,22 @@ private Q_SLOTS:
         RawDb raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")), 7);
         QCOMPARE(raw.tables(), kAllTables);
-        QCOMPARE(raw.indexes(), (QStringList { "idx_local_mirror_fingerprint", "idx_local_mirror_item" }));
+        QCOMPARE(raw.indexes(), kAllIndexes);
+        // A folder's listing and the deletion of a folder's contents go through it.
+        for (const QString& lookup : { QStringLiteral("SELECT * FROM drive_items WHERE drive_id = 'd' AND parent_id "
+                                                      "= 'p' AND is_trashed = 0"),
+                 QStringLiteral("SELECT id FROM drive_items WHERE parent_id IN ('p', 'q')") }) {
+            const QString plan = raw.queryPlan(lookup).join(QLatin1Char(' '));
+            QVERIFY2(plan.contains(QLatin1String("idx_drive_items_parent")), qPrintable(plan));
+        }
         QCOMPARE(raw.columnsOf(QStringLiteral("sync_journal")).last(), QStringLiteral("next_try_at"));
         if (from < 7)
             QCOMPARE(raw.columnsOf(QStringLiteral("upload_queue")).last(), QStringLiteral("on_conflict"));
         // Existing rows stay; the new column is empty for them.
         QCOMPARE(raw.column(QStringLiteral("SELECT name FROM drive_items")), QStringList { "Old" });
         QCOMPARE(raw.column(QStringLiteral("SELECT next_try_at FROM sync_journal")), QStringList { "<null>" });
+        // Opened again, the file is left as it is.
+        QCOMPARE(openAndRecord(path), QStringList {});
     }
 
     void foreignKeysOnAtEveryOpening()

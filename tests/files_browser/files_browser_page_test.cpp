@@ -19,9 +19,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <algorithm>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -434,6 +436,58 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (placeholder = page.findChild<QWidget*>("browserLoading")) != nullptr; }));
         QCOMPARE(qobject_cast<SkeletonFileGrid*>(placeholder) != nullptr, grid);
         QCOMPARE(qobject_cast<SkeletonFileList*>(placeholder) != nullptr, !grid);
+    }
+
+    // The grid lays out nothing while the list shows; switching views either way keeps
+    // the selection, carries the current item over and shows it, the item at the top of
+    // the view left behind staying in sight.
+    void switchingViewsKeepsThePlace()
+    {
+        for (int i = 0; i < 300; ++i) {
+            f->tree->addFile(f->tree->rootId(), QStringLiteral("Fichier %1.txt").arg(i, 3, 10, QLatin1Char('0')),
+                QStringLiteral("text/plain"), 10);
+        }
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QListView* rows = f->rows();
+        QVERIFY(waitUntil([&] { return rows->isVisible() && rows->model()->rowCount() == kRootNames.size() + 300; }));
+        auto* grid = page.findChild<FilesGridView*>();
+        QCOMPARE(grid->cardCount(), 0);
+
+        const int middle = rowNamed(rows, QStringLiteral("Fichier 150.txt"));
+        rows->scrollTo(rows->model()->index(middle, 0), QAbstractItemView::PositionAtCenter);
+        clickRow(rows, middle + 1);
+        clickRow(rows, middle, Qt::ControlModifier);
+        const QString middleId = page.selection().state().items().last().id;
+        QCOMPARE(page.selection().count(), 2);
+        const int topRow = rows->indexAt(QPoint(1, 1)).row();
+        QVERIFY(topRow > 100);
+        const QString topId = page.findChild<FilesListView*>()->displayedItems().at(topRow).id;
+
+        f->viewMode.toggle();
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->cardCount(), grid->displayedItems().size());
+        QCOMPARE(page.selection().count(), 2);
+        QCOMPARE(grid->currentItemId(), std::optional(middleId));
+        QVERIFY(grid->viewport()->rect().contains(grid->cardRect(middleId)));
+        QVERIFY(grid->viewport()->rect().intersects(grid->cardRect(topId)));
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+
+        // Moved in the grid, the current item goes back to the list.
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right);
+        const std::optional<QString> next = grid->currentItemId();
+        QVERIFY(next && *next != middleId);
+        f->viewMode.toggle();
+        QVERIFY(rows->isVisible());
+        QCOMPARE(grid->cardCount(), 0);
+        QCOMPARE(page.selection().count(), 2);
+        const QList<DriveItem>& listed = page.findChild<FilesListView*>()->displayedItems();
+        const int nextRow = int(
+            std::find_if(listed.cbegin(), listed.cend(), [&](const DriveItem& item) { return item.id == *next; })
+            - listed.cbegin());
+        QCOMPARE(rows->currentIndex().row(), nextRow);
+        QVERIFY(rows->viewport()->rect().contains(rows->visualRect(rows->currentIndex())));
     }
 
     // Switching between list and grid fades the old view out over the new one, which

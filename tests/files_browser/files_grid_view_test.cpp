@@ -24,6 +24,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTextDocument>
@@ -183,6 +184,42 @@ private Q_SLOTS:
         const QRect card = grid.cardRect(QStringLiteral("id-f1"));
         QCOMPARE(card.width(), card.height());
         QVERIFY(grid.findChild<QWidget*>(QStringLiteral("sectionViewToggle"))->isVisible());
+    }
+
+    // Hidden (the list shows), the grid keeps the items and lays out no card; shown, it
+    // lays out what it holds then, at the scroll position it had.
+    void hiddenGridLaysOutNothing()
+    {
+        ShownGrid shown(f->files->deletions);
+        auto [viewMode, selection, grid] = shown.parts();
+        QList<DriveItem> many { gridItem(QStringLiteral("Dossier"), ItemKind::Folder) };
+        for (int i = 0; i < 400; ++i)
+            many.append(gridItem(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0'))));
+        grid.hide();
+        grid.setFolder(many, false);
+        QCOMPARE(grid.cardCount(), 0);
+        // The page reads the sections before the grid shows.
+        QCOMPARE(grid.sectionTitles(), (QStringList { QStringLiteral("Dossiers"), QStringLiteral("Fichiers") }));
+
+        grid.show();
+        QCOMPARE(grid.cardCount(), many.size());
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+        const int scrolled = grid.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        grid.hide();
+        QCOMPARE(grid.cardCount(), 0);
+        grid.show();
+        QCOMPARE(grid.verticalScrollBar()->value(), scrolled);
+
+        // Changed while hidden: the new items are laid out when shown again.
+        grid.hide();
+        const QList<DriveItem> fewer = many.mid(0, 3);
+        grid.setFolder(fewer, false);
+        QCOMPARE(grid.cardCount(), 0);
+        grid.show();
+        QCOMPARE(grid.displayedItems(), fewer);
+        QCOMPARE(grid.cardCount(), 3);
+        QVERIFY(!grid.cardRect(fewer.last().id).isEmpty());
     }
 
     // Ctrl+A, Ctrl+B then Shift+D selects A and B to D; a plain click selects its card

@@ -1,5 +1,6 @@
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/mirror_hold_store.h"
+#include "features/sync/data/sync_folder_lock.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/fake_drive_edits.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <variant>
 #include <memory>
 
 using namespace korvane;
@@ -311,6 +313,92 @@ private Q_SLOTS:
             QCOMPARE(deletions(), sent);
         QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, held);
         QVERIFY(!m_fx->engine->isPaused());
+    }
+
+    // The sync folder deleted and made again under the same path while a second engine
+    // (another profile on the same folder) stands aside: the lock follows the folder, so
+    // whichever engine takes the new folder first keeps it and the other stays off it,
+    // writing and sending nothing there. Never both. The first engine sees the folder go
+    // (its watcher: the folder trouble, then "look again"), or does not (no watcher: its
+    // next pull finds another folder under the path).
+    void lockFollowsFolderMadeAgain_data()
+    {
+        QTest::addColumn<bool>("watched");
+        QTest::addColumn<bool>("firstLooksFirst");
+        QTest::newRow("seen, first engine looks again first") << true << true;
+        QTest::newRow("seen, second engine pulls first") << true << false;
+        QTest::newRow("unseen, first engine pulls first") << false << true;
+        QTest::newRow("unseen, second engine pulls first") << false << false;
+    }
+    void lockFollowsFolderMadeAgain()
+    {
+        QFETCH(bool, watched);
+        QFETCH(bool, firstLooksFirst);
+        serveDrive(2);
+        if (watched)
+            startWatching();
+        else
+            QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString root = m_fx->syncRoot();
+        // What the first engine does once the folder is back.
+        const auto firstLooksAgain = [&] {
+            if (watched)
+                return runTask(m_fx->engine->lookForSyncFolderAgain(), 60000);
+            runTask(m_fx->engine->rescanAll(), 60000);
+            return true;
+        };
+
+        QTemporaryDir otherData;
+        MirrorFixture second(otherData.path());
+        second.paths.setUserProfileDir(m_dir->filePath(QStringLiteral("home")));
+        QVERIFY(second.start());
+        QCOMPARE(second.syncRoot(), root);
+        FakeMirrorTree otherTree(second.service, QStringLiteral("d1"), QStringLiteral("root"));
+        otherTree.addFile(QStringLiteral("b"), QStringLiteral("root"), QStringLiteral("b.txt"), "second");
+        runTask(second.engine->start());
+        bool refused = false;
+        QObject::connect(second.engine.get(), &RealLocalSyncEngine::statusChanged, second.engine.get(),
+            [&refused](LocalSyncStatus status) { refused = refused || status == LocalSyncStatus::error; });
+        // The load's pull is refused before the folder goes (else it finds it missing).
+        second.activeDrive.load(otherTree.driveId(), otherTree.rootId());
+        QTRY_VERIFY_WITH_TIMEOUT(refused, 10000);
+        QCOMPARE(second.engine->folderHeldElsewhere(), std::optional(root));
+
+        QVERIFY(QDir(root).removeRecursively());
+        if (watched) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing), 10000);
+        }
+        QVERIFY(QDir().mkpath(root));
+
+        if (firstLooksFirst) {
+            QVERIFY(firstLooksAgain());
+            runTask(second.engine->rescanAll());
+        } else {
+            runTask(second.engine->rescanAll());
+            QTRY_COMPARE_WITH_TIMEOUT(second.read(QStringLiteral("b.txt")), QByteArray("second"), 20000);
+            QVERIFY(firstLooksAgain());
+        }
+        QVERIFY(m_fx->settle());
+        RealLocalSyncEngine* keeper = firstLooksFirst ? m_fx->engine.get() : second.engine.get();
+        RealLocalSyncEngine* aside = firstLooksFirst ? second.engine.get() : m_fx->engine.get();
+        QCOMPARE(keeper->folderHeldElsewhere(), std::nullopt);
+        QCOMPARE(aside->folderHeldElsewhere(), std::optional(root));
+        // The new folder itself is locked: a third engine would stand aside too.
+        QVERIFY(std::holds_alternative<SyncFolderLock::Held>(SyncFolderLock::acquire(root)));
+        // Only the keeper's files are in the folder.
+        QCOMPARE(QFileInfo::exists(m_fx->local(QStringLiteral("garde0.txt"))), firstLooksFirst);
+        QCOMPARE(QFileInfo::exists(second.local(QStringLiteral("b.txt"))), !firstLooksFirst);
+        QCOMPARE(deletions(), 0);
+        const QList<RecordedRequest> secondRequests = second.service.requests();
+        QVERIFY(std::none_of(secondRequests.cbegin(), secondRequests.cend(),
+            [](const RecordedRequest& request) { return request.method == "DELETE"; }));
+
+        // The one aside takes the folder over once the keeper lets it go.
+        runTask(keeper->stop());
+        runTask(aside->rescanAll());
+        QCOMPARE(aside->folderHeldElsewhere(), std::nullopt);
+        runTask(second.engine->stop());
     }
 
     // The user's pause is the engine's: a stop and a start (sign-out, sign-in) keep it,

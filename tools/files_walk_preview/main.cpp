@@ -8,7 +8,13 @@
 // then closed with `--close-reader`, `reader-menu`, `team` (the organization drive: no
 // create action), `new-document` ("Document texte" created: the editor page).
 // `--drag-source <file>` shows instead a small window from which that file can be
-// dragged (xdotool) onto the application. `--theme dark`, `--width`.
+// dragged (xdotool) onto the application. `--theme dark`, `--width`. `--many <n>` adds
+// n text files to the root, so that the views scroll. With `--map <file>`, the centres
+// of the named widgets on screen, of the list's rows and of the grid's cards by name
+// ("row:<name>", "card:<name>", spaces as "_") are written to the file twice a second
+// as "name x y" lines in screen coordinates, for a walk's clicks (xdotool); a line
+// "#state <list|grid> <cards laid out> <current item's name>" says what the browser shows
+// and "#focus <name>" which widget has the keyboard.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -20,6 +26,7 @@
 #include "features/files/application/selection_cubit.h"
 #include "features/files/application/view_mode_cubit.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/search/presentation/search_page.h"
 #include "features/shell/presentation/root_scaffold.h"
@@ -32,15 +39,18 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDrag>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -148,6 +158,68 @@ void selectWhenListed(korvane::FilesBrowserPage* page, QString name)
 
 } // namespace
 
+// Where a walk can click, and what the browser shows.
+void writeMap(const QString& path, QWidget* window)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    const auto spaced = [](QString name) { return name.replace(QLatin1Char(' '), QLatin1Char('_')); };
+    if (QWidget* focused = QApplication::focusWidget())
+        out << "#focus " << (focused->objectName().isEmpty() ? QStringLiteral("-") : focused->objectName()) << '\n';
+    const auto reachable = [window](QWidget* widget, const QPoint& global) {
+        if (!window->rect().contains(window->mapFromGlobal(global)))
+            return false;
+        QWidget* top = QApplication::widgetAt(global);
+        return !top || top == widget || widget->isAncestorOf(top);
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->width() <= 0 || widget->objectName().isEmpty())
+            continue;
+        const QPoint mid = widget->mapToGlobal(widget->rect().center());
+        if (reachable(widget, mid))
+            out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+    }
+    auto* list = window->findChild<korvane::FilesListView*>();
+    auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+    auto* grid = window->findChild<korvane::FilesGridView*>();
+    std::optional<QString> current;
+    if (rows && rows->isVisible()) {
+        const QList<korvane::DriveItem>& items = list->displayedItems();
+        for (int row = 0; row < items.size(); ++row) {
+            const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+            if (!rows->viewport()->rect().contains(rect.center()))
+                continue;
+            // Right of the name's start, where a click selects the row.
+            const QPoint at = rows->viewport()->mapToGlobal(rect.center() + QPoint(rect.width() / 4, 0));
+            if (reachable(rows->viewport(), at))
+                out << "row:" << spaced(items.at(row).name) << ' ' << at.x() << ' ' << at.y() << '\n';
+        }
+        if (const std::optional<QString> id = list->currentItemId()) {
+            for (const korvane::DriveItem& item : items)
+                current = item.id == *id ? std::optional(item.name) : current;
+        }
+    }
+    if (grid && grid->isVisible()) {
+        for (const korvane::DriveItem& item : grid->displayedItems()) {
+            const QRect rect = grid->cardRect(item.id);
+            if (rect.isEmpty() || !grid->viewport()->rect().contains(rect.center()))
+                continue;
+            const QPoint at = grid->viewport()->mapToGlobal(rect.center());
+            if (reachable(grid->viewport(), at))
+                out << "card:" << spaced(item.name) << ' ' << at.x() << ' ' << at.y() << '\n';
+            if (grid->currentItemId() == item.id)
+                current = item.name;
+        }
+    }
+    out << "#state " << (grid && grid->isVisible() ? "grid" : "list") << ' ' << (grid ? grid->cardCount() : 0)
+        << ' ' << spaced(current.value_or(QStringLiteral("-"))) << '\n';
+    file.close();
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".part"), path);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -164,7 +236,11 @@ int main(int argc, char** argv)
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1400"));
     const QCommandLineOption dragOption(
         QStringLiteral("drag-source"), QStringLiteral("a file to drag"), QStringLiteral("path"));
-    parser.addOptions({ stepOption, themeOption, widthOption, dragOption });
+    const QCommandLineOption mapOption(
+        QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
+    const QCommandLineOption manyOption(
+        QStringLiteral("many"), QStringLiteral("text files added to the root"), QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({ stepOption, themeOption, widthOption, dragOption, mapOption, manyOption });
     parser.process(app);
     if (parser.isSet(dragOption)) {
         DragSource source(parser.value(dragOption));
@@ -183,6 +259,10 @@ int main(int argc, char** argv)
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     FakeDriveTree mine = FakeDriveTree::sample(QStringLiteral("d-me"), now);
+    for (int i = 1; i <= parser.value(manyOption).toInt(); ++i) {
+        mine.addFile(mine.rootId(), QStringLiteral("Note %1.txt").arg(i, 3, 10, QLatin1Char('0')),
+            QStringLiteral("text/plain"), 1200 + i, now.addSecs(-60 * i));
+    }
     mine.serve(service);
     mine.serveOperations(service);
     FakeDriveTree team(QStringLiteral("d-team"));
@@ -245,6 +325,12 @@ int main(int argc, char** argv)
     korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
     root.resize(parser.value(widthOption).toInt(), 860);
     root.show();
+    QTimer map;
+    if (parser.isSet(mapOption)) {
+        const QString path = parser.value(mapOption);
+        QObject::connect(&map, &QTimer::timeout, &root, [path, &root] { writeMap(path, &root); });
+        map.start(500);
+    }
     korvane::fireAndForget(signIn(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
 
     QObject::connect(&root.router(), &korvane::Router::locationChanged, &root, [&root, &fixture, step](

@@ -13,6 +13,7 @@
 #include "features/sync/presentation/unmaterializable_banner.h"
 #include "l10n/app_l10n.h"
 
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +26,17 @@ QString inUserLanguage(const QWidget* widget, const char* french, const char* en
     return AppL10n::of(widget).isFrench() ? QString::fromUtf8(french) : QString::fromUtf8(english);
 }
 
+// The folder is back under its path, but as a new folder that another instance locked
+// first: this one stays off it, which is no success.
+void heldElsewhere(QWidget* banner, const QString& folder)
+{
+    AppSnackbar::warning(banner,
+        AppL10n::of(banner).isFrench()
+            ? SyncStatusCubit::folderHeldElsewhereText(folder)
+            : QStringLiteral("The folder %1 is already synced by another instance of Korvane.")
+                  .arg(QDir::toNativeSeparators(folder)));
+}
+
 QCoro::Task<> lookForSyncFolderAgain(QPointer<MirrorPauseBanner> banner, RealLocalSyncEngine* engine)
 {
     banner->setBusy(true);
@@ -32,7 +44,9 @@ QCoro::Task<> lookForSyncFolderAgain(QPointer<MirrorPauseBanner> banner, RealLoc
     if (!banner)
         co_return;
     banner->setBusy(false);
-    if (back)
+    if (back && engine->folderHeldElsewhere())
+        heldElsewhere(banner, *engine->folderHeldElsewhere());
+    else if (back)
         AppSnackbar::success(banner, inUserLanguage(banner, "Le dossier est de retour : la synchronisation reprend.",
                                          "The folder is back: sync resumes."));
     else
@@ -48,7 +62,9 @@ QCoro::Task<> downloadDriveAgain(QPointer<MirrorPauseBanner> banner, RealLocalSy
     if (!banner)
         co_return;
     banner->setBusy(false);
-    if (started)
+    if (started && engine->folderHeldElsewhere())
+        heldElsewhere(banner, *engine->folderHeldElsewhere());
+    else if (started)
         AppSnackbar::success(banner, inUserLanguage(banner, "Les fichiers du drive sont téléchargés à nouveau.",
                                          "The drive's files are downloaded again."));
     else

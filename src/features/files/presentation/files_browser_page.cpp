@@ -51,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QSet>
 #include <QShortcut>
@@ -635,13 +636,27 @@ void FilesBrowserPage::renderLoaded()
         m_emptyCategoryTitle->setText(categoryNames(categories));
     const bool grid = m_deps.viewMode.state() == ViewMode::grid;
     const bool swapped = listed && (grid ? m_list->isVisible() : m_grid->isVisible());
-    if (swapped)
+    // The view left behind says where the user stood: the other takes up that place.
+    std::optional<QString> topItem;
+    std::optional<QString> currentItem;
+    if (swapped) {
         m_viewFade->start(grid ? static_cast<QWidget*>(m_list) : m_grid, grid ? static_cast<QWidget*>(m_grid) : m_list);
+        topItem = grid ? m_list->topItemId() : m_grid->topItemId();
+        currentItem = grid ? m_list->currentItemId() : m_grid->currentItemId();
+    }
     m_list->setVisible(listed && !grid);
+    // Hidden, the grid only keeps the items: its cards are laid out when it is shown.
     m_grid->setVisible(listed && grid);
     m_list->setOwnerLabel(ownerLabel());
     m_list->setFolder(loaded->items, atRoot);
     m_grid->setFolder(loaded->items, atRoot);
+    // The view just shown gets its size now, so that the place is found on its rows.
+    if (swapped && m_list->parentWidget()->layout())
+        m_list->parentWidget()->layout()->activate();
+    if (swapped && grid)
+        m_grid->showPlace(topItem, currentItem);
+    else if (swapped)
+        m_list->showPlace(topItem, currentItem);
     // Below the root the grid's "Fichiers" header carries the toggle itself.
     const bool gridHasToggle = grid && !atRoot && m_grid->sectionTitles().contains(QStringLiteral("Fichiers"));
     m_folderToggle->setVisible(!gridHasToggle);

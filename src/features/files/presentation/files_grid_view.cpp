@@ -29,6 +29,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 
@@ -101,15 +102,21 @@ void FilesGridView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
     preloadStatuses();
-    relayout();
+    rebuild();
 }
 
-// A hidden grid (the list is shown) holds no thumbnails and fetches nothing.
+// A hidden grid (the list is shown) holds no cards and no thumbnails, and fetches
+// nothing: a folder of thousands of items is laid out once, when the grid is shown.
+// The scroll position stays, so that the grid comes back where it was.
 void FilesGridView::hideEvent(QHideEvent* event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_thumbnails.clear();
     m_transitions->reset();
+    m_layout = FilesGridLayout();
+    m_shown.clear();
+    m_hovered.reset();
+    m_toggle->hide();
 }
 
 void FilesGridView::setFilter(const FileFilterEngine& filter)
@@ -154,14 +161,58 @@ InlineRenameField* FilesGridView::renameField() const
 
 QStringList FilesGridView::sectionTitles() const
 {
+    // Read from the items, not from the cards: the page asks before the grid is shown.
+    if (m_atRoot)
+        return {};
+    bool folders = false;
+    bool files = false;
+    for (const DriveItem& item : m_items) {
+        if (!m_filter.isEmpty() && !m_filter.matches(item))
+            continue;
+        (item.isFolder() ? folders : files) = true;
+        if (folders && files)
+            break;
+    }
     QStringList titles;
-    for (const Section& section : m_layout.sections)
-        titles.append(section.title);
+    if (folders)
+        titles.append(QStringLiteral("Dossiers"));
+    if (files)
+        titles.append(QStringLiteral("Fichiers"));
     return titles;
+}
+
+std::optional<QString> FilesGridView::topItemId() const
+{
+    const int top = verticalScrollBar()->value();
+    for (const Cell& cell : m_layout.cells) {
+        if (cell.rect.bottom() >= top)
+            return m_shown.at(cell.index).id;
+    }
+    return std::nullopt;
+}
+
+void FilesGridView::showPlace(const std::optional<QString>& topItemId, const std::optional<QString>& currentItemId)
+{
+    if (!isVisible()) {
+        m_pendingPlace = Place { topItemId, currentItemId };
+        return;
+    }
+    if (const Cell* top = topItemId ? cellOf(*topItemId) : nullptr)
+        verticalScrollBar()->setValue(top->rect.top() - kSpacing);
+    const Cell* current = currentItemId ? cellOf(*currentItemId) : nullptr;
+    m_current = current ? currentItemId : std::nullopt;
+    // Shift then extends the selection from there, as it would in the other view.
+    m_anchor = m_current;
+    if (current)
+        ensureVisible(*current);
+    viewport()->update();
 }
 
 void FilesGridView::rebuild()
 {
+    // Built again when shown.
+    if (!isVisible())
+        return;
     QList<DriveItem> folders;
     QList<DriveItem> files;
     for (const DriveItem& item : m_items) {
@@ -177,10 +228,16 @@ void FilesGridView::rebuild()
         && std::none_of(m_shown.cbegin(), m_shown.cend(), [this](const DriveItem& i) { return i.id == *m_current; }))
         m_current.reset();
     relayout();
+    if (m_pendingPlace) {
+        const Place place = *std::exchange(m_pendingPlace, std::nullopt);
+        showPlace(place.topItemId, place.currentItemId);
+    }
 }
 
 void FilesGridView::relayout()
 {
+    if (!isVisible())
+        return;
     const QWidget* top = window();
     m_columns = computeGridColumns(top ? top->width() : width());
     m_layout = FilesGridLayout::of(m_shown, m_atRoot, m_columns, viewport()->width());

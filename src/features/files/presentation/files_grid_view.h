@@ -65,10 +65,19 @@ public:
     InlineRenameField* renameField() const;
     // Thumbnails currently requested (the cards on screen and just beyond).
     qsizetype liveThumbnails() const { return m_thumbnails.size(); }
-    // Which sections show: "Dossiers", "Fichiers"; none at the root.
+    // Which sections show: "Dossiers", "Fichiers"; none at the root. Known while the
+    // grid is hidden too.
     QStringList sectionTitles() const;
     // The keyboard's current card.
     std::optional<QString> currentItemId() const { return m_current; }
+    // The first card at the top of the viewport; none while hidden (nothing laid out).
+    std::optional<QString> topItemId() const;
+    // Where the other view stood when the user switches to this one: the item at the top
+    // of its viewport is at the top here (its row), the current item becomes this view's
+    // current card and is scrolled into view. Kept for the next showing while hidden.
+    void showPlace(const std::optional<QString>& topItemId, const std::optional<QString>& currentItemId);
+    // Cards laid out (none while the grid is hidden).
+    qsizetype cardCount() const { return m_layout.cells.size(); }
 
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);
@@ -143,6 +152,11 @@ private:
     std::optional<QString> m_dropTarget;
     std::optional<QString> m_renamingId;
     std::optional<QString> m_current;
+    struct Place {
+        std::optional<QString> topItemId;
+        std::optional<QString> currentItemId;
+    };
+    std::optional<Place> m_pendingPlace;
     QTimer m_longPress;
     CardTransitions* m_transitions;
     QPointer<InlineRenameField> m_renameField;

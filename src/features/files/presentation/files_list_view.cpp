@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSet>
 #include <cmath>
@@ -306,6 +307,43 @@ std::optional<DriveItem> FilesListView::itemAtGlobalPosition(const QPoint& globa
     if (!index.isValid() || index.row() >= m_model->rowCount() || !m_rows->visualRect(index).contains(local))
         return std::nullopt;
     return m_model->itemAt(index.row());
+}
+
+std::optional<QString> FilesListView::topItemId() const
+{
+    const QModelIndex index = m_rows->indexAt(QPoint(1, 1));
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->itemAt(index.row()).id;
+}
+
+std::optional<QString> FilesListView::currentItemId() const
+{
+    const QModelIndex index = m_rows->currentIndex();
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->itemAt(index.row()).id;
+}
+
+void FilesListView::showPlace(const std::optional<QString>& topItemId, const std::optional<QString>& currentItemId)
+{
+    int topRow = -1;
+    int currentRow = -1;
+    for (int row = 0; row < m_model->rowCount() && (topRow < 0 || currentRow < 0); ++row) {
+        const QString& id = m_model->itemAt(row).id;
+        if (topItemId && id == *topItemId)
+            topRow = row;
+        if (currentItemId && id == *currentItemId)
+            currentRow = row;
+    }
+    if (topRow >= 0)
+        m_rows->scrollTo(m_model->index(topRow), QAbstractItemView::PositionAtTop);
+    // The selection is the browser's, not the view's: only the current row moves.
+    m_rows->selectionModel()->setCurrentIndex(
+        currentRow >= 0 ? m_model->index(currentRow) : QModelIndex(), QItemSelectionModel::NoUpdate);
+    m_anchor = currentRow >= 0 ? currentItemId : std::nullopt;
+    if (currentRow >= 0)
+        m_rows->scrollTo(m_model->index(currentRow), QAbstractItemView::EnsureVisible);
 }
 
 const QList<DriveItem>& FilesListView::displayedItems() const

@@ -65,6 +65,13 @@ public:
     // The row under a global position (a drop's), if any.
     std::optional<DriveItem> itemAtGlobalPosition(const QPoint& globalPosition) const;
     bool isTable() const { return m_table; }
+    // The row at the top of the viewport, and the keyboard's current row.
+    std::optional<QString> topItemId() const;
+    std::optional<QString> currentItemId() const;
+    // Where the grid stood when the user switches to the list: the item at the top of
+    // its viewport is the top row here, the current item becomes the current row and is
+    // scrolled into view. The selection is shared and stays as it is.
+    void showPlace(const std::optional<QString>& topItemId, const std::optional<QString>& currentItemId);
 
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);

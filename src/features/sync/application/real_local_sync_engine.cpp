@@ -107,6 +107,10 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
         if (change.type == LocalChangeType::removed && m_deps.rules.equals(change.path, m_syncRoot)) {
             if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder())
                 enterFolderTrouble(*trouble);
+            else
+                // Made again already: the lock goes to the new folder before another
+                // engine takes it.
+                holdSyncFolder();
             return;
         }
         if (!m_pipeline.isEcho(change))
@@ -517,7 +521,9 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
 
 void RealLocalSyncEngine::startWatching()
 {
-    if (m_folderHeldElsewhere)
+    // The folder may have been made again while nothing watched it: the lock is checked
+    // first, so that no change of a folder another engine holds is taken up.
+    if (!holdSyncFolder())
         return;
     watchSyncFolder();
 }
@@ -538,8 +544,14 @@ bool RealLocalSyncEngine::holdSyncFolder()
 {
     if (m_syncRoot.isEmpty())
         return false;
-    if (m_folderLock && m_deps.rules.equals(m_folderLock->folder(), m_syncRoot))
-        return true;
+    if (m_folderLock && m_deps.rules.equals(m_folderLock->folder(), m_syncRoot)) {
+        if (m_folderLock->holdsFolderAt(m_syncRoot))
+            return true;
+        // Deleted and made again under the same path: the lock stayed on the old folder,
+        // and another engine could take the new one. It is taken on the new one, or this
+        // engine stands aside.
+        qCInfo(lcLocalSync) << "dossier de synchronisation recree, verrou repris:" << m_syncRoot;
+    }
     // The folder left behind is free for whoever mirrors it next.
     m_folderLock.reset();
     const bool wasHeldElsewhere = m_folderHeldElsewhere.has_value();

@@ -127,6 +127,10 @@ void RealLocalSyncEngine::enterFolderTrouble(SyncFolderTrouble trouble)
     qCWarning(lcLocalSync) << "dossier de synchronisation inutilisable, miroir en pause:"
                            << syncFolderTroubleName(trouble) << m_syncRoot;
     m_folderTrouble = trouble;
+    // A lock on a folder gone from its path guards nothing; the folder that comes back
+    // there is locked anew before anything runs on it.
+    if (trouble != SyncFolderTrouble::emptied)
+        m_folderLock.reset();
     // What waits (deletions above all) is dropped unsent; the folder, once back, is
     // compared with the journal again.
     m_pipeline.clear();
@@ -246,6 +250,9 @@ QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
     saveHolds();
     // What happened to the folder while it was held is seen only by a walk.
     m_state.unmapped.forgetAll();
+    // The folder back may be another one under the same path, which another engine may
+    // have locked meanwhile: then this one stays off it, nothing watched nor pulled.
+    holdSyncFolder();
     applyPause();
     if (!m_paused)
         co_await snapshotPull();
@@ -269,6 +276,7 @@ QCoro::Task<bool> RealLocalSyncEngine::downloadDriveAgain()
     saveHolds();
     m_refilling = true;
     m_state.unmapped.forgetAll();
+    holdSyncFolder();
     applyPause();
     if (!m_paused)
         co_await snapshotPull();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -20,6 +21,15 @@ SyncFolderLock::~SyncFolderLock()
 {
     // The only descriptor of this open folder: closing it drops the lock.
     ::close(m_fd);
+}
+
+bool SyncFolderLock::holdsFolderAt(const QString& path) const
+{
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(m_fd, &locked) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return false;
+    return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
 SyncFolderLock::Outcome SyncFolderLock::acquire(const QString& folder)

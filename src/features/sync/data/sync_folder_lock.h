@@ -29,6 +29,9 @@ public:
     SyncFolderLock& operator=(const SyncFolderLock&) = delete;
 
     const QString& folder() const { return m_folder; }
+    // Whether the path still names the folder this lock was taken on: a folder deleted
+    // and made again under the same path is another inode, which the lock does not hold.
+    bool holdsFolderAt(const QString& path) const;
 
 private:
     SyncFolderLock(int fd, QString folder);
