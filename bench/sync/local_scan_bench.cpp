@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace korvane;
 
@@ -61,21 +62,33 @@ QTemporaryDir& scanTree()
 // /dev/null, as from a shell; the scan's counts come through a pipe.
 struct TimedRun {
     double seconds = 0;
+    // User and system time of the process (all its threads).
+    double cpuSeconds = 0;
     QByteArray output;
     bool ok = false;
 };
+
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 TimedRun timedRun(const QString& program, const QStringList& arguments, bool keepOutput)
 {
     QProcess process;
     if (!keepOutput)
         process.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
     const bool finished = process.waitForFinished(600'000);
     TimedRun run;
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
     run.output = process.readAllStandardOutput();
     run.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return run;
@@ -89,6 +102,13 @@ QString localScanHelper()
     return chosen.isEmpty() ? QStringLiteral(KORVANE_LOCAL_SCAN_HELPER) : chosen;
 }
 
+// KORVANE_LOCAL_SCAN_BEFORE names an earlier build of the scan's program, run in the same
+// rounds as a fourth side, so that before and after see the same machine.
+QString localScanBefore()
+{
+    return qEnvironmentVariable("KORVANE_LOCAL_SCAN_BEFORE");
+}
+
 // A run of the scan's program: its counts checked, and the time it spent building the
 // mapping (no part of the scan) taken off.
 bool scanSeen(TimedRun& run)
@@ -99,6 +119,8 @@ bool scanSeen(TimedRun& run)
     if (!run.ok || fields.size() != 4 || fields.mid(0, 3).join(' ') != expected)
         return false;
     run.seconds -= fields[3].toDouble() / 1e6;
+    // Built on the main thread alone: as much processor time as wall time.
+    run.cpuSeconds -= fields[3].toDouble() / 1e6;
     return true;
 }
 
@@ -118,11 +140,14 @@ struct Ratios {
 double findSeconds = 0;
 double scanSeconds = 0;
 double walkSeconds = 0;
+double beforeSeconds = 0;
 Ratios scanRatios;
 Ratios walkRatios;
+Ratios beforeRatios;
 
-// The three sides are whole processes, one after the other in every round (each first in
-// turn), so that all see the same machine and the same page cache.
+// The three sides (four with an earlier build) are whole processes, one after the other
+// in every round (each first in turn), so that all see the same machine and the same page
+// cache.
 void BM_InitialScanAgainstFind(benchmark::State& state)
 {
     const QString root = scanTree().path();
@@ -130,47 +155,66 @@ void BM_InitialScanAgainstFind(benchmark::State& state)
     const QStringList findArguments { root, QStringLiteral("-type"), QStringLiteral("f") };
     const QStringList scanArguments { root };
     const QStringList walkArguments { root, QStringLiteral("--walk") };
+    const QString before = localScanBefore();
+    const int sides = before.isEmpty() ? 3 : 4;
     timedRun(QStringLiteral("find"), findArguments, false);
     timedRun(helper, scanArguments, true);
     double find = 0;
     double scan = 0;
     double walk = 0;
+    double earlier = 0;
+    double findCpu = 0;
+    double scanCpu = 0;
     qint64 round = 0;
     for (auto _ : state) {
         TimedRun findRun;
         TimedRun scanRun;
         TimedRun walkRun;
-        for (int side = 0; side < 3; ++side) {
-            switch ((round + side) % 3) {
+        TimedRun beforeRun;
+        for (int side = 0; side < sides; ++side) {
+            switch ((round + side) % sides) {
             case 0:
                 findRun = timedRun(QStringLiteral("find"), findArguments, false);
                 break;
             case 1:
                 scanRun = timedRun(helper, scanArguments, true);
                 break;
-            default:
+            case 2:
                 walkRun = timedRun(helper, walkArguments, true);
+                break;
+            default:
+                beforeRun = timedRun(before, scanArguments, true);
                 break;
             }
         }
         ++round;
-        if (!findRun.ok || !scanSeen(scanRun) || !scanSeen(walkRun)) {
+        if (!findRun.ok || !scanSeen(scanRun) || !scanSeen(walkRun) || (sides == 4 && !scanSeen(beforeRun))) {
             state.SkipWithError("the tree was not fully seen");
             break;
         }
         find += findRun.seconds;
         scan += scanRun.seconds;
         walk += walkRun.seconds;
+        earlier += beforeRun.seconds;
+        findCpu += findRun.cpuSeconds;
+        scanCpu += scanRun.cpuSeconds;
         scanRatios.perRound.push_back(findRun.seconds / scanRun.seconds);
         walkRatios.perRound.push_back(findRun.seconds / walkRun.seconds);
+        if (sides == 4)
+            beforeRatios.perRound.push_back(findRun.seconds / beforeRun.seconds);
         state.SetIterationTime(scanRun.seconds);
     }
     findSeconds = find;
     scanSeconds = scan;
     walkSeconds = walk;
+    beforeSeconds = earlier;
     state.counters["find_ms"] = round > 0 ? find * 1e3 / double(round) : 0;
     state.counters["scan_ms"] = round > 0 ? scan * 1e3 / double(round) : 0;
     state.counters["walk_again_ms"] = round > 0 ? walk * 1e3 / double(round) : 0;
+    state.counters["find_cpu_ms"] = round > 0 ? findCpu * 1e3 / double(round) : 0;
+    state.counters["scan_cpu_ms"] = round > 0 ? scanCpu * 1e3 / double(round) : 0;
+    if (sides == 4)
+        state.counters["before_ms"] = round > 0 ? earlier * 1e3 / double(round) : 0;
     state.counters["entries"] = kScanFolders * (kScanFilesPerFolder + 1);
 }
 
@@ -223,6 +267,10 @@ int main(int argc, char** argv)
                     "(%.2f-%.2f)\n",
             findSeconds / scanSeconds, scanRatios.median(), scanRatios.low(), scanRatios.high(),
             findSeconds / walkSeconds, walkRatios.median(), walkRatios.low(), walkRatios.high());
+        if (beforeSeconds > 0)
+            std::printf("  the earlier build (KORVANE_LOCAL_SCAN_BEFORE):                 %.2f, per round median %.2f "
+                        "(%.2f-%.2f)\n",
+                findSeconds / beforeSeconds, beforeRatios.median(), beforeRatios.low(), beforeRatios.high());
     }
     benchmark::Shutdown();
     return 0;

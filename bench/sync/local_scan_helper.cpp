@@ -55,17 +55,17 @@ int main(int argc, char** argv)
 
     // The search for files moved offline: the files no item stands for (the journal's
     // rows are the mapping's paths here).
-    qint64 entries = 0;
     QStringList moveCandidates;
     UnmappedPaths unmapped;
-    listing->visit([&](const LocalTreeEntry& entry) {
-        ++entries;
-        const bool mapped = mapping.contains(entry.path);
-        if (!mapped && !walk)
-            unmapped.add(entry.path);
-        if (!entry.isDirectory && !mapped)
-            moveCandidates.append(entry.path);
-    });
+    listing->visitWhere(
+        [&mapping](const LocalTreeEntry& entry) { return !mapping.contains(entry.path); },
+        [&](const LocalTreeEntry& entry) {
+            if (!walk)
+                unmapped.add(entry.path);
+            if (!entry.isDirectory)
+                moveCandidates.append(entry.path);
+        });
+    const qint64 entries = listing->size();
     if (!walk)
         unmapped.coverFolderFromListing();
     listing.reset();

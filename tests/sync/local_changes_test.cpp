@@ -27,6 +27,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -222,6 +223,44 @@ private Q_SLOTS:
             (QStringList { QStringLiteral("A/"), QStringLiteral("A/B/"), QStringLiteral("A/B/doc.txt"),
                 QStringLiteral("A/x.txt"), QStringLiteral("été.txt") }));
         QVERIFY(!watcher.takeListing());
+    }
+
+    // A listing large enough to be filtered on two threads gives what a plain visit gives,
+    // in the same order: folders that change across the listing's chunks, names that are
+    // not ASCII, folders left without entries.
+    void largeListingFilteredAsVisited()
+    {
+        LocalTreeListing listing(QStringLiteral("/racine"));
+        std::uint32_t folder = listing.addFolder(QByteArrayLiteral("/racine"));
+        for (int at = 0; at < 600; ++at) {
+            if (at % 7 == 3)
+                listing.addFolder(QByteArray("/racine/vide ") + QByteArray::number(at));
+            for (int entry = 0; entry < 50 + at % 13; ++entry) {
+                const QByteArray name = (entry % 17 == 0 ? QByteArray("d\xc3\xa9j\xc3\xa0 ") : QByteArray("fichier "))
+                    + QByteArray::number(entry) + QByteArray(at % 5, 'x');
+                listing.addEntry(folder, name.constData(), entry % 11 == 0);
+            }
+            folder = listing.addFolder(QByteArray("/racine/dossier ") + QByteArray::number(at));
+        }
+        QVERIFY(listing.size() > 30'000);
+        // Kept by the entry's place in its folder, read back from its name.
+        const auto keep = [](const LocalTreeEntry& entry) {
+            const QString name = entry.path.section(QLatin1Char('/'), -1);
+            const int number = name.section(QLatin1Char(' '), 1).remove(QLatin1Char('x')).toInt();
+            return entry.path.contains(QStringLiteral("déjà")) || number % 5 == 0;
+        };
+        std::vector<LocalTreeEntry> kept;
+        listing.visitWhere(keep, [&kept](const LocalTreeEntry& entry) { kept.push_back(entry); });
+        std::vector<LocalTreeEntry> expected;
+        listing.visit([&](const LocalTreeEntry& entry) {
+            if (keep(entry))
+                expected.push_back(entry);
+        });
+        QVERIFY(expected.size() > 6'000);
+        QCOMPARE(kept.size(), expected.size());
+        QVERIFY(kept == expected);
+        QCOMPARE(kept.front().path, QStringLiteral("/racine/déjà 0"));
+        QCOMPARE(kept.back().path.section(QLatin1Char('/'), 0, -2), QStringLiteral("/racine/dossier 598"));
     }
 
     // Folders made while the walk runs, at the top and inside folders not listed yet, are

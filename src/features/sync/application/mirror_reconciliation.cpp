@@ -195,11 +195,12 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     const bool forUnsent = fromListing && m_context.listingForUnsent;
     MirrorState& state = m_context.state;
     // The mapping first: most entries are mapped, and one look-up each is most of the visit.
+    const auto unmapped = [&state](const LocalTreeEntry& entry) { return !state.mapping.contains(entry.path); };
+    // An entry no item stands for.
     const LocalTreeScanner::Visitor consider = [&](const LocalTreeEntry& entry) {
-        const bool mapped = state.mapping.contains(entry.path);
-        if (!mapped && forUnsent)
+        if (forUnsent)
             state.unmapped.add(entry.path);
-        if (entry.isDirectory || mapped || journalPaths.contains(entry.path))
+        if (entry.isDirectory || journalPaths.contains(entry.path))
             return;
         const std::optional<QString> relative = m_context.rules.relativePath(entry.path, root);
         if (PackageFileWatcher::isExcludedPath(relative.value_or(entry.path))
@@ -210,10 +211,15 @@ QCoro::Task<int> MirrorReconciliation::detectOfflineRenames(std::vector<LocalMir
     // A file listed then gone is passed over below, where every candidate is looked at
     // again; one made since was reported by the watcher and is the pipeline's.
     bool listed = true;
-    if (fromListing)
-        listing->visit(consider);
-    else
-        listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, consider);
+    if (fromListing) {
+        // Nothing changes the mapping while the listing is filtered.
+        listing->visitWhere(unmapped, consider);
+    } else {
+        listed = LocalTreeScanner::scan(root, LocalTreeScanner::Detail::kinds, [&](const LocalTreeEntry& entry) {
+            if (unmapped(entry))
+                consider(entry);
+        });
+    }
     if (forUnsent)
         state.unmapped.coverFolderFromListing();
     if (!listed) {

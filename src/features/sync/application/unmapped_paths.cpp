@@ -27,10 +27,8 @@ void UnmappedPaths::takeRemovals(PathItemMap& mapping)
 
 void UnmappedPaths::takeListing(const LocalTreeListing& listing, const PathItemMap& mapping)
 {
-    listing.visit([&](const LocalTreeEntry& entry) {
-        if (!mapping.contains(entry.path))
-            m_paths.insert(entry.path);
-    });
+    listing.visitWhere([&mapping](const LocalTreeEntry& entry) { return !mapping.contains(entry.path); },
+        [this](const LocalTreeEntry& entry) { m_paths.insert(entry.path); });
     m_coversFolder = true;
 }
 

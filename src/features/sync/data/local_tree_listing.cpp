@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QLatin1StringView>
 #include <QString>
-#include <QStringView>
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace korvane {
@@ -36,7 +36,7 @@ char* LocalTreeListing::recordRoom(std::size_t size)
     if (m_chunks.empty() || kListingChunkSize - m_chunks.back().used < size) {
         // Not value-initialised: a page of the chunk is touched only once a record needs it.
         const std::size_t capacity = std::max(kListingChunkSize, size);
-        m_chunks.push_back(Chunk { std::unique_ptr<char[]>(new char[capacity]), 0 });
+        m_chunks.push_back(Chunk { std::unique_ptr<char[]>(new char[capacity]), 0, m_recordsFolder });
     }
     Chunk& chunk = m_chunks.back();
     char* room = chunk.bytes.get() + chunk.used;
@@ -62,39 +62,87 @@ void LocalTreeListing::addEntry(std::uint32_t folder, const char* name, bool isD
 
 void LocalTreeListing::visit(const LocalTreeScanner::Visitor& visitor) const
 {
-    if (m_folders.empty())
+    visitChunks(0, m_chunks.size(), visitor);
+}
+
+void LocalTreeListing::visitChunks(std::size_t from, std::size_t to, const LocalTreeScanner::Visitor& visitor) const
+{
+    if (m_folders.empty() || from >= to)
         return;
     LocalTreeEntry found;
-    QString folderPath = QFile::decodeName(m_folders.front());
-    for (const Chunk& chunk : m_chunks) {
+    // The folder's path and a separator stay at the front of the entry's path; each name
+    // replaces the one before. The room is kept from one entry to the next unless the
+    // visitor kept the path.
+    const auto enterFolder = [this, &found](std::uint32_t folder) {
+        found.path = QFile::decodeName(m_folders[folder]);
+        found.path.append(QLatin1Char('/'));
+        return found.path.size();
+    };
+    qsizetype prefixSize = enterFolder(m_chunks[from].folderAtStart);
+    for (std::size_t index = from; index < to; ++index) {
+        const Chunk& chunk = m_chunks[index];
         const char* at = chunk.bytes.get();
         const char* const end = at + chunk.used;
         while (at < end) {
             if (*at == kListingFolderChange) {
                 std::uint32_t folder = 0;
                 std::memcpy(&folder, at + 1, sizeof folder);
-                folderPath = QFile::decodeName(m_folders[folder]);
+                prefixSize = enterFolder(folder);
                 at += 1 + sizeof folder;
                 continue;
             }
             found.isDirectory = *at == kListedFolder;
-            const char* name = at + 1;
-            const std::size_t length = std::strlen(name);
-            at = name + length + 1;
+            const char* const name = at + 1;
             // The folder is decoded once; a name is decoded on its own, which gives the
             // decoding of the whole path since '/' never falls inside a character. Most
             // names are ASCII, the same in every encoding the system may use.
-            const bool ascii = std::all_of(name, name + length, [](char c) { return (c & 0x80) == 0; });
-            // The path's room is kept from one entry to the next unless the visitor kept it.
-            found.path.resize(0);
-            found.path.append(QStringView(folderPath)).append(QLatin1Char('/'));
-            if (ascii)
-                found.path.append(QLatin1StringView(name, qsizetype(length)));
+            char bits = 0;
+            const char* nameEnd = name;
+            for (; *nameEnd != '\0'; ++nameEnd)
+                bits |= *nameEnd;
+            at = nameEnd + 1;
+            const qsizetype length = qsizetype(nameEnd - name);
+            found.path.truncate(prefixSize);
+            if ((bits & 0x80) == 0)
+                found.path.append(QLatin1StringView(name, length));
             else
-                found.path.append(QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length))));
+                found.path.append(QFile::decodeName(QByteArray::fromRawData(name, length)));
             visitor(found);
         }
     }
+}
+
+void LocalTreeListing::visitWhere(const Filter& keep, const LocalTreeScanner::Visitor& visitor) const
+{
+    // Below this, a thread costs more than it spares.
+    constexpr qint64 kSharedFrom = 20'000;
+    const std::size_t half = m_chunks.size() / 2;
+    if (m_size < kSharedFrom || half == 0) {
+        visit([&](const LocalTreeEntry& entry) {
+            if (keep(entry))
+                visitor(entry);
+        });
+        return;
+    }
+    // Most entries are dropped (a mapping's look-up each, most of the time spent on
+    // memory): the two halves are filtered at once, and what is kept is visited after.
+    std::vector<LocalTreeEntry> first;
+    std::vector<LocalTreeEntry> second;
+    std::thread other([&] {
+        visitChunks(half, m_chunks.size(), [&](const LocalTreeEntry& entry) {
+            if (keep(entry))
+                second.push_back(entry);
+        });
+    });
+    visitChunks(0, half, [&](const LocalTreeEntry& entry) {
+        if (keep(entry))
+            first.push_back(entry);
+    });
+    other.join();
+    for (const LocalTreeEntry& entry : first)
+        visitor(entry);
+    for (const LocalTreeEntry& entry : second)
+        visitor(entry);
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     // Every entry in the order of the walk, as LocalTreeScanner::scan visits them with
     // Detail::kinds: a folder before its content, no size or time.
     void visit(const LocalTreeScanner::Visitor& visitor) const;
+    using Filter = std::function<bool(const LocalTreeEntry& entry)>;
+    // The entries keep holds, to visitor in the same order, on the calling thread. A large
+    // listing is filtered on two threads at once: keep must only read what nothing changes
+    // until this answers.
+    void visitWhere(const Filter& keep, const LocalTreeScanner::Visitor& visitor) const;
 
     // For the walk: a folder whose entries follow (the root first), then an entry of a
     // folder added before.
@@ -36,7 +42,10 @@ private:
     struct Chunk {
         std::unique_ptr<char[]> bytes;
         std::size_t used = 0;
+        // The folder of the entries at the chunk's start, when no marker comes first.
+        std::uint32_t folderAtStart = 0;
     };
+    void visitChunks(std::size_t from, std::size_t to, const LocalTreeScanner::Visitor& visitor) const;
     // Room for a record of size bytes at the end of the last chunk, a new chunk if needed.
     char* recordRoom(std::size_t size);
 
