@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
@@ -94,7 +95,9 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
         arrow->move((kTopBarButtonSide - 22) / 2, (kTopBarButtonSide - 22) / 2);
         connect(m_back, &QAbstractButton::clicked, this, [this] { m_deps.goBack(); });
         row->addWidget(m_back);
+        PageTopBar::declare(this, bar, m_back);
     } else {
+        PageTopBar::declare(this, bar);
         row->addSpacing(kContentMargin - 12);
     }
     row->addWidget(new TextLabel(

@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_app_bar.h"
 
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/theme/app_theme.h"
@@ -57,6 +58,8 @@ FilesBrowserAppBar::FilesBrowserAppBar(Sources sources, QWidget* parent)
 QWidget* FilesBrowserAppBar::buildDefaultBar()
 {
     m_defaultBar = new QWidget(this);
+    // The page's bar: the toasts come below it.
+    PageTopBar::declare(nullptr, this);
     m_defaultBar->setObjectName(QStringLiteral("defaultAppBar"));
     auto* row = new QHBoxLayout(m_defaultBar);
     row->setContentsMargins(8, 0, 16, 0);

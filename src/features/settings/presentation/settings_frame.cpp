@@ -1,5 +1,6 @@
 #include "features/settings/presentation/settings_frame.h"
 
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
@@ -31,8 +32,10 @@ SettingsFrame::SettingsFrame(const QString& title, std::function<void()> onBack,
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
+        PageTopBar::declare(this, bar, back);
     } else {
         row->addSpacing(12);
+        PageTopBar::declare(this, bar);
     }
     m_title = new TextLabel(title, TextLevel::titleLarge, TextTone::standard, bar);
     m_title->setObjectName(QStringLiteral("pageTitle"));

@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -109,8 +110,10 @@ SettingsPage::SettingsPage(SettingsPageDependencies dependencies, QWidget* paren
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QAbstractButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
+        PageTopBar::declare(this, bar, back);
     } else {
         barRow->addSpacing(12);
+        PageTopBar::declare(this, bar);
     }
     barRow->addWidget(new TextLabel(QStringLiteral("Réglages"), TextLevel::titleLarge, TextTone::standard, bar), 1);
     rootLayout->addWidget(bar);

@@ -1,6 +1,7 @@
 #include "features/sync/presentation/conflicts_page.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
@@ -132,6 +133,9 @@ QWidget* ConflictsPage::buildTopBar(const std::function<void()>& onBack)
         back->setObjectName(QStringLiteral("conflictsBack"));
         connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
+        PageTopBar::declare(this, bar, back);
+    } else {
+        PageTopBar::declare(this, bar);
     }
     auto* title = new QLabel(kTitle, bar);
     title->setObjectName(QStringLiteral("conflictsTitle"));

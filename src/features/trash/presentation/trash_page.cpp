@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/table_date_fr.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
@@ -270,6 +271,9 @@ TrashPage::TrashPage(TrashPageDependencies deps, QWidget* parent)
         back->setObjectName(QStringLiteral("trashBack"));
         connect(back, &QAbstractButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
+        PageTopBar::declare(this, bar, back);
+    } else {
+        PageTopBar::declare(this, bar);
     }
     m_title = trashPlainLabel(QString(), bar);
     m_title->setObjectName(QStringLiteral("trashTitle"));
