@@ -4,9 +4,10 @@
 # (Bob, his drive and Acme's), in a fresh Xvfb display, pictures into screenshots/out/:
 # - a toast over the organization page, at 1000x700 and 1440x900, light and dark;
 # - a walk with xdotool at 1000x700 and 1440x900: Acme's files, "Organisation" from
-#   the sidebar and Escape back; "Organisation" again, its search typed in while a
-#   toast shows (the focus stays in the field: the walk's focus notes say where it
-#   was), the mouse's back button; "Groupes", a group, Alt+Left twice.
+#   the sidebar and Escape back; "Organisation" again, "Inviter un membre" and an
+#   address typed in while a toast shows (the focus stays in the field: the walk's
+#   focus notes say where it was), Escape closing the dialog alone, the mouse's back
+#   button; "Groupes", a group, Alt+Left twice.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,13 +68,15 @@ walk() { # width height
     click sidebar.organization; shot 02-organization 2
     xdotool key Escape; shot 03-escape-back
     click sidebar.organization; sleep 2
-    click organizationSearch; xdotool type --delay 80 "Ca"; sleep 1.5; xdotool type --delay 80 "rol"
-    shot 04-toast-while-typing 0.5; focus "after the toast, typing in the search"
-    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 05-mouse-back
-    click sidebar.groups; shot 06-groups 2
-    click groupCard; shot 07-group 2
-    xdotool key alt+Left; shot 08-alt-left-groups
-    xdotool key alt+Left; shot 09-alt-left-files
+    click organizationInvite; sleep 1; click inviteEmail
+    xdotool type --delay 80 "dan@ac"; sleep 1.5; xdotool type --delay 80 "me.example"
+    shot 04-toast-while-typing 0.5; focus "after the toast, typing the address"
+    xdotool key Escape; shot 05-escape-closes-the-dialog; focus "the dialog closed"
+    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 06-mouse-back
+    click sidebar.groups; shot 07-groups 2
+    click groupCard; shot 08-group 2
+    xdotool key alt+Left; shot 09-alt-left-groups
+    xdotool key alt+Left; shot 10-alt-left-files
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' bash "$preview" "$width" "$height" "$work" "$out"

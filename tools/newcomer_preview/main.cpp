@@ -18,7 +18,7 @@
 // Acme has two groups, "Direction" and "Comptabilité".
 //   --toast: a toast over the scene's page once it shows, staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
-//     page's search field.
+//     page's search field or the invitation's address.
 //   --map <file>: the centres of the named widgets on screen and of the buttons by their
 //     text, twice a second, as "name x y" lines in screen coordinates (the first line
 //     names the widget holding the focus), for walks with xdotool.
@@ -292,7 +292,7 @@ int main(int argc, char** argv)
         auto* once = new QObject(&root);
         QObject::connect(&app, &QApplication::focusChanged, once, [once, &root](QWidget*, QWidget* now) {
             QWidget* field = now ? now->parentWidget() : nullptr;
-            while (field && field->objectName() != u"organizationSearch")
+            while (field && field->objectName() != u"organizationSearch" && field->objectName() != u"inviteEmail")
                 field = field->parentWidget();
             if (!qobject_cast<QLineEdit*>(now) || !field)
                 return;
