@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTest>
 #include <memory>
 
@@ -95,6 +96,13 @@ struct SignedInApp {
         return nullptr;
     }
 
+    // The page the content area shows in place of the branches, if any.
+    QWidget* inlinePage() const
+    {
+        QWidget* shown = frame->findChild<QStackedWidget*>(QStringLiteral("shellContent"))->currentWidget();
+        return qobject_cast<QStackedWidget*>(shown) ? nullptr : shown;
+    }
+
     static AppCard* groupCard(QWidget* list)
     {
         auto* card = list->findChild<AppCard*>(QStringLiteral("groupCard"));
@@ -141,8 +149,14 @@ struct SignedInApp {
                 return nullptr;
             console->open(AdminSection::organization);
             waitUntil([&] { return (page = shown<OrganizationView>()) != nullptr; });
-        } else {
-            waitUntil([&] { return (page = frame->topPage()) != nullptr; });
+        } else if (road.startsWith(QLatin1String("entry:"))) {
+            frame->selectSidebarEntry(argument);
+            waitUntil([&] { return (page = inlinePage()) && page->isVisible(); });
+        } else if (road.startsWith(QLatin1String("route:"))) {
+            waitUntil([&] {
+                page = static_cast<QStackedWidget*>(app->router().view())->currentWidget();
+                return page && page->isVisible() && app->router().location() == argument;
+            });
         }
         QCoreApplication::processEvents();
         return page;
@@ -155,22 +169,29 @@ struct SignedInApp {
         if (place == QLatin1String("home route"))
             return app->router().location() == QStringLiteral("/") && shown<FilesBrowserPage>();
         if (place == QLatin1String("files"))
-            return shown<FilesBrowserPage>() && !shown<OrganizationView>() && !shown<GroupsListView>();
+            return shown<FilesBrowserPage>() && !shown<OrganizationView>() && !shown<GroupsListView>() && !inlinePage();
         if (place == QLatin1String("groups"))
             return shown<GroupsListView>() && !shown<GroupDetailPage>();
+        if (place == QLatin1String("same page")) {
+            // Nothing happens: give it the time to.
+            QTest::qWait(300);
+            return inlinePage() && inlinePage()->isVisible();
+        }
         if (place == QLatin1String("console"))
             return shown<AdminHomePage>() && !shown<OrganizationView>();
         return false;
     }
 };
 
-// What the user presses, sent to the widget under the middle of the page (where the
-// pointer rests, or the focus was left by a click there).
+// What the user presses: a key where the focus is when the page holds it (a search
+// field), else on the widget under the middle of the page, where the pointer rests.
 void press(QWidget* page, const QString& key)
 {
     QWidget* at = page->childAt(page->rect().center());
     if (!at)
         at = page;
+    if (key != QLatin1String("mouse") && page->isAncestorOf(QApplication::focusWidget()))
+        at = QApplication::focusWidget();
     if (key == QLatin1String("escape"))
         QTest::keyClick(at, Qt::Key_Escape);
     else if (key == QLatin1String("alt+left"))
@@ -216,6 +237,25 @@ private Q_SLOTS:
         press(page, road.section(QLatin1Char('|'), 1));
         QVERIFY(waitUntil([&] { return s.arrivedAt(arrival); }));
     }
+
+    // The other pages of the sidebar and the rail that have a back arrow, one key each.
+    void otherFramePagesTakeTheKeys_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("search, escape in its field") << "entry:search|escape" << "files";
+        QTest::newRow("settings route, mouse") << "route:/settings|mouse" << "home route";
+        QTest::newRow("storage route, back key") << "route:/storage|back" << "home route";
+        QTest::newRow("activity, escape") << "entry:activity|escape" << "files";
+        QTest::newRow("conflicts, alt+left") << "entry:conflicts|alt+left" << "files";
+        QTest::newRow("notifications, mouse") << "entry:notifications|mouse" << "files";
+        // The frame's favorites, trash and settings have no back arrow: the keys leave them
+        // as they are.
+        QTest::newRow("favorites without an arrow, escape") << "entry:favorites|escape" << "same page";
+        QTest::newRow("trash without an arrow, alt+left") << "entry:trash|alt+left" << "same page";
+        QTest::newRow("settings without an arrow, mouse") << "entry:settings|mouse" << "same page";
+    }
+    void otherFramePagesTakeTheKeys() { keysDoWhatTheBackArrowDoes(); }
 
     // Alt+Left twice from a group: the groups, then the files.
     void twiceFromAGroupLeadsHome()
