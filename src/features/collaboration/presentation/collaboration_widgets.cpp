@@ -1,9 +1,9 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 

@@ -2,12 +2,12 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"

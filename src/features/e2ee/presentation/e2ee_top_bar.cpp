@@ -1,7 +1,7 @@
 #include "features/e2ee/presentation/e2ee_top_bar.h"
 
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 

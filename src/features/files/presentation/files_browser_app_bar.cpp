@@ -1,8 +1,8 @@
 #include "features/files/presentation/files_browser_app_bar.h"
 
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/application/files_browser_bloc.h"

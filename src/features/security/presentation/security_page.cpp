@@ -1,10 +1,10 @@
 #include "features/security/presentation/security_page.h"
 
 #include "core/common/fire_and_forget.h"
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/security/application/mfa_cubit.h"

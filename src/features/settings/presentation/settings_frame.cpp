@@ -1,11 +1,11 @@
 #include "features/settings/presentation/settings_frame.h"
 
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -12,6 +11,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"

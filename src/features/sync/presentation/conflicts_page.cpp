@@ -1,12 +1,12 @@
 #include "features/sync/presentation/conflicts_page.h"
 
 #include "core/common/fire_and_forget.h"
-#include "design_system/navigation/page_top_bar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
