@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/toast/korva_toast.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -47,6 +48,7 @@ ErrorSnackbar* ErrorSnackbar::show(QWidget* context, const ErrorPresentation& pr
         previous->setObjectName(QString());
     }
     auto* snackbar = new ErrorSnackbar(window, presentation);
+    KorvaToast::keepOutOfFocus(snackbar);
     snackbar->QWidget::show();
     snackbar->raise();
     return snackbar;

@@ -1,5 +1,6 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
@@ -10,9 +11,12 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace korvane;
@@ -194,6 +198,90 @@ private Q_SLOTS:
         QVERIFY(before->isAncestorOf(m_window->childAt(before->cardGeometry().center()))
             || m_window->childAt(before->cardGeometry().center()) == before);
         dialog->dismiss();
+    }
+
+    // A page's bar, declared while the page is built (before it lies in the window), holds
+    // the toasts below it while the page shows: its buttons at the right end stay in
+    // sight and within reach. Hidden, it lets them back to the corner.
+    void toastsComeBelowThePageBar()
+    {
+        auto* page = new QWidget;
+        auto* bar = new QWidget(page);
+        bar->setFixedHeight(64);
+        auto* row = new QHBoxLayout(bar);
+        row->addWidget(new QLabel(QStringLiteral("Organisation"), bar), 1);
+        auto* invite = new QPushButton(QStringLiteral("Inviter un membre"), bar);
+        auto* add = new AppIconButton(AppIconGlyph::Add, 22, bar);
+        row->addWidget(invite);
+        row->addWidget(add);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(bar);
+        column->addStretch(1);
+        PageTopBar::declare(page, bar);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        QCoreApplication::processEvents();
+
+        ToastView* toast = AppSnackbar::success(m_window.get(), QStringLiteral("Invitation envoyée à jeanne@exemple.fr"));
+        QCoreApplication::processEvents();
+        const QRect toastArea(toast->pos(), toast->size());
+        for (QWidget* button : QList<QWidget*> { invite, add }) {
+            const QRect place(button->mapTo(m_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(!toast->cardGeometry().intersects(place), qPrintable(button->metaObject()->className()));
+            // The shadow lies clear of them too, so no press on a button lands on the toast.
+            QVERIFY(!toastArea.intersects(place));
+        }
+        QVERIFY(toast->cardGeometry().top() >= bar->mapTo(m_window.get(), QPoint(0, bar->height())).y());
+
+        page->hide();
+        QCOMPARE(tops(), (QList<int> { 16 }));
+        page->show();
+        QCOMPARE(tops(), (QList<int> { 64 + 16 }));
+        delete page;
+        QCoreApplication::processEvents();
+        QCOMPARE(tops(), (QList<int> { 16 }));
+    }
+
+    // A toast never takes the keyboard focus: not as it shows, not by a click on its
+    // close button, not when the control that had it goes; the user may tab there.
+    void toastsNeverTakeTheFocus()
+    {
+        auto* field = new QLineEdit(m_window.get());
+        field->setGeometry(20, 300, 200, 30);
+        auto* button = new QPushButton(QStringLiteral("Envoyer"), m_window.get());
+        button->setGeometry(20, 340, 120, 30);
+        field->show();
+        button->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("rap"));
+
+        ToastView* toast = AppSnackbar::info(m_window.get(), QStringLiteral("Lien copié."));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(QApplication::activeWindow(), m_window.get());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("port"));
+        QCOMPARE(field->text(), QStringLiteral("rapport"));
+
+        QTest::mouseClick(toast->findChild<AppIconButton*>("toastClose"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        // The control holding the focus goes while a toast, next in the focus chain,
+        // shows: the focus goes on past it.
+        button->setFocus();
+        toast = AppSnackbar::info(m_window.get(), QStringLiteral("Envoyé."));
+        button->hide();
+        QCoreApplication::processEvents();
+        QVERIFY(!toast->isAncestorOf(QApplication::focusWidget()));
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QVERIFY(toast->isAncestorOf(QApplication::focusWidget()));
     }
 
     void toastsBelongToTheirWindow()

@@ -228,6 +228,35 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::ConnectionRefusedError);
     }
 
+    // The keys of a way back leave the page as its back arrow does.
+    void backKeysLeave_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("alt+left") << "alt+left";
+        QTest::newRow("mouse") << "mouse";
+    }
+    void backKeysLeave()
+    {
+        QFETCH(QString, key);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.serveSession(QStringLiteral("ONLYOFFICE"));
+        QPointer<DocsEditorPage> page
+            = DocsEditorPage::open(&f.window, f.services(), officeFile(), DocsAccessLevel::edit);
+        QVERIFY(waitUntil([&] { return shows(page, "docsEditorReady"); }));
+        QSignalSpy closed(page.data(), &DocsEditorPage::closed);
+        QWidget* at = page->childAt(page->rect().center());
+        if (key == QLatin1String("escape"))
+            QTest::keyClick(at ? at : page.data(), Qt::Key_Escape);
+        else if (key == QLatin1String("alt+left"))
+            QTest::keyClick(at ? at : page.data(), Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(at ? at : page.data(), Qt::BackButton);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(waitUntil([&] { return page.isNull(); }));
+    }
+
     void levelFromTheUsersRight_data()
     {
         QTest::addColumn<int>("status");

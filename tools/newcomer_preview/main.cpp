@@ -15,6 +15,13 @@
 //   --scene public: signed in, the share page of a public folder link.
 //   --scene drawer: the navigation drawer opened.
 //   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
+// Acme has two groups, "Direction" and "Comptabilité".
+//   --toast: a toast over the scene's page once it shows, staying until closed.
+//   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
+//     page's search field or the invitation's address.
+//   --map <file>: the centres of the named widgets on screen and of the buttons by their
+//     text, twice a second, as "name x y" lines in screen coordinates (the first line
+//     names the widget holding the focus), for walks with xdotool.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -22,6 +29,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/toast/korva_toast.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/files/application/files_browser_bloc.h"
 #include "features/files/presentation/details_dialog.h"
@@ -32,6 +40,7 @@
 #include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
+#include "support/fake_groups.h"
 #include "support/fake_item_collaboration.h"
 #include "support/fake_organizations.h"
 #include "support/fake_public_links.h"
@@ -43,6 +52,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QTextStream>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTabBar>
@@ -114,6 +125,41 @@ QCoro::Task<> signInBob(korvane::AuthCubit* session)
     co_await session->login(email, password);
 }
 
+// Where a walk can click: named widgets and buttons by their text, with the focus first.
+void writeMap(const QString& path, QWidget* window)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    if (QWidget* focused = QApplication::focusWidget())
+        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
+            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->width() <= 0)
+            continue;
+        const QPoint mid = widget->mapToGlobal(widget->rect().center());
+        if (!window->rect().contains(window->mapFromGlobal(mid)))
+            continue;
+        QWidget* top = QApplication::widgetAt(mid);
+        if (top && top != widget && !widget->isAncestorOf(top))
+            continue;
+        if (!widget->objectName().isEmpty())
+            out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+            out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
+                << mid.y() << '\n';
+    }
+    file.close();
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+void showStayingToast(QWidget* window, const QString& message)
+{
+    korvane::KorvaToast::show(window, korvane::ToastSpec { message, korvane::ToastSeverity::Success, std::chrono::milliseconds(0) });
+}
+
 template <typename T> T* named(QWidget* root, const char* name)
 {
     for (T* child : root->findChildren<T*>(QLatin1String(name))) {
@@ -146,7 +192,13 @@ int main(int argc, char** argv)
         QStringLiteral("section"), QStringLiteral("settings section"), QStringLiteral("key"), QStringLiteral("account"));
     const QCommandLineOption tabOption(
         QStringLiteral("tab"), QStringLiteral("details tab"), QStringLiteral("index"), QStringLiteral("0"));
-    parser.addOptions({ sceneOption, themeOption, widthOption, heightOption, railOption, sectionOption, tabOption });
+    const QCommandLineOption toastOption(QStringLiteral("toast"), QStringLiteral("a toast over the scene's page"));
+    const QCommandLineOption typingToastOption(
+        QStringLiteral("toast-when-typing"), QStringLiteral("a toast shortly after the focus comes into a field"));
+    const QCommandLineOption mapOption(
+        QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
+    parser.addOptions({ sceneOption, themeOption, widthOption, heightOption, railOption, sectionOption, tabOption,
+        toastOption, typingToastOption, mapOption });
     parser.process(app);
     const QString scene = parser.value(sceneOption);
 
@@ -211,6 +263,10 @@ int main(int argc, char** argv)
         QStringLiteral("Petit"), QStringLiteral("dan@acme.example"));
     organizations.setAvatarUrl(QStringLiteral("u-carol"), kCarolPicture);
     organizations.setAvatarUrl(QStringLiteral("u-dan"), QStringLiteral("https://tracker.example/dan.png"));
+    korvane::test::FakeGroups groups(service);
+    groups.addGroup(kAcme, QStringLiteral("Direction"), QStringLiteral("Comité de direction"),
+        QJsonArray { kBob, QStringLiteral("u-carol") });
+    groups.addGroup(kAcme, QStringLiteral("Comptabilité"), {}, QJsonArray { QStringLiteral("u-dan") });
     korvane::test::FakePublicLinks publicLinks = korvane::test::FakePublicLinks::standardLinks();
     publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
@@ -226,6 +282,24 @@ int main(int argc, char** argv)
     korvane::KorvaneApp root(dependencies);
     root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.show();
+    QTimer map;
+    if (parser.isSet(mapOption)) {
+        const QString path = parser.value(mapOption);
+        QObject::connect(&map, &QTimer::timeout, &root, [path, &root] { writeMap(path, &root); });
+        map.start(500);
+    }
+    if (parser.isSet(typingToastOption)) {
+        auto* once = new QObject(&root);
+        QObject::connect(&app, &QApplication::focusChanged, once, [once, &root](QWidget*, QWidget* now) {
+            QWidget* field = now ? now->parentWidget() : nullptr;
+            while (field && field->objectName() != u"organizationSearch" && field->objectName() != u"inviteEmail")
+                field = field->parentWidget();
+            if (!qobject_cast<QLineEdit*>(now) || !field)
+                return;
+            QTimer::singleShot(800, &root, [&root] { showStayingToast(&root, QStringLiteral("Invitation envoyée à dan@acme.example")); });
+            once->deleteLater();
+        });
+    }
     if (scene == u"login")
         return app.exec();
     korvane::fireAndForget(signInBob(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
@@ -258,7 +332,15 @@ int main(int argc, char** argv)
                 });
             } else if (scene == u"organization") {
                 frame->selectDrive(QStringLiteral("d-acme"));
-                QTimer::singleShot(800, &root, [frame] { frame->selectSidebarEntry(QStringLiteral("organization")); });
+                const bool toast = parser.isSet(toastOption);
+                QTimer::singleShot(800, &root, [frame, toast, &root] {
+                    frame->selectSidebarEntry(QStringLiteral("organization"));
+                    if (toast) {
+                        QTimer::singleShot(1500, &root, [&root] {
+                            showStayingToast(&root, QStringLiteral("Invitation envoyée à dan@acme.example"));
+                        });
+                    }
+                });
             } else if (scene == u"public") {
                 root.router().go(QStringLiteral("/p/") + korvane::test::FakePublicLinks::folderToken);
             } else if (scene == u"drawer") {

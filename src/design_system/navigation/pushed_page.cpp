@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -40,8 +40,16 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
     page->setParent(this);
     column->addWidget(page, 1);
     connect(m_back, &QAbstractButton::clicked, this, &PushedPage::back);
+    BackKeys::attach(this, [this] {
+        if (m_dismissed)
+            return false;
+        back();
+        return true;
+    });
+    // Toasts come below the bar, whose back button stays in sight and within reach.
+    KorvaToast::keepBelow(bar);
     window->installEventFilter(this);
-    // The mouse's back button reaches whatever lies under the pointer, not the focus.
+    // Watches where the focus goes, to keep it out of the pages below.
     qApp->installEventFilter(this);
 }
 
@@ -175,10 +183,7 @@ void PushedPage::focusFirstControl()
 
 bool PushedPage::isBackKey(const QKeyEvent& event)
 {
-    const Qt::KeyboardModifiers modifiers
-        = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    return (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
-        || (event.key() == Qt::Key_Left && modifiers == Qt::AltModifier) || event.key() == Qt::Key_Back;
+    return BackKeys::isBackKey(event);
 }
 
 bool PushedPage::event(QEvent* event)
@@ -208,16 +213,6 @@ bool PushedPage::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void PushedPage::keyPressEvent(QKeyEvent* event)
-{
-    if (isBackKey(*event)) {
-        event->accept();
-        back();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void PushedPage::paintEvent(QPaintEvent*)
 {
     // The window's own background, which the pages show where they draw nothing: the bar
@@ -235,20 +230,6 @@ bool PushedPage::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !m_dismissed)
         reclaimFocusFrom(static_cast<QWidget*>(watched));
-    const bool mouseBack = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-        && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
-    // Alt+Left is taken before the page's widgets see it: a scroll area would scroll with
-    // it. Escape goes its ordinary way, so that a dialog or a viewer inside closes first.
-    const bool altLeft = event->type() == QEvent::KeyPress && isBackKey(*static_cast<QKeyEvent*>(event))
-        && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape;
-    if ((mouseBack || altLeft) && watched->isWidgetType() && !m_dismissed) {
-        auto* target = static_cast<QWidget*>(watched);
-        if (target == this || isAncestorOf(target)) {
-            if (event->type() != QEvent::MouseButtonRelease)
-                back();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

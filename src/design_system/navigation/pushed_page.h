@@ -16,7 +16,7 @@ class AppIconButton;
 // declares `Q_INVOKABLE bool goBack()` and answers true when it took the step. When the
 // page has nothing left, the pushed page closes, gives the focus back to where it was
 // and goes with its page. The bar's button, Escape, Alt+Left and the mouse's back button
-// go back. It also closes when the widget it was opened from goes (a navigation of the
+// go back (BackKeys). It also closes when the widget it was opened from goes (a navigation of the
 // router under it, a sign-out).
 class PushedPage : public QWidget {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
 
     // One step back: inside the page when it can, else the pushed page closes.
     void back();
-    // Escape, Alt+Left and the Back key: the keys that go back a page.
+    // Escape, Alt+Left and the Back key: the keys that go back a page (BackKeys).
     static bool isBackKey(const QKeyEvent& event);
     // Closes at once, whatever the page would do.
     void dismiss();
@@ -44,7 +44,6 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,12 +4,118 @@
 #include "design_system/support/timer_source.h"
 #include "design_system/toast/toast_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
 namespace korvane {
+
+namespace {
+
+const char* const kKeptOutOfFocus = "korvaneKeptOutOfFocus";
+
+// The areas the toasts start below, in every window: a page's bar is declared while the
+// page is built, before it lies in the window it will show in.
+QList<QPointer<QWidget>>& keptClearAreas()
+{
+    static QList<QPointer<QWidget>> areas;
+    return areas;
+}
+
+void relayoutToastsOf(const QWidget* area)
+{
+    if (auto* toasts = area->window()->findChild<KorvaToast*>(QString(), Qt::FindDirectChildrenOnly))
+        toasts->relayout();
+}
+
+// Follows the areas kept clear: one that comes, goes, moves or changes size moves the
+// toasts of its window.
+class KeptClearWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    static KeptClearWatcher* instance()
+    {
+        static QPointer<KeptClearWatcher> watcher;
+        if (!watcher)
+            watcher = new KeptClearWatcher(qApp);
+        return watcher;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched->isWidgetType()
+            && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize))
+            relayoutToastsOf(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool keptOutOfFocus(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kKeptOutOfFocus).toBool())
+            return true;
+    }
+    return false;
+}
+
+// The control after `from` in the focus chain of its window, outside every floating
+// message; none when there is no other.
+QWidget* nextControlOutside(QWidget* from)
+{
+    QWidget* candidate = from;
+    for (int guard = 0; guard < 10000; ++guard) {
+        candidate = candidate->nextInFocusChain();
+        if (!candidate || candidate == from)
+            return nullptr;
+        if (candidate->window() == from->window() && !candidate->isWindow() && candidate->isVisible()
+            && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) && !keptOutOfFocus(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Sends on the focus that fell into a floating message without the user tabbing there.
+class FloatingFocusGuard : public QObject {
+public:
+    explicit FloatingFocusGuard(QObject* parent)
+        : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &FloatingFocusGuard::follow);
+    }
+
+    static void ensure()
+    {
+        static QPointer<FloatingFocusGuard> guard;
+        if (!guard && qApp)
+            guard = new FloatingFocusGuard(qApp);
+    }
+
+private:
+    void follow(QWidget* old, QWidget* now)
+    {
+        if (!now || !keptOutOfFocus(now))
+            return;
+        // Tabbing there from a shown control is the user's choice.
+        if (old && old->isVisible() && old->window() == now->window() && !keptOutOfFocus(old))
+            return;
+        QMetaObject::invokeMethod(this, [now = QPointer<QWidget>(now)] {
+            if (!now || QApplication::focusWidget() != now)
+                return;
+            if (QWidget* next = nextControlOutside(now))
+                next->setFocus(Qt::OtherFocusReason);
+            else
+                now->clearFocus();
+        }, Qt::QueuedConnection);
+    }
+};
+
+} // namespace
 
 KorvaToast::KorvaToast(QWidget* window)
     : QObject(window)
@@ -41,13 +147,38 @@ void KorvaToast::raiseAbove(QWidget* context)
 
 void KorvaToast::keepBelow(QWidget* area)
 {
-    KorvaToast* toasts = of(area);
-    if (toasts->m_keptClear.contains(area))
+    QList<QPointer<QWidget>>& areas = keptClearAreas();
+    if (!area || areas.contains(area))
         return;
-    toasts->m_keptClear.append(area);
-    area->installEventFilter(toasts);
-    connect(area, &QObject::destroyed, toasts, &KorvaToast::relayout);
-    toasts->relayout();
+    areas.removeAll(QPointer<QWidget>());
+    areas.append(area);
+    KeptClearWatcher* watcher = KeptClearWatcher::instance();
+    area->installEventFilter(watcher);
+    // Gone, it no longer holds the toasts of the window it was in down; a widget is still
+    // whole and shown as it announces its end, so they move once it is gone.
+    connect(area, &QObject::destroyed, watcher, [watcher] {
+        QMetaObject::invokeMethod(watcher, [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                relayoutToastsOf(window);
+        }, Qt::QueuedConnection);
+    });
+    relayoutToastsOf(area);
+}
+
+void KorvaToast::keepOutOfFocus(QWidget* floating)
+{
+    if (!floating)
+        return;
+    FloatingFocusGuard::ensure();
+    floating->setAttribute(Qt::WA_ShowWithoutActivating);
+    floating->setProperty(kKeptOutOfFocus, true);
+    QList<QWidget*> widgets = floating->findChildren<QWidget*>();
+    widgets.prepend(floating);
+    for (QWidget* widget : std::as_const(widgets)) {
+        const Qt::FocusPolicy policy = widget->focusPolicy();
+        if (policy & Qt::ClickFocus)
+            widget->setFocusPolicy((policy & Qt::TabFocus) ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 void KorvaToast::setTimerSource(TimerSource* source)
@@ -73,6 +204,7 @@ QList<ToastView*> KorvaToast::active() const
 ToastView* KorvaToast::add(const ToastSpec& spec)
 {
     auto* view = new ToastView(spec, m_window);
+    keepOutOfFocus(view);
     m_active.append(view);
     connect(view, &ToastView::closeRequested, this, [this, view] { dismiss(view); });
     view->setSlot(static_cast<int>(m_active.size()) - 1, firstSlotTop());
@@ -106,7 +238,6 @@ void KorvaToast::dismiss(ToastView* view)
 void KorvaToast::relayout()
 {
     m_active.removeAll(QPointer<ToastView>());
-    m_keptClear.removeAll(QPointer<QWidget>());
     const int top = firstSlotTop();
     for (int i = 0; i < m_active.size(); ++i)
         m_active[i]->setSlot(i, top);
@@ -115,7 +246,7 @@ void KorvaToast::relayout()
 int KorvaToast::firstSlotTop() const
 {
     int top = ToastView::kEdgeOffset;
-    for (const auto& area : m_keptClear) {
+    for (const auto& area : std::as_const(keptClearAreas())) {
         // An area moved to another window no longer concerns this one.
         if (area && area->isVisible() && area->window() == m_window) {
             const int bottom = area->mapTo(m_window, QPoint(0, area->height())).y();
@@ -145,8 +276,6 @@ bool KorvaToast::eventFilter(QObject* watched, QEvent* event)
             m_raisePending = true;
             QTimer::singleShot(0, this, &KorvaToast::raiseAll);
         }
-    } else if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
-        relayout(); // an area kept clear came, went or changed its bottom edge
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,8 +15,9 @@ class ToastView;
 
 // The toasts of one window: stacked at its top-right corner above everything in it,
 // dialogs included, in 80-pixel slots, oldest first; each leaves after its duration or
-// when closed, and the others move up into the freed slots. A screen whose own top bar
-// must stay in sight asks for the toasts to start below it while it is shown.
+// when closed, and the others move up into the freed slots. They start below the top bar
+// of the page on screen (PageTopBar), so its buttons stay in sight and within reach, and
+// they never take the keyboard focus.
 class KorvaToast : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,14 @@ public:
     static void raiseAbove(QWidget* context);
     // While `area` is shown, the toasts of its window start below its bottom edge
     // instead of the window's top; they go back to the corner once it is hidden or gone.
+    // The area may be given before it lies in its window (a page being built).
     static void keepBelow(QWidget* area);
+    // A message floating over the window (a toast, a snackbar) never takes the keyboard
+    // focus: it shows without activation, a click on its buttons leaves the focus where
+    // it was, and the focus enters it only when the user tabs there from a shown
+    // widget; a focus that would fall into it otherwise (the widget holding it went)
+    // goes on to the next control instead.
+    static void keepOutOfFocus(QWidget* floating);
 
     // Display timers run on this source (Qt's timers by default; a test clock in tests).
     void setTimerSource(TimerSource* source);
@@ -40,6 +48,8 @@ public:
 
     QList<ToastView*> active() const;
     void dismiss(ToastView* view);
+    // Lays the toasts out anew, below the areas kept clear as they are now.
+    void relayout();
 
 Q_SIGNALS:
     void toastsChanged();
@@ -50,7 +60,6 @@ protected:
 private:
     explicit KorvaToast(QWidget* window);
     ToastView* add(const ToastSpec& spec);
-    void relayout();
     void raiseAll();
     // Where the first slot starts: below the lowest shown area kept clear.
     int firstSlotTop() const;
@@ -60,7 +69,6 @@ private:
     bool m_animations = true;
     bool m_raisePending = false;
     QList<QPointer<ToastView>> m_active;
-    QList<QPointer<QWidget>> m_keptClear;
 };
 
 } // namespace korvane

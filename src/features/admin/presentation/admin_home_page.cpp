@@ -3,11 +3,10 @@
 #include "auth_session/auth_cubit.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/feedback/empty_state.h"
-#include "design_system/navigation/pushed_page.h"
+#include "design_system/navigation/back_keys.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
 
-#include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -65,6 +64,9 @@ AdminHomePage::AdminHomePage(AdminHomeDependencies dependencies, QWidget* parent
     const bool admitted = authenticated && authenticated->user.isTenantAdmin();
     m_console = admitted ? console() : refusal();
     m_stack->addWidget(m_console);
+    // The back keys leave an open section as its back arrow does, also with the focus on
+    // the console itself (where it goes when a section opens).
+    BackKeys::attach(this, [this] { return goBack(); });
 }
 
 QWidget* AdminHomePage::refusal()
@@ -148,16 +150,6 @@ bool AdminHomePage::goBack()
         return false;
     back();
     return true;
-}
-
-void AdminHomePage::keyPressEvent(QKeyEvent* event)
-{
-    if (m_pushed && PushedPage::isBackKey(*event)) {
-        back();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void AdminHomePage::back()

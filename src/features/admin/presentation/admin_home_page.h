@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <functional>
 
-class QKeyEvent;
 class QStackedLayout;
 
 namespace korvane {
@@ -48,10 +47,6 @@ public:
     // Back from an open section to the console; false on the console itself, so a host
     // that pushed the console closes it then.
     Q_INVOKABLE bool goBack();
-
-protected:
-    // Escape, Alt+Left and the Back key leave a section as its back arrow does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* console();

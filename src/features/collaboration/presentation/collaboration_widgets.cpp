@@ -3,6 +3,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 
@@ -257,13 +258,16 @@ CollaborationTopBar::CollaborationTopBar(const QString& title, bool withBack, QW
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(24, 0, 16, 0);
     m_row->setSpacing(4);
+    AppIconButton* back = nullptr;
     if (withBack) {
-        AppIconButton* back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), this);
+        back = AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour"), this);
         back->setObjectName(QStringLiteral("pageBack"));
         connect(back, &QAbstractButton::clicked, this, &CollaborationTopBar::backRequested);
         m_row->addWidget(back);
         m_row->addSpacing(4);
     }
+    // The bar is made in the page (or the screen of a page) it heads.
+    PageTopBar::declare(parent, this, back);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("pageTitle"));
     label->setTextFormat(Qt::PlainText);

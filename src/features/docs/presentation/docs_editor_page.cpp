@@ -5,6 +5,7 @@
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/icon_label.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
@@ -200,6 +201,7 @@ QWidget* DocsEditorPage::buildTopBar()
     back->setObjectName(QStringLiteral("docsEditorBack"));
     connect(back, &QAbstractButton::clicked, this, &DocsEditorPage::leave);
     row->addWidget(back);
+    PageTopBar::declare(this, bar, back);
     QLabel* title = docsPlainLabel(titleFor(m_item.name, m_level), bar);
     title->setObjectName(QStringLiteral("docsEditorTitle"));
     TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });

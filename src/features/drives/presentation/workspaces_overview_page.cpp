@@ -7,6 +7,7 @@
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "design_system/theme/text_style_binding.h"
@@ -94,7 +95,9 @@ QWidget* WorkspacesOverviewPage::buildTopBar()
         arrow->move((kTopBarButtonSide - 22) / 2, (kTopBarButtonSide - 22) / 2);
         connect(m_back, &QAbstractButton::clicked, this, [this] { m_deps.goBack(); });
         row->addWidget(m_back);
+        PageTopBar::declare(this, bar, m_back);
     } else {
+        PageTopBar::declare(this, bar);
         row->addSpacing(kContentMargin - 12);
     }
     row->addWidget(new TextLabel(

@@ -1,6 +1,7 @@
 #include "features/e2ee/presentation/e2ee_top_bar.h"
 
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 
@@ -21,8 +22,9 @@ E2eeTopBar::E2eeTopBar(const QString& title, std::function<void()> goBack, QWidg
     setFixedHeight(kHeight);
     m_row->setContentsMargins(12, 0, 16, 0);
     m_row->setSpacing(8);
+    AppIconButton* back = nullptr;
     if (goBack) {
-        auto* back = new AppIconButton(AppIconGlyph::ArrowBack, 22, this);
+        back = new AppIconButton(AppIconGlyph::ArrowBack, 22, this);
         back->setObjectName(QStringLiteral("backButton"));
         back->setButtonSize(kE2eeTopBarButtonSide);
         back->setToolTip(QStringLiteral("Retour"));
@@ -32,6 +34,8 @@ E2eeTopBar::E2eeTopBar(const QString& title, std::function<void()> goBack, QWidg
     } else {
         m_row->addSpacing(kE2eeTopBarMargin - 12);
     }
+    // The bar is made in the page it heads.
+    PageTopBar::declare(parent, this, back);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("topBarTitle"));
     label->setTextFormat(Qt::PlainText);

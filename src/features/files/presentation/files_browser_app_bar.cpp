@@ -2,6 +2,7 @@
 
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/application/files_browser_bloc.h"
@@ -57,6 +58,8 @@ FilesBrowserAppBar::FilesBrowserAppBar(Sources sources, QWidget* parent)
 QWidget* FilesBrowserAppBar::buildDefaultBar()
 {
     m_defaultBar = new QWidget(this);
+    // The page's bar: the toasts come below it.
+    PageTopBar::declare(nullptr, this);
     m_defaultBar->setObjectName(QStringLiteral("defaultAppBar"));
     auto* row = new QHBoxLayout(m_defaultBar);
     row->setContentsMargins(8, 0, 16, 0);

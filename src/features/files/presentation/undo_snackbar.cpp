@@ -31,6 +31,7 @@ UndoSnackbar* UndoSnackbar::show(QWidget* context, const QString& text, std::fun
     if (UndoSnackbar* previous = current(context))
         previous->close();
     auto* snackbar = new UndoSnackbar(window, text, std::move(undo));
+    KorvaToast::keepOutOfFocus(snackbar);
     snackbar->QWidget::show();
     snackbar->raise();
     QPointer<UndoSnackbar> shown(snackbar);

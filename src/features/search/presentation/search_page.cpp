@@ -7,6 +7,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
@@ -102,6 +103,9 @@ SearchPage::SearchPage(SearchPageDependencies deps, const QString& initialQuery,
         back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 20, AppTheme::of(this).colors().onSurface));
         connect(back, &QToolButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
+        PageTopBar::declare(this, bar, back);
+    } else {
+        PageTopBar::declare(this, bar);
     }
     m_field = new AppTextField(AppTextFieldVariant::Search, bar);
     m_field->setObjectName(QStringLiteral("searchField"));

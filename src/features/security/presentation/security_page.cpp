@@ -4,6 +4,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/security/application/mfa_cubit.h"
@@ -91,6 +92,7 @@ QWidget* SecurityPage::buildAppBar()
             m_deps.onBack();
     });
     row->addWidget(back);
+    PageTopBar::declare(this, bar, back);
     QLabel* title = TextLabel::paragraph(QStringLiteral("Sécurité"), bar);
     title->setWordWrap(false);
     TextStyleBinding::bind(title, [](const AppTheme& theme) { return theme.text().titleLarge.withWeight(600); });

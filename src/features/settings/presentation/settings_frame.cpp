@@ -5,6 +5,7 @@
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 
 #include <QHBoxLayout>
@@ -31,8 +32,10 @@ SettingsFrame::SettingsFrame(const QString& title, std::function<void()> onBack,
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
+        PageTopBar::declare(this, bar, back);
     } else {
         row->addSpacing(12);
+        PageTopBar::declare(this, bar);
     }
     m_title = new TextLabel(title, TextLevel::titleLarge, TextTone::standard, bar);
     m_title->setObjectName(QStringLiteral("pageTitle"));

@@ -11,6 +11,7 @@
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/text_label.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
@@ -109,8 +110,10 @@ SettingsPage::SettingsPage(SettingsPageDependencies dependencies, QWidget* paren
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QAbstractButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
+        PageTopBar::declare(this, bar, back);
     } else {
         barRow->addSpacing(12);
+        PageTopBar::declare(this, bar);
     }
     barRow->addWidget(new TextLabel(QStringLiteral("Réglages"), TextLevel::titleLarge, TextTone::standard, bar), 1);
     rootLayout->addWidget(bar);

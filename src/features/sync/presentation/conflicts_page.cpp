@@ -6,6 +6,7 @@
 #include "design_system/controls/row_list_host.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -132,6 +133,9 @@ QWidget* ConflictsPage::buildTopBar(const std::function<void()>& onBack)
         back->setObjectName(QStringLiteral("conflictsBack"));
         connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
+        PageTopBar::declare(this, bar, back);
+    } else {
+        PageTopBar::declare(this, bar);
     }
     auto* title = new QLabel(kTitle, bar);
     title->setObjectName(QStringLiteral("conflictsTitle"));

@@ -11,6 +11,7 @@
 #include "design_system/feedback/busy_layer.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/navigation/page_top_bar.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
@@ -270,6 +271,9 @@ TrashPage::TrashPage(TrashPageDependencies deps, QWidget* parent)
         back->setObjectName(QStringLiteral("trashBack"));
         connect(back, &QAbstractButton::clicked, this, [this] { m_deps.onBack(); });
         barRow->addWidget(back);
+        PageTopBar::declare(this, bar, back);
+    } else {
+        PageTopBar::declare(this, bar);
     }
     m_title = trashPlainLabel(QString(), bar);
     m_title->setObjectName(QStringLiteral("trashTitle"));
