@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace korvane;
@@ -413,6 +415,27 @@ private Q_SLOTS:
         QVERIFY(!screen.page->isWideLayout());
         QVERIFY(!screen.page->findChild<QWidget*>("brandPane")->isVisibleTo(screen.page));
         QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
+    }
+
+    // The window's first exposure paints before posted layout requests are handled: a
+    // switch between the layouts must place its widgets at once, or that frame shows the
+    // form across the whole page without the brand pane (and the reverse).
+    void layoutSwitchPlacesWidgetsAtOnce()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        auto* brandPane = screen.page->findChild<QWidget*>("brandPane");
+        auto* scroll = screen.page->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        screen.page->resize(899, 700);
+        QCoreApplication::processEvents();
+        screen.page->resize(1000, 700);
+        QVERIFY(brandPane->isVisible());
+        QCOMPARE(brandPane->geometry(), QRect(0, 0, 500, 700));
+        QCOMPARE(scroll->geometry(), QRect(500, 0, 500, 700));
+        screen.page->resize(899, 700);
+        QVERIFY(!brandPane->isVisible());
+        QCOMPARE(scroll->geometry(), QRect(0, 0, 899, 700));
     }
 
     void passwordEyeTooltip()
