@@ -3,6 +3,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/login_validators.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QScrollArea>
+#include <QSize>
 #include <QTest>
 
 using namespace korvane;
@@ -415,6 +417,14 @@ private Q_SLOTS:
         QVERIFY(!screen.page->isWideLayout());
         QVERIFY(!screen.page->findChild<QWidget*>("brandPane")->isVisibleTo(screen.page));
         QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
+    }
+
+    // Both pictures are read with their formats named (nothing guessed): each must still
+    // come out whole, the backdrop at half its size.
+    void brandPicturesLoad()
+    {
+        QCOMPARE(brand::logo().size(), QSize(256, 256));
+        QCOMPARE(brand::background().size(), QSize(800, 600));
     }
 
     // The window's first exposure paints before posted layout requests are handled: a
