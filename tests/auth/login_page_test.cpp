@@ -3,6 +3,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/login_validators.h"
@@ -17,6 +18,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
+#include <QScrollArea>
+#include <QSize>
 #include <QTest>
 
 using namespace korvane;
@@ -413,6 +417,35 @@ private Q_SLOTS:
         QVERIFY(!screen.page->isWideLayout());
         QVERIFY(!screen.page->findChild<QWidget*>("brandPane")->isVisibleTo(screen.page));
         QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
+    }
+
+    // Both pictures are read with their formats named (nothing guessed): each must still
+    // come out whole, the backdrop at half its size.
+    void brandPicturesLoad()
+    {
+        QCOMPARE(brand::logo().size(), QSize(256, 256));
+        QCOMPARE(brand::background().size(), QSize(800, 600));
+    }
+
+    // The window's first exposure paints before posted layout requests are handled: a
+    // switch between the layouts must place its widgets at once, or that frame shows the
+    // form across the whole page without the brand pane (and the reverse).
+    void layoutSwitchPlacesWidgetsAtOnce()
+    {
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        auto* brandPane = screen.page->findChild<QWidget*>("brandPane");
+        auto* scroll = screen.page->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        screen.page->resize(899, 700);
+        QCoreApplication::processEvents();
+        screen.page->resize(1000, 700);
+        QVERIFY(brandPane->isVisible());
+        QCOMPARE(brandPane->geometry(), QRect(0, 0, 500, 700));
+        QCOMPARE(scroll->geometry(), QRect(500, 0, 500, 700));
+        screen.page->resize(899, 700);
+        QVERIFY(!brandPane->isVisible());
+        QCOMPARE(scroll->geometry(), QRect(0, 0, 899, 700));
     }
 
     void passwordEyeTooltip()

@@ -1,19 +1,30 @@
 #include "features/auth/presentation/brand_assets.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace korvane::brand {
 
 namespace {
 
+// Read as the format its name gives, nothing guessed: guessing asks every image plug-in
+// installed (GIF, ICO, SVG and the others, each loaded for it) before Qt's own PNG
+// reader, and the logo is painted in the first frame.
 QPixmap load(const QString& relativePath)
 {
-    QPixmap pixmap(QStringLiteral(":/") + relativePath);
-    if (pixmap.isNull())
-        pixmap.load(QDir(QCoreApplication::applicationDirPath()).filePath(relativePath));
-    return pixmap;
+    const QByteArray format = QFileInfo(relativePath).suffix().toLatin1();
+    for (const QString& path : { QStringLiteral(":/") + relativePath,
+             QDir(QCoreApplication::applicationDirPath()).filePath(relativePath) }) {
+        QImageReader reader(path, format);
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return QPixmap::fromImage(image);
+    }
+    return {};
 }
 
 // Read at half its size: libjpeg scales while it decodes, so a quarter of the pixels is

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -318,6 +319,11 @@ void LoginPage::applyLayout()
     else
         m_cardLayout->addWidget(m_form);
     m_form->show();
+    // At once, not at the layout request these changes posted: on the first show the
+    // window's exposure paints before that request is handled, and the first frame
+    // would show the form centred across the whole page with no brand pane beside it.
+    if (QLayout* own = layout())
+        own->activate();
     fitFormWidth();
     update();
 }
