@@ -964,7 +964,8 @@ private Q_SLOTS:
     }
 
     // A folder of more pictures than the cache keeps asks only for those in sight (and
-    // half a screen around), each once, and for the others as they are scrolled to.
+    // half a screen around), each once, and for the others as they are scrolled to; one
+    // that could not be had is asked again by a new listing, not by a scroll.
     void aLargeFolderAsksForThePicturesInSight()
     {
         ViewFixture fixture;
@@ -978,19 +979,30 @@ private Q_SLOTS:
             link.children[QString()].append(pictureEntry(name, png));
             link.files.insert(name, png);
         }
+        // One picture the service cannot give.
+        const QString missing = QStringLiteral("img-001.png");
+        link.files.remove(missing);
         PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
         korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
         PublicFolderView view(fixture.context(), cubit);
         view.resize(900, 700);
         view.show();
+        const auto askedFor = [&](const QString& path) {
+            int times = 0;
+            for (const auto& request : fixture.service.requestsTo("GET", "/api/v1/public/:token/content"))
+                times += request.queryItem("path") == path ? 1 : 0;
+            return times;
+        };
         const auto asked = [&] {
             QSet<QString> paths;
             for (const auto& request : fixture.service.requestsTo("GET", "/api/v1/public/:token/content"))
                 paths.insert(request.queryItem("path"));
+            paths.remove(missing);
             return paths;
         };
         QVERIFY(waitUntil([&] { return rowShowsPicture(view, QStringLiteral("img-000.png"), png.size()); }));
-        QVERIFY(waitUntil([&] { return fixture.thumbnails->bytes() == asked().size() * png.size(); }));
+        QVERIFY(waitUntil([&] { return fixture.thumbnails->bytes() == asked().size() * png.size()
+                && !fixture.thumbnails->contains(PublicThumbnailCache::keyOf(FakePublicLinks::folderToken, missing)); }));
         const QSet<QString> first = asked();
         QVERIFY2(first.size() < 40, qPrintable(QString::number(first.size())));
         QVERIFY(!first.contains(QStringLiteral("img-%1.png").arg(count - 1)));
@@ -1001,8 +1013,16 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return fixture.thumbnails->bytes() == asked().size() * png.size(); }));
         QVERIFY(asked().size() < 80);
         // Each picture was asked for once: nothing was pushed out and fetched again.
-        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(), asked().size());
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(), asked().size() + 1);
+
+        // Back at the top, the picture that could not be had is not asked again; a new
+        // listing (a search typed) asks again.
+        view.table()->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
         QVERIFY(rowShowsPicture(view, QStringLiteral("img-000.png"), png.size()));
+        QCOMPARE(askedFor(missing), 1);
+        view.findChild<QLineEdit*>(QStringLiteral("share-folder-search"))->setText(QStringLiteral("img"));
+        QVERIFY(waitUntil([&] { return askedFor(missing) == 2; }));
     }
 };
 

@@ -427,6 +427,7 @@ void PublicFolderView::fillContent()
     m_table->setColumnHidden(3, !withMenu);
     m_table->setRowCount(int(m_shown.size()));
     m_grid->clear();
+    m_askedPictures.clear();
     if (m_pictures)
         m_pictures->showFolder(PublicThumbnailCache::keyOf(ready->token, ready->pathSegments.join(QLatin1Char('/'))));
     for (int index = 0; index < m_shown.size(); ++index) {
@@ -509,8 +510,14 @@ void PublicFolderView::requestVisiblePictures()
         const QString key = pictureKey(*ready, entry);
         if (!m_pictures->cached(key).isNull() || m_pictures->isDecoding(key))
             continue;
-        const std::optional<QByteArray> bytes = m_thumbnails->request(
-            ready->token, publicEntryPath(ready->pathSegments, entry.name), ready->sessionToken, entry.sizeBytes);
+        // A picture the cache no longer holds since this listing asked for it could not be
+        // had: scrolling back to it does not ask again, a new listing does.
+        const QString path = publicEntryPath(ready->pathSegments, entry.name);
+        if (m_askedPictures.contains(key) && !m_thumbnails->contains(PublicThumbnailCache::keyOf(ready->token, path)))
+            continue;
+        m_askedPictures.insert(key);
+        const std::optional<QByteArray> bytes
+            = m_thumbnails->request(ready->token, path, ready->sessionToken, entry.sizeBytes);
         if (bytes && !bytes->isEmpty())
             m_pictures->picture(key, *bytes);
     }

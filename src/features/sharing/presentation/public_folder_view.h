@@ -4,6 +4,7 @@
 #include "features/sharing/presentation/public_pages_context.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -103,6 +104,8 @@ private:
     PublicThumbnailCache* m_thumbnails = nullptr;
     PublicThumbnailPictures* m_pictures = nullptr;
     QTimer* m_pictureRequests = nullptr;
+    // The pictures this listing asked the cache for.
+    QSet<QString> m_askedPictures;
     QList<PublicFolderEntry> m_shown;
     QStringList m_crumbsFor;
     bool m_gridMode = false;
