@@ -5,7 +5,8 @@
 # each status screen, a shared image, Markdown, archive (and a compressed archive that
 # inflates without end, cut as unreadable) and text file, a shared folder
 # (table, grid, details, two levels down, the move picker, an upload under way, the gallery
-# after a drag to the next picture, the gallery with a download's snackbar up); a shared
+# after a drag to the next picture, the gallery with a download's snackbar up, a folder of
+# sixty pictures in the grid); a shared
 # picture and a shared folder with a download's snackbar up below the top bar, light and
 # dark; the folder's header at the narrowest window, 1000 and 1440 px, with and without
 # the details, light and dark; the landing page in its six states (input, metadata,
@@ -23,7 +24,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" "${WAIT_SECONDS:-4}" "$preview" "${@:2}"; }
 for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive archive-bomb text folder folder-grid folder-details \
-  folder-inner folder-picker folder-uploading folder-gallery folder-gallery-download \
+  folder-inner folder-picker folder-uploading folder-gallery folder-gallery-download folder-pictures \
   landing landing-metadata landing-password landing-progress landing-done landing-error; do
   shot "public-$scene" --theme light --scene "$scene"
 done

@@ -7,6 +7,7 @@
 #include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_pages_context.h"
+#include "features/sharing/presentation/public_thumbnail_pictures.h"
 #include "features/sharing/presentation/recipient_components.h"
 #include "features/sharing/presentation/text_viewer.h"
 #include "public_fixture.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -282,6 +284,10 @@ private Q_SLOTS:
         QVERIFY(fetched.wait());
         QVERIFY(thumbnails.request(FakePublicLinks::folderToken, QStringLiteral("photo.png"), std::nullopt,
             hostile.size()));
+        // The thumbnail is decoded on a worker thread: wait for it before looking.
+        QVERIFY(waitUntil([&] { return !view.thumbnailPictures()->isDecoding(PublicThumbnailCache::keyOf(
+            FakePublicLinks::folderToken, QStringLiteral("photo.png")) + QStringLiteral("#%1").arg(hostile.size())); }));
+        PublicThumbnailPictures::pool().waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(!probe.opened());
     }

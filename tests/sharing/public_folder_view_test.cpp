@@ -19,6 +19,7 @@
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
+#include "features/sharing/presentation/public_thumbnail_pictures.h"
 #include "features/sharing/presentation/share_details_panel.h"
 #include "public_fixture.h"
 #include "support/test_registry.h"
@@ -35,15 +36,21 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace korvane;
 using korvane::test::FakePublicLinks;
@@ -102,6 +109,83 @@ QByteArray smallPng()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The thumbnails' decoder, counting its calls by picture and noting whether one ran on
+// the UI thread; it waits for open() before decoding, so a test can act while the
+// decodings run.
+struct GatedDecoder {
+    QSemaphore gate;
+    std::mutex lock;
+    QHash<QByteArray, int> calls;
+    std::atomic_int onUiThread = 0;
+    std::atomic_int waiting = 0;
+
+    PublicThumbnailPictures::Decoder decoder()
+    {
+        return [this](const QByteArray& bytes, int side) {
+            if (QThread::currentThread() == qApp->thread())
+                ++onUiThread;
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                ++calls[bytes];
+            }
+            ++waiting;
+            gate.acquire();
+            gate.release();
+            --waiting;
+            return decodePublicThumbnail(bytes, side);
+        };
+    }
+    void open() { gate.release(); }
+    int callsFor(const QByteArray& bytes)
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        return calls.value(bytes);
+    }
+    int totalCalls()
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        int total = 0;
+        for (int count : std::as_const(calls))
+            total += count;
+        return total;
+    }
+    // Lets the decodings through and waits for them, so none outlives the test.
+    ~GatedDecoder()
+    {
+        gate.release();
+        PublicThumbnailPictures::pool().waitForDone();
+    }
+};
+
+QJsonObject pictureEntry(const QString& name, const QByteArray& bytes)
+{
+    return QJsonObject { { "name", name }, { "type", "file" }, { "sizeBytes", bytes.size() }, { "mimeType", "image/png" } };
+}
+
+// Whether the row of the root's `path` shows the picture decoded for it, in the table and
+// the grid, not the file's icon.
+bool rowShowsPicture(const PublicFolderView& view, const QString& path, qint64 size)
+{
+    const int row = int(tableNames(view.table()).indexOf(path));
+    if (row < 0)
+        return false;
+    const QIcon picture = view.thumbnailPictures()->cached(
+        PublicThumbnailCache::keyOf(FakePublicLinks::folderToken, path) + QStringLiteral("#%1").arg(size));
+    return !picture.isNull() && view.table()->item(row, 0)->icon().cacheKey() == picture.cacheKey()
+        && view.grid()->item(row)->icon().cacheKey() == picture.cacheKey();
 }
 
 // A press, a drag in steps and a release, sent where a visitor's pointer lands.
@@ -754,6 +838,191 @@ private Q_SLOTS:
         QVERIFY(!cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-0.png"))));
         QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-1.png"))));
         QVERIFY(cache.contains(PublicThumbnailCache::keyOf(token, QStringLiteral("img-128.png"))));
+    }
+
+    // The pictures are decoded on worker threads, each once, however often the listing is
+    // drawn again meanwhile (a search typed and cleared, the grid and back), and shown
+    // in the table and the grid.
+    void thumbnailsDecodeBesideTheWindowOncePerPicture()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        const QList<QByteArray> pictures { pngOf(QSize(40, 30)), pngOf(QSize(1600, 900)), pngOf(QSize(30, 400)) };
+        link.children[QString()] = QJsonArray {};
+        for (int i = 0; i < pictures.size(); ++i) {
+            const QString name = QStringLiteral("photo-%1.png").arg(i);
+            link.children[QString()].append(pictureEntry(name, pictures.at(i)));
+            link.files.insert(name, pictures.at(i));
+        }
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        GatedDecoder decoding;
+        PublicFolderView view(fixture.context(), cubit);
+        view.thumbnailPictures()->setDecoder(decoding.decoder());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(waitUntil([&] { return decoding.waiting == 2; }));
+        QLineEdit* search = view.findChild<QLineEdit*>(QStringLiteral("share-folder-search"));
+        search->setText(QStringLiteral("photo"));
+        view.setGridMode(true);
+        search->clear();
+        view.setGridMode(false);
+        for (int i = 0; i < pictures.size(); ++i) {
+            QVERIFY(waitUntil([&] { return fixture.thumbnails->request(FakePublicLinks::folderToken,
+                QStringLiteral("photo-%1.png").arg(i), std::nullopt, pictures.at(i).size()).has_value(); }));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!rowShowsPicture(view, QStringLiteral("photo-0.png"), pictures.at(0).size()));
+
+        decoding.open();
+        for (int i = 0; i < pictures.size(); ++i) {
+            QVERIFY2(waitUntil([&] {
+                return rowShowsPicture(view, QStringLiteral("photo-%1.png").arg(i), pictures.at(i).size());
+            }), qPrintable(QString::number(i)));
+            QCOMPARE(decoding.callsFor(pictures.at(i)), 1);
+        }
+        QCOMPARE(decoding.onUiThread.load(), 0);
+        QCOMPARE(view.table()->item(0, 0)->icon().availableSizes().value(0),
+            QSize(PublicThumbnailPictures::kSide, PublicThumbnailPictures::kSide));
+    }
+
+    // A decoding that ends once its folder is no longer shown, or once the view is gone,
+    // reaches nothing; back in the folder, the picture is decoded again and shown.
+    void aFolderNoLongerShownGetsNothingLate_data()
+    {
+        QTest::addColumn<bool>("closeTheView");
+        QTest::newRow("another folder shown") << false;
+        QTest::newRow("view closed") << true;
+    }
+
+    void aFolderNoLongerShownGetsNothingLate()
+    {
+        QFETCH(bool, closeTheView);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QByteArray png = pngOf(QSize(64, 64));
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        link.children[QString()].prepend(pictureEntry(QStringLiteral("a.png"), png));
+        link.files.insert(QStringLiteral("a.png"), png);
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        GatedDecoder decoding;
+        auto view = std::make_unique<PublicFolderView>(fixture.context(), cubit);
+        PublicThumbnailPictures* pictures = view->thumbnailPictures();
+        pictures->setDecoder(decoding.decoder());
+        QSignalSpy decoded(pictures, &PublicThumbnailPictures::decoded);
+        view->show();
+        QVERIFY(waitUntil([&] { return decoding.waiting == 1; }));
+        const QString key = PublicThumbnailCache::keyOf(FakePublicLinks::folderToken, QStringLiteral("a.png"))
+            + QStringLiteral("#%1").arg(png.size());
+        QVERIFY(pictures->isDecoding(key));
+
+        if (closeTheView) {
+            view.reset();
+            decoding.open();
+            PublicThumbnailPictures::pool().waitForDone();
+            QCoreApplication::processEvents();
+            QCOMPARE(decoding.totalCalls(), 1);
+            return;
+        }
+        korvane::test::runTask(cubit.enterFolder(QStringLiteral("Docs")));
+        decoding.open();
+        QVERIFY(waitUntil([&] { return !pictures->isDecoding(key); }));
+        QCOMPARE(decoded.size(), 0);
+        QVERIFY(pictures->cached(key).isNull());
+        korvane::test::runTask(cubit.navigateToDepth(0));
+        QVERIFY(waitUntil([&] { return rowShowsPicture(*view, QStringLiteral("a.png"), png.size()); }));
+        QCOMPARE(decoding.totalCalls(), 2);
+    }
+
+    // The decoder: a square that covers the picture at the size asked, never a picture
+    // that would take too much memory to decode or to scale.
+    void thumbnailDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("small picture") << pngOf(QSize(40, 30)) << true;
+        QTest::newRow("wide picture") << pngOf(QSize(1600, 900)) << true;
+        QTest::newRow("tall picture") << pngOf(QSize(90, 1400)) << true;
+        QTest::newRow("one pixel") << pngOf(QSize(1, 1)) << true;
+        // Covering the square would scale it to 96 x 384000.
+        QTest::newRow("sliver") << pngOf(QSize(1, 4000)) << false;
+        QTest::newRow("announces 20000 x 20000") << QByteArray("P5\n20000 20000\n255\n") + QByteArray(64, 'x') << false;
+        QTest::newRow("not a picture") << QByteArray("PNGBYTES") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void thumbnailDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        const QImage image = decodePublicThumbnail(bytes, PublicThumbnailPictures::kSide);
+        QCOMPARE(!image.isNull(), decoded);
+        if (decoded)
+            QCOMPARE(image.size(), QSize(PublicThumbnailPictures::kSide, PublicThumbnailPictures::kSide));
+    }
+
+    // A folder of more pictures than the cache keeps asks only for those in sight (and
+    // half a screen around), each once, and for the others as they are scrolled to; one
+    // that could not be had is asked again by a new listing, not by a scroll.
+    void aLargeFolderAsksForThePicturesInSight()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QByteArray png = pngOf(QSize(8, 8));
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        link.children[QString()] = QJsonArray {};
+        const int count = PublicThumbnailCache::kMaxEntries * 2;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("img-%1.png").arg(i, 3, 10, QLatin1Char('0'));
+            link.children[QString()].append(pictureEntry(name, png));
+            link.files.insert(name, png);
+        }
+        // One picture the service cannot give.
+        const QString missing = QStringLiteral("img-001.png");
+        link.files.remove(missing);
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        PublicFolderView view(fixture.context(), cubit);
+        view.resize(900, 700);
+        view.show();
+        const auto askedFor = [&](const QString& path) {
+            int times = 0;
+            for (const auto& request : fixture.service.requestsTo("GET", "/api/v1/public/:token/content"))
+                times += request.queryItem("path") == path ? 1 : 0;
+            return times;
+        };
+        const auto asked = [&] {
+            QSet<QString> paths;
+            for (const auto& request : fixture.service.requestsTo("GET", "/api/v1/public/:token/content"))
+                paths.insert(request.queryItem("path"));
+            paths.remove(missing);
+            return paths;
+        };
+        QVERIFY(waitUntil([&] { return rowShowsPicture(view, QStringLiteral("img-000.png"), png.size()); }));
+        QVERIFY(waitUntil([&] { return fixture.thumbnails->bytes() == asked().size() * png.size()
+                && !fixture.thumbnails->contains(PublicThumbnailCache::keyOf(FakePublicLinks::folderToken, missing)); }));
+        const QSet<QString> first = asked();
+        QVERIFY2(first.size() < 40, qPrintable(QString::number(first.size())));
+        QVERIFY(!first.contains(QStringLiteral("img-%1.png").arg(count - 1)));
+
+        view.table()->verticalScrollBar()->setValue(view.table()->verticalScrollBar()->maximum());
+        const QString last = QStringLiteral("img-%1.png").arg(count - 1);
+        QVERIFY(waitUntil([&] { return rowShowsPicture(view, last, png.size()); }));
+        QVERIFY(waitUntil([&] { return fixture.thumbnails->bytes() == asked().size() * png.size(); }));
+        QVERIFY(asked().size() < 80);
+        // Each picture was asked for once: nothing was pushed out and fetched again.
+        QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").size(), asked().size() + 1);
+
+        // Back at the top, the picture that could not be had is not asked again; a new
+        // listing (a search typed) asks again.
+        view.table()->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        QVERIFY(rowShowsPicture(view, QStringLiteral("img-000.png"), png.size()));
+        QCOMPARE(askedFor(missing), 1);
+        view.findChild<QLineEdit*>(QStringLiteral("share-folder-search"))->setText(QStringLiteral("img"));
+        QVERIFY(waitUntil([&] { return askedFor(missing) == 2; }));
     }
 };
 

@@ -2,6 +2,7 @@
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
 //     image, markdown, archive, archive-bomb, text, folder, folder-details, folder-gallery,
+//     folder-pictures (a folder of sixty pictures in the grid),
 //     folder-gallery-download (the gallery with the download's snackbar up),
 //     image-download and folder-download (the page with a download's snackbar up);
 //   landing page: landing, landing-metadata, landing-password, landing-progress,
@@ -74,6 +75,25 @@ QByteArray previewPicture(int hour = 0)
         painter.drawPolygon(QPolygonF({ QPointF(x, 700), QPointF(x + 160, 700), QPointF(x + 130, 740), QPointF(x + 30, 740) }));
         painter.drawPolygon(QPolygonF({ QPointF(x + 80, 560), QPointF(x + 80, 695), QPointF(x + 150, 695) }));
     }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A small picture of the building site, its sky tinted by its number.
+QByteArray sitePicture(int number)
+{
+    QImage image(480, 320, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor::fromHsv((number * 37) % 360, 90, 235));
+    painter.fillRect(QRect(0, 220, 480, 100), QColor(0x8a7f70));
+    painter.setBrush(QColor(0x3c4a5a));
+    painter.setPen(Qt::NoPen);
+    painter.drawRect(QRect(60 + (number % 5) * 50, 90, 140, 130));
+    painter.drawRect(QRect(240, 60 + (number % 3) * 30, 8, 160));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -244,6 +264,7 @@ FakePublicLinks previewLinks()
         return QJsonObject { { "name", name }, { "type", "folder" }, { "modifiedAt", modified } };
     };
     folder.children.insert({}, QJsonArray { dir("Docs", "2024-07-30T08:00:00Z"), dir("Photos", "2024-08-02T16:20:00Z"),
+        dir("Chantier", "2024-08-05T08:00:00Z"),
         dir("Plans d'architecte", "2024-06-11T10:00:00Z"), file("budget.csv", 40, "text/csv", "2024-08-03T10:00:00Z"),
         file("Compte rendu — réunion du 12 juillet.docx", 184320, "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "2024-07-12T17:45:00Z"),
         file("notes.md", 12, "text/markdown", "2024-08-03T10:00:00Z"),
@@ -260,6 +281,15 @@ FakePublicLinks previewLinks()
         folder.files.insert("Photos/" + photoNames.at(hour), bytes);
     }
     folder.children.insert("Photos", photos);
+    // A folder of many pictures, more than one screen of them.
+    QJsonArray site;
+    for (int number = 1; number <= 60; ++number) {
+        const QString name = QStringLiteral("Chantier %1.png").arg(number, 2, 10, QLatin1Char('0'));
+        const QByteArray bytes = sitePicture(number);
+        site.append(file(name.toUtf8().constData(), bytes.size(), "image/png", "2024-08-05T08:00:00Z"));
+        folder.files.insert("Chantier/" + name, bytes);
+    }
+    folder.children.insert("Chantier", site);
     folder.children.insert("Docs", QJsonArray { dir("2024", "2024-08-01T08:00:00Z"), dir("Archives", "2023-12-20T08:00:00Z"),
         file("Contrat signé.pdf", 96000, "application/pdf", "2024-05-02T14:00:00Z") });
     folder.children.insert("Docs/2024", QJsonArray { file("Facture juillet.pdf", 52000, "application/pdf", "2024-07-31T12:00:00Z") });
@@ -322,7 +352,7 @@ int main(int argc, char** argv)
     korvane::setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "archive-bomb, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "archive-bomb, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, folder-pictures, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -380,7 +410,7 @@ int main(int argc, char** argv)
         { "folder-picker", FakePublicLinks::folderToken }, { "folder-uploading", FakePublicLinks::folderToken },
         { "folder-gallery", FakePublicLinks::folderToken },
         { "folder-gallery-download", FakePublicLinks::folderToken }, { "image-download", "ImageLinkToken001" },
-        { "folder-download", FakePublicLinks::folderToken } };
+        { "folder-download", FakePublicLinks::folderToken }, { "folder-pictures", FakePublicLinks::folderToken } };
     const QString token = commandLine.value(tokenOption);
     if (!token.isEmpty() || shareScenes.contains(scene)) {
         const QString shown = token.isEmpty() ? shareScenes.value(scene) : token;
@@ -402,10 +432,19 @@ int main(int argc, char** argv)
                 });
             });
         }
+        if (scene == QLatin1String("folder-pictures")) {
+            whenReady(page, QStringLiteral("share-folder-table"), [page](QWidget*) {
+                korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("Chantier")), QStringLiteral("aperçu"));
+                whenReady(page, QStringLiteral("share-crumb-0"), [page](QWidget*) {
+                    if (auto* view = page->findChild<korvane::PublicFolderView*>())
+                        view->setGridMode(true);
+                });
+            });
+        }
         if (scene == QLatin1String("folder-picker")) {
             whenReady(page, QStringLiteral("share-entry-actions"), [page](QWidget*) {
                 if (auto* view = page->findChild<korvane::PublicFolderView*>())
-                    view->runMenuAction(3, QStringLiteral("Déplacer"));
+                    view->runMenuAction(4, QStringLiteral("Déplacer"));
             });
         }
         if (scene == QLatin1String("folder-uploading")) {

@@ -6,7 +6,6 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
-#include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -18,11 +17,10 @@
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_file_view.h"
 #include "features/sharing/presentation/share_details_panel.h"
+#include "features/sharing/presentation/public_thumbnail_pictures.h"
 #include "features/sharing/presentation/share_visuals.h"
 
-#include <QBuffer>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QFrame>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,8 +32,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,30 +66,6 @@ QIcon publicEntryIcon(const PublicFolderEntry& entry, int size, const QWidget* c
     return AppIcon::icon(publicFileGlyph(family), size, publicFileColor(family, context));
 }
 
-// The picture decoded at twice the square's side (never at full size), cropped to cover
-// the square; a null icon when it cannot be read.
-QIcon publicThumbnailIcon(const QByteArray& bytes, int side)
-{
-    if (!mayDecodeUntrustedImage(bytes))
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    const int target = side * 2;
-    if (!full.isValid() || full.isEmpty())
-        return {};
-    const QSize scaled = full.scaled(target, target, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(scaled);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    const QRect square((image.width() - target) / 2, (image.height() - target) / 2, target, target);
-    return QIcon(QPixmap::fromImage(image.copy(square)));
-}
-
 QCoro::Task<QByteArray> emptyGalleryBytes()
 {
     co_return QByteArray();
@@ -98,6 +74,20 @@ QCoro::Task<QByteArray> emptyGalleryBytes()
 QString publicEntryPath(const QStringList& segments, const QString& name)
 {
     return (QStringList(segments) << name).join(QLatin1Char('/'));
+}
+
+// Pictures only where the link lets the visitor have the file anyway.
+bool showsPicture(const PublicFolderEntry& entry, const PublicLinkRights& rights)
+{
+    return rights.download && !entry.isFolder && isGalleryImage(entry.name, entry.mimeType)
+        && PublicThumbnailCache::worthFetching(entry.sizeBytes);
+}
+
+// A file listed with another size is another picture.
+QString pictureKey(const PublicFolderReady& ready, const PublicFolderEntry& entry)
+{
+    return PublicThumbnailCache::keyOf(ready.token, publicEntryPath(ready.pathSegments, entry.name))
+        + QStringLiteral("#%1").arg(entry.sizeBytes.value_or(-1));
 }
 
 } // namespace
@@ -304,12 +294,20 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     connect(&m_cubit, &PublicFolderCubit::stateChanged, this, &PublicFolderView::refresh);
     m_thumbnails = m_context.thumbnails;
     if (m_thumbnails) {
-        connect(m_thumbnails, &PublicThumbnailCache::ready, this, [this](const QString& key) {
-            // The cache serves every page of the run; only this link's pictures concern this one.
-            const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
-            if (ready && key.startsWith(PublicThumbnailCache::keyOf(ready->token, QString())))
-                fillContent();
-        });
+        m_pictures = new PublicThumbnailPictures(this);
+        // The cache serves every page of the run; only the folder shown takes its pictures.
+        connect(m_thumbnails, &PublicThumbnailCache::ready, this, &PublicFolderView::pictureFetched);
+        connect(m_pictures, &PublicThumbnailPictures::decoded, this, &PublicFolderView::showPicture);
+        // Pictures are asked for as their rows come into sight, a moment after the
+        // listing, a scroll or a resize changed which ones are.
+        m_pictureRequests = new QTimer(this);
+        m_pictureRequests->setSingleShot(true);
+        m_pictureRequests->setInterval(0);
+        connect(m_pictureRequests, &QTimer::timeout, this, &PublicFolderView::requestVisiblePictures);
+        for (QAbstractItemView* list : { static_cast<QAbstractItemView*>(m_table), static_cast<QAbstractItemView*>(m_grid) }) {
+            connect(list->verticalScrollBar(), &QScrollBar::valueChanged, m_pictureRequests, qOverload<>(&QTimer::start));
+            list->viewport()->installEventFilter(this);
+        }
     }
     setGridMode(false);
     refresh();
@@ -429,16 +427,13 @@ void PublicFolderView::fillContent()
     m_table->setColumnHidden(3, !withMenu);
     m_table->setRowCount(int(m_shown.size()));
     m_grid->clear();
+    m_askedPictures.clear();
+    if (m_pictures)
+        m_pictures->showFolder(PublicThumbnailCache::keyOf(ready->token, ready->pathSegments.join(QLatin1Char('/'))));
     for (int index = 0; index < m_shown.size(); ++index) {
         const PublicFolderEntry& entry = m_shown.at(index);
-        QIcon picture;
-        // Pictures only where the link lets the visitor have the file anyway.
-        if (m_thumbnails && rights.download && !entry.isFolder && isGalleryImage(entry.name, entry.mimeType)) {
-            const std::optional<QByteArray> bytes = m_thumbnails->request(ready->token,
-                publicEntryPath(ready->pathSegments, entry.name), ready->sessionToken, entry.sizeBytes);
-            if (bytes && !bytes->isEmpty())
-                picture = publicThumbnailIcon(*bytes, 48);
-        }
+        const QIcon picture
+            = m_pictures && showsPicture(entry, rights) ? m_pictures->cached(pictureKey(*ready, entry)) : QIcon();
         auto* name = publicFolderCell(entry.name);
         name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
         m_table->setItem(index, 0, name);
@@ -478,6 +473,89 @@ void PublicFolderView::fillContent()
         m_content->setCurrentWidget(m_empty);
     } else {
         m_content->setCurrentWidget(m_gridMode ? static_cast<QWidget*>(m_grid) : m_table);
+    }
+    if (m_pictureRequests)
+        m_pictureRequests->start();
+}
+
+bool PublicFolderView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_pictureRequests && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_pictureRequests->start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PublicFolderView::requestVisiblePictures()
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || !m_thumbnails || !m_pictures)
+        return;
+    QAbstractItemView* list = m_gridMode ? static_cast<QAbstractItemView*>(m_grid) : m_table;
+    if (!list->isVisible() || m_content->currentWidget() != list)
+        return;
+    // What is in sight and half a screen on either side, so a short scroll finds its
+    // pictures ready; never the whole of a large folder, which would push its first
+    // pictures out of the cache as the last ones come in.
+    const QRect sight = list->viewport()->rect();
+    const QRect wanted = sight.adjusted(0, -sight.height() / 2, 0, sight.height() / 2);
+    const PublicLinkRights rights = effectiveRights(ready->metadata);
+    for (int index = 0; index < m_shown.size(); ++index) {
+        const PublicFolderEntry& entry = m_shown.at(index);
+        if (!showsPicture(entry, rights))
+            continue;
+        const QRect at = m_gridMode ? m_grid->visualItemRect(m_grid->item(index))
+                                    : QRect(0, m_table->rowViewportPosition(index), sight.width(), m_table->rowHeight(index));
+        if (!at.intersects(wanted))
+            continue;
+        const QString key = pictureKey(*ready, entry);
+        if (!m_pictures->cached(key).isNull() || m_pictures->isDecoding(key))
+            continue;
+        // A picture the cache no longer holds since this listing asked for it could not be
+        // had: scrolling back to it does not ask again, a new listing does.
+        const QString path = publicEntryPath(ready->pathSegments, entry.name);
+        if (m_askedPictures.contains(key) && !m_thumbnails->contains(PublicThumbnailCache::keyOf(ready->token, path)))
+            continue;
+        m_askedPictures.insert(key);
+        const std::optional<QByteArray> bytes
+            = m_thumbnails->request(ready->token, path, ready->sessionToken, entry.sizeBytes);
+        if (bytes && !bytes->isEmpty())
+            m_pictures->picture(key, *bytes);
+    }
+}
+
+void PublicFolderView::pictureFetched(const QString& cacheKey)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || !m_pictures)
+        return;
+    const PublicLinkRights rights = effectiveRights(ready->metadata);
+    for (const PublicFolderEntry& entry : std::as_const(m_shown)) {
+        if (!showsPicture(entry, rights)
+            || PublicThumbnailCache::keyOf(ready->token, publicEntryPath(ready->pathSegments, entry.name)) != cacheKey)
+            continue;
+        const std::optional<QByteArray> bytes = m_thumbnails->request(
+            ready->token, publicEntryPath(ready->pathSegments, entry.name), ready->sessionToken, entry.sizeBytes);
+        if (bytes && !bytes->isEmpty())
+            m_pictures->picture(pictureKey(*ready, entry), *bytes);
+    }
+}
+
+void PublicFolderView::showPicture(const QString& key)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready || !m_pictures)
+        return;
+    const QIcon picture = m_pictures->cached(key);
+    if (picture.isNull())
+        return;
+    // Only the row's icon changes: the listing keeps its scroll, selection and focus.
+    for (int index = 0; index < m_shown.size(); ++index) {
+        if (pictureKey(*ready, m_shown.at(index)) != key)
+            continue;
+        if (QTableWidgetItem* cell = m_table->item(index, 0))
+            cell->setIcon(picture);
+        if (QListWidgetItem* tile = m_grid->item(index))
+            tile->setIcon(picture);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/sharing/presentation/public_pages_context.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace korvane {
@@ -23,6 +25,7 @@ namespace korvane {
 class PublicFolderCubit;
 class PublicFolderHeader;
 class PublicThumbnailCache;
+class PublicThumbnailPictures;
 class ShareDetailsPanel;
 
 // What the row menu of an entry offers, by the link's rights: nothing the link would
@@ -55,11 +58,19 @@ public:
     void closeFile();
     // Whether a file or the gallery is shown in the folder's place.
     bool isFileOpen() const;
+    // The pictures decoded for the thumbnails; none without the application's cache.
+    PublicThumbnailPictures* thumbnailPictures() const { return m_pictures; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
     void rebuildBreadcrumb(const PublicFolderReady& ready);
     void fillContent();
+    void requestVisiblePictures();
+    void pictureFetched(const QString& cacheKey);
+    void showPicture(const QString& key);
     void openEntry(const PublicFolderEntry& entry);
     void openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry);
     QCoro::Task<> askNewFolder();
@@ -91,6 +102,10 @@ private:
     QHBoxLayout* m_row = nullptr;
     ShareDetailsPanel* m_panel = nullptr;
     PublicThumbnailCache* m_thumbnails = nullptr;
+    PublicThumbnailPictures* m_pictures = nullptr;
+    QTimer* m_pictureRequests = nullptr;
+    // The pictures this listing asked the cache for.
+    QSet<QString> m_askedPictures;
     QList<PublicFolderEntry> m_shown;
     QStringList m_crumbsFor;
     bool m_gridMode = false;
