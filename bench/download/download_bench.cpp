@@ -455,6 +455,17 @@ int main(int argc, char** argv)
         std::printf("  bound = min(curl rate, SHA-256 rate) = %.0f MiB/s; manager / bound: rate %.2f (goal >= 0.9); "
                     "manager CPU / (curl + SHA-256 alone, %.2f s): %.2f (goal <= 1.5)\n",
             bound, managerMedian / std::max(1e-9, bound), boundCpu, median(totals.managerCpu) / std::max(1e-9, boundCpu));
+        // The hash's own rate drifts during a run on a shared machine: each download against
+        // the bound of its own iteration too.
+        std::vector<double> ratios;
+        std::printf("  each iteration (MiB/s): curl, SHA-256 alone, manager, manager / bound:");
+        for (size_t i = 0; i < totals.managerRates.size() && i < totals.sha256Rates.size(); ++i) {
+            ratios.push_back(totals.managerRates[i] / std::min(totals.curlRates[i], totals.sha256Rates[i]));
+            std::printf(" [%.0f, %.0f, %.0f, %.2f]", totals.curlRates[i], totals.sha256Rates[i], totals.managerRates[i],
+                ratios.back());
+        }
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("\n  manager / its iteration's bound: median %.2f (%.2f to %.2f)\n", median(ratios), *low, *high);
     }
     return 0;
 }
