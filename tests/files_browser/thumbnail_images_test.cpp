@@ -32,6 +32,31 @@ private Q_SLOTS:
                     .isNull());
     }
 
+    // Two pictures decode at once and some formats are read whole before being scaled:
+    // a picture that would take more than the memory limit at full size, or that is too
+    // thin to cover a box, is refused before anything is allocated, whichever the fit.
+    void staysWithinTheMemoryLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("normal picture") << FakePreviews::png(QSize(1600, 900), Qt::darkCyan) << true;
+        QTest::newRow("sixteen times taller than wide") << FakePreviews::png(QSize(16, 256), Qt::darkCyan) << true;
+        QTest::newRow("twenty times taller than wide") << FakePreviews::png(QSize(20, 400), Qt::darkCyan) << false;
+        QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false;
+        QTest::newRow("announces 12000 x 12000") << QByteArray("P5\n12000 12000\n255\n") + QByteArray(64, 'x')
+                                                 << false;
+        // 5800 x 5800 x 4 bytes is just past 128 MiB.
+        QTest::newRow("announces just past the limit") << QByteArray("P5\n5800 5800\n255\n") + QByteArray(64, 'x')
+                                                       << false;
+    }
+    void staysWithinTheMemoryLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        for (const auto fit : { ThumbnailImages::Fit::Cover, ThumbnailImages::Fit::Contain })
+            QCOMPARE(!ThumbnailImages::decode(bytes, QSize(120, 120), fit, false).isNull(), decoded);
+    }
+
     void decodesOffTheUiThread()
     {
         ThumbnailImages images;

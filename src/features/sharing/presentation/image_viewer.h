@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design_system/support/untrusted_images.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QWidget>
@@ -23,7 +25,7 @@ public:
     bool canPan() const;
 
     // The most a decoded picture may take in memory.
-    static constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
+    static constexpr qint64 kMaxDecodedBytes = kMaxDecodedImageBytes;
     static QImage decode(const QByteArray& bytes);
 
 protected:
