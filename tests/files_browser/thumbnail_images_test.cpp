@@ -10,6 +10,17 @@
 using namespace korvane;
 using namespace korvane::test;
 
+namespace {
+
+// A bitmap `side` pixels square, a bit a pixel, all white.
+QByteArray bitmap(int side)
+{
+    return QByteArray("P4\n") + QByteArray::number(side) + ' ' + QByteArray::number(side) + '\n'
+        + QByteArray(qsizetype(side + 7) / 8 * side, '\0');
+}
+
+} // namespace
+
 // Decoding of thumbnails: at the size shown, never at full size, and SVG drawings only
 // when they name nothing outside themselves.
 class ThumbnailImagesTest : public QObject {
@@ -45,9 +56,10 @@ private Q_SLOTS:
         QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false;
         QTest::newRow("announces 12000 x 12000") << QByteArray("P5\n12000 12000\n255\n") + QByteArray(64, 'x')
                                                  << false;
-        // 5800 x 5800 x 4 bytes is just past 128 MiB.
-        QTest::newRow("announces just past the limit") << QByteArray("P5\n5800 5800\n255\n") + QByteArray(64, 'x')
-                                                       << false;
+        // Whole bitmaps, a bit a pixel: small in the file, read whole before being scaled.
+        // 5800 x 5800 x 4 bytes is just past 128 MiB, 5792 x 5792 x 4 just within.
+        QTest::newRow("bitmap just past the limit") << bitmap(5800) << false;
+        QTest::newRow("bitmap just within the limit") << bitmap(5792) << true;
     }
     void staysWithinTheMemoryLimit()
     {
