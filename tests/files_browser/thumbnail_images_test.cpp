@@ -10,6 +10,17 @@
 using namespace korvane;
 using namespace korvane::test;
 
+namespace {
+
+// A bitmap `side` pixels square, a bit a pixel, all white.
+QByteArray bitmap(int side)
+{
+    return QByteArray("P4\n") + QByteArray::number(side) + ' ' + QByteArray::number(side) + '\n'
+        + QByteArray(qsizetype(side + 7) / 8 * side, '\0');
+}
+
+} // namespace
+
 // Decoding of thumbnails: at the size shown, never at full size, and SVG drawings only
 // when they name nothing outside themselves.
 class ThumbnailImagesTest : public QObject {
@@ -30,6 +41,32 @@ private Q_SLOTS:
         QCOMPARE(ThumbnailImages::decode(png, QSize(120, 120), ThumbnailImages::Fit(fit), false).size(), expected);
         QVERIFY(ThumbnailImages::decode(QByteArray("not a picture"), QSize(120, 120), ThumbnailImages::Fit(fit), false)
                     .isNull());
+    }
+
+    // Two pictures decode at once and some formats are read whole before being scaled:
+    // a picture that would take more than the memory limit at full size, or that is too
+    // thin to cover a box, is refused before anything is allocated, whichever the fit.
+    void staysWithinTheMemoryLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("normal picture") << FakePreviews::png(QSize(1600, 900), Qt::darkCyan) << true;
+        QTest::newRow("sixteen times taller than wide") << FakePreviews::png(QSize(16, 256), Qt::darkCyan) << true;
+        QTest::newRow("twenty times taller than wide") << FakePreviews::png(QSize(20, 400), Qt::darkCyan) << false;
+        QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false;
+        QTest::newRow("announces 12000 x 12000") << QByteArray("P5\n12000 12000\n255\n") + QByteArray(64, 'x')
+                                                 << false;
+        // Whole bitmaps, a bit a pixel: small in the file, read whole before being scaled.
+        // 5800 x 5800 x 4 bytes is just past 128 MiB, 5792 x 5792 x 4 just within.
+        QTest::newRow("bitmap just past the limit") << bitmap(5800) << false;
+        QTest::newRow("bitmap just within the limit") << bitmap(5792) << true;
+    }
+    void staysWithinTheMemoryLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        for (const auto fit : { ThumbnailImages::Fit::Cover, ThumbnailImages::Fit::Contain })
+            QCOMPARE(!ThumbnailImages::decode(bytes, QSize(120, 120), fit, false).isNull(), decoded);
     }
 
     void decodesOffTheUiThread()

@@ -16,6 +16,7 @@
 #include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/move_destination_picker.h"
 #include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/public_file_viewer.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
@@ -135,18 +136,30 @@ struct GatedDecoder {
     PublicThumbnailPictures::Decoder decoder()
     {
         return [this](const QByteArray& bytes, int side) {
-            if (QThread::currentThread() == qApp->thread())
-                ++onUiThread;
-            {
-                const std::lock_guard<std::mutex> held(lock);
-                ++calls[bytes];
-            }
-            ++waiting;
-            gate.acquire();
-            gate.release();
-            --waiting;
+            pass(bytes);
             return decodePublicThumbnail(bytes, side);
         };
+    }
+    // The same for whole pictures, opened in the file viewer or the gallery.
+    ImageViewer::Decoder whole()
+    {
+        return [this](const QByteArray& bytes) {
+            pass(bytes);
+            return ImageViewer::decode(bytes);
+        };
+    }
+    void pass(const QByteArray& bytes)
+    {
+        if (QThread::currentThread() == qApp->thread())
+            ++onUiThread;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            ++calls[bytes];
+        }
+        ++waiting;
+        gate.acquire();
+        gate.release();
+        --waiting;
     }
     void open() { gate.release(); }
     int callsFor(const QByteArray& bytes)
@@ -934,6 +947,129 @@ private Q_SLOTS:
         korvane::test::runTask(cubit.navigateToDepth(0));
         QVERIFY(waitUntil([&] { return rowShowsPicture(*view, QStringLiteral("a.png"), png.size()); }));
         QCOMPARE(decoding.totalCalls(), 2);
+    }
+
+    // A picture opened in the file viewer or the gallery is decoded beside the window,
+    // the loading state showing meanwhile, then shown; a viewer or a gallery closed while
+    // it decodes gets nothing.
+    void openedPicturesDecodeBesideTheWindow_data()
+    {
+        QTest::addColumn<bool>("gallery");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("file viewer") << false << false;
+        QTest::newRow("file viewer closed") << false << true;
+        QTest::newRow("gallery") << true << false;
+        QTest::newRow("gallery closed") << true << true;
+    }
+
+    void openedPicturesDecodeBesideTheWindow()
+    {
+        QFETCH(bool, gallery);
+        QFETCH(bool, closeFirst);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QByteArray png = pngOf(QSize(1600, 900));
+        fixture.links.links[FakePublicLinks::folderToken].files.insert(QStringLiteral("a.png"), png);
+        PublicConsumerRemoteDatasource* remote = fixture.remote.get();
+        GatedDecoder decoding;
+        std::unique_ptr<QWidget> shown;
+        if (gallery) {
+            auto screen = std::make_unique<PublicImageGalleryScreen>(
+                QList<PublicGalleryImage> { { QStringLiteral("a.png"), QStringLiteral("a.png") } }, 0,
+                [remote](QString path) { return remote->downloadContent(FakePublicLinks::folderToken, {}, path); },
+                PublicImageGalleryScreen::Downloader {});
+            screen->setDecoder(decoding.whole());
+            shown = std::move(screen);
+        } else {
+            auto viewer = std::make_unique<PublicFileViewer>(QStringLiteral("a.png"), QStringLiteral("image/png"),
+                png.size(), [remote] {
+                    return remote->downloadContent(FakePublicLinks::folderToken, {}, QStringLiteral("a.png"));
+                });
+            viewer->setDecoder(decoding.whole());
+            shown = std::move(viewer);
+        }
+        shown->resize(800, 500);
+        shown->show();
+        QVERIFY(waitUntil([&] { return decoding.waiting == 1; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!shown->findChild<ImageViewer*>());
+        if (gallery)
+            QVERIFY(showsPlain(shown.get(), QStringLiteral("Chargement…")));
+        else
+            QVERIFY(shown->findChild<QWidget*>(QStringLiteral("viewer-spinner")));
+
+        if (closeFirst) {
+            shown.reset();
+            decoding.open();
+            PublicThumbnailPictures::pool().waitForDone();
+            QCoreApplication::processEvents();
+            QCOMPARE(decoding.totalCalls(), 1);
+            return;
+        }
+        decoding.open();
+        QVERIFY(waitUntil([&] {
+            const auto* image = shown->findChild<ImageViewer*>();
+            return image && image->hasPicture() && image->isVisible();
+        }));
+        QCOMPARE(decoding.callsFor(png), 1);
+        QCOMPARE(decoding.onUiThread.load(), 0);
+    }
+
+    // Sliding on while pictures decode shows only the picture slid to: the result of the
+    // one left behind is dropped, those passed on the way are not decoded, and a picture
+    // slid back to is decoded again from the bytes already fetched.
+    void slidingOnShowsOnlyTheLastPicture()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        QList<PublicGalleryImage> images;
+        QList<QByteArray> pictures;
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i);
+            pictures.append(pngOf(QSize(200 + i, 100)));
+            fixture.links.links[FakePublicLinks::folderToken].files.insert(name, pictures.last());
+            images.append(PublicGalleryImage { name, name });
+        }
+        PublicConsumerRemoteDatasource* remote = fixture.remote.get();
+        QStringList asked;
+        GatedDecoder decoding;
+        PublicImageGalleryScreen gallery(images, 0, [remote, &asked](QString path) {
+            asked.append(path);
+            return remote->downloadContent(FakePublicLinks::folderToken, {}, path);
+        }, {});
+        gallery.setDecoder(decoding.whole());
+        gallery.resize(800, 500);
+        gallery.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+        GalleryPager* pager = gallery.pager();
+        QVERIFY(waitUntil([&] { return decoding.waiting == 1; }));
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(&gallery, Qt::Key_Right);
+        QCOMPARE(gallery.index(), 3);
+        QVERIFY(waitUntil([&] { return !pager->isSliding() && decoding.waiting == 2; }));
+
+        decoding.open();
+        QVERIFY(waitUntil([&] {
+            const auto* image = qobject_cast<ImageViewer*>(pager->page(3));
+            return image && image->hasPicture();
+        }));
+        PublicThumbnailPictures::pool().waitForDone();
+        QCoreApplication::processEvents();
+        for (int index = 0; index < 3; ++index)
+            QVERIFY2(!qobject_cast<ImageViewer*>(pager->page(index)), qPrintable(QString::number(index)));
+        QCOMPARE(decoding.callsFor(pictures.at(1)), 0);
+        QCOMPARE(decoding.callsFor(pictures.at(2)), 0);
+
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(&gallery, Qt::Key_Left);
+        QVERIFY(waitUntil([&] {
+            const auto* image = qobject_cast<ImageViewer*>(pager->page(0));
+            return image && image->hasPicture() && image->isVisible();
+        }));
+        QCOMPARE(decoding.callsFor(pictures.at(0)), 2);
+        for (const QString& path : std::as_const(asked))
+            QCOMPARE(asked.count(path), 1);
+        QCOMPARE(decoding.onUiThread.load(), 0);
     }
 
     // The decoder: a square that covers the picture at the size asked, never a picture

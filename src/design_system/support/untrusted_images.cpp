@@ -142,4 +142,18 @@ bool mayDecodeUntrustedImage(const QByteArray& bytes)
     return isSelfContainedSvg(bytes);
 }
 
+QSize boundedThumbnailSource(QImageReader& reader)
+{
+    reader.setAllocationLimit(int(kMaxDecodedImageBytes / (1024 * 1024)));
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    if (qint64(full.width()) * full.height() * 4 > kMaxDecodedImageBytes)
+        return {};
+    if (full.width() > qint64(full.height()) * kMaxThumbnailAspect
+        || full.height() > qint64(full.width()) * kMaxThumbnailAspect)
+        return {};
+    return full;
+}
+
 } // namespace korvane

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
+
+class QImageReader;
 
 namespace korvane {
 
@@ -20,5 +23,18 @@ bool isSelfContainedSvg(const QByteArray& bytes);
 // Whether bytes may be handed to an image decoder: anything the decoders do not read as
 // SVG, or self-contained SVG.
 bool mayDecodeUntrustedImage(const QByteArray& bytes);
+
+// The most a picture from outside may take once decoded (four bytes a pixel).
+inline constexpr qint64 kMaxDecodedImageBytes = 128LL * 1024 * 1024;
+// A thumbnail covers its box by scaling the picture's shorter side to it: beyond this
+// ratio the longer side would be decoded at tens of thousands of pixels for a sliver.
+inline constexpr int kMaxThumbnailAspect = 16;
+
+// Holds `reader` to kMaxDecodedImageBytes and returns the size its picture announces, for
+// decoding it as a thumbnail; invalid when none is announced, when the picture would take
+// more than that limit at full size (some decoders read it whole before scaling it, and a
+// small file may announce a huge picture), or when it is more than kMaxThumbnailAspect
+// times longer than wide.
+QSize boundedThumbnailSource(QImageReader& reader);
 
 } // namespace korvane

@@ -115,8 +115,9 @@ QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize source = reader.size();
-    if (!source.isValid() || qint64(source.width()) * source.height() > kMaxSourcePixels)
+    // Two decode at once, and some formats are read whole before they are scaled.
+    const QSize source = boundedThumbnailSource(reader);
+    if (!source.isValid())
         return QImage();
     const QSize scaled
         = source.scaled(pixelSize, fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);

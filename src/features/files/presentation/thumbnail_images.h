@@ -13,7 +13,8 @@
 namespace korvane {
 
 // The decoded pictures of thumbnails. Bytes are decoded on worker threads, at the size
-// they are shown at (QImageReader::setScaledSize), never at their full size; SVG
+// they are shown at (QImageReader::setScaledSize), never at their full size, and only
+// within the memory limit and proportions of boundedThumbnailSource; SVG
 // drawings are rendered only when they reference nothing outside themselves. The
 // decoded images are kept least recently used first, bounded in number and bytes.
 class ThumbnailImages : public QObject {
@@ -23,8 +24,6 @@ public:
 
     static constexpr qsizetype kMaxImages = 300;
     static constexpr qint64 kMaxImageBytes = 48 * 1024 * 1024;
-    // Pictures announcing more pixels than this are not decoded at all.
-    static constexpr qint64 kMaxSourcePixels = qint64(12000) * 12000;
 
     explicit ThumbnailImages(QObject* parent = nullptr);
     ~ThumbnailImages() override;

@@ -3,15 +3,20 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
+#include "features/sharing/presentation/public_thumbnail_pictures.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QFuture>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 
@@ -39,9 +44,20 @@ QImage ImageViewer::decode(const QByteArray& bytes)
     return reader.read();
 }
 
-ImageViewer::ImageViewer(const QByteArray& bytes, QWidget* parent)
+QCoro::Task<QImage> ImageViewer::decodeBeside(QByteArray bytes, Decoder decoder)
+{
+    if (!decoder)
+        decoder = &ImageViewer::decode;
+    // The worker holds its own share of the bytes and its own copy of the decoder.
+    QFuture<QImage> running = QtConcurrent::run(&PublicThumbnailPictures::pool(),
+        [decoder = std::move(decoder), bytes = std::move(bytes)] { return decoder(bytes); });
+    QImage image = co_await running;
+    co_return image;
+}
+
+ImageViewer::ImageViewer(QImage image, QWidget* parent)
     : QWidget(parent)
-    , m_image(decode(bytes))
+    , m_image(std::move(image))
 {
     setObjectName(QStringLiteral("image-viewer"));
     setMouseTracking(false);

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "design_system/support/untrusted_images.h"
+
 #include <QByteArray>
+#include <QCoroTask>
 #include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 namespace korvane {
 
 // A zoomable, pannable picture. It starts fitted inside its box, never zooms out below
 // that, and zooms in up to four times the size that covers the box. Pictures are decoded
-// only when their decoded size stays under a limit.
+// only when their decoded size stays under a limit, and beside the window (decodeBeside):
+// the viewer is given the picture once decoded, a null one when it could not be read.
 class ImageViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageViewer(const QByteArray& bytes, QWidget* parent = nullptr);
+    using Decoder = std::function<QImage(const QByteArray& bytes)>;
+
+    explicit ImageViewer(QImage image, QWidget* parent = nullptr);
 
     bool hasPicture() const { return !m_image.isNull(); }
     qreal scale() const { return m_scale; }
@@ -23,8 +31,11 @@ public:
     bool canPan() const;
 
     // The most a decoded picture may take in memory.
-    static constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
+    static constexpr qint64 kMaxDecodedBytes = kMaxDecodedImageBytes;
     static QImage decode(const QByteArray& bytes);
+    // `decoder` (decode when none) run on the pool the public pictures share, two
+    // decodings at a time for the whole application, each up to the memory limit.
+    static QCoro::Task<QImage> decodeBeside(QByteArray bytes, Decoder decoder = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,13 +6,14 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "features/sharing/presentation/archive_viewer.h"
-#include "features/sharing/presentation/image_viewer.h"
 #include "features/sharing/presentation/text_viewer.h"
 #include "features/sharing/presentation/viewer_fallback_card.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace korvane {
 
@@ -112,11 +113,25 @@ QCoro::Task<> PublicFileViewer::fetch(QPointer<PublicFileViewer> viewer, PublicB
     }
     if (!viewer)
         co_return;
-    if (!bytes || bytes->isEmpty())
+    if (!bytes || bytes->isEmpty()) {
         viewer->showError();
-    else
+    } else if (viewer->m_kind == PublicViewerKind::image) {
+        QCoro::Task<QImage> decoding = ImageViewer::decodeBeside(*bytes, viewer->m_decoder);
+        // The spinner stays while the picture decodes; the bytes go with the decoding.
+        bytes.reset();
+        QImage image = co_await std::move(decoding);
+        if (!viewer)
+            co_return;
+        viewer->showContent(new ImageViewer(std::move(image), viewer));
+    } else {
         viewer->showBytes(*bytes);
+    }
     Q_EMIT viewer->settled();
+}
+
+void PublicFileViewer::setDecoder(ImageViewer::Decoder decoder)
+{
+    m_decoder = std::move(decoder);
 }
 
 void PublicFileViewer::showContent(QWidget* content)
@@ -130,9 +145,6 @@ void PublicFileViewer::showContent(QWidget* content)
 void PublicFileViewer::showBytes(const QByteArray& bytes)
 {
     switch (m_kind) {
-    case PublicViewerKind::image:
-        showContent(new ImageViewer(bytes, this));
-        break;
     case PublicViewerKind::text:
     case PublicViewerKind::markdown:
         showContent(new TextViewer(QString::fromUtf8(bytes), m_kind == PublicViewerKind::markdown, this));

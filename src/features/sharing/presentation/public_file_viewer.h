@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/presentation/image_viewer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -20,7 +21,8 @@ using PublicBytesLoader = std::function<QCoro::Task<QByteArray>()>;
 // Shows one shared file by its kind: a picture, plain or Markdown text, an archive's
 // listing, or a card inviting to download it. The kind is resolved once; the bytes are
 // fetched at most once, only for the kinds that show them and only when the file's
-// known size is within what a preview may hold.
+// known size is within what a preview may hold. A picture is decoded beside the window,
+// the spinner showing meanwhile; a viewer closed by then gets nothing.
 class PublicFileViewer : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +30,12 @@ public:
         PublicBytesLoader loader, QWidget* parent = nullptr);
 
     PublicViewerKind kind() const { return m_kind; }
+    // What decodes a picture (ImageViewer::decode unless replaced); called on a worker thread.
+    void setDecoder(ImageViewer::Decoder decoder);
     static constexpr qint64 kPreviewCap = 20 * 1024 * 1024;
 
 Q_SIGNALS:
-    // The bytes arrived (or failed) and the view was built.
+    // The bytes arrived (or failed), a picture was decoded, and the view was built.
     void settled();
 
 private:
@@ -43,6 +47,7 @@ private:
 
     QString m_name;
     PublicViewerKind m_kind;
+    ImageViewer::Decoder m_decoder;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
 };

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korvane {
 
 int clampGalleryIndex(int index, qsizetype count)
@@ -33,6 +35,7 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
     , m_counter(new QLabel(this))
     , m_bar(new QWidget(this))
     , m_pager(new GalleryPager(int(m_images.size()), start, [this](int index) { return makePage(index); }, this))
+    , m_shown(std::make_shared<std::atomic_int>(m_pager->current()))
 {
     setObjectName(QStringLiteral("public-gallery"));
     setFocusPolicy(Qt::StrongFocus);
@@ -70,6 +73,7 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
     column->addWidget(m_bar);
     column->addWidget(m_pager, 1);
     connect(m_pager, &GalleryPager::currentChanged, this, &PublicImageGalleryScreen::showHeader);
+    connect(m_pager, &GalleryPager::currentChanged, this, &PublicImageGalleryScreen::decodeShown);
     connect(m_pager, &GalleryPager::pageMade, this,
         [this](int index) { fireAndForget(load(index), QStringLiteral("image de la galerie")); });
     // Leaving stops the slide at once rather than when the screen is finally deleted.
@@ -140,29 +144,70 @@ void PublicImageGalleryScreen::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void PublicImageGalleryScreen::setDecoder(ImageViewer::Decoder decoder)
+{
+    m_decoder = std::move(decoder);
+}
+
 QCoro::Task<> PublicImageGalleryScreen::load(int index)
 {
-    const QPointer<PublicImageGalleryScreen> self(this);
+    const LifetimeGuard::Watch alive = m_alive.watch();
     QByteArray bytes;
     try {
         const QString path = m_images.at(index).path;
-        const QByteArray received = co_await m_loader(path);
+        QCoro::Task<QByteArray> fetching = m_loader(path);
+        const QByteArray received = co_await std::move(fetching);
         bytes = received;
     } catch (...) {
         bytes.clear();
     }
-    if (!self)
+    if (!alive)
         co_return;
-    QWidget* page = nullptr;
     if (bytes.isEmpty()) {
         auto* broken = new QLabel(QStringLiteral("Impossible de charger l'image."));
         broken->setObjectName(QStringLiteral("public-gallery-error"));
         broken->setAlignment(Qt::AlignCenter);
-        page = broken;
-    } else {
-        page = new ImageViewer(bytes);
+        m_pager->replacePage(index, broken);
+        co_return;
     }
-    m_pager->replacePage(index, page);
+    m_fetched.insert(index, bytes);
+    decodeShown();
+}
+
+void PublicImageGalleryScreen::decodeShown()
+{
+    const int index = m_pager->current();
+    m_shown->store(index);
+    if (m_decoding.contains(index) || !m_fetched.contains(index))
+        return;
+    fireAndForget(decode(index, m_fetched.take(index)), QStringLiteral("image de la galerie"));
+}
+
+QCoro::Task<> PublicImageGalleryScreen::decode(int index, QByteArray bytes)
+{
+    m_decoding.insert(index);
+    auto skipped = std::make_shared<std::atomic_bool>(false);
+    ImageViewer::Decoder decoder = [chosen = m_decoder, shown = m_shown, skipped, index](const QByteArray& picture) {
+        if (shown->load() != index) {
+            skipped->store(true);
+            return QImage();
+        }
+        return chosen ? chosen(picture) : ImageViewer::decode(picture);
+    };
+    const LifetimeGuard::Watch alive = m_alive.watch();
+    QCoro::Task<QImage> decoding = ImageViewer::decodeBeside(bytes, std::move(decoder));
+    QImage image = co_await std::move(decoding);
+    if (!alive)
+        co_return;
+    m_decoding.remove(index);
+    if (skipped->load() || index != m_pager->current()) {
+        // Left behind: the picture waits, decoded again if it comes back (perhaps already).
+        image = QImage();
+        m_fetched.insert(index, bytes);
+        decodeShown();
+        co_return;
+    }
+    m_pager->replacePage(index, new ImageViewer(std::move(image)));
 }
 
 QCoro::Task<> PublicImageGalleryScreen::download()

@@ -1,7 +1,6 @@
 #include "features/sharing/presentation/public_thumbnail_pictures.h"
 
 #include "design_system/support/untrusted_images.h"
-#include "features/sharing/presentation/image_viewer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,14 +16,6 @@
 
 namespace korvane {
 
-namespace {
-
-// Covering the square scales the shorter side to it; beyond this ratio the longer side
-// would be decoded at tens of thousands of pixels for a sliver of picture.
-constexpr int kMaxAspect = 16;
-
-} // namespace
-
 QImage decodePublicThumbnail(const QByteArray& bytes, int side)
 {
     if (side <= 0 || !mayDecodeUntrustedImage(bytes))
@@ -34,15 +25,8 @@ QImage decodePublicThumbnail(const QByteArray& bytes, int side)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(int(ImageViewer::kMaxDecodedBytes / (1024 * 1024)));
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty())
-        return {};
-    // Some decoders read the whole picture before scaling it: a small file that announces
-    // a huge one is refused before anything is allocated.
-    if (qint64(full.width()) * full.height() * 4 > ImageViewer::kMaxDecodedBytes)
-        return {};
-    if (full.width() > qint64(full.height()) * kMaxAspect || full.height() > qint64(full.width()) * kMaxAspect)
+    const QSize full = boundedThumbnailSource(reader);
+    if (!full.isValid())
         return {};
     const QSize scaled = full.scaled(side, side, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(side, side));
     reader.setScaledSize(scaled);
