@@ -13,7 +13,15 @@
 // (`-HTTP`); with --ends-at-close it sends an HTTP/1.0 head without a length and ends
 // the body by closing the connection (`-WWW`).
 // With --without-hash the item has no content hash, so the manager neither hashes the
-// body nor checks it: the transfer alone, against curl alone.
+// body nor checks it: the transfer alone, against curl alone. --without-piped leaves out
+// the curl | tee | sha256 baseline (shorter runs when comparing two builds).
+//
+// A checked download cannot beat the hash: on a processor without SHA instructions one
+// core digests more slowly than curl moves the bytes, and one digest over one stream
+// cannot be spread. So each iteration also times SHA-256 alone over curl's file (from the
+// page cache, on the same cores), and the program prints the bound, the lower of curl's
+// rate and the hash's, with the checked manager's ratio to it and its CPU against curl's
+// plus the hash's.
 #include "core/common/clock.h"
 #include "data_engine/app_database.h"
 #include "features/download/application/backoff_delay.h"
@@ -58,8 +66,8 @@ struct Totals {
     int managerRuns = 0;
     qint64 rssGrowthKib = 0;
     // Each iteration's rate (MiB/s) and CPU seconds, for the medians and the spread.
-    std::vector<double> curlRates, hashedCurlRates, managerRates;
-    std::vector<double> curlCpu, hashedCurlCpu, managerCpu;
+    std::vector<double> curlRates, hashedCurlRates, managerRates, sha256Rates;
+    std::vector<double> curlCpu, hashedCurlCpu, managerCpu, sha256Cpu;
 };
 Totals totals;
 QString curlProgram;
@@ -76,6 +84,7 @@ double cpuSeconds(int who)
 bool endsAtClose = false;
 // The item has no content hash: the manager neither hashes nor checks (the transfer alone).
 bool withoutHash = false;
+bool withoutPiped = false;
 
 void runOrDie(const QString& program, const QStringList& arguments)
 {
@@ -206,6 +215,7 @@ void serveAs(const QString& itemId)
         qFatal("cannot link %s", qPrintable(link));
 }
 
+// curl into target, which it leaves for sha256Once.
 double curlOnce(const QString& target)
 {
     serveAs(QStringLiteral("curl"));
@@ -221,7 +231,55 @@ double curlOnce(const QString& target)
     totals.curlCpu.push_back(cpu);
     if (code != 0 || QFile(target).size() != kFileSize)
         qFatal("curl failed (%d)", code);
-    QFile::remove(target);
+    return seconds;
+}
+
+// User and system time of the calling thread.
+double threadCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// SHA-256 alone over the same bytes, on one core: the file curl just wrote, read back
+// from the page cache in pieces of 1 MiB (the hashing thread's batches) and digested with
+// the same OpenSSL as the manager's. Only the digest is timed, not the reads: the
+// manager's hashing thread gets its batches in memory. Gives the seconds; the thread's
+// CPU time during the digest goes to the totals. The bound of a checked download: one
+// digest over one stream cannot be spread across cores, so no download that checks it
+// can be faster than this.
+double sha256Once(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    std::vector<char> buffer(size_t(1) << 20);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    double seconds = 0;
+    double cpu = 0;
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+        if (got <= 0)
+            break;
+        const double cpuBefore = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        EVP_DigestUpdate(context, buffer.data(), size_t(got));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += threadCpuSeconds() - cpuBefore;
+        total += got;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    totals.sha256Cpu.push_back(cpu);
+    const QByteArray hex = QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    if (total != kFileSize || hex != bench().hash.toLatin1())
+        qFatal("the SHA-256 of curl's file does not match");
     return seconds;
 }
 
@@ -282,11 +340,15 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
 
     int run = 0;
     for (auto _ : state) {
-        const double curlSeconds = curlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
+        const QString curlFile = b.dir.filePath(QStringLiteral("curl.bin"));
+        const double curlSeconds = curlOnce(curlFile);
         totals.curlSeconds += curlSeconds;
         ++totals.curlRuns;
         totals.curlRates.push_back(kFileSize / 1048576.0 / curlSeconds);
-        if (!withoutHash) {
+        if (!withoutHash)
+            totals.sha256Rates.push_back(kFileSize / 1048576.0 / sha256Once(curlFile));
+        QFile::remove(curlFile);
+        if (!withoutHash && !withoutPiped) {
             const double hashedSeconds = hashedCurlOnce(b.dir.filePath(QStringLiteral("curl.bin")));
             totals.hashedCurlRates.push_back(kFileSize / 1048576.0 / hashedSeconds);
         }
@@ -352,7 +414,14 @@ int main(int argc, char** argv)
             endsAtClose = true;
         if (std::strcmp(argv[i], "--without-hash") == 0)
             withoutHash = true;
+        if (std::strcmp(argv[i], "--without-piped") == 0)
+            withoutPiped = true;
     }
+    const auto loadAverage = [] {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        return load.open(QIODevice::ReadOnly) ? load.readLine().left(14).trimmed() : QByteArray("?");
+    };
+    const QByteArray loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -365,8 +434,10 @@ int main(int argc, char** argv)
         endsAtClose ? "body ends at close" : "with Content-Length", curlRate, managerRate, managerRate / curlRate,
         double(totals.rssGrowthKib) / 1024.0, totals.curlCpuSeconds / std::max(1, totals.curlRuns),
         totals.managerCpuSeconds / std::max(1, totals.managerRuns));
+    std::printf("  load average before and after: %s / %s\n", loadBefore.constData(), loadAverage().constData());
     printSeries("curl", totals.curlRates, totals.curlCpu);
     printSeries("curl | tee | sha256", totals.hashedCurlRates, totals.hashedCurlCpu);
+    printSeries("SHA-256 alone", totals.sha256Rates, totals.sha256Cpu);
     printSeries("manager", totals.managerRates, totals.managerCpu);
     const double managerMedian = median(totals.managerRates);
     std::printf("  median ratios: manager / curl: rate %.2f, CPU per GiB %.2f\n",
@@ -376,6 +447,25 @@ int main(int argc, char** argv)
         std::printf("  median ratios: manager / (curl | tee | sha256): rate %.2f, CPU per GiB %.2f\n",
             managerMedian / median(totals.hashedCurlRates),
             median(totals.managerCpu) / std::max(1e-9, median(totals.hashedCurlCpu)));
+    }
+    if (!totals.sha256Rates.empty()) {
+        // A checked download can go no faster than the slower of the transfer and the hash.
+        const double bound = std::min(median(totals.curlRates), median(totals.sha256Rates));
+        const double boundCpu = median(totals.curlCpu) + median(totals.sha256Cpu);
+        std::printf("  bound = min(curl rate, SHA-256 rate) = %.0f MiB/s; manager / bound: rate %.2f (goal >= 0.9); "
+                    "manager CPU / (curl + SHA-256 alone, %.2f s): %.2f (goal <= 1.5)\n",
+            bound, managerMedian / std::max(1e-9, bound), boundCpu, median(totals.managerCpu) / std::max(1e-9, boundCpu));
+        // The hash's own rate drifts during a run on a shared machine: each download against
+        // the bound of its own iteration too.
+        std::vector<double> ratios;
+        std::printf("  each iteration (MiB/s): curl, SHA-256 alone, manager, manager / bound:");
+        for (size_t i = 0; i < totals.managerRates.size() && i < totals.sha256Rates.size(); ++i) {
+            ratios.push_back(totals.managerRates[i] / std::min(totals.curlRates[i], totals.sha256Rates[i]));
+            std::printf(" [%.0f, %.0f, %.0f, %.2f]", totals.curlRates[i], totals.sha256Rates[i], totals.managerRates[i],
+                ratios.back());
+        }
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("\n  manager / its iteration's bound: median %.2f (%.2f to %.2f)\n", median(ratios), *low, *high);
     }
     return 0;
 }

@@ -12,6 +12,8 @@ bool DownloadFixture::start(const QUrl& baseUrl)
         return false;
     HttpClientOptions options;
     options.baseUrl = baseUrl.isEmpty() ? service.baseUrl() : baseUrl;
+    if (baseUrl.isEmpty() && !serviceHostName.isEmpty())
+        options.baseUrl.setHost(serviceHostName);
     options.sslConfiguration = FakeService::clientSslConfiguration();
     options.contentRateFloor = contentRateFloor;
     options.receiveTimeout = receiveTimeout;

@@ -56,6 +56,8 @@ struct DownloadFixture {
     // The client's floor on the rate of content, set before start().
     TransferRateFloor contentRateFloor = HttpClientOptions {}.contentRateFloor;
     std::chrono::milliseconds receiveTimeout = HttpClientOptions {}.receiveTimeout;
+    // The name the client asks the fake service under, set before start() (empty: its address).
+    QString serviceHostName;
 
     // The client asks baseUrl when given, else the fake service.
     bool start(const QUrl& baseUrl = {});

@@ -1,4 +1,5 @@
 #include "download_fixture.h"
+#include "support/fake_connect_proxy.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
@@ -244,6 +245,49 @@ private Q_SLOTS:
             QCOMPARE(readFile(task.targetPath), content);
         process.kill();
         process.waitForFinished();
+    }
+
+    // Content takes the proxy Qt would take; a proxy that will not tunnel is an
+    // unreachable server, retried as such, never the service's own refusal.
+    void downloadsThroughTheProxyQtWouldTake_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<int>("tunnels");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::newRow("tunnel") << 0 << 1 << QStringLiteral("done") << 0LL << QString() << QList<qint64> {};
+        QTest::newRow("403 to the tunnel") << 403 << 0 << QStringLiteral("failed") << 4LL
+                                           << QStringLiteral("Erreur réseau (0).") << QList<qint64> { 400, 800, 1600 };
+        QTest::newRow("407 to the tunnel") << 407 << 0 << QStringLiteral("failed") << 4LL
+                                           << QStringLiteral("Erreur réseau (0).") << QList<qint64> { 400, 800, 1600 };
+    }
+
+    void downloadsThroughTheProxyQtWouldTake()
+    {
+        QFETCH(int, refusal);
+        FakeConnectProxy proxy;
+        QVERIFY(proxy.start());
+        proxy.refuseWith(refusal);
+        f = std::make_unique<DownloadFixture>();
+        // Qt sends nothing for a loopback address through a proxy: the service by a name.
+        f->serviceHostName = QString::fromLatin1(FakeService::kProxiedHostName);
+        QVERIFY(f->start());
+        const QByteArray content = patternBytes(2 * 1024 * 1024 + 3, 8);
+        f->serve(content, "\"v1\"");
+        f->addItem(QStringLiteral("item-7"), QStringLiteral("via.bin"), sha256Hex(content));
+        const ScopedApplicationProxy useProxy(proxy.proxy());
+
+        const QString taskId = f->download(QStringLiteral("item-7"), QStringLiteral("via.bin"), content.size());
+
+        const DownloadTaskRow task = f->task(taskId);
+        compareOutcome(task);
+        QTEST(proxy.tunnelsOpened(), "tunnels");
+        if (task.state == QStringLiteral("done"))
+            QCOMPARE(readFile(task.targetPath), content);
+        else
+            QVERIFY(f->contentRequests().isEmpty());
     }
 
     // The check reads the hash the local tree holds once the transfer is over.

@@ -22,7 +22,9 @@ LogCapture::~LogCapture()
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (activeCapture && context.category && activeCapture->m_category == context.category) {
+    if (activeCapture
+        && (activeCapture->m_category.isEmpty()
+            || (context.category && activeCapture->m_category == context.category))) {
         activeCapture->m_lines.append(message);
         return;
     }

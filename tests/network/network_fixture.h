@@ -12,7 +12,8 @@
 
 namespace korvane::test {
 
-// Records the log lines of one category while alive (other categories go on as usual).
+// Records the log lines of one category while alive (other categories go on as usual);
+// with nullptr, of every category.
 class LogCapture {
 public:
     explicit LogCapture(const char* category);

@@ -16,6 +16,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <string>
 
 namespace korvane::test {
 
@@ -57,6 +58,7 @@ TlsMaterial makeTlsMaterial()
     BIO* certBio = BIO_new(BIO_s_mem());
     BIO* keyBio = BIO_new(BIO_s_mem());
     bool ok = key && cert && certBio && keyBio;
+    const std::string subjectAltNames = std::string("IP:127.0.0.1,DNS:localhost,DNS:") + FakeService::kProxiedHostName;
     if (ok) {
         X509_set_version(cert, X509_VERSION_3);
         ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
@@ -70,7 +72,7 @@ TlsMaterial makeTlsMaterial()
         ok = addExtension(cert, NID_basic_constraints, "critical,CA:TRUE")
             && addExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign")
             && addExtension(cert, NID_ext_key_usage, "serverAuth")
-            && addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
+            && addExtension(cert, NID_subject_alt_name, subjectAltNames.c_str())
             && X509_sign(cert, key, EVP_sha256()) > 0 && PEM_write_bio_X509(certBio, cert) == 1
             && PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     }

@@ -182,6 +182,12 @@ public:
     int releaseHeld();
     int heldCount() const;
 
+    // A name the certificate carries beside 127.0.0.1 and localhost, which no resolver
+    // knows: reached through FakeConnectProxy, which takes it for 127.0.0.1. Qt never
+    // sends a loopback address or "localhost" through a proxy, so a test of the proxy path
+    // needs a name.
+    static constexpr const char* kProxiedHostName = "drive.korvane.test";
+
     // TLS material of the certificate used in Tls mode (also valid in Plain mode).
     static QSslCertificate certificate();
     static QByteArray certificateSha256Hex(); // SHA-256 of the DER, lower-case hex

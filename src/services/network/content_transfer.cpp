@@ -402,6 +402,11 @@ void ContentTransfer::run()
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, prepareTls);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &attempt);
         curl_easy_setopt(easy, CURLOPT_PROXY, proxyName.constData());
+        // Qt chose the proxy for this URL: the environment's exceptions are not curl's to add.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        // The proxy's answer to CONNECT is no answer of the service's: it must not reach
+        // the head handler (a "200 Connection established" taken for the content's head).
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         const QByteArray proxyUser = proxy.user().toUtf8();
         const QByteArray proxyPassword = proxy.password().toUtf8();
         if (!proxyName.isEmpty() && !proxyUser.isEmpty()) {
@@ -498,6 +503,9 @@ void ContentTransfer::run()
         char* redirectTarget = nullptr;
         curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirectTarget);
         const QUrl next = redirectTarget ? QUrl::fromEncoded(redirectTarget) : QUrl();
+        // The proxy's answer to CONNECT, when one was asked for.
+        long tunnelStatus = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
@@ -513,6 +521,11 @@ void ContentTransfer::run()
                 reason = shared->stop ? shared->stopReason : AbortReason::SinkFailed;
             } else {
                 error = networkErrorOf(result, !proxyName.isEmpty(), answered);
+                // A proxy that will not tunnel: the server is out of reach, as with Qt.
+                if (!proxyName.isEmpty() && tunnelStatus >= 300) {
+                    error = tunnelStatus == 407 ? QNetworkReply::ProxyAuthenticationRequiredError
+                                                : QNetworkReply::ProxyConnectionRefusedError;
+                }
             }
         }
         if (reason != AbortReason::None || error != QNetworkReply::NoError) {

@@ -52,6 +52,9 @@ void classifyTransferFailure(QNetworkReply::NetworkError error, HttpClientError&
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
+    // The proxy wants credentials the application does not hold: as out of reach as a
+    // proxy that refuses.
+    case QNetworkReply::ProxyAuthenticationRequiredError:
         out.kind = HttpErrorKind::ConnectionError;
         out.cause = socketCause("Network unreachable");
         break;
