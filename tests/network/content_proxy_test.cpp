@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace korvane;
@@ -31,37 +32,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure"); // empty: the body arrives
         QTest::addColumn<int>("tunnels");
         QTest::addColumn<bool>("content"); // else a JSON request, through Qt's manager
+        QTest::addColumn<bool>("noProxyVariable"); // no_proxy=* in the environment
 
         const QString noConnection = QStringLiteral("Pas de connexion au serveur");
-        QTest::newRow("tunnel") << ""
-                                << ""
-                                << "" << false << 0 << false << "" << 1 << true;
-        QTest::newRow("tunnel with credentials") << ""
-                                                 << "alice"
-                                                 << "s3cret-proxy" << true << 0 << false << "" << 1 << true;
-        QTest::newRow("pinned service through the tunnel") << "service"
-                                                           << ""
-                                                           << "" << false << 0 << false << "" << 1 << true;
+        QTest::newRow("tunnel") << QString() << QString() << QString() << false << 0 << false << QString() << 1 << true
+                                << false;
+        QTest::newRow("tunnel with credentials")
+            << QString() << QStringLiteral("alice") << QStringLiteral("s3cret-proxy") << true << 0 << false << QString()
+            << 1 << true << false;
+        QTest::newRow("pinned service through the tunnel") << QStringLiteral("service") << QString() << QString()
+                                                           << false << 0 << false << QString() << 1 << true << false;
         QTest::newRow("another pin through the tunnel")
-            << "other"
-            << ""
-            << "" << false << 0 << false << "Certificat TLS invalide" << 1 << true;
-        QTest::newRow("407, no credentials") << ""
-                                             << ""
-                                             << "" << true << 0 << false << noConnection << 0 << true;
-        QTest::newRow("407, wrong password") << ""
-                                             << "alice"
-                                             << "wr0ng-pass" << true << 0 << false << noConnection << 0 << true;
-        QTest::newRow("403") << ""
-                             << "alice"
-                             << "s3cret-proxy" << false << 403 << false << noConnection << 0 << true;
-        QTest::newRow("proxy down") << ""
-                                    << "alice"
-                                    << "s3cret-proxy" << false << 0 << true << noConnection << 0 << true;
+            << QStringLiteral("other") << QString() << QString() << false << 0 << false
+            << QStringLiteral("Certificat TLS invalide") << 1 << true << false;
+        QTest::newRow("407, no credentials")
+            << QString() << QString() << QString() << true << 0 << false << noConnection << 0 << true << false;
+        QTest::newRow("407, wrong password") << QString() << QStringLiteral("alice") << QStringLiteral("wr0ng-pass")
+                                             << true << 0 << false << noConnection << 0 << true << false;
+        QTest::newRow("403") << QString() << QStringLiteral("alice") << QStringLiteral("s3cret-proxy") << false << 403
+                             << false << noConnection << 0 << true << false;
+        QTest::newRow("proxy down") << QString() << QStringLiteral("alice") << QStringLiteral("s3cret-proxy") << false
+                                    << 0 << true << noConnection << 0 << true << false;
+        // Qt chose the proxy; curl must not drop it for the environment's exceptions.
+        QTest::newRow("no_proxy in the environment")
+            << QString() << QString() << QString() << false << 0 << false << QString() << 1 << true << true;
         // Qt's own path, for a proxy that wants other credentials.
-        QTest::newRow("JSON, 407") << ""
-                                   << "alice"
-                                   << "wr0ng-pass" << true << 0 << false << noConnection << 0 << false;
+        QTest::newRow("JSON, 407") << QString() << QStringLiteral("alice") << QStringLiteral("wr0ng-pass") << true << 0
+                                   << false << noConnection << 0 << false << false;
     }
     void contentTravelsThroughTheProxy()
     {
@@ -74,6 +71,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(int, tunnels);
         QFETCH(bool, content);
+        QFETCH(bool, noProxyVariable);
 
         const QByteArray body = QByteArray(300'000, 'c');
         FakeService service(FakeService::Tls);
@@ -101,6 +99,15 @@ private Q_SLOTS:
             client.setCertificatePins(TlsPinningConfig::parse(QString(64, QLatin1Char('a'))));
 
         const test::ScopedApplicationProxy useProxy(proxy.proxy(user, password));
+        const QByteArray noProxyBefore = qgetenv("no_proxy");
+        if (noProxyVariable)
+            qputenv("no_proxy", "*");
+        const auto restoreNoProxy = qScopeGuard([&] {
+            if (noProxyBefore.isNull())
+                qunsetenv("no_proxy");
+            else
+                qputenv("no_proxy", noProxyBefore);
+        });
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         RequestOptions request;
