@@ -335,3 +335,35 @@ function(korvane_moc_without_include_search)
     list(APPEND folders ${children})
   endwhile()
 endfunction()
+
+# --- Modules of the build tree ----------------------------------------------------------
+# korvane_find_modules_in_build(<folder>...): called once, after every area is added. The
+# client loads its content transfer from beside the application only; every program below
+# the given folders that links the client (tests, tools, benches) is pointed at the
+# build's module instead, whichever way it was added, and built after it.
+function(korvane_find_modules_in_build)
+  set(pointer korvane_modules_in_build)
+  add_library(${pointer} OBJECT "${PROJECT_SOURCE_DIR}/tests/support/modules_in_build/modules_in_build.cpp")
+  target_link_libraries(${pointer} PRIVATE korvane_network)
+  target_compile_definitions(${pointer} PRIVATE
+    KORVANE_CONTENT_TRANSFER_MODULE_PATH="$<TARGET_FILE:korvane_content_transfer>")
+  set_target_properties(${pointer} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+  set(folders ${ARGN})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      _korvane_linked_closure(${target} links)
+      if(korvane_network IN_LIST links)
+        target_link_libraries(${target} PRIVATE ${pointer})
+        add_dependencies(${target} korvane_content_transfer)
+      endif()
+    endforeach()
+    get_directory_property(children DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${children})
+  endwhile()
+endfunction()

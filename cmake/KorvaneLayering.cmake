@@ -52,7 +52,7 @@ korvane_rank(data_engine korvane_data_engine)
 # src/services/: the core services over the models, the texts and the database.
 korvane_rank(core_services
   korvane_network korvane_core_auth korvane_capabilities korvane_update korvane_core_error
-  korvane_explorer korvane_cleanup)
+  korvane_explorer korvane_cleanup korvane_content_transfer)
 korvane_rank(session korvane_auth_session)
 # Within a rank a link goes one way only. Sharing sits on files: a share that changes drops
 # the item's cached permission (features/files' PermissionCacheService); files reaches no

@@ -1,4 +1,5 @@
 #include "network_fixture.h"
+#include "services/network/content_transfer.h"
 #include "services/network/http_client.h"
 #include "support/fake_service.h"
 #include "support/test_registry.h"
@@ -9,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -205,6 +207,56 @@ private Q_SLOTS:
             = test::runTask(client.put(QStringLiteral("/upload"), RequestBody::file(source.fileName()), {}, upload));
         QCOMPARE(uploaded.object().value("size").toInt(), big.size());
         QCOMPARE(lastSent, qint64(big.size()));
+    }
+
+    // Without the module that transfers content (a broken installation) a download fails,
+    // said as such, before anything leaves; never a module found elsewhere, never a success
+    // with an empty file. The JSON API does not need the module.
+    void aMissingTransferModuleFailsContentOnly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("missing, to a sink") << QStringLiteral("/nonexistent/libkorvane_content_transfer.so") << false;
+        QTest::newRow("relative name, never searched for, to a file")
+            << QStringLiteral("libkorvane_content_transfer.so") << true;
+        QTest::newRow("not a library, to a file") << QStringLiteral("garbage") << true;
+    }
+    void aMissingTransferModuleFailsContentOnly()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, toFile);
+        QTemporaryDir dir;
+        if (path == QLatin1String("garbage")) {
+            path = dir.filePath(QStringLiteral("libkorvane_content_transfer.so"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not an ELF file");
+        }
+        setContentTransferModulePath(path);
+        const auto restore = qScopeGuard([] { setContentTransferModulePath(QStringLiteral(KORVANE_CONTENT_TRANSFER_MODULE_PATH)); });
+        FakeService service;
+        QVERIFY(service.start());
+        service.on("GET", "/download", FakeResponse::raw(200, QByteArray(4096, 'z'), "application/octet-stream"));
+        service.on("GET", "/api/v1/me", FakeResponse::data(QJsonObject {}));
+        HttpClient client(optionsFor(service.baseUrl()));
+        QVERIFY(!contentTransferAvailable());
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        RequestOptions options;
+        options.responseType = ResponseType::Stream;
+        if (toFile)
+            options.saveToFile = dir.filePath(QStringLiteral("content.bin"));
+        else
+            options.responseSink = &sink;
+        const auto failure = test::failureOf(client.get(QStringLiteral("/download"), {}, options));
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), int(FailureKind::Unknown));
+        QCOMPARE(failure->message(), QStringLiteral("Le transfert des fichiers n'est pas disponible dans cette installation."));
+        QVERIFY(sink.data().isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("content.bin"))));
+        QVERIFY(service.requestsTo("GET", "/download").isEmpty());
+        QVERIFY(!test::failureOf(client.get(QStringLiteral("/api/v1/me"))));
     }
 
     // A body that ends before its Content-Length is a cut connection, whatever Qt says:

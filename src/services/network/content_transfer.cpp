@@ -1,27 +1,81 @@
 #include "services/network/content_transfer.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QMetaObject>
-#include <QNetworkProxy>
+#include <QMutex>
+#include <QMutexLocker>
 
-#include <curl/curl.h>
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
+namespace korvane {
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <pthread.h>
+namespace {
+
+Q_LOGGING_CATEGORY(lcContentTransfer, "korvane.network.content")
+
+struct TransferModule {
+    QMutex mutex;
+    QString path;
+    bool tried = false;
+    detail::CreateContentTransferEntryPoint create = nullptr;
+};
+
+TransferModule& transferModule()
+{
+    static TransferModule module;
+    return module;
+}
+
+// Loaded once for the rest of the run, whichever thread asks first.
+detail::CreateContentTransferEntryPoint loadedTransfer()
+{
+    TransferModule& module = transferModule();
+    QMutexLocker lock(&module.mutex);
+    if (module.tried)
+        return module.create;
+    module.tried = true;
+    QString path = module.path;
+    if (path.isEmpty() && QCoreApplication::instance())
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkorvane_content_transfer.so"));
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) {
+        qCWarning(lcContentTransfer) << "content transfer module missing:" << path;
+        return nullptr;
+    }
+    QLibrary library(path);
+    if (!library.load()) {
+        qCWarning(lcContentTransfer) << "content transfer module not loaded:" << library.errorString();
+        return nullptr;
+    }
+    module.create = reinterpret_cast<detail::CreateContentTransferEntryPoint>(
+        library.resolve(detail::kCreateContentTransferSymbol));
+    if (!module.create)
+        qCWarning(lcContentTransfer) << "content transfer module has no entry point";
+    return module.create;
+}
+
+} // namespace
+
+bool contentTransferAvailable()
+{
+    return loadedTransfer() != nullptr;
+}
+
+void setContentTransferModulePath(const QString& absolutePath)
+{
+    TransferModule& module = transferModule();
+    QMutexLocker lock(&module.mutex);
+    module.path = absolutePath;
+    module.tried = false;
+    module.create = nullptr;
+}
+
+} // namespace korvane
 
 namespace korvane::detail {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 bool sameOriginAs(const QUrl& a, const QUrl& b)
 {
@@ -29,244 +83,15 @@ bool sameOriginAs(const QUrl& a, const QUrl& b)
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
 }
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-int pinIndex()
-{
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-    return index;
-}
-
-QByteArray proxyUrl(const QNetworkProxy& proxy)
-{
-    switch (proxy.type()) {
-    case QNetworkProxy::HttpProxy:
-        return "http://" + QUrl::toAce(proxy.hostName()) + ':' + QByteArray::number(proxy.port());
-    case QNetworkProxy::Socks5Proxy:
-        return "socks5h://" + QUrl::toAce(proxy.hostName()) + ':' + QByteArray::number(proxy.port());
-    default:
-        return QByteArray(); // an empty name keeps curl off the environment's proxies too
-    }
-}
-
 } // namespace
 
-struct ContentTransfer::Shared {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::atomic<bool> stop { false };
-    AbortReason stopReason = AbortReason::None; // guarded by mutex
-    qint64 inFlight = 0;                        // guarded by mutex
-    bool headDecided = false;                   // guarded by mutex
-    BodyRoute route = BodyRoute::Undecided;     // guarded by mutex
-    CURLM* multi = nullptr;                     // guarded by mutex
-};
-
-namespace {
-
-// The state of one request (a redirect starts another), on the transfer's thread.
-struct TransferAttempt {
-    const ContentTransferSettings* settings = nullptr;
-    QUrl url;
-    bool pinned = false;
-    bool pinRejected = false;
-    std::optional<int> status;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::optional<qint64> contentLength;
-    bool identityEncoding = true;
-    bool headSent = false;
-    ContentTransfer::BodyRoute route = ContentTransfer::BodyRoute::Undecided;
-    qint64 bodyBytes = 0;
-    QByteArray batch;
-    SteadyClock::time_point batchStarted;
-    SteadyClock::time_point lastActivity;
-    QByteArray keptBody;
-    qint64 keptCap = 0;
-    AbortReason reason = AbortReason::None;
-    std::function<bool(int, const QHash<QString, QStringList>&, std::optional<qint64>)> onHead;
-    std::function<bool(QByteArray)> flush;
-};
-
-QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteArray>>& lines)
-{
-    // As Qt gives them: repeated headers joined with ", ", set-cookie lines apart.
-    QHash<QString, QStringList> headers;
-    for (const auto& [name, value] : lines) {
-        const QString key = QString::fromLatin1(name).toLower();
-        QStringList& values = headers[key];
-        if (values.isEmpty() || key == QLatin1String("set-cookie"))
-            values.append(QString::fromLatin1(value));
-        else
-            values.last() += QStringLiteral(", ") + QString::fromLatin1(value);
-    }
-    return headers;
-}
-
-int verifyWithPins(int preverified, X509_STORE_CTX* store)
-{
-    if (!preverified || X509_STORE_CTX_get_error_depth(store) != 0)
-        return preverified;
-    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* attempt = ssl ? static_cast<TransferAttempt*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), pinIndex())) : nullptr;
-    if (!attempt || !attempt->pinned)
-        return preverified;
-    X509* leaf = X509_STORE_CTX_get_current_cert(store);
-    unsigned char* der = nullptr;
-    const int length = leaf ? i2d_X509(leaf, &der) : -1;
-    QByteArray hex;
-    if (length > 0) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int digestLength = 0;
-        EVP_Digest(der, size_t(length), digest, &digestLength, EVP_sha256(), nullptr);
-        hex = QByteArray(reinterpret_cast<const char*>(digest), int(digestLength)).toHex();
-    }
-    OPENSSL_free(der);
-    if (!hex.isEmpty() && attempt->settings->pins->matches(QString::fromLatin1(hex)))
-        return 1;
-    attempt->pinRejected = true;
-    return 0;
-}
-
-CURLcode prepareTls(CURL*, void* context, void* attempt)
-{
-    auto* ctx = static_cast<SSL_CTX*>(context);
-    SSL_CTX_set_ex_data(ctx, pinIndex(), attempt);
-    SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), verifyWithPins);
-    return CURLE_OK;
-}
-
-size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
-{
-    auto* attempt = static_cast<TransferAttempt*>(user);
-    const size_t length = size * count;
-    attempt->lastActivity = SteadyClock::now();
-    QByteArray line(data, qsizetype(length));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    if (line.startsWith("HTTP/")) {
-        // A new head (an interim 1xx answer came first, or this is the first).
-        const QList<QByteArray> parts = line.split(' ');
-        bool ok = false;
-        const int code = parts.value(1).toInt(&ok);
-        attempt->status = ok ? std::optional<int>(code) : std::nullopt;
-        attempt->headers.clear();
-        attempt->contentLength.reset();
-        attempt->identityEncoding = true;
-        return length;
-    }
-    if (!line.isEmpty()) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0) {
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            attempt->headers.append({ name, value });
-            if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const qint64 announced = value.toLongLong(&ok);
-                if (ok)
-                    attempt->contentLength = announced;
-            } else if (name.compare("content-encoding", Qt::CaseInsensitive) == 0) {
-                attempt->identityEncoding = value.isEmpty() || value.compare("identity", Qt::CaseInsensitive) == 0;
-            }
-        }
-        return length;
-    }
-    // The end of a head.
-    if (!attempt->status || *attempt->status < 200)
-        return length;
-    attempt->headSent = true;
-    if (!attempt->onHead(*attempt->status, transferHeaders(attempt->headers), attempt->contentLength))
-        return 0;
-    return length;
-}
-
-size_t onBody(char* data, size_t size, size_t count, void* user)
-{
-    auto* attempt = static_cast<TransferAttempt*>(user);
-    const size_t length = size * count;
-    const auto now = SteadyClock::now();
-    attempt->lastActivity = now;
-    attempt->bodyBytes += qint64(length);
-    switch (attempt->route) {
-    case ContentTransfer::BodyRoute::Sink:
-        if (attempt->batch.isEmpty())
-            attempt->batchStarted = now;
-        attempt->batch.append(data, qsizetype(length));
-        if (attempt->batch.size() >= ContentTransfer::kBatchBytes) {
-            QByteArray full;
-            full.reserve(ContentTransfer::kBatchBytes + 64 * 1024);
-            std::swap(full, attempt->batch);
-            if (!attempt->flush(std::move(full)))
-                return CURL_WRITEFUNC_ERROR;
-            // A wait for the sink is no silence of the server's.
-            attempt->lastActivity = SteadyClock::now();
-        }
-        return length;
-    case ContentTransfer::BodyRoute::ErrorBody:
-        if (attempt->keptBody.size() + qint64(length) > attempt->keptCap) {
-            attempt->reason = AbortReason::ResponseTooLarge;
-            return CURL_WRITEFUNC_ERROR;
-        }
-        attempt->keptBody.append(data, qsizetype(length));
-        return length;
-    case ContentTransfer::BodyRoute::Discard:
-        return length;
-    default:
-        return CURL_WRITEFUNC_ERROR;
-    }
-}
-
-QNetworkReply::NetworkError networkErrorOf(CURLcode code, bool throughProxy, bool answered)
-{
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return QNetworkReply::HostNotFoundError;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return QNetworkReply::ProxyNotFoundError;
-    case CURLE_COULDNT_CONNECT:
-        return throughProxy ? QNetworkReply::ProxyConnectionRefusedError : QNetworkReply::ConnectionRefusedError;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QNetworkReply::SslHandshakeFailedError;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-        return QNetworkReply::RemoteHostClosedError;
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        return answered ? QNetworkReply::RemoteHostClosedError : QNetworkReply::UnknownNetworkError;
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-    case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_HTTP_RETURNED_ERROR:
-        return QNetworkReply::ProtocolFailure;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return QNetworkReply::TooManyRedirectsError;
-    case CURLE_OPERATION_TIMEDOUT:
-        return QNetworkReply::TimeoutError;
-    default:
-        return QNetworkReply::UnknownNetworkError;
-    }
-}
-
-} // namespace
-
-ContentTransfer::ContentTransfer(ContentTransferSettings settings, const RequestOptions& options, QObject* parent)
+ContentTransfer::ContentTransfer(ContentTransferSettings settings, const RequestOptions& options,
+    std::shared_ptr<const TlsPinningConfig> pins, QUrl pinnedOrigin, QObject* parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_options(options)
-    , m_shared(std::make_shared<Shared>())
+    , m_pins(std::move(pins))
+    , m_pinnedOrigin(std::move(pinnedOrigin))
 {
     if (m_options.cancelToken)
         connect(m_options.cancelToken->state(), &CancelState::cancelled, this, &ContentTransfer::cancel);
@@ -274,19 +99,18 @@ ContentTransfer::ContentTransfer(ContentTransferSettings settings, const Request
 
 ContentTransfer::~ContentTransfer()
 {
-    if (m_thread.joinable()) {
-        cancel();
-        m_thread.join();
-    }
+    // The engine stops and waits for its thread, which calls this object until it ends.
+    m_engine.reset();
 }
 
-void ContentTransfer::start()
+bool ContentTransfer::start()
 {
-    initialiseCurlOnce();
-    m_thread = std::thread([this] {
-        pthread_setname_np(pthread_self(), "korvane-content");
-        run();
-    });
+    const CreateContentTransferEntryPoint create = loadedTransfer();
+    if (!create)
+        return false;
+    m_engine.reset(create(&m_settings, this));
+    m_engine->start();
+    return true;
 }
 
 void ContentTransfer::cancel()
@@ -296,324 +120,74 @@ void ContentTransfer::cancel()
 
 void ContentTransfer::stopWith(AbortReason reason)
 {
-    const std::lock_guard lock(m_shared->mutex);
-    if (m_shared->stop)
-        return;
-    m_shared->stopReason = reason;
-    m_shared->stop = true;
-    if (m_shared->multi)
-        curl_multi_wakeup(m_shared->multi);
-    m_shared->wake.notify_all();
+    if (m_engine)
+        m_engine->stop(reason);
 }
 
-void ContentTransfer::run()
+bool ContentTransfer::pinsApplyTo(const QUrl& url) const
 {
-    const std::shared_ptr<Shared> shared = m_shared;
-    const ContentTransferSettings& settings = m_settings;
-    const QNetworkProxy& proxy = settings.proxy;
-    const QByteArray proxyName = proxyUrl(proxy);
-    const auto started = SteadyClock::now();
-    QUrl url = settings.url;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    AbortReason reason = AbortReason::None;
-    bool answered = false;
-    bool cutShort = false;
-    std::optional<int> finalStatus;
-    QHash<QString, QStringList> finalHeaders;
-    QByteArray keptBody;
+    return m_pins && m_pins->isActive() && sameOriginAs(url, m_pinnedOrigin);
+}
 
-    // Hands a batch of the body to the caller's thread, waiting while the sink is behind.
-    const auto flush = [this, shared](QByteArray bytes) {
-        std::unique_lock lock(shared->mutex);
-        shared->wake.wait(lock, [&] { return shared->stop || shared->inFlight < kMaxInFlightBytes; });
-        if (shared->stop && shared->stopReason == AbortReason::SinkFailed)
-            return false;
-        shared->inFlight += bytes.size();
-        lock.unlock();
-        QMetaObject::invokeMethod(this, [this, bytes = std::move(bytes)] { onBatch(bytes); }, Qt::QueuedConnection);
-        return true;
-    };
+bool ContentTransfer::pinMatches(const QString& sha256Hex) const
+{
+    return m_pins && m_pins->matches(sha256Hex);
+}
 
-    for (int redirects = 0;; ++redirects) {
-        TransferAttempt attempt;
-        attempt.settings = &settings;
-        attempt.url = url;
-        attempt.pinned = settings.pins && settings.pins->isActive() && sameOriginAs(url, settings.pinnedOrigin);
-        attempt.keptCap = settings.maxErrorBodyBytes;
-        attempt.batch.reserve(kBatchBytes + 64 * 1024);
-        attempt.lastActivity = SteadyClock::now();
-        attempt.flush = flush;
-        attempt.onHead = [&, this, shared](int status, const QHash<QString, QStringList>& headers,
-                             std::optional<qint64> length) {
-            const bool redirect = status >= 300 && status <= 399 && settings.followRedirects
-                && headers.contains(QStringLiteral("location"));
-            if (redirect) {
-                attempt.route = BodyRoute::Discard;
-                return true;
-            }
-            {
-                const std::lock_guard lock(shared->mutex);
-                shared->headDecided = false;
-            }
-            const std::optional<qint64> announced = attempt.identityEncoding ? length : std::nullopt;
-            QMetaObject::invokeMethod(
-                this, [this, status, headers, announced] { onHead(status, headers, announced); },
-                Qt::QueuedConnection);
-            std::unique_lock lock(shared->mutex);
-            shared->wake.wait(lock, [&] { return shared->stop || shared->headDecided; });
-            if (shared->stop)
-                return false;
-            switch (shared->route) {
-            case BodyRoute::Sink:
-                attempt.route = BodyRoute::Sink;
-                return true;
-            case BodyRoute::ErrorBody:
-                attempt.route = BodyRoute::ErrorBody;
-                return true;
-            default:
-                return false;
-            }
-        };
-
-        CURL* easy = curl_easy_init();
-        curl_slist* headerList = nullptr;
-        for (const auto& [name, value] : settings.headers) {
-            // The request's headers go along a redirect, except credentials to another origin,
-            // which end the transfer below before they could.
-            headerList = curl_slist_append(headerList, QByteArray(name + ": " + value).constData());
-        }
-        // curl's own would otherwise be added.
-        headerList = curl_slist_append(headerList, "Expect:");
-        const QByteArray target = url.toEncoded();
-        curl_easy_setopt(easy, CURLOPT_URL, target.constData());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-        curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, settings.verifyPeer ? 2L : 0L);
-        curl_blob caBlob { const_cast<char*>(settings.extraCaPem.constData()), size_t(settings.extraCaPem.size()),
-            CURL_BLOB_NOCOPY };
-        if (!settings.extraCaPem.isEmpty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, prepareTls);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &attempt);
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxyName.constData());
-        // Qt chose the proxy for this URL: the environment's exceptions are not curl's to add.
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-        // The proxy's answer to CONNECT is no answer of the service's: it must not reach
-        // the head handler (a "200 Connection established" taken for the content's head).
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        const QByteArray proxyUser = proxy.user().toUtf8();
-        const QByteArray proxyPassword = proxy.password().toUtf8();
-        if (!proxyName.isEmpty() && !proxyUser.isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-        if (settings.connectTimeout.count() > 0)
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeout.count()));
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &attempt);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &attempt);
-
-        CURLM* multi = curl_multi_init();
-        curl_multi_add_handle(multi, easy);
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->multi = multi;
-        }
-        bool connected = false;
-        const TransferRateFloor floor = settings.minimumRate;
-        const auto tick = std::max(std::chrono::milliseconds(1), floor.window / 4);
-        std::deque<qint64> samples;
-        SteadyClock::time_point nextTick;
-        int running = 1;
-        while (running) {
-            curl_multi_perform(multi, &running);
-            if (!running)
-                break;
-            if (shared->stop)
-                break;
-            const auto now = SteadyClock::now();
-            if (!connected) {
-                curl_off_t pretransfer = 0;
-                curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-                if (pretransfer > 0) {
-                    // The request went out: from here the wait is the receive time-out's.
-                    connected = true;
-                    attempt.lastActivity = now;
-                }
-            }
-            if (connected && settings.receiveTimeout.count() > 0 && now - attempt.lastActivity >= settings.receiveTimeout) {
-                attempt.reason = AbortReason::ReceiveTimeout;
-                break;
-            }
-            if (settings.deadline.count() > 0 && now - started >= settings.deadline) {
-                attempt.reason = AbortReason::DeadlineExceeded;
-                break;
-            }
-            if (floor.isActive() && attempt.headSent) {
-                if (samples.empty()) {
-                    samples.push_back(attempt.bodyBytes);
-                    nextTick = now + tick;
-                } else if (now >= nextTick) {
-                    nextTick = now + tick;
-                    samples.push_back(attempt.bodyBytes);
-                    if (samples.size() > 4) {
-                        const qint64 moved = samples.back() - samples.front();
-                        samples.pop_front();
-                        if (moved * 1000 < floor.bytesPerSecond * floor.window.count()) {
-                            attempt.reason = AbortReason::ReceiveTooSlow;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!attempt.batch.isEmpty() && now - attempt.batchStarted >= kLongestHold) {
-                QByteArray part;
-                std::swap(part, attempt.batch);
-                attempt.batch.reserve(kBatchBytes + 64 * 1024);
-                if (!flush(std::move(part)))
-                    break;
-                attempt.lastActivity = SteadyClock::now();
-            }
-            curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-        }
-        CURLcode result = CURLE_OK;
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE)
-                result = message->data.result;
-        }
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->multi = nullptr;
-            if (shared->stop && attempt.reason == AbortReason::None)
-                attempt.reason = shared->stopReason;
-        }
-        if (!running && result == CURLE_OPERATION_TIMEDOUT && attempt.reason == AbortReason::None)
-            attempt.reason = connected ? AbortReason::ReceiveTimeout : AbortReason::ConnectTimeout;
-        // What arrived is handed over whatever the outcome: a resumed transfer continues after it.
-        if (!attempt.batch.isEmpty() && attempt.reason != AbortReason::SinkFailed)
-            flush(std::move(attempt.batch));
-        char* redirectTarget = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirectTarget);
-        const QUrl next = redirectTarget ? QUrl::fromEncoded(redirectTarget) : QUrl();
-        // The proxy's answer to CONNECT, when one was asked for.
-        long tunnelStatus = 0;
-        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
-        curl_slist_free_all(headerList);
-
-        answered = attempt.headSent;
-        reason = attempt.reason;
-        if (reason == AbortReason::None && attempt.pinRejected)
-            reason = AbortReason::BadCertificate;
-        if (reason == AbortReason::None && running == 0 && result != CURLE_OK) {
-            if (result == CURLE_WRITE_ERROR || result == CURLE_ABORTED_BY_CALLBACK) {
-                const std::lock_guard lock(shared->mutex);
-                reason = shared->stop ? shared->stopReason : AbortReason::SinkFailed;
-            } else {
-                error = networkErrorOf(result, !proxyName.isEmpty(), answered);
-                // A proxy that will not tunnel: the server is out of reach, as with Qt.
-                if (!proxyName.isEmpty() && tunnelStatus >= 300) {
-                    error = tunnelStatus == 407 ? QNetworkReply::ProxyAuthenticationRequiredError
-                                                : QNetworkReply::ProxyConnectionRefusedError;
-                }
-            }
-        }
-        if (reason != AbortReason::None || error != QNetworkReply::NoError) {
-            finalStatus = attempt.status;
-            break;
-        }
-        if (attempt.route == BodyRoute::Discard) {
-            const bool downgrade = url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
-            bool credentials = false;
-            for (const auto& [name, value] : settings.headers)
-                credentials = credentials || name.compare("authorization", Qt::CaseInsensitive) == 0;
-            if (!next.isValid() || downgrade || (credentials && !sameOriginAs(url, next))) {
-                reason = AbortReason::RedirectRefused;
-                break;
-            }
-            if (redirects + 1 > kMaxRedirects) {
-                error = QNetworkReply::TooManyRedirectsError;
-                break;
-            }
-            url = next;
-            continue;
-        }
-        finalStatus = attempt.status;
-        finalHeaders = transferHeaders(attempt.headers);
-        keptBody = std::move(attempt.keptBody);
-        cutShort = attempt.contentLength && attempt.identityEncoding && attempt.bodyBytes < *attempt.contentLength
-            && *attempt.status != 204 && *attempt.status != 304;
-        break;
-    }
-
+void ContentTransfer::headArrived(int status, QHash<QString, QStringList> headers, std::optional<qint64> length)
+{
     QMetaObject::invokeMethod(
-        this,
-        [this, error, reason, answered, cutShort, finalStatus, finalHeaders, keptBody] {
-            m_outcome.error = error;
-            m_outcome.reason = m_outcome.reason == AbortReason::None ? reason : m_outcome.reason;
-            m_outcome.status = answered ? finalStatus : std::nullopt;
-            m_outcome.headers = finalHeaders;
-            m_outcome.errorBody = keptBody;
-            m_outcome.cutShort = cutShort;
-            onFinished();
-        },
+        this, [this, status, headers = std::move(headers), length] { onHead(status, headers, length); },
         Qt::QueuedConnection);
+}
+
+void ContentTransfer::batchArrived(QByteArray bytes)
+{
+    QMetaObject::invokeMethod(this, [this, bytes = std::move(bytes)] { onBatch(bytes); }, Qt::QueuedConnection);
+}
+
+void ContentTransfer::ended(ContentTransferEnd end)
+{
+    QMetaObject::invokeMethod(this, [this, end = std::move(end)] { onEnded(end); }, Qt::QueuedConnection);
 }
 
 void ContentTransfer::onHead(int status, const QHash<QString, QStringList>& headers, std::optional<qint64> length)
 {
-    BodyRoute route = BodyRoute::ErrorBody;
+    ContentBodyRoute route = ContentBodyRoute::ErrorBody;
     // A redirect that is not followed is the answer itself, kept like an error body (as Qt keeps it).
     if (status <= 399 && !(status >= 300 && headers.contains(QStringLiteral("location")))) {
-        route = BodyRoute::Sink;
+        route = ContentBodyRoute::Sink;
         if (m_options.onStreamStart && !m_options.onStreamStart(status))
-            route = BodyRoute::Refused;
+            route = ContentBodyRoute::Refused;
         else if (m_options.onStreamHeaders && !m_options.onStreamHeaders(status, headers))
-            route = BodyRoute::Refused;
-        if (route == BodyRoute::Sink && !m_options.responseSink && !m_options.saveToFile.isEmpty()) {
+            route = ContentBodyRoute::Refused;
+        if (route == ContentBodyRoute::Sink && !m_options.responseSink && !m_options.saveToFile.isEmpty()) {
             m_file = std::make_unique<QFile>(m_options.saveToFile);
             if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 m_file.reset();
-                route = BodyRoute::Refused;
+                route = ContentBodyRoute::Refused;
             }
         }
-        if (route == BodyRoute::Sink)
+        if (route == ContentBodyRoute::Sink)
             m_outcome.delivered = true;
         if (status != 204 && status != 304)
             m_total = length;
     } else if (length && *length > m_settings.maxErrorBodyBytes) {
-        route = BodyRoute::Refused;
+        route = ContentBodyRoute::Refused;
         m_outcome.reason = AbortReason::ResponseTooLarge;
     }
-    if (route == BodyRoute::Refused) {
+    if (route == ContentBodyRoute::Refused) {
         if (m_outcome.reason == AbortReason::None)
             m_outcome.reason = AbortReason::SinkFailed;
         stopWith(m_outcome.reason);
         return;
     }
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->route = route;
-    m_shared->headDecided = true;
-    m_shared->wake.notify_all();
+    m_engine->routeBody(route);
 }
 
 void ContentTransfer::onBatch(const QByteArray& bytes)
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->inFlight -= bytes.size();
-        m_shared->wake.notify_all();
-    }
+    m_engine->batchDelivered(bytes.size());
     if (m_sinkFailed)
         return;
     if (!deliver(bytes)) {
@@ -639,10 +213,16 @@ bool ContentTransfer::deliver(const QByteArray& bytes)
     return written;
 }
 
-void ContentTransfer::onFinished()
+void ContentTransfer::onEnded(const ContentTransferEnd& end)
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_engine->join();
+    m_outcome.error = end.error;
+    if (m_outcome.reason == AbortReason::None)
+        m_outcome.reason = end.reason;
+    m_outcome.status = end.answered ? end.status : std::nullopt;
+    m_outcome.headers = end.headers;
+    m_outcome.errorBody = end.errorBody;
+    m_outcome.cutShort = end.cutShort;
     m_done = true;
     Q_EMIT done();
 }

@@ -1,45 +1,34 @@
 #pragma once
 
-#include "services/network/reply_monitor.h"
+#include "services/network/content_transfer_module.h"
 #include "services/network/request_options.h"
 #include "services/network/tls_pinning_config.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
-#include <QList>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
+
+namespace korvane {
+
+// The content transfer lives in a module loaded on the first transfer of content (libcurl
+// and libssl are not loaded at start-up), by default "libkorvane_content_transfer.so"
+// beside the application, never from the library search path. Whether it is there and
+// loads; any thread.
+bool contentTransferAvailable();
+// Another place for the module (programs that do not live beside it: tests, tools,
+// benches); before the first transfer.
+void setContentTransferModulePath(const QString& absolutePath);
+
+} // namespace korvane
 
 namespace korvane::detail {
-
-struct ContentTransferSettings {
-    QUrl url;
-    // Final request headers, in order (the client's defaults already merged in).
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::chrono::milliseconds connectTimeout { 0 };
-    std::chrono::milliseconds receiveTimeout { 0 };
-    std::chrono::milliseconds deadline { 0 };
-    TransferRateFloor minimumRate;
-    qint64 maxErrorBodyBytes = 0;
-    bool followRedirects = true;
-    std::shared_ptr<const TlsPinningConfig> pins;
-    QUrl pinnedOrigin;
-    // Certificates trusted beside the system's, in PEM.
-    QByteArray extraCaPem;
-    bool verifyPeer = true;
-    QNetworkProxy proxy { QNetworkProxy::NoProxy };
-};
 
 // What a finished transfer came to, in the terms the client classifies Qt's replies in.
 struct ContentTransferOutcome {
@@ -52,31 +41,21 @@ struct ContentTransferOutcome {
     bool cutShort = false;
 };
 
-// One GET of a content body on a thread of its own (libcurl), for the bodies that go to
-// a sink or a file: Qt's HTTP thread hands a body over in pieces of a few KiB, each one a
-// posted event and a wake-up of the reader, which costs more than the transfer itself at
-// disk speed. Here the socket is read in large pieces and the body reaches the sink, on
-// the thread that owns it, in batches of kBatchBytes. Everything else the reply monitor
-// does for a Qt reply is done here too: time-outs by phase, the rate floor, the deadline,
-// the pin check, redirects (same rules), cancellation, progress, the head handed to the
-// caller before any body byte, a body held to its Content-Length. Lives on the thread
-// that started it; done() is its last signal.
-class ContentTransfer : public QObject {
+// One GET of a content body on a thread of its own (the module's), for the bodies that go
+// to a sink or a file: Qt's HTTP thread hands a body over in pieces of a few KiB, each one
+// a posted event and a wake-up of the reader, which costs more than the transfer itself at
+// disk speed. This side, on the thread that started it, decides where a head's body goes,
+// writes the batches to the sink or the file, reports progress and takes the request's
+// cancellation. done() is its last signal.
+class ContentTransfer : public QObject, private ContentTransferHost {
     Q_OBJECT
 public:
-    static constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
-    // At most this much waits for the sink; the network is read no faster than it writes.
-    static constexpr qint64 kMaxInFlightBytes = qint64(8) << 20;
-    // A batch that fills slowly is handed over after this long, for the progress shown.
-    static constexpr std::chrono::milliseconds kLongestHold { 100 };
-    static constexpr int kMaxRedirects = 50;
-    // Where the body of an answer goes.
-    enum class BodyRoute { Undecided, Sink, ErrorBody, Discard, Refused };
-
-    ContentTransfer(ContentTransferSettings settings, const RequestOptions& options, QObject* parent = nullptr);
+    ContentTransfer(ContentTransferSettings settings, const RequestOptions& options,
+        std::shared_ptr<const TlsPinningConfig> pins, QUrl pinnedOrigin, QObject* parent = nullptr);
     ~ContentTransfer() override;
 
-    void start();
+    // False, and nothing started, when the transfer's module is not available.
+    bool start();
     // Ends the transfer as Cancelled (from the caller's thread).
     void cancel();
     bool isDone() const { return m_done; }
@@ -90,20 +69,25 @@ Q_SIGNALS:
     void done();
 
 private:
-    struct Shared;
+    // On the transfer's thread.
+    bool pinsApplyTo(const QUrl& url) const override;
+    bool pinMatches(const QString& sha256Hex) const override;
+    void headArrived(int status, QHash<QString, QStringList> headers, std::optional<qint64> length) override;
+    void batchArrived(QByteArray bytes) override;
+    void ended(ContentTransferEnd end) override;
 
-    void run();
-    void stopWith(AbortReason reason);
     // On the caller's thread.
+    void stopWith(AbortReason reason);
     void onHead(int status, const QHash<QString, QStringList>& headers, std::optional<qint64> length);
     void onBatch(const QByteArray& bytes);
-    void onFinished();
+    void onEnded(const ContentTransferEnd& end);
     bool deliver(const QByteArray& bytes);
 
     ContentTransferSettings m_settings;
     RequestOptions m_options;
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
+    const std::shared_ptr<const TlsPinningConfig> m_pins;
+    const QUrl m_pinnedOrigin;
+    std::unique_ptr<ContentTransferEngine> m_engine;
     ContentTransferOutcome m_outcome;
     std::unique_ptr<QFile> m_file;
     qint64 m_deliveredBytes = 0;

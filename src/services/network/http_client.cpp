@@ -451,8 +451,6 @@ QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
     settings.minimumRate = options.minimumRate.value_or(m_options.contentRateFloor);
     settings.maxErrorBodyBytes = m_options.maxJsonBodyBytes;
     settings.followRedirects = options.followRedirects;
-    settings.pins = m_pins;
-    settings.pinnedOrigin = m_options.baseUrl;
     if (m_options.sslConfiguration) {
         // Given in full (Qt's list holds the system's too), so that both trust the same.
         for (const QSslCertificate& certificate : m_options.sslConfiguration->caCertificates())
@@ -469,10 +467,15 @@ QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
     }
     settings.proxy = proxy;
 
-    auto transfer = std::make_unique<detail::ContentTransfer>(std::move(settings), options);
+    auto transfer = std::make_unique<detail::ContentTransfer>(std::move(settings), options, m_pins, m_options.baseUrl);
+    if (!transfer->start()) {
+        // A broken installation: said as such, like any transfer that cannot happen.
+        failure.kind = HttpErrorKind::Unknown;
+        failure.message = QStringLiteral("Le transfert des fichiers n'est pas disponible dans cette installation.");
+        throw failure;
+    }
     m_transfers.removeAll(nullptr);
     m_transfers.append(transfer.get());
-    transfer->start();
     const LifetimeGuard::Watch alive = m_guard.watch();
     co_await qCoro(transfer.get(), &detail::ContentTransfer::done);
     if (!alive) {
