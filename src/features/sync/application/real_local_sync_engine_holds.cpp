@@ -150,10 +150,13 @@ void RealLocalSyncEngine::rememberSyncFolder()
     if (m_mirroredFolder)
         qCInfo(lcLocalSync) << "dossier de synchronisation pris comme celui du miroir:" << m_syncRoot;
     m_mirroredFolder = now;
-    if (m_mappingStore) {
-        m_mappingStore->setFolderIdentity(m_mirroredFolder);
+    if (!m_mappingStore)
+        return;
+    m_mappingStore->setFolderIdentity(m_mirroredFolder);
+    // An empty mapping protects nothing yet: the identity goes with the first item the
+    // pull maps, and the file's readers never meet an empty mapping written ahead of it.
+    if (!m_state.mapping.isEmpty())
         saveMapping();
-    }
 }
 
 void RealLocalSyncEngine::takeMirroredFolder()
