@@ -496,6 +496,8 @@ private Q_SLOTS:
         serveDrive(5);
         startWatching();
         runTask(m_fx->engine->stop());
+        // Gone as at the end of the process: what the mapping store holds is written.
+        m_fx->makeEngine();
         const QString mappingFile = QDir(m_fx->paths.applicationSupportDir())
                                         .filePath(MappingStore::filePrefix + kSafetyDrive + MappingStore::fileSuffix);
         const auto fileNamesFolder = [&] {
