@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -340,12 +342,16 @@ private Q_SLOTS:
         else
             QVERIFY(m_fx->startAndPull(*m_tree));
         const QString root = m_fx->syncRoot();
-        // What the first engine does once the folder is back.
+        // What the first engine does once the folder is back. Unwatched, its next pull
+        // finds another folder than the one it mirrored and pauses: the user's "look
+        // again" takes it.
         const auto firstLooksAgain = [&] {
-            if (watched)
-                return runTask(m_fx->engine->lookForSyncFolderAgain(), 60000);
-            runTask(m_fx->engine->rescanAll(), 60000);
-            return true;
+            if (!watched) {
+                runTask(m_fx->engine->rescanAll(), 60000);
+                if (m_fx->engine->pauseState().folderTrouble != SyncFolderTrouble::missing)
+                    return false;
+            }
+            return runTask(m_fx->engine->lookForSyncFolderAgain(), 60000);
         };
 
         QTemporaryDir otherData;
@@ -399,6 +405,135 @@ private Q_SLOTS:
         runTask(aside->rescanAll());
         QCOMPARE(aside->folderHeldElsewhere(), std::nullopt);
         runTask(second.engine->stop());
+    }
+
+    // The sync folder deleted and made again under its path, empty or with a file of the
+    // user, while the engine is stopped or while it runs, faster than the watcher tells:
+    // the few files of the mirror missing from the new folder are no deletions. The
+    // mirror pauses as for a folder gone and sends nothing; the user's answer takes the
+    // new folder as the mirror's, fills it again and keeps it across a restart, and a
+    // deletion there is the user's again.
+    void folderMadeAgainDeletesNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("userFile");
+        QTest::addColumn<bool>("lookAgain");
+        QTest::newRow("while stopped, empty, looked for again") << false << false << true;
+        QTest::newRow("while stopped, with a file, downloaded again") << false << true << false;
+        QTest::newRow("while running, empty, downloaded again") << true << false << false;
+        QTest::newRow("while running, with a file, looked for again") << true << true << true;
+    }
+    void folderMadeAgainDeletesNothing()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, userFile);
+        QFETCH(bool, lookAgain);
+        serveDrive(5);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QFileInfo::exists(lotFile(4)));
+        const auto makeAgain = [&] {
+            QVERIFY(QDir(root).removeRecursively());
+            QVERIFY(QDir().mkpath(root));
+            if (userFile)
+                m_fx->write(QStringLiteral("nouveau.txt"), "du nouveau");
+        };
+
+        if (running) {
+            makeAgain();
+        } else {
+            runTask(m_fx->engine->stop());
+            makeAgain();
+            restart();
+        }
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing), 10000);
+        QVERIFY(m_fx->engine->isPaused());
+        // Still paused after a restart: the folder is still not the one mirrored.
+        restart();
+        QVERIFY(m_fx->engine->isPaused());
+        QCOMPARE(deletions(), 0);
+
+        if (lookAgain)
+            QVERIFY(runTask(m_fx->engine->lookForSyncFolderAgain(), 60000));
+        else
+            QVERIFY(runTask(m_fx->engine->downloadDriveAgain(), 60000));
+        QVERIFY(!m_fx->engine->isPaused());
+        QVERIFY(m_fx->settle());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(m_fx->read(QStringLiteral("Lot/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), contentOf(i));
+        QCOMPARE(m_fx->read(QStringLiteral("garde0.txt")), QByteArray("reste"));
+        if (userFile)
+            QCOMPARE(m_fx->read(QStringLiteral("nouveau.txt")), QByteArray("du nouveau"));
+        QCOMPARE(deletions(), 0);
+
+        // The new folder is the mirror's now, after a restart too.
+        restart();
+        QVERIFY(!m_fx->engine->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        QVERIFY(QFile::remove(lotFile(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(deletions(), 1, 10000);
+        QVERIFY(!m_tree->contains(QStringLiteral("f2")));
+        QVERIFY(!m_fx->engine->isPaused());
+    }
+
+    // The folder mirrored stays the same across a restart, whether the mapping file names
+    // it or comes from a version that did not keep it: nothing pauses, and a file the
+    // user deletes there goes to the service. A file without the folder's identity gets
+    // it at the first pull, and from then on a folder made again is caught.
+    void sameFolderKeepsSendingDeletions_data()
+    {
+        QTest::addColumn<bool>("identityKept");
+        QTest::newRow("identity kept") << true;
+        QTest::newRow("profile from before") << false;
+    }
+    void sameFolderKeepsSendingDeletions()
+    {
+        QFETCH(bool, identityKept);
+        serveDrive(5);
+        startWatching();
+        runTask(m_fx->engine->stop());
+        // Gone as at the end of the process: what the mapping store holds is written.
+        m_fx->makeEngine();
+        const QString mappingFile = QDir(m_fx->paths.applicationSupportDir())
+                                        .filePath(MappingStore::filePrefix + kSafetyDrive + MappingStore::fileSuffix);
+        const auto fileNamesFolder = [&] {
+            QFile file(mappingFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"syncFolder\"");
+        };
+        QVERIFY(fileNamesFolder());
+        if (!identityKept) {
+            QFile file(mappingFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            document.remove(QStringLiteral("syncFolder"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(document).toJson());
+            file.close();
+            QVERIFY(!fileNamesFolder());
+        }
+
+        restart();
+        QVERIFY(!m_fx->engine->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        QVERIFY(QFile::remove(lotFile(0)));
+        QVERIFY(QFile::remove(lotFile(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(deletions(), 2, 10000);
+        QVERIFY(!m_fx->engine->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(fileNamesFolder(), 10000);
+
+        runTask(m_fx->engine->stop());
+        QVERIFY(QDir(m_fx->syncRoot()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_fx->syncRoot()));
+        restart();
+        QCOMPARE(m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing));
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 2);
     }
 
     // The user's pause is the engine's: a stop and a start (sign-out, sign-in) keep it,

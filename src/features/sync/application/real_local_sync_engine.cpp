@@ -80,10 +80,10 @@ RealLocalSyncEngine::RealLocalSyncEngine(Dependencies dependencies, QObject* par
                          [this] {
                              if (m_folderTrouble)
                                  return false;
-                             if (QFileInfo(m_syncRoot).isDir())
+                             if (QFileInfo(m_syncRoot).isDir() && !folderReplaced())
                                  return true;
-                             // Gone under the deletion about to be sent: the folder's
-                             // disappearance is no deletion of the drive.
+                             // Gone, or made again, under the deletion about to be sent:
+                             // the folder's disappearance is no deletion of the drive.
                              QTimer::singleShot(0, this, [this] {
                                  if (!m_running)
                                      return;
@@ -229,6 +229,7 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     m_followUps.resetCutRetry();
     m_folderLock.reset();
     m_folderHeldElsewhere.reset();
+    m_mirroredFolder.reset();
     m_downloadsLeft = 0;
 }
 
@@ -253,6 +254,8 @@ void RealLocalSyncEngine::onActiveDriveChanged()
         m_driveId = loaded->drive.id;
         m_rootItemId = loaded->drive.rootItemId;
         m_refilling = false;
+        // Read with the drive's mapping file.
+        m_mirroredFolder.reset();
         followDriveFolder(loaded->drive);
         // A folder that went missing or deletions held before a restart or a drive
         // change still hold this drive's mirror.
@@ -264,6 +267,7 @@ void RealLocalSyncEngine::onActiveDriveChanged()
     }
     m_driveId.reset();
     m_rootItemId.reset();
+    m_mirroredFolder.reset();
     m_folderTrouble.reset();
     m_heldDeletions.clear();
     m_heldPaths.clear();

@@ -18,6 +18,7 @@
 #include "features/sync/application/package_file_watcher.h"
 #include "features/sync/application/snapshot_pull.h"
 #include "features/sync/data/directory_watcher.h"
+#include "features/sync/data/sync_folder_identity.h"
 #include "features/sync/data/sync_folder_lock.h"
 #include "features/sync/domain/local_file_mapping.h"
 #include "features/sync/domain/local_sync_status.h"
@@ -184,7 +185,16 @@ private:
     void applyPause();
     void publishPauseState();
     // The sync folder's state against the mapping: none while it can stand for the drive.
-    std::optional<SyncFolderTrouble> checkSyncFolder() const;
+    // A folder other than the one last mirrored (deleted and made again under its path)
+    // counts as the folder missing, unless the user's answer takes it as the mirror's.
+    std::optional<SyncFolderTrouble> checkSyncFolder(bool otherFolderTaken = false) const;
+    // The folder at the sync folder's path is not the one the mapping was mirrored into,
+    // while the mapping holds items below it.
+    bool folderReplaced() const;
+    // The folder now at the path becomes the one mirrored, kept with the mapping.
+    void rememberSyncFolder();
+    // The folder last mirrored, as the drive's mapping file names it.
+    void takeMirroredFolder();
     // Stops the mirror of the drive on a folder it cannot trust: nothing more is sent.
     void enterFolderTrouble(SyncFolderTrouble trouble);
     // A batch of local deletions came due: sent, held for the user, or dropped when the
@@ -262,6 +272,9 @@ private:
     std::unique_ptr<SyncFolderLock> m_folderLock;
     // The folder another engine holds, as last found.
     std::optional<QString> m_folderHeldElsewhere;
+    // The folder the drive's mapping was last mirrored into; none before the first pull
+    // of a profile that did not keep it.
+    std::optional<SyncFolderIdentity> m_mirroredFolder;
     std::optional<QString> m_driveId;
     std::optional<QString> m_rootItemId;
     bool m_running = false;

@@ -90,7 +90,7 @@ void RealLocalSyncEngine::publishPauseState()
     Q_EMIT pauseStateChanged(state);
 }
 
-std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
+std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder(bool otherFolderTaken) const
 {
     if (m_syncRoot.isEmpty())
         return std::nullopt;
@@ -100,7 +100,14 @@ std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
     if (!root.isDir())
         return SyncFolderTrouble::notFolder;
     // Downloading the drive again into an emptied folder starts from nothing on disk.
-    if (m_refilling || m_state.mapping.size() <= heldDeletionThreshold)
+    if (m_refilling)
+        return std::nullopt;
+    // The folder mirrored was deleted and another made under its path (while the engine
+    // was stopped, or faster than the watcher told): the mirror's files are missing from
+    // the new one, never deleted by the user, however few they are.
+    if (!otherFolderTaken && folderReplaced())
+        return SyncFolderTrouble::missing;
+    if (m_state.mapping.size() <= heldDeletionThreshold)
         return std::nullopt;
     // Emptied: nothing left in it (what the watcher ignores aside), while the mapping
     // holds more than a small deletion would take. A folder whose entries were all renamed
@@ -118,6 +125,49 @@ std::optional<SyncFolderTrouble> RealLocalSyncEngine::checkSyncFolder() const
     }
     return mappedBelow > heldDeletionThreshold ? std::optional<SyncFolderTrouble>(SyncFolderTrouble::emptied)
                                                : std::nullopt;
+}
+
+bool RealLocalSyncEngine::folderReplaced() const
+{
+    if (!m_mirroredFolder)
+        return false;
+    const std::optional<SyncFolderIdentity> now = SyncFolderIdentity::of(m_syncRoot);
+    if (!now || *now == *m_mirroredFolder)
+        return false;
+    // With nothing mapped there, no file of the mirror can be missing from it.
+    for (const QString& path : m_state.mapping.paths()) {
+        if (!m_deps.rules.equals(path, m_syncRoot) && isInsideSyncFolder(path))
+            return true;
+    }
+    return false;
+}
+
+void RealLocalSyncEngine::rememberSyncFolder()
+{
+    const std::optional<SyncFolderIdentity> now = SyncFolderIdentity::of(m_syncRoot);
+    if (!now || now == m_mirroredFolder)
+        return;
+    if (m_mirroredFolder)
+        qCInfo(lcLocalSync) << "dossier de synchronisation pris comme celui du miroir:" << m_syncRoot;
+    m_mirroredFolder = now;
+    if (!m_mappingStore)
+        return;
+    m_mappingStore->setFolderIdentity(m_mirroredFolder);
+    // An empty mapping protects nothing yet: the identity goes with the first item the
+    // pull maps, and the file's readers never meet an empty mapping written ahead of it.
+    if (!m_state.mapping.isEmpty())
+        saveMapping();
+}
+
+void RealLocalSyncEngine::takeMirroredFolder()
+{
+    if (!m_mappingStore)
+        return;
+    // An answer of the user given while the file was read names the folder already.
+    if (m_mirroredFolder)
+        m_mappingStore->setFolderIdentity(m_mirroredFolder);
+    else
+        m_mirroredFolder = m_mappingStore->folderIdentity();
 }
 
 void RealLocalSyncEngine::enterFolderTrouble(SyncFolderTrouble trouble)
@@ -238,7 +288,9 @@ QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
 {
     if (!m_running || !m_folderTrouble)
         co_return m_running && !m_folderTrouble;
-    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder()) {
+    // The user says the folder at the path is the sync folder, be it another one made
+    // there: the mirror fills it again, and from now on follows it.
+    if (const std::optional<SyncFolderTrouble> trouble = checkSyncFolder(true)) {
         if (trouble != m_folderTrouble) {
             m_folderTrouble = trouble;
             saveHolds();
@@ -248,6 +300,7 @@ QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()
     }
     m_folderTrouble.reset();
     saveHolds();
+    rememberSyncFolder();
     // What happened to the folder while it was held is seen only by a walk.
     m_state.unmapped.forgetAll();
     // The folder back may be another one under the same path, which another engine may
@@ -275,6 +328,7 @@ QCoro::Task<bool> RealLocalSyncEngine::downloadDriveAgain()
     m_folderTrouble.reset();
     saveHolds();
     m_refilling = true;
+    rememberSyncFolder();
     m_state.unmapped.forgetAll();
     holdSyncFolder();
     applyPause();

@@ -35,6 +35,7 @@ QCoro::Task<> RealLocalSyncEngine::loadMappingThenPull(LifetimeGuard::Watch curr
     co_await loadMappingFile();
     if (!current)
         co_return;
+    takeMirroredFolder();
     co_await fillMappingFromJournal();
     if (!current)
         co_return;
@@ -106,6 +107,9 @@ QCoro::Task<> RealLocalSyncEngine::snapshotPull()
     }
     if (!holdSyncFolder())
         co_return;
+    // The folder as it passed the checks above: the one mirrored, or the first one of a
+    // profile that did not keep it, or one that holds nothing of the mirror yet.
+    rememberSyncFolder();
     // The running pull may have listed the folders before the change that asks for this
     // one: one more pull follows it, or the change waits for the next poll.
     if (!m_pulls.begin()) {

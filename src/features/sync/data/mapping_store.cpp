@@ -16,7 +16,8 @@ namespace korvane {
 
 namespace {
 
-QByteArray encodeMappingFile(const QString& driveId, const PathItemMap& entries)
+QByteArray encodeMappingFile(
+    const QString& driveId, const PathItemMap& entries, const std::optional<SyncFolderIdentity>& folder)
 {
     nlohmann::ordered_json mappings = nlohmann::ordered_json::object();
     for (const auto& [path, itemId] : entries.entries())
@@ -25,7 +26,31 @@ QByteArray encodeMappingFile(const QString& driveId, const PathItemMap& entries)
     document["version"] = 1;
     document["driveId"] = driveId.toStdString();
     document["mappings"] = std::move(mappings);
+    if (folder) {
+        nlohmann::ordered_json identity = nlohmann::ordered_json::object();
+        identity["device"] = folder->device;
+        identity["inode"] = folder->inode;
+        identity["generation"] = folder->generation;
+        identity["birth"] = folder->birth;
+        document["syncFolder"] = std::move(identity);
+    }
     return QByteArray::fromStdString(document.dump());
+}
+
+std::optional<SyncFolderIdentity> decodeFolderIdentity(const nlohmann::ordered_json& document)
+{
+    const auto folder = document.find("syncFolder");
+    if (folder == document.end() || !folder->is_object())
+        return std::nullopt;
+    quint64 values[4] = {};
+    const char* const names[4] = { "device", "inode", "generation", "birth" };
+    for (int i = 0; i < 4; ++i) {
+        const auto value = folder->find(names[i]);
+        if (value == folder->end() || !value->is_number_unsigned())
+            return std::nullopt;
+        values[i] = value->get<quint64>();
+    }
+    return SyncFolderIdentity { values[0], values[1], values[2], values[3] };
 }
 
 } // namespace
@@ -51,8 +76,9 @@ QString MappingStore::filePath() const
     return QDir(m_directory).filePath(filePrefix + m_driveId + fileSuffix);
 }
 
-PathItemMap MappingStore::load() const
+PathItemMap MappingStore::load()
 {
+    m_folder.reset();
     PathItemMap entries;
     if (!m_usable)
         return entries;
@@ -73,12 +99,14 @@ PathItemMap MappingStore::load() const
         const auto mappings = document.find("mappings");
         if (mappings == document.end() || !mappings->is_object())
             return entries;
+        m_folder = decodeFolderIdentity(document);
         for (const auto& [path, itemId] : mappings->items()) {
             if (itemId.is_string())
                 entries.set(QString::fromStdString(path), QString::fromStdString(itemId.get<std::string>()));
         }
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "fichier de mapping illisible:" << error.what();
+        m_folder.reset();
         return {};
     }
     return entries;
@@ -121,7 +149,7 @@ void MappingStore::write()
     const QString target = filePath();
     const QString temporary = target + QStringLiteral(".tmp");
     QFile file(temporary);
-    const QByteArray bytes = encodeMappingFile(m_driveId, entries);
+    const QByteArray bytes = encodeMappingFile(m_driveId, entries, m_folder);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
         && file.flush() && ::fsync(file.handle()) == 0;
     file.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/sync/data/sync_folder_identity.h"
 #include "features/sync/domain/path_item_map.h"
 
 #include <QObject>
@@ -14,7 +15,9 @@ namespace korvane {
 // of the application-support folder. Saves are debounced and written whole through
 // "<name>.tmp", so a reader (the share resolver, the Explorer status file) sees either
 // the old or the new file. A drive id that cannot be a file name disables the store:
-// it loads nothing and writes nothing.
+// it loads nothing and writes nothing. After "mappings" the file names the sync folder
+// the entries were mirrored into ("syncFolder": SyncFolderIdentity); the other
+// readers of the file read only "driveId" and "mappings".
 class MappingStore : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +30,13 @@ public:
     ~MappingStore() override;
 
     QString filePath() const;
-    // In file order; empty on any problem, including a file of another drive.
-    PathItemMap load() const;
+    // In file order; empty on any problem, including a file of another drive. Reads the
+    // sync folder's identity too (folderIdentity()); a file written before it was kept
+    // has none.
+    PathItemMap load();
+    const std::optional<SyncFolderIdentity>& folderIdentity() const { return m_folder; }
+    // Written with the next save.
+    void setFolderIdentity(std::optional<SyncFolderIdentity> folder) { m_folder = folder; }
     // Copies the entries now and writes them once no request came for the save delay.
     void scheduleSave(const PathItemMap& entries);
     void flush();
@@ -43,6 +51,7 @@ private:
     bool m_usable = false;
     QTimer m_saveTimer;
     std::optional<PathItemMap> m_pending;
+    std::optional<SyncFolderIdentity> m_folder;
     bool m_disposed = false;
 };
 
