@@ -68,10 +68,14 @@ class LocalSyncEngineTest : public QObject {
     // Loads the drive and waits for the end of its first pull and its journal writes.
     bool loadAndPull(const QString& driveId, const QString& rootId, DriveType type, const QString& name)
     {
+        // Only the end of a pull begun after the switch counts: an upload of the previous
+        // drive that settles meanwhile also reports "synced".
+        bool pulling = false;
         int ends = 0;
         const QMetaObject::Connection counting = connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged,
-            this, [&ends](LocalSyncStatus status) {
-                ends += status == LocalSyncStatus::synced || status == LocalSyncStatus::error ? 1 : 0;
+            this, [&pulling, &ends](LocalSyncStatus status) {
+                pulling = pulling || status == LocalSyncStatus::downloading;
+                ends += pulling && (status == LocalSyncStatus::synced || status == LocalSyncStatus::error) ? 1 : 0;
             });
         m_fx->activeDrive.load(driveId, rootId, type, name);
         const bool pulled = waitUntil([&] { return ends >= 1; }, 60000);
