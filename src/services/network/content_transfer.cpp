@@ -61,6 +61,7 @@ struct ContentTransfer::Shared {
     std::atomic<bool> stop { false };
     AbortReason stopReason = AbortReason::None; // guarded by mutex
     qint64 inFlight = 0;                        // guarded by mutex
+    qint64 sinkBacklog = 0;                     // guarded by mutex: the sink's bytesToWrite()
     bool headDecided = false;                   // guarded by mutex
     BodyRoute route = BodyRoute::Undecided;     // guarded by mutex
     CURLM* multi = nullptr;                     // guarded by mutex
@@ -73,6 +74,7 @@ struct TransferAttempt {
     const ContentTransferSettings* settings = nullptr;
     QUrl url;
     bool pinned = false;
+    bool pinAccepted = false;
     bool pinRejected = false;
     std::optional<int> status;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -106,14 +108,19 @@ QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteA
     return headers;
 }
 
+// The pins hold whether or not the chain is verified: without verification its errors
+// are let pass (as curl would), a leaf off the pins never.
 int verifyWithPins(int preverified, X509_STORE_CTX* store)
 {
-    if (!preverified || X509_STORE_CTX_get_error_depth(store) != 0)
-        return preverified;
     auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
     auto* attempt = ssl ? static_cast<TransferAttempt*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), pinIndex())) : nullptr;
     if (!attempt || !attempt->pinned)
         return preverified;
+    const bool verifying = attempt->settings->verifyPeer;
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return verifying ? preverified : 1;
+    if (!preverified && verifying)
+        return 0;
     X509* leaf = X509_STORE_CTX_get_current_cert(store);
     unsigned char* der = nullptr;
     const int length = leaf ? i2d_X509(leaf, &der) : -1;
@@ -125,18 +132,33 @@ int verifyWithPins(int preverified, X509_STORE_CTX* store)
         hex = QByteArray(reinterpret_cast<const char*>(digest), int(digestLength)).toHex();
     }
     OPENSSL_free(der);
-    if (!hex.isEmpty() && attempt->settings->pins->matches(QString::fromLatin1(hex)))
+    if (!hex.isEmpty() && attempt->settings->pins->matches(QString::fromLatin1(hex))) {
+        attempt->pinAccepted = true;
         return 1;
+    }
     attempt->pinRejected = true;
     return 0;
 }
 
-CURLcode prepareTls(CURL*, void* context, void* attempt)
+CURLcode prepareTls(CURL*, void* context, void* user)
 {
     auto* ctx = static_cast<SSL_CTX*>(context);
+    auto* attempt = static_cast<TransferAttempt*>(user);
     SSL_CTX_set_ex_data(ctx, pinIndex(), attempt);
-    SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), verifyWithPins);
+    // Without peer verification curl asks for none, and a refusal would not end the handshake.
+    const int mode = SSL_CTX_get_verify_mode(ctx) | (attempt->pinned ? SSL_VERIFY_PEER : 0);
+    SSL_CTX_set_verify(ctx, mode, verifyWithPins);
     return CURLE_OK;
+}
+
+// Before the request leaves: a pinned origin whose leaf was not seen and matched gets nothing.
+int checkPinBeforeRequest(void* user, char*, char*, int, int)
+{
+    auto* attempt = static_cast<TransferAttempt*>(user);
+    if (!attempt->pinned || attempt->pinAccepted || attempt->url.scheme() != QLatin1String("https"))
+        return CURL_PREREQFUNC_OK;
+    attempt->pinRejected = true;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
@@ -270,6 +292,9 @@ ContentTransfer::ContentTransfer(ContentTransferSettings settings, const Request
 {
     if (m_options.cancelToken)
         connect(m_options.cancelToken->state(), &CancelState::cancelled, this, &ContentTransfer::cancel);
+    // A sink that writes behind (bytesToWrite()) says when it caught up.
+    if (QIODevice* sink = m_options.responseSink)
+        connect(sink, &QIODevice::bytesWritten, this, [this, sink] { noteSinkBacklog(sink->bytesToWrite(), 0); });
 }
 
 ContentTransfer::~ContentTransfer()
@@ -322,10 +347,12 @@ void ContentTransfer::run()
     QHash<QString, QStringList> finalHeaders;
     QByteArray keptBody;
 
-    // Hands a batch of the body to the caller's thread, waiting while the sink is behind.
+    // Hands a batch of the body to the caller's thread, waiting while the sink is behind:
+    // the network is held back here, never the thread that owns the sink.
     const auto flush = [this, shared](QByteArray bytes) {
         std::unique_lock lock(shared->mutex);
-        shared->wake.wait(lock, [&] { return shared->stop || shared->inFlight < kMaxInFlightBytes; });
+        shared->wake.wait(
+            lock, [&] { return shared->stop || shared->inFlight + shared->sinkBacklog < kMaxInFlightBytes; });
         if (shared->stop && shared->stopReason == AbortReason::SinkFailed)
             return false;
         shared->inFlight += bytes.size();
@@ -401,6 +428,8 @@ void ContentTransfer::run()
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, prepareTls);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &attempt);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, checkPinBeforeRequest);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &attempt);
         curl_easy_setopt(easy, CURLOPT_PROXY, proxyName.constData());
         // Qt chose the proxy for this URL: the environment's exceptions are not curl's to add.
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
@@ -607,16 +636,22 @@ void ContentTransfer::onHead(int status, const QHash<QString, QStringList>& head
     m_shared->wake.notify_all();
 }
 
+void ContentTransfer::noteSinkBacklog(qint64 backlog, qint64 delivered)
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->inFlight -= delivered;
+    m_shared->sinkBacklog = backlog;
+    m_shared->wake.notify_all();
+}
+
 void ContentTransfer::onBatch(const QByteArray& bytes)
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->inFlight -= bytes.size();
-        m_shared->wake.notify_all();
-    }
+    // Counted out of the batches in flight only once the sink tells what it still holds.
+    const bool delivered = !m_sinkFailed && deliver(bytes);
+    noteSinkBacklog(m_options.responseSink ? m_options.responseSink->bytesToWrite() : 0, bytes.size());
     if (m_sinkFailed)
         return;
-    if (!deliver(bytes)) {
+    if (!delivered) {
         m_sinkFailed = true;
         if (m_outcome.reason == AbortReason::None)
             m_outcome.reason = AbortReason::SinkFailed;

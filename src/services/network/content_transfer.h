@@ -65,7 +65,8 @@ class ContentTransfer : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
-    // At most this much waits for the sink; the network is read no faster than it writes.
+    // At most this much waits for the sink (in flight, plus what a sink that writes behind
+    // reports as bytesToWrite()); the network is read no faster than the sink takes it.
     static constexpr qint64 kMaxInFlightBytes = qint64(8) << 20;
     // A batch that fills slowly is handed over after this long, for the progress shown.
     static constexpr std::chrono::milliseconds kLongestHold { 100 };
@@ -97,6 +98,7 @@ private:
     // On the caller's thread.
     void onHead(int status, const QHash<QString, QStringList>& headers, std::optional<qint64> length);
     void onBatch(const QByteArray& bytes);
+    void noteSinkBacklog(qint64 backlog, qint64 delivered);
     void onFinished();
     bool deliver(const QByteArray& bytes);
 
