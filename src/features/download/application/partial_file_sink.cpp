@@ -50,12 +50,6 @@ public:
         m_changed.notify_all();
         return true;
     }
-    // Waits until everything given is done (or the work failed).
-    void drain()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-    }
     void stop()
     {
         if (!m_thread.joinable())
@@ -99,13 +93,11 @@ private:
                 return;
             const QByteArray bytes = std::move(m_queue.front());
             m_queue.pop_front();
-            m_busy = true;
             const bool skip = m_error.has_value();
             lock.unlock();
 
             const std::optional<QString> failure = skip ? std::nullopt : m_work(bytes);
             lock.lock();
-            m_busy = false;
             m_queued -= bytes.size();
             m_settled += bytes.size();
             if (failure && !m_error)
@@ -128,7 +120,6 @@ private:
     qint64 m_settled = 0;
     qint64 m_peakQueued = 0;
     int m_waitsForRoom = 0;
-    bool m_busy = false;
     bool m_stopping = false;
     std::optional<QString> m_error;
     std::thread m_thread;
@@ -229,8 +220,10 @@ void PartialFileSink::laneProgressed()
         const qint64 shrunk = settled - m_settled;
         m_settled = settled;
         Q_EMIT bytesWritten(shrunk);
-        if (m_settled == m_handedOut && m_gathered.isEmpty())
+        if (m_settled == m_handedOut && m_gathered.isEmpty()) {
+            judgeWholeBody();
             Q_EMIT drained();
+        }
     }
 }
 
@@ -343,25 +336,29 @@ bool PartialFileSink::writeOut(QByteArray bytes)
     return true;
 }
 
-void PartialFileSink::settle()
+bool PartialFileSink::atExpectedSize() const
 {
-    if (!m_writer)
-        return;
-    if (m_hasher)
-        m_hasher->drain();
-    m_writer->drain();
-    if (!m_fileError)
-        m_fileError = m_writer->error();
+    return m_endsAtClose && m_hashing && m_expected && !m_wholeRecognized && m_received == m_expected->size;
 }
 
 void PartialFileSink::checkWholeBody()
 {
-    if (!m_endsAtClose || !m_hashing || !m_expected || m_wholeRecognized || m_received != m_expected->size)
+    if (!atExpectedSize())
         return;
-    // Once, at the expected size: what is gathered goes to the writer, which is waited for.
+    // At the expected size: what is gathered goes to the lanes, and the hash is read once
+    // they are done with it (here, or when they report it), not waited for.
     if (!writeGathered())
         return;
-    settle();
+    judgeWholeBody();
+}
+
+void PartialFileSink::judgeWholeBody()
+{
+    // Every batch done: the hashing thread is idle until the next one, which this thread gives.
+    if (!atExpectedSize() || !m_gathered.isEmpty() || m_settled != m_handedOut || !m_writer)
+        return;
+    if (!m_fileError)
+        m_fileError = m_writer->error();
     if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
         return;
     m_wholeRecognized = true;

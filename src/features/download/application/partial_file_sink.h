@@ -113,8 +113,8 @@ private:
     bool writeGathered();
     bool writeOut(QByteArray bytes);
     void checkWholeBody();
-    // Waits for the lanes to finish all they were given, and takes the writes' outcome.
-    void settle();
+    bool atExpectedSize() const;
+    void judgeWholeBody();
     // Where the sink lives, after a lane is done with a batch.
     void laneProgressed();
 
