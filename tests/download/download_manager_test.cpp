@@ -295,7 +295,7 @@ private Q_SLOTS:
     }
 
     // A body far faster than its hash: the transfer stops reading while the sink's lanes
-    // hold about 8 MiB, so the thread that writes into the sink never waits for room and
+    // hold 8 MiB, so the thread that writes into the sink never waits for room and
     // what waits stays bounded, and the body is still whole and hashed.
     void aSlowHashHoldsTheNetworkBackNotTheSinksThread()
     {
@@ -319,8 +319,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), content);
         const PartialFileSink::QueueStats stats = sink.queueStats();
         QCOMPARE(stats.waitsForRoom, 0);
-        // What is in flight and what the sink holds, plus the batch that crossed the line.
-        QVERIFY2(stats.peakQueued <= korvane::detail::ContentTransfer::kMaxInFlightBytes + 2 * korvane::detail::ContentTransfer::kBatchBytes,
+        // What the sink held when the transfer last read, what was in flight then, and the
+        // batches that crossed the lines.
+        QVERIFY2(stats.peakQueued <= 2 * korvane::detail::ContentTransfer::kMaxInFlightBytes + 2 * korvane::detail::ContentTransfer::kBatchBytes,
             qPrintable(QString::number(stats.peakQueued)));
     }
 

@@ -352,7 +352,7 @@ void ContentTransfer::run()
     const auto flush = [this, shared](QByteArray bytes) {
         std::unique_lock lock(shared->mutex);
         shared->wake.wait(
-            lock, [&] { return shared->stop || shared->inFlight + shared->sinkBacklog < kMaxInFlightBytes; });
+            lock, [&] { return shared->stop || (shared->inFlight < kMaxInFlightBytes && shared->sinkBacklog < kMaxInFlightBytes); });
         if (shared->stop && shared->stopReason == AbortReason::SinkFailed)
             return false;
         shared->inFlight += bytes.size();

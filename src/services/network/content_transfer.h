@@ -65,8 +65,9 @@ class ContentTransfer : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
-    // At most this much waits for the sink (in flight, plus what a sink that writes behind
-    // reports as bytesToWrite()); the network is read no faster than the sink takes it.
+    // At most this much waits for the sink in flight, and the network is not read while a
+    // sink that writes behind reports as much in its bytesToWrite(): the network is read
+    // no faster than the sink takes it.
     static constexpr qint64 kMaxInFlightBytes = qint64(8) << 20;
     // A batch that fills slowly is handed over after this long, for the progress shown.
     static constexpr std::chrono::milliseconds kLongestHold { 100 };
