@@ -35,8 +35,8 @@ public:
     // A slow body is written at least this often, so its progress still shows.
     static constexpr std::chrono::milliseconds kLongestGather { 200 };
     // What is taken but not yet both written and hashed shows as bytesToWrite(), and
-    // bytesWritten() tells when it shrinks: the writer keeps it under about 8 MiB (the
-    // content transfer holds its network reads back), so the thread that writes into the
+    // bytesWritten() tells when it shrinks: the writer keeps it small (the content transfer
+    // stops reading the network while it reaches 8 MiB), so the thread that writes into the
     // sink never waits. Only a writer that ignores it meets this bound, where it waits.
     static constexpr qint64 kMaxQueuedBytes = qint64(32) << 20;
 
