@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -42,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -68,6 +70,9 @@ struct Totals {
     // Each iteration's rate (MiB/s) and CPU seconds, for the medians and the spread.
     std::vector<double> curlRates, hashedCurlRates, managerRates, sha256Rates;
     std::vector<double> curlCpu, hashedCurlCpu, managerCpu, sha256Cpu;
+    // Each manager download's longest gap between two ticks of a 5 ms timer on the main
+    // thread (milliseconds): how long the interface could not have answered.
+    std::vector<double> longestMainGaps;
 };
 Totals totals;
 QString curlProgram;
@@ -366,7 +371,15 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
         test::runTask(database.upsertItem(std::move(item)));
         const qint64 rssBefore = bench::statusKib("VmRSS:");
         bench::resetPeakResident();
+        double longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6); sinceTick.restart(); });
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        sinceTick.start();
+        ticks.start();
         const auto start = std::chrono::steady_clock::now();
         const QString taskId = test::runTask(manager.enqueue(DownloadRequest { .driveId = QStringLiteral("d1"),
             .itemId = itemId,
@@ -374,6 +387,8 @@ void BM_DownloadManagerAgainstCurl(benchmark::State& state)
             .totalBytes = kFileSize }));
         test::runTask(manager.drain(), 600'000);
         const double managerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticks.stop();
+        totals.longestMainGaps.push_back(longestGap);
         const double managerCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
         totals.managerCpuSeconds += managerCpu;
         totals.managerCpu.push_back(managerCpu);
@@ -439,6 +454,11 @@ int main(int argc, char** argv)
     printSeries("curl | tee | sha256", totals.hashedCurlRates, totals.hashedCurlCpu);
     printSeries("SHA-256 alone", totals.sha256Rates, totals.sha256Cpu);
     printSeries("manager", totals.managerRates, totals.managerCpu);
+    if (!totals.longestMainGaps.empty()) {
+        std::printf("  main thread's longest gap between 5 ms ticks during a manager download: median %.1f ms (%.1f to %.1f)\n",
+            median(totals.longestMainGaps), *std::min_element(totals.longestMainGaps.begin(), totals.longestMainGaps.end()),
+            *std::max_element(totals.longestMainGaps.begin(), totals.longestMainGaps.end()));
+    }
     const double managerMedian = median(totals.managerRates);
     std::printf("  median ratios: manager / curl: rate %.2f, CPU per GiB %.2f\n",
         managerMedian / std::max(1e-9, median(totals.curlRates)),

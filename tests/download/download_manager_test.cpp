@@ -1,4 +1,7 @@
 #include "download_fixture.h"
+#include "features/download/application/partial_file_sink.h"
+#include "features/download/data/download_remote_datasource.h"
+#include "services/network/content_transfer.h"
 #include "support/fake_connect_proxy.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -11,6 +14,7 @@
 #include <QSslKey>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QTest>
 
 using namespace korvane;
@@ -288,6 +292,37 @@ private Q_SLOTS:
             QCOMPARE(readFile(task.targetPath), content);
         else
             QVERIFY(f->contentRequests().isEmpty());
+    }
+
+    // A body far faster than its hash: the transfer stops reading while the sink's lanes
+    // hold 8 MiB, so the thread that writes into the sink never waits for room and
+    // what waits stays bounded, and the body is still whole and hashed.
+    void aSlowHashHoldsTheNetworkBackNotTheSinksThread()
+    {
+        const QByteArray content = patternBytes(qint64(40) << 20, 5);
+        f->serve(content, "\"v1\"");
+        const QString path = f->dir.filePath(QStringLiteral("slow.part"));
+        PartialFileSink sink(path, 0, std::nullopt, f->bucket, {});
+        sink.setBeforeHash([](qint64) { QThread::msleep(25); }); // 40 MiB/s
+        DownloadRemoteDatasource remote(*f->client);
+
+        const DownloadStreamResponse head = runTask(remote.openContentStream(CancelToken(), QStringLiteral("d1"),
+                                                        QStringLiteral("i1"), 0, std::nullopt,
+                                                        [&](const DownloadStreamResponse& answered) { return sink.acceptHead(answered); },
+                                                        &sink),
+            60'000);
+        sink.finish();
+
+        QCOMPARE(head.statusCode, 200);
+        QVERIFY(!sink.fileError());
+        QCOMPARE(sink.fileSha256(), std::optional<QString>(sha256Hex(content)));
+        QCOMPARE(readFile(path), content);
+        const PartialFileSink::QueueStats stats = sink.queueStats();
+        QCOMPARE(stats.waitsForRoom, 0);
+        // What the sink held when the transfer last read, what was in flight then, and the
+        // batches that crossed the lines.
+        QVERIFY2(stats.peakQueued <= 2 * korvane::detail::kMaxInFlightBytes + 2 * korvane::detail::kBatchBytes,
+            qPrintable(QString::number(stats.peakQueued)));
     }
 
     // The check reads the hash the local tree holds once the transfer is over.

@@ -62,18 +62,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pins");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("content"); // a body for a sink, on the client's transfer thread
+        QTest::addColumn<bool>("verifyChain"); // off: the pins alone stand between the request and the peer
         const QString matching = validPin + "," + QString::fromLatin1(FakeService::certificateSha256Hex());
-        QTest::newRow("other digest") << validPin << false << false;
-        QTest::newRow("matching digest") << matching << true << false;
-        QTest::newRow("no pins") << QString() << true << false;
-        QTest::newRow("content, other digest") << validPin << false << true;
-        QTest::newRow("content, matching digest") << matching << true << true;
+        QTest::newRow("other digest") << validPin << false << false << true;
+        QTest::newRow("matching digest") << matching << true << false << true;
+        QTest::newRow("no pins") << QString() << true << false << true;
+        QTest::newRow("content, other digest") << validPin << false << true << true;
+        QTest::newRow("content, matching digest") << matching << true << true << true;
+        QTest::newRow("unverified chain, other digest") << validPin << false << false << false;
+        QTest::newRow("unverified chain, content, other digest") << validPin << false << true << false;
+        QTest::newRow("unverified chain, content, matching digest") << matching << true << true << false;
     }
     void onlyAPinnedCertificateIsAccepted()
     {
         QFETCH(QString, pins);
         QFETCH(bool, accepted);
         QFETCH(bool, content);
+        QFETCH(bool, verifyChain);
         FakeService service(FakeService::Tls);
         QVERIFY(service.start());
         service.on("GET", "/api/v1/me", FakeResponse::data(QJsonObject {}));
@@ -81,6 +86,8 @@ private Q_SLOTS:
         options.baseUrl = service.baseUrl();
         options.pins = TlsPinningConfig::parse(pins);
         options.sslConfiguration = FakeService::clientSslConfiguration(); // the chain is valid
+        if (!verifyChain)
+            options.sslConfiguration->setPeerVerifyMode(QSslSocket::VerifyNone);
         auto storage = std::make_shared<SecureTokenStorage>(std::make_shared<InMemorySecureStore>());
         auto client = DioClient::create(storage, options);
 

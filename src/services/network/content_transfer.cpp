@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -95,6 +96,13 @@ ContentTransfer::ContentTransfer(ContentTransferSettings settings, const Request
 {
     if (m_options.cancelToken)
         connect(m_options.cancelToken->state(), &CancelState::cancelled, this, &ContentTransfer::cancel);
+    // A sink that writes behind (bytesToWrite()) says when it caught up.
+    if (QIODevice* sink = m_options.responseSink) {
+        connect(sink, &QIODevice::bytesWritten, this, [this, sink] {
+            if (m_engine)
+                m_engine->batchDelivered(0, sink->bytesToWrite());
+        });
+    }
 }
 
 ContentTransfer::~ContentTransfer()
@@ -187,10 +195,12 @@ void ContentTransfer::onHead(int status, const QHash<QString, QStringList>& head
 
 void ContentTransfer::onBatch(const QByteArray& bytes)
 {
-    m_engine->batchDelivered(bytes.size());
+    // Counted out of the batches in flight only once the sink tells what it still holds.
+    const bool delivered = !m_sinkFailed && deliver(bytes);
+    m_engine->batchDelivered(bytes.size(), m_options.responseSink ? m_options.responseSink->bytesToWrite() : 0);
     if (m_sinkFailed)
         return;
-    if (!deliver(bytes)) {
+    if (!delivered) {
         m_sinkFailed = true;
         if (m_outcome.reason == AbortReason::None)
             m_outcome.reason = AbortReason::SinkFailed;

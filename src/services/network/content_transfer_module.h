@@ -37,6 +37,13 @@ struct ContentTransferSettings {
     QNetworkProxy proxy { QNetworkProxy::NoProxy };
 };
 
+// The body crosses to the host in batches of this size.
+inline constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
+// At most this much waits for the sink in flight, and the network is not read while a sink
+// that writes behind reports as much still to write: it is read no faster than the sink
+// takes it.
+inline constexpr qint64 kMaxInFlightBytes = qint64(8) << 20;
+
 // Where the body of an answer goes.
 enum class ContentBodyRoute { Undecided, Sink, ErrorBody, Discard, Refused };
 
@@ -79,7 +86,9 @@ public:
     virtual void stop(AbortReason reason) = 0;
     // The answer to headArrived: Sink, ErrorBody or Refused.
     virtual void routeBody(ContentBodyRoute route) = 0;
-    virtual void batchDelivered(qint64 bytes) = 0;
+    // A batch handed over (0 when only the sink caught up), and what the sink still holds
+    // to write: the network is not read while either is deep.
+    virtual void batchDelivered(qint64 bytes, qint64 sinkBacklog) = 0;
     // Waits for the thread, once ended() has come.
     virtual void join() = 0;
 };

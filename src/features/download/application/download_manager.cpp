@@ -408,6 +408,12 @@ QCoro::Task<DownloadManager::TransferResult> DownloadManager::transfer(
         } catch (...) {
             error = std::current_exception();
         }
+        // The hash may still be behind the network: the interface carries on meanwhile.
+        if (alive && sink.handOverGathered()) {
+            co_await qCoro(&sink, &PartialFileSink::drained);
+            if (!alive)
+                co_return TransferResult {};
+        }
         sink.finish();
         if (!alive)
             co_return TransferResult {};

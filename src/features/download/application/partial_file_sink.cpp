@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,12 +18,13 @@ namespace korvane {
 // a thread of its own. After a failure it does nothing more.
 class PartialFileSink::Lane {
 public:
-    // work gives an error text when it failed; onDone sees the bytes done so far.
+    // work gives an error text when it failed; onBatchDone is called after each batch,
+    // done or dropped after a failure.
     using Work = std::function<std::optional<QString>(const QByteArray&)>;
 
-    Lane(const char* threadName, Work work, std::function<void(qint64 done)> onDone = {})
+    Lane(const char* threadName, Work work, std::function<void()> onBatchDone)
         : m_work(std::move(work))
-        , m_onDone(std::move(onDone))
+        , m_onBatchDone(std::move(onBatchDone))
         , m_thread([this, threadName] {
             pthread_setname_np(pthread_self(), threadName);
             run();
@@ -31,23 +33,22 @@ public:
     }
     ~Lane() { stop(); }
 
-    // Waits while too much is queued; false once the work failed.
+    // Waits while too much is queued (a writer that ignores bytesToWrite()); false once
+    // the work failed.
     bool push(const QByteArray& bytes)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_error || m_queued < kMaxQueuedBytes; });
+        if (!m_error && m_queued >= kMaxQueuedBytes) {
+            ++m_waitsForRoom;
+            m_changed.wait(lock, [this] { return m_error || m_queued < kMaxQueuedBytes; });
+        }
         if (m_error)
             return false;
         m_queued += bytes.size();
+        m_peakQueued = std::max(m_peakQueued, m_queued);
         m_queue.push_back(bytes); // shared, not copied: neither side changes it
         m_changed.notify_all();
         return true;
-    }
-    // Waits until everything given is done (or the work failed).
-    void drain()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
     }
     void stop()
     {
@@ -70,6 +71,17 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_done;
     }
+    // Bytes taken off the queue, done or dropped.
+    qint64 settled()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_settled;
+    }
+    QueueStats stats()
+    {
+        const std::lock_guard lock(m_mutex);
+        return { m_waitsForRoom, m_peakQueued };
+    }
 
 private:
     void run()
@@ -81,35 +93,33 @@ private:
                 return;
             const QByteArray bytes = std::move(m_queue.front());
             m_queue.pop_front();
-            m_busy = true;
             const bool skip = m_error.has_value();
             lock.unlock();
 
             const std::optional<QString> failure = skip ? std::nullopt : m_work(bytes);
             lock.lock();
-            m_busy = false;
             m_queued -= bytes.size();
+            m_settled += bytes.size();
             if (failure && !m_error)
                 m_error = failure;
-            const bool counted = !skip && !failure;
-            if (counted)
+            if (!skip && !failure)
                 m_done += bytes.size();
-            const qint64 total = m_done;
             m_changed.notify_all();
             lock.unlock();
-            if (counted && m_onDone)
-                m_onDone(total);
+            m_onBatchDone();
         }
     }
 
     Work m_work;
-    std::function<void(qint64)> m_onDone;
+    std::function<void()> m_onBatchDone;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_queue;
     qint64 m_queued = 0;
     qint64 m_done = 0;
-    bool m_busy = false;
+    qint64 m_settled = 0;
+    qint64 m_peakQueued = 0;
+    int m_waitsForRoom = 0;
     bool m_stopping = false;
     std::optional<QString> m_error;
     std::thread m_thread;
@@ -168,14 +178,20 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
     m_hashing = m_length == 0 && m_wantsHash;
     m_endsAtClose = !head.contentLength && !head.chunked;
     m_gathered.reserve(kWriteBatch);
-    const qint64 base = m_length;
+    // Reported where the sink lives; a report that arrives after finish() is stale.
+    const auto progressed = [this] { QMetaObject::invokeMethod(this, [this] { laneProgressed(); }, Qt::QueuedConnection); };
     // The hash and the writes each on a thread of their own: the hash alone is slower
     // than the network on a processor without SHA instructions.
     if (m_hashing) {
-        m_hasher = std::make_unique<Lane>("korvane-hash", [this](const QByteArray& bytes) {
-            m_digest.update(bytes.constData(), size_t(bytes.size()));
-            return std::optional<QString>();
-        });
+        m_hasher = std::make_unique<Lane>(
+            "korvane-hash",
+            [this](const QByteArray& bytes) {
+                if (m_beforeHash)
+                    m_beforeHash(bytes.size());
+                m_digest.update(bytes.constData(), size_t(bytes.size()));
+                return std::optional<QString>();
+            },
+            progressed);
     }
     m_writer = std::make_unique<Lane>(
         "korvane-write",
@@ -184,21 +200,52 @@ bool PartialFileSink::acceptHead(const DownloadStreamResponse& head)
                 return m_file.errorString();
             return std::nullopt;
         },
-        [this, base](qint64 written) {
-            // Reported where the sink lives; a report that arrives after finish() is stale.
-            QMetaObject::invokeMethod(
-                this,
-                [this, length = base + written] {
-                    if (m_finished || length <= m_length)
-                        return;
-                    m_length = length;
-                    if (m_onStored)
-                        m_onStored(m_length);
-                },
-                Qt::QueuedConnection);
-        });
-    m_writtenFrom = base;
+        progressed);
+    m_writtenFrom = m_length;
     return true;
+}
+
+void PartialFileSink::laneProgressed()
+{
+    if (m_finished || !m_writer)
+        return;
+    const qint64 length = m_writtenFrom + m_writer->done();
+    if (length > m_length) {
+        m_length = length;
+        if (m_onStored)
+            m_onStored(m_length);
+    }
+    const qint64 settled = m_hasher ? std::min(m_writer->settled(), m_hasher->settled()) : m_writer->settled();
+    if (settled > m_settled) {
+        const qint64 shrunk = settled - m_settled;
+        m_settled = settled;
+        Q_EMIT bytesWritten(shrunk);
+        if (m_settled == m_handedOut && m_gathered.isEmpty()) {
+            judgeWholeBody();
+            Q_EMIT drained();
+        }
+    }
+}
+
+bool PartialFileSink::handOverGathered()
+{
+    if (!m_file.isOpen() || !m_writer)
+        return false;
+    writeGathered();
+    return m_handedOut > m_settled;
+}
+
+PartialFileSink::QueueStats PartialFileSink::queueStats() const
+{
+    QueueStats stats = m_laneStats;
+    for (Lane* lane : { m_writer.get(), m_hasher.get() }) {
+        if (!lane)
+            continue;
+        const QueueStats own = lane->stats();
+        stats.waitsForRoom += own.waitsForRoom;
+        stats.peakQueued = std::max(stats.peakQueued, own.peakQueued);
+    }
+    return stats;
 }
 
 void PartialFileSink::finish()
@@ -208,6 +255,8 @@ void PartialFileSink::finish()
     writeGathered();
     if (m_hasher)
         m_hasher->stop();
+    // Kept for queueStats() once the lanes are gone.
+    m_laneStats = queueStats();
     if (m_writer) {
         m_writer->stop();
         if (!m_fileError)
@@ -277,6 +326,7 @@ bool PartialFileSink::writeOut(QByteArray bytes)
 {
     if (m_fileError || !m_writer)
         return false;
+    m_handedOut += bytes.size();
     if (m_hasher)
         m_hasher->push(bytes);
     if (!m_writer->push(bytes)) {
@@ -286,25 +336,29 @@ bool PartialFileSink::writeOut(QByteArray bytes)
     return true;
 }
 
-void PartialFileSink::settle()
+bool PartialFileSink::atExpectedSize() const
 {
-    if (!m_writer)
-        return;
-    if (m_hasher)
-        m_hasher->drain();
-    m_writer->drain();
-    if (!m_fileError)
-        m_fileError = m_writer->error();
+    return m_endsAtClose && m_hashing && m_expected && !m_wholeRecognized && m_received == m_expected->size;
 }
 
 void PartialFileSink::checkWholeBody()
 {
-    if (!m_endsAtClose || !m_hashing || !m_expected || m_wholeRecognized || m_received != m_expected->size)
+    if (!atExpectedSize())
         return;
-    // Once, at the expected size: what is gathered goes to the writer, which is waited for.
+    // At the expected size: what is gathered goes to the lanes, and the hash is read once
+    // they are done with it (here, or when they report it), not waited for.
     if (!writeGathered())
         return;
-    settle();
+    judgeWholeBody();
+}
+
+void PartialFileSink::judgeWholeBody()
+{
+    // Every batch done: the hashing thread is idle until the next one, which this thread gives.
+    if (!atExpectedSize() || !m_gathered.isEmpty() || m_settled != m_handedOut || !m_writer)
+        return;
+    if (!m_fileError)
+        m_fileError = m_writer->error();
     if (m_fileError || !FileHasher::sameSha256(QString::fromLatin1(m_digest.peekHex()), m_expected->sha256))
         return;
     m_wholeRecognized = true;

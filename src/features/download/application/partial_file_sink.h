@@ -34,8 +34,11 @@ public:
     static constexpr qint64 kWriteBatch = qint64(1) << 20;
     // A slow body is written at least this often, so its progress still shows.
     static constexpr std::chrono::milliseconds kLongestGather { 200 };
-    // At most this much waits for each lane; beyond it the sink waits for the slower one.
-    static constexpr qint64 kMaxQueuedBytes = qint64(8) << 20;
+    // What is taken but not yet both written and hashed shows as bytesToWrite(), and
+    // bytesWritten() tells when it shrinks: the writer keeps it small (the content transfer
+    // stops reading the network while it reaches 8 MiB), so the thread that writes into the
+    // sink never waits. Only a writer that ignores it meets this bound, where it waits.
+    static constexpr qint64 kMaxQueuedBytes = qint64(32) << 20;
 
     // The content the item should have, when the local tree knows it.
     struct ExpectedContent {
@@ -64,6 +67,10 @@ public:
     // Decides from the head where the body goes and opens the file for it; false when
     // the body is not to be taken (see placement()) or the file cannot be opened.
     bool acceptHead(const DownloadStreamResponse& head);
+    // Hands what is gathered to the writing and hashing threads; true while they still
+    // have some of it to do, drained() telling when they are done, so that finish() need
+    // not wait for them.
+    bool handOverGathered();
     // Writes what is gathered and closes the file; what was written stays.
     void finish();
 
@@ -80,6 +87,21 @@ public:
     // The body ended without its close, recognised by its size and hash.
     bool wholeBodyRecognized() const { return m_wholeRecognized; }
 
+    qint64 bytesToWrite() const override { return m_gathered.size() + (m_handedOut - m_settled); }
+
+    // How the lanes' queues went: the writes into the sink that had to wait for room, and
+    // the most that ever waited for a lane.
+    struct QueueStats {
+        int waitsForRoom = 0;
+        qint64 peakQueued = 0;
+    };
+    QueueStats queueStats() const;
+    // Runs on the hashing thread before each batch is hashed (a slower hash, for tests).
+    void setBeforeHash(std::function<void(qint64 bytes)> hook) { m_beforeHash = std::move(hook); }
+
+Q_SIGNALS:
+    void drained();
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
@@ -91,8 +113,10 @@ private:
     bool writeGathered();
     bool writeOut(QByteArray bytes);
     void checkWholeBody();
-    // Waits for the lanes to finish all they were given, and takes the writes' outcome.
-    void settle();
+    bool atExpectedSize() const;
+    void judgeWholeBody();
+    // Where the sink lives, after a lane is done with a batch.
+    void laneProgressed();
 
     QFile m_file;
     // Declared before the lanes: their threads use it until they are stopped.
@@ -102,6 +126,10 @@ private:
     qint64 m_length;
     qint64 m_received = 0; // body bytes taken, gathered ones included
     qint64 m_writtenFrom = 0; // the file's length when the writer started
+    qint64 m_handedOut = 0; // bytes given to the lanes
+    qint64 m_settled = 0; // of those, the ones every lane is done with
+    std::function<void(qint64)> m_beforeHash;
+    QueueStats m_laneStats; // of the lanes finish() stopped
     std::optional<QString> m_partialTag;
     std::function<void(qint64)> m_onStored;
     ChunkHandler m_chunks;

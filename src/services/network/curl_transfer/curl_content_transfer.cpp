@@ -55,9 +55,6 @@ QByteArray proxyUrl(const QNetworkProxy& proxy)
     }
 }
 
-constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
-// At most this much waits for the sink; the network is read no faster than it writes.
-constexpr qint64 kMaxInFlightBytes = qint64(8) << 20;
 // A batch that fills slowly is handed over after this long, for the progress shown.
 constexpr std::chrono::milliseconds kLongestHold { 100 };
 constexpr int kMaxRedirects = 50;
@@ -70,6 +67,7 @@ struct Shared {
     std::atomic<bool> stop { false };
     AbortReason stopReason = AbortReason::None; // guarded by mutex
     qint64 inFlight = 0;                        // guarded by mutex
+    qint64 sinkBacklog = 0;                     // guarded by mutex: what the sink still holds to write
     bool headDecided = false;                   // guarded by mutex
     BodyRoute route = BodyRoute::Undecided;     // guarded by mutex
     CURLM* multi = nullptr;                     // guarded by mutex
@@ -80,6 +78,8 @@ struct TransferAttempt {
     ContentTransferHost* host = nullptr;
     QUrl url;
     bool pinned = false;
+    bool verifyPeer = true;
+    bool pinAccepted = false;
     bool pinRejected = false;
     std::optional<int> status;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -113,14 +113,18 @@ QHash<QString, QStringList> transferHeaders(const QList<QPair<QByteArray, QByteA
     return headers;
 }
 
+// The pins hold whether or not the chain is verified: without verification its errors
+// are let pass (as curl would), a leaf off the pins never.
 int verifyWithPins(int preverified, X509_STORE_CTX* store)
 {
-    if (!preverified || X509_STORE_CTX_get_error_depth(store) != 0)
-        return preverified;
     auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
     auto* attempt = ssl ? static_cast<TransferAttempt*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), pinIndex())) : nullptr;
     if (!attempt || !attempt->pinned)
         return preverified;
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return attempt->verifyPeer ? preverified : 1;
+    if (!preverified && attempt->verifyPeer)
+        return 0;
     X509* leaf = X509_STORE_CTX_get_current_cert(store);
     unsigned char* der = nullptr;
     const int length = leaf ? i2d_X509(leaf, &der) : -1;
@@ -132,18 +136,33 @@ int verifyWithPins(int preverified, X509_STORE_CTX* store)
         hex = QByteArray(reinterpret_cast<const char*>(digest), int(digestLength)).toHex();
     }
     OPENSSL_free(der);
-    if (!hex.isEmpty() && attempt->host->pinMatches(QString::fromLatin1(hex)))
+    if (!hex.isEmpty() && attempt->host->pinMatches(QString::fromLatin1(hex))) {
+        attempt->pinAccepted = true;
         return 1;
+    }
     attempt->pinRejected = true;
     return 0;
 }
 
-CURLcode prepareTls(CURL*, void* context, void* attempt)
+CURLcode prepareTls(CURL*, void* context, void* user)
 {
     auto* ctx = static_cast<SSL_CTX*>(context);
+    auto* attempt = static_cast<TransferAttempt*>(user);
     SSL_CTX_set_ex_data(ctx, pinIndex(), attempt);
-    SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), verifyWithPins);
+    // Without peer verification curl asks for none, and a refusal would not end the handshake.
+    const int mode = SSL_CTX_get_verify_mode(ctx) | (attempt->pinned ? SSL_VERIFY_PEER : 0);
+    SSL_CTX_set_verify(ctx, mode, verifyWithPins);
     return CURLE_OK;
+}
+
+// Before the request leaves: a pinned origin whose leaf was not seen and matched gets nothing.
+int checkPinBeforeRequest(void* user, char*, char*, int, int)
+{
+    auto* attempt = static_cast<TransferAttempt*>(user);
+    if (!attempt->pinned || attempt->pinAccepted || attempt->url.scheme() != QLatin1String("https"))
+        return CURL_PREREQFUNC_OK;
+    attempt->pinRejected = true;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
@@ -317,10 +336,11 @@ public:
         m_shared.wake.notify_all();
     }
 
-    void batchDelivered(qint64 bytes) override
+    void batchDelivered(qint64 bytes, qint64 sinkBacklog) override
     {
         const std::lock_guard lock(m_shared.mutex);
         m_shared.inFlight -= bytes;
+        m_shared.sinkBacklog = sinkBacklog;
         m_shared.wake.notify_all();
     }
 
@@ -356,10 +376,13 @@ void CurlContentTransfer::run()
     QHash<QString, QStringList> finalHeaders;
     QByteArray keptBody;
 
-    // Hands a batch of the body to the caller's thread, waiting while the sink is behind.
+    // Hands a batch of the body to the caller's thread, waiting while the sink is behind:
+    // the network is held back here, never the thread that owns the sink.
     const auto flush = [host, shared](QByteArray bytes) {
         std::unique_lock lock(shared->mutex);
-        shared->wake.wait(lock, [&] { return shared->stop || shared->inFlight < kMaxInFlightBytes; });
+        shared->wake.wait(lock, [&] {
+            return shared->stop || (shared->inFlight < kMaxInFlightBytes && shared->sinkBacklog < kMaxInFlightBytes);
+        });
         if (shared->stop && shared->stopReason == AbortReason::SinkFailed)
             return false;
         shared->inFlight += bytes.size();
@@ -373,6 +396,7 @@ void CurlContentTransfer::run()
         attempt.host = host;
         attempt.url = url;
         attempt.pinned = host->pinsApplyTo(url);
+        attempt.verifyPeer = settings.verifyPeer;
         attempt.keptCap = settings.maxErrorBodyBytes;
         attempt.batch.reserve(kBatchBytes + 64 * 1024);
         attempt.lastActivity = SteadyClock::now();
@@ -433,6 +457,8 @@ void CurlContentTransfer::run()
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, prepareTls);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &attempt);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, checkPinBeforeRequest);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &attempt);
         curl_easy_setopt(easy, CURLOPT_PROXY, proxyName.constData());
         // Qt chose the proxy for this URL: the environment's exceptions are not curl's to add.
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
