@@ -480,6 +480,41 @@ private Q_SLOTS:
         QVERIFY(!m_fx->engine->isPaused());
     }
 
+    // The sync folder deleted and made again while nothing of the mirror is in it: no
+    // pause, and the next pull, finding another folder under the path, sets the watches
+    // that died with the old folder on the new one. A file made there afterwards is
+    // reported by the watcher, with no further pull to walk to it.
+    void folderMadeAgainIsWatched_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("file at the top") << "nouveau.txt";
+        QTest::newRow("file in a new folder") << "Nouveau/dedans.txt";
+    }
+    void folderMadeAgainIsWatched()
+    {
+        QFETCH(QString, made);
+        startWatching();
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QDir(root).removeRecursively());
+        QVERIFY(QDir().mkpath(root));
+        runTask(m_fx->engine->rescanAll(), 60000);
+        QVERIFY(m_fx->settle());
+        QVERIFY(std::holds_alternative<SyncFolderLock::Held>(SyncFolderLock::acquire(root)));
+        QVERIFY(!m_fx->engine->isPaused());
+        int pulls = 0;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, m_fx->engine.get(),
+            [&pulls](LocalSyncStatus status) { pulls += status == LocalSyncStatus::downloading ? 1 : 0; });
+        QCOMPARE(m_fx->engine->pauseState().folderTrouble, std::nullopt);
+
+        m_fx->write(made, "du nouveau");
+        const QString name = made.section(QLatin1Char('/'), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(name), 10000);
+        QCOMPARE(m_fx->uploads.uploads.front().localPath, m_fx->local(made));
+        QCOMPARE(pulls, 0);
+        QVERIFY(!m_fx->engine->isPaused());
+        QCOMPARE(deletions(), 0);
+    }
+
     // The folder mirrored stays the same across a restart, whether the mapping file names
     // it or comes from a version that did not keep it: nothing pauses, and a file the
     // user deletes there goes to the service. A file without the folder's identity gets

@@ -548,9 +548,11 @@ bool RealLocalSyncEngine::holdSyncFolder()
 {
     if (m_syncRoot.isEmpty())
         return false;
+    bool madeAgain = false;
     if (m_folderLock && m_deps.rules.equals(m_folderLock->folder(), m_syncRoot)) {
         if (m_folderLock->holdsFolderAt(m_syncRoot))
             return true;
+        madeAgain = true;
         // Deleted and made again under the same path: the lock stayed on the old folder,
         // and another engine could take the new one. It is taken on the new one, or this
         // engine stands aside.
@@ -580,6 +582,11 @@ bool RealLocalSyncEngine::holdSyncFolder()
                             << std::get<SyncFolderLock::Failed>(outcome).reason;
     if (wasHeldElsewhere && m_running && !m_paused) {
         qCInfo(lcLocalSync) << "dossier libere par l'autre instance, miroir repris:" << m_syncRoot;
+        watchSyncFolder();
+    } else if (madeAgain && m_running && !m_paused && m_watcher.watchedPath() == m_syncRoot) {
+        // The watches died with the old folder: nothing made in the new one would be
+        // reported until a pause or a restart. Watched anew, as after a resume.
+        stopWatching();
         watchSyncFolder();
     }
     return true;
