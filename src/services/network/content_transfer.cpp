@@ -1,14 +1,10 @@
 #include "services/network/content_transfer.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "core/common/module_beside_app.h"
+
 #include <QIODevice>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace korvane {
 
@@ -16,44 +12,16 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcContentTransfer, "korvane.network.content")
 
-struct TransferModule {
-    QMutex mutex;
-    QString path;
-    bool tried = false;
-    detail::CreateContentTransferEntryPoint create = nullptr;
-};
-
-TransferModule& transferModule()
+ModuleBesideApp& transferModule()
 {
-    static TransferModule module;
+    static ModuleBesideApp module(QStringLiteral("libkorvane_content_transfer.so"),
+        detail::kCreateContentTransferSymbol, QStringLiteral("content transfer"), lcContentTransfer);
     return module;
 }
 
-// Loaded once for the rest of the run, whichever thread asks first.
 detail::CreateContentTransferEntryPoint loadedTransfer()
 {
-    TransferModule& module = transferModule();
-    QMutexLocker lock(&module.mutex);
-    if (module.tried)
-        return module.create;
-    module.tried = true;
-    QString path = module.path;
-    if (path.isEmpty() && QCoreApplication::instance())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkorvane_content_transfer.so"));
-    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) {
-        qCWarning(lcContentTransfer) << "content transfer module missing:" << path;
-        return nullptr;
-    }
-    QLibrary library(path);
-    if (!library.load()) {
-        qCWarning(lcContentTransfer) << "content transfer module not loaded:" << library.errorString();
-        return nullptr;
-    }
-    module.create = reinterpret_cast<detail::CreateContentTransferEntryPoint>(
-        library.resolve(detail::kCreateContentTransferSymbol));
-    if (!module.create)
-        qCWarning(lcContentTransfer) << "content transfer module has no entry point";
-    return module.create;
+    return reinterpret_cast<detail::CreateContentTransferEntryPoint>(transferModule().entry());
 }
 
 } // namespace
@@ -65,11 +33,7 @@ bool contentTransferAvailable()
 
 void setContentTransferModulePath(const QString& absolutePath)
 {
-    TransferModule& module = transferModule();
-    QMutexLocker lock(&module.mutex);
-    module.path = absolutePath;
-    module.tried = false;
-    module.create = nullptr;
+    transferModule().setPath(absolutePath);
 }
 
 } // namespace korvane
