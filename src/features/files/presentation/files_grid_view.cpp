@@ -12,12 +12,9 @@
 #include "features/files/presentation/card_transitions.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/inline_rename_field.h"
-#include "features/files/presentation/item_drag.h"
 #include "features/files/presentation/section_view_toggle.h"
 #include "features/files/presentation/thumbnail_images.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
