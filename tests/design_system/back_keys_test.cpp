@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -203,6 +204,41 @@ private Q_SLOTS:
         QTest::keyClick(&menu, Qt::Key_Escape);
         QTRY_VERIFY(!menu.isVisible());
         QCOMPARE(m_page.backs, 1);
+    }
+
+    // A plain field that holds typed text takes Escape before its page: a one-line field
+    // is cleared first, a multi-line one keeps its text and the page stays.
+    void typedTextIsNotDroppedByEscape()
+    {
+        auto* line = new QLineEdit(m_page.page);
+        auto* notes = new QPlainTextEdit(m_page.page);
+        m_page.page->layout()->addWidget(line);
+        m_page.page->layout()->addWidget(notes);
+        QCoreApplication::processEvents();
+
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("Carol"));
+        QTest::keyClick(line, Qt::Key_Escape);
+        QVERIFY(line->text().isEmpty());
+        QCOMPARE(m_page.backs, 0);
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCOMPARE(m_page.backs, 1);
+
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("brouillon"));
+        QTest::keyClick(notes, Qt::Key_Escape);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("brouillon"));
+        QCOMPARE(m_page.backs, 1);
+        notes->clear();
+        QTest::keyClick(notes, Qt::Key_Escape);
+        QCOMPARE(m_page.backs, 2);
+
+        line->setReadOnly(true);
+        line->setText(QStringLiteral("lien"));
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCOMPARE(line->text(), QStringLiteral("lien"));
+        QCOMPARE(m_page.backs, 3);
     }
 
     // The innermost page goes back first; one whose arrow is hidden or disabled lets the

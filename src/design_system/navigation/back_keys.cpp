@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 
@@ -102,6 +106,26 @@ bool windowGoesBack(const QWidget* window)
     return page && BackKeys::goBack(page);
 }
 
+// Text typed and not sent is never dropped by a way back: Escape in a one-line field that
+// holds text clears it (the next Escape goes back), and in a multi-line one it does nothing.
+bool fieldKeepsEscape(QWidget* target)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        if (line->isReadOnly() || line->text().isEmpty())
+            return false;
+        line->clear();
+        return true;
+    }
+    // The key reaches a multi-line field through its viewport.
+    for (QWidget* w = target; w; w = w == target ? w->parentWidget() : nullptr) {
+        if (const auto* text = qobject_cast<const QPlainTextEdit*>(w))
+            return !text->isReadOnly() && !text->document()->isEmpty();
+        if (const auto* text = qobject_cast<const QTextEdit*>(w))
+            return !text->isReadOnly() && !text->document()->isEmpty();
+    }
+    return false;
+}
+
 bool isBackButton(const QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -137,6 +161,10 @@ protected:
             if (!BackKeys::isBackKey(*key))
                 return false;
             if (key->key() == Qt::Key_Escape) {
+                if (target->hasFocus() && fieldKeepsEscape(target)) {
+                    event->accept();
+                    return true;
+                }
                 // Seen by each widget on its way up: only a page acts, once nothing
                 // inside it took the key, and the window for a key nobody took.
                 if (pageGoesBack(target) || (target->isWindow() && windowGoesBack(target))) {
