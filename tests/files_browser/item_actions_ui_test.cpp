@@ -976,6 +976,13 @@ private Q_SLOTS:
         edit->setText(QStringLiteral("a/b"));
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(list->renameField() && !list->renameField()->message().isEmpty());
+        // The whole reason shows, however narrow the name column, without hiding the name.
+        QLabel* reason = list->renameField()->messageLabel();
+        QVERIFY(reason->isVisible());
+        QVERIFY(reason->width() >= reason->fontMetrics().horizontalAdvance(reason->text())
+            || reason->height() > 2 * reason->fontMetrics().height());
+        const QRect editArea(edit->mapTo(reason->parentWidget(), QPoint(0, 0)), edit->size());
+        QVERIFY(!reason->geometry().intersects(editArea));
         edit->setText(QStringLiteral("Plage de sable.jpg"));
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Plage de sable.jpg")) >= 0; }));

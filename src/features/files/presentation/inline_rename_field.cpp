@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -18,7 +19,7 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     : QWidget(parent)
     , m_currentName(std::move(currentName))
     , m_edit(new QLineEdit(m_currentName, this))
-    , m_message(new QLabel(this))
+    , m_message(new QLabel(parent ? parent : this))
 {
     setObjectName(QStringLiteral("inlineRenameField"));
     auto* column = new QVBoxLayout(this);
@@ -29,18 +30,28 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     m_edit->setSelection(0, initialSelectionLength(m_currentName));
     m_edit->installEventFilter(this);
     column->addWidget(m_edit);
+    // The reason sits below the edit on the field's parent, not inside the field: the
+    // field is as narrow as the name it covers, and a reason cut there is unreadable.
     m_message->setObjectName(QStringLiteral("inlineRenameMessage"));
     m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAutoFillBackground(true);
+    m_message->setContentsMargins(4, 1, 4, 2);
     TextStyleBinding::bind(
         m_message, [](const AppTheme& theme) { return theme.text().labelSmall.withColor(theme.colors().error); });
     m_message->hide();
-    column->addWidget(m_message);
     column->addStretch(1);
     setFocusProxy(m_edit);
     QTimer::singleShot(0, m_edit, [edit = m_edit] {
         if (edit->isVisible())
             edit->setFocus(Qt::OtherFocusReason);
     });
+}
+
+InlineRenameField::~InlineRenameField()
+{
+    if (m_message && m_message->parent() != this)
+        delete m_message.data();
 }
 
 int InlineRenameField::initialSelectionLength(const QString& name)
@@ -51,7 +62,62 @@ int InlineRenameField::initialSelectionLength(const QString& name)
 
 QString InlineRenameField::message() const
 {
-    return m_message->isHidden() ? QString() : m_message->text();
+    return m_message ? m_message->text() : QString();
+}
+
+QLabel* InlineRenameField::messageLabel() const
+{
+    return m_message;
+}
+
+void InlineRenameField::placeMessage()
+{
+    if (!m_message)
+        return;
+    if (m_message->text().isEmpty() || !isVisible()) {
+        m_message->hide();
+        return;
+    }
+    QWidget* host = m_message->parentWidget();
+    const QPoint below = m_edit->mapTo(host, QPoint(0, m_edit->height() + 2));
+    const QMargins margins = m_message->contentsMargins();
+    const int textWidth = m_message->fontMetrics().horizontalAdvance(m_message->text()) + margins.left()
+        + margins.right() + 2;
+    // As wide as the reason needs, within the host; wrapped when the host is narrower.
+    const int room = host == this ? width() : host->width() - below.x() - 4;
+    const int width = std::max(std::min(textWidth, room), m_edit->width());
+    const int height = m_message->heightForWidth(width);
+    QPoint at = below;
+    if (host != this && at.y() + height > host->height())
+        at.setY(m_edit->mapTo(host, QPoint(0, 0)).y() - height - 2);
+    m_message->setGeometry(QRect(at, QSize(width, height)));
+    m_message->show();
+    m_message->raise();
+}
+
+void InlineRenameField::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeMessage();
+}
+
+void InlineRenameField::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeMessage();
+}
+
+void InlineRenameField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeMessage();
+}
+
+void InlineRenameField::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_message)
+        m_message->hide();
 }
 
 int InlineRenameField::preferredWidth() const
@@ -70,11 +136,16 @@ void InlineRenameField::submit()
     if (!refusal && name == m_currentName)
         refusal = QString::fromUtf8(kUnchangedMessage);
     if (refusal) {
-        m_message->setText(*refusal);
-        m_message->show();
+        if (m_message)
+            m_message->setText(*refusal);
+        placeMessage();
         return;
     }
     m_finished = true;
+    if (m_message) {
+        m_message->clear();
+        m_message->hide();
+    }
     Q_EMIT submitted(name);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -18,13 +19,16 @@ public:
     static constexpr auto kUnchangedMessage = "Le nom n'a pas change.";
 
     explicit InlineRenameField(QString currentName, QWidget* parent = nullptr);
+    ~InlineRenameField() override;
 
     // The part of the name first selected: up to the last dot when it stands at
     // position 1 or later, else the whole name.
     static int initialSelectionLength(const QString& name);
 
     QLineEdit* editor() const { return m_edit; }
+    // The reason the last submission was refused; empty when none was.
     QString message() const;
+    QLabel* messageLabel() const;
     // The width that shows the whole current name in the edit, without scrolling it.
     int preferredWidth() const;
     bool isFinished() const { return m_finished; }
@@ -35,14 +39,20 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void placeMessage();
     void submit();
     void cancel();
 
     QString m_currentName;
     QLineEdit* m_edit;
-    QLabel* m_message;
+    // Held weakly: it lives on the parent, which may delete it before this field.
+    QPointer<QLabel> m_message;
     bool m_finished = false;
 };
 
