@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPoint>
 #include <QRect>
+#include <QResource>
 #include <QScrollArea>
 #include <QSize>
 #include <QTest>
@@ -481,6 +482,13 @@ private Q_SLOTS:
         const QImage logo(QStringLiteral(":/assets/logo/korvane.png"));
         QVERIFY(!logo.isNull());
         QVERIFY(brand::logo().toImage() == logo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+        // Painted straight from the resources: stored uncompressed, neither copied nor
+        // decoded (the pixels follow the 20-byte header).
+        const QResource stored(QStringLiteral(":/assets/pixels/bg.kvpx"));
+        QVERIFY(stored.isValid());
+        QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+        QCOMPARE(brand::backgroundImage().constBits(), stored.data() + 20);
     }
 
     // The window's first exposure paints before posted layout requests are handled: a
