@@ -1,5 +1,6 @@
 #include "auth_session/auth_cubit.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_card.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
@@ -14,11 +15,15 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QRect>
+#include <QResource>
 #include <QScrollArea>
 #include <QSize>
 #include <QTest>
@@ -40,7 +45,7 @@ struct LoginScreen {
     std::unique_ptr<QWidget> window;
     LoginPage* page = nullptr;
 
-    bool start(const QString& locale = QStringLiteral("fr"))
+    bool start(const QString& locale = QStringLiteral("fr"), const QSize& size = QSize(1000, 760))
     {
         if (!session.start())
             return false;
@@ -49,7 +54,7 @@ struct LoginScreen {
         cubit = std::make_unique<AuthCubit>(*session.repository);
         window = std::make_unique<QWidget>();
         AppL10n::provide(window.get(), locale);
-        window->resize(1000, 760);
+        window->resize(size);
         page = new LoginPage(*cubit, *session.remote, window.get());
         page->resize(window->size());
         window->show();
@@ -406,6 +411,42 @@ private Q_SLOTS:
         QCOMPARE(screen.page->emailField()->width(), formWidth);
     }
 
+    // The page is built for the wide layout and placed at its first resize: first shown
+    // narrow, the form must be on the card; widened, in the right half again.
+    void firstShownAtItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("wide") << 1000 << true;
+        QTest::newRow("narrow") << 800 << false;
+    }
+    void firstShownAtItsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        LoginScreen screen;
+        QVERIFY(screen.start(QStringLiteral("fr"), QSize(width, 700)));
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        auto* brandPane = screen.page->findChild<QWidget*>("brandPane");
+        auto* card = screen.page->findChild<AppCard*>();
+        QVERIFY(card);
+        const auto placed = [&](bool expectWide) {
+            QCOMPARE(screen.page->isWideLayout(), expectWide);
+            QCOMPARE(brandPane->isVisible(), expectWide);
+            QCOMPARE(card->isVisible(), !expectWide);
+            QCOMPARE(card->isAncestorOf(screen.page->emailField()), !expectWide);
+            QVERIFY(screen.page->emailField()->isVisible());
+            // Laid out at once, at the page's width: the field lies whole inside the page.
+            const QRect field(screen.page->emailField()->mapTo(screen.page, QPoint(0, 0)),
+                screen.page->emailField()->size());
+            QVERIFY(screen.page->rect().contains(field));
+            QVERIFY(field.width() > 200);
+        };
+        placed(wide);
+        screen.page->resize(wide ? 800 : 1000, 700);
+        placed(!wide);
+    }
+
     void layoutFollowsTheWidth()
     {
         LoginScreen screen;
@@ -425,6 +466,29 @@ private Q_SLOTS:
     {
         QCOMPARE(brand::logo().size(), QSize(256, 256));
         QCOMPARE(brand::background().size(), QSize(800, 600));
+    }
+
+    // The pictures ship as their pixels, made from the picture files: a picture changed
+    // without its pixels made again (scripts/brand-pixels/make) would show the old one.
+    void storedPixelsAreThePictureFiles()
+    {
+        QImageReader backdrop(QStringLiteral(":/assets/bg.jpg"));
+        backdrop.setScaledSize(backdrop.size() / 2);
+        const QImage decoded = backdrop.read();
+        QVERIFY2(!decoded.isNull(), qPrintable(backdrop.errorString()));
+        QCOMPARE(brand::backgroundImage().format(), QImage::Format_RGB32);
+        QVERIFY(brand::backgroundImage() == decoded.convertToFormat(QImage::Format_RGB32));
+
+        const QImage logo(QStringLiteral(":/assets/logo/korvane.png"));
+        QVERIFY(!logo.isNull());
+        QVERIFY(brand::logo().toImage() == logo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+        // Painted straight from the resources: stored uncompressed, neither copied nor
+        // decoded (the pixels follow the 20-byte header).
+        const QResource stored(QStringLiteral(":/assets/pixels/bg.kvpx"));
+        QVERIFY(stored.isValid());
+        QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+        QCOMPARE(brand::backgroundImage().constBits(), stored.data() + 20);
     }
 
     // The window's first exposure paints before posted layout requests are handled: a

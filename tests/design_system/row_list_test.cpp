@@ -7,9 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +270,74 @@ private Q_SLOTS:
         ThemeApplier::apply(*qApp, AppTheme::dark());
         QCOMPARE(label->palette().color(QPalette::WindowText), AppTheme::dark().colors().onSurfaceVariant);
         ThemeApplier::apply(*qApp, light);
+    }
+
+    // A wrapped label answers the heights it kept only while nothing they depend on has
+    // changed: each change below must give the height a fresh label gives.
+    void wrappedHeightFollowsItsInputs_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("text") << 0;
+        QTest::newRow("font") << 1;
+        QTest::newRow("contents margins") << 2;
+        QTest::newRow("margin") << 3;
+        QTest::newRow("indent") << 4;
+        QTest::newRow("style sheet padding") << 5;
+        QTest::newRow("frame") << 6;
+    }
+    void wrappedHeightFollowsItsInputs()
+    {
+        QFETCH(int, change);
+        const auto apply = [change](QLabel* label) {
+            switch (change) {
+            case 0:
+                label->setText(label->text().repeated(4));
+                break;
+            case 1: {
+                QFont font = label->font();
+                font.setPixelSize(font.pixelSize() * 2);
+                label->setFont(font);
+                break;
+            }
+            case 2:
+                label->setContentsMargins(0, 30, 40, 0);
+                break;
+            case 3:
+                label->setMargin(25);
+                break;
+            case 4:
+                label->setIndent(60);
+                break;
+            case 5:
+                label->setStyleSheet(QStringLiteral("QLabel { padding: 20px 30px; }"));
+                break;
+            default:
+                label->setFrameStyle(QFrame::Box | QFrame::Plain);
+                label->setLineWidth(12);
+                break;
+            }
+        };
+        const QString text = QStringLiteral("Vos données hébergées et chiffrées en France, partout, en sécurité.");
+        QWidget window;
+        auto* label = TextLabel::paragraph(text, TextLevel::bodyMedium, TextTone::standard, &window);
+        // Polished first, as shown labels are: a style sheet then takes effect at once.
+        label->ensurePolished();
+        const QList<int> widths { 120, 200, 90 };
+        QList<int> before;
+        for (int width : widths)
+            before << label->heightForWidth(width);
+        QCOMPARE(label->heightForWidth(widths.first()), before.first());
+        apply(label);
+
+        auto* fresh = TextLabel::paragraph(text, TextLevel::bodyMedium, TextTone::standard, &window);
+        fresh->ensurePolished();
+        apply(fresh);
+        bool changed = false;
+        for (int i = 0; i < widths.size(); ++i) {
+            QCOMPARE(label->heightForWidth(widths.at(i)), fresh->heightForWidth(widths.at(i)));
+            changed = changed || label->heightForWidth(widths.at(i)) != before.at(i);
+        }
+        QVERIFY2(changed, "the change must move the wrapped height for this test to tell anything");
     }
 };
 

@@ -3,6 +3,8 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
 
+#include <utility>
+
 namespace korvane {
 
 TextLabel::TextLabel(QWidget* parent)
@@ -48,6 +50,27 @@ TextLabel* TextLabel::paragraph(const QString& text, TextLevel level, TextTone t
     auto* label = new TextLabel(text, level, tone, parent);
     label->setWordWrap(true);
     return label;
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    // Only a wrapped plain text is laid out per width; anything else is left to QLabel.
+    if (!wordWrap() || textFormat() != Qt::PlainText || text().isEmpty())
+        return QLabel::heightForWidth(width);
+    WrapInputs inputs { text(), font(), contentsMargins(), frameWidth(), margin(), indent(), alignment() };
+    if (!(inputs == m_wrapInputs)) {
+        m_wrapInputs = std::move(inputs);
+        m_wrappedHeights.fill(WrappedHeight {});
+        m_nextWrappedHeight = 0;
+    }
+    for (const WrappedHeight& kept : m_wrappedHeights) {
+        if (kept.width == width)
+            return kept.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_wrappedHeights[m_nextWrappedHeight] = WrappedHeight { width, height };
+    m_nextWrappedHeight = (m_nextWrappedHeight + 1) % kWrappedHeightsKept;
+    return height;
 }
 
 namespace {

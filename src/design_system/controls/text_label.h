@@ -2,7 +2,12 @@
 
 #include "design_system/theme/text_style_binding.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QMargins>
+#include <QString>
+
+#include <array>
 
 namespace korvane {
 
@@ -51,6 +56,33 @@ public:
     static TextLabel* paragraph(const QString& text, TextLevel level, TextTone tone, QWidget* parent);
 
     static TextStyle style(const AppTheme& theme, TextLevel level, TextTone tone = TextTone::standard);
+
+    // The height of the wrapped text at a width, kept for the last few widths asked:
+    // layouts ask again at every pass, at a handful of widths in turn (a page being
+    // built asks each of its paragraphs some thirty times before its first frame, at
+    // five or six widths), and each answer lays the whole text out anew.
+    int heightForWidth(int width) const override;
+
+private:
+    // What the wrapped height depends on besides the width.
+    struct WrapInputs {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int frame = 0;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        bool operator==(const WrapInputs&) const = default;
+    };
+    struct WrappedHeight {
+        int width = -1;
+        int height = 0;
+    };
+    static constexpr int kWrappedHeightsKept = 8;
+    mutable WrapInputs m_wrapInputs;
+    mutable std::array<WrappedHeight, kWrappedHeightsKept> m_wrappedHeights {};
+    mutable int m_nextWrappedHeight = 0;
 };
 
 } // namespace korvane

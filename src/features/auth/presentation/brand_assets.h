@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -8,10 +9,13 @@ namespace korvane::brand {
 inline const QString productName = QStringLiteral("Korvane");
 inline const QString tagline = QStringLiteral("Vos fichiers, partout, en sécurité.");
 
-// "assets/logo/korvane.png" and "assets/bg.jpg", from the resources or beside the
-// executable; a null pixmap when neither has them (callers paint a fallback). The
-// background is read at half its size.
+// "assets/logo/korvane.png" and "assets/bg.jpg". Both ship as their pixels, ready to
+// paint (assets/pixels/, made by scripts/brand-pixels/make); without those, the picture
+// files from the resources or beside the executable are read. A null pixmap or image
+// when none is there (callers paint a fallback). The background is at half its size.
 QPixmap logo();
 QPixmap background();
+// The background as the image it is painted from: nothing copied, nothing converted.
+QImage backgroundImage();
 
 } // namespace korvane::brand

@@ -27,7 +27,7 @@ void BrandBackdrop::paintEvent(QPaintEvent*)
         painter.fillRect(area, AppTheme::of(this).colors().surface);
         return;
     }
-    const QPixmap picture = brand::background();
+    const QImage picture = brand::backgroundImage();
     if (picture.isNull()) {
         // Without the picture file: a deep blue wash in its place.
         QLinearGradient wash(area.topLeft(), area.bottomRight());
@@ -40,7 +40,7 @@ void BrandBackdrop::paintEvent(QPaintEvent*)
         const QRect target(area.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         // The picture is kept at half its size (brand::background).
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(target, picture);
+        painter.drawImage(target, picture);
     }
     QLinearGradient shade(area.topLeft(), area.bottomLeft());
     shade.setColorAt(0, QColor(0, 0, 0, int(255 * 0.55)));

@@ -89,7 +89,6 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
 {
     m_brandPane = buildBrandPane();
     m_brandPane->setObjectName(QStringLiteral("brandPane"));
-    m_form = buildForm();
 
     // The form sits either in the right half under a title (wide) or on a card headed
     // by the brand (narrow); it moves between the two as the window is resized.
@@ -116,6 +115,11 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     m_wideColumnLayout->addWidget(title);
     m_wideColumnLayout->addWidget(subtitle);
     m_wideColumnLayout->addSpacing(20);
+    // The form is made where the wide layout shows it, the layout of every window of the
+    // application's sizes: a built tree moved to another parent is styled again, widget
+    // by widget, and the page placed before it has its size lays itself out for nothing.
+    m_form = buildForm(m_wideColumn);
+    m_wideColumnLayout->addWidget(m_form);
     contentLayout->addWidget(m_wideColumn, 0, Qt::AlignHCenter);
 
     m_card = new AppCard(AppCardVariant::Elevated, scrollContent);
@@ -150,11 +154,12 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     root->addWidget(m_brandPane, 1);
     root->addWidget(m_scroll, 1);
 
+    m_card->setVisible(false);
+    m_scrollContent->setSurfaceOnly(true);
     m_scroll->viewport()->installEventFilter(this);
     m_email->setAutofocus(true);
 
     connect(&m_cubit, &StateHolderBase::stateChanged, this, &LoginPage::onStateChanged);
-    applyLayout();
     render();
 }
 
@@ -208,10 +213,10 @@ QWidget* LoginPage::buildBrandPane()
     return pane;
 }
 
-QWidget* LoginPage::buildForm()
+QWidget* LoginPage::buildForm(QWidget* parent)
 {
     const AppL10n& l10n = AppL10n::of(this);
-    auto* form = new QWidget(this);
+    auto* form = new QWidget(parent);
     form->setMaximumWidth(kFormMaxWidth);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -306,19 +311,19 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::applyLayout()
 {
     const bool wide = width() >= kWideLayoutMinWidth;
-    const bool first = m_form->parentWidget() == this;
-    if (!first && wide == m_wide)
+    if (m_placed && wide == m_wide)
         return;
+    m_placed = true;
     m_wide = wide;
     m_brandPane->setVisible(wide);
     m_wideColumn->setVisible(wide);
     m_card->setVisible(!wide);
     m_scrollContent->setSurfaceOnly(wide);
-    if (wide)
-        m_wideColumnLayout->addWidget(m_form);
-    else
-        m_cardLayout->addWidget(m_form);
-    m_form->show();
+    QVBoxLayout* home = wide ? m_wideColumnLayout : m_cardLayout;
+    if (m_form->parentWidget() != home->parentWidget()) {
+        home->addWidget(m_form);
+        m_form->show();
+    }
     // At once, not at the layout request these changes posted: on the first show the
     // window's exposure paints before that request is handled, and the first frame
     // would show the form centred across the whole page with no brand pane beside it.

@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildForm();
+    QWidget* buildForm(QWidget* parent);
     QWidget* buildBrandPane();
     void applyLayout();
     void fitFormWidth();
@@ -56,7 +56,9 @@ private:
     AuthCubit& m_cubit;
     PasswordResetRequester& m_passwordReset;
 
-    bool m_wide = false;
+    // Placed for the page's width: at its first resize (it is built for the wide layout).
+    bool m_placed = false;
+    bool m_wide = true;
     bool m_secondFactorShown = false;
     QString m_challengeEmail;
 
