@@ -210,6 +210,12 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     QObject::disconnect(m_driveSubscription);
     stopWatching();
     m_pipeline.clear();
+    // Written now rather than when the engine goes: a sign-out, a drive switch or a
+    // cleanup may be followed by the end of the process, and mappings lost there make
+    // the next start take mapped files for new ones. Closed too, so that nothing still
+    // under way after the stop writes the emptied mapping over the file; the next drive
+    // load opens the drive's store again.
+    disposeMappingStore();
     m_state.clear();
     m_driveId.reset();
     m_rootItemId.reset();
