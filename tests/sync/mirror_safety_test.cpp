@@ -632,6 +632,38 @@ private Q_SLOTS:
         QCOMPARE(MappingStore(m_fx->paths.applicationSupportDir(), kSafetyDrive).load().size(), 10);
     }
 
+    // A stop in the middle of a pull (a sign-out while a download hangs): the journal rows
+    // of the files the pull already wrote are in the database once the stop returns, not
+    // held back behind the download the stop abandoned.
+    void journalWrittenAtStop()
+    {
+        m_tree->addFile(QStringLiteral("a"), kSafetyRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("slow"), kSafetyRoot, QStringLiteral("slow.bin"), QByteArray(5000, 's'));
+        FakeMirrorTree& tree = *m_tree;
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const FakeResponse whole = FakeResponse::raw(200, tree.node(id).content, "application/octet-stream");
+                return id == QLatin1String("slow") ? whole.holdAfter(10) : whole;
+            });
+        runTask(m_fx->engine->start());
+        m_fx->activeDrive.load(m_tree->driveId(), m_tree->rootId());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->service.heldCount() == 1, 10000);
+        // Written, and its row queued behind the pull's hold.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(m_fx->local(QStringLiteral("a.txt"))) && !m_fx->engine->journalQueue().isIdle(), 10000);
+        QVERIFY(m_fx->engine->pullUnderWay());
+
+        runTask(m_fx->engine->stop());
+        // Read on the database's own queue, behind the writes the stop let go.
+        const std::optional<LocalMirrorRow> row
+            = runTask(m_fx->journal->byPath(kSafetyDrive, m_fx->local(QStringLiteral("a.txt"))));
+        QVERIFY(row);
+        QCOMPARE(row->itemId, QStringLiteral("a"));
+        QVERIFY(row->baselineVerified);
+        m_fx->service.releaseHeld();
+    }
+
     // The mapping file names the sync folder on another device number than the folder
     // now has (a reboot or a remount renumbers it): the same inode, generation and birth
     // time are the same folder, taken silently, its new number kept, and the user's

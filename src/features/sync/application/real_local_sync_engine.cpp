@@ -216,6 +216,10 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     // under way after the stop writes the emptied mapping over the file; the next drive
     // load opens the drive's store again.
     disposeMappingStore();
+    // The same for the journal: a pull cut short by the stop holds its writes until its
+    // last download ends, which may be never if the process ends first; a file it wrote
+    // without its row would read as edited on both sides at the next start.
+    m_journalQueue.flush();
     m_state.clear();
     m_driveId.reset();
     m_rootItemId.reset();
