@@ -193,6 +193,37 @@ private Q_SLOTS:
             changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/A/B/later.txt"), false }));
     }
 
+    // A sync folder that is a link to a folder kept elsewhere is watched through the
+    // link, and changes are reported under the link's path; links below it stay unfollowed.
+    void rootReachedThroughALinkIsWatched()
+    {
+        const QString target = m_dir->filePath(QStringLiteral("ailleurs"));
+        writeFile(target + QStringLiteral("/Avant/deja.txt"), "x");
+        const QString root = m_dir->filePath(QStringLiteral("Korvane"));
+        QVERIFY(QFile::link(target, root));
+        PackageFileWatcher watcher(
+            [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); }, 50ms);
+        QList<LocalChange> changes;
+        connect(
+            &watcher, &PackageFileWatcher::events, this, [&](const LocalChange& change) { changes.append(change); });
+        watcher.start(root);
+        QVERIFY(watcher.watchedPath().has_value());
+
+        writeFile(target + QStringLiteral("/nouveau.txt"), "n");
+        writeFile(target + QStringLiteral("/Avant/dedans.txt"), "d");
+        // Made and written within the debounce: reported once, as made or as written.
+        const auto reported = [&](const QString& relative) {
+            return std::any_of(changes.cbegin(), changes.cend(), [&](const LocalChange& change) {
+                return change.path == root + relative && change.type != LocalChangeType::removed;
+            });
+        };
+        QTRY_VERIFY(reported(QStringLiteral("/nouveau.txt")));
+        QTRY_VERIFY(reported(QStringLiteral("/Avant/dedans.txt")));
+        QVERIFY(QFile::remove(target + QStringLiteral("/Avant/deja.txt")));
+        QTRY_VERIFY(
+            changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/Avant/deja.txt"), false }));
+    }
+
     // The walk that sets the watches lists the tree as the scanner does (links neither
     // reported nor followed) and hands that listing over once.
     void watchWalkListsTheTreeOnce()

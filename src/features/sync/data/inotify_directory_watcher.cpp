@@ -94,7 +94,10 @@ bool InotifyDirectoryWatcher::addWatch(const QString& folder)
         reportLimit();
         return false;
     }
-    const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kWatchMask);
+    // The root may be a link to the folder (a sync folder kept on another disk): it is
+    // followed, as the lock and the walk follow it. Links below it are not.
+    const uint32_t mask = folder == m_root ? (kWatchMask & ~uint32_t(IN_DONT_FOLLOW)) : kWatchMask;
+    const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), mask);
     if (wd < 0) {
         if (errno == ENOSPC)
             reportLimit();
