@@ -193,6 +193,37 @@ private Q_SLOTS:
             changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/A/B/later.txt"), false }));
     }
 
+    // A sync folder that is a link to a folder kept elsewhere is watched through the
+    // link, and changes are reported under the link's path; links below it stay unfollowed.
+    void rootReachedThroughALinkIsWatched()
+    {
+        const QString target = m_dir->filePath(QStringLiteral("ailleurs"));
+        writeFile(target + QStringLiteral("/Avant/deja.txt"), "x");
+        const QString root = m_dir->filePath(QStringLiteral("Korvane"));
+        QVERIFY(QFile::link(target, root));
+        PackageFileWatcher watcher(
+            [] { return std::unique_ptr<DirectoryWatcher>(new InotifyDirectoryWatcher()); }, 50ms);
+        QList<LocalChange> changes;
+        connect(
+            &watcher, &PackageFileWatcher::events, this, [&](const LocalChange& change) { changes.append(change); });
+        watcher.start(root);
+        QVERIFY(watcher.watchedPath().has_value());
+
+        writeFile(target + QStringLiteral("/nouveau.txt"), "n");
+        writeFile(target + QStringLiteral("/Avant/dedans.txt"), "d");
+        // Made and written within the debounce: reported once, as made or as written.
+        const auto reported = [&](const QString& relative) {
+            return std::any_of(changes.cbegin(), changes.cend(), [&](const LocalChange& change) {
+                return change.path == root + relative && change.type != LocalChangeType::removed;
+            });
+        };
+        QTRY_VERIFY(reported(QStringLiteral("/nouveau.txt")));
+        QTRY_VERIFY(reported(QStringLiteral("/Avant/dedans.txt")));
+        QVERIFY(QFile::remove(target + QStringLiteral("/Avant/deja.txt")));
+        QTRY_VERIFY(
+            changes.contains(LocalChange { LocalChangeType::removed, root + QStringLiteral("/Avant/deja.txt"), false }));
+    }
+
     // The walk that sets the watches lists the tree as the scanner does (links neither
     // reported nor followed) and hands that listing over once.
     void watchWalkListsTheTreeOnce()
@@ -391,11 +422,13 @@ class LocalChangesTest : public QObject {
     std::function<void(std::chrono::milliseconds, QObject*, std::function<void()>)> m_statusTimer;
 
     void startWatching(int maxWatches = 0, std::chrono::milliseconds pairingWindow = 400ms,
-        std::chrono::milliseconds debounce = 60ms)
+        std::chrono::milliseconds debounce = 60ms, std::chrono::milliseconds deletionBatchWindow = 500ms)
     {
         m_fx->watchLocalChanges = true;
         m_fx->debounce = debounce;
-        m_fx->pipelineTimings = LocalChangePipeline::Timings { pairingWindow, 150ms, m_statusReturn, m_statusTimer };
+        m_fx->pipelineTimings = LocalChangePipeline::Timings {
+            pairingWindow, 150ms, m_statusReturn, m_statusTimer, deletionBatchWindow, std::max(5000ms, deletionBatchWindow)
+        };
         if (maxWatches > 0) {
             m_fx->watchers = [maxWatches] {
                 return std::unique_ptr<DirectoryWatcher>(
@@ -804,6 +837,38 @@ private Q_SLOTS:
         } else {
             QVERIFY(!runTask(m_fx->cache->cachedItem(QStringLiteral("a"))));
         }
+    }
+
+    // A file put back at its path after its removal came due, before the deletion went
+    // out (restored from the trash, written again by a program that deletes first): the
+    // item is not deleted on the service, no deletion conflict is made up, and the bytes
+    // put back stay the item's.
+    void fileBackBeforeItsDeletionIsSentKeepsItsItem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("restored as it was") << QByteArray("alpha");
+        QTest::newRow("written again, edited") << QByteArray("alpha, revu");
+    }
+    void fileBackBeforeItsDeletionIsSentKeepsItsItem()
+    {
+        QFETCH(QByteArray, bytes);
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        // The removal comes due after 400 ms and waits 3 s for others to weigh with it.
+        startWatching(0, 400ms, 60ms, 3000ms);
+        const QString path = m_fx->local(QStringLiteral("a.txt"));
+        QTemporaryDir trash;
+        QVERIFY(QFile::rename(path, trash.filePath(QStringLiteral("a.txt"))));
+        QTest::qWait(1200);
+        QVERIFY(requests("DELETE").isEmpty());
+        writeFile(trash.filePath(QStringLiteral("a.txt")), bytes);
+        QVERIFY(QFile::rename(trash.filePath(QStringLiteral("a.txt")), path));
+        QTest::qWait(3000);
+        drainWithSentinel();
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(deleteConflicts(QStringLiteral("a")), 0);
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), bytes);
+        QCOMPARE(m_fx->engine->mappingForItem(QStringLiteral("a")).value_or(LocalFileMapping {}).localPath, path);
+        QVERIFY(!m_fx->uploads.names().contains(QStringLiteral("a.txt")));
     }
 
     // A pull that listed the folders before this client's deletion of a folder landed

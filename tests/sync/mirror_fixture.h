@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,8 +96,8 @@ struct MirrorFixture : FolderPlatformFakes {
     void makeEngine()
     {
         const QString mappingDir = paths.applicationSupportDir();
-        RealLocalSyncEngine::MappingStoreFactory stores = [mappingDir](const QString& driveId) {
-            return std::make_unique<MappingStore>(mappingDir, driveId, std::chrono::milliseconds(20));
+        RealLocalSyncEngine::MappingStoreFactory stores = [mappingDir, delay = mappingSaveDelay](const QString& driveId) {
+            return std::make_unique<MappingStore>(mappingDir, driveId, delay);
         };
         engine.reset();
         engine = std::make_unique<RealLocalSyncEngine>(RealLocalSyncEngine::Dependencies {
@@ -190,6 +191,12 @@ struct MirrorFixture : FolderPlatformFakes {
     PackageFileWatcher::WatcherFactory watchers;
     std::chrono::milliseconds debounce = PackageFileWatcher::debounceDelay;
     LocalChangePipeline::Timings pipelineTimings;
+    // The mapping store's save delay, read by makeEngine().
+    std::chrono::milliseconds mappingSaveDelay { 20 };
+    QString mappingFile(const QString& driveId) const
+    {
+        return QDir(paths.applicationSupportDir()).filePath(MappingStore::filePrefix + driveId + MappingStore::fileSuffix);
+    }
 };
 
 } // namespace korvane::test

@@ -1,5 +1,7 @@
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/data/mapping_store.h"
 #include "features/sync/data/mirror_hold_store.h"
+#include "features/sync/data/sync_folder_identity.h"
 #include "features/sync/data/sync_folder_lock.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
 #include <variant>
 #include <memory>
 
@@ -487,23 +491,32 @@ private Q_SLOTS:
     void folderMadeAgainIsWatched_data()
     {
         QTest::addColumn<QString>("made");
-        QTest::newRow("file at the top") << "nouveau.txt";
-        QTest::newRow("file in a new folder") << "Nouveau/dedans.txt";
+        QTest::addColumn<bool>("pulled");
+        QTest::newRow("file at the top") << "nouveau.txt" << true;
+        QTest::newRow("file in a new folder") << "Nouveau/dedans.txt" << true;
+        // Seen by the watcher alone: the folder's name leaving and coming back.
+        QTest::newRow("no pull, file in a new folder") << "Nouveau/dedans.txt" << false;
     }
     void folderMadeAgainIsWatched()
     {
         QFETCH(QString, made);
+        QFETCH(bool, pulled);
         startWatching();
-        const QString root = m_fx->syncRoot();
-        QVERIFY(QDir(root).removeRecursively());
-        QVERIFY(QDir().mkpath(root));
-        runTask(m_fx->engine->rescanAll(), 60000);
-        QVERIFY(m_fx->settle());
-        QVERIFY(std::holds_alternative<SyncFolderLock::Held>(SyncFolderLock::acquire(root)));
-        QVERIFY(!m_fx->engine->isPaused());
         int pulls = 0;
         connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, m_fx->engine.get(),
             [&pulls](LocalSyncStatus status) { pulls += status == LocalSyncStatus::downloading ? 1 : 0; });
+        const QString root = m_fx->syncRoot();
+        QVERIFY(QDir(root).removeRecursively());
+        QVERIFY(QDir().mkpath(root));
+        if (pulled) {
+            runTask(m_fx->engine->rescanAll(), 60000);
+            QVERIFY(m_fx->settle());
+        }
+        // Taken and released at once: the engine, on this thread, never meets it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::holds_alternative<SyncFolderLock::Held>(SyncFolderLock::acquire(root)), 10000);
+        QVERIFY(!m_fx->engine->isPaused());
+        pulls = 0;
         QCOMPARE(m_fx->engine->pauseState().folderTrouble, std::nullopt);
 
         m_fx->write(made, "du nouveau");
@@ -569,6 +582,181 @@ private Q_SLOTS:
         QCOMPARE(m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing));
         letDeletionsComeDue();
         QCOMPARE(deletions(), 2);
+    }
+
+    // The mappings of the last moments (a pull's, an upload's) are on disk as soon as the
+    // mirror stops or is held still, with the engine still alive: a process killed right
+    // after a sign-out, a drive switch or a pause does not take mapped files for new ones
+    // at its next start. The save delay is far longer than the test, so only the stop
+    // itself can have written them, whole (no temporary file left beside).
+    void mappingsOnDiskOnceStopped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("maintenance hold") << "hold";
+        QTest::newRow("user's pause") << "pause";
+        QTest::newRow("drive unloaded") << "unload";
+    }
+    void mappingsOnDiskOnceStopped()
+    {
+        QFETCH(QString, how);
+        m_fx->mappingSaveDelay = std::chrono::hours(1);
+        m_fx->makeEngine();
+        serveDrive(5);
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_fx->write(QStringLiteral("nouveau.txt"), "du nouveau");
+        runTask(m_fx->engine->handleUploadCompletion(
+            kSafetyDrive, kSafetyRoot, m_fx->local(QStringLiteral("nouveau.txt")), QStringLiteral("n1")));
+        const QString file = m_fx->mappingFile(kSafetyDrive);
+        QVERIFY(!QFileInfo::exists(file));
+
+        if (how == QLatin1String("stop"))
+            runTask(m_fx->engine->stop());
+        else if (how == QLatin1String("hold"))
+            runTask(m_fx->engine->pause());
+        else if (how == QLatin1String("pause"))
+            m_fx->engine->setUserPaused(true);
+        else
+            m_fx->activeDrive.set(ActiveDriveInitial {});
+
+        MappingStore store(m_fx->paths.applicationSupportDir(), kSafetyDrive);
+        const PathItemMap saved = store.load();
+        QCOMPARE(saved.size(), 10);
+        QCOMPARE(saved.itemAt(m_fx->local(QStringLiteral("nouveau.txt"))), std::optional(QStringLiteral("n1")));
+        QCOMPARE(saved.itemAt(lotFile(4)), std::optional(QStringLiteral("f4")));
+        QCOMPARE(saved.itemAt(m_fx->local(QStringLiteral("garde2.txt"))), std::optional(QStringLiteral("k2")));
+        QCOMPARE(store.folderIdentity(), SyncFolderIdentity::of(m_fx->syncRoot()));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".tmp")));
+        // Nothing still under way writes an emptied mapping over it afterwards.
+        QTest::qWait(200);
+        QCOMPARE(MappingStore(m_fx->paths.applicationSupportDir(), kSafetyDrive).load().size(), 10);
+    }
+
+    // A stop in the middle of a pull (a sign-out while a download hangs): the journal rows
+    // of the files the pull already wrote are in the database once the stop returns, not
+    // held back behind the download the stop abandoned.
+    void journalWrittenAtStop()
+    {
+        m_tree->addFile(QStringLiteral("a"), kSafetyRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("slow"), kSafetyRoot, QStringLiteral("slow.bin"), QByteArray(5000, 's'));
+        FakeMirrorTree& tree = *m_tree;
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId/content"),
+            [&tree](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                const FakeResponse whole = FakeResponse::raw(200, tree.node(id).content, "application/octet-stream");
+                return id == QLatin1String("slow") ? whole.holdAfter(10) : whole;
+            });
+        runTask(m_fx->engine->start());
+        m_fx->activeDrive.load(m_tree->driveId(), m_tree->rootId());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->service.heldCount() == 1, 10000);
+        // Written, and its row queued behind the pull's hold.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(m_fx->local(QStringLiteral("a.txt"))) && !m_fx->engine->journalQueue().isIdle(), 10000);
+        QVERIFY(m_fx->engine->pullUnderWay());
+
+        runTask(m_fx->engine->stop());
+        // Read on the database's own queue, behind the writes the stop let go.
+        const std::optional<LocalMirrorRow> row
+            = runTask(m_fx->journal->byPath(kSafetyDrive, m_fx->local(QStringLiteral("a.txt"))));
+        QVERIFY(row);
+        QCOMPARE(row->itemId, QStringLiteral("a"));
+        QVERIFY(row->baselineVerified);
+        m_fx->service.releaseHeld();
+    }
+
+    // The mapping file names the sync folder on another device number than the folder
+    // now has (a reboot or a remount renumbers it): the same inode, generation and birth
+    // time are the same folder, taken silently, its new number kept, and the user's
+    // deletions go on reaching the service. Without a generation or birth time to tell
+    // folders apart, or with another birth time under a reused inode number (deleted and
+    // made again), the mirror pauses and sends nothing.
+    void deviceNumberChanged_data()
+    {
+        QTest::addColumn<bool>("renumbered");
+        QTest::addColumn<bool>("toldApart");
+        QTest::addColumn<bool>("reborn");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("renumbered") << true << true << false << false;
+        QTest::newRow("renumbered, nothing tells folders apart") << true << false << false << true;
+        QTest::newRow("inode number reused") << false << true << true << true;
+        QTest::newRow("renumbered and inode number reused") << true << true << true << true;
+    }
+    void deviceNumberChanged()
+    {
+        QFETCH(bool, renumbered);
+        QFETCH(bool, toldApart);
+        QFETCH(bool, reborn);
+        QFETCH(bool, paused);
+        serveDrive(5);
+        startWatching();
+        runTask(m_fx->engine->stop());
+        const std::optional<SyncFolderIdentity> real = SyncFolderIdentity::of(m_fx->syncRoot());
+        QVERIFY(real);
+        if (real->birth == 0 && real->generation == 0)
+            QSKIP("this file system gives neither a birth time nor an inode generation");
+        SyncFolderIdentity recorded = *real;
+        if (renumbered)
+            recorded.device += 1;
+        if (!toldApart)
+            recorded.generation = recorded.birth = 0;
+        if (reborn)
+            (recorded.birth != 0 ? recorded.birth : recorded.generation) += 1;
+        const QString file = m_fx->mappingFile(kSafetyDrive);
+        {
+            QFile mapping(file);
+            QVERIFY(mapping.open(QIODevice::ReadOnly));
+            nlohmann::ordered_json document = nlohmann::ordered_json::parse(mapping.readAll().toStdString());
+            mapping.close();
+            QVERIFY(document.contains("syncFolder"));
+            document["syncFolder"] = { { "device", recorded.device }, { "inode", recorded.inode },
+                { "generation", recorded.generation }, { "birth", recorded.birth } };
+            QVERIFY(mapping.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            mapping.write(QByteArray::fromStdString(document.dump()));
+        }
+
+        restart();
+        QCOMPARE(m_fx->engine->isPaused(), paused);
+        QCOMPARE(m_fx->engine->pauseState().folderTrouble,
+            paused ? std::optional(SyncFolderTrouble::missing) : std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        QVERIFY(QFile::remove(lotFile(0)));
+        if (paused) {
+            letDeletionsComeDue();
+            QCOMPARE(deletions(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(deletions(), 1, 10000);
+        runTask(m_fx->engine->stop());
+        MappingStore store(m_fx->paths.applicationSupportDir(), kSafetyDrive);
+        QVERIFY(!store.load().isEmpty());
+        QCOMPARE(store.folderIdentity(), real);
+    }
+
+    // The sync folder's own removal, while its lock keeps a descriptor of it open (so the
+    // folder itself reports nothing until that descriptor is closed), is noticed at once,
+    // mapped files or not: the mirror pauses on the missing folder with no pull to find it.
+    void folderRemovalNoticedAtOnce_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("nothing mapped") << 0;
+        QTest::newRow("files mapped") << 2;
+    }
+    void folderRemovalNoticedAtOnce()
+    {
+        QFETCH(int, files);
+        if (files > 0)
+            serveDrive(files);
+        startWatching();
+        int pulls = 0;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, m_fx->engine.get(),
+            [&pulls](LocalSyncStatus status) { pulls += status == LocalSyncStatus::downloading ? 1 : 0; });
+        QVERIFY(QDir(m_fx->syncRoot()).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_fx->engine->pauseState().folderTrouble, std::optional(SyncFolderTrouble::missing), 10000);
+        QCOMPARE(pulls, 0);
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 0);
     }
 
     // The user's pause is the engine's: a stop and a start (sign-out, sign-in) keep it,

@@ -400,9 +400,25 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
         if (current)
             stopLeaving(path);
     });
+    // Back at its path since it was removed (restored from the trash, written again once
+    // the move window had passed): deleting the item would throw away what the user put
+    // back, and an edit it brought is no conflict with a deletion. It stays mapped, and
+    // the change that brought it back updates the item.
+    const auto putBack = [&change] {
+        const QFileInfo now(change.path);
+        return now.exists() && !now.isSymLink() && now.isDir() == change.isDirectory;
+    };
+    if (putBack()) {
+        qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
+        co_return;
+    }
     const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
     if (kept || !current)
         co_return;
+    if (putBack()) {
+        qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
+        co_return;
+    }
     if (m_context.maySendDeletions && !m_context.maySendDeletions()) {
         qCWarning(lcLocalSync) << "suppression non envoyee, dossier de synchronisation introuvable:" << change.path;
         co_return;

@@ -210,6 +210,16 @@ QCoro::Task<> RealLocalSyncEngine::stop()
     QObject::disconnect(m_driveSubscription);
     stopWatching();
     m_pipeline.clear();
+    // Written now rather than when the engine goes: a sign-out, a drive switch or a
+    // cleanup may be followed by the end of the process, and mappings lost there make
+    // the next start take mapped files for new ones. Closed too, so that nothing still
+    // under way after the stop writes the emptied mapping over the file; the next drive
+    // load opens the drive's store again.
+    disposeMappingStore();
+    // The same for the journal: a pull cut short by the stop holds its writes until its
+    // last download ends, which may be never if the process ends first; a file it wrote
+    // without its row would read as edited on both sides at the next start.
+    m_journalQueue.flush();
     m_state.clear();
     m_driveId.reset();
     m_rootItemId.reset();

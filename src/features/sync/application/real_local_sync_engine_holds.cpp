@@ -60,6 +60,11 @@ void RealLocalSyncEngine::applyPause()
         stopPolling();
         stopWatching();
         m_paused = true;
+        // A hold often comes before the data folder is emptied or the process ends (a
+        // purge, an unlinking, the user's pause before a shutdown): the mappings are on
+        // disk before it.
+        if (m_mappingStore)
+            m_mappingStore->flush();
     } else if (!wanted && m_paused) {
         m_syncRoot = m_deps.folders.currentPath();
         if (!m_syncRoot.isEmpty())
@@ -132,7 +137,7 @@ bool RealLocalSyncEngine::folderReplaced() const
     if (!m_mirroredFolder)
         return false;
     const std::optional<SyncFolderIdentity> now = SyncFolderIdentity::of(m_syncRoot);
-    if (!now || *now == *m_mirroredFolder)
+    if (!now || now->isSameFolderAs(*m_mirroredFolder))
         return false;
     // With nothing mapped there, no file of the mirror can be missing from it.
     for (const QString& path : m_state.mapping.paths()) {
@@ -147,7 +152,10 @@ void RealLocalSyncEngine::rememberSyncFolder()
     const std::optional<SyncFolderIdentity> now = SyncFolderIdentity::of(m_syncRoot);
     if (!now || now == m_mirroredFolder)
         return;
-    if (m_mirroredFolder)
+    if (m_mirroredFolder && now->isSameFolderAs(*m_mirroredFolder))
+        // Kept up to date, so that the identity compared next is the folder's current one.
+        qCInfo(lcLocalSync) << "dossier de synchronisation sur un autre numero de peripherique:" << m_syncRoot;
+    else if (m_mirroredFolder)
         qCInfo(lcLocalSync) << "dossier de synchronisation pris comme celui du miroir:" << m_syncRoot;
     m_mirroredFolder = now;
     if (!m_mappingStore)

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// Entries leaving or coming into the root's parent; only the root's name is looked at.
+constexpr uint32_t kParentMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 } // namespace
 
@@ -53,6 +55,7 @@ bool InotifyDirectoryWatcher::watch(const QString& root)
         unwatch();
         return false;
     }
+    watchRootName();
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &InotifyDirectoryWatcher::readEvents);
     watchWholeTree();
@@ -65,6 +68,8 @@ void InotifyDirectoryWatcher::unwatch()
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
+    m_parentWatch = -1;
+    m_rootName.clear();
     m_pathByWatch.clear();
     m_watchByPath.clear();
     m_root.clear();
@@ -89,7 +94,10 @@ bool InotifyDirectoryWatcher::addWatch(const QString& folder)
         reportLimit();
         return false;
     }
-    const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kWatchMask);
+    // The root may be a link to the folder (a sync folder kept on another disk): it is
+    // followed, as the lock and the walk follow it. Links below it are not.
+    const uint32_t mask = folder == m_root ? (kWatchMask & ~uint32_t(IN_DONT_FOLLOW)) : kWatchMask;
+    const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), mask);
     if (wd < 0) {
         if (errno == ENOSPC)
             reportLimit();
@@ -105,6 +113,22 @@ bool InotifyDirectoryWatcher::addWatch(const QString& folder)
     m_pathByWatch.insert(wd, folder);
     m_watchByPath.insert(folder, wd);
     return true;
+}
+
+void InotifyDirectoryWatcher::watchRootName()
+{
+    const int slash = int(m_root.lastIndexOf(QLatin1Char('/')));
+    if (slash < 0 || slash == m_root.size() - 1)
+        return;
+    const QString parent = slash == 0 ? QStringLiteral("/") : m_root.left(slash);
+    const int wd = inotify_add_watch(m_fd, QFile::encodeName(parent).constData(), kParentMask);
+    // Without it the root's loss is found at the next pull, as before: not worth a rescan.
+    if (wd < 0) {
+        qCInfo(lcLocalSync) << "dossier parent non surveille:" << parent << std::strerror(errno);
+        return;
+    }
+    m_parentWatch = wd;
+    m_rootName = QFile::encodeName(m_root.mid(slash + 1));
 }
 
 void InotifyDirectoryWatcher::reportLimit()
@@ -185,6 +209,16 @@ void InotifyDirectoryWatcher::readEvents()
                 // takes the listing of the same walk.
                 watchWholeTree();
                 Q_EMIT rescanNeeded(Trouble::overflow);
+                continue;
+            }
+            if (event->wd == m_parentWatch && m_parentWatch >= 0) {
+                if (event->mask & IN_IGNORED)
+                    m_parentWatch = -1;
+                // The root deleted, moved away, made again or moved back: reported as the
+                // root gone, for the owner to look at what the path now holds.
+                else if (event->len > 0 && m_rootName == event->name
+                    && (event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO)))
+                    Q_EMIT changed(EventKind::removed, m_root, true);
                 continue;
             }
             if (event->mask & IN_IGNORED) {

@@ -3,6 +3,7 @@
 #include "features/sync/data/directory_watcher.h"
 #include "features/sync/data/local_tree_listing.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -42,6 +43,11 @@ private:
     // below folder is reported as added (it appeared before its folder was watched).
     void watchTree(const QString& folder, bool reportContent);
     bool addWatch(const QString& folder);
+    // The root's own deletion is not reported on the root while a descriptor of it stays
+    // open (the sync folder's lock holds one): the kernel frees the folder, and says so,
+    // only once that descriptor is closed. Its parent reports the root's name leaving
+    // and coming back at once.
+    void watchRootName();
     void dropWatchesUnder(const QString& folder);
     void reportLimit();
 
@@ -49,6 +55,9 @@ private:
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QString m_root;
+    // The root's parent folder, watched for the root's name only (-1: none).
+    int m_parentWatch = -1;
+    QByteArray m_rootName;
     QHash<int, QString> m_pathByWatch;
     QHash<QString, int> m_watchByPath;
     // Cookies of folders moved away, to tell a move within the tree from a folder

@@ -39,4 +39,12 @@ std::optional<SyncFolderIdentity> SyncFolderIdentity::of(const QString& path)
     return identity;
 }
 
+bool SyncFolderIdentity::isSameFolderAs(const SyncFolderIdentity& recorded) const
+{
+    if (*this == recorded)
+        return true;
+    const bool toldApart = recorded.generation != 0 || recorded.birth != 0;
+    return toldApart && inode == recorded.inode && generation == recorded.generation && birth == recorded.birth;
+}
+
 } // namespace korvane

@@ -23,6 +23,13 @@ struct SyncFolderIdentity {
     static std::optional<SyncFolderIdentity> of(const QString& path);
 
     bool operator==(const SyncFolderIdentity&) const = default;
+    // Whether this folder is the one recorded. The device number is not the folder's
+    // own: a reboot or a remount may give the same disk another one (subvolumes, USB
+    // disks, network and user-space file systems). Where the file system tells the inode
+    // apart by its generation or birth time, the same inode, generation and birth time
+    // on another device is the same folder; without either, another device is another
+    // folder.
+    bool isSameFolderAs(const SyncFolderIdentity& recorded) const;
 };
 
 } // namespace korvane
