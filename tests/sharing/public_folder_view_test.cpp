@@ -613,6 +613,8 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setGridMode(grid);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
         const int interval = QApplication::doubleClickInterval();
         // Long enough for the picture to load while the double click is still going on.
         QApplication::setDoubleClickInterval(5000);
@@ -638,10 +640,11 @@ private Q_SLOTS:
         QTest::mouseDClick(picture, Qt::LeftButton, {}, picture->rect().center());
         QVERIFY(picture->scale() > fitted);
 
+        // Back in the folder, the keys go on from the row the picture was opened from.
         QTest::keyClick(view.findChild<PublicImageGalleryScreen*>(), Qt::Key_Escape);
         QVERIFY(!view.isFileOpen());
-        list->setFocus();
-        list->setCurrentIndex(index);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), row);
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(view.findChild<PublicImageGalleryScreen*>() && view.isFileOpen());
         QTest::keyClick(view.findChild<PublicImageGalleryScreen*>(), Qt::Key_Escape);

@@ -711,16 +711,20 @@ bool PublicFolderView::isFileOpen() const
 
 void PublicFolderView::closeFile()
 {
+    QWidget* focused = QApplication::focusWidget();
+    bool focusInFile = false;
     while (m_pages->count() > 1) {
         QWidget* file = m_pages->widget(1);
+        focusInFile = focusInFile || (focused && (focused == file || file->isAncestorOf(focused)));
         m_pages->removeWidget(file);
         file->deleteLater();
     }
     m_pages->setCurrentIndex(0);
-    // The file or gallery held the focus: the listing takes it back, so the keys stay on
-    // this page rather than on whatever the focus chain reaches next.
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !isAncestorOf(focused) || !focused->isVisible())
+    // The file or gallery held the focus: the listing takes it back, on the row it was
+    // opened from, so the keys go on from there rather than from whatever the focus chain
+    // reached as the file went (the search field).
+    focused = QApplication::focusWidget();
+    if (focusInFile || !focused || !isAncestorOf(focused) || !focused->isVisible())
         (m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table))->setFocus(Qt::OtherFocusReason);
 }
 
