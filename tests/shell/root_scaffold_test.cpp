@@ -14,6 +14,7 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -789,6 +791,51 @@ private Q_SLOTS:
         scaffold->selectSidebarEntry(QStringLiteral("search"));
         scaffold->pageBack();
         QCOMPARE(shownPage(*scaffold), QStringLiteral("files"));
+    }
+    // A page left while one of its fields had the focus hands it to the page shown, not
+    // to that page's first control (its back arrow, which would show a ring nobody asked
+    // for), so the keys and the frame's shortcuts work at once.
+    void theFocusFollowsThePageShown()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.customPages.insert(QStringLiteral("search"), [](RootScaffold&) -> QWidget* {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("testField"));
+            column->addWidget(field);
+            return page;
+        });
+        f.customPages.insert(QStringLiteral("groups"), [](RootScaffold&) -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("testGroups"));
+            auto* column = new QVBoxLayout(page);
+            auto* arrow = new QToolButton(page);
+            arrow->setObjectName(QStringLiteral("testArrow"));
+            arrow->setFocusPolicy(Qt::TabFocus);
+            column->addWidget(arrow);
+            return page;
+        });
+        RootScaffold& scaffold = f.show(1300);
+        scaffold.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        scaffold.selectSidebarEntry(QStringLiteral("search"));
+        f.visibleChild<QLineEdit>(QStringLiteral("testField"))->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("testField"));
+        scaffold.pageBack();
+        QWidget* groups = f.visibleChild(QStringLiteral("testGroups"));
+        QVERIFY(groups);
+        QCOMPARE(QApplication::focusWidget(), groups);
+        // Back to the files: the browser takes it.
+        scaffold.pageBack();
+        auto* files = f.visibleChild<FilesBrowserPage>(QStringLiteral("filesBrowserPage"));
+        QVERIFY(files);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused == files || files->isAncestorOf(focused));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "router/shell_navigation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -300,7 +301,15 @@ void RootScaffold::refreshContent()
     QWidget* shown = (!m_mobile && m_inlinePage) ? m_inlinePage.data() : m_shell.branchStack();
     if (m_topPage)
         shown = m_topPage;
+    // Left to itself the stack hands the focus of the page it hides to the first control
+    // of the page it shows, the back arrow, ringed for a user who used the mouse: the
+    // frame holds it meanwhile, and the page shown gets it back where it had it.
+    QWidget* leaving = m_content->currentWidget();
+    const QWidget* focused = QApplication::focusWidget();
+    if (leaving && leaving != shown && focused && leaving->isAncestorOf(focused))
+        m_content->setFocus(Qt::OtherFocusReason);
     m_content->setCurrentWidget(shown);
+    settleFocus();
     refreshHighlight();
 }
 
@@ -672,6 +681,27 @@ void RootScaffold::notePlace()
             m_history.removeFirst();
     }
     m_place = here;
+}
+
+// The page left may have taken the focus with it (a field of the page, now hidden or
+// gone): the page on screen takes it, where it last had it, so its keys and the frame's
+// shortcuts (Ctrl+K) work at once without a click.
+void RootScaffold::settleFocus()
+{
+    QWidget* page = m_content->currentWidget();
+    while (auto* stack = qobject_cast<QStackedWidget*>(page))
+        page = stack->currentWidget();
+    if (!page || !isActiveWindow())
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool lost = !focused || !focused->isVisible() || focused == m_content
+        || (m_content->isAncestorOf(focused) && focused != page && !page->isAncestorOf(focused));
+    if (!lost)
+        return;
+    QWidget* target = page->focusWidget();
+    if (!target || !target->isVisible() || !page->isAncestorOf(target))
+        target = page;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool RootScaffold::canRestore(const Place& place) const

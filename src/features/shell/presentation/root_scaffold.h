@@ -123,6 +123,7 @@ private:
     bool canRestore(const Place& place) const;
     void restorePlace(const Place& place);
     void notePlace();
+    void settleFocus();
 
     void applyLayout();
     void buildDesktop();
