@@ -722,10 +722,17 @@ void PublicFolderView::closeFile()
     m_pages->setCurrentIndex(0);
     // The file or gallery held the focus: the listing takes it back, on the row it was
     // opened from, so the keys go on from there rather than from whatever the focus chain
-    // reached as the file went (the search field).
+    // reached as the file went (the search field). The key that closed the file is not
+    // over yet and may still move the focus: the listing takes it again once it is.
     focused = QApplication::focusWidget();
-    if (focusInFile || !focused || !isAncestorOf(focused) || !focused->isVisible())
-        (m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table))->setFocus(Qt::OtherFocusReason);
+    if (focusInFile || !focused || !isAncestorOf(focused) || !focused->isVisible()) {
+        QWidget* listing = m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table);
+        listing->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, listing, [this, listing] {
+            if (!isFileOpen() && listing->isVisible())
+                listing->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)
