@@ -19,11 +19,14 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -402,6 +405,47 @@ private Q_SLOTS:
         QTest::mouseClick(detail->findChild<QAbstractButton*>("pageBack"), Qt::LeftButton);
         QTRY_VERIFY(!list->findChild<GroupDetailPage*>());
         QTRY_VERIFY(list->groups().is<GroupListLoaded>());
+    }
+
+    // A group opened with the mouse gives the focus to its content, which scrolls by the
+    // keys, rather than to a ringed back arrow; opened from the keyboard, the focus is on
+    // the back arrow, whose ring shows where it is. The scroll bar shows only when the
+    // column is taller than the page.
+    void openingAGroupPlacesTheFocus_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
+    void openingAGroupPlacesTheFocus()
+    {
+        QFETCH(bool, keyboard);
+        PagesFixture f;
+        QVERIFY(f.start());
+        f.groups.groups->addGroup(kGroupsOrg, "Finance", {}, QJsonArray { "abcdefgh12345678" });
+        GroupsListView* list = f.loadedList(f.openPage());
+        QVERIFY(list);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* card = list->findChild<AppCard*>(QStringLiteral("groupCard"));
+        QVERIFY(card);
+        if (keyboard) {
+            card->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+        GroupDetailPage* detail = list->findChild<GroupDetailPage*>();
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->findChild<QWidget*>(QStringLiteral("groupMemberRow")));
+        auto* back = detail->findChild<QWidget*>(QStringLiteral("pageBack"));
+        auto* scroll = detail->findChild<QScrollArea*>(QStringLiteral("groupDetailScroll"));
+        QVERIFY(back && scroll);
+        QCOMPARE(QApplication::focusWidget(), keyboard ? back : static_cast<QWidget*>(scroll));
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        f.window->findChild<GroupsPage*>()->resize(900, 220);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     }
 
     void consoleGate_data()

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -586,6 +587,72 @@ private Q_SLOTS:
     }
 
     // The gallery starts clamped, counts from one, and the arrows stop at the ends.
+    // A click on a picture opens the gallery in the folder's place; the second click of a
+    // double click lands on the picture and does nothing there, while a later double
+    // click zooms as usual. Enter opens the current row or tile, a folder as a file.
+    void aClickOpensAndTheRestOfADoubleClickStaysBehind_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("table") << false;
+        QTest::newRow("grid") << true;
+    }
+
+    void aClickOpensAndTheRestOfADoubleClickStaysBehind()
+    {
+        QFETCH(bool, grid);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QByteArray png = pngOf(QSize(64, 48));
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        link.children[QString()].append(pictureEntry(QStringLiteral("a.png"), png));
+        link.files.insert(QStringLiteral("a.png"), png);
+        PublicFolderCubit cubit(*fixture.remote, {}, fixture.clock);
+        korvane::test::runTask(cubit.open(FakePublicLinks::folderToken));
+        PublicFolderView view(fixture.context(), cubit);
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setGridMode(grid);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const int interval = QApplication::doubleClickInterval();
+        // Long enough for the picture to load while the double click is still going on.
+        QApplication::setDoubleClickInterval(5000);
+        const auto restoreInterval = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+        QAbstractItemView* list = grid ? static_cast<QAbstractItemView*>(view.grid()) : view.table();
+        const int row = int(tableNames(view.table()).indexOf(QStringLiteral("a.png")));
+        QVERIFY(row >= 0);
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QVERIFY(view.isFileOpen());
+        ImageViewer* picture = nullptr;
+        QVERIFY(waitUntil([&] {
+            picture = view.findChild<ImageViewer*>();
+            return picture && picture->isVisible();
+        }));
+        const qreal fitted = picture->scale();
+        QTest::mouseDClick(picture, Qt::LeftButton, {}, picture->rect().center());
+        QCOMPARE(picture->scale(), fitted);
+        QVERIFY(view.isFileOpen());
+        QApplication::setDoubleClickInterval(1);
+        QTest::qWait(5);
+        QTest::mouseDClick(picture, Qt::LeftButton, {}, picture->rect().center());
+        QVERIFY(picture->scale() > fitted);
+
+        // Back in the folder, the keys go on from the row the picture was opened from.
+        QTest::keyClick(view.findChild<PublicImageGalleryScreen*>(), Qt::Key_Escape);
+        QVERIFY(!view.isFileOpen());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(view.findChild<PublicImageGalleryScreen*>() && view.isFileOpen());
+        QTest::keyClick(view.findChild<PublicImageGalleryScreen*>(), Qt::Key_Escape);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Enter);
+        QVERIFY(waitUntil([&] { return tableNames(view.table()) == QStringList({ "2024" }); }));
+    }
+
     void theGalleryStepsAndStopsAtTheEnds()
     {
         QList<PublicGalleryImage> images;

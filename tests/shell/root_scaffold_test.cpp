@@ -4,6 +4,8 @@
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
+#include "features/files/application/files_browser_event.h"
+#include "features/files/application/navigation_history_state.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/context_rail.h"
 #include "features/shell/presentation/shell_commands.h"
@@ -12,6 +14,7 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QJsonArray>
@@ -23,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -83,6 +87,17 @@ QStringList shownEntries(const QWidget* surface)
     for (const QAbstractButton* button : std::as_const(buttons))
         texts.append(button->text());
     return texts;
+}
+
+// What the content area shows: an inline page's or a stand-in branch's label, or "files".
+QString shownPage(const RootScaffold& scaffold)
+{
+    QWidget* shown = scaffold.findChild<QStackedWidget*>(QStringLiteral("shellContent"))->currentWidget();
+    while (auto* stack = qobject_cast<QStackedWidget*>(shown))
+        shown = stack->currentWidget();
+    if (auto* label = qobject_cast<QLabel*>(shown))
+        return label->text();
+    return qobject_cast<FilesBrowserPage*>(shown) ? QStringLiteral("files") : QString();
 }
 
 } // namespace
@@ -673,6 +688,154 @@ private Q_SLOTS:
         scaffold.pageBack();
         QVERIFY(!scaffold.topPage());
         QCOMPARE(content->currentWidget(), before);
+    }
+    // The back action of a page returns to the page the user came from, by whatever road
+    // (sidebar, shortcut, rail, drawer), with its highlight and, for a category, its
+    // filter; past the first page it ends on the files. The folder shown and the folder
+    // history stay as they were.
+    void backReturnsToThePreviousPage_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("backs");
+        // A step is "sidebar:<key>", "shortcut:<key>" (a road of no surface), "rail:<key>"
+        // (an unmarked page), "drawer:<key>" (a page on top) or "branch:<path>"; a back
+        // is the page then shown and the highlighted key, "page@key".
+        QTest::newRow("sidebar to sidebar") << QStringList { "sidebar:groups", "sidebar:trash" }
+                                            << QStringList { "groups@groups", "files@home", "files@home" };
+        QTest::newRow("shortcut over a page")
+            << QStringList { "sidebar:groups", "shortcut:search" } << QStringList { "groups@groups", "files@home" };
+        QTest::newRow("rail page keeps the highlight")
+            << QStringList { "sidebar:trash", "rail:activity" } << QStringList { "trash@trash", "files@home" };
+        QTest::newRow("category comes back filtered")
+            << QStringList { "sidebar:cat.photos", "sidebar:search" } << QStringList { "files@cat.photos", "files@home" };
+        QTest::newRow("drawer page over a page")
+            << QStringList { "sidebar:groups", "drawer:settings" } << QStringList { "groups@groups", "files@home" };
+        QTest::newRow("branch then page") << QStringList { "branch:/pinned", "sidebar:search" }
+                                          << QStringList { "Épinglés@offline", "files@home" };
+        QTest::newRow("same page twice is one step")
+            << QStringList { "sidebar:search", "sidebar:search", "sidebar:trash" }
+            << QStringList { "search@search", "files@home" };
+    }
+
+    void backReturnsToThePreviousPage()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, backs);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search"), QStringLiteral("trash"),
+            QStringLiteral("activity") };
+        RootScaffold& scaffold = f.show(1300);
+        DriveItem documents;
+        QVERIFY(waitUntil([&] {
+            const FilesBrowserLoaded* root = f.page.files->loaded();
+            for (const DriveItem& item : root ? root->items : QList<DriveItem> {}) {
+                if (item.name == QLatin1String("Documents"))
+                    documents = item;
+            }
+            return !documents.id.isEmpty();
+        }));
+        f.page.files->bloc->add(OpenFolder { documents });
+        QVERIFY(f.page.files->waitForFolder(documents.id));
+        const NavigationHistoryState folders = f.page.drives.history.state();
+        for (const QString& step : std::as_const(steps)) {
+            const QString key = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("sidebar:")))
+                scaffold.selectSidebarEntry(key);
+            else if (step.startsWith(QLatin1String("shortcut:")))
+                scaffold.showKeyInLayout(key);
+            else if (step.startsWith(QLatin1String("rail:")))
+                scaffold.showPage(key, false);
+            else if (step.startsWith(QLatin1String("drawer:")))
+                scaffold.openFromDrawer(key);
+            else
+                f.router->go(key);
+        }
+        for (const QString& back : std::as_const(backs)) {
+            scaffold.pageBack();
+            QCOMPARE(shownPage(scaffold) + QLatin1Char('@') + scaffold.selectedKey(), back);
+            if (back == QLatin1String("files@cat.photos"))
+                QCOMPARE(f.page.typeFilter.value(), QSet<FileTypeFilter> { FileTypeFilter::photos });
+        }
+        QVERIFY(f.page.files->waitForFolder(documents.id));
+        QVERIFY(f.page.drives.history.state() == folders);
+    }
+
+    // The way back remembers a bounded number of pages, and none across a sign-out: the
+    // frame that held them goes with the shell.
+    void backHistoryIsBoundedAndEndsWithTheFrame()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search") };
+        RootScaffold* scaffold = &f.show(1300);
+        for (int i = 0; i < RootScaffold::kHistoryLimit + 5; ++i)
+            scaffold->selectSidebarEntry(i % 2 ? QStringLiteral("groups") : QStringLiteral("search"));
+        int backs = 0;
+        while (shownPage(*scaffold) != QLatin1String("files") && backs < 100) {
+            scaffold->pageBack();
+            ++backs;
+        }
+        // Every back but the last goes to a remembered page; the last goes home.
+        QCOMPARE(backs, RootScaffold::kHistoryLimit + 1);
+
+        scaffold->selectSidebarEntry(QStringLiteral("groups"));
+        // Signing out leaves the shell for the sign-in page; the next session starts afresh.
+        f.router->go(QStringLiteral("/login"));
+        QTRY_VERIFY(!f.scaffold());
+        f.router->go(QStringLiteral("/"));
+        scaffold = f.scaffold();
+        QVERIFY(scaffold);
+        scaffold->selectSidebarEntry(QStringLiteral("search"));
+        scaffold->pageBack();
+        QCOMPARE(shownPage(*scaffold), QStringLiteral("files"));
+    }
+    // A page left while one of its fields had the focus hands it to the page shown, not
+    // to that page's first control (its back arrow, which would show a ring nobody asked
+    // for), so the keys and the frame's shortcuts work at once.
+    void theFocusFollowsThePageShown()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.customPages.insert(QStringLiteral("search"), [](RootScaffold&) -> QWidget* {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("testField"));
+            column->addWidget(field);
+            return page;
+        });
+        f.customPages.insert(QStringLiteral("groups"), [](RootScaffold&) -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("testGroups"));
+            auto* column = new QVBoxLayout(page);
+            auto* arrow = new QToolButton(page);
+            arrow->setObjectName(QStringLiteral("testArrow"));
+            arrow->setFocusPolicy(Qt::TabFocus);
+            column->addWidget(arrow);
+            return page;
+        });
+        RootScaffold& scaffold = f.show(1300);
+        scaffold.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        scaffold.selectSidebarEntry(QStringLiteral("search"));
+        f.visibleChild<QLineEdit>(QStringLiteral("testField"))->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("testField"));
+        scaffold.pageBack();
+        QWidget* groups = f.visibleChild(QStringLiteral("testGroups"));
+        QVERIFY(groups);
+        QCOMPARE(QApplication::focusWidget(), groups);
+        // Back to the files: the browser takes it.
+        scaffold.pageBack();
+        auto* files = f.visibleChild<FilesBrowserPage>(QStringLiteral("filesBrowserPage"));
+        QVERIFY(files);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused == files || files->isAncestorOf(focused));
     }
 };
 

@@ -42,6 +42,8 @@ struct ShellFixture {
     std::function<QCoro::Task<std::optional<QString>>()> workspaceType;
     // More stand-in inline pages, each a label showing its key.
     QStringList extraPages;
+    // Pages of the test's own making, by key.
+    QHash<QString, std::function<QWidget*(RootScaffold&)>> customPages;
     SystemNotifier* notifier = nullptr;
     // The right to create in the browser's folder; the create actions always show without.
     FolderCreateRight* createRight = nullptr;
@@ -93,6 +95,7 @@ struct ShellFixture {
             };
             for (const QString& key : std::as_const(extraPages))
                 pages.insert(key, [key](RootScaffold&) -> QWidget* { return new QLabel(key); });
+            pages.insert(customPages);
             return new RootScaffold(navigation,
                 RootScaffoldDependencies {
                     .session = *page.session,

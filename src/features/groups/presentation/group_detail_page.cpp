@@ -147,8 +147,10 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     m_scroll = new QScrollArea(body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    // The column can always be scrolled, even when it is short.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only when there is something to scroll: a full-height bar over a
+    // short column can be dragged nowhere.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setObjectName(QStringLiteral("groupDetailScroll"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget(m_scroll);
     m_column->setObjectName(QStringLiteral("groupDetailColumn"));
@@ -502,6 +504,15 @@ void GroupDetailPage::showMemberMenu(const GroupMember& member, const QPoint& gl
         .onSelected = [this, member] { fireAndForget(removeMember(member), QStringLiteral("retrait de membre")); },
         .destructive = true } };
     fireAndForget(showStaticItemMenu(this, globalPosition, entries), QStringLiteral("menu de membre"));
+}
+
+void GroupDetailPage::takeFocus(bool byKeyboard)
+{
+    auto* back = findChild<QWidget*>(QStringLiteral("pageBack"));
+    if (byKeyboard && back)
+        back->setFocus(Qt::TabFocusReason);
+    else
+        m_scroll->setFocus(Qt::OtherFocusReason);
 }
 
 void GroupDetailPage::focusAddMember()

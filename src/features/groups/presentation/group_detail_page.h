@@ -49,6 +49,10 @@ public:
     ~GroupDetailPage() override;
 
     const QString& groupId() const { return m_groupId; }
+    // Where the focus goes once the page is on screen: its back button, ringed, when the
+    // keyboard opened it; else its content, which scrolls by the keys and shows no ring
+    // a mouse user did not ask for.
+    void takeFocus(bool byKeyboard);
     GroupDetailCubit& detail() const { return *m_detail; }
     GroupMembersCubit& members() const { return *m_members; }
     RecipientSearchCubit* search() const { return m_search.get(); }

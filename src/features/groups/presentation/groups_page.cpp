@@ -22,6 +22,7 @@
 #include "features/sharing/application/recipient_search_cubit.h"
 #include "l10n/app_l10n.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -271,8 +272,14 @@ void GroupsListView::showCardMenu(const OrgGroup& group, const QPoint& globalPos
 
 void GroupsListView::openDetail(const QString& groupId)
 {
+    // Cards take the focus from the keyboard only: a focused card is one the user reached
+    // with Tab (its own Enter, or its menu's "Ouvrir").
+    const QWidget* focused = QApplication::focusWidget();
+    const bool byKeyboard = focused && m_cards->isAncestorOf(focused);
     m_openGroupId = groupId;
     render();
+    if (m_detail && m_screens->currentWidget() == m_detail)
+        m_detail->takeFocus(byKeyboard);
 }
 
 void GroupsListView::backToList()

@@ -23,6 +23,8 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -278,14 +280,13 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
     connect(m_viewMode, &QToolButton::clicked, this, [this] { setGridMode(!m_gridMode); });
     connect(m_details, &QPushButton::clicked, this, [this](bool on) { setDetailsShown(on); });
     connect(m_table, &QTableWidget::cellClicked, this, [this](int index, int column) {
-        if (column < 3 && index >= 0 && index < m_shown.size())
-            openEntry(m_shown.at(index));
+        if (column < 3)
+            openClicked(index);
     });
-    connect(m_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = m_grid->row(item);
-        if (index >= 0 && index < m_shown.size())
-            openEntry(m_shown.at(index));
-    });
+    connect(m_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openClicked(m_grid->row(item)); });
+    // Enter opens the current row or tile, as a click does.
+    m_table->installEventFilter(this);
+    m_grid->installEventFilter(this);
     connect(m_newFolder, &QPushButton::clicked, this,
         [this] { fireAndForget(askNewFolder(), QStringLiteral("nouveau dossier public")); });
     connect(m_upload, &QPushButton::clicked, this,
@@ -480,6 +481,15 @@ void PublicFolderView::fillContent()
 
 bool PublicFolderView::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_table || watched == m_grid) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = watched == m_table ? m_table->currentRow() : m_grid->currentRow();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+            && row >= 0 && row < m_shown.size()) {
+            openEntry(m_shown.at(row));
+            return true;
+        }
+    }
     if (m_pictureRequests && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         m_pictureRequests->start();
     return QWidget::eventFilter(watched, event);
@@ -565,6 +575,53 @@ QStringList PublicFolderView::menuActionsForRow(int row) const
     if (!ready || row < 0 || row >= m_shown.size())
         return {};
     return publicEntryMenuActions(effectiveRights(ready->metadata));
+}
+
+namespace {
+
+// A click opens a file in the folder's place, so the second click of a double click
+// lands on the file: on a picture it would zoom, on the viewer's buttons it would press
+// one. For the time of a double click, presses on what the click opened are dropped.
+class ClickEchoShield : public QObject {
+public:
+    explicit ClickEchoShield(QWidget* opened)
+        : QObject(opened)
+        , m_opened(opened)
+    {
+        m_since.start();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease)
+            return false;
+        if (m_since.elapsed() > QApplication::doubleClickInterval()) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && m_opened && (widget == m_opened || m_opened->isAncestorOf(widget));
+    }
+
+private:
+    QPointer<QWidget> m_opened;
+    QElapsedTimer m_since;
+};
+
+} // namespace
+
+void PublicFolderView::openClicked(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    openEntry(m_shown.at(row));
+    if (isFileOpen())
+        new ClickEchoShield(m_pages->currentWidget());
 }
 
 void PublicFolderView::openEntry(const PublicFolderEntry& entry)
@@ -654,17 +711,28 @@ bool PublicFolderView::isFileOpen() const
 
 void PublicFolderView::closeFile()
 {
+    QWidget* focused = QApplication::focusWidget();
+    bool focusInFile = false;
     while (m_pages->count() > 1) {
         QWidget* file = m_pages->widget(1);
+        focusInFile = focusInFile || (focused && (focused == file || file->isAncestorOf(focused)));
         m_pages->removeWidget(file);
         file->deleteLater();
     }
     m_pages->setCurrentIndex(0);
-    // The file or gallery held the focus: the listing takes it back, so the keys stay on
-    // this page rather than on whatever the focus chain reaches next.
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !isAncestorOf(focused) || !focused->isVisible())
-        (m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table))->setFocus(Qt::OtherFocusReason);
+    // The file or gallery held the focus: the listing takes it back, on the row it was
+    // opened from, so the keys go on from there rather than from whatever the focus chain
+    // reached as the file went (the search field). The key that closed the file is not
+    // over yet and may still move the focus: the listing takes it again once it is.
+    focused = QApplication::focusWidget();
+    if (focusInFile || !focused || !isAncestorOf(focused) || !focused->isVisible()) {
+        QWidget* listing = m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table);
+        listing->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, listing, [this, listing] {
+            if (!isFileOpen() && listing->isVisible())
+                listing->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void PublicFolderView::runMenuAction(int row, const QString& action)

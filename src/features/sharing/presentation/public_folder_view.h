@@ -71,6 +71,9 @@ private:
     void requestVisiblePictures();
     void pictureFetched(const QString& cacheKey);
     void showPicture(const QString& key);
+    // A row or tile clicked: its entry opens, and what opens ignores the rest of a
+    // double click.
+    void openClicked(int row);
     void openEntry(const PublicFolderEntry& entry);
     void openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry);
     QCoro::Task<> askNewFolder();

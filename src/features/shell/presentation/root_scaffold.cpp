@@ -20,6 +20,7 @@
 #include "router/shell_navigation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,6 +124,25 @@ QString drawerPageKey(const QString& location)
 
 } // namespace
 
+class RootScaffold::PlaceScope {
+public:
+    explicit PlaceScope(RootScaffold& frame)
+        : m_frame(frame)
+    {
+        ++m_frame.m_placeDepth;
+    }
+    ~PlaceScope()
+    {
+        if (--m_frame.m_placeDepth == 0)
+            m_frame.notePlace();
+    }
+    PlaceScope(const PlaceScope&) = delete;
+    PlaceScope& operator=(const PlaceScope&) = delete;
+
+private:
+    RootScaffold& m_frame;
+};
+
 RootScaffold::RootScaffold(ShellNavigation& shell, RootScaffoldDependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_shell(shell)
@@ -220,6 +240,9 @@ void RootScaffold::applyLayout()
         buildDesktop();
     refreshContent();
     refreshRailArea();
+    // The same page may count as another place in the other layout (an inline page is
+    // not shown on the narrow one): a change of layout is no step to go back over.
+    m_place = currentPlace();
 }
 
 void RootScaffold::buildDesktop()
@@ -278,7 +301,15 @@ void RootScaffold::refreshContent()
     QWidget* shown = (!m_mobile && m_inlinePage) ? m_inlinePage.data() : m_shell.branchStack();
     if (m_topPage)
         shown = m_topPage;
+    // Left to itself the stack hands the focus of the page it hides to the first control
+    // of the page it shows, the back arrow, ringed for a user who used the mouse: the
+    // frame holds it meanwhile, and the page shown gets it back where it had it.
+    QWidget* leaving = m_content->currentWidget();
+    const QWidget* focused = QApplication::focusWidget();
+    if (leaving && leaving != shown && focused && leaving->isAncestorOf(focused))
+        m_content->setFocus(Qt::OtherFocusReason);
     m_content->setCurrentWidget(shown);
+    settleFocus();
     refreshHighlight();
 }
 
@@ -438,6 +469,7 @@ bool RootScaffold::eventFilter(QObject* watched, QEvent* event)
 
 void RootScaffold::selectSidebarEntry(const QString& key)
 {
+    const PlaceScope scope(*this);
     if (QAction* entry = m_commands->commands().action(ShellSurface::Sidebar, key)) {
         entry->trigger();
         return;
@@ -452,6 +484,7 @@ bool RootScaffold::hasPage(const QString& key) const
 
 void RootScaffold::showKey(const QString& key)
 {
+    const PlaceScope scope(*this);
     closeTopPage();
     m_deps.typeFilter.clear();
     if (m_deps.inlinePages.contains(key)) {
@@ -460,11 +493,14 @@ void RootScaffold::showKey(const QString& key)
     }
     setSelectedKey(key);
     dropInlinePage();
-    showBranch(key);
+    // A category is the files under a filter: the files come on screen in the same step,
+    // so the way back sees one move.
+    showBranch(key.startsWith(QLatin1String("cat.")) ? kFilesKey : key);
 }
 
 void RootScaffold::showKeyInLayout(const QString& key, bool select)
 {
+    const PlaceScope scope(*this);
     if (m_mobile)
         openFromDrawer(key);
     else if (select)
@@ -475,11 +511,13 @@ void RootScaffold::showKeyInLayout(const QString& key, bool select)
 
 void RootScaffold::showPage(const QString& key, bool select)
 {
+    const PlaceScope scope(*this);
     showInlinePage(key, select ? std::optional<QString>(key) : std::nullopt);
 }
 
 void RootScaffold::showFiles()
 {
+    const PlaceScope scope(*this);
     closeTopPage();
     dropInlinePage();
     selectBranchKey(kFilesKey);
@@ -507,6 +545,7 @@ void RootScaffold::selectBranchKey(const QString& branchKey)
 // page and its key for when the window is widened again.
 void RootScaffold::followBranch(int index)
 {
+    const PlaceScope scope(*this);
     closeTopPage();
     if (m_mobile && m_inlinePage) {
         refreshHighlight();
@@ -519,6 +558,7 @@ void RootScaffold::followBranch(int index)
 
 void RootScaffold::selectDrive(const QString& driveId)
 {
+    const PlaceScope scope(*this);
     closeTopPage();
     fireAndForget(m_deps.activeDrive.select(driveId), QStringLiteral("choix du drive"));
     setSelectedKey(kFilesKey);
@@ -574,6 +614,7 @@ void RootScaffold::openDrawer()
 
 void RootScaffold::openFromDrawer(const QString& key)
 {
+    const PlaceScope scope(*this);
     const int branch = m_shell.branchIndexOfKey(key);
     if (branch < 0) {
         openOnTop(QLatin1Char('/') + key);
@@ -589,6 +630,7 @@ void RootScaffold::openFromDrawer(const QString& key)
 
 void RootScaffold::openOnTop(const QString& location)
 {
+    const PlaceScope scope(*this);
     const auto builder = m_deps.inlinePages.constFind(drawerPageKey(location));
     if (builder == m_deps.inlinePages.constEnd())
         return;
@@ -617,12 +659,110 @@ void RootScaffold::closeTopPage()
     refreshContent();
 }
 
+RootScaffold::Place RootScaffold::currentPlace() const
+{
+    if (m_topPage)
+        return Place { Place::Kind::Top, m_topKey, m_selectedKey };
+    if (!m_mobile && m_inlinePage)
+        return Place { Place::Kind::Inline, m_inlineKey, m_selectedKey };
+    return Place { Place::Kind::Branch, m_shell.branchKey(m_shell.currentIndex()), m_selectedKey };
+}
+
+// The place left is the one last noted, not the one a navigation starts from: a branch
+// switched by the router has already changed when the frame hears of it.
+void RootScaffold::notePlace()
+{
+    const Place here = currentPlace();
+    if (here == m_place)
+        return;
+    if (!m_restoring) {
+        m_history.append(m_place);
+        while (m_history.size() > kHistoryLimit)
+            m_history.removeFirst();
+    }
+    m_place = here;
+}
+
+// The page left may have taken the focus with it (a field of the page, now hidden or
+// gone): the page on screen takes it, where it last had it, so its keys and the frame's
+// shortcuts (Ctrl+K) work at once without a click.
+void RootScaffold::settleFocus()
+{
+    QWidget* page = m_content->currentWidget();
+    while (auto* stack = qobject_cast<QStackedWidget*>(page))
+        page = stack->currentWidget();
+    if (!page || !isActiveWindow())
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool lost = !focused || !focused->isVisible() || focused == m_content
+        || (m_content->isAncestorOf(focused) && focused != page && !page->isAncestorOf(focused));
+    if (!lost)
+        return;
+    QWidget* target = page->focusWidget();
+    if (!target || !target->isVisible() || !page->isAncestorOf(target))
+        target = page;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool RootScaffold::canRestore(const Place& place) const
+{
+    if (place.kind == Place::Kind::Branch)
+        return m_shell.branchIndexOfKey(place.key) >= 0;
+    return m_deps.inlinePages.contains(place.key);
+}
+
+// The place comes back by the road that first led there, so it looks as it did: its
+// highlight, and for a category the files under that filter.
+void RootScaffold::restorePlace(const Place& place)
+{
+    switch (place.kind) {
+    case Place::Kind::Top:
+        openOnTop(QLatin1Char('/') + place.key);
+        return;
+    case Place::Kind::Inline:
+        if (place.selectedKey == place.key) {
+            showKeyInLayout(place.key);
+        } else {
+            showKeyInLayout(place.key, false);
+            setSelectedKey(place.selectedKey);
+        }
+        return;
+    case Place::Kind::Branch:
+        if (place.selectedKey.startsWith(QLatin1String("cat."))
+            && m_commands->commands().action(ShellSurface::Sidebar, place.selectedKey)) {
+            selectSidebarEntry(place.selectedKey);
+            return;
+        }
+        closeTopPage();
+        dropInlinePage();
+        showBranch(place.key);
+        setSelectedKey(place.selectedKey.isEmpty() ? place.key : place.selectedKey);
+        return;
+    }
+}
+
 void RootScaffold::pageBack()
 {
+    // The place left is not noted: going back never grows the history.
+    m_restoring = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset { m_restoring };
+    const Place here = currentPlace();
+    while (!m_history.isEmpty()) {
+        const Place previous = m_history.takeLast();
+        if (previous == here || !canRestore(previous))
+            continue;
+        restorePlace(previous);
+        notePlace();
+        return;
+    }
     if (m_topPage)
         closeTopPage();
     else
         selectSidebarEntry(QStringLiteral("home"));
+    notePlace();
 }
 
 void RootScaffold::newFolder()

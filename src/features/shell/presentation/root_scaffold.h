@@ -4,7 +4,9 @@
 #include "features/shell/presentation/root_scaffold_dependencies.h"
 #include "shared_models/blank_document_type.h"
 
+#include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -89,9 +91,12 @@ public:
     // page already on top for that location stays as it is.
     void openOnTop(const QString& location);
     QWidget* topPage() const { return m_topPage; }
-    // The back action of the pages the frame shows: closes the page opened on top, or
-    // else returns to the files.
+    // The back action of the pages the frame shows: returns to the page shown before
+    // this one (the last kHistoryLimit are kept while the frame lives, that is until
+    // sign-out); with none left, closes the page opened on top, or else returns to the
+    // files. Folders are the file browser's own history, not pages.
     void pageBack();
+    static constexpr int kHistoryLimit = 16;
     // A full pass of the mirror, told by a desktop notification.
     QCoro::Task<> syncNow();
 
@@ -102,6 +107,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the content area shows, as far as the way back needs to bring it again.
+    struct Place {
+        enum class Kind { Branch, Inline, Top };
+        Kind kind = Kind::Branch;
+        QString key;
+        // The sidebar's highlight with it (a category for the files under a filter).
+        QString selectedKey;
+        bool operator==(const Place&) const = default;
+    };
+    // Held by each navigation entry point: the outermost one notes the place reached
+    // once the navigation is over, so the steps in between leave no trace.
+    class PlaceScope;
+    Place currentPlace() const;
+    bool canRestore(const Place& place) const;
+    void restorePlace(const Place& place);
+    void notePlace();
+    void settleFocus();
+
     void applyLayout();
     void buildDesktop();
     void dropDesktop();
@@ -138,6 +161,11 @@ private:
     QString m_inlineKey;
     QPointer<QWidget> m_topPage;
     QString m_topKey;
+    QList<Place> m_history;
+    // The place last noted: where the user is, as the history sees it.
+    Place m_place;
+    int m_placeDepth = 0;
+    bool m_restoring = false;
     QPointer<WorkspaceSidebar> m_sidebar;
     QPointer<QWidget> m_sidebarDivider;
     std::unique_ptr<DrivesListCubit> m_drivesList;

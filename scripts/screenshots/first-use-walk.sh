@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# first-use-walk.sh [build-dir]
+# What a new user meets in the first minutes, walked through the window with xdotool in
+# a fresh Xvfb display at 1440x900 and 1000x700, a picture at each step and the focus at
+# each key into screenshots/out/ (first-use-*):
+# - signed in as Bob on Acme's files (the sidebar's highlight); a click in the files
+#   then Tab and Shift+Tab (the focus notes say which widget has it);
+# - "Groupes" from the sidebar, a group opened with a click (its page: no scroll bar
+#   over a short column, no ring on its back arrow), Alt+Left back to the list;
+#   "Recherche" from the sidebar (its texts), its back arrow back to "Groupes", Escape
+#   back to the files; Ctrl+K, then "Organisation", Alt+Left back to the search, the
+#   mouse's back button back to the files;
+# - a public folder link: a double click on a picture (the gallery opens, not zoomed),
+#   Escape, a single click on another picture, Escape, Up and Enter on the listing.
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
+links="$build/tools/public_links_walk/korvane_public_links_walk"
+for tool in "$preview" "$links"; do
+  if [[ ! -x $tool ]]; then
+    echo "not built: $tool (cmake --build $build --target korvane_newcomer_preview korvane_public_links_walk)" >&2
+    exit 1
+  fi
+done
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+display=(-a)
+[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+
+# Helpers shared by both walks, run inside the Xvfb session.
+helpers='
+shot() { sleep "${2:-1.2}"; import -window root "$out/$tag-$1.png"; }
+focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/$tag-focus.txt"; }
+place() { # name in the map -> "x y"
+  local line=""
+  for _ in $(seq 1 30); do line=$(grep -m1 "^$1 " "$map" 2>/dev/null || true); [[ -n $line ]] && break; sleep 0.3; done
+  [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
+  set -- $line; echo "$2 $3"
+}
+click() { local at; at=$(place "$1"); xdotool mousemove $at click 1; }
+double() { local at; at=$(place "$1"); xdotool mousemove $at click --repeat 2 --delay 120 1; }
+'
+
+app_walk() { # width height
+  local width=$1 height=$2 work
+  work=$(mktemp -d)
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    preview=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map.txt"
+    tag="first-use-app-$width"
+    rm -f "$out/$tag-focus.txt"
+    HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+    pid=$!
+    sleep 8
+    shot 01-acme-files 0
+    click filesRows; focus "a click in the files"
+    xdotool key Tab; focus "Tab"; shot 02-tab 0.3
+    xdotool key Tab; focus "Tab again"
+    xdotool key shift+Tab; focus "Shift+Tab"
+    xdotool key Down; focus "Down"; shot 03-down 0.3
+    click sidebar.groups; shot 04-groups 2; focus "Groupes from the sidebar"
+    click groupCard; shot 05-group-by-click 2; focus "a group opened with a click"
+    xdotool key alt+Left; shot 06-alt-left-groups; focus "Alt+Left"
+    click sidebar.search; shot 07-search 1.5; focus "Recherche from the sidebar"
+    click searchBack; shot 08-back-arrow-to-groups 1.5
+    xdotool key Escape; shot 09-escape-to-files 1.5
+    xdotool key ctrl+k; shot 10-ctrl-k-search 1.5
+    click sidebar.organization; shot 11-organization 2
+    xdotool key alt+Left; shot 12-alt-left-to-search 1.5
+    xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 13-mouse-back-to-files 1.5
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$preview" "$width" "$height" "$work" "$out"
+  rm -rf "$work"
+}
+
+public_walk() { # width height
+  local width=$1 height=$2 work
+  work=$(mktemp -d)
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    links=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map.txt"
+    tag="first-use-public-$width"
+    rm -f "$out/$tag-focus.txt"
+    HOME=$work "$links" --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+    pid=$!
+    sleep 6
+    click headerUserAvatar; sleep 1; click railEntry-advanced 2>/dev/null || true; sleep 1
+    click publicLinkEntry; sleep 1.5
+    xdotool type --delay 5 "https://partage.korvane.app/p/VacancesPhotos001"; xdotool key Return; sleep 2
+    xdotool type --delay 5 "soleil"; xdotool key Return
+    shot 01-folder 2
+    double row:Plage.jpg; shot 02-double-click-gallery 2; focus "after a double click on a picture"
+    xdotool key Escape; shot 03-escape-folder; focus "Escape"
+    click row:Port.jpg; shot 04-single-click-gallery 2
+    xdotool key Escape; sleep 1; focus "Escape again"
+    xdotool key Up; focus "Up"; shot 05-up 0.3
+    xdotool key Return; shot 06-enter-opens 2
+    xdotool key Escape; shot 07-back-to-folder
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$links" "$width" "$height" "$work" "$out"
+  rm -rf "$work"
+}
+
+for size in 1440x900 1000x700; do
+  app_walk "${size%x*}" "${size#*x}"
+  public_walk "${size%x*}" "${size#*x}"
+done
+ls -l "$out"/first-use-*
