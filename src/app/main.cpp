@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     if (korvane::FirstPaintReporter::isRequested())
         firstPaint = std::make_unique<korvane::FirstPaintReporter>();
 
-    korvane::ModuleBesideApp module(korvane::kAppModuleFile, korvane::kAppModuleEntry, QStringLiteral("application"), &lcApp);
+    korvane::ModuleBesideApp module(
+        korvane::kAppModuleFile, korvane::kAppModuleEntry, QStringLiteral("application"), &lcApp);
     return korvane::runLauncher(app, module);
 }

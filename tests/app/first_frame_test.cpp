@@ -4,10 +4,12 @@
 #include "app/launch/launcher.h"
 #include "app/root/korvane_app.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_steps.h"
 #include "auth_session/auth_cubit.h"
 #include "core/locator/service_locator.h"
 #include "design_system/controls/app_text_field.h"
 #include "desktop/instance_lock.h"
+#include "desktop/single_instance.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/splash_page.h"
 #include "platform_adapter/deferred_start_gate.h"
@@ -90,30 +92,36 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("deployable");
         QTest::addColumn<bool>("folderLocked");
+        QTest::addColumn<bool>("portHeld");
         QTest::addColumn<QString>("preferences"); // "none" (a new profile) or key=value
         QTest::addColumn<FirstScreen>("expected");
         const QString nothingStored = KeychainSecureStore::mayHoldEntriesKey + QStringLiteral("=false");
         const QString mayHold = KeychainSecureStore::mayHoldEntriesKey + QStringLiteral("=true");
-        QTest::newRow("new profile") << QStringList() << true << false << "none" << FirstScreen::SignIn;
-        QTest::newRow("store known empty") << QStringList() << true << false << nothingStored << FirstScreen::SignIn;
-        QTest::newRow("store may hold a session") << QStringList() << true << false << mayHold << FirstScreen::Splash;
-        QTest::newRow("profile from before the marker") << QStringList() << true << false << "korvane.theme.mode=dark"
-                                                        << FirstScreen::Splash;
-        QTest::newRow("another language") << QStringList() << true << false << "korvane.locale.code=en"
-                                          << FirstScreen::None;
-        QTest::newRow("uninstall cleanup") << QStringList { "--uninstall-cleanup" } << true << false << "none"
-                                           << FirstScreen::None;
-        QTest::newRow("launch intent") << QStringList { "korvane://open?path=/a" } << true << false << "none"
+        QTest::newRow("new profile") << QStringList() << true << false << false << "none" << FirstScreen::SignIn;
+        QTest::newRow("store known empty")
+            << QStringList() << true << false << false << nothingStored << FirstScreen::SignIn;
+        QTest::newRow("store may hold a session")
+            << QStringList() << true << false << false << mayHold << FirstScreen::Splash;
+        QTest::newRow("profile from before the marker")
+            << QStringList() << true << false << false << "korvane.theme.mode=dark" << FirstScreen::Splash;
+        QTest::newRow("another language")
+            << QStringList() << true << false << false << "korvane.locale.code=en" << FirstScreen::None;
+        QTest::newRow("uninstall cleanup")
+            << QStringList { "--uninstall-cleanup" } << true << false << false << "none" << FirstScreen::None;
+        QTest::newRow("launch intent") << QStringList { "korvane://open?path=/a" } << true << false << false << "none"
                                        << FirstScreen::None;
-        QTest::newRow("rejected build") << QStringList() << false << false << "none" << FirstScreen::None;
-        QTest::newRow("another engine on the folder") << QStringList() << true << true << nothingStored
-                                                      << FirstScreen::None;
+        QTest::newRow("rejected build") << QStringList() << false << false << false << "none" << FirstScreen::None;
+        QTest::newRow("another engine on the folder")
+            << QStringList() << true << true << false << nothingStored << FirstScreen::None;
+        QTest::newRow("another instance on the port")
+            << QStringList() << true << false << true << nothingStored << FirstScreen::None;
     }
     void theFirstScreenIsDecidedBeforeStartUp()
     {
         QFETCH(QStringList, args);
         QFETCH(bool, deployable);
         QFETCH(bool, folderLocked);
+        QFETCH(bool, portHeld);
         QFETCH(QString, preferences);
         QFETCH(FirstScreen, expected);
         QTemporaryDir folder;
@@ -123,6 +131,11 @@ private Q_SLOTS:
             held = InstanceLock::acquire(folder.path());
             QVERIFY(std::holds_alternative<std::unique_ptr<InstanceLock>>(*held));
         }
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = other.serverPort();
+        if (!portHeld)
+            other.close();
         std::unique_ptr<InMemoryPreferences> stored;
         if (preferences != u"none") {
             stored = std::make_unique<InMemoryPreferences>();
@@ -131,10 +144,26 @@ private Q_SLOTS:
         }
         const AppConfigValues config = deployable ? kDeployable : AppConfigValues {};
 
-        QCOMPARE(firstScreenOf(args, config, folder.path(), stored.get()), expected);
-        // Deciding leaves the folder free for the start that follows.
+        {
+            const FirstScreenClaim claim = claimFirstScreen(args, config, folder.path(), port, stored.get());
+            QCOMPARE(claim.screen, expected);
+            // What is painted ahead is this process's: the port and the folder are taken.
+            const bool painted = expected != FirstScreen::None;
+            QCOMPARE(claim.dataFolderLock != nullptr, painted);
+            QCOMPARE(claim.instanceSocket >= 0, painted);
+            if (painted) {
+                QVERIFY(std::holds_alternative<InstanceLock::Held>(InstanceLock::acquire(folder.path())));
+                QTcpServer second;
+                QVERIFY(!second.listen(QHostAddress::LocalHost, port));
+            }
+        }
+        // Released with the claim, or never taken: free for the start that follows.
         if (!folderLocked)
             QVERIFY(std::holds_alternative<std::unique_ptr<InstanceLock>>(InstanceLock::acquire(folder.path())));
+        if (!portHeld) {
+            QTcpServer next;
+            QVERIFY(next.listen(QHostAddress::LocalHost, port));
+        }
     }
 
     // Start-up takes the painted window and sign-in page as they are: one window, the
@@ -147,8 +176,12 @@ private Q_SLOTS:
         test::FakeService service;
         QVERIFY(service.start());
         service.on("POST", "/api/v1/auth/login", test::FakeResponse::error(401, "Identifiants invalides"));
+        StartupContext context;
+        prepareStart(context, folder, service);
+        const QString dataFolder = startup::dataFolder(context);
 
-        FirstFrame painted(FirstScreen::SignIn, InMemoryPreferences());
+        FirstFrame painted(
+            claimFirstScreen({}, kDeployable, dataFolder, context.instancePort, nullptr), InMemoryPreferences());
         painted.waitUntilPainted();
         QVERIFY(painted.hasPainted());
         QPointer<QWidget> window = painted.window();
@@ -159,8 +192,6 @@ private Q_SLOTS:
         page->submit();
         QVERIFY(!page->emailField()->isEnabled()); // waiting, shown busy
 
-        StartupContext context;
-        prepareStart(context, folder, service);
         context.firstFrame = &painted;
         QCOMPARE(test::runTask(bootstrap(&context)), StartupOutcome::Running);
 
@@ -170,6 +201,12 @@ private Q_SLOTS:
         QCOMPARE(window->findChildren<LoginPage*>(), QList<LoginPage*> { page.data() });
         QVERIFY(page->isVisible());
         QCOMPARE(page->emailField()->text(), QStringLiteral("jeanne@example.com"));
+        // The port and the folder the program took are start-up's: a second launch
+        // forwards to this one, and no other engine gets the folder.
+        QVERIFY(context.instanceServer && context.instanceServer->isListening());
+        QCOMPARE(context.instanceServer->serverPort(), context.instancePort);
+        QVERIFY(test::runTask(SingleInstance::forward({}, context.instancePort)));
+        QVERIFY(std::holds_alternative<InstanceLock::Held>(InstanceLock::acquire(dataFolder)));
 
         // The sign-in asked for before the hand-over, then its failure on the page.
         AuthCubit& session = context.locator->get<AuthCubit>();

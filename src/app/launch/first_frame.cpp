@@ -24,6 +24,11 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
 #include <variant>
 
 namespace korvane {
@@ -39,27 +44,64 @@ AppTheme themeOf(const Preferences& preferences)
     const ThemeMode mode = ThemeCubit::readMode(preferences.getString(ThemeCubit::kModeKey));
     const QRgb seed = ThemeCubit::readColor(preferences.getInt(ThemeCubit::kSeedKey)).rgba();
     const QPalette platform = QGuiApplication::palette();
-    const bool systemDark = platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
+    const bool systemDark
+        = platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
     const bool dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && systemDark);
     return dark ? AppTheme::dark(seed) : AppTheme::light(seed);
 }
 
 } // namespace
 
-FirstScreen firstScreenOf(
-    const QStringList& args, const AppConfigValues& config, const QString& dataFolder, const Preferences* preferences)
+FirstScreenClaim::FirstScreenClaim(FirstScreenClaim&& other) noexcept
+    : screen(other.screen)
+    , dataFolderLock(std::move(other.dataFolderLock))
+    , instanceSocket(std::exchange(other.instanceSocket, -1))
 {
-    // A command line (a forwarded one, the uninstall cleanup, a launch intent, a hidden
-    // start) and a rejected build each take their own way: the full start decides.
-    if (!args.isEmpty() || !AppConfig(config).deploymentProblems().isEmpty())
-        return FirstScreen::None;
-    // Another instance runs on this data folder (or it cannot be locked): the full start
-    // forwards to it or refuses, and paints nothing of the sign-in.
-    {
-        InstanceLock::Outcome probe = InstanceLock::acquire(dataFolder);
-        if (!std::holds_alternative<std::unique_ptr<InstanceLock>>(probe))
-            return FirstScreen::None;
+}
+
+FirstScreenClaim& FirstScreenClaim::operator=(FirstScreenClaim&& other) noexcept
+{
+    if (this != &other) {
+        if (instanceSocket >= 0)
+            ::close(instanceSocket);
+        screen = other.screen;
+        dataFolderLock = std::move(other.dataFolderLock);
+        instanceSocket = std::exchange(other.instanceSocket, -1);
     }
+    return *this;
+}
+
+FirstScreenClaim::~FirstScreenClaim()
+{
+    if (instanceSocket >= 0)
+        ::close(instanceSocket);
+}
+
+namespace {
+
+// The single-instance server's socket as the desktop layer binds it (loopback, the
+// user's port, addresses reusable), without the network library: it is served once
+// start-up is loaded, and connections made meanwhile wait in its backlog.
+int bindInstancePort(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    const int reuse = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 50) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+FirstScreen screenOf(const Preferences* preferences)
+{
     // A new profile stores nothing: the sign-in page comes first.
     if (!preferences)
         return FirstScreen::SignIn;
@@ -71,6 +113,30 @@ FirstScreen firstScreenOf(
     if (preferences->getBool(KeychainSecureStore::mayHoldEntriesKey) == false)
         return FirstScreen::SignIn;
     return FirstScreen::Splash;
+}
+
+} // namespace
+
+FirstScreenClaim claimFirstScreen(const QStringList& args, const AppConfigValues& config, const QString& dataFolder,
+    quint16 instancePort, const Preferences* preferences)
+{
+    // A command line (a forwarded one, the uninstall cleanup, a launch intent, a hidden
+    // start) and a rejected build each take their own way: the full start decides.
+    if (!args.isEmpty() || !AppConfig(config).deploymentProblems().isEmpty())
+        return {};
+    FirstScreenClaim claim(screenOf(preferences));
+    if (claim.screen == FirstScreen::None)
+        return {};
+    // Another instance holds the port or the data folder (or the folder cannot be
+    // locked): the full start forwards to it or refuses, and paints nothing of its own.
+    claim.instanceSocket = bindInstancePort(instancePort);
+    if (claim.instanceSocket < 0)
+        return {};
+    InstanceLock::Outcome lock = InstanceLock::acquire(dataFolder);
+    if (!std::holds_alternative<std::unique_ptr<InstanceLock>>(lock))
+        return {};
+    claim.dataFolderLock = std::move(std::get<std::unique_ptr<InstanceLock>>(lock));
+    return claim;
 }
 
 class DeferredSignInActions::ForwardedReset final : public PasswordResetRequester {
@@ -151,8 +217,10 @@ QMetaObject::Connection DeferredSignInActions::watch(QObject* receiver, std::fun
     return {};
 }
 
-FirstFrame::FirstFrame(FirstScreen screen, const Preferences& preferences)
+FirstFrame::FirstFrame(FirstScreenClaim claim, const Preferences& preferences)
+    : m_claim(std::move(claim))
 {
+    const FirstScreen screen = m_claim.screen;
     // Made as start-up makes it (its window step): a plain window holding the view in a
     // margin-less layout, placed and shown by the window controller.
     QGuiApplication::setQuitOnLastWindowClosed(false);

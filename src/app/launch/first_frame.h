@@ -25,9 +25,31 @@ class QtDesktopWindow;
 // alone. None leaves every decision to the full start (which then paints).
 enum class FirstScreen { None, SignIn, Splash };
 
+class InstanceLock;
+
+// The first screen to paint, and what makes this process the running instance, taken as
+// the start-up's step 4 takes them (the single-instance port, then the data folder's
+// lock), so that no second launch slips in while the rest of the application loads.
+// Nothing is held when the screen is None.
+struct FirstScreenClaim {
+    FirstScreen screen = FirstScreen::None;
+    std::shared_ptr<InstanceLock> dataFolderLock;
+    // The single-instance port's listening socket, or -1.
+    int instanceSocket = -1;
+
+    FirstScreenClaim() = default;
+    FirstScreenClaim(FirstScreen first)
+        : screen(first)
+    {
+    }
+    FirstScreenClaim(FirstScreenClaim&& other) noexcept;
+    FirstScreenClaim& operator=(FirstScreenClaim&& other) noexcept;
+    ~FirstScreenClaim();
+};
+
 // `preferences` is null when the profile has no preferences file yet (a new profile).
-FirstScreen firstScreenOf(
-    const QStringList& args, const AppConfigValues& config, const QString& dataFolder, const Preferences* preferences);
+FirstScreenClaim claimFirstScreen(const QStringList& args, const AppConfigValues& config, const QString& dataFolder,
+    quint16 instancePort, const Preferences* preferences);
 
 // What the first frame hands to start-up once the rest of the application is loaded:
 // the window it painted and the page in it. Virtual calls only, as the two sides are
@@ -48,6 +70,11 @@ public:
     // From now on the sign-in page acts on the session through `actions` (which must
     // outlive it); what was asked of it before is done now.
     virtual void bindSignIn(SignInActions& actions) = 0;
+    // The single-instance port's listening socket, for start-up to serve; -1 when the
+    // program did not bind it (or once taken).
+    virtual int takeInstanceSocket() = 0;
+    // The program holds the data folder's lock for the whole process.
+    virtual bool holdsDataFolderLock() const = 0;
 };
 
 // The sign-in page's actions until the session holder is there: nothing runs yet, a
@@ -88,7 +115,7 @@ private:
 // frame to be on screen.
 class FirstFrame final : public QObject, public FirstFrameHandOver {
 public:
-    FirstFrame(FirstScreen screen, const Preferences& preferences);
+    FirstFrame(FirstScreenClaim claim, const Preferences& preferences);
     ~FirstFrame() override;
 
     // Runs the event loop until the window has painted and flushed its first frame (at
@@ -102,11 +129,14 @@ public:
     QWidget* takePaintedScreen() override { return std::exchange(m_screen, nullptr); }
     QWidget* takeSignInPage() override;
     void bindSignIn(SignInActions& actions) override;
+    int takeInstanceSocket() override { return std::exchange(m_claim.instanceSocket, -1); }
+    bool holdsDataFolderLock() const override { return m_claim.dataFolderLock != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    FirstScreenClaim m_claim;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QtDesktopWindow> m_desktopWindow;
     std::unique_ptr<DesktopWindowController> m_windowController;

@@ -4,6 +4,7 @@
 #include "app/launch/first_frame.h"
 #include "core/common/common_log.h"
 #include "core/common/module_beside_app.h"
+#include "desktop/single_instance.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "platform_adapter/ini_preferences.h"
 #include "platform_adapter/system_environment.h"
@@ -57,22 +58,22 @@ int runLauncher(QApplication& app, ModuleBesideApp& module)
         const SystemEnvironment environment;
         const XdgPlatformPaths paths(environment);
         const QString preferencesFile = IniPreferences::defaultFilePath(paths);
-        FirstScreen screen = FirstScreen::None;
+        FirstScreenClaim claim;
         std::unique_ptr<Preferences> preferences;
         try {
             if (QFileInfo::exists(preferencesFile))
                 preferences = IniPreferences::open(preferencesFile);
-            screen = firstScreenOf(app.arguments().mid(1), AppConfig::compiledValues(), paths.applicationSupportDir(),
-                preferences.get());
+            claim = claimFirstScreen(app.arguments().mid(1), AppConfig::compiledValues(), paths.applicationSupportDir(),
+                SingleInstance::port(), preferences.get());
         } catch (const std::exception& error) {
             // The full start reads them again and says what is wrong.
             qCWarning(lcApp) << "first screen not painted ahead:" << error.what();
-            screen = FirstScreen::None;
+            claim = FirstScreenClaim();
         }
-        if (screen != FirstScreen::None) {
+        if (claim.screen != FirstScreen::None) {
             const InMemoryPreferences none;
             const Preferences& stored = preferences ? static_cast<const Preferences&>(*preferences) : none;
-            painted = std::make_unique<FirstFrame>(screen, stored);
+            painted = std::make_unique<FirstFrame>(std::move(claim), stored);
         }
     }
     if (painted)

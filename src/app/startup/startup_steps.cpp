@@ -47,6 +47,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 #include <variant>
 
 namespace korvane {
@@ -221,6 +222,15 @@ QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator,
 
 QCoro::Task<bool> claimSingleInstance(StartupContext* context)
 {
+    // The program bound the port before it painted; its socket is served from here on.
+    if (const int socket = context->firstFrame ? context->firstFrame->takeInstanceSocket() : -1; socket >= 0) {
+        auto server = std::make_unique<QTcpServer>();
+        if (server->setSocketDescriptor(socket)) {
+            context->instanceServer = std::move(server);
+            co_return false;
+        }
+        ::close(socket);
+    }
     const quint16 port = context->instancePort != 0 ? context->instancePort : SingleInstance::port();
     context->instanceServer = SingleInstance::tryBind(port);
     if (context->instanceServer)
@@ -240,6 +250,9 @@ QString dataFolder(const StartupContext& context)
 
 bool lockDataFolder(StartupContext* context)
 {
+    // Taken by the program before it painted, and held until the process ends.
+    if (context->firstFrame && context->firstFrame->holdsDataFolderLock())
+        return true;
     const QString folder = dataFolder(*context);
     InstanceLock::Outcome outcome = InstanceLock::acquire(folder);
     if (auto* lock = std::get_if<std::unique_ptr<InstanceLock>>(&outcome)) {

@@ -29,8 +29,8 @@ SignInActions::State AuthCubitSignInActions::state() const
 void AuthCubitSignInActions::signIn(QString email, QString password, std::optional<QString> secondFactorCode)
 {
     // The task runs on its own; the holder publishes its outcome.
-    fireAndForget(m_cubit.login(std::move(email), std::move(password), std::move(secondFactorCode)),
-        QStringLiteral("connexion"));
+    fireAndForget(
+        m_cubit.login(std::move(email), std::move(password), std::move(secondFactorCode)), QStringLiteral("connexion"));
 }
 
 QMetaObject::Connection AuthCubitSignInActions::watch(QObject* receiver, std::function<void()> changed)
