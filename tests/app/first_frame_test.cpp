@@ -167,10 +167,18 @@ private Q_SLOTS:
     }
 
     // Start-up takes the painted window and sign-in page as they are: one window, the
-    // same page with what was typed in it, and a sign-in asked for before the session
-    // holder existed reaches the service once it does; later ones go straight to it.
+    // same page with what was typed in it and the keyboard where it was, and a sign-in
+    // asked for before the session holder existed reaches the service once it does;
+    // later ones go straight to it.
+    void startUpAdoptsThePaintedSignInPage_data()
+    {
+        QTest::addColumn<bool>("submittedEarly");
+        QTest::newRow("typing when the rest is loaded") << false;
+        QTest::newRow("signed in before the rest is loaded") << true;
+    }
     void startUpAdoptsThePaintedSignInPage()
     {
+        QFETCH(bool, submittedEarly);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         test::FakeService service;
@@ -187,10 +195,15 @@ private Q_SLOTS:
         QPointer<QWidget> window = painted.window();
         QPointer<LoginPage> page = painted.signInPage();
         QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowActive(window));
         page->emailField()->setText(QStringLiteral("jeanne@example.com"));
         page->passwordField()->setText(QStringLiteral("motdepasse1"));
-        page->submit();
-        QVERIFY(!page->emailField()->isEnabled()); // waiting, shown busy
+        QWidget* passwordEditor = page->passwordField()->editor();
+        passwordEditor->setFocus(Qt::TabFocusReason);
+        if (submittedEarly) {
+            page->submit();
+            QVERIFY(!page->emailField()->isEnabled()); // waiting, shown busy
+        }
 
         context.firstFrame = &painted;
         QCOMPARE(test::runTask(bootstrap(&context)), StartupOutcome::Running);
@@ -201,6 +214,9 @@ private Q_SLOTS:
         QCOMPARE(window->findChildren<LoginPage*>(), QList<LoginPage*> { page.data() });
         QVERIFY(page->isVisible());
         QCOMPARE(page->emailField()->text(), QStringLiteral("jeanne@example.com"));
+        // The keys go on where the user was typing, not to the page's first field.
+        if (!submittedEarly)
+            QCOMPARE(QApplication::focusWidget(), passwordEditor);
         // The port and the folder the program took are start-up's: a second launch
         // forwards to this one, and no other engine gets the folder.
         QVERIFY(context.instanceServer && context.instanceServer->isListening());
@@ -208,17 +224,19 @@ private Q_SLOTS:
         QVERIFY(test::runTask(SingleInstance::forward({}, context.instancePort)));
         QVERIFY(std::holds_alternative<InstanceLock::Held>(InstanceLock::acquire(dataFolder)));
 
-        // The sign-in asked for before the hand-over, then its failure on the page.
         AuthCubit& session = context.locator->get<AuthCubit>();
-        QTRY_VERIFY(session.is<AuthError>());
-        QCOMPARE(service.requests().size(), 1);
-        QCOMPARE(service.requests().first().json()[QStringLiteral("email")].toString(),
-            QStringLiteral("jeanne@example.com"));
-        QTRY_VERIFY(page->emailField()->isEnabled());
-
+        if (submittedEarly) {
+            // The sign-in asked for before the hand-over, then its failure on the page.
+            QTRY_VERIFY(session.is<AuthError>());
+            QCOMPARE(service.requests().size(), 1);
+            QCOMPARE(service.requests().first().json()[QStringLiteral("email")].toString(),
+                QStringLiteral("jeanne@example.com"));
+            QTRY_VERIFY(page->emailField()->isEnabled());
+        }
+        QVERIFY(service.requests().size() == (submittedEarly ? 1 : 0));
         page->passwordField()->setText(QStringLiteral("motdepasse2"));
         page->submit();
-        QTRY_COMPARE(service.requests().size(), 2);
+        QTRY_COMPARE(service.requests().size(), submittedEarly ? 2 : 1);
         QTRY_VERIFY(session.is<AuthError>());
     }
 

@@ -80,6 +80,9 @@ struct StartupContext {
     FirstFrameHandOver* firstFrame = nullptr;
     // The painted sign-in page's actions once step 14 adopted it; they outlive the page.
     std::unique_ptr<SignInActions> adoptedSignInActions;
+    // Where the keyboard was in the painted page when step 14 took it, given back once
+    // the root view is on screen.
+    QPointer<QWidget> adoptedFocus;
 
     StartupContext();
     ~StartupContext();

@@ -426,6 +426,9 @@ std::unique_ptr<QWidget> createRootView(StartupContext* context)
             QWidget* page = painted->takeSignInPage();
             if (!page)
                 return nullptr;
+            // Moved, the page loses the focus (and shown again, its first field takes it).
+            if (QWidget* focused = QApplication::focusWidget(); focused && page->isAncestorOf(focused))
+                context->adoptedFocus = focused;
             page->setParent(host);
             context->adoptedSignInActions = std::make_unique<AuthCubitSignInActions>(*session, *passwordReset);
             painted->bindSignIn(*context->adoptedSignInActions);
@@ -448,7 +451,8 @@ void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
     if (painted) {
         // In place of the first frame's screen, in one go: no frame is painted between
         // the two, and the focus stays where the user left it.
-        const QPointer<QWidget> focused = QApplication::focusWidget();
+        const QPointer<QWidget> focused
+            = context->adoptedFocus ? context->adoptedFocus.data() : QApplication::focusWidget();
         QWidget* viewWidget = view.release();
         window.layout()->addWidget(viewWidget);
         viewWidget->show();
