@@ -287,6 +287,17 @@ private Q_SLOTS:
             environment.insert(name, temp.filePath(QString::fromLatin1(name)));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("KORVANE_REPORT_FIRST_PAINT", "1");
+        // A user of its own, whose single-instance port no running instance holds.
+        for (int attempt = 0;; ++attempt) {
+            const QString user
+                = QStringLiteral("korvane-frame-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt);
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::LocalHost, SingleInstance::portForUser(user))) {
+                environment.insert("USER", user);
+                environment.insert("USERNAME", user);
+                break;
+            }
+        }
         app.setProcessEnvironment(environment);
         app.start(program, args);
         QVERIFY(app.waitForFinished(60'000));
@@ -296,8 +307,10 @@ private Q_SLOTS:
         const QString told = QString::fromUtf8(app.readAllStandardError());
         QVERIFY2(told.contains(QStringLiteral("Korvane ne peut pas démarrer")), qPrintable(told));
         QVERIFY2(told.contains(kAppModuleFile), qPrintable(told));
-        // Painted only when it could tell the first screen alone.
-        QCOMPARE(app.readAllStandardOutput().contains("first-paint"), args.isEmpty());
+        // Painted only when it could tell the first screen alone (a build configured for
+        // a service, started without a command line).
+        const bool deployable = AppConfig(AppConfig::compiledValues()).deploymentProblems().isEmpty();
+        QCOMPARE(app.readAllStandardOutput().contains("first-paint"), args.isEmpty() && deployable);
     }
 
     // The same told in process, with the painted window taken down.
