@@ -173,7 +173,7 @@ void DeferredSignInActions::bind(SignInActions& actions)
     for (Watcher& watcher : watchers) {
         if (!watcher.receiver)
             continue;
-        actions.watch(watcher.receiver, watcher.changed);
+        actions.watch(watcher.receiver.data(), watcher.changed);
         // The bound session may already be elsewhere than "signed out".
         watcher.changed();
     }
@@ -294,9 +294,16 @@ std::unique_ptr<QWidget> FirstFrame::takeWindow()
     return std::move(m_window);
 }
 
+LoginPage* FirstFrame::signInPage() const
+{
+    return m_signInPage.data();
+}
+
 QWidget* FirstFrame::takeSignInPage()
 {
-    return std::exchange(m_signInPage, nullptr);
+    LoginPage* page = m_signInPage.data();
+    m_signInPage.clear();
+    return page;
 }
 
 void FirstFrame::bindSignIn(SignInActions& actions)

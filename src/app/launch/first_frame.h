@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/sign_in_actions.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -96,7 +97,7 @@ public:
 private:
     class ForwardedReset;
     struct Watcher {
-        QObject* receiver;
+        QPointer<QObject> receiver;
         std::function<void()> changed;
     };
     struct SignIn {
@@ -123,7 +124,7 @@ public:
     void waitUntilPainted(int longestMs = 3000);
     bool hasPainted() const { return m_painted; }
     QWidget* window() const { return m_window.get(); }
-    LoginPage* signInPage() const { return m_signInPage; }
+    LoginPage* signInPage() const;
 
     std::unique_ptr<QWidget> takeWindow() override;
     QWidget* takePaintedScreen() override { return std::exchange(m_screen, nullptr); }
@@ -141,7 +142,8 @@ private:
     std::unique_ptr<QtDesktopWindow> m_desktopWindow;
     std::unique_ptr<DesktopWindowController> m_windowController;
     QWidget* m_screen = nullptr;
-    LoginPage* m_signInPage = nullptr;
+    // Gone with the painted screen when start-up deleted it before its router asked.
+    QPointer<LoginPage> m_signInPage;
     DeferredSignInActions m_actions;
     QEventLoop* m_waiting = nullptr;
     bool m_painted = false;
