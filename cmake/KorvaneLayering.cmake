@@ -81,7 +81,7 @@ korvane_rank(feature_screens
   korvane_feature_quota_ui korvane_feature_storage_ui korvane_feature_organizations_ui)
 korvane_rank(feature_screens korvane_feature_docs_ui korvane_feature_docs_webview)
 korvane_rank(feature_screens korvane_feature_groups_ui korvane_feature_admin_ui korvane_feature_quotas_ui)
-korvane_rank(app korvane_app_lib)
+korvane_rank(app korvane_app_lib korvane_app_module)
 
 # The library targets defined in `dir` and every folder below it, but those Qt adds for
 # a library's resources.

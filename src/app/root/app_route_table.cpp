@@ -330,7 +330,12 @@ RouteTable appRouteTable(const KorvaneAppDependencies& dependencies, std::functi
     table.routes.push_back(
         { QString(AppRoutes::splash), [](const RouteMatch& match) -> QWidget* { return new SplashPage(match.host); } });
     // The first screens of a start are made where they are shown (see RouteMatch::host).
-    auto loginPage = [session, passwordReset](const RouteMatch& match) -> QWidget* {
+    auto loginPage = [session, passwordReset, adopt = dependencies.adoptSignInPage](
+                         const RouteMatch& match) -> QWidget* {
+        if (adopt) {
+            if (QWidget* painted = adopt(match.host))
+                return painted;
+        }
         return new LoginPage(*session, *passwordReset, match.host);
     };
     table.routes.push_back({ QString(AppRoutes::login), loginPage });

@@ -170,6 +170,9 @@ struct KorvaneAppDependencies {
     std::function<std::unique_ptr<OrgQuotaCubit>()> makeOrgQuota;
     // The webhooks page of the administration console.
     WebhooksAdminDatasource* webhooksAdmin = nullptr;
+    // The sign-in page already on screen (the first frame of a start), which the first
+    // visit of the sign-in route takes into `host`; null once taken, or without one.
+    std::function<QWidget*(QWidget* host)> adoptSignInPage;
     // The anonymous interface of public links, for the pages of "/p", "/p/<token>" and
     // "/share/<token>"; without it those paths have no page. The product website their
     // footer opens (https only).

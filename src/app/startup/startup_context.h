@@ -16,6 +16,8 @@
 namespace korvane {
 
 class DesktopWindowController;
+class FirstFrameHandOver;
+class SignInActions;
 class ForwardedCommandHandler;
 class HideToTrayListener;
 class InstanceLock;
@@ -73,6 +75,14 @@ struct StartupContext {
     std::unique_ptr<ServiceLocator> locator;
     // Step 14: the root view inside the window, while it lives.
     QPointer<QWidget> rootView;
+    // What the application program painted before start-up was loaded (its window and
+    // the page in it), adopted by step 6 and step 14; null when it painted nothing.
+    FirstFrameHandOver* firstFrame = nullptr;
+    // The painted sign-in page's actions once step 14 adopted it; they outlive the page.
+    std::unique_ptr<SignInActions> adoptedSignInActions;
+    // Where the keyboard was in the painted page when step 14 took it, given back once
+    // the root view is on screen.
+    QPointer<QWidget> adoptedFocus;
 
     StartupContext();
     ~StartupContext();

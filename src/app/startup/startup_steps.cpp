@@ -1,5 +1,6 @@
 #include "app/startup/startup_steps.h"
 
+#include "app/launch/first_frame.h"
 #include "app/locator/setup_locator.h"
 #include "app/root/korvane_app.h"
 #include "app/startup/root_view_dependencies.h"
@@ -20,6 +21,7 @@
 #include "services/explorer/shell_status_service.h"
 #include "core/intents/shell_launch_intents.h"
 #include "core/locator/service_locator.h"
+#include "features/auth/presentation/auth_cubit_sign_in_actions.h"
 #include "features/auth/presentation/splash_page.h"
 #include "features/files_on_demand/platform/virtual_files_windows.h"
 #include "features/sync/application/real_local_sync_engine.h"
@@ -45,6 +47,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 #include <variant>
 
 namespace korvane {
@@ -67,6 +70,9 @@ namespace {
 
 QWidget& ensureWindow(StartupContext* context)
 {
+    // The window the first frame was painted in, with that frame still on screen.
+    if (!context->window && context->firstFrame)
+        context->window = context->firstFrame->takeWindow();
     if (!context->window) {
         context->window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(context->window.get());
@@ -216,6 +222,15 @@ QCoro::Task<UninstallCleanupResult> runUninstallCleanup(ServiceLocator& locator,
 
 QCoro::Task<bool> claimSingleInstance(StartupContext* context)
 {
+    // The program bound the port before it painted; its socket is served from here on.
+    if (const int socket = context->firstFrame ? context->firstFrame->takeInstanceSocket() : -1; socket >= 0) {
+        auto server = std::make_unique<QTcpServer>();
+        if (server->setSocketDescriptor(socket)) {
+            context->instanceServer = std::move(server);
+            co_return false;
+        }
+        ::close(socket);
+    }
     const quint16 port = context->instancePort != 0 ? context->instancePort : SingleInstance::port();
     context->instanceServer = SingleInstance::tryBind(port);
     if (context->instanceServer)
@@ -235,6 +250,9 @@ QString dataFolder(const StartupContext& context)
 
 bool lockDataFolder(StartupContext* context)
 {
+    // Taken by the program before it painted, and held until the process ends.
+    if (context->firstFrame && context->firstFrame->holdsDataFolderLock())
+        return true;
     const QString folder = dataFolder(*context);
     InstanceLock::Outcome outcome = InstanceLock::acquire(folder);
     if (auto* lock = std::get_if<std::unique_ptr<InstanceLock>>(&outcome)) {
@@ -398,9 +416,28 @@ QCoro::Task<> startShellStatus(StartupContext* context)
 
 std::unique_ptr<QWidget> createRootView(StartupContext* context)
 {
+    KorvaneAppDependencies dependencies = rootViewDependencies(*context->locator);
+    if (FirstFrameHandOver* painted = context->firstFrame) {
+        // The sign-in page on screen becomes the router's: the same widget, what was
+        // typed in it and its focus kept, its actions on the session from now on.
+        AuthCubit* session = &dependencies.session;
+        PasswordResetRequester* passwordReset = &dependencies.passwordReset;
+        dependencies.adoptSignInPage = [context, painted, session, passwordReset](QWidget* host) -> QWidget* {
+            QWidget* page = painted->takeSignInPage();
+            if (!page)
+                return nullptr;
+            // Moved, the page loses the focus (and shown again, its first field takes it).
+            if (QWidget* focused = QApplication::focusWidget(); focused && page->isAncestorOf(focused))
+                context->adoptedFocus = focused;
+            page->setParent(host);
+            context->adoptedSignInActions = std::make_unique<AuthCubitSignInActions>(*session, *passwordReset);
+            painted->bindSignIn(*context->adoptedSignInActions);
+            return page;
+        };
+    }
     // Made inside the window: put there afterwards, the whole tree (the first page
     // with it) would be given the style sheet's style again, widget by widget.
-    auto view = std::make_unique<KorvaneApp>(rootViewDependencies(*context->locator), &ensureWindow(context));
+    auto view = std::make_unique<KorvaneApp>(std::move(dependencies), &ensureWindow(context));
     context->rootView = view.get();
     return view;
 }
@@ -410,8 +447,21 @@ void showApplicationView(StartupContext* context, std::unique_ptr<QWidget> view)
     QWidget& window = ensureWindow(context);
     // The view's own title names the application inside the toolkit; the window keeps
     // the one the window controller gave it.
-    if (view)
+    QWidget* painted = view && context->firstFrame ? context->firstFrame->takePaintedScreen() : nullptr;
+    if (painted) {
+        // In place of the first frame's screen, in one go: no frame is painted between
+        // the two, and the focus stays where the user left it.
+        const QPointer<QWidget> focused
+            = context->adoptedFocus ? context->adoptedFocus.data() : QApplication::focusWidget();
+        QWidget* viewWidget = view.release();
+        window.layout()->addWidget(viewWidget);
+        viewWidget->show();
+        delete painted;
+        if (focused && window.isAncestorOf(focused))
+            focused->setFocus(Qt::OtherFocusReason);
+    } else if (view) {
         window.layout()->addWidget(view.release());
+    }
     // The window controller decided visibility in step 6; without one (tests that run
     // only this step) the window follows the start-hidden flag.
     if (!context->windowController && !context->startHidden)

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/login_page.h"
 
-#include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -10,11 +9,13 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
+#include "features/auth/presentation/auth_cubit_sign_in_actions.h"
 #include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/brand_backdrop.h"
 #include "features/auth/presentation/brand_mark.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_validators.h"
+#include "features/auth/presentation/sign_in_actions.h"
 #include "l10n/app_l10n.h"
 #include "shared_models/failure.h"
 
@@ -83,9 +84,21 @@ QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
 } // namespace
 
 LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent)
+    : LoginPage(std::make_unique<AuthCubitSignInActions>(cubit, passwordReset), nullptr, parent)
+{
+}
+
+LoginPage::LoginPage(SignInActions& actions, QWidget* parent)
+    : LoginPage(nullptr, &actions, parent)
+{
+}
+
+LoginPage::~LoginPage() = default;
+
+LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given, QWidget* parent)
     : QWidget(parent)
-    , m_cubit(cubit)
-    , m_passwordReset(passwordReset)
+    , m_ownedActions(std::move(owned))
+    , m_actions(given ? *given : *m_ownedActions)
 {
     m_brandPane = buildBrandPane();
     m_brandPane->setObjectName(QStringLiteral("brandPane"));
@@ -159,7 +172,7 @@ LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QW
     m_scroll->viewport()->installEventFilter(this);
     m_email->setAutofocus(true);
 
-    connect(&m_cubit, &StateHolderBase::stateChanged, this, &LoginPage::onStateChanged);
+    m_actions.watch(this, [this] { onStateChanged(); });
     render();
 }
 
@@ -335,7 +348,7 @@ void LoginPage::applyLayout()
 
 void LoginPage::submit()
 {
-    if (m_cubit.is<Authenticating>())
+    if (m_actions.state().busy)
         return;
     const AppL10n& l10n = AppL10n::of(this);
     const std::optional<QString> emailError = login_checks::email(m_email->text());
@@ -354,17 +367,17 @@ void LoginPage::submit()
     const QString typedCode = m_code->text().trimmed();
     if (m_secondFactorShown && !typedCode.isEmpty())
         code = typedCode;
-    // The task runs on its own; the holder publishes its outcome.
-    fireAndForget(m_cubit.login(m_email->text().trimmed(), m_password->text(), code), QStringLiteral("connexion"));
+    m_actions.signIn(m_email->text().trimmed(), m_password->text(), code);
 }
 
 void LoginPage::onStateChanged()
 {
-    if (const AuthError* error = m_cubit.as<AuthError>(); error && isSecondFactorChallenge(error->failure)) {
+    const SignInActions::State state = m_actions.state();
+    if (state.error && isSecondFactorChallenge(*state.error)) {
         m_challengeEmail = m_email->text().trimmed().toLower();
         setSecondFactorShown(true);
     }
-    if (m_cubit.is<Authenticated>()) {
+    if (state.authenticated) {
         // The password has done its work; it does not stay in the widget's memory.
         m_password->setText(QString());
         m_code->setText(QString());
@@ -374,7 +387,8 @@ void LoginPage::onStateChanged()
 
 void LoginPage::render()
 {
-    const bool busy = m_cubit.is<Authenticating>();
+    const SignInActions::State state = m_actions.state();
+    const bool busy = state.busy;
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
     m_code->setEnabled(!busy);
@@ -382,18 +396,17 @@ void LoginPage::render()
     m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
 
-    const AuthError* error = m_cubit.as<AuthError>();
-    const Unauthenticated* signedOut = m_cubit.as<Unauthenticated>();
-    const bool expired = signedOut && signedOut->sessionExpired;
-    m_errorBox->setVisible(error != nullptr || expired);
+    const std::optional<Failure>& error = state.error;
+    const bool expired = state.sessionExpired;
+    m_errorBox->setVisible(error.has_value() || expired);
     if (error)
-        m_errorText->setText(loginErrorMessage(error->failure, AppL10n::of(this)));
+        m_errorText->setText(loginErrorMessage(*error, AppL10n::of(this)));
     else if (expired)
         m_errorText->setText(AppL10n::of(this).errorSessionExpired());
     if (error || expired)
         fitLoginErrorHeight(m_errorText);
     // Being asked for the code is a step of the sign-in, not a fault: told as a notice.
-    styleNoticeBox(error && error->failure.kind() == FailureKind::Auth && error->failure.code() == u"mfa_required");
+    styleNoticeBox(error && error->kind() == FailureKind::Auth && error->code() == u"mfa_required");
 }
 
 void LoginPage::styleNoticeBox(bool prompt)
@@ -431,7 +444,7 @@ void LoginPage::setSecondFactorShown(bool shown)
 
 void LoginPage::openForgotPassword()
 {
-    fireAndForget(showForgotPasswordDialog(this, m_passwordReset, m_email->text().trimmed()),
+    fireAndForget(showForgotPasswordDialog(this, m_actions.passwordReset(), m_email->text().trimmed()),
         QStringLiteral("mot de passe oublie"));
 }
 

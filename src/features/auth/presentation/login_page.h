@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -15,17 +16,22 @@ class AuthCubit;
 class BrandBackdrop;
 class Failure;
 class PasswordResetRequester;
+class SignInActions;
 
 // The sign-in screen: e-mail and password, the second-factor code when the service
-// asks for it, and the error of the last attempt. It drives the session holder and
-// never navigates: the router leaves it once the session is authenticated.
+// asks for it, and the error of the last attempt. It drives the session through its
+// actions and never navigates: the router leaves it once the session is authenticated.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideLayoutMinWidth = 900;
     static constexpr int kFormMaxWidth = 400;
 
+    // `actions` must outlive the page.
+    explicit LoginPage(SignInActions& actions, QWidget* parent = nullptr);
+    // On the session holder directly.
     LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent = nullptr);
+    ~LoginPage() override;
 
     // Runs the checks and, when they pass, asks the session holder to sign in.
     void submit();
@@ -40,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given, QWidget* parent);
     QWidget* buildForm(QWidget* parent);
     QWidget* buildBrandPane();
     void applyLayout();
@@ -53,8 +60,8 @@ private:
     void openForgotPassword();
     void updatePasswordTooltip();
 
-    AuthCubit& m_cubit;
-    PasswordResetRequester& m_passwordReset;
+    std::unique_ptr<SignInActions> m_ownedActions;
+    SignInActions& m_actions;
 
     // Placed for the page's width: at its first resize (it is built for the wide layout).
     bool m_placed = false;

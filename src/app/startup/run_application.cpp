@@ -1,0 +1,51 @@
+#include "app/startup/run_application.h"
+
+#include "app/launch/first_frame.h"
+#include "app/startup/bootstrap.h"
+#include "app/startup/startup_steps.h"
+#include "core/common/fire_and_forget.h"
+#include "platform_adapter/deferred_start_gate.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+QCoro::Task<> runStartup(StartupContext* context)
+{
+    const StartupOutcome outcome = co_await bootstrap(context);
+    if (outcome == StartupOutcome::Running)
+        co_return;
+    // A refused or short-lived start leaves no window of the first frame on screen.
+    if (!context->window && context->firstFrame)
+        context->window = context->firstFrame->takeWindow();
+    if (context->window)
+        context->window->hide();
+    if (outcome == StartupOutcome::ExitProcess) {
+        // Queued, so it also takes effect when start-up finished before the loop ran.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    } else if (outcome == StartupOutcome::CleanupRefused) {
+        // The uninstaller reads the code; nobody may be there to close a window.
+        startup::reportRefusedCleanup(context->refusal);
+    } else if (outcome == StartupOutcome::Refused) {
+        startup::reportRefusedStart(context->refusal);
+    }
+}
+
+} // namespace
+
+int runApplication(FirstFrameHandOver* painted)
+{
+    StartupContext context;
+    context.args = QCoreApplication::arguments().mid(1);
+    context.firstFrame = painted;
+    // What the first screen does without waits until it is on screen.
+    context.services.afterFirstFrame = std::make_shared<DeferredStartGate>(DeferredStartGate::Initially::Closed);
+    fireAndForget(runStartup(&context), QStringLiteral("demarrage"));
+    return QApplication::exec();
+}
+
+} // namespace korvane
