@@ -206,6 +206,36 @@ private Q_SLOTS:
         }
     }
 
+    // A small file announcing a huge picture or an endless strip is refused before it is
+    // decoded, whether it is the item itself or the service's rendering of it: the page
+    // shows its error view.
+    void refusedPicturesShowTheErrorView_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("PNG announcing 60000 x 60000")
+            << "image/png" << FakePreviews::announcing("PNG", QSize(60000, 60000));
+        QTest::newRow("JPEG strip announcing 40 x 65000")
+            << "image/jpeg" << FakePreviews::announcing("JPEG", QSize(40, 65000));
+        QTest::newRow("rendering of a document announcing 1 x 30000000")
+            << "application/pdf" << FakePreviews::announcing("PNG", QSize(1, 30000000));
+    }
+    void refusedPicturesShowTheErrorView()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(decodePreviewImage(bytes).isNull());
+        PreviewPagesHarness h;
+        FakePreviews::Item item;
+        item.content = bytes;
+        item.preview = bytes;
+        h.fixture.previews.items.insert(QStringLiteral("i"), item);
+        PreviewPage* page = PreviewPage::open(&h.window, h.deps(),
+            PreviewFixture::file(QStringLiteral("i"), QStringLiteral("image"), mime, bytes.size()));
+        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewError")));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("previewImage")));
+    }
+
     // Whatever type the item claims, content that decodes as SVG and names a file outside
     // itself is never drawn: neither the vector source of an SVG item nor a rendered
     // preview that turns out to be SVG, nor a page of the reader.
