@@ -14,6 +14,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -208,7 +209,7 @@ private Q_SLOTS:
 
     // A small file announcing a huge picture or an endless strip is refused before it is
     // decoded, whether it is the item itself or the service's rendering of it: the page
-    // shows its error view.
+    // shows its error view, legibly.
     void refusedPicturesShowTheErrorView_data()
     {
         QTest::addColumn<QString>("mime");
@@ -234,6 +235,9 @@ private Q_SLOTS:
             PreviewFixture::file(QStringLiteral("i"), QStringLiteral("image"), mime, bytes.size()));
         QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewError")));
         QVERIFY(!page->findChild<QWidget*>(QStringLiteral("previewImage")));
+        // The error is drawn in the theme's colours, not on a photograph's black page.
+        const QImage shown = page->grab().toImage();
+        QVERIFY(shown.pixelColor(4, shown.height() - 4) != QColor(Qt::black));
     }
 
     // Whatever type the item claims, content that decodes as SVG and names a file outside
