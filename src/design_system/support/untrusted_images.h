@@ -43,5 +43,8 @@ QSize boundedPictureSource(QImageReader& reader);
 // pictures alike: two at a time for the whole application, so the memory they may take
 // together stays bounded however many views are open. Lives with the application object.
 QThreadPool& pictureDecodingPool();
+// The priority on that pool of a picture the user opened, ahead of thumbnails waiting
+// there: a viewer never queues behind a folder's worth of them.
+inline constexpr int kOpenedPicturePriority = 1;
 
 } // namespace korvane

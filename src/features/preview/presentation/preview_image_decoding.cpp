@@ -6,7 +6,7 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace korvane {
 
@@ -33,7 +33,11 @@ QImage decodePreviewImage(const QByteArray& bytes)
 
 QCoro::Task<QImage> decodePreviewImageAsync(QByteArray bytes)
 {
-    QFuture<QImage> decoding = QtConcurrent::run(&pictureDecodingPool(), &decodePreviewImage, std::move(bytes));
+    QFuture<QImage> decoding = QtConcurrent::task(&decodePreviewImage)
+                                   .withArguments(std::move(bytes))
+                                   .onThreadPool(pictureDecodingPool())
+                                   .withPriority(kOpenedPicturePriority)
+                                   .spawn();
     QImage image = co_await std::move(decoding);
     co_return image;
 }

@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +46,11 @@ QCoro::Task<QImage> ImageViewer::decodeBeside(QByteArray bytes, Decoder decoder)
     if (!decoder)
         decoder = &ImageViewer::decode;
     // The worker holds its own share of the bytes and its own copy of the decoder.
-    QFuture<QImage> running = QtConcurrent::run(&pictureDecodingPool(),
-        [decoder = std::move(decoder), bytes = std::move(bytes)] { return decoder(bytes); });
+    QFuture<QImage> running
+        = QtConcurrent::task([decoder = std::move(decoder), bytes = std::move(bytes)] { return decoder(bytes); })
+              .onThreadPool(pictureDecodingPool())
+              .withPriority(kOpenedPicturePriority)
+              .spawn();
     QImage image = co_await running;
     co_return image;
 }
