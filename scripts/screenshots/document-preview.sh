@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # document-preview.sh [build-dir]
 # Screenshots of the in-app viewers: the preview page of a photograph, a vector image, a
-# PDF, an office document without a rendering, a vector image above the limit and its
-# information dialog; the page-by-page reader on a PDF page, on the three blank office
+# PDF, an office document without a rendering, a vector image above the limit, two
+# pictures refused before decoding (a small file announcing 60000 x 60000, an endless
+# strip) and its information dialog; the page-by-page reader on a PDF page, on the three blank office
 # placeholders and on a page that failed; the text viewer of a short Markdown file and
 # of a long log under its banner; under Xvfb into screenshots/out/.
 set -euo pipefail
@@ -22,6 +23,8 @@ shot preview-svg --open "Logo.svg"
 shot preview-pdf --open "Rapport annuel.pdf"
 shot preview-office --open "Compte rendu.docx"
 shot preview-too-large --open "Plan du site.svg"
+shot preview-refused --open "Photo piégée.png"
+shot preview-refused-strip --open "Bande sans fin.jpg"
 shot preview-info --open "Rapport annuel.pdf" --info
 shot preview-pdf-dark --open "Rapport annuel.pdf" --theme dark
 shot reader-pdf --reader "Rapport annuel.pdf" --page 2

@@ -2,7 +2,7 @@
 # public-links.sh [build-dir]
 # Screenshots of the public-link pages under Xvfb into screenshots/out/, over the loopback
 # fake service: the share page's skeleton, gate (and gate after a refused password),
-# each status screen, a shared image, Markdown, archive (and a compressed archive that
+# each status screen, a shared image (and one refused before decoding), Markdown, archive (and a compressed archive that
 # inflates without end, cut as unreadable) and text file, a shared folder
 # (table, grid, details, two levels down, the move picker, an upload under way, the gallery
 # after a drag to the next picture, the gallery with a download's snackbar up, a folder of
@@ -23,7 +23,7 @@ out="$root/screenshots/out"
 mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 shot() { "$root/scripts/screenshot" "$out/$1.png" "${WAIT_SECONDS:-4}" "$preview" "${@:2}"; }
-for scene in skeleton gate gate-error expired invalid denied conditional image markdown archive archive-bomb text folder folder-grid folder-details \
+for scene in skeleton gate gate-error expired invalid denied conditional image image-refused markdown archive archive-bomb text folder folder-grid folder-details \
   folder-inner folder-picker folder-uploading folder-gallery folder-gallery-download folder-pictures \
   landing landing-metadata landing-password landing-progress landing-done landing-error; do
   shot "public-$scene" --theme light --scene "$scene"

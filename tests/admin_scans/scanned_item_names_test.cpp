@@ -3,40 +3,19 @@
 #include "data_engine/drive_tree_store.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "features/admin/application/scanned_item_resolver.h"
-#include "shared_models/files_repository.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/unused_files_repository.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <memory>
-#include <stdexcept>
 
 using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-// The cache reads nothing from the service here.
-class NoFilesRepository final : public FilesRepository {
-    [[noreturn]] static void unused() { throw std::logic_error("not used here"); }
-
-public:
-    QCoro::Task<DriveItem> getRoot(QString) override { unused(); }
-    QCoro::Task<DriveItem> getItem(QString, QString) override { unused(); }
-    QCoro::Task<ChildrenResult> listChildren(QString, QString, int, int) override { unused(); }
-    QCoro::Task<DriveItem> createFolder(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> renameItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> moveItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> copyItem(QString, QString, std::optional<QString>, QString) override { unused(); }
-    QCoro::Task<void> deleteItem(QString, QString) override { unused(); }
-    QCoro::Task<BatchDeleteResult> batchDelete(QString, QStringList) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchMove(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchCopy(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<DriveItem> updateContent(QString, QString, QString, std::optional<QString>) override { unused(); }
-    QCoro::Task<DriveItem> createBlankDocument(QString, QString, QString, BlankDocumentType) override { unused(); }
-};
 
 DriveItem cached(const QString& id, const std::optional<QString>& parent, const QString& name, bool folder = false,
     ScanStatus scan = ScanStatus::Clean, DlpStatus dlp = DlpStatus::Clean, const QString& drive = QStringLiteral("d1"))
@@ -62,7 +41,7 @@ class ScannedItemNamesTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<AppDatabase> m_db;
-    NoFilesRepository m_files;
+    korvane::test::UnusedFilesRepository m_files;
     ManualClock m_clock;
     std::unique_ptr<LocalDriveRepositoryImpl> m_cache;
     std::unique_ptr<DriveTreeStore> m_tree;

@@ -5,9 +5,9 @@
 #include "data_engine/drive_item_row_mapper.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "database_fixture.h"
-#include "shared_models/files_repository.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/unused_files_repository.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -18,27 +18,6 @@ using namespace korvane;
 using korvane::test::RawDb;
 
 namespace {
-
-// The repository needs a FilesRepository only for hydrateFolder, which the files
-// tests cover against the fake service.
-class UnusedFilesRepository final : public FilesRepository {
-    [[noreturn]] static void unused() { throw std::logic_error("not used here"); }
-
-public:
-    QCoro::Task<DriveItem> getRoot(QString) override { unused(); }
-    QCoro::Task<DriveItem> getItem(QString, QString) override { unused(); }
-    QCoro::Task<ChildrenResult> listChildren(QString, QString, int, int) override { unused(); }
-    QCoro::Task<DriveItem> createFolder(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> renameItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> moveItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> copyItem(QString, QString, std::optional<QString>, QString) override { unused(); }
-    QCoro::Task<void> deleteItem(QString, QString) override { unused(); }
-    QCoro::Task<BatchDeleteResult> batchDelete(QString, QStringList) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchMove(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchCopy(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<DriveItem> updateContent(QString, QString, QString, std::optional<QString>) override { unused(); }
-    QCoro::Task<DriveItem> createBlankDocument(QString, QString, QString, BlankDocumentType) override { unused(); }
-};
 
 DriveItem makeItem(const QString& id, const QString& parent = QStringLiteral("p"))
 {
@@ -68,7 +47,7 @@ class LocalDriveRepositoryTest : public QObject {
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<AppDatabase> m_db;
-    UnusedFilesRepository m_files;
+    korvane::test::UnusedFilesRepository m_files;
     ManualClock m_clock;
     std::unique_ptr<LocalDriveRepositoryImpl> m_repo;
 

@@ -1,6 +1,7 @@
 #include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
+#include "support/fake_previews.h"
 #include "support/file_open_probe.h"
 #include "support/test_registry.h"
 
@@ -231,6 +232,38 @@ private Q_SLOTS:
         QVERIFY(mayDecodeUntrustedImage(png));
         QVERIFY(mayDecodeUntrustedImage(QByteArray("pas une image")));
         QVERIFY(!probe.opened());
+    }
+
+    // The one check every decoding of a picture from outside passes, thumbnails and
+    // viewers alike: a small file announcing a huge picture, or an endless strip within
+    // the memory limit, is refused before the decoder allocates anything.
+    void picturesAreBoundedBeforeDecoding_data()
+    {
+        using korvane::test::FakePreviews;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("photo") << FakePreviews::png(QSize(1600, 900), Qt::darkCyan) << true;
+        QTest::newRow("sixteen times taller than wide") << FakePreviews::png(QSize(16, 256), Qt::darkCyan) << true;
+        QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false;
+        QTest::newRow("PNG announcing 60000 x 60000") << FakePreviews::announcing("PNG", QSize(60000, 60000)) << false;
+        QTest::newRow("JPEG announcing 65000 x 65000")
+            << FakePreviews::announcing("JPEG", QSize(65000, 65000)) << false;
+        // 120 MB at full size, within the memory limit: only its proportions refuse it.
+        QTest::newRow("PNG announcing 1 x 30000000") << FakePreviews::announcing("PNG", QSize(1, 30000000)) << false;
+        QTest::newRow("JPEG announcing 65000 x 40") << FakePreviews::announcing("JPEG", QSize(65000, 40)) << false;
+        QTest::newRow("not a picture") << QByteArray("pas une image") << false;
+    }
+    void picturesAreBoundedBeforeDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(boundedPictureSource(reader).isValid(), accepted);
+        QCOMPARE(qint64(reader.allocationLimit()) * 1024 * 1024, kMaxDecodedImageBytes);
+        if (accepted)
+            QVERIFY(!reader.read().isNull());
     }
 };
 

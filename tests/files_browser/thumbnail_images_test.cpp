@@ -4,8 +4,16 @@
 #include "support/fake_previews.h"
 #include "support/test_registry.h"
 
+#include "design_system/support/untrusted_images.h"
+
+#include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -87,6 +95,46 @@ private Q_SLOTS:
         QVERIFY(decoded.wait(5000));
         QCOMPARE(images.image(QStringLiteral("k"), png, QSize(96, 96), ThumbnailImages::Fit::Cover, false)->size(),
             QSize(96, 96));
+    }
+
+    // Every view's thumbnails share the application's two decoding threads: opening many
+    // views adds none, and a view closed while its pictures wait or decode is not
+    // reached by them.
+    void viewsShareTheDecodingThreads()
+    {
+        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+        QThreadPool& pool = pictureDecodingPool();
+        QSemaphore release;
+        QSemaphore started;
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(pool.maxThreadCount());
+        const auto before = threads();
+        const QByteArray png = FakePreviews::png(QSize(600, 400), Qt::red);
+        int decodedAfterClose = 0;
+        {
+            std::vector<std::unique_ptr<ThumbnailImages>> views;
+            for (int i = 0; i < 12; ++i) {
+                views.push_back(std::make_unique<ThumbnailImages>());
+                connect(views.back().get(), &ThumbnailImages::decoded, this, [&] { ++decodedAfterClose; });
+                for (int k = 0; k < 3; ++k)
+                    views.back()->image(QString::number(k), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false);
+            }
+            QCOMPARE(threads(), before);
+        }
+        release.release(pool.maxThreadCount());
+        pool.waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(decodedAfterClose, 0);
+
+        ThumbnailImages images;
+        QSignalSpy decoded(&images, &ThumbnailImages::decoded);
+        images.image(QStringLiteral("k"), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false);
+        QVERIFY(decoded.wait(5000));
+        QVERIFY(images.image(QStringLiteral("k"), png, QSize(64, 64), ThumbnailImages::Fit::Cover, false));
     }
 
     void svgWithOutsideResourcesIsNotDrawn_data()

@@ -56,9 +56,14 @@ private Q_SLOTS:
         // Qt chose the proxy; curl must not drop it for the environment's exceptions.
         QTest::newRow("no_proxy in the environment")
             << QString() << QString() << QString() << false << 0 << false << QString() << 1 << true << true;
-        // Qt's own path, for a proxy that wants other credentials.
+        // Qt's own path says the same for a proxy that wants other credentials, will not
+        // tunnel or is down.
         QTest::newRow("JSON, 407") << QString() << QStringLiteral("alice") << QStringLiteral("wr0ng-pass") << true << 0
                                    << false << noConnection << 0 << false << false;
+        QTest::newRow("JSON, 403") << QString() << QString() << QString() << false << 403 << false << noConnection << 0
+                                   << false << false;
+        QTest::newRow("JSON, proxy down") << QString() << QString() << QString() << false << 0 << true << noConnection
+                                          << 0 << false << false;
     }
     void contentTravelsThroughTheProxy()
     {

@@ -5,41 +5,19 @@
 #include "data_engine/sync_journal_store.h"
 #include "data_engine/tables.h"
 #include "features/opener/application/cache_write_back_tracker.h"
-#include "shared_models/files_repository.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/unused_files_repository.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <stdexcept>
 
 using namespace korvane;
 
 namespace {
-
-// The local repository reaches the service only to hydrate folders, which the
-// write-back never does.
-class NoServiceFiles final : public FilesRepository {
-    [[noreturn]] static void unused() { throw std::logic_error("no service here"); }
-
-public:
-    QCoro::Task<DriveItem> getRoot(QString) override { unused(); }
-    QCoro::Task<DriveItem> getItem(QString, QString) override { unused(); }
-    QCoro::Task<ChildrenResult> listChildren(QString, QString, int, int) override { unused(); }
-    QCoro::Task<DriveItem> createFolder(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> renameItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> moveItem(QString, QString, QString) override { unused(); }
-    QCoro::Task<DriveItem> copyItem(QString, QString, std::optional<QString>, QString) override { unused(); }
-    QCoro::Task<void> deleteItem(QString, QString) override { unused(); }
-    QCoro::Task<BatchDeleteResult> batchDelete(QString, QStringList) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchMove(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<BatchOperationResult> batchCopy(QString, QStringList, QString) override { unused(); }
-    QCoro::Task<DriveItem> updateContent(QString, QString, QString, std::optional<QString>) override { unused(); }
-    QCoro::Task<DriveItem> createBlankDocument(QString, QString, QString, BlankDocumentType) override { unused(); }
-};
 
 DriveItem cachedFile(const QString& id, const QString& hash)
 {
@@ -66,7 +44,7 @@ class WriteBackTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<AppDatabase> m_db;
-    NoServiceFiles m_files;
+    korvane::test::UnusedFilesRepository m_files;
     ManualClock m_clock { QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC) };
     std::unique_ptr<LocalDriveRepositoryImpl> m_repo;
     std::unique_ptr<SyncJournalStore> m_journal;

@@ -1,4 +1,5 @@
 #include "design_system/feedback/empty_state.h"
+#include "design_system/support/untrusted_images.h"
 #include "core/common/clock.h"
 #include "features/files/application/item_permission_cubit.h"
 #include "features/files/application/permission_cache_service.h"
@@ -11,12 +12,19 @@
 #include "features/preview/presentation/preview_image_decoding.h"
 #include "preview_fixture.h"
 #include "support/file_open_probe.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTest>
+
+#include <atomic>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -204,6 +212,68 @@ private Q_SLOTS:
             page->findChild<QAbstractButton*>(QStringLiteral("previewEditorButton"))->click();
             QCOMPARE(h.openedInEditor.size(), 1);
         }
+    }
+
+    // The picture the user opened is decoded ahead of the thumbnails waiting for the two
+    // decoding threads, not after a folder's worth of them.
+    void anOpenedPictureGoesAheadOfWaitingThumbnails()
+    {
+        QThreadPool& pool = pictureDecodingPool();
+        QSemaphore release;
+        QSemaphore started;
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(pool.maxThreadCount());
+        constexpr int kWaiting = 40;
+        std::atomic<int> thumbnailsDone { 0 };
+        for (int i = 0; i < kWaiting; ++i)
+            pool.start([&thumbnailsDone] {
+                QThread::msleep(20);
+                ++thumbnailsDone;
+            });
+        QCoro::Task<QImage> decoding = decodePreviewImageAsync(FakePreviews::png(QSize(64, 48), Qt::red));
+        release.release(pool.maxThreadCount());
+        const QImage image = korvane::test::runTask(std::move(decoding));
+        const int doneBeforePicture = thumbnailsDone;
+        pool.waitForDone();
+        QCOMPARE(image.size(), QSize(64, 48));
+        QVERIFY2(doneBeforePicture < kWaiting / 4, qPrintable(QString::number(doneBeforePicture)));
+    }
+
+    // A small file announcing a huge picture or an endless strip is refused before it is
+    // decoded, whether it is the item itself or the service's rendering of it: the page
+    // shows its error view, legibly.
+    void refusedPicturesShowTheErrorView_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("PNG announcing 60000 x 60000")
+            << "image/png" << FakePreviews::announcing("PNG", QSize(60000, 60000));
+        QTest::newRow("JPEG strip announcing 40 x 65000")
+            << "image/jpeg" << FakePreviews::announcing("JPEG", QSize(40, 65000));
+        QTest::newRow("rendering of a document announcing 1 x 30000000")
+            << "application/pdf" << FakePreviews::announcing("PNG", QSize(1, 30000000));
+    }
+    void refusedPicturesShowTheErrorView()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(decodePreviewImage(bytes).isNull());
+        PreviewPagesHarness h;
+        FakePreviews::Item item;
+        item.content = bytes;
+        item.preview = bytes;
+        h.fixture.previews.items.insert(QStringLiteral("i"), item);
+        PreviewPage* page = PreviewPage::open(&h.window, h.deps(),
+            PreviewFixture::file(QStringLiteral("i"), QStringLiteral("image"), mime, bytes.size()));
+        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewError")));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("previewImage")));
+        // The error is drawn in the theme's colours, not on a photograph's black page.
+        const QImage shown = page->grab().toImage();
+        QVERIFY(shown.pixelColor(4, shown.height() - 4) != QColor(Qt::black));
     }
 
     // Whatever type the item claims, content that decodes as SVG and names a file outside

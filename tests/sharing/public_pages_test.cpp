@@ -17,6 +17,7 @@
 #include "features/sharing/presentation/share_status_screens.h"
 #include "features/sharing/presentation/text_viewer.h"
 #include "public_fixture.h"
+#include "support/fake_previews.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 using namespace korvane;
+using korvane::test::FakePreviews;
 using korvane::test::FakePublicLinks;
 using korvane::test::FakeResponse;
 using korvane::test::PublicFixture;
@@ -281,6 +283,13 @@ private Q_SLOTS:
         QTest::newRow("video") << "clip.mp4" << "" << QByteArray("x") << 0 << "Téléchargez le fichier pour lire la vidéo.";
         QTest::newRow("undecodable svg") << "logo.svg" << "image/svg+xml" << QByteArray("<svg") << 1
                                          << "Impossible d'afficher l'image.";
+        // A small file announcing a huge picture or an endless strip is refused, not decoded.
+        QTest::newRow("picture announcing 60000 x 60000")
+            << "bombe.png" << "image/png" << FakePreviews::announcing("PNG", QSize(60000, 60000)) << 1
+            << "Impossible d'afficher l'image.";
+        QTest::newRow("picture announcing 65000 x 40")
+            << "bande.jpg" << "image/jpeg" << FakePreviews::announcing("JPEG", QSize(65000, 40)) << 1
+            << "Impossible d'afficher l'image.";
         QTest::newRow("plain .gz") << "file.gz" << "application/gzip" << QByteArray("\x1f\x8b\x08\x00", 4) << 1
                                    << "Archive illisible.";
         QTest::newRow("empty answer") << "a.txt" << "" << QByteArray() << 1

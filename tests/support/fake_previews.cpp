@@ -70,4 +70,49 @@ QByteArray FakePreviews::png(QSize size, const QColor& color)
     return bytes;
 }
 
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * (width - 1 - i))) & 0xff);
+}
+
+} // namespace
+
+QByteArray FakePreviews::announcing(const char* format, QSize size)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    if (qstrcmp(format, "PNG") == 0) {
+        // Signature (8), IHDR length and type (8), then width and height; the CRC covers
+        // the type and the 13 data bytes.
+        putBigEndian(bytes, 16, quint32(size.width()), 4);
+        putBigEndian(bytes, 20, quint32(size.height()), 4);
+        putBigEndian(bytes, 29, crc32Of(bytes.mid(12, 17)), 4);
+        return bytes;
+    }
+    // Baseline JPEG: the frame header (FF C0) holds its length, precision, then height and width.
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    Q_ASSERT(frame > 0);
+    putBigEndian(bytes, frame + 5, quint32(size.height()), 2);
+    putBigEndian(bytes, frame + 7, quint32(size.width()), 2);
+    return bytes;
+}
+
 } // namespace korvane::test

@@ -45,6 +45,9 @@ struct FakePreviews {
 
     // A real picture, to be decoded.
     static QByteArray png(QSize size, const QColor& color);
+    // A small, well-formed 8 x 8 picture whose header announces `size` instead
+    // ("PNG", CRC mended, or "JPEG", whose sides stop at 65535).
+    static QByteArray announcing(const char* format, QSize size);
 };
 
 } // namespace korvane::test

@@ -163,6 +163,16 @@ int main(int argc, char** argv)
     photo.preview = documentPreviewPhoto();
     add(QStringLiteral("Coucher de soleil.jpg"), QStringLiteral("image/jpeg"), 2'400'000, photo);
 
+    // Small files whose headers announce a picture beyond the memory limit, and an endless strip.
+    FakePreviews::Item bomb;
+    bomb.content = FakePreviews::announcing("PNG", QSize(60000, 60000));
+    bomb.preview = bomb.content;
+    add(QStringLiteral("Photo piégée.png"), QStringLiteral("image/png"), bomb.content.size(), bomb);
+    FakePreviews::Item strip;
+    strip.content = FakePreviews::announcing("JPEG", QSize(40, 65000));
+    strip.preview = strip.content;
+    add(QStringLiteral("Bande sans fin.jpg"), QStringLiteral("image/jpeg"), strip.content.size(), strip);
+
     FakePreviews::Item vector;
     vector.content = kDocumentPreviewSvg;
     add(QStringLiteral("Logo.svg"), QStringLiteral("image/svg+xml"), vector.content.size(), vector);

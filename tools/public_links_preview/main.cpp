@@ -1,7 +1,7 @@
 // Shows the public-link pages over the loopback fake service, in the light or dark theme.
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
-//     image, markdown, archive, archive-bomb, text, folder, folder-details, folder-gallery,
+//     image, image-refused, markdown, archive, archive-bomb, text, folder, folder-details, folder-gallery,
 //     folder-pictures (a folder of sixty pictures in the grid),
 //     folder-gallery-download (the gallery with the download's snackbar up),
 //     image-download and folder-download (the page with a download's snackbar up);
@@ -26,6 +26,7 @@
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "l10n/app_l10n.h"
 #include "preview_support/preview_command_line.h"
+#include "support/fake_previews.h"
 #include "support/fake_public_links.h"
 #include "support/fake_service.h"
 
@@ -197,6 +198,14 @@ FakePublicLinks previewLinks()
         QJsonObject { { "authorName", "" }, { "message", "<b>Pas de HTML ici</b>" }, { "createdAt", "2024-08-04T16:20:00Z" } } };
     set.links.insert("ImageLinkToken001", image);
 
+    // A small file whose header announces a picture far beyond the memory limit.
+    FakePublicLinks::Link refused = image;
+    refused.metadata.insert("name", "Panorama.png");
+    refused.content = korvane::test::FakePreviews::announcing("PNG", QSize(60000, 60000));
+    refused.metadata.insert("sizeBytes", refused.content.size());
+    refused.comments = {};
+    set.links.insert("RefusedImageTok01", refused);
+
     FakePublicLinks::Link markdown;
     markdown.metadata = base;
     markdown.metadata.insert("name", "Compte rendu.md");
@@ -352,7 +361,7 @@ int main(int argc, char** argv)
     korvane::setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
-                       "archive-bomb, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, folder-pictures, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
+                       "archive-bomb, image-refused, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, folder-pictures, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
     const QCommandLineOption tokenOption(
@@ -403,7 +412,8 @@ int main(int argc, char** argv)
     const QHash<QString, QString> shareScenes { { "skeleton", "" }, { "gate", FakePublicLinks::protectedToken },
         { "gate-error", FakePublicLinks::protectedToken }, { "expired", FakePublicLinks::expiredToken },
         { "invalid", FakePublicLinks::revokedToken }, { "denied", "DeniedLinkToken01" },
-        { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" }, { "markdown", "MarkdownLinkTok01" },
+        { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" },
+        { "image-refused", "RefusedImageTok01" }, { "markdown", "MarkdownLinkTok01" },
         { "archive", "ArchiveLinkToken1" }, { "archive-bomb", "ArchiveBombToken1" }, { "text", FakePublicLinks::fileToken },
         { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },
         { "folder-details", FakePublicLinks::folderToken }, { "folder-inner", FakePublicLinks::folderToken },

@@ -1,9 +1,12 @@
 #include "design_system/support/untrusted_images.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 namespace korvane {
@@ -142,7 +145,7 @@ bool mayDecodeUntrustedImage(const QByteArray& bytes)
     return isSelfContainedSvg(bytes);
 }
 
-QSize boundedThumbnailSource(QImageReader& reader)
+QSize boundedPictureSource(QImageReader& reader)
 {
     reader.setAllocationLimit(int(kMaxDecodedImageBytes / (1024 * 1024)));
     const QSize full = reader.size();
@@ -150,10 +153,20 @@ QSize boundedThumbnailSource(QImageReader& reader)
         return {};
     if (qint64(full.width()) * full.height() * 4 > kMaxDecodedImageBytes)
         return {};
-    if (full.width() > qint64(full.height()) * kMaxThumbnailAspect
-        || full.height() > qint64(full.width()) * kMaxThumbnailAspect)
+    if (full.width() > qint64(full.height()) * kMaxPictureAspect
+        || full.height() > qint64(full.width()) * kMaxPictureAspect)
         return {};
     return full;
+}
+
+QThreadPool& pictureDecodingPool()
+{
+    static QPointer<QThreadPool> shared;
+    if (!shared) {
+        shared = new QThreadPool(QCoreApplication::instance());
+        shared->setMaxThreadCount(2);
+    }
+    return *shared;
 }
 
 } // namespace korvane

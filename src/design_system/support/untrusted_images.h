@@ -4,6 +4,7 @@
 #include <QSize>
 
 class QImageReader;
+class QThreadPool;
 
 namespace korvane {
 
@@ -28,13 +29,22 @@ bool mayDecodeUntrustedImage(const QByteArray& bytes);
 inline constexpr qint64 kMaxDecodedImageBytes = 128LL * 1024 * 1024;
 // A thumbnail covers its box by scaling the picture's shorter side to it: beyond this
 // ratio the longer side would be decoded at tens of thousands of pixels for a sliver.
-inline constexpr int kMaxThumbnailAspect = 16;
+// The viewers refuse such a picture too rather than hold a second rule.
+inline constexpr int kMaxPictureAspect = 16;
 
-// Holds `reader` to kMaxDecodedImageBytes and returns the size its picture announces, for
-// decoding it as a thumbnail; invalid when none is announced, when the picture would take
-// more than that limit at full size (some decoders read it whole before scaling it, and a
-// small file may announce a huge picture), or when it is more than kMaxThumbnailAspect
-// times longer than wide.
-QSize boundedThumbnailSource(QImageReader& reader);
+// Holds `reader` to kMaxDecodedImageBytes and returns the size its picture announces;
+// invalid when none is announced, when the picture would take more than that limit at
+// full size (some decoders read it whole before scaling it, and a small file may announce
+// a huge picture), or when it is more than kMaxPictureAspect times longer than wide.
+// Every decoding of a picture from outside, thumbnail or whole, asks here first.
+QSize boundedPictureSource(QImageReader& reader);
+
+// The pool every decoding of pictures from outside runs on, thumbnails and whole
+// pictures alike: two at a time for the whole application, so the memory they may take
+// together stays bounded however many views are open. Lives with the application object.
+QThreadPool& pictureDecodingPool();
+// The priority on that pool of a picture the user opened, ahead of thumbnails waiting
+// there: a viewer never queues behind a folder's worth of them.
+inline constexpr int kOpenedPicturePriority = 1;
 
 } // namespace korvane

@@ -52,6 +52,8 @@ void classifyTransferFailure(QNetworkReply::NetworkError error, HttpClientError&
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
+    // A proxy that does not answer in time is as out of reach as one that refuses.
+    case QNetworkReply::ProxyTimeoutError:
     // The proxy wants credentials the application does not hold: as out of reach as a
     // proxy that refuses.
     case QNetworkReply::ProxyAuthenticationRequiredError:
@@ -59,7 +61,6 @@ void classifyTransferFailure(QNetworkReply::NetworkError error, HttpClientError&
         out.cause = socketCause("Network unreachable");
         break;
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
         out.kind = HttpErrorKind::ReceiveTimeout;
         out.message = QStringLiteral("Receive timed out");
         break;
@@ -457,15 +458,7 @@ QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
             settings.extraCaPem += certificate.toPem();
         settings.verifyPeer = m_options.sslConfiguration->peerVerifyMode() != QSslSocket::VerifyNone;
     }
-    // The proxy the manager would take for this URL (its own, else the application's).
-    QNetworkProxy proxy = m_manager->proxy();
-    if (proxy.type() == QNetworkProxy::DefaultProxy) {
-        const QList<QNetworkProxy> proxies = m_manager->proxyFactory()
-            ? m_manager->proxyFactory()->queryProxy(QNetworkProxyQuery(request.url))
-            : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(request.url));
-        proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
-    }
-    settings.proxy = proxy;
+    settings.proxy = proxyFor(request.url);
 
     auto transfer = std::make_unique<detail::ContentTransfer>(std::move(settings), options, m_pins, m_options.baseUrl);
     if (!transfer->start()) {
@@ -522,6 +515,18 @@ QCoro::Task<HttpResponse> HttpClient::dispatchContent(HttpRequest request)
     co_return response;
 }
 
+QNetworkProxy HttpClient::proxyFor(const QUrl& url) const
+{
+    QNetworkProxy proxy = m_manager->proxy();
+    if (proxy.type() == QNetworkProxy::DefaultProxy) {
+        const QList<QNetworkProxy> proxies = m_manager->proxyFactory()
+            ? m_manager->proxyFactory()->queryProxy(QNetworkProxyQuery(url))
+            : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+        proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    return proxy;
+}
+
 QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
 {
     if (travelsOnTransferThread(request)) {
@@ -569,7 +574,13 @@ QCoro::Task<HttpResponse> HttpClient::dispatch(HttpRequest request)
     }
     reply->deleteLater(); // after this coroutine is done with it; the monitor goes with it
 
-    const QNetworkReply::NetworkError networkError = reply->error();
+    QNetworkReply::NetworkError networkError = reply->error();
+    // Qt reports a proxy that is down or will not tunnel as an unknown network error
+    // before any TLS session with the server: the server is out of reach, as the content
+    // transfer says for the same proxy.
+    if (networkError == QNetworkReply::UnknownNetworkError && !monitor->reachedServer()
+        && proxyFor(reply->url()).type() != QNetworkProxy::NoProxy)
+        networkError = QNetworkReply::ProxyConnectionRefusedError;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const AbortReason reason = monitor->reason();
     // Qt reports a 400 answer as an invalid-operation protocol error; it is an answer

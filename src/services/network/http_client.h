@@ -6,6 +6,7 @@
 #include "services/network/http_response.h"
 #include "services/network/tls_pinning_config.h"
 
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QSslConfiguration>
 
@@ -94,6 +95,8 @@ private:
     bool travelsOnTransferThread(const HttpRequest& request) const;
     QCoro::Task<HttpResponse> dispatchContent(HttpRequest request);
     QNetworkReply* start(const HttpRequest& request, QString* error);
+    // The proxy the manager takes for `url` (its own, else the application's).
+    QNetworkProxy proxyFor(const QUrl& url) const;
 
     HttpClientOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;

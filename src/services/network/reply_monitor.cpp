@@ -147,6 +147,7 @@ void ReplyMonitor::onTimeout()
 void ReplyMonitor::onEncrypted()
 {
     // Emitted after the chain validation passed and before any request byte is sent.
+    m_reachedServer = true;
     if (m_settings.pins && m_settings.pins->isActive() && sameOrigin(m_currentUrl, m_settings.pinnedOrigin)
         && !TlsPinning::accepts(m_reply->sslConfiguration().peerCertificate(), *m_settings.pins)) {
         abortWith(AbortReason::BadCertificate);
@@ -170,6 +171,7 @@ void ReplyMonitor::onRedirected(const QUrl& url)
 
 void ReplyMonitor::onMetaData()
 {
+    m_reachedServer = true;
     if (m_reason != AbortReason::None)
         return; // aborted: metadata queued before the abort starts no delivery
     enter(Phase::Receiving);

@@ -70,6 +70,9 @@ public:
     // After finishDelivery(true): the reply ended with fewer body bytes than its
     // Content-Length announced.
     bool bodyCutShort() const { return m_cutShort; }
+    // Whether a TLS session with the server (past any proxy's tunnel) came up, or an
+    // answer's head arrived.
+    bool reachedServer() const { return m_reachedServer; }
 
 private:
     enum class Phase { Connecting, Sending, Receiving };
@@ -126,6 +129,7 @@ private:
     std::optional<qint64> m_announcedLength;
     qint64 m_deliveredBytes = 0;
     bool m_cutShort = false;
+    bool m_reachedServer = false;
     std::unique_ptr<QFile> m_file;
 };
 

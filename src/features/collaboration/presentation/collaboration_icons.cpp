@@ -1,8 +1,8 @@
 #include "features/collaboration/presentation/collaboration_icons.h"
 
+#include "design_system/support/tinted_svg.h"
+
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace korvane {
 
@@ -48,21 +48,11 @@ const char* collaborationGlyphBody(CollaborationGlyph glyph)
 
 QPixmap collaborationIcon(CollaborationGlyph glyph, const QColor& color, int size, qreal devicePixelRatio)
 {
-    QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
-                                       R"(stroke="currentColor" stroke-width="1.8" stroke-linecap="round" )"
-                                       R"(stroke-linejoin="round">)")
+    const QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
+                                             R"(stroke="currentColor" stroke-width="1.8" stroke-linecap="round" )"
+                                             R"(stroke-linejoin="round">)")
         + QByteArray(collaborationGlyphBody(glyph)) + QByteArrayLiteral("</svg>");
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    const int side = qRound(size * devicePixelRatio);
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return tintedSvgPixmap(svg, color, size, devicePixelRatio);
 }
 
 CollaborationGlyph notificationGlyph(AppNotificationType type)

@@ -5,6 +5,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/chip_wrap.h"
 #include "design_system/controls/divider.h"
 #include "design_system/controls/icon_label.h"
 #include "design_system/controls/text_label.h"
@@ -41,40 +42,6 @@
 namespace korvane {
 
 namespace {
-
-// Chips side by side, 6 px apart, wrapping when the row is full.
-class TagChipWrap : public QWidget {
-public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(width, false); }
-    QSize sizeHint() const override { return { 200, heightForWidth(std::max(width(), 200)) }; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
-
-private:
-    int arrange(int width, bool place) const
-    {
-        int x = 0, y = 0, line = 0;
-        for (QObject* child : children()) {
-            auto* chip = qobject_cast<QWidget*>(child);
-            if (!chip || chip->isHidden())
-                continue;
-            const QSize size = chip->sizeHint();
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += line + 6;
-                line = 0;
-            }
-            if (place)
-                chip->setGeometry(x, y, std::min(size.width(), width), size.height());
-            x += size.width() + 6;
-            line = std::max(line, size.height());
-        }
-        return y + line;
-    }
-};
 
 class TagChip : public QWidget {
 public:
@@ -390,7 +357,7 @@ TagChipsEditor::TagChipsEditor(ItemTagsCubit& cubit, QString driveId, QString it
     auto* loadedColumn = new QVBoxLayout(m_loaded);
     loadedColumn->setContentsMargins(0, 0, 0, 0);
     loadedColumn->setSpacing(8);
-    m_chips = new TagChipWrap(m_loaded);
+    m_chips = new ChipWrap(6, m_loaded);
     m_chips->setObjectName(QStringLiteral("tagChips"));
     loadedColumn->addWidget(m_chips);
     auto* inputRow = new QHBoxLayout;

@@ -60,6 +60,17 @@ QJsonArray idArray(const QStringList& ids)
     return array;
 }
 
+// A batch move or copy: the same body and answer at either route.
+QCoro::Task<BatchOperationResult> postBatchTransfer(
+    HttpClient& client, QString path, QStringList itemIds, QString targetParentId)
+{
+    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
+        { QStringLiteral("targetParentId"), targetParentId } };
+    QCoro::Task<HttpResponse> exchange = client.post(path, RequestBody::json(body));
+    const HttpResponse response = co_await std::move(exchange);
+    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+}
+
 } // namespace
 
 FilesRemoteDatasource::FilesRemoteDatasource(HttpClient& client)
@@ -310,23 +321,19 @@ QCoro::Task<BatchDeleteResult> FilesRemoteDatasource::batchDelete(QString driveI
 QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchMove(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
-    const QString path = ApiRoutes::itemsBatchMove(driveId);
-    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
-        { QStringLiteral("targetParentId"), targetParentId } };
-    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await std::move(exchange);
-    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+    QCoro::Task<BatchOperationResult> call
+        = postBatchTransfer(m_client, ApiRoutes::itemsBatchMove(driveId), itemIds, targetParentId);
+    BatchOperationResult result = co_await std::move(call);
+    co_return result;
 }
 
 QCoro::Task<BatchOperationResult> FilesRemoteDatasource::batchCopy(
     QString driveId, QStringList itemIds, QString targetParentId)
 {
-    const QString path = ApiRoutes::itemsBatchCopy(driveId);
-    const QJsonObject body { { QStringLiteral("ids"), idArray(itemIds) },
-        { QStringLiteral("targetParentId"), targetParentId } };
-    QCoro::Task<HttpResponse> exchange = m_client.post(path, RequestBody::json(body));
-    const HttpResponse response = co_await std::move(exchange);
-    co_return BatchOperationResult::fromJson(json::unwrapDataObject(response.data));
+    QCoro::Task<BatchOperationResult> call
+        = postBatchTransfer(m_client, ApiRoutes::itemsBatchCopy(driveId), itemIds, targetParentId);
+    BatchOperationResult result = co_await std::move(call);
+    co_return result;
 }
 
 QCoro::Task<DriveItemDto> FilesRemoteDatasource::createBlankDocument(

@@ -160,8 +160,11 @@ bool BlankDocumentPlaceholder::isNearUniformImage(
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
     QImageReader reader(&buffer);
-    const QSize source = reader.size();
-    if (source.isValid() && source.width() > 0 && probeSize > 0)
+    // A small file may announce a huge picture: refused before anything is allocated.
+    const QSize source = boundedPictureSource(reader);
+    if (!source.isValid())
+        return false;
+    if (probeSize > 0)
         reader.setScaledSize(QSize(probeSize, std::max(1, int(qint64(source.height()) * probeSize / source.width()))));
     const QImage frame = reader.read();
     if (frame.isNull())
@@ -188,7 +191,7 @@ bool BlankDocumentPlaceholder::isNearUniformImage(
 
 QCoro::Task<bool> BlankDocumentPlaceholder::isNearUniformImageAsync(QByteArray bytes)
 {
-    QFuture<bool> probing = QtConcurrent::run([bytes] { return isNearUniformImage(bytes); });
+    QFuture<bool> probing = QtConcurrent::run(&pictureDecodingPool(), [bytes] { return isNearUniformImage(bytes); });
     const bool blank = co_await probing;
     co_return blank;
 }

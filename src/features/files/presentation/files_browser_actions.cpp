@@ -344,10 +344,10 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         fireAndForget(createShortcutTo(item), QStringLiteral("raccourci"));
         return;
     case ItemAction::share:
-        fireAndForget(shareItem(item), QStringLiteral("partage"));
+        fireAndForget(openThenRefresh(m_deps.shareItem, item), QStringLiteral("partage"));
         return;
     case ItemAction::publicLink:
-        fireAndForget(openLinkSettings(item), QStringLiteral("lien public"));
+        fireAndForget(openThenRefresh(m_deps.openLinkSettings, item), QStringLiteral("lien public"));
         return;
     case ItemAction::transferOwnership:
         fireAndForget(transferOwnership(item), QStringLiteral("transfert de propriete"));
@@ -517,7 +517,7 @@ void FilesBrowserActions::shareSelected()
         return;
     }
     if (m_deps.shareItem)
-        fireAndForget(shareItem(*only), QStringLiteral("partage"));
+        fireAndForget(openThenRefresh(m_deps.shareItem, *only), QStringLiteral("partage"));
 }
 
 void FilesBrowserActions::shareSelectedByKey()
@@ -528,7 +528,7 @@ void FilesBrowserActions::shareSelectedByKey()
         return;
     }
     if (m_deps.shareItem)
-        fireAndForget(shareItem(*only), QStringLiteral("partage"));
+        fireAndForget(openThenRefresh(m_deps.shareItem, *only), QStringLiteral("partage"));
 }
 
 // The dialog opens on the public link; what it changes is not waited for, and the

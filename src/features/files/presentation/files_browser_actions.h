@@ -146,9 +146,9 @@ private:
     QCoro::Task<> setKeptOnDevice(DriveItem item, bool keep);
     QCoro::Task<> revealItem(DriveItem item);
     QCoro::Task<> createShortcutTo(DriveItem item);
-    // Opens the share dialog, then reloads the folder when a share changed.
-    QCoro::Task<> shareItem(DriveItem item);
-    QCoro::Task<> openLinkSettings(DriveItem item);
+    // Opens a dialog on the item (the share dialog, the public link's settings), then
+    // reloads the folder when it changed something.
+    QCoro::Task<> openThenRefresh(std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open, DriveItem item);
     QCoro::Task<> transferOwnership(DriveItem item);
     QCoro::Task<> starItem(DriveItem item);
     QCoro::Task<> undoDeletion(QList<DriveItem> items);

@@ -77,21 +77,9 @@ QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
     }
 }
 
-QCoro::Task<> FilesBrowserActions::shareItem(DriveItem item)
+QCoro::Task<> FilesBrowserActions::openThenRefresh(
+    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open, DriveItem item)
 {
-    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> share = m_deps.shareItem;
-    if (!share)
-        co_return;
-    QPointer<FilesBrowserBloc> browser(&m_deps.browser);
-    QCoro::Task<bool> sharing = share(m_page, item);
-    const bool changed = co_await std::move(sharing);
-    if (changed && browser)
-        browser->add(RefreshCurrent {});
-}
-
-QCoro::Task<> FilesBrowserActions::openLinkSettings(DriveItem item)
-{
-    std::function<QCoro::Task<bool>(QWidget*, DriveItem)> open = m_deps.openLinkSettings;
     if (!open)
         co_return;
     QPointer<FilesBrowserBloc> browser(&m_deps.browser);

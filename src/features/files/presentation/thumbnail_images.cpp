@@ -6,7 +6,6 @@
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
-#include <QPointer>
 #include <QSvgRenderer>
 #include <QtConcurrent>
 #include <algorithm>
@@ -42,18 +41,14 @@ ThumbnailImages::ThumbnailImages(QObject* parent)
     : QObject(parent)
     , m_images(kMaxImages, kMaxImageBytes, [](const QImage& image) { return qint64(image.sizeInBytes()); })
 {
-    m_pool.setMaxThreadCount(2);
 }
 
+// A decoding not yet started is dropped; one under way works on its own copy of the
+// bytes and finishes unseen: its watcher goes with this object.
 ThumbnailImages::~ThumbnailImages()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
-}
-
-void ThumbnailImages::waitForDone()
-{
-    m_pool.waitForDone();
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it)
+        it.key()->cancel();
 }
 
 QString ThumbnailImages::entryKey(const QString& key, QSize pixelSize, Fit fit)
@@ -84,23 +79,33 @@ const QImage* ThumbnailImages::image(const QString& key, const QByteArray& bytes
         return previous;
     m_pending.insert(entry);
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, entry, key] {
-        const QImage image = watcher->result();
-        watcher->deleteLater();
-        m_pending.remove(entry);
-        if (image.isNull()) {
-            m_failed.insert(entry);
-        } else {
-            m_images.put(entry, image);
-            m_latest.insert(key, entry);
-            // Forget the keys whose pictures the cache let go.
-            if (m_latest.size() > 2 * kMaxImages)
-                m_latest.removeIf([this](const auto& it) { return !m_images.contains(it.value()); });
-        }
-        Q_EMIT decoded(key);
-    });
-    watcher->setFuture(QtConcurrent::run(&m_pool, &ThumbnailImages::decode, bytes, pixelSize, fit, svg));
+    m_running.insert(watcher, Decoding { entry, key });
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] { finish(watcher); });
+    watcher->setFuture(QtConcurrent::run(&pictureDecodingPool(), &ThumbnailImages::decode, bytes, pixelSize, fit, svg));
     return previous;
+}
+
+void ThumbnailImages::finish(QFutureWatcher<QImage>* watcher)
+{
+    const auto found = m_running.constFind(watcher);
+    if (found == m_running.cend())
+        return;
+    const QString entry = found->entry;
+    const QString key = found->key;
+    m_running.erase(found);
+    const QImage image = watcher->isCanceled() ? QImage() : watcher->result();
+    watcher->deleteLater();
+    m_pending.remove(entry);
+    if (image.isNull()) {
+        m_failed.insert(entry);
+    } else {
+        m_images.put(entry, image);
+        m_latest.insert(key, entry);
+        // Forget the keys whose pictures the cache let go.
+        if (m_latest.size() > 2 * kMaxImages)
+            m_latest.removeIf([this](const auto& it) { return !m_images.contains(it.value()); });
+    }
+    Q_EMIT decoded(key);
 }
 
 QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg)
@@ -116,7 +121,7 @@ QImage ThumbnailImages::decode(const QByteArray& bytes, QSize pixelSize, Fit fit
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     // Two decode at once, and some formats are read whole before they are scaled.
-    const QSize source = boundedThumbnailSource(reader);
+    const QSize source = boundedPictureSource(reader);
     if (!source.isValid())
         return QImage();
     const QSize scaled

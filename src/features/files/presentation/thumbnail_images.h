@@ -3,18 +3,19 @@
 #include "features/files/application/lru_cache.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QSize>
-#include <QThreadPool>
 
 namespace korvane {
 
-// The decoded pictures of thumbnails. Bytes are decoded on worker threads, at the size
-// they are shown at (QImageReader::setScaledSize), never at their full size, and only
-// within the memory limit and proportions of boundedThumbnailSource; SVG
+// The decoded pictures of thumbnails. Bytes are decoded on the application's picture
+// decoding pool (pictureDecodingPool, shared by every view), at the size they are shown
+// at (QImageReader::setScaledSize), never at their full size, and only within the memory
+// limit and proportions of boundedPictureSource; SVG
 // drawings are rendered only when they reference nothing outside themselves. The
 // decoded images are kept least recently used first, bounded in number and bytes.
 class ThumbnailImages : public QObject {
@@ -34,8 +35,6 @@ public:
     // when it cannot be decoded.
     const QImage* image(const QString& key, const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
     bool failed(const QString& key, QSize pixelSize) const;
-    // Waits for the decodings under way (tests and shut-down).
-    void waitForDone();
 
     // The work of one decoding, on any thread; a null image when it fails.
     static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit, bool svg);
@@ -46,7 +45,14 @@ Q_SIGNALS:
 private:
     static QString entryKey(const QString& key, QSize pixelSize, Fit fit);
 
-    QThreadPool m_pool;
+    struct Decoding {
+        QString entry;
+        QString key;
+    };
+    void finish(QFutureWatcher<QImage>* watcher);
+
+    // The decodings under way; cancelled, or left to finish unseen, when this goes.
+    QHash<QFutureWatcher<QImage>*, Decoding> m_running;
     LruCache<QImage> m_images;
     QSet<QString> m_pending;
     QSet<QString> m_failed;

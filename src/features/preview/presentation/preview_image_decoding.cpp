@@ -4,8 +4,9 @@
 
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QFuture>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace korvane {
 
@@ -19,11 +20,10 @@ QImage decodePreviewImage(const QByteArray& bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kPreviewDecodeLimitMiB);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // Four bytes a pixel: what the picture would take once decoded.
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(kPreviewDecodeLimitMiB) * 1024 * 1024)
+    // A small file may announce a huge or endless picture: refused before anything is
+    // allocated, by the same rule as the thumbnails.
+    if (!boundedPictureSource(reader).isValid())
         return {};
     QImage image;
     if (!reader.read(&image))
@@ -33,7 +33,12 @@ QImage decodePreviewImage(const QByteArray& bytes)
 
 QCoro::Task<QImage> decodePreviewImageAsync(QByteArray bytes)
 {
-    QImage image = co_await QtConcurrent::run(&decodePreviewImage, std::move(bytes));
+    QFuture<QImage> decoding = QtConcurrent::task(&decodePreviewImage)
+                                   .withArguments(std::move(bytes))
+                                   .onThreadPool(pictureDecodingPool())
+                                   .withPriority(kOpenedPicturePriority)
+                                   .spawn();
+    QImage image = co_await std::move(decoding);
     co_return image;
 }
 

@@ -6,12 +6,11 @@
 
 namespace korvane {
 
-// Decodes an image from the service with a cap on what decoding may allocate, so a
-// small file that claims a huge size (a decompression bomb) or garbage gives a null
-// image, never an exhausted process. Off the UI thread in the asynchronous form.
+// Decodes an image from the service within the memory limit and proportions of
+// boundedPictureSource, so a small file that claims a huge size (a decompression bomb),
+// an endless strip or garbage gives a null image, never an exhausted process. On
+// pictureDecodingPool in the asynchronous form, ahead of the thumbnails waiting there.
 QImage decodePreviewImage(const QByteArray& bytes);
 QCoro::Task<QImage> decodePreviewImageAsync(QByteArray bytes);
-
-inline constexpr int kPreviewDecodeLimitMiB = 128;
 
 } // namespace korvane

@@ -141,10 +141,18 @@ void PreviewPage::render()
     } else if (const auto* tooLarge = std::get_if<PreviewTooLarge>(&state)) {
         setContent(tooLargeView(*tooLarge));
     } else if (const auto* error = std::get_if<PreviewError>(&state)) {
-        auto* view = new AppErrorStateView(error->failure, m_contentHost);
-        view->setObjectName(QStringLiteral("previewError"));
-        setContent(view);
+        showError(error->failure);
     }
+}
+
+void PreviewPage::showError(const Failure& failure)
+{
+    // The error view is drawn in the theme's colours: a photograph's black page would
+    // swallow its text.
+    setDark(false);
+    auto* view = new AppErrorStateView(failure, m_contentHost);
+    view->setObjectName(QStringLiteral("previewError"));
+    setContent(view);
 }
 
 QWidget* PreviewPage::externalButton(bool primary)
@@ -213,9 +221,7 @@ void PreviewPage::showReady(const PreviewReady& ready)
     auto* renderer = new QSvgRenderer();
     if (!isSelfContainedSvg(ready.bytes) || !renderer->load(ready.bytes) || renderer->defaultSize().isEmpty()) {
         delete renderer;
-        auto* view = new AppErrorStateView(UnknownFailure(QStringLiteral("Image vectorielle illisible")), m_contentHost);
-        view->setObjectName(QStringLiteral("previewError"));
-        setContent(view);
+        showError(UnknownFailure(QStringLiteral("Image vectorielle illisible")));
         return;
     }
     auto* view = new ZoomableView(m_contentHost);
@@ -234,9 +240,7 @@ QCoro::Task<> PreviewPage::decodeInto(QByteArray bytes, bool photo)
     if (!self)
         co_return;
     if (image.isNull()) {
-        auto* view = new AppErrorStateView(UnknownFailure(QStringLiteral("Aperçu illisible")), m_contentHost);
-        view->setObjectName(QStringLiteral("previewError"));
-        setContent(view);
+        showError(UnknownFailure(QStringLiteral("Aperçu illisible")));
         co_return;
     }
     auto* view = new ZoomableView(m_contentHost);

@@ -5,6 +5,7 @@
 #include "features/preview/presentation/preview_page_dependencies.h"
 #include "features/preview/presentation/viewer_page.h"
 #include "shared_models/drive_item.h"
+#include "shared_models/failure.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -33,6 +34,7 @@ private:
     void buildActions();
     void render();
     void setContent(QWidget* content);
+    void showError(const Failure& failure);
     QWidget* unsupportedView();
     QWidget* tooLargeView(const PreviewTooLarge& tooLarge);
     QWidget* externalButton(bool primary);

@@ -1,7 +1,6 @@
 #include "features/security/presentation/security_icons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "design_system/support/tinted_svg.h"
 
 namespace korvane {
 
@@ -27,18 +26,7 @@ const char* glyphSvg(SecurityGlyph glyph)
 
 QPixmap securityIcon(SecurityGlyph glyph, const QColor& color, int size, qreal devicePixelRatio)
 {
-    QByteArray svg(glyphSvg(glyph));
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    const int side = qRound(size * devicePixelRatio);
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return tintedSvgPixmap(QByteArray(glyphSvg(glyph)), color, size, devicePixelRatio);
 }
 
 } // namespace korvane

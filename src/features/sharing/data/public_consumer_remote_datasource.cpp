@@ -39,6 +39,17 @@ QUrlQuery pathQuery(const std::optional<QString>& path)
     return query;
 }
 
+// One file into the folder at `path` (the root when none), as the form holds it.
+QCoro::Task<> postUpload(HttpClient& client, QString token, MultipartForm form, std::optional<QString> path,
+    std::optional<QString> session)
+{
+    const QString route = ApiRoutes::publicUpload(token);
+    QCoro::Task<HttpResponse> exchange
+        = client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
+    const HttpResponse response = co_await std::move(exchange);
+    Q_UNUSED(response);
+}
+
 QJsonObject publicRecord(const HttpResponse& response)
 {
     const QJsonObject body = response.data.toObject();
@@ -203,25 +214,19 @@ QCoro::Task<> PublicConsumerRemoteDatasource::downloadFolderZip(QString token, s
 QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymous(QString token, QByteArray bytes, QString fileName,
     std::optional<QString> path, std::optional<QString> session)
 {
-    const QString route = ApiRoutes::publicUpload(token);
     MultipartForm form;
     form.addBytes(QStringLiteral("file"), bytes, fileName);
-    QCoro::Task<HttpResponse> exchange
-        = m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
-    const HttpResponse response = co_await std::move(exchange);
-    Q_UNUSED(response);
+    QCoro::Task<> upload = postUpload(m_client, token, std::move(form), path, session);
+    co_await std::move(upload);
 }
 
 QCoro::Task<> PublicConsumerRemoteDatasource::uploadAnonymousFile(QString token, QString filePath, QString fileName,
     std::optional<QString> path, std::optional<QString> session)
 {
-    const QString route = ApiRoutes::publicUpload(token);
     MultipartForm form;
     form.addFile(QStringLiteral("file"), filePath, fileName);
-    QCoro::Task<HttpResponse> exchange
-        = m_client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
-    const HttpResponse response = co_await std::move(exchange);
-    Q_UNUSED(response);
+    QCoro::Task<> upload = postUpload(m_client, token, std::move(form), path, session);
+    co_await std::move(upload);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "features/sharing/presentation/avatar_pictures.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/support/untrusted_images.h"
 #include "features/sharing/presentation/recipient_components.h"
 
 #include <QBuffer>
@@ -27,8 +28,11 @@ QImage decodeAvatarPicture(const QByteArray& bytes, int maxSide)
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty() || format.startsWith("svg"))
         return {};
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
+    // A small file may announce a huge picture: refused before anything is allocated.
+    const QSize size = boundedPictureSource(reader);
+    if (!size.isValid())
+        return {};
+    if (std::max(size.width(), size.height()) > maxSide)
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (!image.isNull() && std::max(image.width(), image.height()) > maxSide)

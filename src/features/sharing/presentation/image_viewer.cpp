@@ -3,7 +3,6 @@
 #include "design_system/color/color_scheme.h"
 #include "design_system/support/untrusted_images.h"
 #include "design_system/theme/app_theme.h"
-#include "features/sharing/presentation/public_thumbnail_pictures.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -12,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,16 +29,14 @@ QImage ImageViewer::decode(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // A small file may announce a huge picture: refuse it before anything is allocated.
-    if (size.isValid() && qint64(size.width()) * qint64(size.height()) * 4 > kMaxDecodedBytes)
-        return {};
-    if (!size.isValid() && !reader.format().startsWith("svg"))
+    // A small file may announce a huge or endless picture: refused before anything is
+    // allocated, by the same rule as the thumbnails.
+    const QSize size = boundedPictureSource(reader);
+    if (!size.isValid())
         return {};
     if (reader.format().startsWith("svg")) {
         // A vector picture is rendered at a bounded size.
-        const QSize natural = size.isValid() ? size : QSize(1024, 1024);
-        reader.setScaledSize(natural.scaled(QSize(2048, 2048), Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(QSize(2048, 2048), Qt::KeepAspectRatio));
     }
     return reader.read();
 }
@@ -49,8 +46,11 @@ QCoro::Task<QImage> ImageViewer::decodeBeside(QByteArray bytes, Decoder decoder)
     if (!decoder)
         decoder = &ImageViewer::decode;
     // The worker holds its own share of the bytes and its own copy of the decoder.
-    QFuture<QImage> running = QtConcurrent::run(&PublicThumbnailPictures::pool(),
-        [decoder = std::move(decoder), bytes = std::move(bytes)] { return decoder(bytes); });
+    QFuture<QImage> running
+        = QtConcurrent::task([decoder = std::move(decoder), bytes = std::move(bytes)] { return decoder(bytes); })
+              .onThreadPool(pictureDecodingPool())
+              .withPriority(kOpenedPicturePriority)
+              .spawn();
     QImage image = co_await running;
     co_return image;
 }

@@ -13,8 +13,9 @@ namespace korvane {
 
 // A zoomable, pannable picture. It starts fitted inside its box, never zooms out below
 // that, and zooms in up to four times the size that covers the box. Pictures are decoded
-// only when their decoded size stays under a limit, and beside the window (decodeBeside):
-// the viewer is given the picture once decoded, a null one when it could not be read.
+// only within the memory limit and proportions of boundedPictureSource, and beside the
+// window (decodeBeside): the viewer is given the picture once decoded, a null one when it
+// could not be read or was refused.
 class ImageViewer : public QWidget {
     Q_OBJECT
 public:
@@ -33,8 +34,8 @@ public:
     // The most a decoded picture may take in memory.
     static constexpr qint64 kMaxDecodedBytes = kMaxDecodedImageBytes;
     static QImage decode(const QByteArray& bytes);
-    // `decoder` (decode when none) run on the pool the public pictures share, two
-    // decodings at a time for the whole application, each up to the memory limit.
+    // `decoder` (decode when none) run on pictureDecodingPool, two decodings at a time
+    // for the whole application, each up to the memory limit.
     static QCoro::Task<QImage> decodeBeside(QByteArray bytes, Decoder decoder = {});
 
 protected:

@@ -3,11 +3,9 @@
 #include "design_system/support/untrusted_images.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPixmap>
-#include <QPointer>
 #include <QRect>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,7 +23,7 @@ QImage decodePublicThumbnail(const QByteArray& bytes, int side)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    const QSize full = boundedThumbnailSource(reader);
+    const QSize full = boundedPictureSource(reader);
     if (!full.isValid())
         return {};
     const QSize scaled = full.scaled(side, side, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(side, side));
@@ -48,13 +46,7 @@ PublicThumbnailPictures::~PublicThumbnailPictures() = default;
 
 QThreadPool& PublicThumbnailPictures::pool()
 {
-    // Two at a time for every view together: each decoding may take up to the memory limit.
-    static QPointer<QThreadPool> shared;
-    if (!shared) {
-        shared = new QThreadPool(QCoreApplication::instance());
-        shared->setMaxThreadCount(2);
-    }
-    return *shared;
+    return pictureDecodingPool();
 }
 
 void PublicThumbnailPictures::setDecoder(Decoder decoder)

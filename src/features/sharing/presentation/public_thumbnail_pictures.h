@@ -51,8 +51,8 @@ public:
     QIcon picture(const QString& key, const QByteArray& bytes);
     bool isDecoding(const QString& key) const { return m_pending.contains(key); }
 
-    // The pool the decodings of every view share, whole pictures opened in the file view
-    // and the gallery included (tests wait on it).
+    // The pool the decodings of every view share (pictureDecodingPool), whole pictures
+    // opened in the file view and the gallery included (tests wait on it).
     static QThreadPool& pool();
 
 Q_SIGNALS:

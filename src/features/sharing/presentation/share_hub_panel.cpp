@@ -7,6 +7,7 @@
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/chip_wrap.h"
 #include "design_system/controls/icon_label.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
@@ -43,43 +44,6 @@
 namespace korvane {
 
 namespace {
-
-// Chips side by side, 8 px apart, wrapping to the next line when the row is full.
-class StagedChipWrap : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(width, false); }
-    QSize sizeHint() const override { return { 200, heightForWidth(std::max(width(), 200)) }; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
-
-private:
-    int arrange(int width, bool place) const
-    {
-        int x = 0;
-        int y = 0;
-        int line = 0;
-        for (QObject* child : children()) {
-            auto* chip = qobject_cast<QWidget*>(child);
-            if (!chip || chip->isHidden())
-                continue;
-            const QSize size = chip->sizeHint();
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += line + 8;
-                line = 0;
-            }
-            if (place)
-                chip->setGeometry(x, y, std::min(size.width(), width), size.height());
-            x += size.width() + 8;
-            line = std::max(line, size.height());
-        }
-        return y + line;
-    }
-};
 
 class StagedChip : public QWidget {
 public:
@@ -265,7 +229,7 @@ QWidget* ShareHubPanel::buildStagedBlock()
         refreshStaged();
     });
     column->addWidget(m_stagedBar);
-    m_chips = new StagedChipWrap(m_staged);
+    m_chips = new ChipWrap(8, m_staged);
     m_chips->setObjectName(QStringLiteral("stagedChips"));
     column->addWidget(m_chips);
     m_callout = new ExternalSecurityCallout(m_staged);
