@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
+#include <utility>
 
 using namespace korvane;
 using korvane::test::FileOpenProbe;
@@ -241,29 +242,37 @@ private Q_SLOTS:
     {
         using korvane::test::FakePreviews;
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("photo") << FakePreviews::png(QSize(1600, 900), Qt::darkCyan) << true;
-        QTest::newRow("sixteen times taller than wide") << FakePreviews::png(QSize(16, 256), Qt::darkCyan) << true;
-        QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false;
-        QTest::newRow("PNG announcing 60000 x 60000") << FakePreviews::announcing("PNG", QSize(60000, 60000)) << false;
+        QTest::addColumn<bool>("asThumbnail");
+        QTest::addColumn<bool>("asWhole");
+        QTest::newRow("photo") << FakePreviews::png(QSize(1600, 900), Qt::darkCyan) << true << true;
+        QTest::newRow("sixteen times taller than wide") << FakePreviews::png(QSize(16, 256), Qt::darkCyan) << true << true;
+        // A long capture of a page: no thumbnail covers a box with it, a viewer fits it.
+        QTest::newRow("twenty times wider than tall") << FakePreviews::png(QSize(400, 20), Qt::darkCyan) << false << true;
+        QTest::newRow("PNG announcing 60000 x 60000")
+            << FakePreviews::announcing("PNG", QSize(60000, 60000)) << false << false;
         QTest::newRow("JPEG announcing 65000 x 65000")
-            << FakePreviews::announcing("JPEG", QSize(65000, 65000)) << false;
+            << FakePreviews::announcing("JPEG", QSize(65000, 65000)) << false << false;
         // 120 MB at full size, within the memory limit: only its proportions refuse it.
-        QTest::newRow("PNG announcing 1 x 30000000") << FakePreviews::announcing("PNG", QSize(1, 30000000)) << false;
-        QTest::newRow("JPEG announcing 65000 x 40") << FakePreviews::announcing("JPEG", QSize(65000, 40)) << false;
-        QTest::newRow("not a picture") << QByteArray("pas une image") << false;
+        QTest::newRow("PNG announcing 1 x 30000000")
+            << FakePreviews::announcing("PNG", QSize(1, 30000000)) << false << false;
+        QTest::newRow("JPEG announcing 65000 x 40") << FakePreviews::announcing("JPEG", QSize(65000, 40)) << false << false;
+        QTest::newRow("not a picture") << QByteArray("pas une image") << false << false;
     }
     void picturesAreBoundedBeforeDecoding()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, accepted);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        QCOMPARE(boundedPictureSource(reader).isValid(), accepted);
-        QCOMPARE(qint64(reader.allocationLimit()) * 1024 * 1024, kMaxDecodedImageBytes);
-        if (accepted)
-            QVERIFY(!reader.read().isNull());
+        QFETCH(bool, asThumbnail);
+        QFETCH(bool, asWhole);
+        for (const auto& [use, accepted] :
+            { std::pair { PictureUse::Thumbnail, asThumbnail }, std::pair { PictureUse::Whole, asWhole } }) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            QCOMPARE(boundedPictureSource(reader, use).isValid(), accepted);
+            QCOMPARE(qint64(reader.allocationLimit()) * 1024 * 1024, kMaxDecodedImageBytes);
+            if (accepted)
+                QVERIFY(!reader.read().isNull());
+        }
     }
 };
 

@@ -145,7 +145,7 @@ bool mayDecodeUntrustedImage(const QByteArray& bytes)
     return isSelfContainedSvg(bytes);
 }
 
-QSize boundedPictureSource(QImageReader& reader)
+QSize boundedPictureSource(QImageReader& reader, PictureUse use)
 {
     reader.setAllocationLimit(int(kMaxDecodedImageBytes / (1024 * 1024)));
     const QSize full = reader.size();
@@ -153,8 +153,8 @@ QSize boundedPictureSource(QImageReader& reader)
         return {};
     if (qint64(full.width()) * full.height() * 4 > kMaxDecodedImageBytes)
         return {};
-    if (full.width() > qint64(full.height()) * kMaxPictureAspect
-        || full.height() > qint64(full.width()) * kMaxPictureAspect)
+    const qint64 aspect = use == PictureUse::Whole ? kMaxWholePictureAspect : kMaxPictureAspect;
+    if (full.width() > qint64(full.height()) * aspect || full.height() > qint64(full.width()) * aspect)
         return {};
     return full;
 }

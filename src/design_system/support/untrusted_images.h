@@ -29,15 +29,21 @@ bool mayDecodeUntrustedImage(const QByteArray& bytes);
 inline constexpr qint64 kMaxDecodedImageBytes = 128LL * 1024 * 1024;
 // A thumbnail covers its box by scaling the picture's shorter side to it: beyond this
 // ratio the longer side would be decoded at tens of thousands of pixels for a sliver.
-// The viewers refuse such a picture too rather than hold a second rule.
 inline constexpr int kMaxPictureAspect = 16;
+// A picture opened whole is fitted into its view instead: a long capture of a page
+// (1080 x 20000 and the like) must stay readable there; only a sliver is refused.
+inline constexpr int kMaxWholePictureAspect = 100;
+
+// What a decoded picture is for: a thumbnail (or a small stamp such as an avatar)
+// covering its box, or the whole picture shown fitted in a viewer.
+enum class PictureUse { Thumbnail, Whole };
 
 // Holds `reader` to kMaxDecodedImageBytes and returns the size its picture announces;
 // invalid when none is announced, when the picture would take more than that limit at
 // full size (some decoders read it whole before scaling it, and a small file may announce
-// a huge picture), or when it is more than kMaxPictureAspect times longer than wide.
-// Every decoding of a picture from outside, thumbnail or whole, asks here first.
-QSize boundedPictureSource(QImageReader& reader);
+// a huge picture), or when it is longer than wide (or the reverse) beyond the ratio of
+// its use. Every decoding of a picture from outside, thumbnail or whole, asks here first.
+QSize boundedPictureSource(QImageReader& reader, PictureUse use = PictureUse::Thumbnail);
 
 // The pool every decoding of pictures from outside runs on, thumbnails and whole
 // pictures alike: two at a time for the whole application, so the memory they may take

@@ -22,8 +22,8 @@ QImage decodePreviewImage(const QByteArray& bytes)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     // A small file may announce a huge or endless picture: refused before anything is
-    // allocated, by the same rule as the thumbnails.
-    if (!boundedPictureSource(reader).isValid())
+    // allocated, by the check the thumbnails pass, with the proportions of a whole picture.
+    if (!boundedPictureSource(reader, PictureUse::Whole).isValid())
         return {};
     QImage image;
     if (!reader.read(&image))

@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-// Decodes an image from the service within the memory limit and proportions of
+// Decodes an image from the service within the memory limit and whole-picture proportions of
 // boundedPictureSource, so a small file that claims a huge size (a decompression bomb),
 // an endless strip or garbage gives a null image, never an exhausted process. On
 // pictureDecodingPool in the asynchronous form, ahead of the thumbnails waiting there.

@@ -30,8 +30,8 @@ QImage ImageViewer::decode(const QByteArray& bytes)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     // A small file may announce a huge or endless picture: refused before anything is
-    // allocated, by the same rule as the thumbnails.
-    const QSize size = boundedPictureSource(reader);
+    // allocated, by the check the thumbnails pass, with the proportions of a whole picture.
+    const QSize size = boundedPictureSource(reader, PictureUse::Whole);
     if (!size.isValid())
         return {};
     if (reader.format().startsWith("svg")) {

@@ -13,7 +13,7 @@ namespace korvane {
 
 // A zoomable, pannable picture. It starts fitted inside its box, never zooms out below
 // that, and zooms in up to four times the size that covers the box. Pictures are decoded
-// only within the memory limit and proportions of boundedPictureSource, and beside the
+// only within the memory limit and whole-picture proportions of boundedPictureSource, and beside the
 // window (decodeBeside): the viewer is given the picture once decoded, a null one when it
 // could not be read or was refused.
 class ImageViewer : public QWidget {
