@@ -4,6 +4,8 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/startup_steps.h"
 #include "core/common/fire_and_forget.h"
+#include "desktop/desktop_window_controller.h"
+#include "desktop/termination_signals.h"
 #include "platform_adapter/deferred_start_gate.h"
 
 #include <QApplication>
@@ -44,6 +46,15 @@ int runApplication(FirstFrameHandOver* painted)
     context.firstFrame = painted;
     // What the first screen does without waits until it is on screen.
     context.services.afterFirstFrame = std::make_shared<DeferredStartGate>(DeferredStartGate::Initially::Closed);
+    // Ended by the session (logout, shutdown), the application quits as from its tray, so
+    // the context below goes down in order and what it holds reaches the disk.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, qApp, [&context] {
+        if (context.windowController)
+            context.windowController->quit();
+        else
+            QCoreApplication::exit(0);
+    });
     fireAndForget(runStartup(&context), QStringLiteral("demarrage"));
     return QApplication::exec();
 }
