@@ -6,8 +6,8 @@
 # - a walk with xdotool at 1000x700 and 1440x900: Acme's files, "Organisation" from
 #   the sidebar and Escape back; "Organisation" again, "Inviter un membre" and an
 #   address typed in while a toast shows (the focus stays in the field: the walk's
-#   focus notes say where it was), Escape closing the dialog alone, the mouse's back
-#   button; "Groupes", a group, Alt+Left twice.
+#   focus notes say where it was), Escape clearing the typed address then closing the
+#   dialog alone, the mouse's back button; "Groupes", a group, Alt+Left twice.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,6 +71,7 @@ walk() { # width height
     click organizationInvite; sleep 1; click inviteEmail
     xdotool type --delay 80 "dan@ac"; sleep 1.5; xdotool type --delay 80 "me.example"
     shot 04-toast-while-typing 0.5; focus "after the toast, typing the address"
+    xdotool key Escape; shot 05a-escape-clears-the-address; focus "the typed address cleared"
     xdotool key Escape; shot 05-escape-closes-the-dialog; focus "the dialog closed"
     xdotool mousemove $((width / 2)) $((height / 2)) click 8; shot 06-mouse-back
     click sidebar.groups; shot 07-groups 2
