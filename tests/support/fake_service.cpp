@@ -487,8 +487,10 @@ private:
 
     void onDisconnected()
     {
-        if (m_service)
+        if (m_service) {
             m_service->forget(this);
+            Q_EMIT m_service->connectionClosed(m_id);
+        }
         deleteLater();
     }
 

@@ -200,6 +200,8 @@ public:
 Q_SIGNALS:
     void requestReceived(const korvane::test::RecordedRequest& request);
     void connectionAccepted(int connectionId);
+    // The connection is gone, closed by either side.
+    void connectionClosed(int connectionId);
     void eventStreamOpened(int streamId);
     void responseHeld();
 

@@ -4,6 +4,7 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/outbox_push_service.h"
 #include "features/sync/application/real_local_sync_engine.h"
+#include "features/sync/application/snapshot_pull.h"
 #include "features/collaboration/data/item_collaboration_remote.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -787,11 +788,47 @@ private Q_SLOTS:
         m_tree->addFile(QStringLiteral("big"), kRoot, QStringLiteral("big.bin"), QByteArray(3 * 1024 * 1024, 'x'));
         for (int i = 0; i < 12; ++i)
             m_tree->addFile(QStringLiteral("s%1").arg(i), kRoot, QStringLiteral("s%1.txt").arg(i), QByteArray(20000, 's'));
+        // The small files' bodies wait until the pull has taken the disk for full, so that
+        // on a loaded machine too the small files under way do not all come, and free their
+        // places for the rest, before the big file's write fails. The pull drops the big
+        // file's partial file in the very step where it finds the disk full; that file
+        // exists from the big answer's head on, before its connection can close.
+        QObject scope;
+        const QString bigPartial = MirrorDownloader::partialPathFor(m_fx->local(QStringLiteral("big.bin")));
+        int bigConnection = 0;
+        // Shared with the routes, which outlive this function in the service.
+        const auto diskFoundFull = std::make_shared<bool>(false);
+        QTimer releasing;
+        releasing.setInterval(5);
+        connect(&m_fx->service, &FakeService::requestReceived, &scope, [&bigConnection](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/big/content")))
+                bigConnection = request.connectionId;
+        });
+        connect(&m_fx->service, &FakeService::connectionClosed, &scope, [&bigConnection, &releasing](int connection) {
+            if (connection == bigConnection)
+                releasing.start();
+        });
+        connect(&releasing, &QTimer::timeout, &scope, [this, &bigPartial, diskFoundFull, &releasing] {
+            if (QFileInfo::exists(bigPartial))
+                return;
+            releasing.stop();
+            *diskFoundFull = true;
+            m_fx->service.releaseHeld();
+        });
+        for (int i = 0; i < 12; ++i) {
+            m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/s%1/content").arg(i),
+                [diskFoundFull](const RecordedRequest&) {
+                    const FakeResponse whole = FakeResponse::raw(200, QByteArray(20000, 's'), "application/octet-stream");
+                    return *diskFoundFull ? whole : whole.holdAfter(0);
+                });
+        }
 
         QVERIFY(m_fx->startAndPull(*m_tree));
+        QVERIFY(*diskFoundFull);
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("big.bin"))));
         QVERIFY(m_fx->engine->diskSpaceNeeded().value_or(0) >= 3 * 1024 * 1024);
-        QVERIFY2(contentRequests() < 13, "files were fetched after the disk was found full");
+        // Only the copies under way beside the big file when the disk filled were fetched.
+        QVERIFY2(contentRequests() <= int(SnapshotPull::maxCopiesInFlight), "files were fetched after the disk was found full");
         for (const QString& entry : m_fx->listing())
             QVERIFY2(!MirrorDownloader::isPartialName(entry), qPrintable(entry));
 

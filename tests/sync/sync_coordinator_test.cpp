@@ -504,7 +504,8 @@ private Q_SLOTS:
         QVERIFY(f.service.listenAgain());
         f.connectivity.report(true);
         QTRY_COMPARE(f.tree.item(file).value("name").toString(), QStringLiteral("hors-ligne.txt"));
-        QCOMPARE(f.outbox().front().state, QStringLiteral("done"));
+        // The service renames before its answer is read back: the row settles after.
+        QTRY_COMPARE(f.outbox().front().state, QStringLiteral("done"));
         QTRY_COMPARE(f.status->state().mode, SyncMode::error);
         f.status->mirrorStatusChanged(LocalSyncStatus::synced);
         QCOMPARE(f.status->state().mode, SyncMode::idle);
