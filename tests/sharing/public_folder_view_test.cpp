@@ -787,6 +787,84 @@ private Q_SLOTS:
         QCOMPARE(pager->position(), 1.0);
     }
 
+    // The gallery takes the folder's place on the share page: each picture, wide or tall,
+    // lies whole inside the window at the usual sizes and after the window shrinks.
+    void theGalleryPictureLiesWholeInsideTheWindow_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("1000x700") << QSize(1000, 700);
+        QTest::newRow("1440x900") << QSize(1440, 900);
+    }
+
+    void theGalleryPictureLiesWholeInsideTheWindow()
+    {
+        QFETCH(QSize, windowSize);
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        const QList<std::pair<QString, QSize>> pictures { { QStringLiteral("a-large.png"), QSize(1600, 1200) },
+            { QStringLiteral("b-photo.png"), QSize(1200, 800) }, { QStringLiteral("c-haute.png"), QSize(600, 1200) } };
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::folderToken];
+        for (const auto& [name, size] : pictures) {
+            const QByteArray png = pngOf(size);
+            link.children[QString()].append(pictureEntry(name, png));
+            link.files.insert(name, png);
+        }
+        QWidget window;
+        QSize asked = windowSize;
+        window.resize(asked);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new PublicShareConsumerPage(fixture.context(), FakePublicLinks::folderToken, &window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitUntil([&] { return page->findChild<PublicFolderView*>() != nullptr; }));
+        auto* view = page->findChild<PublicFolderView*>();
+        const int row = int(tableNames(view->table()).indexOf(pictures.first().first));
+        QVERIFY(row >= 0);
+        Q_EMIT view->table()->cellClicked(row, 0);
+        auto* gallery = window.findChild<PublicImageGalleryScreen*>();
+        QVERIFY(gallery);
+
+        const auto wholeInWindow = [&](int index) {
+            ImageViewer* picture = nullptr;
+            if (!waitUntil([&] {
+                    picture = nullptr;
+                    for (ImageViewer* viewer : gallery->findChildren<ImageViewer*>()) {
+                        if (viewer->isVisible() && viewer->hasPicture() && rectIn(viewer, gallery->pager()).x() == 0)
+                            picture = viewer;
+                    }
+                    return picture != nullptr && !gallery->pager()->isSliding();
+                }))
+                return QStringLiteral("no picture shown");
+            const QRect box = rectIn(picture, &window);
+            // A minimum size from inside would grow the window past what was asked.
+            if (window.size() != asked)
+                return QStringLiteral("window grown to %1x%2").arg(window.width()).arg(window.height());
+            if (!window.rect().contains(box))
+                return QStringLiteral("box %1,%2 %3x%4 outside the window %5x%6")
+                    .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                    .arg(window.width()).arg(window.height());
+            const QSizeF drawn = QSizeF(pictures.at(index).second) * picture->scale();
+            if (drawn.width() > box.width() + 0.5 || drawn.height() > box.height() + 0.5)
+                return QStringLiteral("picture %1x%2 larger than its box %3x%4")
+                    .arg(drawn.width()).arg(drawn.height()).arg(box.width()).arg(box.height());
+            return QString();
+        };
+        for (int index = 0; index < pictures.size(); ++index) {
+            if (index > 0)
+                QTest::keyClick(gallery, Qt::Key_Right);
+            QCOMPARE(gallery->index(), index);
+            QCOMPARE(wholeInWindow(index), QString());
+        }
+        asked = windowSize - QSize(200, 180);
+        window.resize(asked);
+        QTest::qWait(50);
+        QCOMPARE(wholeInWindow(int(pictures.size()) - 1), QString());
+        QTest::keyClick(gallery, Qt::Key_Escape);
+        QVERIFY(view->table()->isVisible());
+    }
+
     // A download from the gallery brings its snackbar below the gallery's bar, clear of
     // the counter and the buttons; back in the folder, snackbars move up to just below the
     // share page's own bar.
