@@ -37,6 +37,8 @@ QList<PublicFolderEntry> filterPublicEntries(const QList<PublicFolderEntry>& ent
 QString publicEntryCountText(qsizetype count);
 // The label of a sort in the sort menu.
 QString publicSortLabel(PublicFolderSort sort);
+// The path of an entry of the folder shown, under the link's root.
+QString publicEntryPath(const QStringList& segments, const QString& name);
 
 // A shared folder as a visitor sees it: the header with the actions the link allows, the
 // breadcrumb inside sub-folders, the search, the table or grid and the details panel. The

@@ -1,0 +1,192 @@
+#include "features/sharing/presentation/public_folder_view.h"
+
+// Opening an entry of the folder in its place: a file, the pictures' gallery, and the
+// way back to the listing.
+#include "core/common/fire_and_forget.h"
+#include "design_system/support/app_icon.h"
+#include "features/sharing/application/public_folder_cubit.h"
+#include "features/sharing/data/public_consumer_remote_datasource.h"
+#include "features/sharing/domain/public_file_kind.h"
+#include "features/sharing/domain/public_link_metadata.h"
+#include "features/sharing/presentation/public_file_view.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeySequence>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+QCoro::Task<QByteArray> emptyGalleryBytes()
+{
+    co_return QByteArray();
+}
+
+// A click opens a file in the folder's place, so the second click of a double click
+// lands on the file: on a picture it would zoom, on the viewer's buttons it would press
+// one. For the time of a double click, presses on what the click opened are dropped.
+class ClickEchoShield : public QObject {
+public:
+    explicit ClickEchoShield(QWidget* opened)
+        : QObject(opened)
+        , m_opened(opened)
+    {
+        m_since.start();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease)
+            return false;
+        if (m_since.elapsed() > QApplication::doubleClickInterval()) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && m_opened && (widget == m_opened || m_opened->isAncestorOf(widget));
+    }
+
+private:
+    QPointer<QWidget> m_opened;
+    QElapsedTimer m_since;
+};
+
+} // namespace
+
+void PublicFolderView::openClicked(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    openEntry(m_shown.at(row));
+    if (isFileOpen())
+        new ClickEchoShield(m_pages->currentWidget());
+}
+
+void PublicFolderView::openEntry(const PublicFolderEntry& entry)
+{
+    const PublicFolderReady* ready = m_cubit.as<PublicFolderReady>();
+    if (!ready)
+        return;
+    if (entry.isFolder) {
+        fireAndForget(m_cubit.enterFolder(entry.name), QStringLiteral("dossier public"));
+        return;
+    }
+    if (isGalleryImage(entry.name, entry.mimeType)) {
+        openGallery(*ready, entry);
+        return;
+    }
+    // The file takes the folder's place; the folder stays as it was behind it, with its
+    // search and mode, for the way back.
+    auto* filePage = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(filePage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* back = new QToolButton(filePage);
+    back->setObjectName(QStringLiteral("share-file-back"));
+    back->setAutoRaise(true);
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 18, palette().color(QPalette::Highlight)));
+    back->setText(QStringLiteral("Retour au dossier"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QToolButton::clicked, this, &PublicFolderView::closeFile);
+    auto* backRow = new QHBoxLayout;
+    backRow->setContentsMargins(16, 6, 16, 6);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+    column->addWidget(new PublicFileView(m_context, m_cubit,
+                          PublicFileViewArgs { .token = ready->token,
+                              .metadata = ready->metadata,
+                              .name = entry.name,
+                              .mimeType = entry.mimeType,
+                              .sizeBytes = entry.sizeBytes,
+                              .modifiedAt = entry.modifiedAt,
+                              .path = publicEntryPath(ready->pathSegments, entry.name),
+                              .sessionToken = ready->sessionToken },
+                          filePage),
+        1);
+    closeFile();
+    m_pages->addWidget(filePage);
+    m_pages->setCurrentWidget(filePage);
+}
+
+void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicFolderEntry& entry)
+{
+    QList<PublicGalleryImage> images;
+    int start = 0;
+    for (const PublicFolderEntry& candidate : ready.entries) {
+        if (candidate.isFolder || !isGalleryImage(candidate.name, candidate.mimeType))
+            continue;
+        if (candidate.name == entry.name)
+            start = int(images.size());
+        images.append(PublicGalleryImage { candidate.name, publicEntryPath(ready.pathSegments, candidate.name) });
+    }
+    PublicConsumerRemoteDatasource* datasource = m_context.datasource;
+    const QString token = ready.token;
+    const std::optional<QString> session = ready.sessionToken;
+    PublicImageGalleryScreen::Loader loader;
+    if (datasource)
+        loader = [datasource, token, session](QString path) { return datasource->downloadContent(token, session, path); };
+    else
+        loader = [](QString) { return emptyGalleryBytes(); };
+    PublicImageGalleryScreen::Downloader downloader;
+    if (effectiveRights(ready.metadata).download) {
+        PublicFolderCubit* cubit = &m_cubit;
+        downloader = [cubit](QString name, QString path) { return cubit->downloadFile(name, path); };
+    }
+    auto* gallery = new PublicImageGalleryScreen(images, start, loader, downloader, m_pages);
+    connect(gallery, &PublicImageGalleryScreen::closed, this, &PublicFolderView::closeFile);
+    closeFile();
+    m_pages->addWidget(gallery);
+    m_pages->setCurrentWidget(gallery);
+    gallery->setFocus();
+}
+
+bool PublicFolderView::isFileOpen() const
+{
+    return m_pages->count() > 1;
+}
+
+void PublicFolderView::closeFile()
+{
+    QWidget* focused = QApplication::focusWidget();
+    bool focusInFile = false;
+    while (m_pages->count() > 1) {
+        QWidget* file = m_pages->widget(1);
+        focusInFile = focusInFile || (focused && (focused == file || file->isAncestorOf(focused)));
+        m_pages->removeWidget(file);
+        file->deleteLater();
+    }
+    m_pages->setCurrentIndex(0);
+    // The file or gallery held the focus: the listing takes it back, on the row it was
+    // opened from, so the keys go on from there rather than from whatever the focus chain
+    // reached as the file went (the search field). The key that closed the file is not
+    // over yet and may still move the focus: the listing takes it again once it is.
+    focused = QApplication::focusWidget();
+    if (focusInFile || !focused || !isAncestorOf(focused) || !focused->isVisible()) {
+        QWidget* listing = m_gridMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table);
+        listing->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, listing, [this, listing] {
+            if (!isFileOpen() && listing->isVisible())
+                listing->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+} // namespace korvane
