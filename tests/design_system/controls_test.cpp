@@ -396,6 +396,45 @@ private Q_SLOTS:
     }
 };
 
+class AppIconButtonTest : public ControlsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    // The ring shows where the keyboard is, not where a click or the program put focus.
+    void focusRingOnlyForTheKeyboard_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("back tab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << false;
+        QTest::newRow("program") << int(Qt::OtherFocusReason) << false;
+    }
+    void focusRingOnlyForTheKeyboard()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, ring);
+        auto* before = place(new QPushButton(QStringLiteral("Avant")));
+        auto* button = place(new AppIconButton(AppIconGlyph::Close, 20));
+        button->move(0, 60);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::FocusReason(reason));
+        QVERIFY(button->hasFocus());
+        QCOMPARE(button->grab().toImage() != unfocused, ring);
+        if (!ring)
+            return;
+        // Leaving for another window and coming back keeps the ring.
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(button, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(button, &in);
+        QVERIFY(button->grab().toImage() != unfocused);
+    }
+};
+
 class AppTextFieldTest : public ControlsFixture {
     Q_OBJECT
 private Q_SLOTS:
@@ -759,6 +798,100 @@ private Q_SLOTS:
         QVERIFY(!result.has_value());
     }
 
+    // Escape never throws away what the user typed or staged without asking once; a
+    // dialog holding nothing of theirs still closes on it at once.
+    void escapeAsksBeforeDroppingInput_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing typed") << "none" << false;
+        QTest::newRow("prefilled, untouched") << "prefilled" << false;
+        QTest::newRow("filled by the program once open") << "programmatic" << false;
+        QTest::newRow("typed then cleared") << "cleared" << false;
+        QTest::newRow("read-only field") << "readonly" << false;
+        QTest::newRow("typed into a field") << "typed" << true;
+        QTest::newRow("prefilled then edited") << "edited" << true;
+        QTest::newRow("typed into a text area") << "area" << true;
+        QTest::newRow("staged entries") << "staged" << true;
+    }
+    void escapeAsksBeforeDroppingInput()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, asks);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* line = new QLineEdit(content);
+        auto* area = new QPlainTextEdit(content);
+        column->addWidget(line);
+        column->addWidget(area);
+        if (setup == QLatin1String("prefilled") || setup == QLatin1String("edited"))
+            line->setText(QStringLiteral("Rapport.pdf"));
+        line->setReadOnly(setup == QLatin1String("readonly"));
+        AppDialog* dialog = AppDialog::open(m_window.get(), QStringLiteral("Renommer"), content, {});
+        if (setup == QLatin1String("staged"))
+            dialog->setStagedInputCheck([] { return true; });
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        if (setup == QLatin1String("programmatic"))
+            line->setText(QStringLiteral("chargé"));
+        if (setup == QLatin1String("typed") || setup == QLatin1String("readonly") || setup == QLatin1String("cleared"))
+            QTest::keyClicks(line, QStringLiteral("Notes"));
+        if (setup == QLatin1String("cleared"))
+            QTest::keyClicks(line, QString(5, QChar(u'\b')));
+        if (setup == QLatin1String("edited")) {
+            line->deselect();
+            line->setCursorPosition(int(line->text().size()));
+            QTest::keyClicks(line, QStringLiteral("x"));
+            QCOMPARE(line->text(), QStringLiteral("Rapport.pdfx"));
+        }
+        if (setup == QLatin1String("area"))
+            QTest::keyClicks(area, QStringLiteral("Une note"));
+        QPointer<AppDialog> guarded(dialog);
+        QSignalSpy finished(dialog, &AppDialog::finished);
+        QTest::keyClick(line, Qt::Key_Escape);
+
+        const auto questions = [this] {
+            QList<AppDialog*> found;
+            for (AppDialog* d : m_window->findChildren<AppDialog*>(Qt::FindDirectChildrenOnly)) {
+                if (d->isVisible() && d->findChild<QLabel*>("dialogTitle")->text() == QStringLiteral("Abandonner la saisie ?"))
+                    found.append(d);
+            }
+            return found;
+        };
+        if (!asks) {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
+            QVERIFY(questions().isEmpty());
+            return;
+        }
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(questions().size(), 1);
+        // A second Escape answers the question ("keep typing"), it never stacks another
+        // one nor reaches the dialog behind.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(questions().isEmpty());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(dialog->isVisible());
+        QVERIFY2(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()),
+            "the field typed into gets the focus back");
+
+        // Asked again, "Annuler" keeps the dialog and "Abandonner" closes it with no value.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(questions().size(), 1);
+        QTest::mouseClick(qobject_cast<AppButton*>(questions().first()->actions().at(0)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        AppDialog* question = questions().value(0);
+        QVERIFY(question);
+        QCOMPARE(qobject_cast<AppButton*>(question->actions().at(1))->label(), QStringLiteral("Abandonner"));
+        QTest::mouseClick(qobject_cast<AppButton*>(question->actions().at(1)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
+    }
+
     void messageIsPlainText()
     {
         AppDialog* dialog = AppDialog::openDestructiveConfirm(
@@ -775,6 +908,7 @@ private Q_SLOTS:
 KORVANE_TEST(AppButtonTest)
 KORVANE_TEST(AppCardTest)
 KORVANE_TEST(AppListTileTest)
+KORVANE_TEST(AppIconButtonTest)
 KORVANE_TEST(AppTextFieldTest)
 KORVANE_TEST(AppAvatarTest)
 KORVANE_TEST(AppDialogTest)

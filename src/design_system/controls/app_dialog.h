@@ -3,6 +3,8 @@
 #include "design_system/support/app_icon.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -15,9 +17,26 @@ namespace korvane {
 
 enum class AppDialogVariant { Standard, Destructive };
 
+// What a dialog holds that closing it without an answer would throw away: text the user
+// typed into its fields, and whatever its owner reports as staged (recipients chosen but
+// not yet sent). Text a field already held when the dialog opened, or was given by the
+// program since, is not the user's typing.
+class UnsavedInput {
+public:
+    void watch(QWidget* root);
+    void setStagedCheck(std::function<bool()> check) { m_staged = std::move(check); }
+    bool isPresent() const;
+
+private:
+    QPointer<QWidget> m_root;
+    QHash<const QObject*, QString> m_initial;
+    std::function<bool()> m_staged;
+};
+
 // A modal dialog drawn inside the window over a dimmed scrim: optional warning icon,
 // title, content and a row of actions. A click on the scrim or Escape closes it with
-// no result. Toasts stay above it.
+// no result; Escape first asks whether to drop what the user typed or staged in it, so
+// one stray key never loses a form. Toasts stay above it.
 class AppDialog : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +63,17 @@ public:
 
     ~AppDialog() override;
 
+    // Asks "Abandonner la saisie ?" over the context's window and runs discard only when
+    // the user agrees; a second request while the question is open is ignored.
+    static void askToDiscard(QWidget* context, const std::function<void()>& discard);
+
     void done(const QVariant& result);
     void dismiss();
+    // Dismisses, unless the dialog holds unsaved input and the user keeps it.
+    void requestDismiss();
+    bool holdsUnsavedInput() const { return m_unsaved.isPresent(); }
+    // Reports input held outside text fields (a list of staged entries) as unsaved.
+    void setStagedInputCheck(std::function<bool()> check) { m_unsaved.setStagedCheck(std::move(check)); }
     // Whether a click on the dimmed background closes the dialog (it does by default).
     void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
 
@@ -84,6 +112,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_finished = false;
     bool m_scrimDismisses = true;
+    UnsavedInput m_unsaved;
 };
 
 } // namespace korvane

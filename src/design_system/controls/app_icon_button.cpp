@@ -3,6 +3,7 @@
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -60,6 +61,30 @@ void AppIconButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+namespace {
+// Focus that leaves for another window or a pop-up comes back as it was.
+bool returnsAsItWas(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+} // namespace
+
+void AppIconButton::focusInEvent(QFocusEvent* event)
+{
+    if (!returnsAsItWas(event->reason())) {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+            || event->reason() == Qt::ShortcutFocusReason;
+    }
+    QAbstractButton::focusInEvent(event);
+}
+
+void AppIconButton::focusOutEvent(QFocusEvent* event)
+{
+    if (!returnsAsItWas(event->reason()))
+        m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void AppIconButton::paintEvent(QPaintEvent*)
 {
     const ColorScheme c = AppTheme::of(this).colors();
@@ -72,7 +97,7 @@ void AppIconButton::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(c.onSurface, layer));
         p.drawEllipse(area);
     }
-    if (hasFocus()) {
+    if (m_keyboardFocus && hasFocus()) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(area.adjusted(1, 1, -1, -1));

@@ -8,8 +8,8 @@ class QVariantAnimation;
 
 namespace korvane {
 
-// A round, icon-only button with a hover and press highlight: close buttons, field
-// suffixes, toolbar actions.
+// A round, icon-only button with a hover and press highlight, and a focus ring when
+// reached by the keyboard: close buttons, field suffixes, toolbar actions.
 class AppIconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     AppIconGlyph m_glyph;
@@ -36,6 +38,9 @@ private:
     int m_side;
     QColor m_iconColor;
     qreal m_hover = 0;
+    // The ring marks where the keyboard is; focus given by a click or by the program
+    // (a dialog focusing its close button) draws none.
+    bool m_keyboardFocus = false;
     QVariantAnimation* m_hoverAnimation;
 };
 

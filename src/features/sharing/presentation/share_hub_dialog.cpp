@@ -64,6 +64,7 @@ ShareHubDialog::ShareHubDialog(ShareHubServices services, QString driveId, QStri
         });
     }
     m_controller = std::make_unique<ShareHubController>(driveId, itemId, *m_shares, std::move(link));
+    setStagedInputCheck([this] { return !m_controller->staged().isEmpty(); });
     connect(m_shares.get(), &StateHolderBase::stateChanged, this, [this] {
         const auto* loaded = m_shares->as<ItemSharesLoaded>();
         if (loaded && loaded->mutating)
@@ -148,7 +149,8 @@ QWidget* ShareHubDialog::buildHeader(const QString& itemName)
     close->setObjectName(QStringLiteral("shareHubClose"));
     close->setToolTip(QStringLiteral("Fermer"));
     close->setAccessibleName(QStringLiteral("Fermer"));
-    connect(close, &QAbstractButton::clicked, this, [this] { finish(QVariant(m_changed)); });
+    // Recipients staged but not yet shared would go with the window: closing asks first.
+    connect(close, &QAbstractButton::clicked, this, [this] { requestFinish(QVariant(m_changed)); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }

@@ -51,6 +51,7 @@ void ShareOverlay::open()
     if (m_window)
         setGeometry(m_window->rect());
     placeCard();
+    m_unsaved.watch(m_card);
     show();
     raise();
     if (m_window)
@@ -85,6 +86,17 @@ void ShareOverlay::finish(std::optional<QVariant> result)
         m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(result);
     deleteLater();
+}
+
+void ShareOverlay::requestFinish(std::optional<QVariant> result)
+{
+    if (m_finished)
+        return;
+    if (!m_unsaved.isPresent()) {
+        finish(std::move(result));
+        return;
+    }
+    AppDialog::askToDiscard(this, [this, result] { finish(result); });
 }
 
 void ShareOverlayRelay::deliver(std::optional<QVariant> result)
@@ -127,7 +139,7 @@ void ShareOverlay::mousePressEvent(QMouseEvent* event)
 void ShareOverlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        finish(std::nullopt);
+        requestFinish(std::nullopt);
         return;
     }
     QWidget::keyPressEvent(event);
