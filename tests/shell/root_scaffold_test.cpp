@@ -762,6 +762,34 @@ private Q_SLOTS:
         QVERIFY(f.page.drives.history.state() == folders);
     }
 
+    // A page hidden since it was visited ("Groupes" once the workspace turns personal)
+    // is skipped by the way back, never shown again through it.
+    void backSkipsAPageHiddenSince()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search"), QStringLiteral("trash") };
+        QString type = QStringLiteral("ORGANIZATION");
+        f.workspaceType = [&type] { return workspaceOfType(type); };
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        const auto groupsRow = [&f]() -> ShellNavRow* {
+            auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+            return sidebar ? sidebar->entryRow(QStringLiteral("groups")) : nullptr;
+        };
+        QVERIFY(waitUntil([&] { return groupsRow() && groupsRow()->isVisible(); }));
+        scaffold.selectSidebarEntry(QStringLiteral("search"));
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        scaffold.selectSidebarEntry(QStringLiteral("trash"));
+        type = QStringLiteral("PERSONAL");
+        f.page.selectDrive();
+        QVERIFY(waitUntil([&] { return !groupsRow()->isVisible(); }));
+        scaffold.pageBack();
+        QCOMPARE(shownPage(scaffold) + QLatin1Char('@') + scaffold.selectedKey(), QStringLiteral("search@search"));
+        scaffold.pageBack();
+        QCOMPARE(shownPage(scaffold), QStringLiteral("files"));
+    }
+
     // The way back remembers a bounded number of pages, and none across a sign-out: the
     // frame that held them goes with the shell.
     void backHistoryIsBoundedAndEndsWithTheFrame()

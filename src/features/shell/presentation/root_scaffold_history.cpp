@@ -5,10 +5,32 @@
 #include "features/shell/presentation/shell_commands.h"
 #include "router/shell_navigation.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QStackedWidget>
 
 namespace korvane {
+
+namespace {
+// A page whose every entry is hidden or disabled (a role without it, a workspace that has
+// none) is out of the user's reach: the way back must not lead there either.
+bool outOfReach(const ShellCommands& commands, const QString& id)
+{
+    if (id.isEmpty())
+        return false;
+    bool known = false;
+    for (const ShellSurface surface : { ShellSurface::Sidebar, ShellSurface::Rail, ShellSurface::Drawer,
+             ShellSurface::BottomBar, ShellSurface::Keyboard }) {
+        const QAction* entry = commands.action(surface, id);
+        if (!entry)
+            continue;
+        known = true;
+        if (entry->isVisible() && entry->isEnabled())
+            return false;
+    }
+    return known;
+}
+} // namespace
 
 RootScaffold::Place RootScaffold::currentPlace() const
 {
@@ -57,6 +79,9 @@ void RootScaffold::settleFocus()
 
 bool RootScaffold::canRestore(const Place& place) const
 {
+    const ShellCommands& commands = m_commands->commands();
+    if (outOfReach(commands, place.key) || outOfReach(commands, place.selectedKey))
+        return false;
     if (place.kind == Place::Kind::Branch)
         return m_shell.branchIndexOfKey(place.key) >= 0;
     return m_deps.inlinePages.contains(place.key);
