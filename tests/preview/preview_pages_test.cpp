@@ -245,8 +245,9 @@ private Q_SLOTS:
 
     // A small file announcing a huge picture or an endless strip is refused before it is
     // decoded, whether it is the item itself or the service's rendering of it: the page
-    // shows its error view, legibly.
-    void refusedPicturesShowTheErrorView_data()
+    // says plainly that it cannot be shown, in the theme's colours, and offers the local
+    // application, never a retry that would be refused again.
+    void refusedPicturesSayTheyCannotBeShown_data()
     {
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QByteArray>("bytes");
@@ -257,11 +258,13 @@ private Q_SLOTS:
         QTest::newRow("rendering of a document announcing 1 x 30000000")
             << "application/pdf" << FakePreviews::announcing("PNG", QSize(1, 30000000));
     }
-    void refusedPicturesShowTheErrorView()
+    void refusedPicturesSayTheyCannotBeShown()
     {
         QFETCH(QString, mime);
         QFETCH(QByteArray, bytes);
         QVERIFY(decodePreviewImage(bytes).isNull());
+        QVERIFY(decodePreviewPicture(bytes).refusedAsTooLarge);
+        QVERIFY(!decodePreviewPicture(QByteArray("not a picture at all")).refusedAsTooLarge);
         PreviewPagesHarness h;
         FakePreviews::Item item;
         item.content = bytes;
@@ -269,9 +272,19 @@ private Q_SLOTS:
         h.fixture.previews.items.insert(QStringLiteral("i"), item);
         PreviewPage* page = PreviewPage::open(&h.window, h.deps(),
             PreviewFixture::file(QStringLiteral("i"), QStringLiteral("image"), mime, bytes.size()));
-        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewError")));
+        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("previewPictureRefused")));
+        QWidget* refused = page->findChild<QWidget*>(QStringLiteral("previewPictureRefused"));
         QVERIFY(!page->findChild<QWidget*>(QStringLiteral("previewImage")));
-        // The error is drawn in the theme's colours, not on a photograph's black page.
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("previewError")));
+        const QString texts = labelsText(refused);
+        QVERIFY2(texts.contains(QStringLiteral("Image trop grande pour être affichée")), qPrintable(texts));
+        QVERIFY2(!texts.contains(QStringLiteral("Réessayez")), qPrintable(texts));
+        const QList<QAbstractButton*> buttons = refused->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->objectName(), QStringLiteral("previewExternalButton"));
+        buttons.first()->click();
+        QCOMPARE(h.openedExternally.size(), 1);
+        // The text is drawn in the theme's colours, not on a photograph's black page.
         const QImage shown = page->grab().toImage();
         QVERIFY(shown.pixelColor(4, shown.height() - 4) != QColor(Qt::black));
     }

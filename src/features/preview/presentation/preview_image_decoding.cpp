@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-QImage decodePreviewImage(const QByteArray& bytes)
+PreviewPicture decodePreviewPicture(const QByteArray& bytes)
 {
     // Whatever type the item claims, bytes that decode as SVG must not reach outside.
     if (!mayDecodeUntrustedImage(bytes))
@@ -23,12 +23,31 @@ QImage decodePreviewImage(const QByteArray& bytes)
     reader.setAutoTransform(true);
     // A small file may announce a huge or endless picture: refused before anything is
     // allocated, by the check the thumbnails pass, with the proportions of a whole picture.
+    // A picture of a known format whose header its own decoder already rejects announces
+    // dimensions past that decoder's limits (a PNG a million pixels long): refused too.
+    const bool recognised = reader.canRead();
     if (!boundedPictureSource(reader, PictureUse::Whole).isValid())
-        return {};
+        return PreviewPicture { .refusedAsTooLarge = recognised };
     QImage image;
     if (!reader.read(&image))
         return {};
-    return image;
+    return PreviewPicture { .image = std::move(image) };
+}
+
+QImage decodePreviewImage(const QByteArray& bytes)
+{
+    return decodePreviewPicture(bytes).image;
+}
+
+QCoro::Task<PreviewPicture> decodePreviewPictureAsync(QByteArray bytes)
+{
+    QFuture<PreviewPicture> decoding = QtConcurrent::task(&decodePreviewPicture)
+                                           .withArguments(std::move(bytes))
+                                           .onThreadPool(pictureDecodingPool())
+                                           .withPriority(kOpenedPicturePriority)
+                                           .spawn();
+    PreviewPicture picture = co_await std::move(decoding);
+    co_return picture;
 }
 
 QCoro::Task<QImage> decodePreviewImageAsync(QByteArray bytes)

@@ -13,4 +13,14 @@ namespace korvane {
 QImage decodePreviewImage(const QByteArray& bytes);
 QCoro::Task<QImage> decodePreviewImageAsync(QByteArray bytes);
 
+// The same decoding, telling a picture refused for the size or proportions it announces
+// (it will never be shown, however often it is opened) from bytes that are no readable
+// picture at all.
+struct PreviewPicture {
+    QImage image;
+    bool refusedAsTooLarge = false;
+};
+PreviewPicture decodePreviewPicture(const QByteArray& bytes);
+QCoro::Task<PreviewPicture> decodePreviewPictureAsync(QByteArray bytes);
+
 } // namespace korvane

@@ -209,6 +209,22 @@ QWidget* PreviewPage::tooLargeView(const PreviewTooLarge& tooLarge)
     return view;
 }
 
+QWidget* PreviewPage::pictureRefusedView()
+{
+    QWidget* action = nullptr;
+    if (m_deps.openExternally) {
+        auto* button = static_cast<AppButton*>(externalButton(true));
+        button->setSize(AppButtonSize::Medium);
+        action = button;
+    }
+    auto* view = new EmptyState(AppIconGlyph::Image, QStringLiteral("Image trop grande pour être affichée"),
+        QStringLiteral("Ses dimensions dépassent ce que l'aperçu peut afficher. Ouvrez le fichier avec une "
+                       "application de votre poste."),
+        action, m_contentHost);
+    view->setObjectName(QStringLiteral("previewPictureRefused"));
+    return view;
+}
+
 void PreviewPage::showReady(const PreviewReady& ready)
 {
     if (ready.kind != PreviewKind::svg) {
@@ -236,9 +252,17 @@ void PreviewPage::showReady(const PreviewReady& ready)
 QCoro::Task<> PreviewPage::decodeInto(QByteArray bytes, bool photo)
 {
     const QPointer<PreviewPage> self(this);
-    const QImage image = co_await decodePreviewImageAsync(std::move(bytes));
+    QCoro::Task<PreviewPicture> decoding = decodePreviewPictureAsync(std::move(bytes));
+    const PreviewPicture picture = co_await std::move(decoding);
     if (!self)
         co_return;
+    if (picture.refusedAsTooLarge) {
+        // Opening it again would be refused again: the way left is a local application.
+        setDark(false);
+        setContent(pictureRefusedView());
+        co_return;
+    }
+    const QImage& image = picture.image;
     if (image.isNull()) {
         showError(UnknownFailure(QStringLiteral("Aperçu illisible")));
         co_return;

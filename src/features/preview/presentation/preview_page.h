@@ -37,6 +37,8 @@ private:
     void showError(const Failure& failure);
     QWidget* unsupportedView();
     QWidget* tooLargeView(const PreviewTooLarge& tooLarge);
+    // A picture refused for the size or proportions it announces: no retry would help.
+    QWidget* pictureRefusedView();
     QWidget* externalButton(bool primary);
     void showReady(const PreviewReady& ready);
     QCoro::Task<> decodeInto(QByteArray bytes, bool photo);
