@@ -1,4 +1,5 @@
 #include "design_system/controls/app_avatar.h"
+#include "design_system/support/untrusted_images.h"
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/sharing/presentation/recipient_components.h"
 #include "support/run_task.h"
@@ -7,6 +8,8 @@
 #include <QBuffer>
 #include <QCoroTimer>
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <chrono>
 
@@ -89,8 +92,10 @@ private Q_SLOTS:
         AvatarPictures pictures([&](QUrl at) { return servedPicture(&served, &requests, at); }, kApi);
         AvatarPictures::install(&pictures);
 
+        int settled = 0;
+        connect(&pictures, &AvatarPictures::settled, this, [&settled] { ++settled; });
         RecipientAvatar first(QStringLiteral("Jeanne Martin"), url, 14);
-        QVERIFY(waitUntil([&] { return !asked || requests.size() == 1; }));
+        QVERIFY(waitUntil([&] { return !asked || settled == 1; }));
         QCoreApplication::processEvents();
         QCOMPARE(first.showsPicture(), shown);
         // A second avatar of the same address asks nothing more, and shows the same.
@@ -147,6 +152,44 @@ private Q_SLOTS:
         second.setImageAddress(url);
         QCOMPARE(second.hasImage(), shown);
         QCOMPARE(requests.size(), asked ? 1 : 0);
+    }
+
+    // The picture is decoded on the pool shared with thumbnails and viewers, never on the
+    // window's thread: while that pool is busy the avatar keeps its initials and the
+    // window goes on; once a thread is free the picture arrives.
+    void picturesAreDecodedOnThePicturePool()
+    {
+        QThreadPool& pool = pictureDecodingPool();
+        QSemaphore release;
+        QSemaphore started;
+        struct Unblock {
+            QSemaphore& release;
+            int count;
+            ~Unblock() { release.release(count); }
+        } unblock { release, pool.maxThreadCount() };
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(pool.maxThreadCount());
+
+        const QString url = QStringLiteral("https://cdn.korvane.com/a.png");
+        QHash<QString, QByteArray> served { { url, pngOf(Qt::red, 400) } };
+        QStringList requests;
+        AvatarPictures pictures([&](QUrl at) { return servedPicture(&served, &requests, at); }, kApi);
+        AvatarPictures::install(&pictures);
+        RecipientAvatar avatar(QStringLiteral("Jeanne Martin"), url, 14);
+        QVERIFY(waitUntil([&] { return requests.size() == 1; }));
+        QTest::qWait(60);
+        QVERIFY(!pictures.picture(url).has_value());
+        QVERIFY(!avatar.showsPicture());
+
+        unblock.count = 0;
+        release.release(pool.maxThreadCount());
+        QVERIFY(waitUntil([&] { return avatar.showsPicture(); }));
+        QCOMPARE(pictures.picture(url)->size(), QSize(AvatarPictures::kMaxSide, AvatarPictures::kMaxSide));
+        pool.waitForDone();
     }
 
     // Without the application's cache (as in the previews), initials and no request.

@@ -5,7 +5,10 @@
 #include "features/sharing/presentation/recipient_components.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QFuture>
 #include <QImageReader>
+#include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
 #include <memory>
 
@@ -112,8 +115,21 @@ QCoro::Task<> AvatarPictures::load(QString url)
     }
     if (!alive)
         co_return;
+    // Beside the window, on the pool the thumbnails and viewers share, so a list of
+    // people never stalls the window nor adds to the decodings running at once; the
+    // avatars keep their initials until then.
+    QImage image;
+    if (!bytes.isEmpty()) {
+        QFuture<QImage> decoding = QtConcurrent::task(&decodeAvatarPicture)
+                                       .withArguments(std::move(bytes), int(kMaxSide))
+                                       .onThreadPool(pictureDecodingPool())
+                                       .spawn();
+        image = co_await std::move(decoding);
+        if (!alive)
+            co_return;
+    }
     m_pending.removeAll(url);
-    remember(url, decodeAvatarPicture(bytes, kMaxSide));
+    remember(url, std::move(image));
     Q_EMIT settled(url);
 }
 

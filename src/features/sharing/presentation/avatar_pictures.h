@@ -18,7 +18,8 @@ namespace korvane {
 // The pictures of people's avatars, fetched once per address and kept for the run (the
 // latest kCapacity addresses). Only trusted addresses are ever asked for (RecipientAvatar
 // checks them against apiBaseUrl()); the bytes come through the application's HTTP
-// client, and only raster pictures are decoded, scaled down to kMaxSide. An address whose
+// client, and only raster pictures are decoded, scaled down to kMaxSide, on the shared
+// picture pool (pictureDecodingPool), never on the window's thread. An address whose
 // picture failed is not asked for again in the run: its avatars keep their initials.
 class AvatarPictures : public QObject {
     Q_OBJECT
