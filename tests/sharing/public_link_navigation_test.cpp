@@ -6,6 +6,7 @@
 #include "features/sharing/application/public_download_store.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/presentation/public_folder_view.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_link_landing_page.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_password_gate.h"
@@ -13,6 +14,9 @@
 #include "public_fixture.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -251,6 +255,87 @@ private Q_SLOTS:
         QVERIFY(f.landing()->cubit().is<PublicInitial>());
         landing->back();
         QVERIFY(waitUntil([&] { return landing.isNull(); }));
+    }
+
+    // The gallery over a shared folder shows one way back, its own bar's arrow, not the
+    // page's arrow above it as well; every way back leaves the gallery for the folder,
+    // which shows the page's arrow again.
+    void theGalleryShowsOneWayBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the gallery's arrow") << "arrow";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Alt+Left") << "alt-left";
+        QTest::newRow("the mouse's back button") << "mouse";
+    }
+    void theGalleryShowsOneWayBack()
+    {
+        QFETCH(QString, how);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        FakePublicLinks::Link& shared = f.links.links[FakePublicLinks::folderToken];
+        shared.children[QString()].append(QJsonObject { { "name", "vue.png" }, { "type", "file" },
+            { "sizeBytes", png.size() }, { "mimeType", "image/png" } });
+        shared.files.insert("vue.png", png);
+        QPointer<PushedPage> landing = PublicLinkLandingPage::pushOver(f.from, f.context());
+        f.openLink(FakePublicLinks::folderToken);
+        // The listing on screen once the link has settled (the first answer's view may
+        // give way to the next one's).
+        PublicFolderView* folder = nullptr;
+        QVERIFY(waitUntil([&] {
+            folder = nullptr;
+            for (PublicFolderView* view : f.sharePage() ? f.sharePage()->findChildren<PublicFolderView*>()
+                                                        : QList<PublicFolderView*> {}) {
+                if (view->isVisible() && view->table()->rowCount() > 0)
+                    folder = view;
+            }
+            return folder != nullptr;
+        }));
+        QTest::qWait(100);
+        QVERIFY(folder->isVisible());
+        QPointer<PushedPage> share = f.pushed().last();
+        int picture = -1;
+        for (int row = 0; row < folder->shownEntries().size(); ++row) {
+            if (folder->shownEntries().at(row).name == u"vue.png")
+                picture = row;
+        }
+        QVERIFY(picture >= 0);
+        const auto shownArrows = [&] {
+            QStringList names;
+            for (const char* name : { "pushed-page-back", "public-gallery-back" }) {
+                const QWidget* arrow = share->findChild<QWidget*>(name);
+                if (arrow && arrow->isVisibleTo(share))
+                    names.append(QString::fromLatin1(name));
+            }
+            return names;
+        };
+        QCOMPARE(shownArrows(), QStringList { "pushed-page-back" });
+        Q_EMIT folder->table()->cellClicked(picture, 0);
+        auto* gallery = share->findChild<PublicImageGalleryScreen*>();
+        QVERIFY(gallery && gallery->isVisible());
+        QCOMPARE(shownArrows(), QStringList { "public-gallery-back" });
+
+        if (how == QLatin1String("arrow"))
+            gallery->findChild<QAbstractButton*>(QStringLiteral("public-gallery-back"))->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how == QLatin1String("alt-left"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        else {
+            // Presses within a double click of the opening click are its echo, dropped.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            pressMouseBackOn(gallery);
+        }
+        QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));
+        QVERIFY(share && !share->isDismissed());
+        QVERIFY(folder->table()->isVisible());
+        QVERIFY(waitUntil([&] { return shownArrows() == QStringList { "pushed-page-back" }; }));
     }
 
     // "Se connecter" on the share page leaves every pushed page before the router moves.

@@ -21,6 +21,7 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
     : QWidget(window)
     , m_window(window)
     , m_page(page)
+    , m_bar(new QWidget(this))
     , m_back(AppButton::iconButton(AppIconGlyph::ArrowBack, QStringLiteral("Retour")))
 {
     setObjectName(QStringLiteral("pushed-page"));
@@ -28,7 +29,7 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QWidget(this);
+    QWidget* bar = m_bar;
     bar->setObjectName(QStringLiteral("pushed-page-bar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 6, 12, 2);
@@ -51,6 +52,22 @@ PushedPage::PushedPage(QWidget* window, QWidget* page)
     window->installEventFilter(this);
     // Watches where the focus goes, to keep it out of the pages below.
     qApp->installEventFilter(this);
+}
+
+void PushedPage::setBackBarShown(bool shown)
+{
+    if (!shown && m_bar->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    m_bar->setVisible(shown);
+}
+
+void PushedPage::hideBackBarWhile(QWidget* owner)
+{
+    setBackBarShown(false);
+    // Bound to the bar, not to this page: a page torn down with the owner inside it
+    // shows nothing again.
+    QWidget* bar = m_bar;
+    connect(owner, &QObject::destroyed, bar, [bar] { bar->setVisible(true); });
 }
 
 PushedPage* PushedPage::push(QWidget* from, QWidget* page)

@@ -30,6 +30,11 @@ public:
 
     QWidget* page() const { return m_page; }
     AppIconButton* backButton() const { return m_back; }
+    // A page that shows a way back of its own for a while (a full-window viewer with its
+    // own bar) hides this bar meanwhile, so the window offers one back arrow; the back
+    // keys go on working. Hidden until shown again or until `owner` goes, however it goes.
+    void hideBackBarWhile(QWidget* owner);
+    void setBackBarShown(bool shown);
 
     // One step back: inside the page when it can, else the pushed page closes.
     void back();
@@ -55,6 +60,7 @@ private:
 
     QPointer<QWidget> m_window;
     QWidget* m_page;
+    QWidget* m_bar;
     AppIconButton* m_back;
     QPointer<QWidget> m_previousFocus;
     bool m_dismissed = false;

@@ -3,6 +3,7 @@
 // Opening an entry of the folder in its place: a file, the pictures' gallery, and the
 // way back to the listing.
 #include "core/common/fire_and_forget.h"
+#include "design_system/navigation/pushed_page.h"
 #include "design_system/support/app_icon.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
@@ -155,6 +156,10 @@ void PublicFolderView::openGallery(const PublicFolderReady& ready, const PublicF
     closeFile();
     m_pages->addWidget(gallery);
     m_pages->setCurrentWidget(gallery);
+    // The gallery's bar holds its way back: the page's own arrow above it would be a
+    // second one, doing the same. It comes back with the gallery's going, however it goes.
+    if (PushedPage* host = PushedPage::of(this))
+        host->hideBackBarWhile(gallery);
     gallery->setFocus();
 }
 
@@ -174,6 +179,8 @@ void PublicFolderView::closeFile()
         file->deleteLater();
     }
     m_pages->setCurrentIndex(0);
+    if (PushedPage* host = PushedPage::of(this))
+        host->setBackBarShown(true);
     // The file or gallery held the focus: the listing takes it back, on the row it was
     // opened from, so the keys go on from there rather than from whatever the focus chain
     // reached as the file went (the search field). The key that closed the file is not
