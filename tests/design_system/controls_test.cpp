@@ -866,6 +866,8 @@ private Q_SLOTS:
         }
         QCOMPARE(finished.count(), 0);
         QCOMPARE(questions().size(), 1);
+        // A key pressed out of habit must not discard: the focus starts on "Annuler".
+        QCOMPARE(QApplication::focusWidget(), questions().first()->actions().at(0));
         // A second Escape answers the question ("keep typing"), it never stacks another
         // one nor reaches the dialog behind.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

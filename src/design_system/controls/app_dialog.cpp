@@ -290,6 +290,9 @@ void AppDialog::askToDiscard(QWidget* context, const std::function<void()>& disc
         QStringLiteral("Ce que vous avez saisi dans cette fenêtre n'a pas été enregistré et sera perdu."),
         QStringLiteral("Abandonner"));
     question->setProperty("korvaneDiscardQuestion", true);
+    // A key pressed on out of habit keeps the input: the focus starts on "Annuler".
+    if (!question->actions().isEmpty())
+        question->actions().first()->setFocus(Qt::OtherFocusReason);
     QPointer<QWidget> asker(context);
     connect(question, &AppDialog::finished, context, [asker, discard](std::optional<QVariant> answer) {
         if (asker && answer && answer->toBool())
