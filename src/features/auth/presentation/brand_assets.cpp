@@ -104,6 +104,12 @@ QImage backgroundImage()
     return image;
 }
 
+QImage paintedBackdrop()
+{
+    static const QImage image = storedPixels(QStringLiteral(":/assets/pixels/bg_pane.kvpx"));
+    return image;
+}
+
 QPixmap background()
 {
     return QPixmap::fromImage(backgroundImage());
