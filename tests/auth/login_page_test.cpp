@@ -31,6 +31,10 @@
 #include <QScrollArea>
 #include <QSize>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -594,6 +598,27 @@ private Q_SLOTS:
         QVERIFY(form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));
         QCOMPARE(screen.session.service.lastRequest().jsonObject(), QJsonObject({{"email", "jeanne@x.fr"}}));
         dialog->dismiss();
+    }
+
+    // The application's splash takes over from the one its first frame painted: its ring
+    // turns on from where that one was, not from the top.
+    void splashTakingOverKeepsTheTurn()
+    {
+        SplashPage first;
+        first.resize(400, 300);
+        first.show();
+        auto* firstTurn = first.findChild<QVariantAnimation*>();
+        QVERIFY(firstTurn);
+        QCOMPARE(firstTurn->state(), QAbstractAnimation::Running);
+        QTest::qWait(450);
+        SplashPage second;
+        second.resize(400, 300);
+        second.show();
+        auto* secondTurn = second.findChild<QVariantAnimation*>();
+        QVERIFY(secondTurn);
+        const int period = firstTurn->duration();
+        const int gap = std::abs(firstTurn->currentLoopTime() - secondTurn->currentLoopTime()) % period;
+        QVERIFY2(std::min(gap, period - gap) < 120, qPrintable(QString::number(gap)));
     }
 
     void splashHasNoControls()
