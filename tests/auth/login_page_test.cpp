@@ -4,7 +4,9 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "desktop/desktop_window_controller.h"
 #include "features/auth/presentation/brand_assets.h"
+#include "features/auth/presentation/brand_backdrop.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/login_validators.h"
@@ -21,12 +23,18 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QResource>
 #include <QScrollArea>
 #include <QSize>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -491,6 +499,46 @@ private Q_SLOTS:
         QCOMPARE(brand::backgroundImage().constBits(), stored.data() + 20);
     }
 
+    // The brand pane of a window at the size it opens with is drawn from stored pixels:
+    // they must be what painting the picture gives at that size (made again by
+    // scripts/brand-pixels/make when the picture or its painting changes), and that pane
+    // must have their size, or the window would pay for the smoothing again.
+    void storedBrandPaneIsThePaintedPicture()
+    {
+        const QImage stored = brand::paintedBackdrop();
+        QVERIFY(!stored.isNull());
+        QImage painted(stored.size(), QImage::Format_RGB32);
+        painted.fill(Qt::magenta);
+        {
+            QPainter painter(&painted);
+            brand::paintBackdrop(painter, painted.rect(), brand::backgroundImage());
+        }
+        QVERIFY(painted == stored);
+
+        LoginScreen screen;
+        QVERIFY(screen.start(QStringLiteral("fr"), DesktopWindowController::normalSize));
+        auto* pane = screen.page->findChild<BrandBackdrop*>("brandPane");
+        QVERIFY(pane);
+        QCOMPARE(pane->size(), stored.size());
+        QImage shown(stored.size(), QImage::Format_RGB32);
+        shown.fill(Qt::magenta);
+        pane->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QVERIFY(shown == stored);
+
+        // Another size is painted from the picture, every pixel.
+        pane->resize(500, 700);
+        QImage other(500, 700, QImage::Format_RGB32);
+        other.fill(Qt::magenta);
+        pane->render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QImage expected(500, 700, QImage::Format_RGB32);
+        expected.fill(Qt::green);
+        {
+            QPainter painter(&expected);
+            brand::paintBackdrop(painter, expected.rect(), brand::backgroundImage());
+        }
+        QVERIFY(other == expected);
+    }
+
     // The window's first exposure paints before posted layout requests are handled: a
     // switch between the layouts must place its widgets at once, or that frame shows the
     // form across the whole page without the brand pane (and the reverse).
@@ -550,6 +598,27 @@ private Q_SLOTS:
         QVERIFY(form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));
         QCOMPARE(screen.session.service.lastRequest().jsonObject(), QJsonObject({{"email", "jeanne@x.fr"}}));
         dialog->dismiss();
+    }
+
+    // The application's splash takes over from the one its first frame painted: its ring
+    // turns on from where that one was, not from the top.
+    void splashTakingOverKeepsTheTurn()
+    {
+        SplashPage first;
+        first.resize(400, 300);
+        first.show();
+        auto* firstTurn = first.findChild<QVariantAnimation*>();
+        QVERIFY(firstTurn);
+        QCOMPARE(firstTurn->state(), QAbstractAnimation::Running);
+        QTest::qWait(450);
+        SplashPage second;
+        second.resize(400, 300);
+        second.show();
+        auto* secondTurn = second.findChild<QVariantAnimation*>();
+        QVERIFY(secondTurn);
+        const int period = firstTurn->duration();
+        const int gap = std::abs(firstTurn->currentLoopTime() - secondTurn->currentLoopTime()) % period;
+        QVERIFY2(std::min(gap, period - gap) < 120, qPrintable(QString::number(gap)));
     }
 
     void splashHasNoControls()

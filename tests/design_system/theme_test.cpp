@@ -6,12 +6,18 @@
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "design_system/theme/drive_typography.h"
+#include "design_system/theme/theme_applier.h"
 #include "design_system/theme/theme_cubit.h"
 #include "platform_adapter/in_memory_preferences.h"
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QWidget>
 #include <QTest>
 #include <cmath>
 #include <stdexcept>
@@ -294,8 +300,59 @@ private Q_SLOTS:
     }
 };
 
+// Counts the restyles a widget is given.
+class StyleChanges final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class ThemeApplierTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The root view applies the theme the first frame applied already: nothing is styled
+    // again for it. A real change restyles every widget, in the style installed once.
+    void sameThemeAgainRestylesNothing()
+    {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        QVERIFY(app);
+        ThemeApplier::apply(*app, AppTheme::light());
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        window.show();
+        const QStyle* style = QApplication::style();
+        StyleChanges changes;
+        field->installEventFilter(&changes);
+
+        ThemeApplier::apply(*app, AppTheme::light());
+        QCOMPARE(changes.count, 0);
+        QCOMPARE(app->styleSheet(), AppTheme::light().styleSheet());
+
+        ThemeApplier::apply(*app, AppTheme::dark());
+        QVERIFY(changes.count > 0);
+        QCOMPARE(app->styleSheet(), AppTheme::dark().styleSheet());
+        QCOMPARE(field->palette().color(QPalette::Text), AppTheme::dark().colors().onSurface);
+        QCOMPARE(QApplication::style(), style);
+
+        changes.count = 0;
+        ThemeApplier::apply(*app, AppTheme::light(0xFF00A86B));
+        QVERIFY(changes.count > 0);
+        QCOMPARE(AppTheme::of(field), AppTheme::light(0xFF00A86B));
+        QCOMPARE(QApplication::style(), style);
+        ThemeApplier::apply(*app, AppTheme::light());
+    }
+};
+
 KORVANE_TEST(ColorScienceTest)
 KORVANE_TEST(AppThemeTest)
 KORVANE_TEST(ThemeCubitTest)
+KORVANE_TEST(ThemeApplierTest)
 
 #include "theme_test.moc"

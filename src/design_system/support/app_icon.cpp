@@ -1,7 +1,13 @@
 #include "design_system/support/app_icon.h"
 
+#include "design_system/support/app_icon_outline.h"
+#include "design_system/support/stored_pixels.h"
+
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSize>
+#include <QString>
 #include <QSvgRenderer>
 
 namespace korvane {
@@ -305,6 +311,35 @@ QByteArray svgFor(AppIconGlyph glyph)
 }
 } // namespace
 
+namespace app_icon_outline {
+
+QImage rendered(AppIconGlyph glyph, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (glyph != AppIconGlyph::None) {
+        QPainter painter(&image);
+        QSvgRenderer renderer(svgFor(glyph));
+        renderer.render(&painter, QRectF(0, 0, side, side));
+    }
+    return image;
+}
+
+QString resourcePath(AppIconGlyph glyph, int side)
+{
+    return QStringLiteral(":/assets/pixels/icons/%1-%2.kvpx").arg(static_cast<int>(glyph)).arg(side);
+}
+
+QImage stored(AppIconGlyph glyph, int side)
+{
+    const QImage image = storedPixels(resourcePath(glyph, side));
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.size() != QSize(side, side))
+        return {};
+    return image;
+}
+
+} // namespace app_icon_outline
+
 QPixmap AppIcon::pixmap(AppIconGlyph glyph, int size, const QColor& color, qreal devicePixelRatio)
 {
     const QString key = QStringLiteral("korvane-icon:%1:%2:%3:%4")
@@ -316,13 +351,13 @@ QPixmap AppIcon::pixmap(AppIconGlyph glyph, int size, const QColor& color, qreal
     if (QPixmapCache::find(key, &cached))
         return cached;
     const int side = qRound(size * devicePixelRatio);
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // Stored, the outline is mapped from the resources: copied before it is tinted.
+    QImage image = app_icon_outline::stored(glyph, side).copy();
+    if (image.isNull())
+        image = app_icon_outline::rendered(glyph, side);
     if (glyph != AppIconGlyph::None) {
-        QPainter painter(&image);
-        QSvgRenderer renderer(svgFor(glyph));
-        renderer.render(&painter, QRectF(0, 0, side, side));
         // The outline is white; tint it to the colour, alpha included.
+        QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
     }

@@ -7,12 +7,17 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QVariant>
 #include <QWidget>
 
 namespace korvane {
 
 namespace {
+// Where the application keeps the style it was given, for as long as that style lives.
+const char* const kInstalledStyle = "korvaneInstalledStyle";
+
 QVariant themeValue(const AppTheme& theme)
 {
     return QVariant::fromValue(std::make_shared<const AppTheme>(theme));
@@ -22,12 +27,25 @@ QVariant themeValue(const AppTheme& theme)
 void ThemeApplier::apply(QApplication& app, const AppTheme& theme)
 {
     PlainTextPolicy::install(app);
-    if (!qobject_cast<AppStyle*>(QApplication::style()))
-        QApplication::setStyle(new AppStyle);
+    // The same theme again (the root view taking over the window the first frame was
+    // painted in, with that frame's theme): applied anyway, every widget would be
+    // polished again, twice, for the same look.
+    const auto current = app.property(AppTheme::kProperty).value<std::shared_ptr<const AppTheme>>();
+    const QString styleSheet = theme.styleSheet();
+    if (current && *current == theme && app.styleSheet() == styleSheet)
+        return;
+    // Once a style sheet is set, QApplication::style() is the sheet's wrapper, not ours:
+    // the style is known by the pointer kept when it was installed.
+    const auto installed = app.property(kInstalledStyle).value<QPointer<QObject>>();
+    if (!installed || !qobject_cast<AppStyle*>(installed.data())) {
+        auto* style = new AppStyle;
+        QApplication::setStyle(style);
+        app.setProperty(kInstalledStyle, QVariant::fromValue(QPointer<QObject>(style)));
+    }
     app.setProperty(AppTheme::kProperty, themeValue(theme));
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.text().bodyMedium.font);
-    app.setStyleSheet(theme.styleSheet());
+    app.setStyleSheet(styleSheet);
     // Re-polishing by the style sheet puts back palettes saved earlier, so components
     // restyle once more when everything is in place.
     const QWidgetList widgets = QApplication::allWidgets();

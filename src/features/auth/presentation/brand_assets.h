@@ -17,5 +17,8 @@ QPixmap logo();
 QPixmap background();
 // The background as the image it is painted from: nothing copied, nothing converted.
 QImage backgroundImage();
+// The sign-in page's brand pane as painted at the size the window opens with (the
+// picture covering it under the shade), stored as those pixels; null without them.
+QImage paintedBackdrop();
 
 } // namespace korvane::brand

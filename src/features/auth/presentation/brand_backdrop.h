@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+class QImage;
+class QPainter;
+class QRect;
+
 namespace korvane {
 
 // The sign-in screen's background: the brand picture under a dark vertical gradient,
@@ -21,5 +25,12 @@ protected:
 private:
     bool m_surfaceOnly = false;
 };
+
+namespace brand {
+// The picture covering `area` (cropped around its centre, smoothed) under the shade, as
+// the backdrop paints it at any size; scripts/brand-pixels/brand_pixels.cpp paints the
+// same for the stored backdrop, and a test holds the two together.
+void paintBackdrop(QPainter& painter, const QRect& area, const QImage& picture);
+} // namespace brand
 
 } // namespace korvane
