@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
@@ -843,9 +844,27 @@ private Q_SLOTS:
     }
 
     // A download cut by the network is tried again within seconds, not at the next poll,
-    // and asks only for the bytes after those already written.
+    // and asks only for the bytes after those already written; on a disk with less than
+    // 1 MiB left too, where the cut is no full disk.
+    void cutDownloadResumesFromItsOffset_data()
+    {
+        QTest::addColumn<bool>("nearlyFullDisk");
+        QTest::newRow("room") << false;
+        QTest::newRow("nearly full disk") << true;
+    }
     void cutDownloadResumesFromItsOffset()
     {
+        QFETCH(bool, nearlyFullDisk);
+        const QByteArray root = QFile::encodeName(m_fx->syncRoot());
+        std::optional<QScopeGuard<std::function<void()>>> unmount;
+        if (nearlyFullDisk) {
+            if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=1m") != 0)
+                QSKIP("no tmpfs can be mounted here");
+            unmount.emplace([root] { ::umount2(root.constData(), MNT_DETACH); });
+            // The probe says there is room: the mirror's own margin does not hold the file back.
+            m_fx->engine->downloader().setSpaceProbe(
+                [](const QString&) { return std::optional<qint64>(qint64(1) << 40); });
+        }
         const QByteArray content = QByteArray(300000, 'r') + QByteArray(300000, 'z');
         m_tree->addFile(QStringLiteral("c"), kRoot, QStringLiteral("cut.bin"), content);
         QList<QByteArray> ranges;
@@ -864,6 +883,7 @@ private Q_SLOTS:
 
         QVERIFY(m_fx->startAndPull(*m_tree));
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("cut.bin"))));
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::nullopt);
         QVERIFY(waitUntil([&] { return m_fx->read(QStringLiteral("cut.bin")) == content; }, 30000));
         QCOMPARE(ranges.first(), QByteArray());
         QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", ranges.last().constData());
