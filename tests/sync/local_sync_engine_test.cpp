@@ -1068,6 +1068,48 @@ private Q_SLOTS:
         QCOMPARE(second.engine->folderHeldElsewhere(), std::nullopt);
         runTask(second.engine->stop());
     }
+
+    // A sync folder handed from one profile to another, whose account is another: the
+    // first account's files left in it never reach the second account's drive. The
+    // second profile knows nothing of the folder; the folder itself names its owner, and
+    // the second account gets a folder of its own, as in one profile.
+    void anotherAccountsFolderFromAnotherProfileIsNotTaken()
+    {
+        QTemporaryDir dirA;
+        QTemporaryDir dirB;
+        MirrorFixture first(dirA.path());
+        QVERIFY(first.start());
+        FakeMirrorTree treeA(first.service, QStringLiteral("d1"), QStringLiteral("root"));
+        treeA.addFile(QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("a.txt"), "premier compte");
+        QVERIFY(first.startAndPull(treeA));
+        first.write(QStringLiteral("pas encore envoye.txt"), "brouillon");
+        runTask(first.engine->stop());
+
+        MirrorFixture second(dirB.path());
+        second.paths.setUserProfileDir(QDir(dirA.path()).filePath(QStringLiteral("home")));
+        QVERIFY(second.start());
+        second.folders->setAccountKey(QStringLiteral("user-2"));
+        FakeMirrorTree treeB(second.service, QStringLiteral("d2"), QStringLiteral("root2"));
+        treeB.addFile(QStringLiteral("b"), QStringLiteral("root2"), QStringLiteral("b.txt"), "second compte");
+        QVERIFY(second.startAndPull(treeB));
+
+        QVERIFY(second.syncRoot() != first.syncRoot());
+        QCOMPARE(second.read(QStringLiteral("b.txt")), QByteArray("second compte"));
+        QVERIFY(second.uploads.uploads.isEmpty());
+        const QList<RecordedRequest> sent = second.service.requests();
+        QVERIFY(std::none_of(sent.cbegin(), sent.cend(), [](const RecordedRequest& request) {
+            return request.method != "GET";
+        }));
+        QCOMPARE(first.read(QStringLiteral("a.txt")), QByteArray("premier compte"));
+        QCOMPARE(first.read(QStringLiteral("pas encore envoye.txt")), QByteArray("brouillon"));
+        QVERIFY(!QFileInfo::exists(first.local(QStringLiteral("b.txt"))));
+        runTask(second.engine->stop());
+
+        // The first account, back in its own profile, still has its folder.
+        runTask(first.engine->start());
+        QCOMPARE(first.syncRoot(), QDir(QDir(dirA.path()).filePath(QStringLiteral("home"))).filePath(QStringLiteral("Korvane")));
+        runTask(first.engine->stop());
+    }
 };
 
 KORVANE_TEST(LocalSyncEngineTest)
