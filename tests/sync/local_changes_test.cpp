@@ -32,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <sys/mount.h>
+#include <QScopeGuard>
 #include <unistd.h>
 #include <vector>
 
@@ -837,6 +839,37 @@ private Q_SLOTS:
         } else {
             QVERIFY(!runTask(m_fx->cache->cachedItem(QStringLiteral("a"))));
         }
+    }
+
+    // A file deleted on the service whose local copy cannot go (its folder read-only): it
+    // stays the item's, the look for new files never sends it back to the service, and
+    // the pull after the folder is writable again removes it.
+    void localCopyThatCannotGoIsRemovedLater()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QByteArray docs = QFile::encodeName(m_fx->local(QStringLiteral("Docs")));
+        if (::mount(docs.constData(), docs.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("no bind mount can be made here");
+        auto unmount = qScopeGuard([docs] { ::umount2(docs.constData(), MNT_DETACH); });
+        QCOMPARE(::mount(nullptr, docs.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        m_tree->remove(QStringLiteral("a"));
+
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/a.txt")), QByteArray("alpha"));
+        passEchoGrace();
+        pullAgain();
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+
+        unmount.dismiss();
+        QCOMPARE(::umount2(docs.constData(), MNT_DETACH), 0);
+        passEchoGrace();
+        pullAgain();
+        QCOMPARE(m_fx->listing(), (QStringList { QStringLiteral("Docs/"), QStringLiteral("Docs/b.txt") }));
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QVERIFY(requests("DELETE").isEmpty());
     }
 
     // A folder deleted and a file made under its name (or the reverse) faster than the
