@@ -32,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <sys/mount.h>
+#include <QScopeGuard>
 #include <unistd.h>
 #include <vector>
 
@@ -837,6 +839,91 @@ private Q_SLOTS:
         } else {
             QVERIFY(!runTask(m_fx->cache->cachedItem(QStringLiteral("a"))));
         }
+    }
+
+    // A file deleted on the service whose local copy cannot go (its folder read-only): it
+    // stays the item's, the look for new files never sends it back to the service, and
+    // the pull after the folder is writable again removes it.
+    void localCopyThatCannotGoIsRemovedLater()
+    {
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), QStringLiteral("f1"), QStringLiteral("b.txt"), "beta");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QByteArray docs = QFile::encodeName(m_fx->local(QStringLiteral("Docs")));
+        if (::mount(docs.constData(), docs.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("no bind mount can be made here");
+        auto unmount = qScopeGuard([docs] { ::umount2(docs.constData(), MNT_DETACH); });
+        QCOMPARE(::mount(nullptr, docs.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        m_tree->remove(QStringLiteral("a"));
+
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("Docs/a.txt")), QByteArray("alpha"));
+        passEchoGrace();
+        pullAgain();
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+
+        unmount.dismiss();
+        QCOMPARE(::umount2(docs.constData(), MNT_DETACH), 0);
+        passEchoGrace();
+        pullAgain();
+        QCOMPARE(m_fx->listing(), (QStringList { QStringLiteral("Docs/"), QStringLiteral("Docs/b.txt") }));
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QVERIFY(requests("DELETE").isEmpty());
+    }
+
+    // A folder deleted and a file made under its name (or the reverse) faster than the
+    // watcher tells them apart: the old item is deleted as the user did, the new entry is
+    // sent as new, and neither a file's bytes go to the folder's item nor files into the
+    // file's item.
+    void entryReplacedByTheOtherKind_data()
+    {
+        QTest::addColumn<bool>("folderToFile");
+        QTest::newRow("folder replaced by a file") << true;
+        QTest::newRow("file replaced by a folder") << false;
+    }
+    void entryReplacedByTheOtherKind()
+    {
+        QFETCH(bool, folderToFile);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("n"), kChangesRoot, QStringLiteral("notes"), "notes du service");
+        startWatching();
+        const QString docs = m_fx->local(QStringLiteral("Docs"));
+        const QString notes = m_fx->local(QStringLiteral("notes"));
+        const QString oldItem = folderToFile ? QStringLiteral("f1") : QStringLiteral("n");
+        if (folderToFile) {
+            QVERIFY(QDir(docs).removeRecursively());
+            writeFile(docs, "un fichier a la place");
+        } else {
+            QVERIFY(QFile::remove(notes));
+            writeFile(notes + QStringLiteral("/dedans.txt"), "dans un dossier");
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(oldItem), 10000);
+        drainWithSentinel();
+        pullAgain();
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+
+        QCOMPARE(contentUpdates(oldItem), 0);
+        if (folderToFile) {
+            QCOMPARE(m_fx->read(QStringLiteral("Docs")), QByteArray("un fichier a la place"));
+            QVERIFY(m_fx->uploads.names().contains(QStringLiteral("Docs")));
+            QVERIFY(!deletionSent(QStringLiteral("n")));
+        } else {
+            QCOMPARE(m_fx->read(QStringLiteral("notes/dedans.txt")), QByteArray("dans un dossier"));
+            const auto inside = std::find_if(m_fx->uploads.uploads.cbegin(), m_fx->uploads.uploads.cend(),
+                [](const RecordingUploadQueue::Upload& upload) { return upload.overrideName == QLatin1String("dedans.txt"); });
+            QVERIFY(inside != m_fx->uploads.uploads.cend());
+            const std::optional<QString> folderId = m_fx->engine->existingPathForItem(inside->parentId)
+                ? std::optional<QString>(inside->parentId)
+                : std::nullopt;
+            QVERIFY2(folderId, qPrintable(inside->parentId));
+            QCOMPARE(m_fx->engine->existingPathForItem(*folderId), std::optional(notes));
+            QVERIFY(!deletionSent(QStringLiteral("f1")));
+        }
+        for (const RecordingUploadQueue::Upload& upload : std::as_const(m_fx->uploads.uploads))
+            QVERIFY2(upload.parentId != oldItem, qPrintable(upload.overrideName));
     }
 
     // A file put back at its path after its removal came due, before the deletion went

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
@@ -843,9 +844,27 @@ private Q_SLOTS:
     }
 
     // A download cut by the network is tried again within seconds, not at the next poll,
-    // and asks only for the bytes after those already written.
+    // and asks only for the bytes after those already written; on a disk with less than
+    // 1 MiB left too, where the cut is no full disk.
+    void cutDownloadResumesFromItsOffset_data()
+    {
+        QTest::addColumn<bool>("nearlyFullDisk");
+        QTest::newRow("room") << false;
+        QTest::newRow("nearly full disk") << true;
+    }
     void cutDownloadResumesFromItsOffset()
     {
+        QFETCH(bool, nearlyFullDisk);
+        const QByteArray root = QFile::encodeName(m_fx->syncRoot());
+        std::optional<QScopeGuard<std::function<void()>>> unmount;
+        if (nearlyFullDisk) {
+            if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=1m") != 0)
+                QSKIP("no tmpfs can be mounted here");
+            unmount.emplace([root] { ::umount2(root.constData(), MNT_DETACH); });
+            // The probe says there is room: the mirror's own margin does not hold the file back.
+            m_fx->engine->downloader().setSpaceProbe(
+                [](const QString&) { return std::optional<qint64>(qint64(1) << 40); });
+        }
         const QByteArray content = QByteArray(300000, 'r') + QByteArray(300000, 'z');
         m_tree->addFile(QStringLiteral("c"), kRoot, QStringLiteral("cut.bin"), content);
         QList<QByteArray> ranges;
@@ -864,6 +883,7 @@ private Q_SLOTS:
 
         QVERIFY(m_fx->startAndPull(*m_tree));
         QVERIFY(!QFileInfo::exists(m_fx->local(QStringLiteral("cut.bin"))));
+        QCOMPARE(m_fx->engine->diskSpaceNeeded(), std::nullopt);
         QVERIFY(waitUntil([&] { return m_fx->read(QStringLiteral("cut.bin")) == content; }, 30000));
         QCOMPARE(ranges.first(), QByteArray());
         QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", ranges.last().constData());
@@ -1047,6 +1067,48 @@ private Q_SLOTS:
         QTRY_COMPARE(second.read(QStringLiteral("b.txt")), QByteArray("second"));
         QCOMPARE(second.engine->folderHeldElsewhere(), std::nullopt);
         runTask(second.engine->stop());
+    }
+
+    // A sync folder handed from one profile to another, whose account is another: the
+    // first account's files left in it never reach the second account's drive. The
+    // second profile knows nothing of the folder; the folder itself names its owner, and
+    // the second account gets a folder of its own, as in one profile.
+    void anotherAccountsFolderFromAnotherProfileIsNotTaken()
+    {
+        QTemporaryDir dirA;
+        QTemporaryDir dirB;
+        MirrorFixture first(dirA.path());
+        QVERIFY(first.start());
+        FakeMirrorTree treeA(first.service, QStringLiteral("d1"), QStringLiteral("root"));
+        treeA.addFile(QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("a.txt"), "premier compte");
+        QVERIFY(first.startAndPull(treeA));
+        first.write(QStringLiteral("pas encore envoye.txt"), "brouillon");
+        runTask(first.engine->stop());
+
+        MirrorFixture second(dirB.path());
+        second.paths.setUserProfileDir(QDir(dirA.path()).filePath(QStringLiteral("home")));
+        QVERIFY(second.start());
+        second.folders->setAccountKey(QStringLiteral("user-2"));
+        FakeMirrorTree treeB(second.service, QStringLiteral("d2"), QStringLiteral("root2"));
+        treeB.addFile(QStringLiteral("b"), QStringLiteral("root2"), QStringLiteral("b.txt"), "second compte");
+        QVERIFY(second.startAndPull(treeB));
+
+        QVERIFY(second.syncRoot() != first.syncRoot());
+        QCOMPARE(second.read(QStringLiteral("b.txt")), QByteArray("second compte"));
+        QVERIFY(second.uploads.uploads.isEmpty());
+        const QList<RecordedRequest> sent = second.service.requests();
+        QVERIFY(std::none_of(sent.cbegin(), sent.cend(), [](const RecordedRequest& request) {
+            return request.method != "GET";
+        }));
+        QCOMPARE(first.read(QStringLiteral("a.txt")), QByteArray("premier compte"));
+        QCOMPARE(first.read(QStringLiteral("pas encore envoye.txt")), QByteArray("brouillon"));
+        QVERIFY(!QFileInfo::exists(first.local(QStringLiteral("b.txt"))));
+        runTask(second.engine->stop());
+
+        // The first account, back in its own profile, still has its folder.
+        runTask(first.engine->start());
+        QCOMPARE(first.syncRoot(), QDir(QDir(dirA.path()).filePath(QStringLiteral("home"))).filePath(QStringLiteral("Korvane")));
+        runTask(first.engine->stop());
     }
 };
 

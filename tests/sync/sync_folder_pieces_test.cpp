@@ -5,7 +5,9 @@
 #include "features/sync/data/local_tree_scanner.h"
 #include "features/sync/domain/path_item_map.h"
 #include "features/sync/data/local_folder_service.h"
+#include "features/sync/data/durable_store_file.h"
 #include "features/sync/data/mapping_store.h"
+#include "features/sync/data/mirror_hold_store.h"
 #include "features/sync/data/shell_share_resolver.h"
 #include "features/sync/data/sync_folder_owners.h"
 #include "features/sync/domain/conflict_copy_name.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -175,6 +178,68 @@ private Q_SLOTS:
         store.scheduleSave(later);
         store.flush();
         QCOMPARE(store.load(), entries);
+    }
+
+    // Every state file of the mirror reaches the disk before it replaces the old one, and
+    // the rename (or the removal) reaches it too: after a power cut the new file is there,
+    // never the old one or none.
+    void stateFilesAreReplacedDurably_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("removal");
+        QTest::newRow("mappings") << "mappings" << false;
+        QTest::newRow("holds") << "holds" << false;
+        QTest::newRow("holds cleared") << "holds" << true;
+        QTest::newRow("folder owners") << "owners" << false;
+    }
+    void stateFilesAreReplacedDurably()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, removal);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).absoluteFilePath();
+        QStringList steps;
+        DurableStoreFile::setStepObserver([&steps, &folder](DurableStoreFile::Step step, const QString& path) {
+            static const char* const names[] = { "fileFlushed", "renamed", "removed", "folderFlushed" };
+            steps.append(QString::fromLatin1(names[int(step)]) + QLatin1Char(' ') + QDir(folder).relativeFilePath(path));
+        });
+        const auto forget = qScopeGuard([] { DurableStoreFile::setStepObserver({}); });
+
+        QString file;
+        if (store == QLatin1String("mappings")) {
+            MappingStore mappings(dir.path(), QStringLiteral("d1"));
+            PathItemMap entries;
+            entries.set(QStringLiteral("/s/a"), QStringLiteral("1"));
+            mappings.scheduleSave(entries);
+            mappings.flush();
+            file = mappings.filePath();
+            QCOMPARE(mappings.load(), entries);
+        } else if (store == QLatin1String("holds")) {
+            MirrorHoldStore holds(dir.path());
+            const MirrorHoldStore::Record record { SyncFolderTrouble::missing, {} };
+            QVERIFY(holds.save(QStringLiteral("d1"), record));
+            QCOMPARE(holds.load(QStringLiteral("d1")), record);
+            if (removal) {
+                steps.clear();
+                QVERIFY(holds.save(QStringLiteral("d1"), {}));
+                QCOMPARE(holds.load(QStringLiteral("d1")), MirrorHoldStore::Record {});
+            }
+            file = QDir(dir.path()).filePath(MirrorHoldStore::filePrefix + QStringLiteral("d1") + MirrorHoldStore::fileSuffix);
+        } else {
+            SyncFolderOwners owners(dir.path(), PathRules::native());
+            const SyncFolderOwners::Owner owner { QStringLiteral("u1"), QStringLiteral("d1"), true };
+            QVERIFY(owners.claim(QStringLiteral("/nowhere/Korvane"), owner));
+            QCOMPARE(owners.ownerOf(QStringLiteral("/nowhere/Korvane")), std::optional(owner));
+            file = owners.filePath();
+        }
+        const QString name = QFileInfo(file).fileName();
+        const QStringList expected = removal
+            ? QStringList { QStringLiteral("removed ") + name, QStringLiteral("folderFlushed .") }
+            : QStringList { QStringLiteral("fileFlushed ") + name + QStringLiteral(".tmp"), QStringLiteral("renamed ") + name,
+                  QStringLiteral("folderFlushed .") };
+        QCOMPARE(steps, expected);
+        QCOMPARE(QFileInfo::exists(file), !removal);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList());
     }
 
     // The file managers' place follows the folder in use, as the Explorer entries do: made

@@ -15,7 +15,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -215,6 +217,32 @@ std::optional<qint64> contentRangeStart(const QHash<QString, QStringList>& heade
     return ok && start >= 0 ? std::optional<qint64>(start) : std::nullopt;
 }
 
+// The file a content answer is written to, keeping the error number of the write the disk
+// refused. Qt keeps none for a write the disk took in part (the body's batch is then
+// short, with no error), and tells a full quota (EDQUOT) only as a write error.
+// Unbuffered, so that every write of the body reaches the disk here and not in close().
+class BodyFile final : public QFile {
+public:
+    using QFile::QFile;
+
+    // The disk refused a write for want of room: the disk is full or the user's quota is.
+    bool outOfRoom() const { return m_writeErrno == ENOSPC || m_writeErrno == EDQUOT; }
+    int writeErrno() const { return m_writeErrno; }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        errno = 0;
+        const qint64 written = QFile::writeData(data, size);
+        if (written < size && m_writeErrno == 0)
+            m_writeErrno = errno != 0 ? errno : EIO;
+        return written;
+    }
+
+private:
+    int m_writeErrno = 0;
+};
+
 } // namespace
 
 // The body goes to the file as it arrives: a file is never held whole in memory.
@@ -223,7 +251,7 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
 {
     const QString path = ApiRoutes::itemContent(driveId, itemId);
     const qint64 have = QFile::exists(targetPath) ? QFileInfo(targetPath).size() : 0;
-    QFile file(targetPath);
+    BodyFile file(targetPath);
     RequestOptions options;
     options.responseType = ResponseType::Stream;
     options.responseSink = &file;
@@ -243,7 +271,8 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
                 return false;
             }
         }
-        return file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate);
+        return file.open(
+            (append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate) | QIODevice::Unbuffered);
     };
     if (have >= 1)
         options.setHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
@@ -263,13 +292,11 @@ QCoro::Task<QString> FilesRemoteDatasource::downloadContent(
         localFailure = file.error();
         localError = file.errorString();
     }
-    // Qt reports a full disk (ENOSPC) as a resource error, but a later write of the same
-    // transfer may clear it: a failed transfer onto a disk left with almost nothing free
-    // is taken for a full disk too.
-    constexpr qint64 nearlyFullBytes = 1024 * 1024;
-    const bool failed = error || !localError.isEmpty();
-    const std::optional<qint64> available = failed ? availableDiskBytes(targetPath) : std::nullopt;
-    if (localFailure == QFileDevice::ResourceError || (available && *available < nearlyFullBytes))
+    if (localError.isEmpty() && file.writeErrno() != 0)
+        localError = QString::fromLocal8Bit(std::strerror(file.writeErrno()));
+    // Only the write's own error tells a full disk: a transfer cut by the network onto a
+    // disk with little room left is a cut transfer, tried again, not a disk to wait for.
+    if (file.outOfRoom() || localFailure == QFileDevice::ResourceError)
         throw DiskFullError("No space left on the disk: " + localError.toStdString());
     if (!localError.isEmpty())
         throw std::runtime_error("Cannot write the local file: " + localError.toStdString());

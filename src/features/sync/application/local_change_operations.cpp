@@ -102,6 +102,23 @@ QCoro::Task<std::optional<QString>> LocalChangeOperations::parentChain(QString f
     }
     QString anchor = rules.equals(current, syncRoot) ? *rootId : *state.mapping.itemAt(current);
     const LifetimeGuard::Watch stillCurrent = m_current.watch();
+    if (!rules.equals(current, syncRoot)) {
+        // A folder made where a mapped file stood is still that file's path until the
+        // file's deletion went out: nothing goes into the file meanwhile.
+        std::optional<DriveItem> parent;
+        try {
+            QCoro::Task<std::optional<DriveItem>> reading = m_context.cache.cachedItem(anchor);
+            parent = co_await std::move(reading);
+        } catch (const std::exception&) {
+            // Not known to the cache: the service tells, as before.
+        }
+        if (!stillCurrent)
+            co_return std::nullopt;
+        if (parent && !parent->isFolder()) {
+            qCInfo(lcLocalSync) << "le dossier parent est encore un fichier sur le service:" << current;
+            co_return std::nullopt;
+        }
+    }
     for (const QString& path : missing) {
         if (!QFileInfo(path).isDir()) {
             qCWarning(lcLocalSync) << "dossier parent disparu:" << path;
@@ -145,6 +162,9 @@ QCoro::Task<> LocalChangeOperations::upload(LocalChange change)
         qCWarning(lcLocalSync) << "pas de dossier parent pour:" << change.path;
         if (!QFileInfo::exists(change.path))
             m_events.pathLost();
+        else
+            // Looked at again after the next pull, once its folder stands for one.
+            m_context.state.unmapped.add(change.path);
         co_return;
     }
     MirrorState& state = m_context.state;

@@ -1,15 +1,20 @@
 #include "features/sync/application/local_change_pipeline.h"
 
+#include "data_engine/local_drive_repository.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
+#include "features/sync/domain/sync_log.h"
 #include "features/sync/data/local_tree_scanner.h"
 #include "platform_adapter/path_rules.h"
+#include "shared_models/drive_item.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -138,11 +143,53 @@ bool LocalChangePipeline::isEcho(const LocalChange& change) const
     return change.type == LocalChangeType::removed ? echo.ownsRemovalOf(change.path) : echo.ownsChangeOf(change.path);
 }
 
+QCoro::Task<bool> LocalChangePipeline::handleReplacement(LocalChange change)
+{
+    // A folder deleted and a file of the same name made in its place (or the reverse)
+    // faster than the watcher's delay reaches here as one change of the new entry, at a
+    // path still mapped to the old item: sent as an edit of that item, a file's bytes
+    // would go to a folder, and a new folder's files into a file. The old item left, as
+    // a removal of its own kind (held like any other when it takes many items with it);
+    // the new entry is new, sent as such by the look for unsent files once the item no
+    // longer stands at its path.
+    const std::optional<QString> itemId = m_context.state.mapping.itemAt(change.path);
+    if (change.type == LocalChangeType::removed || !itemId)
+        co_return false;
+    const QFileInfo now(change.path);
+    if (!now.exists() || now.isSymLink())
+        co_return false;
+    const LifetimeGuard::Watch current = m_current.watch();
+    std::optional<DriveItem> cached;
+    try {
+        QCoro::Task<std::optional<DriveItem>> reading = m_context.cache.cachedItem(*itemId);
+        cached = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "element en cache illisible:" << *itemId << error.what();
+    }
+    if (!current || !cached || cached->isFolder() == now.isDir())
+        co_return false;
+    qCInfo(lcLocalSync) << "element remplace par un autre de l'autre type:" << change.path;
+    m_context.state.unmapped.add(change.path);
+    const LocalChange removal { LocalChangeType::removed, change.path, cached->isFolder() };
+    QCoro::Task<> removing = handleRemoved(removal);
+    co_await std::move(removing);
+    co_return true;
+}
+
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)
 {
     if (isEcho(change))
         co_return;
     m_context.publishStatus(LocalSyncStatus::uploading);
+    const LifetimeGuard::Watch current = m_current.watch();
+    QCoro::Task<bool> replacing = handleReplacement(change);
+    const bool replaced = co_await std::move(replacing);
+    if (!current)
+        co_return;
+    if (replaced) {
+        scheduleStatusReturn();
+        co_return;
+    }
     switch (change.type) {
     case LocalChangeType::created:
         co_await handleCreated(change);

@@ -107,6 +107,9 @@ Q_SIGNALS:
 private:
     void scheduleStatusReturn();
     QCoro::Task<> handleChange(LocalChange change);
+    // A change at a path mapped to an item of the other kind (file or folder): handled as
+    // that item's removal; true when it was.
+    QCoro::Task<bool> handleReplacement(LocalChange change);
     QCoro::Task<> handleCreated(LocalChange change);
     QCoro::Task<> handleModified(LocalChange change);
     QCoro::Task<> handleRemoved(LocalChange change);

@@ -350,6 +350,13 @@ QCoro::Task<int> MirrorReconciliation::removalPass(QSet<QString> seen, QSet<QStr
             qCWarning(lcLocalSync) << "element en cache non supprime:" << itemId << error.what();
             state.cacheDeletionsLeft.insert(itemId);
         }
+        // Still there (its folder read-only, a permission refused): it stays the item's, so
+        // that the next pull removes it once it can and no look for new files sends it
+        // back to the service, as a folder keeps the files it could not remove.
+        if (!removed && !info.isDir() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+            state.echo.release(path);
+            continue;
+        }
         state.mapping.remove(path);
         m_context.journal.forget(m_context.driveId, path);
         state.echo.release(path);

@@ -1,16 +1,15 @@
 #include "features/sync/data/mapping_store.h"
 
+#include "features/sync/data/durable_store_file.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "features/sync/domain/sync_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 
 namespace korvane {
 
@@ -147,17 +146,8 @@ void MappingStore::write()
         return;
     }
     const QString target = filePath();
-    const QString temporary = target + QStringLiteral(".tmp");
-    QFile file(temporary);
-    const QByteArray bytes = encodeMappingFile(m_driveId, entries, m_folder);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    // rename() replaces the target in one step, so a crash leaves the old or the new file.
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!DurableStoreFile::replace(target, encodeMappingFile(m_driveId, entries, m_folder)))
         qCWarning(lcLocalSync) << "ecriture du fichier de mapping en echec:" << target;
-        QFile::remove(temporary);
-    }
 }
 
 } // namespace korvane

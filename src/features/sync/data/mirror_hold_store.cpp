@@ -1,5 +1,6 @@
 #include "features/sync/data/mirror_hold_store.h"
 
+#include "features/sync/data/durable_store_file.h"
 #include "features/sync/domain/local_name_safety.h"
 #include "features/sync/domain/sync_log.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace korvane {
 
@@ -63,7 +63,7 @@ bool MirrorHoldStore::save(const QString& driveId, const Record& record) const
     if (!path)
         return false;
     if (record.isEmpty())
-        return !QFile::exists(*path) || QFile::remove(*path);
+        return DurableStoreFile::remove(*path);
     if (!QDir().mkpath(m_directory))
         return false;
     QJsonArray held;
@@ -74,12 +74,7 @@ bool MirrorHoldStore::save(const QString& driveId, const Record& record) const
         { QStringLiteral("heldDeletions"), held } };
     if (record.folderTrouble)
         root.insert(QStringLiteral("folderTrouble"), syncFolderTroubleName(*record.folderTrouble));
-    // Replaced in one step: a crash leaves the old record or the new one.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return DurableStoreFile::replace(*path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 } // namespace korvane

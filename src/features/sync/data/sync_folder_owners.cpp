@@ -1,5 +1,6 @@
 #include "features/sync/data/sync_folder_owners.h"
 
+#include "features/sync/data/durable_store_file.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 
@@ -8,7 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cerrno>
+#include <sys/xattr.h>
 #include <utility>
 
 namespace korvane {
@@ -70,9 +72,8 @@ bool SyncFolderOwners::write(const QList<Entry>& entries) const
         qCWarning(lcLocalSync) << "proprietaires des dossiers non enregistres: dossier absent" << m_directory;
         return false;
     }
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
-        qCWarning(lcLocalSync) << "proprietaires des dossiers non enregistres:" << file.errorString();
+    if (!DurableStoreFile::replace(filePath(), QJsonDocument(root).toJson())) {
+        qCWarning(lcLocalSync) << "proprietaires des dossiers non enregistres:" << filePath();
         return false;
     }
     return true;
@@ -87,8 +88,51 @@ qsizetype SyncFolderOwners::indexOf(const QList<Entry>& entries, const QString& 
     return -1;
 }
 
+std::optional<SyncFolderOwners::Owner> SyncFolderOwners::markOf(const QString& folder)
+{
+    char value[1024];
+    const ssize_t size = ::getxattr(QFile::encodeName(folder).constData(), markAttribute.constData(), value, sizeof value);
+    if (size <= 0)
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray(value, size)).object();
+    const Owner owner { object.value(QStringLiteral("accountId")).toString(),
+        object.value(QStringLiteral("driveId")).toString(), object.value(QStringLiteral("personal")).toBool() };
+    if (owner.accountId.isEmpty() || owner.driveId.isEmpty())
+        return std::nullopt;
+    return owner;
+}
+
+void SyncFolderOwners::mark(const QString& folder, const Owner& owner)
+{
+    if (markOf(folder) == owner)
+        return;
+    const QByteArray value = QJsonDocument(QJsonObject { { QStringLiteral("accountId"), owner.accountId },
+                                               { QStringLiteral("driveId"), owner.driveId },
+                                               { QStringLiteral("personal"), owner.personal } })
+                                 .toJson(QJsonDocument::Compact);
+    // Best effort: without extended attributes the record alone tells the owner, as it
+    // did before folders carried one.
+    if (::setxattr(QFile::encodeName(folder).constData(), markAttribute.constData(), value.constData(),
+            size_t(value.size()), 0)
+            != 0
+        && errno != ENOENT)
+        qCInfo(lcLocalSync) << "proprietaire non inscrit sur le dossier:" << folder << errno;
+}
+
+bool SyncFolderOwners::markedForOther(const QString& folder, const QString& accountId)
+{
+    // Another profile took the folder since this one recorded it (it was made again
+    // there, without a mark): its files are no longer this account's.
+    const std::optional<Owner> marked = markOf(folder);
+    return marked && marked->accountId != accountId;
+}
+
 std::optional<SyncFolderOwners::Owner> SyncFolderOwners::ownerOf(const QString& folder) const
 {
+    // The folder's own word first: it follows the folder from one profile to another, and
+    // every claim writes it with the record.
+    if (std::optional<Owner> marked = markOf(folder))
+        return marked;
     const QList<Entry> entries = read();
     const qsizetype at = indexOf(entries, folder);
     if (at < 0)
@@ -99,7 +143,8 @@ std::optional<SyncFolderOwners::Owner> SyncFolderOwners::ownerOf(const QString& 
 std::optional<QString> SyncFolderOwners::folderOf(const QString& accountId, const QString& driveId) const
 {
     for (const Entry& entry : read()) {
-        if (entry.owner && entry.owner->accountId == accountId && entry.owner->driveId == driveId)
+        if (entry.owner && entry.owner->accountId == accountId && entry.owner->driveId == driveId
+            && !markedForOther(entry.folder, accountId))
             return entry.folder;
     }
     return std::nullopt;
@@ -108,7 +153,8 @@ std::optional<QString> SyncFolderOwners::folderOf(const QString& accountId, cons
 std::optional<QString> SyncFolderOwners::personalFolderOf(const QString& accountId) const
 {
     for (const Entry& entry : read()) {
-        if (entry.owner && entry.owner->accountId == accountId && entry.owner->personal)
+        if (entry.owner && entry.owner->accountId == accountId && entry.owner->personal
+            && !markedForOther(entry.folder, accountId))
             return entry.folder;
     }
     return std::nullopt;
@@ -126,6 +172,7 @@ QStringList SyncFolderOwners::foldersOf(const std::optional<QString>& accountId)
 
 bool SyncFolderOwners::claim(const QString& folder, const Owner& owner)
 {
+    mark(folder, owner);
     QList<Entry> entries = read();
     // One folder per drive of an account: a drive that moves to another folder leaves
     // its old one to whoever comes next.
