@@ -257,6 +257,46 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel*>("aboutFooter")->text(), SettingsPage::versionFooter("v1.4.2+57", "api.example.org"));
     }
 
+    // A page opened from an entry and left again, by its back arrow or by Escape, gives
+    // the focus back to that entry, so the keyboard goes on where it was.
+    void leavingAPageGivesTheFocusBackToItsEntry_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("back arrow") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void leavingAPageGivesTheFocusBackToItsEntry()
+    {
+        QFETCH(bool, byEscape);
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        QTest::mouseClick(page->findChild<SettingsRailEntry*>("railEntry-preferences"), Qt::LeftButton);
+        AppListTile* entry = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (AppListTile* tile : page->findChildren<AppListTile*>("notificationsEntry")) {
+                if (tile->isVisible())
+                    entry = tile;
+            }
+            return entry != nullptr;
+        }));
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entry, Qt::Key_Return);
+        NotificationsSettingsPage* opened = nullptr;
+        QVERIFY(waitUntil([&] { return (opened = page->findChild<NotificationsSettingsPage*>()) && opened->isVisible(); }));
+        QVERIFY(!entry->isVisible());
+        if (byEscape) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && opened->isAncestorOf(focused));
+            QTest::keyClick(focused, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(opened->findChild<QAbstractButton*>("backButton"), Qt::LeftButton);
+        }
+        QVERIFY(waitUntil([&] { return entry->isVisible(); }));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
+    }
+
     void entriesFollowTierAndRole_data()
     {
         QTest::addColumn<QString>("tier");
