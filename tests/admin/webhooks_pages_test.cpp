@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
@@ -142,6 +143,39 @@ private Q_SLOTS:
         more->click();
         QTRY_COMPARE(f.rows().size(), 21);
         QVERIFY(!f.page->findChild<QWidget*>("webhooksLoadMore"));
+    }
+
+    // A row answers the mouse as a desktop list does: a secondary click opens the actions
+    // of its "⋮" button at the pointer, a double click the edit dialog.
+    void rowOpensItsMenuAndItsEditDialogWithTheMouse()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm.example/hook", { "v1.a" });
+        QVERIFY(f.open());
+        QTRY_COMPARE(f.rows().size(), 1);
+        QWidget* row = f.rows().first();
+        QWidget* name = row->findChild<QLabel*>(QStringLiteral("webhookRowName"));
+        const QPoint at = name->mapTo(row, name->rect().center());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(name, &click);
+        auto* menu = row->findChild<QMenu*>(QStringLiteral("webhookRowMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, (QStringList { "Désactiver", "Modifier", "Tester", "Livraisons", "Regenerer le secret", "Supprimer" }));
+        menu->close();
+
+        QTest::mouseDClick(name, Qt::LeftButton);
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChildren<QLabel*>().size() > 0);
+        bool titled = false;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            titled = titled || label->text() == u"Modifier le webhook";
+        QVERIFY(titled);
+        QCOMPARE(dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"))->text(), QStringLiteral("CRM"));
     }
 
     void formWithCatalogueKeepsUnknownTypesTicked()

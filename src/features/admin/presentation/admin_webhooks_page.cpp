@@ -24,10 +24,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <memory>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -419,10 +422,52 @@ void AdminWebhooksPage::render()
     m_body->setCurrentIndex(3);
 }
 
+namespace {
+
+// A subscription's row: a secondary click (or the menu key) opens the menu of its "⋮"
+// button at the pointer, a double click opens the subscription for editing.
+class WebhookRow : public QWidget {
+public:
+    WebhookRow(std::function<void(const QPoint&)> menu, std::function<void()> open, QWidget* parent)
+        : QWidget(parent)
+        , m_menu(std::move(menu))
+        , m_open(std::move(open))
+    {
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        m_menu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(24, height() / 2)));
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mouseDoubleClickEvent(event);
+        m_open();
+        event->accept();
+    }
+
+private:
+    std::function<void(const QPoint&)> m_menu;
+    std::function<void()> m_open;
+};
+
+} // namespace
+
 QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 {
     const AppL10n& l10n = AppL10n::of(this);
-    auto* row = new QWidget(m_rows);
+    // The menu is made below, with the row's "⋮" button, which owns it.
+    auto menuHolder = std::make_shared<QPointer<QMenu>>();
+    auto* row = new WebhookRow(
+        [menuHolder](const QPoint& at) {
+            if (QMenu* menu = menuHolder->data())
+                menu->popup(at);
+        },
+        [this, hook] { fireAndForget(onSelected(hook, QStringLiteral("edit")), QStringLiteral("action de webhook")); },
+        m_rows);
     row->setObjectName(QStringLiteral("webhookRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
@@ -483,6 +528,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
             [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
     }
     more->setMenu(menu);
+    *menuHolder = menu;
     line->addWidget(more, 0, Qt::AlignTop);
     return row;
 }
