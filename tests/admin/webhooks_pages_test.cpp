@@ -18,6 +18,9 @@
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
@@ -176,6 +179,39 @@ private Q_SLOTS:
             titled = titled || label->text() == u"Modifier le webhook";
         QVERIFY(titled);
         QCOMPARE(dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"))->text(), QStringLiteral("CRM"));
+    }
+
+    // A new subscription typed from the keyboard: the dialog opens in the name, an event
+    // ticks by its label, and Enter in a field sends the form.
+    void newSubscriptionFromTheKeyboard()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->setCatalog(QJsonArray { QJsonObject { { "event", "v1.a" }, { "label", "Fichier envoyé" } }, "v1.b" });
+        QVERIFY(f.open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.page->findChild<QAbstractButton*>(QStringLiteral("webhooksAdd"))->click();
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        auto* name = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"));
+        QTRY_VERIFY(name->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("CRM"));
+        QCOMPARE(name->text(), QStringLiteral("CRM"));
+        QTRY_COMPARE(dialog->findChildren<QCheckBox*>("webhookFormEvent").size(), 2);
+        QCheckBox* first = dialog->findChildren<QCheckBox*>("webhookFormEvent").first();
+        QCOMPARE(first->text(), QStringLiteral("Fichier envoyé"));
+        // A click on the label's text, well past the box, ticks it.
+        const int indicator = first->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, first);
+        QVERIFY(first->width() > indicator + 40);
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(indicator + 30, first->height() / 2));
+        QVERIFY(first->isChecked());
+        auto* url = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormUrl"));
+        url->setText(QStringLiteral("https://crm.example/hook"));
+        QTest::keyClick(url->findChild<QLineEdit*>(), Qt::Key_Return);
+        QTRY_COMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).first().jsonObject().value("subscribedEvents"),
+            QJsonValue(QJsonArray { "v1.a" }));
     }
 
     void formWithCatalogueKeepsUnknownTypesTicked()

@@ -9,6 +9,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "features/admin/application/webhooks_cubit.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
 #include <memory>
 #include <QVBoxLayout>
@@ -59,6 +61,8 @@ public:
         m_name = new AppTextField(AppTextFieldVariant::Text, this);
         m_name->setObjectName(QStringLiteral("webhookFormName"));
         m_name->setLabel(webhooksText(this, "Nom", "Name"));
+        // The name is the first thing typed: the dialog opens in it.
+        m_name->setAutofocus(true);
         m_url = new AppTextField(AppTextFieldVariant::Text, this);
         m_url->setObjectName(QStringLiteral("webhookFormUrl"));
         m_url->setLabel(webhooksText(this, "URL de destination", "Target URL"));
@@ -106,6 +110,9 @@ public:
         renderEvents();
         fireAndForget(loadCatalog(), QStringLiteral("catalogue des événements"));
     }
+
+    // The fields in which Enter sends the form.
+    QList<AppTextField*> fields() const { return { m_name, m_url, m_csv }; }
 
     // Why the service refused what was sent, under the fields.
     void showRefusal(const QString& reason)
@@ -186,28 +193,34 @@ private:
         }
         for (const WebhookEventOption& option : std::as_const(*m_catalog)) {
             auto* row = new QWidget(m_events);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            auto* box = new QCheckBox(row);
+            auto* texts = new QVBoxLayout(row);
+            texts->setContentsMargins(0, 2, 0, 2);
+            texts->setSpacing(0);
+            // The label is the box's own text: on the box's line, and a click on it ticks.
+            auto* box = new QCheckBox(option.label, row);
             box->setObjectName(QStringLiteral("webhookFormEvent"));
             box->setProperty("event", option.event);
             box->setChecked(m_selected.contains(option.event));
             box->setAccessibleName(option.label);
+            TextStyleBinding::bind(box, [](const AppTheme& theme) { return theme.text().bodyMedium; });
             connect(box, &QCheckBox::toggled, this, [this, event = option.event](bool on) {
                 if (on && !m_selected.contains(event))
                     m_selected.append(event);
                 else if (!on)
                     m_selected.removeAll(event);
             });
-            line->addWidget(box, 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            texts->addWidget(webhooksLabel(option.label, row, [](const AppTheme& theme) { return theme.text().bodyMedium; }));
-            if (option.event != option.label)
-                texts->addWidget(webhooksLabel(option.event, row, webhooksMutedSmall));
-            line->addLayout(texts, 1);
+            texts->addWidget(box);
+            if (option.event != option.label) {
+                QLabel* type = webhooksLabel(option.event, row, webhooksMutedSmall);
+                // Under the label, past the box.
+                type->setIndent(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                    + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box));
+                texts->addWidget(type);
+            }
             m_eventColumn->addWidget(row);
         }
+        // The rows keep their height when the list is shorter than its room.
+        m_eventColumn->addStretch(1);
     }
 
     WebhooksCubit* m_cubit;
@@ -565,6 +578,8 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
                 }
                 fireAndForget(sendWebhookForm(dialog, form, submit, send, *answer), QStringLiteral("envoi du webhook"));
             });
+            for (AppTextField* field : form->fields())
+                QObject::connect(field, &AppTextField::submitted, submit, [submit] { submit->click(); });
             return QList<QWidget*> { cancel, submit };
         };
     QCoro::Task<std::optional<QVariant>> showing = AppDialog::show(context, title, form, std::move(actions));
