@@ -199,19 +199,25 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("CRM"));
         QCOMPARE(name->text(), QStringLiteral("CRM"));
         QTRY_COMPARE(dialog->findChildren<QCheckBox*>("webhookFormEvent").size(), 2);
-        QCheckBox* first = dialog->findChildren<QCheckBox*>("webhookFormEvent").first();
-        QCOMPARE(first->text(), QStringLiteral("Fichier envoyé"));
-        // A click on the label's text, well past the box, ticks it.
-        const int indicator = first->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, first);
-        QVERIFY(first->width() > indicator + 40);
-        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(indicator + 30, first->height() / 2));
-        QVERIFY(first->isChecked());
+        const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>("webhookFormEvent");
+        QCOMPARE(boxes.first()->text(), QStringLiteral("Fichier envoyé"));
         auto* url = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormUrl"));
         url->setText(QStringLiteral("https://crm.example/hook"));
+        // From the address, Tab reaches the first box, Space ticks it.
+        url->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boxes.first()));
+        QTest::keyClick(boxes.first(), Qt::Key_Space);
+        QVERIFY(boxes.first()->isChecked());
+        // A click on the second label's text, well past its box, ticks it.
+        const int indicator = boxes.last()->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, boxes.last());
+        QVERIFY(boxes.last()->width() > indicator + 30);
+        QTest::mouseClick(boxes.last(), Qt::LeftButton, {}, QPoint(indicator + 20, boxes.last()->height() / 2));
+        QVERIFY(boxes.last()->isChecked());
         QTest::keyClick(url->findChild<QLineEdit*>(), Qt::Key_Return);
         QTRY_COMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
         QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).first().jsonObject().value("subscribedEvents"),
-            QJsonValue(QJsonArray { "v1.a" }));
+            QJsonValue(QJsonArray { "v1.a", "v1.b" }));
     }
 
     void formWithCatalogueKeepsUnknownTypesTicked()

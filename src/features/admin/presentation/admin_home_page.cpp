@@ -104,6 +104,8 @@ QWidget* AdminHomePage::console()
     });
     column->addWidget(bar);
     auto* scroll = new QScrollArea(page);
+    // Tab goes from row to row, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);

@@ -82,6 +82,8 @@ public:
         column->addWidget(webhooksLabel(webhooksText(this, "Événements", "Events"), this,
             [](const AppTheme& theme) { return theme.text().titleSmall; }));
         auto* scroll = new QScrollArea(this);
+        // Tab goes through the boxes, not to the list around them.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         // Room for a dozen event types before the list scrolls.
@@ -363,6 +365,8 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     emptyColumn->addWidget(new EmptyState(AppIconGlyph::Link, QStringLiteral("Aucun webhook configure"), {}, nullptr, m_emptyHost));
     m_body->addWidget(m_emptyHost);
     auto* scroll = new QScrollArea(bodyHost);
+    // Tab goes through the rows' controls, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);

@@ -134,6 +134,8 @@ InvitationAcceptancePage::InvitationAcceptancePage(InvitationAcceptanceDependenc
         connect(bar, &CollaborationTopBar::backRequested, this, [back = m_deps.onBack] { back(); });
     root->addWidget(bar);
     auto* scroll = new QScrollArea(this);
+    // Tab goes through the panel's actions, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);

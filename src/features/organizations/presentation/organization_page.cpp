@@ -180,6 +180,8 @@ OrganizationView::OrganizationView(OrganizationRepository& repository, QString o
     m_body->addWidget(m_errorHost);
 
     auto* scroll = new QScrollArea(bodyHost);
+    // Tab goes through the rows' controls, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget(scroll);
