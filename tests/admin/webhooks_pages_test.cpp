@@ -372,6 +372,11 @@ private Q_SLOTS:
         QCOMPARE(copied->text(), f.webhooks->lastSecret());
         QCOMPARE(copied->data("x-kde-passwordManagerHint"), QByteArray("secret"));
         QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue")); // still open
+        // Shown once: Escape, from the dialog or from its buttons, does not throw it away.
+        QTest::keyClick(secretDialog, Qt::Key_Escape);
+        QTest::keyClick(f.button(secretDialog, "webhookSecretCopy"), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue"));
         f.button(secretDialog, "webhookSecretSaved")->click();
         QTRY_VERIFY(!f.window->findChild<QLabel*>("webhookSecretValue"));
     }

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -39,6 +40,20 @@
 namespace korvane {
 
 namespace {
+
+// Swallows Escape on its way to a dialog that only its own button may close.
+class KeepOpenOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString webhooksText(const QWidget* context, const char* french, const char* english)
 {
@@ -322,6 +337,8 @@ QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secr
             return QList<QWidget*> { copy, saved };
         });
     dialog->setScrimDismisses(false);
+    // Nor does Escape close it: the secret is never shown again.
+    dialog->installEventFilter(new KeepOpenOnEscape(dialog));
     const std::optional<QVariant> closed = co_await AppDialog::resultOf(dialog);
     Q_UNUSED(closed);
 }
