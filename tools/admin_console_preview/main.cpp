@@ -10,7 +10,9 @@
 //   home: signed in, the file browser; antivirus: the console's antivirus page with the
 //   infected files; inspect: the infected file's details; findings: the DLP findings;
 //   quota-edit: the 500 Mo group quota's dialog; webhook-refused: a refused webhook
-//   dialog; groups: the groups page; console: "/admin".
+//   dialog; groups: the groups page; console: "/admin"; organization: the members of Acme;
+//   invite-link: the one-time link of an invitation just sent (the code alone in a build
+//   without the public pages' address); webhook-form: the new subscription dialog.
 // `--theme dark`, `--width`, `--height` (the window's size). `--map <file>`: the centres of
 // the named widgets and of the buttons by their text, twice a second, as "name x y" lines
 // in screen coordinates (the first line names the widget holding the focus), for walks
@@ -144,6 +146,19 @@ void driveScene(korvane::KorvaneApp& root, const QString& scene)
                 clickVisible(&root, QStringLiteral("webhookFormSubmit"));
             });
         });
+    } else if (scene == u"organization") {
+        openSection(root, korvane::AdminSection::organization);
+    } else if (scene == u"invite-link") {
+        openSection(root, korvane::AdminSection::organization, [&root] {
+            clickVisible(&root, QStringLiteral("organizationInvite"));
+            QTimer::singleShot(700, &root, [&root] {
+                if (auto* email = root.findChild<korvane::AppTextField*>(QStringLiteral("inviteEmail")))
+                    email->setText(QStringLiteral("dan@acme.example"));
+                clickVisible(&root, QStringLiteral("inviteSubmit"));
+            });
+        });
+    } else if (scene == u"webhook-form") {
+        openSection(root, korvane::AdminSection::webhooks, [&root] { clickVisible(&root, QStringLiteral("webhooksAdd")); });
     } else if (scene == u"groups") {
         if (auto* frame = root.findChild<korvane::RootScaffold*>())
             frame->showKey(QStringLiteral("groups"));
