@@ -27,6 +27,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCoroSignal>
@@ -255,6 +256,29 @@ private Q_SLOTS:
         QVERIFY(shownIn(page, "advancedCard"));
         QVERIFY(!shownIn(page, "accountCard"));
         QCOMPARE(page->findChild<QLabel*>("aboutFooter")->text(), SettingsPage::versionFooter("v1.4.2+57", "api.example.org"));
+    }
+
+    // From the rail, the arrows change the section and Tab goes on into its card, with no
+    // invisible stop on the scrolling area between them.
+    void keyboardGoesFromTheRailIntoTheCard()
+    {
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        auto* account = page->findChild<SettingsRailEntry*>("railEntry-account");
+        account->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(account, Qt::Key_Down);
+        QVERIFY(page->findChild<SettingsRailEntry*>("railEntry-preferences")->isChecked());
+        QVERIFY(waitUntil([&] { return shownIn(page, "preferencesCard"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* card = nullptr;
+        for (QWidget* candidate : page->findChildren<QWidget*>("preferencesCard")) {
+            if (candidate->isVisible())
+                card = candidate;
+        }
+        QVERIFY(card);
+        QVERIFY2(card->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget()->metaObject()->className());
     }
 
     // A page opened from an entry and left again, by its back arrow or by Escape, gives
