@@ -10,6 +10,7 @@
 #include "design_system/toast/toast_view.h"
 #include "support/test_registry.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QApplication>
 #include <QJsonDocument>
@@ -335,6 +336,12 @@ private Q_SLOTS:
         QTRY_VERIFY(page->rules().is<DlpRulesLoaded>());
         QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->textFormat(), Qt::PlainText);
         auto* actions = page->findChild<QToolButton*>("dlpRuleActions");
+        // A right click on the rule's title opens its actions as well.
+        QLabel* title = page->findChild<QLabel*>("dlpRowTitle");
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
+        QApplication::sendEvent(title, &rightClick);
+        QTRY_VERIFY(actions->menu()->isVisible());
+        actions->menu()->close();
         AdminPagesFixture::trigger(actions, "Désactiver");
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         QVERIFY(confirm);
