@@ -201,6 +201,8 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->findChildren<QCheckBox*>("webhookFormEvent").size(), 2);
         const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>("webhookFormEvent");
         QCOMPARE(boxes.first()->text(), QStringLiteral("Fichier envoyé"));
+        // Made when the catalogue came in, the boxes show at the next turn of the loop.
+        QTRY_VERIFY(boxes.first()->isVisible() && boxes.last()->isVisible());
         auto* url = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormUrl"));
         url->setText(QStringLiteral("https://crm.example/hook"));
         // From the address, Tab reaches the first box, Space ticks it.
