@@ -4,8 +4,9 @@
 # uses it, at 1440x900 and 1000x700, into screenshots/out/: signed in and back in Acme,
 # the antivirus page listing the infected file, its details, the DLP findings by file,
 # the 500 Mo group quota's dialog, a refused webhook with the service's reason and what
-# was typed, and carol (a viewer) without the console. Runs its own Xvfb on the given
-# display (default :73).
+# was typed, Acme's members (the own row in line with the others), the one-time code of an
+# invitation just sent, the new webhook dialog, and carol (a viewer) without the console.
+# Runs its own Xvfb on the given display (default :73).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -43,6 +44,9 @@ for size in "1440 900" "1000 700"; do
   shot admin-console-quota-edit "$w" "$h" 9 --scene quota-edit
   shot admin-console-webhook-refused "$w" "$h" 11 --scene webhook-refused
   shot admin-console-groups "$w" "$h" 8 --scene groups
+  shot admin-console-organization "$w" "$h" 9 --scene organization
+  shot admin-console-invite-link "$w" "$h" 11 --scene invite-link
+  shot admin-console-webhook-form "$w" "$h" 10 --scene webhook-form
   shot admin-console-carol "$w" "$h" 8 --scene console --user carol
 done
 ls -l "$out"/admin-console-*

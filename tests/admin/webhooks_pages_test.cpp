@@ -15,8 +15,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
@@ -142,6 +146,80 @@ private Q_SLOTS:
         more->click();
         QTRY_COMPARE(f.rows().size(), 21);
         QVERIFY(!f.page->findChild<QWidget*>("webhooksLoadMore"));
+    }
+
+    // A row answers the mouse as a desktop list does: a secondary click opens the actions
+    // of its "⋮" button at the pointer, a double click the edit dialog.
+    void rowOpensItsMenuAndItsEditDialogWithTheMouse()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm.example/hook", { "v1.a" });
+        QVERIFY(f.open());
+        QTRY_COMPARE(f.rows().size(), 1);
+        QWidget* row = f.rows().first();
+        QWidget* name = row->findChild<QLabel*>(QStringLiteral("webhookRowName"));
+        const QPoint at = name->mapTo(row, name->rect().center());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(name, &click);
+        auto* menu = row->findChild<QMenu*>(QStringLiteral("webhookRowMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, (QStringList { "Désactiver", "Modifier", "Tester", "Livraisons", "Regenerer le secret", "Supprimer" }));
+        menu->close();
+
+        QTest::mouseDClick(name, Qt::LeftButton);
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChildren<QLabel*>().size() > 0);
+        bool titled = false;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            titled = titled || label->text() == u"Modifier le webhook";
+        QVERIFY(titled);
+        QCOMPARE(dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"))->text(), QStringLiteral("CRM"));
+    }
+
+    // A new subscription typed from the keyboard: the dialog opens in the name, an event
+    // ticks by its label, and Enter in a field sends the form.
+    void newSubscriptionFromTheKeyboard()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->setCatalog(QJsonArray { QJsonObject { { "event", "v1.a" }, { "label", "Fichier envoyé" } }, "v1.b" });
+        QVERIFY(f.open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.page->findChild<QAbstractButton*>(QStringLiteral("webhooksAdd"))->click();
+        AppDialog* dialog = f.dialog();
+        QVERIFY(dialog);
+        auto* name = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormName"));
+        QTRY_VERIFY(name->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("CRM"));
+        QCOMPARE(name->text(), QStringLiteral("CRM"));
+        QTRY_COMPARE(dialog->findChildren<QCheckBox*>("webhookFormEvent").size(), 2);
+        const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>("webhookFormEvent");
+        QCOMPARE(boxes.first()->text(), QStringLiteral("Fichier envoyé"));
+        // Made when the catalogue came in, the boxes show at the next turn of the loop.
+        QTRY_VERIFY(boxes.first()->isVisible() && boxes.last()->isVisible());
+        auto* url = dialog->findChild<AppTextField*>(QStringLiteral("webhookFormUrl"));
+        url->setText(QStringLiteral("https://crm.example/hook"));
+        // From the address, Tab reaches the first box, Space ticks it.
+        url->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boxes.first()));
+        QTest::keyClick(boxes.first(), Qt::Key_Space);
+        QVERIFY(boxes.first()->isChecked());
+        // A click on the second label's text, well past its box, ticks it.
+        const int indicator = boxes.last()->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, boxes.last());
+        QVERIFY(boxes.last()->width() > indicator + 30);
+        QTest::mouseClick(boxes.last(), Qt::LeftButton, {}, QPoint(indicator + 20, boxes.last()->height() / 2));
+        QVERIFY(boxes.last()->isChecked());
+        QTest::keyClick(url->findChild<QLineEdit*>(), Qt::Key_Return);
+        QTRY_COMPARE(f.service.requestsTo("POST", kWebhooksRoot).size(), 1);
+        QCOMPARE(f.service.requestsTo("POST", kWebhooksRoot).first().jsonObject().value("subscribedEvents"),
+            QJsonValue(QJsonArray { "v1.a", "v1.b" }));
     }
 
     void formWithCatalogueKeepsUnknownTypesTicked()
@@ -296,6 +374,11 @@ private Q_SLOTS:
         QCOMPARE(copied->text(), f.webhooks->lastSecret());
         QCOMPARE(copied->data("x-kde-passwordManagerHint"), QByteArray("secret"));
         QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue")); // still open
+        // Shown once: Escape, from the dialog or from its buttons, does not throw it away.
+        QTest::keyClick(secretDialog, Qt::Key_Escape);
+        QTest::keyClick(f.button(secretDialog, "webhookSecretCopy"), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(f.window->findChild<QLabel*>("webhookSecretValue"));
         f.button(secretDialog, "webhookSecretSaved")->click();
         QTRY_VERIFY(!f.window->findChild<QLabel*>("webhookSecretValue"));
     }

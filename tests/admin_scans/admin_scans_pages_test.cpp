@@ -10,6 +10,9 @@
 #include "design_system/toast/toast_view.h"
 #include "support/test_registry.h"
 
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
@@ -272,6 +275,30 @@ private Q_SLOTS:
     }
 
     // A clean item offers no release; re-scan is one click; "Fermer" does not reload.
+    // Enter in the id field opens the details, and the keyboard moves into the dialog: a
+    // second Enter or more typing no longer reaches the page behind it.
+    void theDetailsTakeTheKeyboardFromTheField()
+    {
+        AdminPagesFixture f;
+        QVERIFY(f.start());
+        auto* page = f.show(new AdminAntivirusPage(*f.scans.antivirus, {}, f.window.get()));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTRY_VERIFY(page->metrics().is<AntivirusMetricsLoaded>());
+        auto* field = page->findChild<AppTextField*>("antivirusItemField");
+        field->setText("inconnu-42");
+        field->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        AppDialog* details = f.dialog();
+        QVERIFY(details);
+        QVERIFY(details->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.window->findChildren<AppDialog*>().size(), 1);
+        QCOMPARE(field->text(), QStringLiteral("inconnu-42"));
+    }
+
     void aCleanItemOffersOnlyRescanAndClose()
     {
         AdminPagesFixture f;
@@ -309,6 +336,12 @@ private Q_SLOTS:
         QTRY_VERIFY(page->rules().is<DlpRulesLoaded>());
         QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->textFormat(), Qt::PlainText);
         auto* actions = page->findChild<QToolButton*>("dlpRuleActions");
+        // A right click on the rule's title opens its actions as well.
+        QLabel* title = page->findChild<QLabel*>("dlpRowTitle");
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
+        QApplication::sendEvent(title, &rightClick);
+        QTRY_VERIFY(actions->menu()->isVisible());
+        actions->menu()->close();
         AdminPagesFixture::trigger(actions, "Désactiver");
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         QVERIFY(confirm);

@@ -28,6 +28,8 @@
 #include <QMimeData>
 #include <QToolButton>
 #include <QPlainTextEdit>
+#include <QMap>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -81,6 +83,7 @@ struct PageFixture {
     std::unique_ptr<AuthCubit> session;
     FixedOrgClock clock;
     std::unique_ptr<QWidget> window;
+    QString publicShareBase = QStringLiteral("https://share.example.org/");
 
     bool start(bool signedIn = true)
     {
@@ -115,7 +118,7 @@ struct PageFixture {
                                               .session = *session,
                                               .repository = *repository,
                                               .activeOrganizationId = [active] { return orgIdOf(active); },
-                                              .publicShareBase = QStringLiteral("https://share.example.org/"),
+                                              .publicShareBase = publicShareBase,
                                               .onBack = {},
                                           },
             window.get());
@@ -341,6 +344,102 @@ private Q_SLOTS:
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(copied->text(), link);
         QVERIFY(copied->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
+    }
+
+    // The own row, without an exclusion button, keeps its columns under the headings and
+    // in line with the other rows.
+    void rowsKeepTheirColumnsWithoutAnExclusionButton()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"), 2, 1000);
+        QVERIFY(view);
+        settleOrgPage();
+        const auto xOf = [view](const QWidget* widget) { return widget->mapTo(view, QPoint(0, 0)).x(); };
+        QWidget* own = f.rowOf(view, QStringLiteral("u-me"));
+        QWidget* other = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(own && other);
+        QVERIFY(!own->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(other->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        for (const char* cell : { "organizationMemberName", "organizationMemberIdentity", "organizationRole" })
+            QCOMPARE(xOf(own->findChild<QWidget*>(cell)), xOf(other->findChild<QWidget*>(cell)));
+        QMap<QString, int> headings;
+        for (const QLabel* label : view->findChild<QWidget*>(QStringLiteral("organizationTable"))->findChildren<QLabel*>()) {
+            if (label->parentWidget()->objectName() == u"organizationTable")
+                headings.insert(label->text(), xOf(label));
+        }
+        QCOMPARE(headings.value(QStringLiteral("Nom")), xOf(own->findChild<QWidget*>("organizationMemberName")));
+        QCOMPARE(headings.value(QStringLiteral("Identifiant")), xOf(own->findChild<QWidget*>("organizationMemberIdentity")));
+        QCOMPARE(headings.value(QStringLiteral("Rôle")), xOf(own->findChild<QWidget*>("organizationRole")));
+    }
+
+    // Enter on the role list sends the form as in the address field. Without the public
+    // pages' address in the build, the dialog hands out the code, which the settings'
+    // "Rejoindre une organisation" takes, not a link starting with "/".
+    void invitationFromTheKeyboardAndItsLink_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("public pages known") << "https://share.example.org/"
+                                            << "https://share.example.org/invitations/invite-token-1";
+        QTest::newRow("no public pages") << "" << "invite-token-1";
+    }
+    void invitationFromTheKeyboardAndItsLink()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, shown);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.publicShareBase = base;
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        QVERIFY(view);
+        view->findChild<AppButton*>(QStringLiteral("organizationInvite"))->click();
+        AppDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        dialog->findChild<AppTextField*>(QStringLiteral("inviteEmail"))->setText(QStringLiteral("zoe@example.org"));
+        auto* roles = dialog->findChild<QComboBox*>(QStringLiteral("inviteRole"));
+        roles->setCurrentIndex(0);
+        QTest::keyClick(roles, Qt::Key_Return);
+        QPlainTextEdit* link = nullptr;
+        QVERIFY(waitUntil([&] { return (link = f.window->findChild<QPlainTextEdit*>(QStringLiteral("invitationLinkText"))); }));
+        const QList<RecordedRequest> sent = f.service.requestsTo("POST", QStringLiteral("/api/v1/organizations/:org/invitations"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().jsonObject(), (QJsonObject { { "email", "zoe@example.org" }, { "role", "ADMIN" } }));
+        QCOMPARE(link->toPlainText(), shown);
+        f.window->findChild<AppButton*>(QStringLiteral("invitationLinkCopy"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), shown);
+    }
+
+    // The keyboard lands on the panel's first action when it shows, and again on the next
+    // panel once the acceptance is through.
+    void acceptancePanelsTakeTheFocus()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.fake->addInvitation(QStringLiteral("tok"), QJsonObject { { "orgName", "Acme" }, { "role", "MEMBER" } },
+            QJsonObject { { "id", "inv-1" }, { "role", "MEMBER" }, { "status", "ACCEPTED" } });
+        auto* layout = new QVBoxLayout(f.window.get());
+        auto* page = new InvitationAcceptancePage(InvitationAcceptanceDependencies { .session = *f.session,
+                                                      .repository = *f.repository,
+                                                      .clock = f.clock,
+                                                      .token = QStringLiteral("tok"),
+                                                      .go = {},
+                                                      .rememberToken = {},
+                                                      .forgetToken = {},
+                                                      .onBack = [] {} });
+        layout->addWidget(page);
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationReady>(); }));
+        settleOrgPage();
+        auto* accept = page->findChild<AppButton*>(QStringLiteral("invitationAccept"));
+        QVERIFY(accept);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(accept));
+        QTest::keyClick(accept, Qt::Key_Space);
+        QVERIFY(waitUntil([page] { return page->cubit().is<InvitationAccepted>(); }));
+        settleOrgPage();
+        QCOMPARE(QApplication::focusWidget(), page->findChild<QWidget*>(QStringLiteral("invitationContinue")));
     }
 
     void acceptanceMessages_data()

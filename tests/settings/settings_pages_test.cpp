@@ -27,6 +27,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCoroSignal>
@@ -255,6 +256,69 @@ private Q_SLOTS:
         QVERIFY(shownIn(page, "advancedCard"));
         QVERIFY(!shownIn(page, "accountCard"));
         QCOMPARE(page->findChild<QLabel*>("aboutFooter")->text(), SettingsPage::versionFooter("v1.4.2+57", "api.example.org"));
+    }
+
+    // From the rail, the arrows change the section and Tab goes on into its card, with no
+    // invisible stop on the scrolling area between them.
+    void keyboardGoesFromTheRailIntoTheCard()
+    {
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        auto* account = page->findChild<SettingsRailEntry*>("railEntry-account");
+        account->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(account, Qt::Key_Down);
+        QVERIFY(page->findChild<SettingsRailEntry*>("railEntry-preferences")->isChecked());
+        QVERIFY(waitUntil([&] { return shownIn(page, "preferencesCard"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* card = nullptr;
+        for (QWidget* candidate : page->findChildren<QWidget*>("preferencesCard")) {
+            if (candidate->isVisible())
+                card = candidate;
+        }
+        QVERIFY(card);
+        QVERIFY2(card->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget()->metaObject()->className());
+    }
+
+    // A page opened from an entry and left again, by its back arrow or by Escape, gives
+    // the focus back to that entry, so the keyboard goes on where it was.
+    void leavingAPageGivesTheFocusBackToItsEntry_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("back arrow") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void leavingAPageGivesTheFocusBackToItsEntry()
+    {
+        QFETCH(bool, byEscape);
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        QTest::mouseClick(page->findChild<SettingsRailEntry*>("railEntry-preferences"), Qt::LeftButton);
+        AppListTile* entry = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (AppListTile* tile : page->findChildren<AppListTile*>("notificationsEntry")) {
+                if (tile->isVisible())
+                    entry = tile;
+            }
+            return entry != nullptr;
+        }));
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entry, Qt::Key_Return);
+        NotificationsSettingsPage* opened = nullptr;
+        QVERIFY(waitUntil([&] { return (opened = page->findChild<NotificationsSettingsPage*>()) && opened->isVisible(); }));
+        QVERIFY(!entry->isVisible());
+        if (byEscape) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && opened->isAncestorOf(focused));
+            QTest::keyClick(focused, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(opened->findChild<QAbstractButton*>("backButton"), Qt::LeftButton);
+        }
+        QVERIFY(waitUntil([&] { return entry->isVisible(); }));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
     }
 
     void entriesFollowTierAndRole_data()

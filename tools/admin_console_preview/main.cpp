@@ -10,9 +10,13 @@
 //   home: signed in, the file browser; antivirus: the console's antivirus page with the
 //   infected files; inspect: the infected file's details; findings: the DLP findings;
 //   quota-edit: the 500 Mo group quota's dialog; webhook-refused: a refused webhook
-//   dialog; groups: the groups page; console: "/admin".
-// `--theme dark`, `--width`, `--height` (the window's size). The data folder (with the
-// sync folder) is printed on the standard error.
+//   dialog; groups: the groups page; console: "/admin"; organization: the members of Acme;
+//   invite-link: the one-time link of an invitation just sent (the code alone in a build
+//   without the public pages' address); webhook-form: the new subscription dialog.
+// `--theme dark`, `--width`, `--height` (the window's size). `--map <file>`: the centres of
+// the named widgets and of the buttons by their text, twice a second, as "name x y" lines
+// in screen coordinates (the first line names the widget holding the focus), for walks
+// with xdotool. The data folder (with the sync folder) is printed on the standard error.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -38,9 +42,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -140,10 +146,55 @@ void driveScene(korvane::KorvaneApp& root, const QString& scene)
                 clickVisible(&root, QStringLiteral("webhookFormSubmit"));
             });
         });
+    } else if (scene == u"organization") {
+        openSection(root, korvane::AdminSection::organization);
+    } else if (scene == u"invite-link") {
+        openSection(root, korvane::AdminSection::organization, [&root] {
+            clickVisible(&root, QStringLiteral("organizationInvite"));
+            QTimer::singleShot(700, &root, [&root] {
+                if (auto* email = root.findChild<korvane::AppTextField*>(QStringLiteral("inviteEmail")))
+                    email->setText(QStringLiteral("dan@acme.example"));
+                clickVisible(&root, QStringLiteral("inviteSubmit"));
+            });
+        });
+    } else if (scene == u"webhook-form") {
+        openSection(root, korvane::AdminSection::webhooks, [&root] { clickVisible(&root, QStringLiteral("webhooksAdd")); });
     } else if (scene == u"groups") {
         if (auto* frame = root.findChild<korvane::RootScaffold*>())
             frame->showKey(QStringLiteral("groups"));
     }
+}
+
+// Where a walk can click: named widgets and buttons by their text, with the focus first.
+void writeConsoleMap(const QString& path)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    if (QWidget* focused = QApplication::focusWidget())
+        out << "#focus " << focused->metaObject()->className() << ' ' << focused->objectName() << ' '
+            << (focused->parentWidget() ? focused->parentWidget()->objectName() : QString()) << '\n';
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0)
+                continue;
+            const QPoint mid = widget->mapToGlobal(widget->rect().center());
+            QWidget* top = QApplication::widgetAt(mid);
+            if (!top || (top != widget && !widget->isAncestorOf(top)))
+                continue;
+            if (!widget->objectName().isEmpty())
+                out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+                out << "text:" << button->text().replace(QLatin1Char(' '), QLatin1Char('_')) << ' ' << mid.x() << ' '
+                    << mid.y() << '\n';
+        }
+    }
+    file.close();
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".part"), path);
 }
 
 } // namespace
@@ -165,7 +216,9 @@ int main(int argc, char** argv)
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1440"));
     const QCommandLineOption heightOption(
         QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("900"));
-    parser.addOptions({ sceneOption, userOption, themeOption, widthOption, heightOption });
+    const QCommandLineOption mapOption(
+        QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
+    parser.addOptions({ sceneOption, userOption, themeOption, widthOption, heightOption, mapOption });
     parser.process(app);
     const QString scene = parser.value(sceneOption);
     const bool bob = parser.value(userOption) != u"carol";
@@ -284,6 +337,12 @@ int main(int argc, char** argv)
     root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.move(0, 0);
     root.show();
+    QTimer map;
+    if (parser.isSet(mapOption)) {
+        const QString path = parser.value(mapOption);
+        QObject::connect(&map, &QTimer::timeout, &root, [path] { writeConsoleMap(path); });
+        map.start(500);
+    }
     if (scene != u"login") {
         korvane::fireAndForget(consolePreviewSignIn(&fixture.locator->get<korvane::AuthCubit>(),
                                    bob ? QStringLiteral("bob@acme.example") : QStringLiteral("carol@acme.example")),

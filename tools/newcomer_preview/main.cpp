@@ -271,7 +271,8 @@ int main(int argc, char** argv)
     publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
         QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" }, { "expiresAt", "2031-12-31T22:59:59Z" } },
-        QJsonObject { { "orgName", "Globex" }, { "role", "MEMBER" } });
+        QJsonObject { { "id", "inv-globex" }, { "role", "MEMBER" }, { "status", "ACCEPTED" },
+            { "organizationId", "org-globex" } });
 
     const korvane::KorvaneAppDependencies dependencies = korvane::rootViewDependencies(*fixture.locator);
     // The loopback service speaks plain HTTP, from which no avatar is fetched: the

@@ -371,6 +371,12 @@ QCoro::Task<std::optional<bool>> QuarantineDetailsDialog::show(QWidget* context,
         [view](AppDialog* opened) { return view->buildActions(opened); }, AppDialogVariant::Standard,
         AppIconGlyph::Shield);
     dialog->setObjectName(QStringLiteral("quarantineDialog"));
+    // Its action buttons show only once the details are in: until then the keyboard
+    // stays in the dialog on "Fermer", not on the page behind it.
+    if (QWidget* focused = QApplication::focusWidget(); !focused || !dialog->isAncestorOf(focused)) {
+        if (auto* close = dialog->findChild<AppButton*>(QStringLiteral("quarantineClose")))
+            close->setFocus(Qt::OtherFocusReason);
+    }
     fireAndForget(view->cubit().load(itemId), QStringLiteral("détails du scan"));
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);
     if (!result)

@@ -206,6 +206,10 @@ QWidget* AdminDlpRulesPage::ruleRow(const DlpRule& rule)
     QWidget* row = dlpRow(parent, leading, rule.label,
         rule.code + QStringLiteral(" • severite ") + rule.severity + QStringLiteral(" • action ") + rule.action, more);
     row->setProperty("ruleCode", rule.code);
+    // A right click on the row opens the same actions, at the pointer.
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, menu,
+        [row, menu](const QPoint& at) { menu->popup(row->mapToGlobal(at)); });
     return row;
 }
 

@@ -7,9 +7,11 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "l10n/app_l10n.h"
 
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -102,6 +104,8 @@ QWidget* AdminHomePage::console()
     });
     column->addWidget(bar);
     auto* scroll = new QScrollArea(page);
+    // Tab goes from row to row, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
@@ -122,6 +126,8 @@ QWidget* AdminHomePage::console()
         tile->setInteractive(true);
         const AdminSection section = row.section;
         connect(tile, &AppListTile::clicked, this, [this, section] { open(section); });
+        tile->installEventFilter(this);
+        m_rows.append(tile);
         rows->addWidget(tile);
     }
     rows->addStretch(1);
@@ -135,6 +141,11 @@ void AdminHomePage::open(AdminSection section)
     const AdminPageFactory make = m_deps.pages.value(section);
     if (!make || m_stack->currentWidget() != m_console)
         return;
+    m_opener = nullptr;
+    for (QWidget* row : std::as_const(m_rows)) {
+        if (row->property("section").toInt() == int(section))
+            m_opener = row;
+    }
     m_pushed = make([this] { back(); });
     m_pushed->setParent(this);
     m_stack->addWidget(m_pushed);
@@ -161,6 +172,39 @@ void AdminHomePage::back()
     // Called from inside the pushed page: it goes once the call has unwound.
     m_pushed->deleteLater();
     m_pushed = nullptr;
+    // The keyboard goes on from the section just left, as a list of a desktop does.
+    if (m_opener && m_opener->isVisible())
+        m_opener->setFocus(Qt::OtherFocusReason);
+}
+
+bool AdminHomePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const qsizetype at = m_rows.indexOf(qobject_cast<QWidget*>(watched));
+        int step = 0;
+        if (key->key() == Qt::Key_Down)
+            step = 1;
+        else if (key->key() == Qt::Key_Up)
+            step = -1;
+        else if (key->key() == Qt::Key_Home)
+            step = -int(m_rows.size());
+        else if (key->key() == Qt::Key_End)
+            step = int(m_rows.size());
+        if (at >= 0 && step != 0 && key->modifiers() == Qt::NoModifier) {
+            const qsizetype next = std::clamp<qsizetype>(at + step, 0, m_rows.size() - 1);
+            QWidget* row = m_rows.at(next);
+            row->setFocus(Qt::TabFocusReason);
+            for (QWidget* up = row->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                    scroll->ensureWidgetVisible(row, 0, 8);
+                    break;
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvane

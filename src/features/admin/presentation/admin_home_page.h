@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -48,6 +50,9 @@ public:
     // that pushed the console closes it then.
     Q_INVOKABLE bool goBack();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* console();
     QWidget* refusal();
@@ -57,6 +62,10 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_console = nullptr;
     QWidget* m_pushed = nullptr;
+    // The rows in their order, for the arrow keys, and the one that opened the section
+    // shown, which takes the focus back when it closes.
+    QList<QWidget*> m_rows;
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace korvane

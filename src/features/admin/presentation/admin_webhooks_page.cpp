@@ -9,6 +9,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
+#include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "features/admin/application/webhooks_cubit.h"
@@ -22,18 +23,37 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
+#include <memory>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
 namespace korvane {
 
 namespace {
+
+// Swallows Escape on its way to a dialog that only its own button may close.
+class KeepOpenOnEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString webhooksText(const QWidget* context, const char* french, const char* english)
 {
@@ -56,6 +76,8 @@ public:
         m_name = new AppTextField(AppTextFieldVariant::Text, this);
         m_name->setObjectName(QStringLiteral("webhookFormName"));
         m_name->setLabel(webhooksText(this, "Nom", "Name"));
+        // The name is the first thing typed: the dialog opens in it.
+        m_name->setAutofocus(true);
         m_url = new AppTextField(AppTextFieldVariant::Text, this);
         m_url->setObjectName(QStringLiteral("webhookFormUrl"));
         m_url->setLabel(webhooksText(this, "URL de destination", "Target URL"));
@@ -75,6 +97,8 @@ public:
         column->addWidget(webhooksLabel(webhooksText(this, "Événements", "Events"), this,
             [](const AppTheme& theme) { return theme.text().titleSmall; }));
         auto* scroll = new QScrollArea(this);
+        // Tab goes through the boxes, not to the list around them.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         // Room for a dozen event types before the list scrolls.
@@ -103,6 +127,9 @@ public:
         renderEvents();
         fireAndForget(loadCatalog(), QStringLiteral("catalogue des événements"));
     }
+
+    // The fields in which Enter sends the form.
+    QList<AppTextField*> fields() const { return { m_name, m_url, m_csv }; }
 
     // Why the service refused what was sent, under the fields.
     void showRefusal(const QString& reason)
@@ -183,28 +210,34 @@ private:
         }
         for (const WebhookEventOption& option : std::as_const(*m_catalog)) {
             auto* row = new QWidget(m_events);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            auto* box = new QCheckBox(row);
+            auto* texts = new QVBoxLayout(row);
+            texts->setContentsMargins(0, 2, 0, 2);
+            texts->setSpacing(0);
+            // The label is the box's own text: on the box's line, and a click on it ticks.
+            auto* box = new QCheckBox(option.label, row);
             box->setObjectName(QStringLiteral("webhookFormEvent"));
             box->setProperty("event", option.event);
             box->setChecked(m_selected.contains(option.event));
             box->setAccessibleName(option.label);
+            TextStyleBinding::bind(box, [](const AppTheme& theme) { return theme.text().bodyMedium; });
             connect(box, &QCheckBox::toggled, this, [this, event = option.event](bool on) {
                 if (on && !m_selected.contains(event))
                     m_selected.append(event);
                 else if (!on)
                     m_selected.removeAll(event);
             });
-            line->addWidget(box, 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            texts->addWidget(webhooksLabel(option.label, row, [](const AppTheme& theme) { return theme.text().bodyMedium; }));
-            if (option.event != option.label)
-                texts->addWidget(webhooksLabel(option.event, row, webhooksMutedSmall));
-            line->addLayout(texts, 1);
+            texts->addWidget(box);
+            if (option.event != option.label) {
+                QLabel* type = webhooksLabel(option.event, row, webhooksMutedSmall);
+                // Under the label, past the box.
+                type->setIndent(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                    + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box));
+                texts->addWidget(type);
+            }
             m_eventColumn->addWidget(row);
         }
+        // The rows keep their height when the list is shorter than its room.
+        m_eventColumn->addStretch(1);
     }
 
     WebhooksCubit* m_cubit;
@@ -304,6 +337,8 @@ QCoro::Task<> AdminWebhooksPage::showSecretDialog(QWidget* context, QString secr
             return QList<QWidget*> { copy, saved };
         });
     dialog->setScrimDismisses(false);
+    // Nor does Escape close it: the secret is never shown again.
+    dialog->installEventFilter(new KeepOpenOnEscape(dialog));
     const std::optional<QVariant> closed = co_await AppDialog::resultOf(dialog);
     Q_UNUSED(closed);
 }
@@ -347,6 +382,8 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     emptyColumn->addWidget(new EmptyState(AppIconGlyph::Link, QStringLiteral("Aucun webhook configure"), {}, nullptr, m_emptyHost));
     m_body->addWidget(m_emptyHost);
     auto* scroll = new QScrollArea(bodyHost);
+    // Tab goes through the rows' controls, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);
@@ -419,10 +456,52 @@ void AdminWebhooksPage::render()
     m_body->setCurrentIndex(3);
 }
 
+namespace {
+
+// A subscription's row: a secondary click (or the menu key) opens the menu of its "⋮"
+// button at the pointer, a double click opens the subscription for editing.
+class WebhookRow : public QWidget {
+public:
+    WebhookRow(std::function<void(const QPoint&)> menu, std::function<void()> open, QWidget* parent)
+        : QWidget(parent)
+        , m_menu(std::move(menu))
+        , m_open(std::move(open))
+    {
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        m_menu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(24, height() / 2)));
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mouseDoubleClickEvent(event);
+        m_open();
+        event->accept();
+    }
+
+private:
+    std::function<void(const QPoint&)> m_menu;
+    std::function<void()> m_open;
+};
+
+} // namespace
+
 QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
 {
     const AppL10n& l10n = AppL10n::of(this);
-    auto* row = new QWidget(m_rows);
+    // The menu is made below, with the row's "⋮" button, which owns it.
+    auto menuHolder = std::make_shared<QPointer<QMenu>>();
+    auto* row = new WebhookRow(
+        [menuHolder](const QPoint& at) {
+            if (QMenu* menu = menuHolder->data())
+                menu->popup(at);
+        },
+        [this, hook] { fireAndForget(onSelected(hook, QStringLiteral("edit")), QStringLiteral("action de webhook")); },
+        m_rows);
     row->setObjectName(QStringLiteral("webhookRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
@@ -483,6 +562,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
             [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
     }
     more->setMenu(menu);
+    *menuHolder = menu;
     line->addWidget(more, 0, Qt::AlignTop);
     return row;
 }
@@ -519,6 +599,8 @@ QCoro::Task<std::optional<WebhookFormAnswer>> AdminWebhooksPage::showFormDialog(
                 }
                 fireAndForget(sendWebhookForm(dialog, form, submit, send, *answer), QStringLiteral("envoi du webhook"));
             });
+            for (AppTextField* field : form->fields())
+                QObject::connect(field, &AppTextField::submitted, submit, [submit] { submit->click(); });
             return QList<QWidget*> { cancel, submit };
         };
     QCoro::Task<std::optional<QVariant>> showing = AppDialog::show(context, title, form, std::move(actions));

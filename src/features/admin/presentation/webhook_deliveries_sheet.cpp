@@ -161,6 +161,8 @@ WebhookDeliveriesSheet::WebhookDeliveriesSheet(QWidget* window, WebhooksAdminDat
         ->addWidget(new EmptyState(AppIconGlyph::History, QStringLiteral("Aucune livraison enregistree"), {}, nullptr, m_emptyHost));
     m_body->addWidget(m_emptyHost);
     auto* scroll = new QScrollArea(bodyHost);
+    // Tab goes through the replay buttons, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);

@@ -15,6 +15,7 @@
 #include "features/organizations/application/invitation_acceptance_cubit.h"
 #include "features/organizations/domain/organization_repository.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -133,6 +134,8 @@ InvitationAcceptancePage::InvitationAcceptancePage(InvitationAcceptanceDependenc
         connect(bar, &CollaborationTopBar::backRequested, this, [back = m_deps.onBack] { back(); });
     root->addWidget(bar);
     auto* scroll = new QScrollArea(this);
+    // Tab goes through the panel's actions, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -165,8 +168,14 @@ bool InvitationAcceptancePage::signedIn() const
 
 void InvitationAcceptancePage::render()
 {
-    clearCollaborationLayout(m_body);
     QWidget* host = m_body->parentWidget();
+    // The panel is made anew at each step: the keyboard goes to its first action when the
+    // panel first shows, or when the control that had the focus goes with the old one.
+    QWidget* focused = QApplication::focusWidget();
+    const bool wasLoading = bool(host->findChild<QWidget*>(QStringLiteral("invitationLoading")));
+    const bool focusInPanel = focused && host->isAncestorOf(focused);
+    const bool focusOnPage = !focused || (isAncestorOf(focused) && !focusInPanel);
+    clearCollaborationLayout(m_body);
     QWidget* panel = nullptr;
     if (m_cubit->is<InvitationReady>())
         panel = invitationPanel();
@@ -176,6 +185,17 @@ void InvitationAcceptancePage::render()
         panel = acceptedPanel();
     if (panel) {
         m_body->addWidget(panel);
+        if (focusInPanel || (focused && focused == this) || (wasLoading && focusOnPage)) {
+            QWidget* action = nullptr;
+            for (AppButton* button : panel->findChildren<AppButton*>()) {
+                if (button->isEnabled()) {
+                    action = button;
+                    break;
+                }
+            }
+            // While a step runs its button is off: the page holds the keys until the next.
+            (action ? action : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+        }
     } else {
         auto* ring = new ProgressRing(36, host);
         ring->setObjectName(QStringLiteral("invitationLoading"));

@@ -10,11 +10,15 @@
 #include "features/security/presentation/secret_clipboard.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextOption>
 #include <QRegularExpression>
+#include <QAbstractItemView>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace korvane {
 
@@ -41,6 +45,45 @@ void submitInvitation(AppDialog* dialog, AppTextField* field, QComboBox* roles)
     if (!error.isEmpty())
         return;
     dialog->done(QVariantList { email, roles->currentData() });
+}
+
+// Enter on the closed role list submits, as it does in the address field: the form is
+// sent from wherever the keyboard is.
+class SubmitOnEnter : public QObject {
+public:
+    SubmitOnEnter(std::function<void()> submit, QObject* parent)
+        : QObject(parent)
+        , m_submit(std::move(submit))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && combo && !combo->view()->isVisible()) {
+                m_submit();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_submit;
+};
+
+// The link handed to an invitee; without the public pages' address in this build, the
+// code alone, which "Rejoindre une organisation" takes as well: a link starting with "/"
+// would lead nowhere from an e-mail.
+QString invitationText(const QString& publicShareBase, const QString& token)
+{
+    const QUrl base(publicShareBase, QUrl::StrictMode);
+    if (base.isValid() && !base.scheme().isEmpty() && !base.host().isEmpty())
+        return InvitationUrl::forToken(publicShareBase, token);
+    return token;
 }
 
 } // namespace
@@ -93,6 +136,7 @@ QCoro::Task<std::optional<InviteMemberRequest>> InviteMemberDialog::show(QWidget
             invite->setObjectName(QStringLiteral("inviteSubmit"));
             QObject::connect(invite, &AppButton::clicked, owner, [owner, field, roles] { submitInvitation(owner, field, roles); });
             QObject::connect(field, &AppTextField::submitted, owner, [owner, field, roles] { submitInvitation(owner, field, roles); });
+            roles->installEventFilter(new SubmitOnEnter([owner, field, roles] { submitInvitation(owner, field, roles); }, roles));
             return QList<QWidget*> { cancel, invite };
         });
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);
@@ -106,7 +150,7 @@ QCoro::Task<> InvitationLinkDialog::show(QWidget* context, OrgInvitation invitat
 {
     if (!invitation.inviteToken)
         co_return;
-    const QString link = InvitationUrl::forToken(publicShareBase, *invitation.inviteToken);
+    const QString link = invitationText(publicShareBase, *invitation.inviteToken);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("invitationLink"));
     content->setMinimumWidth(kInviteDialogWidth);

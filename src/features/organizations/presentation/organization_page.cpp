@@ -80,6 +80,17 @@ QWidget* orgPageFrame(QWidget* parent, const std::function<void()>& onBack, QWid
     return bar;
 }
 
+// A fixed column of the table with nothing of its own, in the place of an avatar or of a
+// button. A widget, not a spacing: the layout puts its gap beside a widget only, and a
+// row without its exclusion button would slide against the heading and the other rows.
+QWidget* orgColumnGap(int width, QWidget* parent)
+{
+    auto* gap = new QWidget(parent);
+    gap->setFixedWidth(width);
+    gap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return gap;
+}
+
 // A member row; a secondary click opens its menu.
 class OrgMemberRow : public QWidget {
 public:
@@ -169,6 +180,8 @@ OrganizationView::OrganizationView(OrganizationRepository& repository, QString o
     m_body->addWidget(m_errorHost);
 
     auto* scroll = new QScrollArea(bodyHost);
+    // Tab goes through the rows' controls, not to an invisible stop around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget(scroll);
@@ -297,12 +310,12 @@ void OrganizationView::renderTable()
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(16, 10, 16, 10);
     heading->setSpacing(12);
-    heading->addSpacing(kOrgAvatarColumn);
+    heading->addWidget(orgColumnGap(kOrgAvatarColumn, panel));
     heading->addWidget(orgLabel(QStringLiteral("Nom"), panel, orgMuted), 3);
     if (!m_compact)
         heading->addWidget(orgLabel(QStringLiteral("Identifiant"), panel, orgMuted), 3);
     heading->addWidget(orgLabel(QStringLiteral("Rôle"), panel, orgMuted), 2);
-    heading->addSpacing(kOrgActionColumn);
+    heading->addWidget(orgColumnGap(kOrgActionColumn, panel));
     rows->addLayout(heading);
     for (const OrgMember& member : std::as_const(shown))
         rows->addWidget(memberRow(member));
@@ -324,10 +337,13 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(12);
     const QString label = labelOf(member);
-    auto* avatar = new AppAvatar(label, AppAvatarSize::Sm, row);
+    auto* avatarCell = orgColumnGap(kOrgAvatarColumn, row);
+    auto* avatarLine = new QHBoxLayout(avatarCell);
+    avatarLine->setContentsMargins(0, 0, 0, 0);
+    auto* avatar = new AppAvatar(label, AppAvatarSize::Sm, avatarCell);
     avatar->setImageAddress(orgAvatarAddress(member.avatarUrl));
-    line->addWidget(avatar);
-    line->setAlignment(avatar, Qt::AlignVCenter);
+    avatarLine->addWidget(avatar, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    line->addWidget(avatarCell);
     const QString identity = member.email && !member.email->isEmpty() ? *member.email : shortPrincipalId(member.userId);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -375,7 +391,7 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
             [this, member] { fireAndForget(removeMember(member), QStringLiteral("exclusion")); });
         line->addWidget(exclude);
     } else {
-        line->addSpacing(kOrgActionColumn);
+        line->addWidget(orgColumnGap(kOrgActionColumn, row));
     }
     return row;
 }

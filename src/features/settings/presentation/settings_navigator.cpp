@@ -1,5 +1,7 @@
 #include "features/settings/presentation/settings_navigator.h"
 
+#include <QApplication>
+
 namespace korvane {
 
 SettingsNavigator::SettingsNavigator(QWidget* root, QWidget* parent)
@@ -20,6 +22,8 @@ SettingsNavigator* SettingsNavigator::of(const QWidget* widget)
 
 void SettingsNavigator::push(QWidget* page)
 {
+    QWidget* focused = QApplication::focusWidget();
+    m_focusBelow.append(focused && isAncestorOf(focused) ? focused : nullptr);
     addWidget(page);
     setCurrentWidget(page);
 }
@@ -29,9 +33,13 @@ void SettingsNavigator::pop()
     if (!canPop())
         return;
     QWidget* top = widget(count() - 1);
+    // Hidden first, the page gives up the focus before it is taken back below.
+    setCurrentIndex(count() - 2);
     removeWidget(top);
-    setCurrentIndex(count() - 1);
     top->deleteLater();
+    const QPointer<QWidget> focus = m_focusBelow.isEmpty() ? nullptr : m_focusBelow.takeLast();
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace korvane

@@ -139,6 +139,8 @@ SettingsPage::SettingsPage(SettingsPageDependencies dependencies, QWidget* paren
     centring->addWidget(m_column, 1000, Qt::AlignTop);
     centring->addStretch(1);
     m_scroll = new QScrollArea(body);
+    // Tab goes from the rail to the entries, not to an invisible stop around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setObjectName(QStringLiteral("settingsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# admin-walk.sh [build-dir]
+# The administration console as bob (owner of Acme, tenant administrator) walks it
+# through the window with xdotool, in a fresh Xvfb display at 1440x900 and 1000x700, a
+# picture at each step and the focus at each key into screenshots/out/ (admin-walk-*):
+# - the console from the keyboard: Tab to the first row, Down twice, Enter opens
+#   "Findings DLP", Escape comes back with the focus on that row;
+# - "Organisation": the members table (the own row in line with the others), an
+#   invitation typed from the keyboard (an incomplete address refused, then the role list
+#   and Enter on it), its one-time code (this build has no public pages' address), Fermer;
+# - "Webhooks": "Nouveau" opens in the name, a refused http:// address keeps what was
+#   typed, the https:// one is created; a right click on a row opens its actions; the
+#   secret renewal, Escape on the secret (it stays), "J'ai sauvegarde"; a double click
+#   opens the edit dialog, "Annuler"; Escape back to the console.
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/admin_console_preview/korvane_admin_console_preview"
+if [[ ! -x $preview ]]; then
+  echo "not built: $preview (cmake --build $build --target korvane_admin_console_preview)" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+display=(-a)
+[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+
+helpers='
+shot() { sleep "${2:-1.2}"; import -window root "$out/$tag-$1.png"; }
+focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/$tag-focus.txt"; }
+place() { # name in the map -> "x y" (the nth one with a second argument)
+  local line="" nth=${2:-1}
+  for _ in $(seq 1 30); do line=$(grep "^$1 " "$map" 2>/dev/null | sed -n "${nth}p" || true); [[ -n $line ]] && break; sleep 0.3; done
+  [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
+  set -- $line; echo "$2 $3"
+}
+click() { local at; at=$(place "$@"); xdotool mousemove $at click 1; }
+rclick() { local at; at=$(place "$@"); xdotool mousemove $at click 3; }
+double() { local at; at=$(place "$@"); xdotool mousemove $at click --repeat 2 --delay 120 1; }
+'
+
+walk() { # width height
+  local width=$1 height=$2 work
+  work=$(mktemp -d)
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    preview=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map.txt"
+    tag="admin-walk-$width"
+    rm -f "$out/$tag-focus.txt"
+    HOME=$work "$preview" --scene console --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+    pid=$!
+    sleep 9
+    shot 01-console 0
+    click adminSection; xdotool key Escape; sleep 0.8 # opened and left with the mouse
+    focus "back from a section opened with a click"
+    xdotool key Down Down; focus "Down twice"; shot 02-down-twice 0.3
+    xdotool key Return; shot 03-enter-opens 1.5
+    xdotool key Escape; focus "Escape back to the console"; shot 04-escape-back 0.8
+
+    click adminSection 6; shot 05-organization 2
+    click organizationInvite; sleep 1.2; focus "the invitation dialog opens"
+    xdotool type --delay 20 "dan@acme"; xdotool key Return; shot 06-incomplete-address 0.8
+    xdotool key ctrl+a; xdotool type --delay 20 "dan@acme.example"
+    xdotool key Tab Up; focus "the role list"; xdotool key Return
+    shot 07-invitation-code 2; focus "the one-time code"
+    click invitationLinkClose; sleep 1
+
+    xdotool key Escape; sleep 1
+    click adminSection 10; shot 08-webhooks 2
+    click webhooksAdd; sleep 1.5; focus "the new subscription dialog"
+    xdotool type --delay 20 "CRM interne"; xdotool key Tab
+    xdotool type --delay 20 "http://crm.acme.example/hook"; xdotool key Tab space
+    focus "Tab and Space on the first event"; xdotool key shift+Tab Return; shot 09-refused-kept 1.5
+    xdotool key ctrl+a; xdotool type --delay 20 "https://crm.acme.example/hook"; xdotool key Return
+    shot 10-created 2; focus "after the creation"
+    rclick webhookRowName 2; shot 11-right-click-menu 1
+    xdotool key Down Down Down Down Down Return; sleep 1 # "Regenerer le secret"
+    shot 12-renew-asked 0.3; click text:Regenerer
+    shot 13-secret 1.5
+    xdotool key Escape; shot 14-escape-keeps-the-secret 0.8
+    click webhookSecretSaved; sleep 1
+    double webhookRowName 2; shot 15-double-click-edits 1.5; focus "the edit dialog"
+    click webhookFormCancel; sleep 0.8; focus "the edit dialog cancelled"
+    xdotool key Escape; shot 16-back-to-console 1; focus "back on the console"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$preview" "$width" "$height" "$work" "$out"
+  rm -rf "$work"
+}
+
+for size in 1440x900 1000x700; do
+  walk "${size%x*}" "${size#*x}"
+done
+ls -l "$out"/admin-walk-*
