@@ -769,6 +769,39 @@ private Q_SLOTS:
             QCOMPARE(*result ? 1 : 0, expected);
     }
 
+    void keyboardStartsOnTheSafeVisibleAction_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<bool>("lastHidden");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("confirmation: the way out") << false << false << QStringLiteral("OK");
+        QTest::newRow("destructive: Annuler, not the confirm") << true << false << QStringLiteral("Annuler");
+        QTest::newRow("hidden last action skipped") << false << true << QStringLiteral("Annuler");
+    }
+    void keyboardStartsOnTheSafeVisibleAction()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(bool, lastHidden);
+        QFETCH(QString, expected);
+        m_window->activateWindow();
+        AppDialog* dialog = AppDialog::open(
+            m_window.get(), QStringLiteral("Titre"), new QLabel(QStringLiteral("Corps")),
+            [destructive, lastHidden](AppDialog*) {
+                auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+                auto* ok = new AppButton(destructive ? QStringLiteral("Supprimer") : QStringLiteral("OK"),
+                    destructive ? AppButtonVariant::Destructive : AppButtonVariant::Primary);
+                if (lastHidden)
+                    ok->hide();
+                return QList<QWidget*> { cancel, ok };
+            },
+            destructive ? AppDialogVariant::Destructive : AppDialogVariant::Standard);
+        auto* focused = qobject_cast<AppButton*>(m_window->focusWidget());
+        QVERIFY(focused);
+        QVERIFY(dialog->isAncestorOf(focused));
+        QCOMPARE(focused->label(), expected);
+        dialog->done(QVariant(false));
+    }
+
     void clickInsideCardDoesNotClose()
     {
         AppDialog* dialog = AppDialog::open(

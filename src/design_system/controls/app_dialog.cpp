@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -193,6 +195,22 @@ AppDialog::~AppDialog()
     }
 }
 
+QWidget* AppDialog::initialFocusTarget()
+{
+    QList<QWidget*> shown;
+    for (QWidget* action : std::as_const(m_actions)) {
+        if (!action->isHidden() && action->isEnabled())
+            shown.append(action);
+    }
+    if (shown.isEmpty())
+        return this;
+    // Where confirming destroys something, a key pressed out of habit must not confirm it:
+    // the focus starts on the way out.
+    if (m_variant == AppDialogVariant::Destructive)
+        return shown.first();
+    return shown.last();
+}
+
 AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* content, const ActionsBuilder& actions,
     AppDialogVariant variant, AppIconGlyph titleGlyph)
 {
@@ -209,10 +227,8 @@ AppDialog* AppDialog::open(QWidget* context, const QString& title, QWidget* cont
 
     // A field of the content that took the focus as it was shown keeps it.
     QWidget* focused = window->focusWidget();
-    if (!focused || !dialog->isAncestorOf(focused)) {
-        QWidget* first = dialog->m_actions.isEmpty() ? static_cast<QWidget*>(dialog) : dialog->m_actions.last();
-        first->setFocus(Qt::OtherFocusReason);
-    }
+    if (!focused || !dialog->isAncestorOf(focused))
+        dialog->initialFocusTarget()->setFocus(Qt::OtherFocusReason);
     if (Motion::reduced())
         return dialog;
     auto* opacity = new QGraphicsOpacityEffect(dialog);
@@ -290,9 +306,6 @@ void AppDialog::askToDiscard(QWidget* context, const std::function<void()>& disc
         QStringLiteral("Ce que vous avez saisi dans cette fenêtre n'a pas été enregistré et sera perdu."),
         QStringLiteral("Abandonner"));
     question->setProperty("korvaneDiscardQuestion", true);
-    // A key pressed on out of habit keeps the input: the focus starts on "Annuler".
-    if (!question->actions().isEmpty())
-        question->actions().first()->setFocus(Qt::OtherFocusReason);
     QPointer<QWidget> asker(context);
     connect(question, &AppDialog::finished, context, [asker, discard](std::optional<QVariant> answer) {
         if (asker && answer && answer->toBool())

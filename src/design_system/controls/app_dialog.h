@@ -92,6 +92,8 @@ protected:
 
 private:
     AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant);
+    // The visible, enabled action the keyboard starts on; the dialog itself without one.
+    QWidget* initialFocusTarget();
     void setActions(const QList<QWidget*>& actions);
     void setTitleGlyph(AppIconGlyph glyph);
     void finish(std::optional<QVariant> result);
