@@ -114,6 +114,29 @@ private Q_SLOTS:
             QVERIFY(!request.hasHeader("x-public-session-token"));
     }
 
+    // What others wrote, ten thousand characters without a blank (the file's name, who
+    // shared it, a comment), is shown within the page, which keeps its width.
+    void longTextsOfOthersKeepThePageWidth()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        const QString longText = QString(10'000, QLatin1Char('w'));
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::fileToken];
+        link.metadata.insert("name", longText + ".txt");
+        link.metadata.insert("sharedBy", "<b>" + longText + "</b>");
+        link.comments = QJsonArray { QJsonObject { { "authorName", longText }, { "message", longText },
+            { "createdAt", "2024-08-03T10:00:00Z" } } };
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::fileToken);
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFileView*>() != nullptr; }));
+        auto* view = page.findChild<PublicFileView*>();
+        QVERIFY(waitUntil([&] { return showsText(view, longText); }));
+        QVERIFY(waitUntil([&] { return view->findChild<TextViewer*>() != nullptr; }));
+        QVERIFY2(page.minimumSizeHint().width() <= 1200, qPrintable(QString::number(page.minimumSizeHint().width())));
+        QCOMPARE(page.width(), 1200);
+    }
+
     void withoutTheDownloadRightThereIsNoButton()
     {
         PagesFixture fixture;
