@@ -159,6 +159,24 @@ private Q_SLOTS:
         QVERIFY(!fixture.service.lastRequest().query.hasQueryItem("path"));
     }
 
+    // Entries are addressed by the folder's path and their name: one whose name would lead
+    // that path up or out of the folder is left out, so no action reaches an item outside.
+    void entriesThatAreNoSingleSegmentAreLeftOut()
+    {
+        PublicFixture fixture;
+        QVERIFY(fixture.start());
+        QJsonArray& root = fixture.links.links[FakePublicLinks::folderToken].children[QString()];
+        for (const QString& name : { QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("../Docs"),
+                 QStringLiteral("Docs/../../x"), QStringLiteral("/etc"), QStringLiteral("Docs/"),
+                 QStringLiteral("a") + QChar(0) + QStringLiteral("b") })
+            root.append(QJsonObject { { "name", name }, { "type", "folder" } });
+        root.append(QJsonObject { { "name", "..\\pas un dossier parent.txt" }, { "type", "file" } });
+        PublicFolderCubit cubit(*fixture.remote, SaveInto {}, fixture.clock);
+        runTask(cubit.open(FakePublicLinks::folderToken));
+        QCOMPARE(namesOf(cubit.as<PublicFolderReady>()->entries),
+            QStringList({ "Docs", "Photos", "..\\pas un dossier parent.txt", "budget.csv", "notes.md" }));
+    }
+
     void sortingPutsFoldersFirst_data()
     {
         QTest::addColumn<PublicFolderSort>("sort");
