@@ -2,7 +2,8 @@
 # public-links.sh [build-dir]
 # Screenshots of the public-link pages under Xvfb into screenshots/out/, over the loopback
 # fake service: the share page's skeleton, gate (and gate after a refused password),
-# each status screen, a shared image (and one refused before decoding), Markdown, archive (and a compressed archive that
+# each status screen, a shared image (and one refused before decoding, and one with twenty
+# thousand comments), Markdown, archive (and a compressed archive that
 # inflates without end, cut as unreadable) and text file, a shared folder
 # (table, grid, details, two levels down, the move picker, an upload under way, the gallery
 # after a drag to the next picture, the gallery with a download's snackbar up, a folder of
@@ -41,5 +42,6 @@ for scene in image-download folder-download; do
   done
 done
 shot public-image-dark --theme dark --scene image
+shot public-comments-flood-light --theme light --scene comments-flood --width 1000
 shot public-landing-metadata-dark --theme dark --scene landing-metadata
 ls -l "$out"/public-*.png

@@ -5,7 +5,8 @@
 # typed name, three recipients staged with the external callout, the settings of an
 # access, the external invitation in windows 719 and 720 px wide, the general access
 # with no link, an open link (light and dark), a protected link, the advanced options
-# and a refused change, and the ownership transfer before and after a pick.
+# and a refused change, the ownership transfer before and after a pick, and an item and
+# an access named as a hostile service may name them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -34,4 +35,5 @@ shot share-link-advanced-light --theme light --scene link-advanced
 shot share-link-error-light --theme light --scene link-error
 shot share-ownership-light --theme light --scene ownership
 shot share-ownership-picked-light --theme light --scene ownership-picked
+shot share-hostile-light --theme light --scene hostile
 ls -l "$out"/share-*.png

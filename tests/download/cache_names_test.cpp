@@ -66,6 +66,11 @@ private Q_SLOTS:
             << "i1" << QStringLiteral("e\u0301te\u0301.txt") << QStringLiteral("i1__\u00e9t\u00e9.txt");
         QTest::newRow("long name keeps its extension") << "i1" << longStem + ".pdf"
                                                        << "i1__" + QString(116, QLatin1Char('a')) + ".pdf";
+        // A file name holds 255 bytes: three a character in Chinese, four an emoji.
+        QTest::newRow("long name in Chinese") << "i1" << QString(200, QChar(0x6587)) + ".pdf"
+                                              << "i1__" + QString(58, QChar(0x6587)) + ".pdf";
+        QTest::newRow("long name of emoji") << "i1" << QString(QStringLiteral("\U0001F600")).repeated(100) + ".txt"
+                                            << "i1__" + QString(QStringLiteral("\U0001F600")).repeated(44) + ".txt";
         QTest::newRow("id climbing") << "../../etc"
                                      << "passwd" << hashedSegment("../../etc") + "__passwd";
         QTest::newRow("id with separator") << "a/b"

@@ -95,8 +95,8 @@ struct DesktopHome {
     {
         for (const QString& program : installed)
             writeText(bin + QLatin1Char('/') + program, QStringLiteral("#!/bin/sh\n"), true);
-        // Records its arguments, one a line.
-        writeText(executable, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KORVANE_RECORD\"\n"), true);
+        // Records its arguments, each ended by a NUL, the one byte no path holds.
+        writeText(executable, QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KORVANE_RECORD\"\n"), true);
         environment.set(QStringLiteral("HOME"), home);
         environment.set(QStringLiteral("PATH"), QStringLiteral("relative/bin:") + bin);
     }
@@ -120,10 +120,10 @@ struct DesktopHome {
         process.start(program, arguments);
         if (!process.waitForFinished(10'000))
             return { QStringLiteral("timed out") };
-        QStringList lines = readText(recorded).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
+        QStringList received = readText(recorded).split(QChar(0));
+        if (!received.isEmpty() && received.last().isEmpty())
+            received.removeLast();
+        return received;
     }
 };
 
@@ -212,6 +212,40 @@ private Q_SLOTS:
         }
         QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
         QVERIFY(!QFileInfo::exists(folder + "/pwned"));
+    }
+
+    // A chosen item reaches the application as one argument after the flag, whatever
+    // its name holds: a line break, a leading dash, quotes, a command substitution or a
+    // pattern; nothing in it ever runs.
+    void chosenNamesReachTheApplicationAsOneArgument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line break") << QStringLiteral("deux\nlignes $(touch pwned)");
+        QTest::newRow("leading dash") << QStringLiteral("-rf");
+        QTest::newRow("flag of another verb") << QStringLiteral("--remove-shares");
+        QTest::newRow("quotes and backticks") << QStringLiteral("a'b\"c`touch pwned`");
+        QTest::newRow("pattern and blanks") << QStringLiteral(" * ?[a] ");
+        QTest::newRow("backslash at the end") << QStringLiteral("fin\\");
+    }
+    void chosenNamesReachTheApplicationAsOneArgument()
+    {
+        QFETCH(QString, name);
+        DesktopHome h;
+        const QString folder = h.home + QStringLiteral("/Korvane");
+        const QString item = folder + QLatin1Char('/') + name;
+        QVERIFY(writeText(item, QStringLiteral("x")));
+        QVERIFY(h.service().registerFolder(h.executable, folder, std::nullopt));
+        const ContextMenuVerb& verb = contextMenuVerbs().first();
+        const QStringList expected { shellActionFlag(verb.action), item };
+
+        const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
+        QCOMPARE(h.run(script, { name }, folder), expected);
+        QCOMPARE(h.run(script, { item }, h.temp.path()), expected);
+        const QString nemo = readText(h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action));
+        const QString command = keyFileValue(nemo, "Exec").replace("%F", "\"$1\"");
+        QCOMPARE(h.run("sh", { "-c", command, "sh", item }, h.temp.path()), expected);
+        QVERIFY(!QFileInfo::exists(folder + "/pwned"));
+        QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
     }
 
     // The places follow the folder: one "Korvane" entry, for the folder in use, among the

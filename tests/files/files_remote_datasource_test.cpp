@@ -92,6 +92,12 @@ private Q_SLOTS:
         QTest::newRow("captive portal page")
             << QByteArray("<html><body>Connexion au Wi-Fi</body></html>") << QByteArray("text/html");
         QTest::newRow("cut short") << QByteArray(R"({"data":[{"id":"a"},)") << QByteArray("application/json");
+        QTest::newRow("page count beyond 64 bits")
+            << QByteArray(R"({"data":[{"id":"a"}],"pagination":{"page":1,"totalPages":1e300}})")
+            << QByteArray("application/json");
+        QTest::newRow("total beyond 64 bits")
+            << QByteArray(R"({"data":[{"id":"a"}],"pagination":{"page":1,"totalElements":-1e300}})")
+            << QByteArray("application/json");
     }
     void foreignListingsAreErrors()
     {

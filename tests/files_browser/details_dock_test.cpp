@@ -170,6 +170,25 @@ private Q_SLOTS:
         QVERIFY(!detailsButton()->isChecked());
     }
 
+    // A name of ten thousand characters without a blank, from the service, is shown in
+    // the list and the docked panel without widening the page past its window.
+    void aLongNameKeepsThePageWidth()
+    {
+        const QString name = QString(10'000, QLatin1Char('n')) + QStringLiteral(".pdf");
+        f->tree->addFile(f->tree->rootId(), name, QStringLiteral("application/pdf"), 10);
+        QVERIFY(openPage(1400));
+        QTest::mouseClick(detailsButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !shown(name).id.isEmpty(); }));
+        f->page->selection().toggle(shown(name));
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), name);
+        QApplication::processEvents();
+        QVERIFY2(f->page->minimumSizeHint().width() <= 1400,
+            qPrintable(QString::number(f->page->minimumSizeHint().width())));
+        QCOMPARE(f->page->width(), 1400);
+        const QRect panel(dock()->mapTo(f->page.get(), QPoint(0, 0)), dock()->size());
+        QVERIFY(f->page->rect().contains(panel));
+    }
+
     // The dialog takes the width of its seven tabs where the window has it; in a narrow
     // window the strip scrolls, arrows step through it, and whichever tab is chosen (by
     // click, arrow or Ctrl+Tab) shows whole.

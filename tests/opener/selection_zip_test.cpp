@@ -114,6 +114,8 @@ private Q_SLOTS:
         QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("archive.zip");
         QTest::newRow("control characters") << QStringLiteral("a\nb\tc\u202e.pdf") << QStringLiteral("a_b_c_.zip");
         QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << QStringLiteral("_etc_passwd.zip");
+        // 255 bytes to a file name, three a character in Chinese.
+        QTest::newRow("long name in Chinese") << QString(200, QChar(0x6587)) + ".pdf" << QString(80, QChar(0x6587)) + ".zip";
     }
     void hostileNamesStayOneSegmentInTheArchivesFolder()
     {

@@ -299,6 +299,31 @@ private Q_SLOTS:
         QVERIFY(!f.field->isPanelShown());
     }
 
+    // A query of ten thousand characters without a blank, typed or pasted, leaves the
+    // panel and its history row within the window, and the window its size; the notice
+    // that names the query is cut by the panel's edge.
+    void aLongQueryStaysWithinTheWindow()
+    {
+        FieldFixture f;
+        const QString query = QString(10'000, QLatin1Char('x'));
+        f.preferences.setStringList(QStringLiteral("search_history_v1"), { query });
+        QVERIFY(f.start());
+        f.focus();
+        QTRY_COMPARE(f.historyShown(), QStringList { query });
+        const auto withinWindow = [&f](QWidget* widget) {
+            const QRect shown(widget->mapTo(&f.window, QPoint(0, 0)), widget->size());
+            return f.window.rect().contains(shown);
+        };
+        QVERIFY(withinWindow(f.panel()));
+        QVERIFY(withinWindow(f.visibleRows("headerSearchHistoryRow").first()));
+        f.search.service.on("GET", "/api/v1/drives/:d/search", FakeResponse::data(QJsonArray {}));
+        f.edit()->setText(query);
+        f.debounce->fire();
+        QVERIFY(waitUntil([&] { return f.visibleRows("headerSearchNoResult").size() == 1; }));
+        QVERIFY(withinWindow(f.panel()));
+        QCOMPARE(f.window.size(), QSize(1000, 600));
+    }
+
     // Below 720 pixels the look-alike stands in for the field and opens an empty search page.
     void narrowWindowOpensTheSearchPage()
     {

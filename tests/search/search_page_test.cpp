@@ -296,6 +296,20 @@ private Q_SLOTS:
                 QCOMPARE(label->textFormat(), Qt::PlainText);
         }
     }
+
+    // A query of ten thousand characters without a blank is named without widening the
+    // page past its window.
+    void aLongQueryWithoutHitKeepsThePageWidth()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        f.search.service.on("GET", "/api/v1/drives/:d/search", FakeResponse::data(QJsonArray {}));
+        f.type(QString(10'000, QLatin1Char('x')));
+        QVERIFY(f.answered(1));
+        QVERIFY(f.page->findChild<QWidget*>("searchNoResult")->isVisibleTo(f.page.get()));
+        QVERIFY2(f.page->minimumSizeHint().width() <= 900, qPrintable(QString::number(f.page->minimumSizeHint().width())));
+        QCOMPARE(f.page->width(), 900);
+    }
 };
 
 KORVANE_TEST(SearchPageTest)

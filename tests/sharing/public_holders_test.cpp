@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,24 @@ private Q_SLOTS:
         QVERIFY(!fixture.service.lastRequest().query.hasQueryItem("path"));
     }
 
+    // Entries are addressed by the folder's path and their name: one whose name would lead
+    // that path up or out of the folder is left out, so no action reaches an item outside.
+    void entriesThatAreNoSingleSegmentAreLeftOut()
+    {
+        PublicFixture fixture;
+        QVERIFY(fixture.start());
+        QJsonArray& root = fixture.links.links[FakePublicLinks::folderToken].children[QString()];
+        for (const QString& name : { QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("../Docs"),
+                 QStringLiteral("Docs/../../x"), QStringLiteral("/etc"), QStringLiteral("Docs/"),
+                 QStringLiteral("a") + QChar(0) + QStringLiteral("b") })
+            root.append(QJsonObject { { "name", name }, { "type", "folder" } });
+        root.append(QJsonObject { { "name", "..\\pas un dossier parent.txt" }, { "type", "file" } });
+        PublicFolderCubit cubit(*fixture.remote, SaveInto {}, fixture.clock);
+        runTask(cubit.open(FakePublicLinks::folderToken));
+        QCOMPARE(namesOf(cubit.as<PublicFolderReady>()->entries),
+            QStringList({ "Docs", "Photos", "..\\pas un dossier parent.txt", "budget.csv", "notes.md" }));
+    }
+
     void sortingPutsFoldersFirst_data()
     {
         QTest::addColumn<PublicFolderSort>("sort");
@@ -239,6 +258,13 @@ private Q_SLOTS:
         QTest::newRow("backslash climb") << "..\\..\\x" << ".._.._x" << "x" << "x";
         QTest::newRow("reserved") << " r*?\"<>|.txt " << "r______.txt" << "r______.txt" << "r______.txt";
         QTest::newRow("trailing slash") << "dir/" << "dir_" << "fichier.bin" << "fichier.bin";
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x1b.txt") << QStringLiteral("a\nb\tc\x1b.txt")
+                                            << QStringLiteral("a\nb\tc\x1b.txt") << "abc.txt";
+        QTest::newRow("bidi override") << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("photo\u202Egpj.exe")
+                                       << QStringLiteral("photo\u202Egpj.exe") << "photogpj.exe";
+        // A file name holds 255 bytes, three a character in Chinese.
+        const QString chinese = QString(200, QChar(0x6587)) + ".pdf";
+        QTest::newRow("long name in Chinese") << chinese << chinese << chinese << QString(78, QChar(0x6587)) + ".pdf";
     }
 
     void safeNamesOfBothHolders()
@@ -265,6 +291,11 @@ private Q_SLOTS:
             return writeText(sink, "new");
         }));
         QCOMPARE(stored, QDir(folder).filePath(QStringLiteral("fichier (1).bin")));
+        const QString longName = runTask(savePublicDownloadIn(folder, QString(10000, QLatin1Char('n')) + ".txt",
+            [](QIODevice* sink) { return writeText(sink, "long"); }));
+        QCOMPARE(QFileInfo(longName).fileName(), QString(236, QLatin1Char('n')) + ".txt");
+        QCOMPARE(readAll(longName), QStringLiteral("long"));
+        QVERIFY(QFile::remove(longName));
         QCOMPARE(readAll(existing.fileName()), QStringLiteral("keep"));
         QVERIFY_THROWS_EXCEPTION(NetworkFailure, runTask(savePublicDownloadIn(folder, QStringLiteral("cut.txt"), failAfterWriting)));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({ "fichier (1).bin", "fichier.bin" }));

@@ -114,6 +114,29 @@ private Q_SLOTS:
             QVERIFY(!request.hasHeader("x-public-session-token"));
     }
 
+    // What others wrote, ten thousand characters without a blank (the file's name, who
+    // shared it, a comment), is shown within the page, which keeps its width.
+    void longTextsOfOthersKeepThePageWidth()
+    {
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        const QString longText = QString(10'000, QLatin1Char('w'));
+        FakePublicLinks::Link& link = fixture.links.links[FakePublicLinks::fileToken];
+        link.metadata.insert("name", longText + ".txt");
+        link.metadata.insert("sharedBy", "<b>" + longText + "</b>");
+        link.comments = QJsonArray { QJsonObject { { "authorName", longText }, { "message", longText },
+            { "createdAt", "2024-08-03T10:00:00Z" } } };
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::fileToken);
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFileView*>() != nullptr; }));
+        auto* view = page.findChild<PublicFileView*>();
+        QVERIFY(waitUntil([&] { return showsText(view, longText); }));
+        QVERIFY(waitUntil([&] { return view->findChild<TextViewer*>() != nullptr; }));
+        QVERIFY2(page.minimumSizeHint().width() <= 1200, qPrintable(QString::number(page.minimumSizeHint().width())));
+        QCOMPARE(page.width(), 1200);
+    }
+
     void withoutTheDownloadRightThereIsNoButton()
     {
         PagesFixture fixture;
@@ -416,6 +439,40 @@ private Q_SLOTS:
         QVERIFY(settled.wait());
         QVERIFY(waitUntil([&] { return showsText(&panel, shown); }));
         QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/public/:token/comments").size(), 1);
+    }
+
+    // A link whose comments run into the thousands shows the first ones received and
+    // says how many more there are.
+    void manyCommentsShowTheFirstOnes_data()
+    {
+        QTest::addColumn<int>("received");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("more");
+        QTest::newRow("all shown") << PublicCommentsPanel::kMaxShown << PublicCommentsPanel::kMaxShown << QString();
+        QTest::newRow("one more") << PublicCommentsPanel::kMaxShown + 1 << PublicCommentsPanel::kMaxShown
+                                  << QStringLiteral("1 commentaire de plus n'est pas affiché.");
+        QTest::newRow("thousands") << 20'000 << PublicCommentsPanel::kMaxShown
+                                   << QStringLiteral("19500 commentaires de plus ne sont pas affichés.");
+    }
+    void manyCommentsShowTheFirstOnes()
+    {
+        QFETCH(int, received);
+        QFETCH(int, rows);
+        QFETCH(QString, more);
+        PagesFixture fixture;
+        QVERIFY(fixture.start());
+        QJsonArray comments;
+        for (int i = 0; i < received; ++i)
+            comments.append(QJsonObject { { "authorName", "A" }, { "message", QStringLiteral("n%1").arg(i) } });
+        fixture.service.on("GET", "/api/v1/public/:token/comments", FakeResponse::data(comments));
+        PublicCommentsPanel panel(*fixture.remote, FakePublicLinks::fileToken, std::nullopt, std::nullopt);
+        QSignalSpy settled(&panel, &PublicCommentsPanel::settled);
+        QVERIFY(settled.wait());
+        const QList<QWidget*> shown = panel.findChildren<QWidget*>(QStringLiteral("public-comment"));
+        QCOMPARE(shown.size(), rows);
+        QCOMPARE(shown.first()->findChild<QLabel*>(QStringLiteral("comment-message"))->text(), QStringLiteral("n0"));
+        auto* note = panel.findChild<QLabel*>(QStringLiteral("comments-more"));
+        QCOMPARE(note ? note->text() : QString(), more);
     }
 
     // The comments panel writes its months without accents, while the page's facts keep

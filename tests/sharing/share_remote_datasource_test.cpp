@@ -32,7 +32,7 @@ class ShareRemoteDatasourceTest : public QObject {
 
 private Q_SLOTS:
     // The listing stops at the announced last page, at an empty page, without pagination,
-    // and never reads more than 50 pages.
+    // and never reads more than 50 pages nor keeps more than 5000 shares.
     void listingStops_data()
     {
         QTest::addColumn<QString>("script");
@@ -42,6 +42,7 @@ private Q_SLOTS:
         QTest::newRow("80 pages announced: 50 read") << "eighty" << 50 << 100;
         QTest::newRow("empty page 3 of 10") << "emptythird" << 3 << 4;
         QTest::newRow("last page reached") << "two" << 2 << 4;
+        QTest::newRow("pages longer than asked: 5000 shares") << "oversized" << 17 << 5000;
     }
     void listingStops()
     {
@@ -56,6 +57,8 @@ private Q_SLOTS:
                 return FakeResponse::json(200, QJsonObject { { "data", manyShares(2) } });
             if (script == "eighty")
                 return pageWithTotal(manyShares(2, page * 2), page, 80);
+            if (script == "oversized")
+                return pageWithTotal(manyShares(300, page * 300), page, 80);
             if (script == "emptythird")
                 return pageWithTotal(page == 3 ? QJsonArray() : manyShares(2, page * 2), page, 10);
             return pageWithTotal(manyShares(2, page * 2), page, 2);
@@ -160,6 +163,10 @@ private Q_SLOTS:
         QTest::newRow("bare list") << QJsonValue(QJsonArray { QJsonObject { { "id", "u" } }, QJsonObject {} }) << 2;
         QTest::newRow("items list: none")
             << QJsonValue(QJsonObject { { "items", QJsonArray { QJsonObject { { "id", "u" } } } } }) << 0;
+        QJsonArray thousands;
+        for (int i = 0; i < 5000; ++i)
+            thousands.append(QJsonObject { { "id", QStringLiteral("u%1").arg(i) }, { "type", "USER" } });
+        QTest::newRow("more than asked: the first ten") << QJsonValue(QJsonObject { { "data", thousands } }) << 10;
     }
     void searchEncodesTheQueryAndReadsOnlyLists()
     {

@@ -67,6 +67,26 @@ private Q_SLOTS:
         QCOMPARE(progress.last(), 70'000);
     }
 
+    // A service that announces one more page at every answer does not keep the search
+    // for an upload that landed going: it stops, having found nothing.
+    void theSearchForALandedUploadStopsOnAnEndlessListing()
+    {
+        int listings = 0;
+        f->service.on("GET", QStringLiteral("/api/v1/drives/:d/items/:p/children"), [&listings](const RecordedRequest&) {
+            ++listings;
+            const QJsonObject other { { "id", "x" }, { "name", "autre.txt" }, { "contentHash", "00" } };
+            // Past twice the bound, a loop that never stops is told the listing ended.
+            const int totalPages = listings > 2 * UploadRepositoryImpl::kMaxLandedPages ? 1 : 1'000'000;
+            return FakeResponse::json(200,
+                QJsonObject { { "data", QJsonArray { other } },
+                    { "pagination", QJsonObject { { "page", 1 }, { "totalPages", totalPages } } } });
+        });
+        const std::optional<QString> found = runTask(f->repository->findLanded(
+            QStringLiteral("d1"), QStringLiteral("p1"), QStringLiteral("notes.txt"), QString(64, QLatin1Char('a'))));
+        QCOMPARE(found, std::nullopt);
+        QCOMPARE(listings, UploadRepositoryImpl::kMaxLandedPages);
+    }
+
     void singleRequestWithoutIdFails()
     {
         const QString path = f->writeFile(QStringLiteral("a.txt"), "abc");

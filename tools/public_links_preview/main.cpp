@@ -1,7 +1,8 @@
 // Shows the public-link pages over the loopback fake service, in the light or dark theme.
 // `--scene` picks what is shown:
 //   share pages: skeleton, gate, gate-error, expired, invalid, denied, conditional,
-//     image, image-refused, markdown, archive, archive-bomb, text, folder, folder-details, folder-gallery,
+//     image, image-refused, comments-flood (a picture with twenty thousand comments), markdown, archive,
+//     archive-bomb, text, folder, folder-details, folder-gallery,
 //     folder-pictures (a folder of sixty pictures in the grid),
 //     folder-gallery-download (the gallery with the download's snackbar up),
 //     image-download and folder-download (the page with a download's snackbar up);
@@ -198,6 +199,14 @@ FakePublicLinks previewLinks()
         QJsonObject { { "authorName", "" }, { "message", "<b>Pas de HTML ici</b>" }, { "createdAt", "2024-08-04T16:20:00Z" } } };
     set.links.insert("ImageLinkToken001", image);
 
+    // The same picture, which others filled with twenty thousand comments.
+    FakePublicLinks::Link flooded = image;
+    flooded.comments = {};
+    for (int i = 0; i < 20000; ++i)
+        flooded.comments.append(QJsonObject { { "authorName", QStringLiteral("Visiteur %1").arg(i + 1) },
+            { "message", QStringLiteral("Commentaire numéro %1.").arg(i + 1) }, { "createdAt", "2024-08-03T10:00:00Z" } });
+    set.links.insert("FloodedLinkToken1", flooded);
+
     // A small file whose header announces a picture far beyond the memory limit.
     FakePublicLinks::Link refused = image;
     refused.metadata.insert("name", "Panorama.png");
@@ -360,7 +369,7 @@ int main(int argc, char** argv)
     // The archive reader is not beside this program.
     korvane::setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, markdown, archive, "
+        QStringLiteral("skeleton, gate, gate-error, expired, invalid, denied, conditional, image, comments-flood, markdown, archive, "
                        "archive-bomb, image-refused, text, folder, folder-grid, folder-details, folder-inner, folder-picker, folder-uploading, folder-gallery, folder-gallery-download, folder-pictures, image-download, folder-download, landing, landing-metadata, landing-password, landing-progress, landing-done, "
                        "landing-error"),
         QStringLiteral("image"), 1280);
@@ -412,7 +421,7 @@ int main(int argc, char** argv)
     const QHash<QString, QString> shareScenes { { "skeleton", "" }, { "gate", FakePublicLinks::protectedToken },
         { "gate-error", FakePublicLinks::protectedToken }, { "expired", FakePublicLinks::expiredToken },
         { "invalid", FakePublicLinks::revokedToken }, { "denied", "DeniedLinkToken01" },
-        { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" },
+        { "conditional", "OtpLinkToken00001" }, { "image", "ImageLinkToken001" }, { "comments-flood", "FloodedLinkToken1" },
         { "image-refused", "RefusedImageTok01" }, { "markdown", "MarkdownLinkTok01" },
         { "archive", "ArchiveLinkToken1" }, { "archive-bomb", "ArchiveBombToken1" }, { "text", FakePublicLinks::fileToken },
         { "folder", FakePublicLinks::folderToken }, { "folder-grid", FakePublicLinks::folderToken },

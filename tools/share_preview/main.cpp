@@ -3,7 +3,8 @@
 // with no access, with the accesses, with suggestions, with three recipients staged, the
 // settings of an access, or the external invitation; its general access with no link, an
 // open link, a protected link, the advanced options or a refused change; or the ownership
-// transfer before and after a pick; in the light or dark theme. The window's
+// transfer before and after a pick; or, "hostile", an item and an access named as a
+// hostile service may name them; in the light or dark theme. The window's
 // "Partager…" and "Transférer la propriété…" buttons open the dialogs again.
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
@@ -32,9 +33,16 @@ namespace {
 using korvane::test::userShare;
 
 const QString kItemName = QStringLiteral("Rapport annuel 2026 — version finale.pdf");
+// What a hostile service may name the item and an access: a name of thousands of
+// characters without a blank, disguised by a right-to-left override, and markup.
+const QString kHostileItemName = QString(4000, QLatin1Char('A')) + QStringLiteral("\u202Efdp.exe");
+const QString kHostileRecipient = QStringLiteral("<b>Gras</b> <a href=\"https://x.example\">lien</a> ")
+    + QString(3000, QLatin1Char('B'));
 
-void seedShares(korvane::test::FakeShares& shares)
+void seedShares(korvane::test::FakeShares& shares, const QString& scene)
 {
+    if (scene == QLatin1String("hostile"))
+        shares.addShare(QStringLiteral("item-1"), userShare(QStringLiteral("s0"), QStringLiteral("u-x"), kHostileRecipient, QStringLiteral("READ")));
     shares.addShare(QStringLiteral("item-1"), userShare(QStringLiteral("s1"), QStringLiteral("u-ana"), QStringLiteral("Ana Lima"), QStringLiteral("WRITE")));
     QJsonObject group = userShare(QStringLiteral("s2"), QStringLiteral("g-mkt"), QStringLiteral("Équipe Marketing"),
         QStringLiteral("READ"), QStringLiteral("GROUP"));
@@ -116,16 +124,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
         QStringLiteral("empty, access, suggestions, staged, edit, invite, link-restricted, link-public, link-protected, "
-                       "link-advanced, link-error, ownership or ownership-picked"),
+                       "link-advanced, link-error, ownership, ownership-picked or hostile"),
         QStringLiteral("access"), 1280);
     commandLine.process(app);
     const QString scene = commandLine.scene();
+    const QString itemName = scene == QLatin1String("hostile") ? kHostileItemName : kItemName;
 
     korvane::test::SharingFixture fixture;
     if (!fixture.start())
         qFatal("the loopback service could not start");
     if (scene != QLatin1String("empty"))
-        seedShares(fixture.shares);
+        seedShares(fixture.shares, scene);
     seedDirectory(fixture.shares);
     korvane::test::FakeItemLinks itemLinks(fixture.service);
     seedLink(itemLinks, scene);
@@ -156,7 +165,7 @@ int main(int argc, char** argv)
         services.links = &links;
         services.linkUrls.emplace(QStringLiteral("https://partage.korvane.fr"), QSet<QString> {});
         korvane::fireAndForget(korvane::ShareHubDialog::show(&window, std::move(services), QStringLiteral("d1"),
-                                   QStringLiteral("item-1"), kItemName, focusOf(scene)),
+                                   QStringLiteral("item-1"), itemName, focusOf(scene)),
             QStringLiteral("apercu du partage"), answer, [answer](bool changed) {
                 answer->setText(changed ? QStringLiteral("Le dialogue a répondu : modifié")
                                         : QStringLiteral("Le dialogue a répondu : rien de modifié"));
@@ -166,7 +175,7 @@ int main(int argc, char** argv)
         korvane::TransferOwnershipServices services { *fixture.remote, fixture.permissions,
             korvane::SystemClock::instance(), {} };
         korvane::fireAndForget(korvane::TransferOwnershipDialog::show(&window, std::move(services), QStringLiteral("d1"),
-                                   QStringLiteral("item-1"), kItemName),
+                                   QStringLiteral("item-1"), itemName),
             QStringLiteral("apercu du transfert"), answer, [answer](bool transferred) {
                 answer->setText(transferred ? QStringLiteral("Le transfert a répondu : transféré")
                                             : QStringLiteral("Le transfert a répondu : annulé"));

@@ -1,5 +1,6 @@
 #include "features/download/domain/cache_file_names.h"
 
+#include "core/common/file_name_bytes.h"
 #include "features/download/domain/download_errors.h"
 #include "platform_adapter/path_rules.h"
 
@@ -85,7 +86,7 @@ QString CacheFileNames::safeName(const QString& fileName)
         if (!isDroppedNameCharacter(c))
             kept.append(c);
     }
-    kept = shortened(withoutTrailingDotsAndSpaces(kept));
+    kept = fileNameWithinUtf8Bytes(shortened(withoutTrailingDotsAndSpaces(kept)), CacheFileNames::kMaxNameBytes);
     if (kept.isEmpty() || kept == QLatin1String(".") || kept == QLatin1String(".."))
         return kUnnamed;
     return kept;

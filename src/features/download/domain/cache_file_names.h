@@ -17,6 +17,9 @@ struct CachePaths {
 class CacheFileNames {
 public:
     static constexpr int kMaxNameLength = 120;
+    // What the segment (at most 65 bytes), "__" and ".part" leave of the 255 bytes a
+    // file name may hold.
+    static constexpr int kMaxNameBytes = 180;
     static constexpr int kMaxPlainIdLength = 64;
     static inline const QString kUnnamed = QStringLiteral("unnamed_file");
     static inline const QString kPartialSuffix = QStringLiteral(".part");
@@ -31,8 +34,8 @@ public:
     static QString itemSegment(const QString& itemId);
     // The last component of the name (after any '/' or '\'), in composed Unicode form,
     // without control characters, characters Windows refuses (<>:"/\|?*) and bidirectional
-    // overrides, without trailing dots and spaces, cut to kMaxNameLength (keeping a short
-    // extension); "unnamed_file" when nothing is left.
+    // overrides, without trailing dots and spaces, cut to kMaxNameLength characters and
+    // kMaxNameBytes bytes of UTF-8 (keeping a short extension); "unnamed_file" when nothing is left.
     static QString safeName(const QString& fileName);
     // The item's paths in the folder. Throws DownloadStateError in the event that the
     // result would not lie directly in the folder.

@@ -49,9 +49,11 @@ qint64 pagingNumber(const QJsonObject& pagination, QStringView key)
     const QJsonValue value = pagination.value(key);
     if (value.isUndefined() || value.isNull())
         return 1;
-    if (!value.isDouble())
-        throw json::JsonFormatError(QStringLiteral("\"%1\" is not a number").arg(key));
-    return qint64(std::trunc(value.toDouble()));
+    // A number beyond 64 bits is no page count; converting it would be undefined.
+    const std::optional<qint64> number = json::truncatedInt64(value);
+    if (!number)
+        throw json::JsonFormatError(QStringLiteral("\"%1\" is not a 64-bit number").arg(key));
+    return *number;
 }
 
 QJsonArray idArray(const QStringList& ids)
@@ -117,9 +119,10 @@ QCoro::Task<ChildrenPage> FilesRemoteDatasource::listChildren(QString driveId, Q
         result.hasMore = pagingNumber(paging, u"page") < pagingNumber(paging, u"totalPages");
         const QJsonValue total = paging.value(u"totalElements");
         if (!total.isUndefined() && !total.isNull()) {
-            if (!total.isDouble())
-                throw json::JsonFormatError(QStringLiteral("\"totalElements\" is not a number"));
-            result.total = qint64(std::trunc(total.toDouble()));
+            const std::optional<qint64> counted = json::truncatedInt64(total);
+            if (!counted)
+                throw json::JsonFormatError(QStringLiteral("\"totalElements\" is not a 64-bit number"));
+            result.total = *counted;
         }
     }
     co_return result;

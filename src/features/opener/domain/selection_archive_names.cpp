@@ -1,5 +1,6 @@
 #include "features/opener/domain/selection_archive_names.h"
 
+#include "core/common/file_name_bytes.h"
 #include "shared_models/drive_item.h"
 
 namespace korvane {
@@ -46,6 +47,7 @@ QString SelectionArchiveNames::safeSegment(const QString& text)
             segment.chop(1);
         segment = segment.trimmed();
     }
+    segment = leftUtf8Bytes(segment, kMaxBytes).trimmed();
     return segment.isEmpty() ? kFallback : segment;
 }
 

@@ -14,6 +14,8 @@ class SelectionArchiveNames {
 public:
     static inline const QString kFallback = QStringLiteral("archive");
     static constexpr int kMaxLength = 120;
+    // Of the 255 bytes of a file name, what " (9999).zip" leaves.
+    static constexpr int kMaxBytes = 240;
 
     // One item: its name without the extension; more: "selection-" and the seconds
     // since 1970 (UTC). Always a safe segment.

@@ -8,8 +8,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace korvane {
 
@@ -48,6 +50,19 @@ QCoro::Task<> postUpload(HttpClient& client, QString token, MultipartForm form, 
         = client.post(route, RequestBody::multipart(std::move(form)), pathQuery(path), publicOptions(session));
     const HttpResponse response = co_await std::move(exchange);
     Q_UNUSED(response);
+}
+
+// An entry is then addressed by its folder's path and its name joined with "/": a name
+// read as steps of such a path that leads up, or out of the folder, would stand for an
+// item outside the folder shown.
+bool staysInItsFolder(const QString& name)
+{
+    if (name.contains(QChar(0)))
+        return false;
+    const QStringList steps = name.split(QLatin1Char('/'));
+    return std::none_of(steps.cbegin(), steps.cend(), [](const QString& step) {
+        return step.isEmpty() || step == QLatin1String(".") || step == QLatin1String("..");
+    });
 }
 
 QJsonObject publicRecord(const HttpResponse& response)
@@ -108,8 +123,11 @@ QCoro::Task<QList<PublicFolderEntry>> PublicConsumerRemoteDatasource::getChildre
     QCoro::Task<HttpResponse> exchange = m_client.get(route, pathQuery(path), publicOptions(session));
     const HttpResponse response = co_await std::move(exchange);
     QList<PublicFolderEntry> entries;
-    for (const QJsonObject& record : publicRecords(response))
-        entries.append(publicFolderEntryFromJson(record));
+    for (const QJsonObject& record : publicRecords(response)) {
+        PublicFolderEntry entry = publicFolderEntryFromJson(record);
+        if (staysInItsFolder(entry.name))
+            entries.append(std::move(entry));
+    }
     co_return entries;
 }
 

@@ -31,6 +31,8 @@ public:
 
     QCoro::Task<PublicLinkMetadata> getMetadata(QString token);
     QCoro::Task<PublicLinkSession> authenticate(QString token, QString password);
+    // The entries at `path`; one whose name, read as a path, leads up or out of the
+    // folder (empty, ".", "..", "../x", "/x", "a//b") is left out.
     QCoro::Task<QList<PublicFolderEntry>> getChildren(
         QString token, std::optional<QString> session, std::optional<QString> path = std::nullopt);
     // The whole file in memory, refused (PayloadTooLargeFailure) beyond `maxBytes`: for

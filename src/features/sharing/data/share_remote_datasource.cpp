@@ -92,9 +92,14 @@ QCoro::Task<QList<Share>> ShareRemoteDatasource::list(QString driveId, QString i
         const QJsonValue data = body.value(u"data");
         const QJsonArray items = data.isArray() ? data.toArray() : QJsonArray();
         for (const QJsonValue& item : items) {
+            // Pages longer than asked for count against the same bound as more pages.
+            if (shares.size() == kMaxShares)
+                break;
             if (item.isObject())
                 shares.append(Share::fromJson(item.toObject()));
         }
+        if (shares.size() == kMaxShares)
+            break;
         const QJsonValue pagination = body.value(u"pagination");
         const QJsonValue totalPages = pagination.toObject().value(u"totalPages");
         if (items.isEmpty() || !pagination.isObject() || !totalPages.isDouble() || page >= totalPages.toDouble())
@@ -211,6 +216,10 @@ QCoro::Task<QList<Recipient>> ShareRemoteDatasource::searchRecipients(QString q)
     for (const QJsonValue& result : results) {
         if (!result.isObject())
             throw json::JsonFormatError(QStringLiteral("destinataire : objet attendu"));
+        // Each suggestion becomes a row of widgets: a service that answers more than it
+        // was asked for cannot make the dialog build thousands.
+        if (recipients.size() == kSearchLimit)
+            break;
         recipients.append(Recipient::fromJson(result.toObject()));
     }
     co_return recipients;

@@ -26,13 +26,15 @@ public:
 
     static constexpr int kPageSize = 100;
     static constexpr int kMaxPages = 50;
+    static constexpr int kMaxShares = kPageSize * kMaxPages;
     static constexpr int kSearchLimit = 10;
 
     // Without a generator, keys come from QUuid.
     explicit ShareRemoteDatasource(HttpClient& client, UuidGenerator uuids = {});
 
     // Every share of the item, page by page, in the service's order: at most kMaxPages
-    // requests, stopping at the announced last page or at an empty page.
+    // requests and kMaxShares shares, stopping at the announced last page or at an empty
+    // page.
     QCoro::Task<QList<Share>> list(QString driveId, QString itemId);
     QCoro::Task<Share> grant(QString driveId, QString itemId, SharePermission permission, QString principalId,
         SharePrincipalType principalType, QString recipientName, std::optional<QString> note, bool disableDownload);

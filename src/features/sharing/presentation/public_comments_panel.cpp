@@ -86,6 +86,12 @@ QWidget* commentRow(const PublicComment& comment, QWidget* parent)
 
 } // namespace
 
+QString PublicCommentsPanel::moreText(qsizetype hidden)
+{
+    return hidden == 1 ? QStringLiteral("1 commentaire de plus n'est pas affiché.")
+                       : QStringLiteral("%1 commentaires de plus ne sont pas affichés.").arg(hidden);
+}
+
 PublicCommentsPanel::PublicCommentsPanel(PublicConsumerRemoteDatasource& datasource, const QString& token,
     const std::optional<QString>& path, const std::optional<QString>& sessionToken, QWidget* parent)
     : QWidget(parent)
@@ -158,8 +164,13 @@ void PublicCommentsPanel::showComments(const QList<PublicComment>& comments)
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    for (const PublicComment& comment : comments)
+    for (const PublicComment& comment : comments.mid(0, kMaxShown))
         column->addWidget(commentRow(comment, list));
+    if (comments.size() > kMaxShown) {
+        auto* more = new TextLabel(moreText(comments.size() - kMaxShown), TextLevel::bodySmall, TextTone::muted, list);
+        more->setObjectName(QStringLiteral("comments-more"));
+        column->addWidget(more);
+    }
     column->addStretch(1);
     scroll->setWidget(list);
     setBody(scroll);

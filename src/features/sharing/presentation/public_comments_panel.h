@@ -17,6 +17,12 @@ struct PublicComment;
 class PublicCommentsPanel : public QWidget {
     Q_OBJECT
 public:
+    // Each comment is a row of widgets: a link that others filled with comments without
+    // end shows this many, in the order received, and says how many more it holds.
+    static constexpr int kMaxShown = 500;
+
+    static QString moreText(qsizetype hidden);
+
     PublicCommentsPanel(PublicConsumerRemoteDatasource& datasource, const QString& token,
         const std::optional<QString>& path, const std::optional<QString>& sessionToken, QWidget* parent = nullptr);
 

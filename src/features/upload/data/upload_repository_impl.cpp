@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> UploadRepositoryImpl::findLanded(
         const QStringView number = QStringView(candidate).mid(prefix.size(), candidate.size() - prefix.size() - suffix.size());
         return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
     };
-    for (int page = 1;; ++page) {
+    for (int page = 1; page <= kMaxLandedPages; ++page) {
         QCoro::Task<UploadedChildrenPage> listing = m_remote.listChildren(driveId, parentId, page, kLandedPageSize);
         const UploadedChildrenPage listed = co_await std::move(listing);
         for (const UploadedChild& child : listed.items) {

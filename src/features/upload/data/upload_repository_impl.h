@@ -17,6 +17,9 @@ public:
     // is given up as broken.
     static constexpr int kMaxStalledSlices = 3;
     static constexpr int kLandedPageSize = 200;
+    // Pages of the parent read at most while looking for an upload that landed, so that
+    // a service announcing one more page each time cannot keep the queue waiting.
+    static constexpr int kMaxLandedPages = 50;
 
     UploadRepositoryImpl(UploadRemoteDatasource& remote, BlockUploadStrategy& blocks);
 
