@@ -16,7 +16,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
