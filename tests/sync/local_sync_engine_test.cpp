@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -511,6 +512,31 @@ private Q_SLOTS:
         pullAgain();
         QCOMPARE(statuses, (QList<LocalSyncStatus> { LocalSyncStatus::downloading, LocalSyncStatus::synced }));
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha"));
+    }
+
+    // A listing that keeps announcing pages without naming anything new (the first page
+    // again and again) fails the pull instead of being taken as complete: the files it
+    // never names stay on this side.
+    void endlessListingFailsThePullAndKeepsFiles()
+    {
+        m_tree->addFile(QStringLiteral("a"), kRoot, QStringLiteral("a.txt"), "alpha");
+        m_tree->addFile(QStringLiteral("b"), kRoot, QStringLiteral("b.txt"), "beta");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("beta"));
+
+        const QJsonObject first = m_tree->itemJson(m_tree->node(QStringLiteral("a")));
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/d1/items/root/children"),
+            [first](const RecordedRequest& request) {
+                const int page = qMax(1, request.queryItem(QStringLiteral("page")).toInt());
+                return FakeResponse::page(QJsonArray { first }, page, 100, 1000);
+            });
+        QList<LocalSyncStatus> statuses;
+        connect(m_fx->engine.get(), &RealLocalSyncEngine::statusChanged, this,
+            [&statuses](LocalSyncStatus status) { statuses.append(status); });
+        pullAgain();
+        QCOMPARE(statuses.value(statuses.size() - 1), LocalSyncStatus::error);
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("beta"));
+        QCOMPARE(listingRequests(), 3); // the first pull's page, then two of the endless one
     }
 
     // A locally edited file keeps its bytes and gets the server version beside it; a

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace korvane {
@@ -127,6 +128,7 @@ QCoro::Task<SnapshotPull::Counts> SnapshotPull::run()
 QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
 {
     QList<DriveItemDto> items;
+    QSet<QString> listedIds;
     const QString driveId = m_context.driveId;
     int page = 1;
     bool more = true;
@@ -136,8 +138,20 @@ QCoro::Task<QList<DriveItemDto>> SnapshotPull::listAll(QString parentId)
         QCoro::Task<ChildrenPage> request = m_context.remote.listChildren(driveId, parentId, page, pageSize);
         ChildrenPage listed = co_await std::move(request);
         checkWanted();
+        bool anythingNew = false;
+        for (const DriveItemDto& child : std::as_const(listed.items)) {
+            if (!listedIds.contains(child.id)) {
+                listedIds.insert(child.id);
+                anythingNew = true;
+            }
+        }
         items.append(listed.items);
         more = listed.hasMore;
+        // A listing that announces more pages without bringing anything new, or never
+        // ends, fails the pull: taken as complete, the items it never named would be
+        // removed from this side.
+        if (more && (!anythingNew || page >= kMaxListedPages))
+            throw std::runtime_error("listing du dossier sans fin");
         ++page;
     }
     co_return items;

@@ -47,6 +47,8 @@ public:
 class SnapshotPull {
 public:
     static constexpr int pageSize = 100;
+    // 500,000 entries in one folder: beyond, the listing is taken as broken.
+    static constexpr int kMaxListedPages = 5000;
     // File copies checked or downloaded while the walk goes on listing the next
     // folders; the HTTP client keeps a few more connections for the listings. Each copy
     // starts as a named task from copies of its arguments, never from moved ones or a
