@@ -161,6 +161,14 @@ void AppButton::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The base button steps the focus on arrows whatever the modifiers; held with Alt
+    // they are the window's way back or forward.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right
+        || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && chord != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     QAbstractButton::keyPressEvent(event);
 }
 
