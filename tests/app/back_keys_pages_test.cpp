@@ -249,11 +249,13 @@ private Q_SLOTS:
         QTest::newRow("activity, escape") << "entry:activity|escape" << "files";
         QTest::newRow("conflicts, alt+left") << "entry:conflicts|alt+left" << "files";
         QTest::newRow("notifications, mouse") << "entry:notifications|mouse" << "files";
-        // The frame's favorites, trash and settings have no back arrow: the keys leave them
-        // as they are.
+        // The frame's favorites, trash and settings have no back arrow: Escape leaves them
+        // as they are, while Alt+Left, the Back key and the mouse's back button go back a
+        // page wherever they are pressed.
         QTest::newRow("favorites without an arrow, escape") << "entry:favorites|escape" << "same page";
-        QTest::newRow("trash without an arrow, alt+left") << "entry:trash|alt+left" << "same page";
-        QTest::newRow("settings without an arrow, mouse") << "entry:settings|mouse" << "same page";
+        QTest::newRow("trash without an arrow, alt+left") << "entry:trash|alt+left" << "files";
+        QTest::newRow("settings without an arrow, mouse") << "entry:settings|mouse" << "files";
+        QTest::newRow("favorites without an arrow, back key") << "entry:favorites|back" << "files";
     }
     void otherFramePagesTakeTheKeys() { keysDoWhatTheBackArrowDoes(); }
 

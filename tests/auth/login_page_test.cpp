@@ -363,13 +363,31 @@ private Q_SLOTS:
                  QStringLiteral("Le trousseau de clés du système ne répond pas : la session enregistrée n'a pas pu "
                                 "être lue. Déverrouillez-le ou réessayez."));
         // Four lines in the centred form, in the wide and in the card layout: all of them
-        // fit in the box.
+        // fit in the box, and the box is no taller than they are (fitted while hidden, at
+        // the width of a label never laid out, it kept the height of a dozen lines).
+        auto* box = page.findChild<QWidget*>("loginErrorBox");
         for (const int width : { 1440, 760 }) {
             page.resize(width, 900);
             page.show();
-            QVERIFY2(waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }),
-                qPrintable(QStringLiteral("cut at width %1").arg(width)));
-            QVERIFY(text->heightForWidth(text->width()) > 2 * text->fontMetrics().lineSpacing());
+            // What the text needs, asked of a label with no minimum of its own.
+            const auto needed = [&] {
+                QLabel probe;
+                probe.setFont(text->font());
+                probe.setWordWrap(true);
+                probe.setText(text->text());
+                return probe.heightForWidth(text->width());
+            };
+            const auto fitted = [&] {
+                return text->height() >= needed() && text->height() <= needed() + 2 && box->height() <= needed() + 2 * 10 + 2;
+            };
+            QVERIFY2(waitUntil(fitted),
+                qPrintable(QStringLiteral("at width %1: text %2 for %3 needed, box %4")
+                               .arg(width)
+                               .arg(text->height())
+                               .arg(needed())
+                               .arg(box->height())));
+            QVERIFY(needed() > 2 * text->fontMetrics().lineSpacing());
+            QVERIFY(text->alignment() & Qt::AlignTop);
         }
         screen.session.store->release();
         QCOMPARE(screen.session.stored(SecureTokenStorage::refreshTokenKey), QStringLiteral("rt-1"));

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -925,6 +926,89 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!finished.first().first().value<std::optional<QVariant>>().has_value());
+    }
+
+    // Enter and Space press the focused button, whatever its kind; Enter in a single-line
+    // field presses the dialog's primary action, unless the field does something of its
+    // own with it (then only that runs, never both), and never a destructive action.
+    void keysPressTheRightAction_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("submits");
+        QTest::newRow("Return on primary") << "primary" << int(Qt::Key_Return) << "" << "primary" << 0;
+        QTest::newRow("keypad Enter on primary") << "primary" << int(Qt::Key_Enter) << "" << "primary" << 0;
+        QTest::newRow("Space on primary") << "primary" << int(Qt::Key_Space) << "" << "primary" << 0;
+        QTest::newRow("Return on secondary") << "secondary" << int(Qt::Key_Return) << "" << "secondary" << 0;
+        QTest::newRow("Space on secondary") << "secondary" << int(Qt::Key_Space) << "" << "secondary" << 0;
+        QTest::newRow("Return on destructive") << "destructive" << int(Qt::Key_Return) << "" << "destructive" << 0;
+        QTest::newRow("keypad Enter on destructive") << "destructive" << int(Qt::Key_Enter) << "" << "destructive" << 0;
+        QTest::newRow("Return on text") << "text" << int(Qt::Key_Return) << "" << "text" << 0;
+        QTest::newRow("Return on a loading primary") << "primary" << int(Qt::Key_Return) << "loading" << "" << 0;
+        QTest::newRow("Return in a field") << "field" << int(Qt::Key_Return) << "" << "primary" << 0;
+        QTest::newRow("keypad Enter in a field") << "field" << int(Qt::Key_Enter) << "" << "primary" << 0;
+        QTest::newRow("Return in a field, primary loading") << "field" << int(Qt::Key_Return) << "loading" << "" << 0;
+        QTest::newRow("Return in a field that submits") << "field" << int(Qt::Key_Return) << "submitted" << "" << 1;
+        QTest::newRow("Return in a field whose editor submits")
+            << "field" << int(Qt::Key_Return) << "returnPressed" << "" << 1;
+        QTest::newRow("Return in a field, only a destructive action")
+            << "field" << int(Qt::Key_Return) << "noPrimary" << "" << 0;
+        QTest::newRow("Return in a text area") << "area" << int(Qt::Key_Return) << "" << "" << 0;
+    }
+    void keysPressTheRightAction()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, setup);
+        QFETCH(QString, pressed);
+        QFETCH(int, submits);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* field = new AppTextField;
+        auto* area = new AppTextField(AppTextFieldVariant::Multiline);
+        column->addWidget(field);
+        column->addWidget(area);
+        int submitted = 0;
+        if (setup == QLatin1String("submitted"))
+            connect(field, &AppTextField::submitted, this, [&submitted] { ++submitted; });
+        if (setup == QLatin1String("returnPressed"))
+            connect(field->lineEdit(), &QLineEdit::returnPressed, this, [&submitted] { ++submitted; });
+        QStringList presses;
+        QHash<QString, AppButton*> buttons;
+        const bool withPrimary = setup != QLatin1String("noPrimary");
+        AppDialog* dialog = AppDialog::open(m_window.get(), QStringLiteral("Nouveau dossier"), content,
+            [&presses, &buttons, withPrimary](AppDialog*) {
+                QList<QWidget*> row;
+                const auto add = [&](const QString& name, AppButtonVariant variant) {
+                    auto* button = new AppButton(name, variant);
+                    QObject::connect(button, &AppButton::clicked, button, [&presses, name] { presses.append(name); });
+                    buttons.insert(name, button);
+                    row.append(button);
+                };
+                add(QStringLiteral("text"), AppButtonVariant::Text);
+                add(QStringLiteral("secondary"), AppButtonVariant::Secondary);
+                add(QStringLiteral("destructive"), AppButtonVariant::Destructive);
+                if (withPrimary)
+                    add(QStringLiteral("primary"), AppButtonVariant::Primary);
+                return row;
+            });
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        if (setup == QLatin1String("loading"))
+            buttons.value(QStringLiteral("primary"))->setLoading(true);
+        QWidget* target = focus == QLatin1String("field") ? field->editor()
+            : focus == QLatin1String("area")            ? area->editor()
+                                                        : static_cast<QWidget*>(buttons.value(focus));
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(presses, pressed.isEmpty() ? QStringList() : QStringList { pressed });
+        QCOMPARE(submitted, submits);
+        if (focus == QLatin1String("area"))
+            QCOMPARE(area->text(), QStringLiteral("\n")); // the text area keeps its new line
+        dialog->dismiss();
     }
 
     void messageIsPlainText()

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
@@ -588,18 +590,24 @@ private Q_SLOTS:
 
     // The gallery starts clamped, counts from one, and the arrows stop at the ends.
     // A click on a picture opens the gallery in the folder's place; the second click of a
-    // double click lands on the picture and does nothing there, while a later double
-    // click zooms as usual. Enter opens the current row or tile, a folder as a file.
+    // double click lands on the picture, where the first one was, and does nothing there,
+    // while a later double click zooms as usual. A double click away from where the first
+    // click was is not its echo: it zooms at once. Enter opens the current row or tile, a
+    // folder as a file.
     void aClickOpensAndTheRestOfADoubleClickStaysBehind_data()
     {
         QTest::addColumn<bool>("grid");
-        QTest::newRow("table") << false;
-        QTest::newRow("grid") << true;
+        QTest::addColumn<bool>("far");
+        QTest::newRow("table") << false << false;
+        QTest::newRow("grid") << true << false;
+        QTest::newRow("table, next click far away") << false << true;
+        QTest::newRow("grid, next click far away") << true << true;
     }
 
     void aClickOpensAndTheRestOfADoubleClickStaysBehind()
     {
         QFETCH(bool, grid);
+        QFETCH(bool, far);
         ViewFixture fixture;
         QVERIFY(fixture.start());
         const QByteArray png = pngOf(QSize(64, 48));
@@ -624,6 +632,7 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
+        const QPoint clickedAt = list->viewport()->mapToGlobal(list->visualRect(index).center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         QVERIFY(view.isFileOpen());
         ImageViewer* picture = nullptr;
@@ -632,7 +641,16 @@ private Q_SLOTS:
             return picture && picture->isVisible();
         }));
         const qreal fitted = picture->scale();
-        QTest::mouseDClick(picture, Qt::LeftButton, {}, picture->rect().center());
+        const QPoint echoAt = picture->mapFromGlobal(clickedAt);
+        if (far) {
+            const QPoint corner(echoAt.x() < picture->width() / 2 ? picture->width() - 20 : 20,
+                echoAt.y() < picture->height() / 2 ? picture->height() - 20 : 20);
+            QVERIFY((corner - echoAt).manhattanLength() > 4 * QGuiApplication::styleHints()->mouseDoubleClickDistance());
+            QTest::mouseDClick(picture, Qt::LeftButton, {}, corner);
+            QVERIFY(picture->scale() > fitted);
+            return;
+        }
+        QTest::mouseDClick(picture, Qt::LeftButton, {}, echoAt);
         QCOMPARE(picture->scale(), fitted);
         QVERIFY(view.isFileOpen());
         QApplication::setDoubleClickInterval(1);

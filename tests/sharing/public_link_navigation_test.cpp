@@ -328,8 +328,8 @@ private Q_SLOTS:
         else if (how == QLatin1String("alt-left"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
         else {
-            // Presses within a double click of the opening click are its echo, dropped.
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            // At once: only the second click of a double click is held back after the
+            // opening click, never the back button.
             pressMouseBackOn(gallery);
         }
         QVERIFY(waitUntil([&] { return !folder->isFileOpen(); }));

@@ -154,8 +154,75 @@ private Q_SLOTS:
         QCOMPARE(body.value("permission").toString(), QStringLiteral("READ"));
         QVERIFY(waitUntil([&] { return f.named("accessMemberTile").size() == 3; }));
 
+        // Bea Nantes, refused, is still staged: "Terminé" asks before dropping her.
         f.find<AppButton>("shareHubDone")->click();
+        QVERIFY(discardQuestion(f));
+        qobject_cast<AppButton*>(discardQuestion(f)->actions().at(1))->click();
         QVERIFY(runTask(std::move(showing)));
+    }
+
+    // Every way out of the dialog ("Fermer", "Terminé", Escape) asks before dropping
+    // recipients staged but not yet shared, and closes at once when none are.
+    void closingWithStagedRecipientsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("staged");
+        for (const char* way : { "Fermer", "Terminé", "Escape" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, nothing staged").arg(QString::fromUtf8(way))))
+                << QString::fromUtf8(way) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a recipient staged").arg(QString::fromUtf8(way))))
+                << QString::fromUtf8(way) << true;
+        }
+    }
+    void closingWithStagedRecipientsAsksFirst()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, staged);
+        ShareDialogFixture f;
+        QVERIFY(f.open());
+        QCoro::Task<bool> showing = f.showDialog();
+        auto* field = f.find<AppTextField>("recipientSearchField");
+        QVERIFY(field);
+        if (staged) {
+            field->setText("marc@part.fr");
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            QVERIFY(!f.named("stagedBlock").isEmpty());
+        }
+        const auto leave = [&] {
+            if (way == QLatin1String("Fermer"))
+                f.find<AppIconButton>("shareHubClose")->click();
+            else if (way == QLatin1String("Terminé"))
+                f.find<AppButton>("shareHubDone")->click();
+            else
+                QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+        };
+        leave();
+        if (!staged) {
+            QVERIFY(!discardQuestion(f));
+            QVERIFY(!runTask(std::move(showing)));
+            return;
+        }
+        AppDialog* question = discardQuestion(f);
+        QVERIFY(question);
+        qobject_cast<AppButton*>(question->actions().at(0))->click(); // "Annuler"
+        QCoreApplication::processEvents();
+        QVERIFY(f.find<QWidget>("shareHubDialog") && f.find<QWidget>("shareHubDialog")->isVisible());
+        QVERIFY(!f.named("stagedBlock").isEmpty());
+        leave();
+        question = discardQuestion(f);
+        QVERIFY(question);
+        qobject_cast<AppButton*>(question->actions().at(1))->click(); // "Abandonner"
+        QVERIFY(!runTask(std::move(showing)));
+    }
+
+private:
+    static AppDialog* discardQuestion(ShareDialogFixture& f)
+    {
+        for (AppDialog* d : f.window->findChildren<AppDialog*>()) {
+            if (d->isVisible() && d->accessibleName() == QStringLiteral("Abandonner la saisie ?"))
+                return d;
+        }
+        return nullptr;
     }
 };
 

@@ -820,6 +820,60 @@ private Q_SLOTS:
         scaffold->pageBack();
         QCOMPARE(shownPage(*scaffold), QStringLiteral("files"));
     }
+    // With the focus on a sidebar row, Alt+Left, the Back key and the mouse's back button
+    // go back a page, as from anywhere else; arrows alone step between the rows, and
+    // Enter opens the row's entry as Space does.
+    void sidebarKeysGoBackOrStep_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("focusMoves");
+        QTest::newRow("Alt+Left") << "alt+left" << "groups@groups" << false;
+        QTest::newRow("Back key") << "back" << "groups@groups" << false;
+        QTest::newRow("mouse back button") << "mouse" << "groups@groups" << false;
+        QTest::newRow("Left alone") << "left" << "search@search" << true;
+        QTest::newRow("Down alone") << "down" << "search@search" << true;
+        QTest::newRow("Return") << "return" << "trash@trash" << false;
+    }
+    void sidebarKeysGoBackOrStep()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(bool, focusMoves);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        f.extraPages = { QStringLiteral("groups"), QStringLiteral("search"), QStringLiteral("trash") };
+        RootScaffold& scaffold = f.show(1300);
+        scaffold.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        scaffold.selectSidebarEntry(QStringLiteral("groups"));
+        scaffold.selectSidebarEntry(QStringLiteral("search"));
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        ShellNavRow* row = sidebar->entryRow(QStringLiteral("trash"));
+        QVERIFY(row && row->isVisible());
+        row->setFocus(Qt::TabFocusReason);
+        QVERIFY(row->hasFocus());
+        if (input == QLatin1String("alt+left"))
+            QTest::keyClick(row, Qt::Key_Left, Qt::AltModifier);
+        else if (input == QLatin1String("back"))
+            QTest::keyClick(row, Qt::Key_Back);
+        else if (input == QLatin1String("mouse"))
+            QTest::mousePress(row, Qt::BackButton, {}, QPoint(10, 10));
+        else if (input == QLatin1String("left"))
+            QTest::keyClick(row, Qt::Key_Left);
+        else if (input == QLatin1String("down"))
+            QTest::keyClick(row, Qt::Key_Down);
+        else
+            QTest::keyClick(row, Qt::Key_Return);
+        QCOMPARE(shownPage(scaffold) + QLatin1Char('@') + scaffold.selectedKey(), shown);
+        if (focusMoves) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != row && qobject_cast<ShellNavRow*>(focused) && sidebar->isAncestorOf(focused));
+        }
+    }
+
     // A page left while one of its fields had the focus hands it to the page shown, not
     // to that page's first control (its back arrow, which would show a ring nobody asked
     // for), so the keys and the frame's shortcuts work at once.

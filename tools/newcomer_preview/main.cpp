@@ -6,6 +6,8 @@
 // to Globex ("https://share.example.com/invitations/tok-globex"). The standard public
 // links are served too: "FolderLinkToken01" opens a shared folder.
 //   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
+//   --scene keyring-hang: a credential store that never answers: the splash, then the
+//     sign-in page with its error once the store's wait runs out.
 //   --scene home: signed in, on the personal drive's files.
 //   --scene acme: signed in, Acme's drive opened from the sidebar.
 //   --scene settings: "Réglages" from the sidebar, on its --section.
@@ -207,6 +209,8 @@ int main(int argc, char** argv)
     fixture.preferences->setBool(QStringLiteral("context_rail_collapsed"), parser.value(railOption) == u"closed");
     if (!fixture.start())
         return 1;
+    if (scene == u"keyring-hang")
+        fixture.secureStore->hold();
     korvane::test::FakeService& service = fixture.service;
     service.on("POST", "/api/v1/auth/login",
         FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
@@ -301,7 +305,7 @@ int main(int argc, char** argv)
             once->deleteLater();
         });
     }
-    if (scene == u"login")
+    if (scene == u"login" || scene == u"keyring-hang")
         return app.exec();
     korvane::fireAndForget(signInBob(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
     const QString section = parser.value(sectionOption);

@@ -150,6 +150,25 @@ void AppButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // The toolkit's base button only answers Space; on the desktop Enter on a focused
+    // button presses it too. The key stops here either way: a loading or disabled button
+    // must not let it reach a dialog that would read it as its own default action.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && chord == Qt::NoModifier) {
+        if (!m_loading && isEnabled() && !event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    // The base button steps the focus on arrows whatever the modifiers; held with Alt
+    // they are the window's way back or forward.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right
+        || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && chord != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     QAbstractButton::keyPressEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "design_system/controls/app_dialog.h"
 
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_text_field.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/support/motion.h"
 #include "design_system/support/shadow_painter.h"
@@ -420,10 +421,40 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+QAbstractButton* AppDialog::defaultAction() const
+{
+    if (m_defaultAction)
+        return m_defaultAction;
+    for (auto it = m_actions.crbegin(); it != m_actions.crend(); ++it) {
+        auto* button = qobject_cast<AppButton*>(*it);
+        if (button && button->variant() == AppButtonVariant::Primary)
+            return button;
+    }
+    return nullptr;
+}
+
 void AppDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         requestDismiss();
+        return;
+    }
+    // A single-line field passes on the Enter it does not use; a text area and a
+    // focused button keep theirs, so only a field's Enter gets here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (enter && chord == Qt::NoModifier && field && isAncestorOf(field)) {
+        event->accept();
+        for (QWidget* w = field; w && w != this; w = w->parentWidget()) {
+            if (const auto* wrapper = qobject_cast<AppTextField*>(w); wrapper && wrapper->handlesSubmit())
+                return;
+        }
+        QAbstractButton* button = defaultAction();
+        const auto* appButton = qobject_cast<AppButton*>(button);
+        if (button && button->isVisible() && button->isEnabled() && !(appButton && appButton->isLoading())
+            && !event->isAutoRepeat())
+            button->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QHBoxLayout;
 
@@ -36,7 +37,8 @@ private:
 // A modal dialog drawn inside the window over a dimmed scrim: optional warning icon,
 // title, content and a row of actions. A click on the scrim or Escape closes it with
 // no result; Escape first asks whether to drop what the user typed or staged in it, so
-// one stray key never loses a form. Toasts stay above it.
+// one stray key never loses a form. Enter in a single-line field presses the default
+// action, unless the field does something of its own with Enter. Toasts stay above it.
 class AppDialog : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +76,10 @@ public:
     bool holdsUnsavedInput() const { return m_unsaved.isPresent(); }
     // Reports input held outside text fields (a list of staged entries) as unsaved.
     void setStagedInputCheck(std::function<bool()> check) { m_unsaved.setStagedCheck(std::move(check)); }
+    // The button Enter in a single-line field presses: by default the last primary
+    // action; a destructive action is never pressed that way unless set here.
+    void setDefaultAction(QAbstractButton* button) { m_defaultAction = button; }
+    QAbstractButton* defaultAction() const;
     // Whether a click on the dimmed background closes the dialog (it does by default).
     void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
 
@@ -112,6 +118,7 @@ private:
     QHBoxLayout* m_actionsRow;
     QList<QWidget*> m_actions;
     QPointer<QWidget> m_previousFocus;
+    QPointer<QAbstractButton> m_defaultAction;
     bool m_finished = false;
     bool m_scrimDismisses = true;
     UnsavedInput m_unsaved;

@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +30,14 @@ constexpr int kSuffixSide = 32;
 constexpr int kSupportingGap = 4;
 constexpr int kMinLines = 3;
 constexpr int kMaxLines = 5;
+
+// The field's own connection to returnPressed (the one that emits submitted) is always
+// there; any further one is a caller's.
+class ReturnAwareLine : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int returnHandlers() const { return receivers(SIGNAL(returnPressed())); }
+};
 } // namespace
 
 AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
@@ -55,7 +64,7 @@ AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
         m_multi->installEventFilter(this);
         connect(m_multi, &QPlainTextEdit::textChanged, this, &AppTextField::onEditorTextChanged);
     } else {
-        m_line = new QLineEdit(this);
+        m_line = new ReturnAwareLine(this);
         m_line->setObjectName(QStringLiteral("korvaneBareField"));
         m_line->setFrame(false);
         m_line->installEventFilter(this);
@@ -100,6 +109,13 @@ AppTextField::AppTextField(AppTextFieldVariant variant, QWidget* parent)
 
     refreshSuffix();
     restyle();
+}
+
+bool AppTextField::handlesSubmit() const
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&AppTextField::submitted)))
+        return true;
+    return m_line && static_cast<const ReturnAwareLine*>(m_line)->returnHandlers() > 1;
 }
 
 QWidget* AppTextField::editor() const

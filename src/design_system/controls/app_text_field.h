@@ -44,6 +44,9 @@ public:
     QLineEdit* lineEdit() const { return m_line; }
     AppIconButton* suffixButton() const { return m_suffix; }
     AppIconGlyph effectivePrefixIcon() const;
+    // Whether Enter in the field already does something of the caller's (submitted or
+    // the editor's returnPressed is connected); a dialog then leaves the key to it.
+    bool handlesSubmit() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -37,10 +37,18 @@ namespace {
 // The form is centred in its column, so the layout gives it its preferred width while it
 // reckons heights for the column's full width: a wrapped error text then got the height
 // of fewer lines than it shows, and was cut. The label asks for the height its text
-// needs at the width it really has.
+// needs at the width it really has. That height is measured from the text itself: the
+// label's own heightForWidth() never answers less than its minimum height, so a minimum
+// once fitted at a narrow width (a label not laid out yet) would never come down again,
+// and the text would float in the middle of a box a dozen lines high.
 void fitLoginErrorHeight(QLabel* label)
 {
-    const int needed = label->heightForWidth(label->width());
+    const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (area.width() <= 0)
+        return;
+    const QRect text = label->fontMetrics().boundingRect(
+        QRect(0, 0, area.width(), QWIDGETSIZE_MAX), int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const int needed = text.height() + label->height() - area.height();
     if (needed > 0 && needed != label->minimumHeight())
         label->setMinimumHeight(needed);
 }
@@ -52,6 +60,9 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
+        // Beside the icon, which sits at the top: a box taller than the text keeps its
+        // first line level with the icon.
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
 protected:

@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QKeySequence>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -36,12 +39,17 @@ QCoro::Task<QByteArray> emptyGalleryBytes()
 
 // A click opens a file in the folder's place, so the second click of a double click
 // lands on the file: on a picture it would zoom, on the viewer's buttons it would press
-// one. For the time of a double click, presses on what the click opened are dropped.
+// one. That second click alone is dropped: the same button, pressed within the double
+// click time and distance of where the first one was (the entry clicked). Any other
+// press (the mouse's back button, another button, a click elsewhere) and every key go
+// through at once.
 class ClickEchoShield : public QObject {
 public:
-    explicit ClickEchoShield(QWidget* opened)
+    ClickEchoShield(QWidget* opened, const QRect& clickedArea, Qt::MouseButton button)
         : QObject(opened)
         , m_opened(opened)
+        , m_area(clickedArea.adjusted(-echoDistance(), -echoDistance(), echoDistance(), echoDistance()))
+        , m_button(button)
     {
         m_since.start();
         qApp->installEventFilter(this);
@@ -55,17 +63,51 @@ protected:
             && type != QEvent::MouseButtonRelease)
             return false;
         if (m_since.elapsed() > QApplication::doubleClickInterval()) {
-            qApp->removeEventFilter(this);
-            deleteLater();
+            finish();
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && m_opened && (widget == m_opened || m_opened->isAncestorOf(widget));
+        if (!widget || !m_opened || (widget != m_opened && !m_opened->isAncestorOf(widget)))
+            return false;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonRelease) {
+            // The release of a dropped press goes with it; then the echo is over.
+            if (!m_dropping || mouse->button() != m_button)
+                return false;
+            finish();
+            return true;
+        }
+        // The second click comes as a press and a double click event; a second press
+        // is a third click, not its echo.
+        if (m_dropping && mouse->button() == m_button && type == QEvent::MouseButtonDblClick)
+            return true;
+        if (m_dropping) {
+            finish();
+            return false;
+        }
+        const bool echo = mouse->button() == m_button && m_since.elapsed() <= QApplication::doubleClickInterval()
+            && m_area.contains(mouse->globalPosition().toPoint());
+        if (!echo) {
+            finish();
+            return false;
+        }
+        m_dropping = true;
+        return true;
     }
 
 private:
+    static int echoDistance() { return QGuiApplication::styleHints()->mouseDoubleClickDistance(); }
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
     QPointer<QWidget> m_opened;
+    QRect m_area;
+    Qt::MouseButton m_button;
     QElapsedTimer m_since;
+    bool m_dropping = false;
 };
 
 } // namespace
@@ -74,9 +116,19 @@ void PublicFolderView::openClicked(int row)
 {
     if (row < 0 || row >= m_shown.size())
         return;
+    // Where the opening click was, on screen, before the listing goes behind the file.
+    QRect clicked;
+    if (m_gridMode) {
+        if (QListWidgetItem* item = m_grid->item(row))
+            clicked = m_grid->visualItemRect(item).translated(m_grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    } else {
+        for (int column = 0; column < std::min(3, m_table->columnCount()); ++column)
+            clicked |= m_table->visualRect(m_table->model()->index(row, column));
+        clicked.translate(m_table->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
     openEntry(m_shown.at(row));
-    if (isFileOpen())
-        new ClickEchoShield(m_pages->currentWidget());
+    if (isFileOpen() && !clicked.isEmpty())
+        new ClickEchoShield(m_pages->currentWidget(), clicked, Qt::LeftButton);
 }
 
 void PublicFolderView::openEntry(const PublicFolderEntry& entry)

@@ -174,7 +174,8 @@ QWidget* ShareHubDialog::buildFooter()
     row->addWidget(secure, 1);
     auto* done = new AppButton(QStringLiteral("Terminé"), AppButtonVariant::Primary, footer);
     done->setObjectName(QStringLiteral("shareHubDone"));
-    connect(done, &QAbstractButton::clicked, this, [this] { finish(QVariant(m_changed)); });
+    // "Terminé" closes as "Fermer" does: it shares nothing staged, so it asks first too.
+    connect(done, &QAbstractButton::clicked, this, [this] { requestFinish(QVariant(m_changed)); });
     row->addWidget(done);
     column->addLayout(row);
     return footer;

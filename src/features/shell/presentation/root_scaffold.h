@@ -105,8 +105,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Alt+Left, the Back key and the mouse's back button that nothing inside took (the
+    // focus on the sidebar, a page without a way back of its own) go back a page.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool backOverLayers();
     // What the content area shows, as far as the way back needs to bring it again.
     struct Place {
         enum class Kind { Branch, Inline, Top };

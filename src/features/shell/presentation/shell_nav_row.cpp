@@ -4,9 +4,12 @@
 #include "design_system/theme/drive_text_levels.h"
 #include "features/shell/presentation/shell_commands.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +39,45 @@ QFont badgeFont(const QWidget* row)
     return font;
 }
 
+bool isModifiedArrow(const QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    return arrow && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+}
+
+class ModifiedArrowPass : public QObject {
+public:
+    explicit ModifiedArrowPass(QAbstractScrollArea* area)
+        : QObject(area)
+        , m_area(area)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_area || event->type() != QEvent::KeyPress || !m_area->parentWidget())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isModifiedArrow(key))
+            return false;
+        QKeyEvent passed(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
+        QApplication::sendEvent(m_area->parentWidget(), &passed);
+        return true;
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+};
+
 } // namespace
+
+void ShellNavRow::passModifiedArrows(QAbstractScrollArea* area)
+{
+    if (area)
+        area->installEventFilter(new ModifiedArrowPass(area));
+}
 
 ShellNavRow::ShellNavRow(AppIconGlyph glyph, const QString& label, QWidget* parent)
     : QAbstractButton(parent)
@@ -133,6 +174,39 @@ QSize ShellNavRow::sizeHint() const
 QSize ShellNavRow::minimumSizeHint() const
 {
     return QSize(kRowIconSize + 2 * kRowPaddingH, sizeHint().height());
+}
+
+bool ShellNavRow::takeRowKey(QAbstractButton* row, QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The base button steps to the next row whatever the modifiers.
+        if (chord != Qt::NoModifier) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (chord != Qt::NoModifier)
+            return false;
+        if (!event->isAutoRepeat())
+            row->click();
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ShellNavRow::keyPressEvent(QKeyEvent* event)
+{
+    if (!takeRowKey(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void ShellNavRow::enterEvent(QEnterEvent* event)

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <optional>
 
+class QAbstractScrollArea;
 class QAction;
+class QKeyEvent;
 
 namespace korvane {
 
@@ -41,7 +43,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The keys of a row of the frame's surfaces: arrows alone step between rows, Enter
+    // presses the row as Space does, and an arrow held with Alt is the window's way back
+    // or forward, passed on untouched. True when the row took the key.
+    static bool takeRowKey(QAbstractButton* row, QKeyEvent* event);
+    // A scroll area scrolls on arrows whatever the modifiers; around rows it hands an
+    // arrow held with Alt (or another modifier) to its parent instead, so the key still
+    // reaches the frame's way back.
+    static void passModifiedArrows(QAbstractScrollArea* area);
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -3,8 +3,10 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
+#include "features/shell/presentation/shell_nav_row.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace korvane {
@@ -22,6 +24,12 @@ ShellSectionHeader::ShellSectionHeader(const QString& title, bool collapsible, Q
     } else {
         setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void ShellSectionHeader::keyPressEvent(QKeyEvent* event)
+{
+    if (!ShellNavRow::takeRowKey(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void ShellSectionHeader::setExpanded(bool expanded)

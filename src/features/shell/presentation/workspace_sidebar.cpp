@@ -90,6 +90,7 @@ WorkspaceSidebar::WorkspaceSidebar(QList<QAction*> actions, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    ShellNavRow::passModifiedArrows(m_scroll);
     auto* list = new QWidget(m_scroll);
     list->setAutoFillBackground(false);
     m_column = new QVBoxLayout(list);

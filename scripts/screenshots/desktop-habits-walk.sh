@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# desktop-habits-walk.sh [build-dir]
+# Walks the window's desktop habits with xdotool in fresh Xvfb displays at 1440x900, a
+# picture at each step and the focus after each key into screenshots/out/ (habits-*):
+# - signed in as Bob on Acme's files (over the loopback fake service):
+#   - "Nouveau dossier", a name typed, Return: the folder is made; "Nouveau dossier"
+#     again, Tab onto "Annuler", Return: closed, nothing made;
+#   - "Groupes" then "Recherche" from the sidebar, Shift+Tab onto a sidebar row: Down
+#     steps to the next row, Alt+Left goes back to the groups; "Recherche" again, the
+#     Back key on a sidebar row goes back to the groups too;
+#   - a file shared: an address staged, "Terminé" asks "Abandonner la saisie ?";
+#     "Annuler" keeps the recipient; "Terminé" again, then "Abandonner" closes;
+# - a credential store that never answers: the splash, then the sign-in page and its
+#   error box after the store's 10 s wait, at 1440 and at 760 wide;
+# - a public folder link: a picture opened with a click, the mouse's back button at once
+#   (back in the folder); a picture opened with a double click (the gallery stays, not
+#   zoomed), then the back button.
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
+walk="$build/tools/public_links_walk/korvane_public_links_walk"
+for tool in "$preview" "$walk"; do
+  if [[ ! -x $tool ]]; then
+    echo "not built: $tool (cmake --build $build --target korvane_newcomer_preview korvane_public_links_walk)" >&2
+    exit 1
+  fi
+done
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+display=(-a)
+[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+width=1440 height=900
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -f "$out/habits-focus.txt"
+
+# Shared by the walks below: pictures, the focus, and clicks by name from the map.
+helpers='
+  shot() { sleep "${2:-1.2}"; import -window root "$out/habits-$1.png"; }
+  focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/habits-focus.txt"; }
+  place() {
+    local line=""
+    for _ in $(seq 1 30); do line=$(grep -m1 "^$1 " "$map" 2>/dev/null || true); [[ -n $line ]] && break; sleep 0.3; done
+    [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
+    set -- $line; echo "$2 $3"
+  }
+  click() { local at; at=$(place "$1"); xdotool mousemove $at click 1; }
+'
+
+xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+  set -euo pipefail
+  preview=$1 width=$2 height=$3 work=$4 out=$5
+  map="$work/map.txt"
+  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+  pid=$!
+  sleep 8
+  shot 01-acme-files 0
+
+  # Enter in the name field makes the folder; Enter on a focused button presses it.
+  click text:Nouveau_dossier; sleep 1.5
+  xdotool type --delay 20 "Rapports 2026"; shot 02-name-typed 0.5
+  xdotool key Return; shot 03-return-makes-the-folder 2; focus "Return in the name field"
+  click text:Nouveau_dossier; sleep 1.5
+  for _ in $(seq 1 6); do
+    grep -q "^#focus korvane::AppButton" "$map" && break
+    xdotool key Tab; sleep 0.6
+  done
+  shot 04-tab-onto-a-button 0.3; focus "Tab onto a dialog button"
+  xdotool key Return; shot 05-return-presses-it; focus "Return on the focused button"
+
+  # The sidebar: arrows step between rows, Alt+Left and the Back key go back a page.
+  # The search page takes the focus: Shift+Tab brings it back onto the sidebar.
+  to_sidebar() {
+    for _ in $(seq 1 20); do
+      grep -q "^#focus korvane::ShellNavRow" "$map" && return 0
+      xdotool key shift+Tab; sleep 0.6
+    done
+  }
+  click text:Groupes; sleep 2
+  click text:Recherche; sleep 1.5; to_sidebar
+  shot 06-focus-on-a-sidebar-row 0.3; focus "Shift+Tab onto a sidebar row, on the search page"
+  xdotool key Down; shot 07-down-steps 0.5; focus "Down on a sidebar row"
+  xdotool key alt+Left; shot 08-alt-left-back-to-groups 1.5; focus "Alt+Left on a sidebar row"
+  click text:Recherche; sleep 1.5; to_sidebar
+  xdotool key XF86Back; shot 09-back-key-to-groups 1.5; focus "the Back key on a sidebar row"
+
+  # "Terminé" with a recipient staged asks, as the close button does.
+  click text:Accueil 2>/dev/null || true; sleep 1
+  click text:Acme 2>/dev/null || true; sleep 2
+  xdotool mousemove 400 450 click 1; sleep 1
+  grep -q "^shareSelectionButton " "$map" || { xdotool mousemove 400 452 click 1; sleep 1; }
+  click shareSelectionButton; sleep 2
+  click recipientSearchField; xdotool type --delay 20 "claire@exemple.fr"; sleep 1; xdotool key Return
+  shot 10-recipient-staged 1.5
+  click shareHubDone; shot 11-termine-asks; focus "Terminé with a recipient staged"
+  click text:Annuler; shot 12-annuler-keeps; focus "Annuler"
+  click shareHubDone; sleep 1; click text:Abandonner; shot 13-abandonner-closes; focus "Abandonner"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' bash "$preview" "$width" "$height" "$work" "$out"
+
+# A credential store that never answers: the sign-in page after its wait, wide and narrow.
+for w in 1440 760; do
+  xvfb-run "${display[@]}" -s "-screen 0 ${w}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    preview=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map-keyring.txt"
+    HOME=$work "$preview" --scene keyring-hang --width "$width" --height "$height" --map "$map" >"$work/log-keyring" 2>&1 &
+    pid=$!
+    shot "14-keyring-splash-$width" 3
+    shot "15-keyring-sign-in-$width" 12
+    focus "the sign-in page after the store gave up ($width)"
+    click submitButton; shot "16-keyring-checks-$width" 1
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$preview" "$w" "$height" "$work" "$out"
+done
+
+# A public folder: after a click opens a picture, only the rest of a double click stays
+# behind; the mouse's back button works at once.
+xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+  set -euo pipefail
+  walk=$1 width=$2 height=$3 work=$4 out=$5
+  map="$work/map-public.txt"
+  HOME=$work "$walk" --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
+  pid=$!
+  sleep 6
+  click headerUserAvatar; sleep 1; click railEntry-advanced 2>/dev/null || true; sleep 1
+  click publicLinkEntry; sleep 1.2
+  xdotool type --delay 5 "https://partage.korvane.app/p/VacancesPhotos001"; xdotool key Return; sleep 1.2
+  xdotool type --delay 5 "soleil"; xdotool key Return; sleep 2
+  shot 17-public-folder 0
+  at=$(place row:Plage.jpg)
+  xdotool mousemove $at click 1 sleep 0.1 click 8
+  shot 18-click-then-back-button-at-once 1.5; focus "the back button right after the opening click"
+  xdotool mousemove $at click --repeat 2 --delay 120 1
+  shot 19-double-click-opens-not-zoomed 2; focus "a double click on the picture row"
+  xdotool click 8; shot 20-back-button-to-the-folder 1.5; focus "the back button in the gallery"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' bash "$walk" "$width" "$height" "$work" "$out"
+ls -l "$out"/habits-*
