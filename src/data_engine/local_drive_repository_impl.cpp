@@ -5,6 +5,7 @@
 #include "data_engine/data_engine_log.h"
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/drive_item_row_mapper.h"
+#include "data_engine/sync_journal_store.h"
 #include "shared_models/files_repository.h"
 
 #include <QJsonDocument>
@@ -106,6 +107,8 @@ QCoro::Task<> LocalDriveRepositoryImpl::deleteItem(QString itemId)
 
 QCoro::Task<> LocalDriveRepositoryImpl::markDirty(DriveItem item, QString operationType, QJsonObject payload)
 {
+    const bool contentUpdate = operationType == QLatin1String("update_content");
+    const QString payloadText = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
     SyncJournalCompanion entry = SyncJournalCompanion::insert({
         .opId = QUuid::createUuid().toString(QUuid::WithoutBraces),
         .driveId = item.driveId,
@@ -113,10 +116,14 @@ QCoro::Task<> LocalDriveRepositoryImpl::markDirty(DriveItem item, QString operat
         .createdAt = m_clock.nowUtc(),
     });
     entry.itemId = item.id;
-    entry.payload = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    entry.payload = payloadText;
     DriveItemsCompanion row = DriveItemCompanionMapper::toCompanion(item, true, QStringLiteral("pending"));
-    return m_database.transaction<void>([entry = std::move(entry), row = std::move(row)](DbConnection& db) {
-        db.insert<SyncJournalTable>(entry);
+    return m_database.transaction<void>([entry = std::move(entry), row = std::move(row), contentUpdate,
+                                            itemId = item.id, payloadText](DbConnection& db) {
+        // An edit seen twice before its push (by the watcher, then by a pull's look at the
+        // journal) is one update: the waiting one sends the file as it is when it goes.
+        if (!contentUpdate || !SyncJournalStore::hasPendingContentUpdateOn(db, itemId, payloadText))
+            db.insert<SyncJournalTable>(entry);
         AppDatabase::upsertItemOn(db, row);
     });
 }

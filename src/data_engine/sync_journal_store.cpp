@@ -116,6 +116,17 @@ QCoro::Task<qint64> SyncJournalStore::append(SyncJournalCompanion entry)
     return m_database.run<qint64>([entry = std::move(entry)](DbConnection& db) { return appendOn(db, entry); });
 }
 
+QCoro::Task<bool> SyncJournalStore::appendContentUpdate(SyncJournalCompanion entry)
+{
+    return m_database.transaction<bool>([entry = std::move(entry)](DbConnection& db) {
+        const QString itemId = entry.itemId.value().value_or(QString());
+        if (hasPendingContentUpdateOn(db, itemId, entry.payload.value().value_or(QString())))
+            return false;
+        appendOn(db, entry);
+        return true;
+    });
+}
+
 QCoro::Task<std::vector<SyncJournalData>> SyncJournalStore::all()
 {
     return m_database.run<std::vector<SyncJournalData>>(
@@ -231,6 +242,15 @@ QCoro::Task<> SyncJournalStore::appendConflictingEdit(
         AppDatabase::upsertItemOn(db, item);
         ConflictRecordStore::recordOnceOn(db, entry.itemId.value().value_or(QString()), conflictKind, seq, now);
     });
+}
+
+bool SyncJournalStore::hasPendingContentUpdateOn(DbConnection& db, const QString& itemId, const QString& payload)
+{
+    bool found = false;
+    db.query(QStringLiteral("SELECT 1 FROM \"sync_journal\" WHERE \"item_id\" = ? AND \"op_type\" = 'update_content' "
+                            "AND \"state\" = 'pending' AND \"payload\" = ? LIMIT 1"),
+        { itemId, payload }, [&](Statement&) { found = true; });
+    return found;
 }
 
 std::optional<qint64> SyncJournalStore::newestOpenEntryOn(DbConnection& db, const QString& itemId)

@@ -39,6 +39,9 @@ public:
     explicit SyncJournalStore(AppDatabase& database);
 
     QCoro::Task<qint64> append(SyncJournalCompanion entry);
+    // Appends a content update unless the item has one waiting with the same payload
+    // (see hasPendingContentUpdateOn); true when it was appended.
+    QCoro::Task<bool> appendContentUpdate(SyncJournalCompanion entry);
     // Every entry, oldest first.
     QCoro::Task<std::vector<SyncJournalData>> all();
 
@@ -74,6 +77,9 @@ public:
 
     // The same statements, and those the conflict choices use, inside a job on the worker.
     static qint64 appendOn(DbConnection& db, const SyncJournalCompanion& entry);
+    // Whether the item has a content update not yet taken by the push with that payload:
+    // that one reads the file when it goes, so a second would send the same bytes again.
+    static bool hasPendingContentUpdateOn(DbConnection& db, const QString& itemId, const QString& payload);
     // The newest entry of the item that is still to be pushed.
     static std::optional<qint64> newestOpenEntryOn(DbConnection& db, const QString& itemId);
     // Which of the items have an entry still to be pushed.

@@ -1,6 +1,7 @@
 #include "data_engine/app_database.h"
 #include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
+#include "data_engine/sync_journal_store.h"
 #include "data_engine/tables.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_journal_queue.h"
@@ -872,6 +873,28 @@ private Q_SLOTS:
         QVERIFY(requests("DELETE").isEmpty());
     }
 
+    // An edit the watcher recorded, then a pull before the push: the pull's look at the
+    // journal finds the same edit, and one update waits, not a second that would send the
+    // same bytes again. Once the push has taken it, a new edit is an update of its own.
+    void editSeenAgainByAPullIsOneUpdate()
+    {
+        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, edited");
+        QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 1, 10000);
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        pullAgain();
+        QTRY_VERIFY(m_fx->engine->pipeline().isIdle());
+        QCOMPARE(contentUpdates(QStringLiteral("a")), 1);
+
+        SyncJournalStore outbox(m_fx->database);
+        const std::vector<SyncJournalData> waiting = runTask(outbox.all());
+        QCOMPARE(waiting.size(), std::size_t(1));
+        QVERIFY(runTask(outbox.claim(waiting.front().seq)));
+        writeFile(m_fx->local(QStringLiteral("a.txt")), "alpha, edited during the push");
+        QTRY_COMPARE_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")), 2, 10000);
+    }
+
     // A folder deleted and a file made under its name (or the reverse) faster than the
     // watcher tells them apart: the old item is deleted as the user did, the new entry is
     // sent as new, and neither a file's bytes go to the folder's item nor files into the
@@ -1423,6 +1446,75 @@ private Q_SLOTS:
         // The edit is kept, not replaced by the server's version.
         QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("alpha, edited offline"));
         QVERIFY(!row(QStringLiteral("gone.txt")));
+    }
+
+    // A folder replaced by a file of its name while the application was closed (or a file
+    // by a folder): at the next start the old item is deleted as any removal is, the new
+    // entry goes as new, and nothing of either side is lost. A folder that takes more
+    // than twenty items with it waits for the user's answer like any mass deletion.
+    void entryReplacedWhileClosedIsSentAsNew_data()
+    {
+        QTest::addColumn<bool>("folderToFile");
+        QTest::addColumn<int>("filesInFolder");
+        QTest::newRow("folder replaced by a file") << true << 1;
+        QTest::newRow("file replaced by a folder") << false << 1;
+        QTest::newRow("folder of 21 files replaced by a file") << true << 21;
+    }
+    void entryReplacedWhileClosedIsSentAsNew()
+    {
+        QFETCH(bool, folderToFile);
+        QFETCH(int, filesInFolder);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        for (int i = 0; i < filesInFolder; ++i)
+            m_tree->addFile(
+                QStringLiteral("a%1").arg(i), QStringLiteral("f1"), QStringLiteral("a%1.txt").arg(i), "alpha");
+        m_tree->addFile(QStringLiteral("n"), kChangesRoot, QStringLiteral("notes"), "notes du service");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        runTask(m_fx->engine->stop());
+        const QString oldItem = folderToFile ? QStringLiteral("f1") : QStringLiteral("n");
+        if (folderToFile) {
+            QVERIFY(QDir(m_fx->local(QStringLiteral("Docs"))).removeRecursively());
+            writeFile(m_fx->local(QStringLiteral("Docs")), "un fichier a la place");
+        } else {
+            QVERIFY(QFile::remove(m_fx->local(QStringLiteral("notes"))));
+            writeFile(m_fx->local(QStringLiteral("notes/dedans.txt")), "dans un dossier");
+        }
+
+        m_fx->makeEngine();
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const auto deletionSent = [this](const QString& itemId) {
+            const QList<RecordedRequest> deletes
+                = m_fx->service.requestsTo("DELETE", QStringLiteral("/api/v1/drives/:d/items/:i"));
+            return std::any_of(deletes.cbegin(), deletes.cend(), [&itemId](const RecordedRequest& request) {
+                return request.params.value(QStringLiteral("itemId")) == itemId;
+            });
+        };
+        if (filesInFolder > RealLocalSyncEngine::heldDeletionThreshold) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->pauseState().heldDeletionCount, filesInFolder + 1, 10000);
+            QVERIFY(!deletionSent(oldItem));
+            QVERIFY(m_fx->uploads.uploads.isEmpty());
+            // Nothing below the folder was taken for gone from the service meanwhile.
+            QVERIFY(runTask(m_fx->cache->cachedItem(QStringLiteral("a0"))));
+            m_fx->engine->confirmHeldDeletions();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(oldItem), 10000);
+        // Sent once the old item left, with no later change or pull to look again.
+        if (folderToFile) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("Docs")), 10000);
+            QCOMPARE(m_fx->read(QStringLiteral("Docs")), QByteArray("un fichier a la place"));
+            QCOMPARE(m_fx->uploads.uploads.front().parentId, kChangesRoot);
+            QVERIFY(!deletionSent(QStringLiteral("n")));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(QStringLiteral("dedans.txt")), 10000);
+            QCOMPARE(m_fx->read(QStringLiteral("notes/dedans.txt")), QByteArray("dans un dossier"));
+            const QString folderId = m_fx->uploads.uploads.front().parentId;
+            QVERIFY(m_tree->contains(folderId));
+            QVERIFY(m_tree->node(folderId).folder);
+            QCOMPARE(m_tree->node(folderId).name, QStringLiteral("notes"));
+            QVERIFY(!deletionSent(QStringLiteral("f1")));
+        }
+        QCOMPARE(m_fx->uploads.uploads.size(), 1);
+        QCOMPARE(contentUpdates(oldItem), 0);
     }
 
     // A file edited here while its server version changed too is not lost: the local

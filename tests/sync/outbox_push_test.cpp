@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUuid>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cstdio>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -45,6 +47,11 @@ public:
         if (contentHash && bases.contains(localPath))
             bases.insert(localPath, *contentHash);
     }
+    void contentPushedWhileChanged(QString, QString localPath, QString, std::optional<QString> contentHash) override
+    {
+        pushedWhileChanged.append({ localPath, contentHash });
+    }
+    QList<std::pair<QString, std::optional<QString>>> pushedWhileChanged;
     QCoro::Task<bool> keepLocalAsConflict(QString, QString localPath) override
     {
         if (canKeep)
@@ -383,6 +390,64 @@ private Q_SLOTS:
 
     // An edit made while the service cannot be reached waits for it however long that
     // takes, and goes out as soon as the network is said to be back.
+    // A file written again while its content goes (in place, or replaced through a
+    // rename by an editor's save): what the service got is not recorded as the file's
+    // synced state, and the file goes once more with what it holds now.
+    void fileRewrittenDuringItsPushGoesAgain_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("written in place") << false;
+        QTest::newRow("replaced by a rename") << true;
+    }
+    void fileRewrittenDuringItsPushGoesAgain()
+    {
+        QFETCH(bool, replaced);
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        ScriptedContentBase base;
+        f.push->setContentBase(&base);
+        const QString local = f.dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(OutboxFixture::writeLocal(local, "premiere version"));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("update_content"), { { "localPath", local } });
+        int puts = 0;
+        // The request is still open when the file changes: its answer waits for the write.
+        f.service.on(
+            "PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/content"), [&](const RecordedRequest& request) {
+                if (++puts == 1) {
+                    if (replaced) {
+                        const QString saved = f.dir.filePath(QStringLiteral("notes.txt.tmp"));
+                        // Same length: only the file's identity tells it from the one read.
+                        if (OutboxFixture::writeLocal(saved, "deuxieme version"))
+                            ::rename(QFile::encodeName(saved).constData(), QFile::encodeName(local).constData());
+                    } else {
+                        OutboxFixture::writeLocal(local, "seconde version, plus longue");
+                    }
+                }
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                f.tree.replaceContent(id, request.body);
+                return FakeResponse::data(f.tree.item(id)).withDelay(20);
+            });
+        const QByteArray second
+            = replaced ? QByteArray("deuxieme version") : QByteArray("seconde version, plus longue");
+
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("done"));
+        QCOMPARE(f.tree.contentOf(f.file), QByteArray("premiere version"));
+        QVERIFY(base.pushed.isEmpty());
+        QCOMPARE(base.pushedWhileChanged.size(), 1);
+        const std::vector<SyncJournalData> waiting = f.outbox();
+        const auto open = std::count_if(waiting.cbegin(), waiting.cend(),
+            [](const SyncJournalData& row) { return row.state == QStringLiteral("pending"); });
+        QCOMPARE(open, 1);
+
+        QCOMPARE(f.drain(), 1);
+        QCOMPARE(puts, 2);
+        QCOMPARE(f.tree.contentOf(f.file), second);
+        QCOMPARE(base.pushed.size(), 1);
+        QCOMPARE(base.pushed.front().first, local);
+        QCOMPARE(f.drain(), 0);
+    }
+
     void editWaitsOutAnUnreachableService_data()
     {
         QTest::addColumn<bool>("stopped");

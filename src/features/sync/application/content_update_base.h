@@ -23,6 +23,12 @@ public:
     virtual void contentPushed(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
         = 0;
+    // The service now holds the bytes sent from the path, under that hash, but the file
+    // changed while they were read: they are the base of the next update, never the
+    // file's synced state, so the file counts as edited until it goes again.
+    virtual void contentPushedWhileChanged(
+        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
+        = 0;
     // The service moved on since the base: the local bytes go aside under a conflict name
     // (and to the service as a new file), leaving the path to the service's version.
     // False when they could not be moved: they stay where they are.

@@ -168,12 +168,37 @@ QCoro::Task<bool> LocalChangePipeline::handleReplacement(LocalChange change)
     }
     if (!current || !cached || cached->isFolder() == now.isDir())
         co_return false;
-    qCInfo(lcLocalSync) << "element remplace par un autre de l'autre type:" << change.path;
-    m_context.state.unmapped.add(change.path);
-    const LocalChange removal { LocalChangeType::removed, change.path, cached->isFolder() };
+    QCoro::Task<> replacing = replaceItemAt(change.path, cached->isFolder());
+    co_await std::move(replacing);
+    co_return true;
+}
+
+void LocalChangePipeline::handleReplaced(const QString& path, bool itemWasFolder)
+{
+    m_queue.enqueueFor(path, [this, path, itemWasFolder] { return handleReplacedNow(path, itemWasFolder); });
+}
+
+QCoro::Task<> LocalChangePipeline::handleReplacedNow(QString path, bool itemWasFolder)
+{
+    m_context.publishStatus(LocalSyncStatus::uploading);
+    const LifetimeGuard::Watch current = m_current.watch();
+    QCoro::Task<> replacing = replaceItemAt(path, itemWasFolder);
+    co_await std::move(replacing);
+    if (current)
+        scheduleStatusReturn();
+}
+
+QCoro::Task<> LocalChangePipeline::replaceItemAt(QString path, bool itemWasFolder)
+{
+    qCInfo(lcLocalSync) << "element remplace par un autre de l'autre type:" << path;
+    m_context.state.unmapped.add(path);
+    // Once the item's removal went out, the new entry no longer stands for it: the look
+    // for unsent entries that follows sends it. Held back with others, it waits for the
+    // user's answer, still mapped.
+    Q_EMIT pathLost();
+    const LocalChange removal { LocalChangeType::removed, path, itemWasFolder };
     QCoro::Task<> removing = handleRemoved(removal);
     co_await std::move(removing);
-    co_return true;
 }
 
 QCoro::Task<> LocalChangePipeline::handleChange(LocalChange change)

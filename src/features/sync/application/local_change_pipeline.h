@@ -67,6 +67,10 @@ public:
     void clear();
     bool isIdle() const;
 
+    // The entry at a mapped path is of the other kind than its item (a folder replaced by
+    // a file of its name, or the reverse, while nobody watched): the item leaves as a
+    // removal of its own kind, the new entry then goes as new.
+    void handleReplaced(const QString& path, bool itemWasFolder);
     // The content update of a mapped file (also used by the journal pass).
     QCoro::Task<> updateInPlace(LocalChange change, QString itemId);
     // One server move or rename of itemId to the created path; under a numbered name when
@@ -110,6 +114,8 @@ private:
     // A change at a path mapped to an item of the other kind (file or folder): handled as
     // that item's removal; true when it was.
     QCoro::Task<bool> handleReplacement(LocalChange change);
+    QCoro::Task<> handleReplacedNow(QString path, bool itemWasFolder);
+    QCoro::Task<> replaceItemAt(QString path, bool itemWasFolder);
     QCoro::Task<> handleCreated(LocalChange change);
     QCoro::Task<> handleModified(LocalChange change);
     QCoro::Task<> handleRemoved(LocalChange change);

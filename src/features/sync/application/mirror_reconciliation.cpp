@@ -17,6 +17,7 @@
 #include "features/sync/domain/mirror_reconciler.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
+#include "shared_models/drive_item.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,13 +62,31 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
     for (const LocalMirrorRow& row : rows) {
         if (!m_context.running())
             break;
-        if (state.echo.contains(row.localPath) || row.itemType == QLatin1String("folder"))
+        if (state.echo.contains(row.localPath))
             continue;
-        if (!m_context.guard.allows(row.localPath)) {
+        const bool folderRow = row.itemType == QLatin1String("folder");
+        if (!folderRow && !m_context.guard.allows(row.localPath)) {
             qCWarning(lcLocalSync) << "entree de journal hors du dossier de synchronisation ignoree:" << row.localPath;
             continue;
         }
-        const std::optional<LocalTreeEntry> file = LocalTreeScanner::statFile(row.localPath);
+        const std::optional<LocalTreeEntry> file = folderRow ? std::nullopt : LocalTreeScanner::statFile(row.localPath);
+        // A folder replaced by a file of its name (or a file by a folder) while nobody
+        // watched: the path still stands for the old item, and the new entry would never
+        // be sent. A folder row costs one look at the disk; a file row only when its file
+        // is gone.
+        if (folderRow || !file) {
+            QCoro::Task<bool> replacing = replacedByOtherKind(row);
+            const bool replaced = co_await std::move(replacing);
+            if (!m_context.running())
+                break;
+            if (replaced) {
+                m_context.pipeline.handleReplaced(row.localPath, folderRow);
+                ++acted;
+                continue;
+            }
+        }
+        if (folderRow)
+            continue;
         std::optional<DriveItem> cached;
         try {
             cached = co_await m_context.cache.cachedItem(row.itemId);
@@ -122,6 +141,27 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         }
     }
     co_return acted;
+}
+
+QCoro::Task<bool> MirrorReconciliation::replacedByOtherKind(LocalMirrorRow row)
+{
+    const bool wasFolder = row.itemType == QLatin1String("folder");
+    const QFileInfo now(row.localPath);
+    if (!now.exists() || now.isSymLink() || now.isDir() == wasFolder || (!now.isDir() && !now.isFile()))
+        co_return false;
+    if (m_context.state.mapping.itemAt(row.localPath) != row.itemId || !m_context.guard.allows(row.localPath)
+        || m_context.liveChangeAround(row.localPath))
+        co_return false;
+    // The cache, when it knows the item, has the last word on its kind.
+    std::optional<DriveItem> cached;
+    try {
+        QCoro::Task<std::optional<DriveItem>> reading = m_context.cache.cachedItem(row.itemId);
+        cached = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCWarning(lcLocalSync) << "element en cache illisible:" << row.itemId << error.what();
+        co_return false;
+    }
+    co_return !cached || cached->isFolder() == wasFolder;
 }
 
 void MirrorReconciliation::followMappedMoves(std::vector<LocalMirrorRow>& rows)

@@ -74,6 +74,8 @@ private:
     // that has no row.
     void followMappedMoves(std::vector<LocalMirrorRow>& rows);
     QCoro::Task<int> detectOfflineRenames(std::vector<LocalMirrorRow> rows);
+    // Whether the entry now at the row's mapped path is of the other kind than its item.
+    QCoro::Task<bool> replacedByOtherKind(LocalMirrorRow row);
     // Whether the candidate may stand for the row's item moved while nobody watched.
     bool mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const;
     // Moves the local version aside under a conflict name, so that neither the walk

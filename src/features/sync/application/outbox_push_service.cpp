@@ -4,6 +4,7 @@
 #include "core/common/file_hasher.h"
 #include "core/common/sha256_stream.h"
 #include "data_engine/sync_journal_store.h"
+#include "data_engine/table_types.h"
 #include "features/sync/application/content_update_base.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/data/conflict_detector.h"
@@ -19,15 +20,39 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
+#include <QUuid>
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace korvane {
 
 namespace {
+
+// What tells a file rewritten or replaced while it was read: which file it is, its
+// size, and its times to the nanosecond.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::pair<qint64, qint64> modified;
+    std::pair<qint64, qint64> changed;
+
+    bool operator==(const FileStamp&) const = default;
+
+    static std::optional<FileStamp> of(const QString& path)
+    {
+        struct stat info { };
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return std::nullopt;
+        return FileStamp { info.st_dev, info.st_ino, info.st_size, { info.st_mtim.tv_sec, info.st_mtim.tv_nsec },
+            { info.st_ctim.tv_sec, info.st_ctim.tv_nsec } };
+    }
+};
 
 // A push that cannot be sent as it stands; its message is the failure text.
 class OutboxEntryError : public std::runtime_error {
@@ -229,9 +254,24 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
             if (look.superseded)
                 co_return false;
         }
+        const std::optional<FileStamp> before = FileStamp::of(localPath);
         const DriveItem updated = co_await m_files.updateContent(drive, localPath, item, mimeType);
+        // The file is read as the request goes: written meanwhile, the bytes sent may be
+        // no version it ever had. They stay the service's until the file goes again.
+        const std::optional<FileStamp> after = FileStamp::of(localPath);
+        const bool changedWhileSent = before && (!after || *before != *after);
+        if (changedWhileSent) {
+            qCInfo(lcLocalSync) << "fichier modifie pendant son envoi, envoye de nouveau:" << localPath;
+            if (after) {
+                QCoro::Task<> again = sendContentAgain(entry);
+                co_await std::move(again);
+            }
+        }
         if (m_contentBase) {
-            m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
+            if (changedWhileSent)
+                m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
+            else
+                m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
             co_await keepReplacedVersions(entry, localPath, look, updated);
         }
     } else if (*op == SyncJournalOp::CreateFork) {
@@ -335,6 +375,20 @@ QCoro::Task<> OutboxPushService::closeAsConflict(SyncJournalData entry)
     const QString itemId = entry.itemId.value_or(QString());
     const QDateTime now = m_clock.nowUtc();
     co_await m_journal.closeAsConflict(entry.seq, itemId, ConflictDetector::kUpdateUpdate, now);
+}
+
+QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry)
+{
+    SyncJournalCompanion again = SyncJournalCompanion::insert({
+        .opId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .driveId = entry.driveId,
+        .opType = entry.opType,
+        .createdAt = m_clock.nowUtc(),
+    });
+    again.itemId = entry.itemId;
+    again.payload = entry.payload;
+    const bool appended = co_await m_journal.appendContentUpdate(std::move(again));
+    Q_UNUSED(appended);
 }
 
 QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)

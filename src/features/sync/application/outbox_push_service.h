@@ -71,6 +71,9 @@ private:
     };
     QCoro::Task<BaseLook> lookAtBase(QString driveId, QString itemId, QString localPath);
     QCoro::Task<> keepReplacedVersions(SyncJournalData entry, QString localPath, BaseLook look, DriveItem updated);
+    // The entry's content goes once more (the file changed while it was sent), unless an
+    // update with the same payload already waits.
+    QCoro::Task<> sendContentAgain(SyncJournalData entry);
     QCoro::Task<> closeAsConflict(SyncJournalData entry);
     QCoro::Task<> markDone(SyncJournalData entry);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);

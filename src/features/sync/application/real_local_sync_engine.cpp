@@ -446,6 +446,18 @@ void RealLocalSyncEngine::contentPushed(
     m_journalQueue.upsert(driveId, localPath, itemId, contentHash);
 }
 
+void RealLocalSyncEngine::contentPushedWhileChanged(
+    QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
+{
+    if (!m_running || m_driveId != driveId || !contentHash || m_state.mapping.itemAt(localPath) != itemId)
+        return;
+    // The service's version is this client's own: the next update goes on it without a
+    // conflict. The file on disk is not that version: the journal keeps no size and time
+    // a file can have, so every look at it takes it for edited until it goes again.
+    m_state.contentHashes.insert(localPath, contentHash);
+    m_journalQueue.upsert(driveId, localPath, itemId, contentHash, false, std::pair<qint64, qint64> { -1, -1 });
+}
+
 std::function<bool()> RealLocalSyncEngine::stillMirroring(const QString& driveId)
 {
     return [this, alive = m_lifetime.watch(), driveId] { return alive && m_running && m_driveId == driveId; };

@@ -136,6 +136,8 @@ public:
     QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) override;
     QString currentPath(QString driveId, QString itemId, QString localPath) override;
     void contentPushed(QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
+    void contentPushedWhileChanged(
+        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
     QCoro::Task<bool> keepReplacedAsConflict(
         QString driveId, QString localPath, QString versionFile, QString sha256) override;

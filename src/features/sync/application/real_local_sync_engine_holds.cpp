@@ -272,12 +272,17 @@ void RealLocalSyncEngine::confirmHeldDeletions()
         enterFolderTrouble(*trouble);
         return;
     }
-    // A file put back meanwhile is the user's again, not a deletion.
+    // A file put back meanwhile is the user's again, not a deletion; an entry of the
+    // other kind (a folder replaced by a file of its name) is not the item put back.
     QList<LocalChange> deletions;
     for (const LocalChange& change : std::as_const(m_heldDeletions)) {
         const QFileInfo info(change.path);
-        if (!info.exists() && !info.isSymLink())
+        const bool otherKind = info.exists() && !info.isSymLink() && info.isDir() != change.isDirectory;
+        if ((!info.exists() && !info.isSymLink()) || otherKind)
             deletions.append(change);
+        // Sent as new once the item it stood in for is gone.
+        if (otherKind)
+            m_lostPaths = true;
     }
     setHeldDeletions({});
     m_pipeline.sendDeletions(deletions);

@@ -430,6 +430,16 @@ bool SnapshotPull::ensureLocalFolder(const QString& path, const QString& itemId)
     if (!info.isDir()) {
         if (info.exists() || info.isSymLink()) {
             qCWarning(lcLocalSync) << "un fichier occupe la place d'un dossier, conserve:" << path;
+            if (state.mapping.itemAt(path) == itemId && m_context.localChangeWaiting
+                && m_context.localChangeWaiting(path)) {
+                // The folder's deletion is on its way, weighed with the items below it
+                // against the mass-deletion guard: they are not taken for gone meanwhile.
+                const QString prefix = path + m_context.rules.separator();
+                for (const auto& [mapped, mappedItem] : state.mapping.entries()) {
+                    if (mapped.startsWith(prefix))
+                        m_seen.insert(mappedItem);
+                }
+            }
             return false;
         }
         if (state.mapping.itemAt(path) == itemId && m_context.localChangeWaiting && m_context.localChangeWaiting(path)) {
