@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
@@ -275,8 +276,9 @@ private Q_SLOTS:
     }
 
     // A clean item offers no release; re-scan is one click; "Fermer" does not reload.
-    // Enter in the id field opens the details, and the keyboard moves into the dialog: a
-    // second Enter or more typing no longer reaches the page behind it.
+    // Enter in the id field opens the details, and the keyboard moves into the dialog:
+    // more typing no longer reaches the page behind it, and a second Enter presses
+    // "Fermer" instead of stacking a second dialog.
     void theDetailsTakeTheKeyboardFromTheField()
     {
         AdminPagesFixture f;
@@ -292,10 +294,14 @@ private Q_SLOTS:
         AppDialog* details = f.dialog();
         QVERIFY(details);
         QVERIFY(details->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClicks(QApplication::focusWidget(), "x");
+        QCOMPARE(field->text(), QStringLiteral("inconnu-42"));
+        QSignalSpy closed(details, &AppDialog::finished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(closed.count(), 1);
         QCoreApplication::processEvents();
-        QCOMPARE(f.window->findChildren<AppDialog*>().size(), 1);
+        for (const AppDialog* open : f.window->findChildren<AppDialog*>())
+            QVERIFY(open == details);
         QCOMPARE(field->text(), QStringLiteral("inconnu-42"));
     }
 

@@ -78,7 +78,8 @@ private Q_SLOTS:
     }
 
     // Two captures asked for at once (the return to the foreground and a sync cycle)
-    // queue an edit once; later edits are queued again, each once.
+    // queue an edit once; a later edit while that entry still waits rides on it (the
+    // push reads the file as it then is) instead of sending the same bytes twice.
     void anEditIsQueuedOnceEvenByOverlappingCaptures()
     {
         m_tracker->trackOpened(QStringLiteral("i1"), m_copy, QStringLiteral("aaa"));
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(m_copy, "third save, longer"));
         QCOMPARE(test::runTask(m_tracker->captureEdits()), 1);
         const auto entries = journal();
-        QCOMPARE(entries.size(), std::size_t(2));
+        QCOMPARE(entries.size(), std::size_t(1));
         for (const auto& entry : entries) {
             QCOMPARE(entry.opType, CacheWriteBackTracker::kUpdateContent);
             QCOMPARE(QJsonDocument::fromJson(entry.payload.toUtf8()).object().value(u"localPath").toString(), m_copy);
