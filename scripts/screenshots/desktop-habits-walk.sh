@@ -38,22 +38,13 @@ trap 'rm -rf "$work"' EXIT
 rm -f "$out/habits-focus.txt"
 
 # Shared by the walks below: pictures, the focus, and clicks by name from the map.
-helpers='
-  shot() { sleep "${2:-1.2}"; import -window root "$out/habits-$1.png"; }
-  focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/habits-focus.txt"; }
-  place() {
-    local line=""
-    for _ in $(seq 1 30); do line=$(grep -m1 "^$1 " "$map" 2>/dev/null || true); [[ -n $line ]] && break; sleep 0.3; done
-    [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
-    set -- $line; echo "$2 $3"
-  }
-  click() { local at; at=$(place "$1"); xdotool mousemove $at click 1; }
-'
+helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
 
 xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
   set -euo pipefail
   preview=$1 width=$2 height=$3 work=$4 out=$5
   map="$work/map.txt"
+  tag=habits
   HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
   pid=$!
   sleep 8
@@ -108,6 +99,7 @@ for w in 1440 760; do
     set -euo pipefail
     preview=$1 width=$2 height=$3 work=$4 out=$5
     map="$work/map-keyring.txt"
+    tag=habits
     HOME=$work "$preview" --scene keyring-hang --width "$width" --height "$height" --map "$map" >"$work/log-keyring" 2>&1 &
     pid=$!
     shot "14-keyring-splash-$width" 3
@@ -125,6 +117,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   set -euo pipefail
   walk=$1 width=$2 height=$3 work=$4 out=$5
   map="$work/map-public.txt"
+  tag=habits
   HOME=$work "$walk" --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
   pid=$!
   sleep 6

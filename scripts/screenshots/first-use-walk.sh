@@ -30,19 +30,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
 display=(-a)
 [[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
 
-# Helpers shared by both walks, run inside the Xvfb session.
-helpers='
-shot() { sleep "${2:-1.2}"; import -window root "$out/$tag-$1.png"; }
-focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/$tag-focus.txt"; }
-place() { # name in the map -> "x y"
-  local line=""
-  for _ in $(seq 1 30); do line=$(grep -m1 "^$1 " "$map" 2>/dev/null || true); [[ -n $line ]] && break; sleep 0.3; done
-  [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
-  set -- $line; echo "$2 $3"
-}
-click() { local at; at=$(place "$1"); xdotool mousemove $at click 1; }
-double() { local at; at=$(place "$1"); xdotool mousemove $at click --repeat 2 --delay 120 1; }
-'
+helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
 
 app_walk() { # width height
   local width=$1 height=$2 work
