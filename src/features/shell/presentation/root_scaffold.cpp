@@ -24,7 +24,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -466,38 +465,6 @@ bool RootScaffold::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeOverlay();
     return QWidget::eventFilter(watched, event);
-}
-
-// A layer over the pages (the drawer, the narrow rail) keeps the keys: going back
-// behind it would change the page the user does not see.
-bool RootScaffold::backOverLayers()
-{
-    if ((m_drawer && m_drawer->isOpen()) || m_narrowRailOpen)
-        return false;
-    pageBack();
-    return true;
-}
-
-void RootScaffold::keyPressEvent(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers chord = event->modifiers()
-        & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    const bool back
-        = (event->key() == Qt::Key_Left && chord == Qt::AltModifier) || event->key() == Qt::Key_Back;
-    if (back && !event->isAutoRepeat() && backOverLayers()) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void RootScaffold::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::BackButton && backOverLayers()) {
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 void RootScaffold::selectSidebarEntry(const QString& key)

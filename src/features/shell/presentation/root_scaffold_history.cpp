@@ -1,12 +1,15 @@
 #include "features/shell/presentation/root_scaffold.h"
 
 // The way back over the pages: the places the frame has shown, and going back to them.
+#include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold_commands.h"
 #include "features/shell/presentation/shell_commands.h"
 #include "router/shell_navigation.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 namespace korvane {
@@ -139,6 +142,38 @@ void RootScaffold::pageBack()
     else
         selectSidebarEntry(QStringLiteral("home"));
     notePlace();
+}
+
+// A layer over the pages (the drawer, the narrow rail) keeps the keys: going back
+// behind it would change the page the user does not see.
+bool RootScaffold::backOverLayers()
+{
+    if ((m_drawer && m_drawer->isOpen()) || m_narrowRailOpen)
+        return false;
+    pageBack();
+    return true;
+}
+
+void RootScaffold::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chord = event->modifiers()
+        & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const bool back
+        = (event->key() == Qt::Key_Left && chord == Qt::AltModifier) || event->key() == Qt::Key_Back;
+    if (back && !event->isAutoRepeat() && backOverLayers()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RootScaffold::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton && backOverLayers()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 } // namespace korvane
