@@ -2,6 +2,7 @@
 
 #include "design_system/support/app_icon.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
 class QHBoxLayout;
 
