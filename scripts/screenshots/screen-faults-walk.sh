@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # screen-faults-walk.sh [build-dir]
-# Walks through the window with xdotool in a fresh Xvfb display at 1440x900 (signed in as
+# Walks through the window with xdotool in a fresh Xvfb display, 1440x900 unless
+# KORVANE_WALK_SIZE gives another (e.g. 1000x700) (signed in as
 # Bob on Acme's files, over the loopback fake service), a picture at each step and the
-# focus after each key into screenshots/out/ (screen-faults-*):
+# focus after each key into screenshots/out/ (screen-faults-<width>-*):
 # - "Nouveau dossier", a name typed, Escape: "Abandonner la saisie ?" (its focus on
 #   "Annuler"); Escape keeps the name; Escape then "Annuler" keeps it; Escape then
 #   "Abandonner" closes; "Nouveau dossier" again and Escape with nothing typed closes at once;
@@ -27,37 +28,35 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
 display=(-a)
 [[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
-width=1440 height=900
+size=${KORVANE_WALK_SIZE:-1440x900}
+width=${size%x*} height=${size#*x}
+helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c '
+xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
   set -euo pipefail
   preview=$1 width=$2 height=$3 work=$4 out=$5
   map="$work/map.txt"
-  tag="screen-faults"
+  tag="screen-faults-$width"
   rm -f "$out/$tag-focus.txt"
-  shot() { sleep "${2:-1.2}"; import -window root "$out/$tag-$1.png"; }
-  focus() { sleep 0.6; echo "$1: $(grep -m1 "^#focus" "$map" || echo "#focus none")" >> "$out/$tag-focus.txt"; }
-  place() { # name in the map -> "x y"
-    local line=""
-    for _ in $(seq 1 30); do line=$(grep -m1 "^$1 " "$map" 2>/dev/null || true); [[ -n $line ]] && break; sleep 0.3; done
-    [[ -n $line ]] || { echo "nothing named $1 on screen" >&2; return 1; }
-    set -- $line; echo "$2 $3"
+  # The rail holds "Nouveau dossier" when the window is wide; narrower, its shortcut.
+  newfolder() {
+    if grep -q "^text:Nouveau_dossier " "$map"; then click text:Nouveau_dossier
+    else xdotool mousemove 600 600 click 1; sleep 0.5; xdotool key ctrl+n; fi
   }
-  click() { local at; at=$(place "$1"); xdotool mousemove $at click 1; }
   HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
   pid=$!
   sleep 8
   shot 01-acme-files 0
 
   # A name typed into a dialog survives a stray Escape.
-  click text:Nouveau_dossier; sleep 1.5
+  newfolder; sleep 1.5
   xdotool type --delay 20 "Rapports 2026"; shot 02-name-typed 0.5
   xdotool key Escape; shot 03-escape-asks; focus "Escape with a name typed"
   xdotool key Escape; shot 04-escape-again-keeps; focus "Escape on the question"
   xdotool key Escape; sleep 1; click text:Annuler; shot 05-annuler-keeps; focus "Annuler on the question"
   xdotool key Escape; sleep 1; click text:Abandonner; shot 06-abandonner-closes; focus "Abandonner"
-  click text:Nouveau_dossier; sleep 1.5
+  newfolder; sleep 1.5
   xdotool key Escape; shot 07-empty-escape-closes; focus "Escape with nothing typed"
 
   # Recipients staged in the share dialog survive its close button.
@@ -88,4 +87,4 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c '
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 ' bash "$preview" "$width" "$height" "$work" "$out"
-ls -l "$out"/screen-faults-*
+ls -l "$out"/screen-faults-"$width"-*
