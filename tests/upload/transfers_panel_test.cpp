@@ -340,6 +340,63 @@ private Q_SLOTS:
         QCOMPARE(panel->geometry().bottom(), host.height() - FloatingUploadPanel::kMargin - 1);
     }
 
+    // Opened over nothing, or held short by the window, the card keeps its header whole,
+    // the title above the summary; with nothing listed it is that header alone.
+    void headerStaysWholeWhenEmptyOrShort_data()
+    {
+        QTest::addColumn<int>("finished");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("nothing listed") << 0 << QSize(1440, 900);
+        QTest::newRow("nothing listed, small window") << 0 << QSize(1000, 700);
+        QTest::newRow("rows in a short window") << 3 << QSize(1000, 120);
+    }
+
+    void headerStaysWholeWhenEmptyOrShort()
+    {
+        QFETCH(int, finished);
+        QFETCH(QSize, window);
+        UploadFixture f;
+        QVERIFY(f.start());
+        for (int index = 0; index < finished; ++index) {
+            const QString id = QStringLiteral("t%1").arg(index);
+            UploadQueueCompanion row = UploadQueueCompanion::insert({ .id = id,
+                .driveId = QStringLiteral("d1"),
+                .parentId = QStringLiteral("p1"),
+                .fileName = id + QStringLiteral(".txt"),
+                .localPath = f.dir.filePath(id),
+                .createdAt = f.clock.nowUtc() });
+            row.totalBytes = 3;
+            row.transferredBytes = 3;
+            row.state = upload_state::done;
+            runTask(f.store->enqueue(std::move(row)));
+        }
+        UploadQueueCubit& queue = f.startQueue();
+        TransfersPanelController controller;
+        QWidget host;
+        host.resize(window);
+        auto* panel = new FloatingUploadPanel(queue, controller, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(waitUntil([&] { return queue.state().size() == finished; }));
+        controller.open();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const auto* title = panel->findChild<QLabel*>(QStringLiteral("transfersTitle"));
+        const auto* summary = panel->findChild<QLabel*>(QStringLiteral("transfersSummary"));
+        QCOMPARE(summary->text(), finished ? QStringLiteral("%1 termines").arg(finished) : QStringLiteral("Aucun transfert"));
+        QVERIFY2(title->height() >= title->sizeHint().height(), qPrintable(QString::number(title->height())));
+        QVERIFY2(summary->height() >= summary->sizeHint().height(), qPrintable(QString::number(summary->height())));
+        const QRect titleArea(title->mapTo(panel, QPoint(0, 0)), title->size());
+        const QRect summaryArea(summary->mapTo(panel, QPoint(0, 0)), summary->size());
+        QVERIFY(titleArea.bottom() < summaryArea.top());
+        QVERIFY(summaryArea.bottom() < panel->height());
+        if (!finished) {
+            // No empty band under the header.
+            QVERIFY(!panel->findChild<QWidget*>(QStringLiteral("transfersList"))->isVisible());
+            QVERIFY2(panel->height() <= summaryArea.bottom() + 24, qPrintable(QString::number(panel->height())));
+        }
+    }
+
     // Opens with the first task under way; closed by the user it stays closed while tasks
     // remain, and opens again for the first task after the list was emptied.
     void opensItselfOncePerNonEmptyQueue()

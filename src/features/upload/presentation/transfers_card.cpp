@@ -44,12 +44,17 @@ TransfersCard::TransfersCard(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(new Divider(this));
+    m_divider = new Divider(this);
+    column->addWidget(m_divider);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("transfersList"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list takes what the header leaves, down to nothing: a scroll area's own minimum
+    // would otherwise make the layout squeeze the header of a short card, its title drawn
+    // over its summary.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_rows = new RowListHost;
@@ -124,6 +129,10 @@ void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<Downl
     TransferCounts counts = transferCounts(uploads);
     counts += transferCounts(downloads);
     m_summary->setText(transfersSummary(counts));
+    // Without a row the card is its header alone.
+    const bool listed = !rows.isEmpty();
+    m_divider->setVisible(listed);
+    m_scroll->setVisible(listed);
     m_retryAll->setVisible(counts.failed > 0);
     m_clearFailed->setVisible(counts.failed > 0);
 }
@@ -146,7 +155,8 @@ TransferTaskTile* TransfersCard::createTile(const TransferRow& row, QWidget* par
 int TransfersCard::fullHeight() const
 {
     // The layouts' own hints: up to date even before the rows were ever laid out.
-    return m_header->layout()->totalSizeHint().height() + 1 + m_rows->layout()->totalSizeHint().height();
+    const int header = m_header->layout()->totalSizeHint().height();
+    return m_scroll->isVisibleTo(this) ? header + 1 + m_rows->layout()->totalSizeHint().height() : header;
 }
 
 } // namespace korvane

@@ -13,6 +13,7 @@ namespace korvane {
 
 class AppButton;
 class AppIconButton;
+class Divider;
 class RowListHost;
 class TransferTaskTile;
 struct TransferRow;
@@ -48,6 +49,7 @@ private:
     TransferTaskTile* createTile(const TransferRow& row, QWidget* parent);
 
     QWidget* m_header = nullptr;
+    Divider* m_divider = nullptr;
     QLabel* m_summary = nullptr;
     AppButton* m_retryAll = nullptr;
     AppIconButton* m_clearFailed = nullptr;
