@@ -281,6 +281,29 @@ private Q_SLOTS:
         QVERIFY2(card->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget()->metaObject()->className());
     }
 
+    // A clicked entry shows no focus ring; one the keys reach does.
+    void railEntriesRingOnlyForTheKeyboard()
+    {
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        SettingsPage* page = fixture.show(1200);
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        auto* account = page->findChild<SettingsRailEntry*>("railEntry-account");
+        auto* preferences = page->findChild<SettingsRailEntry*>("railEntry-preferences");
+        QTest::mouseClick(account, Qt::LeftButton);
+        QVERIFY(account->hasFocus());
+        QVERIFY(!account->showsFocusRing());
+        QTest::keyClick(account, Qt::Key_Down);
+        QVERIFY(preferences->hasFocus());
+        QVERIFY(preferences->showsFocusRing());
+        QTest::mouseClick(account, Qt::LeftButton);
+        QVERIFY(!account->showsFocusRing());
+        QVERIFY(!preferences->showsFocusRing());
+        account->clearFocus();
+        account->setFocus(Qt::BacktabFocusReason);
+        QVERIFY(account->showsFocusRing());
+    }
+
     // A page opened from an entry and left again, by its back arrow or by Escape, gives
     // the focus back to that entry, so the keyboard goes on where it was.
     void leavingAPageGivesTheFocusBackToItsEntry_data()

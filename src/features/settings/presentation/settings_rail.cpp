@@ -4,6 +4,7 @@
 #include "design_system/theme/app_theme.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -53,7 +54,7 @@ void SettingsRailEntry::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(isChecked() ? colors.onSurface : colors.onSurfaceVariant);
     painter.drawText(QRectF(48, 0, width() - 56, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         painter.setPen(QPen(colors.primary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 8, 8);
@@ -72,6 +73,29 @@ void SettingsRailEntry::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+namespace {
+// The window or a menu giving the focus back leaves the entry as it was.
+bool returnsAsItWas(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+} // namespace
+
+void SettingsRailEntry::focusInEvent(QFocusEvent* event)
+{
+    // The arrows move the focus between entries as OtherFocusReason: keys too.
+    if (!returnsAsItWas(event->reason()))
+        m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SettingsRailEntry::focusOutEvent(QFocusEvent* event)
+{
+    if (!returnsAsItWas(event->reason()))
+        m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 SettingsRail::SettingsRail(const QList<Entry>& entries, const QString& selected, QWidget* parent)
