@@ -7,6 +7,7 @@
 #include "features/files/data/files_repository_impl.h"
 #include "features/opener/application/cache_write_back_tracker.h"
 #include "features/opener/application/download_manager_opener_downloads.h"
+#include "features/files/presentation/action_menu_popup.h"
 #include "features/opener/application/file_opener.h"
 #include "features/pinning/presentation/pinned_list_row.h"
 #include "features/pinning/presentation/pinned_page.h"
@@ -19,6 +20,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -191,6 +193,67 @@ private Q_SLOTS:
         QCOMPARE(toasts(), QStringList { "« Projets » disponible en ligne uniquement" });
         QVERIFY(waitUntil([&] { return shown()->objectName() == QStringLiteral("pinnedEmpty"); }));
         QVERIFY(runTask(f->manager->cachedPath(QStringLiteral("inside"))).has_value());
+    }
+
+    // A right click or the menu key on a row offers its actions, "Ouvrir" for a file only,
+    // and the chosen one runs as the row's own would.
+    void aRowsMenuOffersItsActions_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("said");
+        const QString name = QStringLiteral("Notes.txt");
+        QTest::newRow("file, right click, remove") << false << false << QStringList { "Ouvrir", "Retirer" } << "Retirer"
+                                                   << PinnedPage::unpinnedText(name);
+        QTest::newRow("file, menu key, open")
+            << false << true << QStringList { "Ouvrir", "Retirer" } << "Ouvrir"
+            << "\"Notes.txt\" n'est pas disponible localement — retournez sur le fichier pour le re-telecharger.";
+        QTest::newRow("folder, menu key, remove") << true << true << QStringList { "Retirer" } << "Retirer"
+                                                  << PinnedPage::unpinnedText(name);
+    }
+    void aRowsMenuOffersItsActions()
+    {
+        QFETCH(bool, folder);
+        QFETCH(bool, byKey);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, chosen);
+        QFETCH(QString, said);
+        // Nothing arrives: no copy exists while the menu is used.
+        f->service.on("GET", DownloadFixture::kContentRoute, FakeResponse::raw(200, "x", "text/plain").holdAfter(0));
+        f->addTreeItem(QStringLiteral("it"), QStringLiteral("root"), folder, QStringLiteral("Notes.txt"));
+        runTask(f->pinning->pin(PinningFixture::driveItem(QStringLiteral("it"), folder, QStringLiteral("Notes.txt"))));
+        QVERIFY(waitUntil([&] { return rows().size() == 1; }));
+        PinnedListRow* row = rows().first();
+        const QPoint inside(40, row->height() / 2);
+        QContextMenuEvent ask(byKey ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, inside,
+            row->mapToGlobal(inside));
+        QApplication::sendEvent(row, &ask);
+        ActionMenuPopup* popup = nullptr;
+        QStringList offered;
+        QVERIFY(waitUntil([&] {
+            offered.clear();
+            popup = m_window->findChild<ActionMenuPopup*>();
+            if (!popup || popup->isLoading())
+                return false;
+            for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (!entry->isHidden())
+                    offered << entry->text();
+            }
+            return !offered.isEmpty();
+        }));
+        QCOMPARE(offered, labels);
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == chosen)
+                entry->click();
+        }
+        QVERIFY(waitUntil([&] { return toasts() == QStringList { said }; }));
+        if (chosen == u"Retirer")
+            QVERIFY(waitUntil([&] { return shown()->objectName() == QStringLiteral("pinnedEmpty"); }));
+        else
+            QCOMPARE(rows().size(), 1);
+        QVERIFY(m_launched.isEmpty());
     }
 
     // A tap opens the cached copy, and what the user then saves in it is queued for the

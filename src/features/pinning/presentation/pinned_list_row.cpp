@@ -5,6 +5,7 @@
 #include "design_system/theme/app_theme.h"
 #include "features/pinning/presentation/availability_badge.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -138,6 +139,16 @@ void PinnedListRow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PinnedListRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard the menu opens under the row's name rather than at the pointer.
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+        ? event->globalPos()
+        : mapToGlobal(QPoint(textArea().left(), height() / 2));
+    Q_EMIT menuRequested(at);
+    event->accept();
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "data_engine/pinned_item_detail.h"
 
+#include <QPoint>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -13,7 +14,7 @@ class AppButton;
 // One pinned item: its kind's outline icon, its name on one line (cut with an
 // ellipsis), "Dossier — gardé sur cet appareil" or "Fichier — gardé sur cet appareil",
 // the kept-on-device badge and a "Retirer" button. A file's row opens on a press;
-// a folder's does not react.
+// a folder's does not react. A right click or the menu key asks for the row's menu.
 class PinnedListRow : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ public:
 Q_SIGNALS:
     void openRequested();
     void removeRequested();
+    void menuRequested(QPoint globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +41,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QRect textArea() const;

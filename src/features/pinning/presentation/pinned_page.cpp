@@ -8,6 +8,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
+#include "features/files/presentation/permission_aware_menu.h"
 #include "features/pinning/application/pinned_cubit.h"
 #include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/pinning/presentation/pinned_list_row.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -137,11 +139,33 @@ PinnedListRow* PinnedPage::createRow(const PinnedItemDetail& item, QWidget* pare
     auto* row = new PinnedListRow(item, parent);
     // The row's item of the moment: a kept row is told the newer one.
     connect(row, &PinnedListRow::removeRequested, this, [this, row] { unpin(row->item()); });
-    connect(row, &PinnedListRow::openRequested, this, [this, row] {
-        const PinnedItemDetail item = row->item();
-        m_opener.openCachedById(this, item.displayName(), item.itemId);
-    });
+    connect(row, &PinnedListRow::openRequested, this, [this, row] { open(row->item()); });
+    connect(row, &PinnedListRow::menuRequested, this, [this, row](QPoint at) { showMenu(row->item(), at); });
     return row;
+}
+
+void PinnedPage::open(const PinnedItemDetail& item)
+{
+    m_opener.openCachedById(this, item.displayName(), item.itemId);
+}
+
+// The row's own actions, for the right click and the menu key: a folder only unpins.
+void PinnedPage::showMenu(const PinnedItemDetail& item, QPoint globalPosition)
+{
+    // The menu lies over the window and may outlive the page.
+    const QPointer<PinnedPage> page(this);
+    QList<PermissionMenuItem> entries;
+    if (!item.isFolder) {
+        entries.append({ AppIconGlyph::OpenInNew, kOpenLabel, std::nullopt, [page, item] {
+                            if (page)
+                                page->open(item);
+                        } });
+    }
+    entries.append({ AppIconGlyph::Cloud, PinnedListRow::kRemoveLabel, std::nullopt, [page, item] {
+                        if (page)
+                            page->unpin(item);
+                    } });
+    fireAndForget(showStaticItemMenu(this, globalPosition, entries), QStringLiteral("menu d'un element hors ligne"));
 }
 
 void PinnedPage::unpin(const PinnedItemDetail& item)

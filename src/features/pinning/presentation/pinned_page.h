@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <memory>
 
@@ -16,7 +17,7 @@ struct PinnedItemDetail;
 
 // The screen of the items kept on this device ("/pinned"): every pinned file and
 // folder, newest pin first, each with a way to unpin it; a file opens from its local
-// copy.
+// copy. A row's right click or menu key offers the same actions.
 class PinnedPage : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     static inline const QString kEmptyText = QStringLiteral(
         "Choisissez « Toujours garder sur cet appareil » sur un fichier ou dossier pour y accéder hors ligne.");
     static inline const QString kErrorTitle = QStringLiteral("Impossible de lire les éléments hors ligne.");
+    static inline const QString kOpenLabel = QStringLiteral("Ouvrir");
 
     // "« <name> » disponible en ligne uniquement", shown once unpinning is asked for.
     static QString unpinnedText(const QString& displayName);
@@ -38,6 +40,8 @@ private:
     void showItems(const std::vector<PinnedItemDetail>& items);
     PinnedListRow* createRow(const PinnedItemDetail& item, QWidget* parent);
     void unpin(const PinnedItemDetail& item);
+    void open(const PinnedItemDetail& item);
+    void showMenu(const PinnedItemDetail& item, QPoint globalPosition);
 
     std::unique_ptr<PinnedCubit> m_cubit;
     CachedCopyOpener& m_opener;
