@@ -128,18 +128,29 @@ bool ErrorSnackbar::eventFilter(QObject* watched, QEvent* event)
 
 void ErrorSnackbar::place()
 {
+    m_placing = true;
     const int width = std::max(0, std::min(m_window->width() - 2 * kSideMargin, kMaxWidth));
     setFixedWidth(width);
+    // The detail's lines follow the width its label gets: laid out at this width first,
+    // then cut into its lines, then measured.
+    if (layout())
+        layout()->activate();
     elideDetail();
-    adjustSize();
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry((m_window->width() - width) / 2, m_window->height() - height - kBottomMargin, width, height);
+    m_placing = false;
 }
 
 void ErrorSnackbar::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     elideDetail();
+    // Lines cut again for the label's final width may need another height.
+    if (!m_placing) {
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != height())
+            place();
+    }
 }
 
 // Two lines at most, the second ending in an ellipsis when the detail is longer.

@@ -39,6 +39,7 @@ private:
 
     QWidget* m_window;
     QString m_fullDetail;
+    bool m_placing = false;
     QLabel* m_title;
     QLabel* m_detail;
     AppIconButton* m_close;

@@ -84,6 +84,50 @@ private Q_SLOTS:
         QVERIFY2(detailSize < titleSize, qPrintable(QStringLiteral("%1 / %2").arg(detailSize).arg(titleSize)));
     }
 
+    // However its detail wraps (a long path without spaces, prose longer than two
+    // lines), the snackbar is tall enough for the lines it shows, none drawn over another
+    // or cut at its bottom.
+    void snackbarIsTallEnoughForItsLines_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("short") << QStringLiteral("Nom déjà utilisé.") << 1440;
+        QTest::newRow("a path") << QStringLiteral("No route for POST /api/v1/drives/d-acme/items/root-d-acme/children")
+                                << 1440;
+        QTest::newRow("prose") << QStringLiteral("Le service a refusé la demande parce que le dossier de destination "
+                                                 "est verrouillé par un autre membre de l'organisation depuis hier soir, "
+                                                 "réessayez plus tard ou demandez-lui de le libérer.")
+                               << 1000;
+        QTest::newRow("a path, narrow window")
+            << QStringLiteral("No route for POST /api/v1/drives/d-acme/items/root-d-acme/children") << 360;
+    }
+    void snackbarIsTallEnoughForItsLines()
+    {
+        QFETCH(QString, detail);
+        QFETCH(int, windowWidth);
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(AppTheme::light().text().bodyMedium.font);
+        QWidget window;
+        window.resize(windowWidth, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ErrorSnackbar* snackbar = showErrorSnackbar(&window, NotFoundFailure(detail));
+        QCoreApplication::processEvents();
+        const auto* title = snackbar->findChild<QLabel*>("snackbarTitle");
+        const auto* shown = snackbar->findChild<QLabel*>("snackbarDetail");
+        const int titleNeeds = title->heightForWidth(title->width());
+        const int detailNeeds = shown->heightForWidth(shown->width());
+        const int titleHeight = title->height();
+        const int detailHeight = shown->height();
+        const int detailBottom = shown->geometry().bottom();
+        const int snackbarHeight = snackbar->height();
+        QApplication::setFont(applicationFont);
+        QVERIFY2(titleHeight >= titleNeeds, qPrintable(QStringLiteral("%1 < %2").arg(titleHeight).arg(titleNeeds)));
+        QVERIFY2(detailHeight >= detailNeeds, qPrintable(QStringLiteral("%1 < %2").arg(detailHeight).arg(detailNeeds)));
+        QVERIFY(detailBottom < snackbarHeight);
+        QVERIFY(snackbar->geometry().bottom() < window.height());
+    }
+
     void snackbarSpeaksTheLanguageOfTheContext()
     {
         QWidget window;
