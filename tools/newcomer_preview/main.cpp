@@ -17,7 +17,7 @@
 //   --scene public: signed in, the share page of a public folder link.
 //   --scene drawer: the navigation drawer opened.
 //   --scene invitation: the settings' "Rejoindre une organisation" with Globex's link.
-// Acme has two groups, "Direction" and "Comptabilité".
+// Acme has two groups, "Direction" and "Comptabilité". Both drives take new folders.
 //   --toast: a toast over the scene's page once it shows, staying until closed.
 //   --toast-when-typing: a toast 0.8 s after the focus first comes into the organization
 //     page's search field or the invitation's address.
@@ -246,6 +246,7 @@ int main(int argc, char** argv)
         team.addFolder(team.rootId(), QString::fromUtf8(name));
     team.addFile(team.rootId(), QStringLiteral("Compte rendu.pdf"), QStringLiteral("application/pdf"), 120'000);
     team.serve(service);
+    team.serveOutboxOperations(service);
 
     korvane::test::FakeItemCollaboration collaboration(QStringLiteral("d-bob"), kBob);
     collaboration.addComment(report, QStringLiteral("u-carol"), QStringLiteral("Peux-tu relire la conclusion ?"));
