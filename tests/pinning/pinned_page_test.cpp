@@ -256,6 +256,32 @@ private Q_SLOTS:
         QVERIFY(m_launched.isEmpty());
     }
 
+    // A row takes the focus on a click too, so that the keys after it act on that row;
+    // only a focus the keys brought is ringed.
+    void aRowTakesTheFocusAndRingsOnlyForTheKeys_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder") << true;
+    }
+    void aRowTakesTheFocusAndRingsOnlyForTheKeys()
+    {
+        QFETCH(bool, folder);
+        f->service.on("GET", DownloadFixture::kContentRoute, FakeResponse::raw(200, "x", "text/plain").holdAfter(0));
+        f->addTreeItem(QStringLiteral("it"), QStringLiteral("root"), folder, QStringLiteral("Notes"));
+        runTask(f->pinning->pin(PinningFixture::driveItem(QStringLiteral("it"), folder, QStringLiteral("Notes"))));
+        QVERIFY(waitUntil([&] { return rows().size() == 1; }));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        PinnedListRow* row = rows().first();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QVERIFY(row->hasFocus());
+        QVERIFY(!row->showsFocusRing());
+        row->clearFocus();
+        row->setFocus(Qt::TabFocusReason);
+        QVERIFY(row->showsFocusRing());
+    }
+
     // A tap opens the cached copy, and what the user then saves in it is queued for the
     // service like an edit of a copy opened from the browser.
     void openingAFileUsesItsLocalCopyAndWritesBack()

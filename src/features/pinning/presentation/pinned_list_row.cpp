@@ -6,10 +6,12 @@
 #include "features/pinning/presentation/availability_badge.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace korvane {
 
@@ -30,10 +32,11 @@ PinnedListRow::PinnedListRow(const PinnedItemDetail& item, QWidget* parent)
     setFixedHeight(kHeight);
     setAccessibleName(item.displayName());
     setToolTip(item.displayName());
-    if (!item.isFolder) {
+    // Every row takes the focus, by the keys or a click, so that its menu key and the
+    // keys after a click act on it; only a file's row opens.
+    setFocusPolicy(Qt::StrongFocus);
+    if (!item.isFolder)
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
 
     auto* trailing = new QHBoxLayout(m_trailing);
     trailing->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +63,6 @@ void PinnedListRow::setItem(const PinnedItemDetail& item)
     setAccessibleName(item.displayName());
     setToolTip(item.displayName());
     setCursor(item.isFolder ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    setFocusPolicy(item.isFolder ? Qt::NoFocus : Qt::TabFocus);
     update();
 }
 
@@ -109,6 +111,30 @@ void PinnedListRow::paintEvent(QPaintEvent*)
     painter.drawText(QRect(texts.left(), top + titleMetrics.height() + 2, texts.width(), subtitleMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         subtitleMetrics.elidedText(m_item.isFolder ? kFolderSubtitle : kFileSubtitle, Qt::ElideRight, texts.width()));
+    if (showsFocusRing()) {
+        painter.setPen(QPen(colors.primary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    }
+}
+
+void PinnedListRow::focusInEvent(QFocusEvent* event)
+{
+    // The window or a menu giving the focus back leaves the ring as it was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        m_keyboardFocus = reason != Qt::MouseFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PinnedListRow::focusOutEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PinnedListRow::enterEvent(QEnterEvent* event)

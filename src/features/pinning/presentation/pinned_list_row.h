@@ -29,6 +29,8 @@ public:
     void setItem(const PinnedItemDetail& item);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Ringed only when the keys brought the focus here.
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
 
 Q_SIGNALS:
     void openRequested();
@@ -42,6 +44,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QRect textArea() const;
@@ -49,6 +53,7 @@ private:
     PinnedItemDetail m_item;
     QWidget* m_trailing;
     bool m_hovered = false;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace korvane

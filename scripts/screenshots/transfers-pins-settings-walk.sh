@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# transfers-pins-settings-walk.sh [build-dir]
+# Walks through the window with xdotool in a fresh Xvfb display, 1440x900 unless
+# KORVANE_WALK_SIZE gives another (e.g. 1000x700) (signed in as Bob on Acme's files, over
+# the loopback fake service), a picture at each step and the focus after each key into
+# screenshots/out/ (transfers-walk-<width>-*):
+# - "Nouveau dossier" (the rail's, or Ctrl+N), a name typed, Enter: the folder is listed;
+# - "Transferts" (the rail's, or through the rail's handle): the empty card, its header
+#   whole; a file kept on the device ("Toujours garder sur cet appareil" in its right-click
+#   menu) whose download the service refuses: the failed row, "Réessayer", "Supprimer de
+#   la file", the card's close button;
+# - "Fichiers hors-ligne": the pinned screen; a click on the row (no copy: it says so; the
+#   row takes the focus, unringed), its right-click menu and Escape, the menu key on the
+#   row, "Retirer" from that menu: the empty screen;
+# - the trash from the sidebar, then Alt+Left back to the files;
+# - "Réglages": the rail's sections by click (no focus ring) and by the arrows (a ring),
+#   every entry that opens a page or a dialog, each left again with Escape.
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
+if [[ ! -x $preview ]]; then
+  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+display=(-a)
+[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+size=${KORVANE_WALK_SIZE:-1440x900}
+width=${size%x*} height=${size#*x}
+helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+  set -euo pipefail
+  preview=$1 width=$2 height=$3 work=$4 out=$5
+  map="$work/map.txt"
+  tag="transfers-walk-$width"
+  rm -f "$out/$tag-focus.txt"
+  shown() { grep -q "^$1 " "$map"; }
+  # A rail entry: on the rail when the window is wide, else through its handle.
+  rail() {
+    if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; fi
+    click "$1"
+  }
+  # A settings entry, scrolled to in the stacked layout of a narrow window.
+  entry() {
+    for _ in $(seq 1 12); do
+      shown "$1" && break
+      xdotool mousemove $((width / 2)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
+    done
+    click "$1"
+  }
+  HOME=$work "$preview" --scene acme --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+  pid=$!
+  sleep 8
+  shot 01-acme-files 0
+
+  # A folder made on the organization drive.
+  if shown rail.newFolder; then click rail.newFolder
+  else xdotool mousemove $((width / 2)) $((height - 60)) click 1; sleep 0.5; xdotool key ctrl+n; fi
+  sleep 1.5
+  xdotool type --delay 20 "Rapports 2026"; xdotool key Return
+  shot 02-folder-made 2.5
+
+  # The transfers card: empty, then a download the service refuses.
+  rail rail.transfers; shot 03-transfers-empty 1.5
+  xdotool key Escape; sleep 0.8
+  # "Compte rendu.pdf", the fifth row once the new folder is listed.
+  xdotool mousemove 420 514 click 3
+  sleep 1; shot 04-file-menu 0.3
+  click text:Toujours_garder_sur_cet_appareil; shot 05-download-failed 3
+  click taskRetry; shot 06-retried 2.5
+  click taskRemove; shot 07-removed 1.2
+  click closeTransfersButton; shot 08-card-closed 1
+
+  # The pinned screen and its row.
+  rail rail.offline; shot 09-pinned 1.5; xdotool key Escape; sleep 0.5
+  click pinnedRow; shot 10-row-clicked 1.2; focus "the row clicked"
+  rclick pinnedRow; shot 11-row-menu 1; focus "the row menu"
+  xdotool key Escape; shot 12-menu-escaped 0.8
+  focus "the row after its menu"
+  xdotool key Menu; shot 13-menu-key 1; focus "the menu key"
+  # The menu's entry, not the row's button of the same name.
+  click text:Retirer 2 2>/dev/null || click text:Retirer; shot 14-unpinned 1.5
+
+  # The trash and the way back.
+  click sidebar.trash; shot 15-trash 1.5
+  xdotool key alt+Left; shot 16-back-from-trash 1.5; focus "Alt+Left from the trash"
+
+  # The settings: sections, then each entry opened and left with Escape.
+  click text:Réglages; shot 17-settings 1.5
+  if shown railEntry-preferences; then
+    click railEntry-preferences; shot 18-section-clicked 1; focus "a section clicked"
+    xdotool key Down; shot 19-section-by-key 1; focus "Down on the rail"
+    xdotool key Up; sleep 0.6
+  fi
+  n=20
+  for name in notificationsEntry storageEntry helpEntry bugReportEntry aboutEntry accountSecurityEntry \
+      activityEntry publicLinkEntry conflictsEntry purgeEntry unlinkEntry joinOrganizationEntry; do
+    case $name in
+      accountSecurityEntry) shown railEntry-security && click railEntry-security && sleep 1 ;;
+      activityEntry) shown railEntry-advanced && click railEntry-advanced && sleep 1 ;;
+      joinOrganizationEntry) shown railEntry-account && click railEntry-account && sleep 1 ;;
+    esac
+    entry "$name" || { echo "no $name at $width" >> "$out/$tag-focus.txt"; continue; }
+    shot "$n-$name" 1.5; focus "$name opened"
+    xdotool key Escape; sleep 1.2
+    # A public link page or an invitation field may hold the focus in a field: once more.
+    shown settingsPage || { xdotool key Escape; sleep 1.2; }
+    shot "$((n + 1))-$name-left" 0.3; focus "Escape from $name"
+    n=$((n + 2))
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' bash "$preview" "$width" "$height" "$work" "$out"
+ls -l "$out"/transfers-walk-"$width"-*
