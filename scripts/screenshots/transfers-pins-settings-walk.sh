@@ -10,8 +10,8 @@
 #   menu) whose download the service refuses: the failed row, "Réessayer", "Supprimer de
 #   la file", the card's close button;
 # - "Fichiers hors-ligne": the pinned screen; a click on the row (no copy: it says so; the
-#   row takes the focus, unringed), its right-click menu and Escape, the menu key on the
-#   row, "Retirer" from that menu: the empty screen;
+#   row takes the focus, unringed), its right-click menu and Escape (the focus back on the
+#   row), the menu key on the row, "Retirer" from that menu: the empty screen;
 # - the trash from the sidebar, then Alt+Left back to the files;
 # - "Réglages": the rail's sections by click (no focus ring) and by the arrows (a ring),
 #   every entry that opens a page or a dialog, each left again with Escape.
@@ -42,9 +42,12 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   rm -f "$out/$tag-focus.txt"
   shown() { grep -q "^$1 " "$map"; }
   # A rail entry: on the rail when the window is wide, else through its handle.
+  # The rail opened over the page stays open after its entry: folded again by its button.
   rail() {
-    if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; fi
+    local over=0
+    if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
     click "$1"
+    if [[ $over == 1 ]]; then sleep 1; shot "rail-over-$1" 0; click railCollapse; sleep 1; fi
   }
   # A settings entry, scrolled to in the stacked layout of a narrow window.
   entry() {
@@ -68,26 +71,32 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
 
   # The transfers card: empty, then a download the service refuses.
   rail rail.transfers; shot 03-transfers-empty 1.5
-  xdotool key Escape; sleep 0.8
   # "Compte rendu.pdf", the fifth row once the new folder is listed.
-  xdotool mousemove 420 514 click 3
-  sleep 1; shot 04-file-menu 0.3
+  # A press on the layer of the rail opened over the files only closes it: once more then.
+  xdotool mousemove 420 514 click 3; sleep 1.2
+  shown text:Toujours_garder_sur_cet_appareil || { xdotool click 3; sleep 1.2; }
+  shot 04-file-menu 0.3
   click text:Toujours_garder_sur_cet_appareil; shot 05-download-failed 3
   click taskRetry; shot 06-retried 2.5
   click taskRemove; shot 07-removed 1.2
   click closeTransfersButton; shot 08-card-closed 1
 
   # The pinned screen and its row.
-  rail rail.offline; shot 09-pinned 1.5; xdotool key Escape; sleep 0.5
+  rail rail.offline; shot 09-pinned 1.5
   click pinnedRow; shot 10-row-clicked 1.2; focus "the row clicked"
   rclick pinnedRow; shot 11-row-menu 1; focus "the row menu"
   xdotool key Escape; shot 12-menu-escaped 0.8
   focus "the row after its menu"
   xdotool key Menu; shot 13-menu-key 1; focus "the menu key"
-  # The menu's entry, not the row's button of the same name.
+  # The entry of the menu, not the button of the row with the same name.
   click text:Retirer 2 2>/dev/null || click text:Retirer; shot 14-unpinned 1.5
 
   # The trash and the way back.
+  # Low in the sidebar: scrolled to on a short window.
+  for _ in $(seq 1 8); do
+    shown sidebar.trash && break
+    xdotool mousemove 120 $((height / 2)) click 5 click 5; sleep 0.6
+  done
   click sidebar.trash; shot 15-trash 1.5
   xdotool key alt+Left; shot 16-back-from-trash 1.5; focus "Alt+Left from the trash"
 

@@ -212,6 +212,8 @@ private Q_SLOTS:
             << "\"Notes.txt\" n'est pas disponible localement — retournez sur le fichier pour le re-telecharger.";
         QTest::newRow("folder, menu key, remove") << true << true << QStringList { "Retirer" } << "Retirer"
                                                   << PinnedPage::unpinnedText(name);
+        QTest::newRow("file, menu key, Escape") << false << true << QStringList { "Ouvrir", "Retirer" } << QString()
+                                                << QString();
     }
     void aRowsMenuOffersItsActions()
     {
@@ -220,6 +222,8 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(QString, chosen);
         QFETCH(QString, said);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         // Nothing arrives: no copy exists while the menu is used.
         f->service.on("GET", DownloadFixture::kContentRoute, FakeResponse::raw(200, "x", "text/plain").holdAfter(0));
         f->addTreeItem(QStringLiteral("it"), QStringLiteral("root"), folder, QStringLiteral("Notes.txt"));
@@ -244,15 +248,24 @@ private Q_SLOTS:
             return !offered.isEmpty();
         }));
         QCOMPARE(offered, labels);
-        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
-            if (entry->text() == chosen)
-                entry->click();
+        if (chosen.isEmpty()) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+        } else {
+            for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+                if (entry->text() == chosen)
+                    entry->click();
+            }
         }
-        QVERIFY(waitUntil([&] { return toasts() == QStringList { said }; }));
-        if (chosen == u"Retirer")
+        QVERIFY(waitUntil([&] { return !m_window->findChild<ActionMenuPopup*>(); }));
+        if (!said.isEmpty())
+            QVERIFY(waitUntil([&] { return toasts() == QStringList { said }; }));
+        if (chosen == u"Retirer") {
             QVERIFY(waitUntil([&] { return shown()->objectName() == QStringLiteral("pinnedEmpty"); }));
-        else
+        } else {
+            // The keys go on from the row the menu was opened on.
             QCOMPARE(rows().size(), 1);
+            QVERIFY(waitUntil([&] { return rows().first()->hasFocus(); }));
+        }
         QVERIFY(m_launched.isEmpty());
     }
 

@@ -13,6 +13,8 @@
 #include "features/pinning/presentation/cached_copy_opener.h"
 #include "features/pinning/presentation/pinned_list_row.h"
 
+#include <QApplication>
+#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,6 +28,17 @@ namespace korvane {
 namespace {
 
 constexpr int kPinnedTopBarHeight = 64;
+
+// The menu lies over the window; once it is gone, the keys go on from the row it was
+// opened on, unless that row went with the action or a dialog holds them.
+QCoro::Task<> menuThenFocusBack(
+    QWidget* context, QPoint globalPosition, QList<PermissionMenuItem> entries, QPointer<QWidget> row)
+{
+    QCoro::Task<> menu = showStaticItemMenu(context, globalPosition, std::move(entries));
+    co_await std::move(menu);
+    if (row && row->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        row->setFocus(Qt::PopupFocusReason);
+}
 constexpr int kPinnedSideMargin = 24;
 
 QWidget* pinnedSpinner(QWidget* parent)
@@ -140,7 +153,7 @@ PinnedListRow* PinnedPage::createRow(const PinnedItemDetail& item, QWidget* pare
     // The row's item of the moment: a kept row is told the newer one.
     connect(row, &PinnedListRow::removeRequested, this, [this, row] { unpin(row->item()); });
     connect(row, &PinnedListRow::openRequested, this, [this, row] { open(row->item()); });
-    connect(row, &PinnedListRow::menuRequested, this, [this, row](QPoint at) { showMenu(row->item(), at); });
+    connect(row, &PinnedListRow::menuRequested, this, [this, row](QPoint at) { showMenu(row->item(), at, row); });
     return row;
 }
 
@@ -150,7 +163,7 @@ void PinnedPage::open(const PinnedItemDetail& item)
 }
 
 // The row's own actions, for the right click and the menu key: a folder only unpins.
-void PinnedPage::showMenu(const PinnedItemDetail& item, QPoint globalPosition)
+void PinnedPage::showMenu(const PinnedItemDetail& item, QPoint globalPosition, PinnedListRow* row)
 {
     // The menu lies over the window and may outlive the page.
     const QPointer<PinnedPage> page(this);
@@ -165,7 +178,8 @@ void PinnedPage::showMenu(const PinnedItemDetail& item, QPoint globalPosition)
                         if (page)
                             page->unpin(item);
                     } });
-    fireAndForget(showStaticItemMenu(this, globalPosition, entries), QStringLiteral("menu d'un element hors ligne"));
+    fireAndForget(menuThenFocusBack(this, globalPosition, std::move(entries), row),
+        QStringLiteral("menu d'un element hors ligne"));
 }
 
 void PinnedPage::unpin(const PinnedItemDetail& item)

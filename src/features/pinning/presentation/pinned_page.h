@@ -41,7 +41,7 @@ private:
     PinnedListRow* createRow(const PinnedItemDetail& item, QWidget* parent);
     void unpin(const PinnedItemDetail& item);
     void open(const PinnedItemDetail& item);
-    void showMenu(const PinnedItemDetail& item, QPoint globalPosition);
+    void showMenu(const PinnedItemDetail& item, QPoint globalPosition, PinnedListRow* row);
 
     std::unique_ptr<PinnedCubit> m_cubit;
     CachedCopyOpener& m_opener;
