@@ -51,9 +51,11 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   }
   # A settings entry, scrolled to in the stacked layout of a narrow window.
   entry() {
-    for _ in $(seq 1 12); do
-      shown "$1" && break
-      xdotool mousemove $((width / 2)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
+    for wheel in 5 4; do
+      for _ in $(seq 1 12); do
+        shown "$1" && break 2
+        xdotool mousemove $((width / 2)) $((height / 2)) click $wheel click $wheel click $wheel; sleep 0.6
+      done
     done
     click "$1"
   }
@@ -88,8 +90,8 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   xdotool key Escape; shot 12-menu-escaped 0.8
   focus "the row after its menu"
   xdotool key Menu; shot 13-menu-key 1; focus "the menu key"
-  # The entry of the menu, not the button of the row with the same name.
-  click text:Retirer 2 2>/dev/null || click text:Retirer; shot 14-unpinned 1.5
+  # The entry of the menu, made after the button of the row with the same name.
+  xdotool mousemove $(grep "^text:Retirer " "$map" | tail -1 | cut -d" " -f2,3) click 1; shot 14-unpinned 1.5
 
   # The trash and the way back.
   # Low in the sidebar: scrolled to on a short window.
