@@ -10,7 +10,7 @@
 #   menu) whose download the service refuses: the failed row, "Réessayer", "Supprimer de
 #   la file", the card's close button;
 # - "Fichiers hors-ligne": the pinned screen; a click on the row (no copy: it says so; the
-#   row takes the focus, unringed), its right-click menu and Escape (the focus back on the
+#   row takes the focus, unringed; a double click says it once), its right-click menu and Escape (the focus back on the
 #   row), the menu key on the row, "Retirer" from that menu: the empty screen;
 # - the trash from the sidebar, then Alt+Left back to the files;
 # - "Réglages": the rail's sections by click (no focus ring) and by the arrows (a ring),
@@ -86,6 +86,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   # The pinned screen and its row.
   rail rail.offline; shot 09-pinned 1.5
   click pinnedRow; shot 10-row-clicked 1.2; focus "the row clicked"
+  sleep 4.5; double pinnedRow; shot 10-row-double-clicked 1.2
   rclick pinnedRow; shot 11-row-menu 1; focus "the row menu"
   xdotool key Escape; shot 12-menu-escaped 0.8
   focus "the row after its menu"

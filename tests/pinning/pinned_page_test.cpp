@@ -25,7 +25,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QtTest/QTest>
 
@@ -270,7 +272,7 @@ private Q_SLOTS:
     }
 
     // A row takes the focus on a click too, so that the keys after it act on that row;
-    // only a focus the keys brought is ringed.
+    // only a focus the keys brought is ringed. A double click opens once.
     void aRowTakesTheFocusAndRingsOnlyForTheKeys_data()
     {
         QTest::addColumn<bool>("folder");
@@ -290,6 +292,24 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         QVERIFY(row->hasFocus());
         QVERIFY(!row->showsFocusRing());
+        // A double click opens a file once, as a click does; a folder not at all.
+        QSignalSpy opened(row, &PinnedListRow::openRequested);
+        // The events a double click brings, as the window system sends them: a click, then
+        // the second press as a double click and its release.
+        const QPointF at(40, row->height() / 2);
+        const auto send = [row, at](QEvent::Type type) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, row->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(row, &event);
+        };
+        for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                 QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease })
+            send(type);
+        QCOMPARE(opened.count(), folder ? 0 : 1);
+        // A later click opens again.
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        QCOMPARE(opened.count(), folder ? 0 : 2);
         row->clearFocus();
         row->setFocus(Qt::TabFocusReason);
         QVERIFY(row->showsFocusRing());

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <utility>
 
 namespace korvane {
 
@@ -154,8 +155,17 @@ void PinnedListRow::leaveEvent(QEvent* event)
 void PinnedListRow::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
+    // A double click opens once: its first release already did.
+    if (std::exchange(m_secondClick, false))
+        return;
     if (!m_item.isFolder && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT openRequested();
+}
+
+void PinnedListRow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_secondClick = event->button() == Qt::LeftButton;
+    event->accept();
 }
 
 void PinnedListRow::keyPressEvent(QKeyEvent* event)

@@ -42,6 +42,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -54,6 +55,7 @@ private:
     QWidget* m_trailing;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
+    bool m_secondClick = false;
 };
 
 } // namespace korvane
