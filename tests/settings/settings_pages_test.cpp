@@ -109,6 +109,7 @@ struct SettingsFixture {
     std::unique_ptr<DeviceMaintenance> maintenance;
     std::function<std::optional<QString>(const QString&)> invitationToken;
     std::function<QWidget*(const QString&, std::function<void()>)> makeInvitationPage;
+    bool withSecurityPage = false;
     QWidget window;
 
     explicit SettingsFixture(std::optional<AuthUser> user)
@@ -138,6 +139,9 @@ struct SettingsFixture {
                                           .biometrics = &biometrics,
                                           .maintenance = maintenance.get(),
                                           .version = [] { return InstalledVersion { "1.4.2", "57" }; },
+                                          .makeSecurityPage = withSecurityPage
+                                              ? SettingsPageFactory([](std::function<void()>) { return new QWidget; })
+                                              : SettingsPageFactory(),
                                           .makeE2eePage = [](std::function<void()>) { return new QWidget; },
                                           .makeAdminPage = [](std::function<void()>) { return new QWidget; },
                                           .invitationToken = invitationToken,
@@ -279,6 +283,37 @@ private Q_SLOTS:
         }
         QVERIFY(card);
         QVERIFY2(card->isAncestorOf(QApplication::focusWidget()), QApplication::focusWidget()->metaObject()->className());
+    }
+
+    // The account's two outlined buttons stand apart, at every width the card takes.
+    void accountButtonsStandApart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("rail beside") << 1200;
+        QTest::newRow("stacked") << 700;
+    }
+    void accountButtonsStandApart()
+    {
+        QFETCH(int, width);
+        SettingsFixture fixture(userWith("STANDARD", {}));
+        fixture.withSecurityPage = true;
+        SettingsPage* page = fixture.show(width);
+        QAbstractButton* profile = nullptr;
+        QAbstractButton* password = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible())
+                    continue;
+                if (button->objectName() == u"editProfile")
+                    profile = button;
+                if (button->objectName() == u"editPassword")
+                    password = button;
+            }
+            return profile && password;
+        }));
+        const QRect left(profile->mapTo(page, QPoint(0, 0)), profile->size());
+        const QRect right(password->mapTo(page, QPoint(0, 0)), password->size());
+        QVERIFY2(right.left() - left.right() > 6, qPrintable(QStringLiteral("%1 .. %2").arg(left.right()).arg(right.left())));
     }
 
     // A clicked entry shows no focus ring; one the keys reach does.

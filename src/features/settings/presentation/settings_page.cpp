@@ -265,6 +265,8 @@ QWidget* SettingsPage::buildAccountCard(const AuthUser& user)
     names->addWidget(new TextLabel(user.email, TextLevel::bodyMedium, TextTone::muted, identity));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 6, 0, 0);
+    // Two outlined buttons side by side: apart, not one frame against the other.
+    buttons->setSpacing(8);
     auto* profile = new AppButton(QStringLiteral("Modifier le profil"), AppButtonVariant::Secondary, identity);
     profile->setObjectName(QStringLiteral("editProfile"));
     profile->setSize(AppButtonSize::Small);
