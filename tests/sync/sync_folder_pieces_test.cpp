@@ -384,6 +384,14 @@ private Q_SLOTS:
         QTest::newRow("organization renamed keeps its folder") << QStringList { "Korvane - Old|u1|d-org|0" }
                                                                << QStringList() << "u1" << "d-org" << false
                                                                << "Korvane - Old";
+        // The stored folder of the account names its organization's folder: the personal
+        // drive goes to its own, never into the folder another drive owns.
+        QTest::newRow("stored folder is an organization's, personal drive recorded")
+            << QStringList { "Korvane|u1|d-u1|1", "Korvane - Acme|u1|d-org|0" } << QStringList { "Korvane - Acme" }
+            << "u1" << "d-u1" << true << "Korvane";
+        QTest::newRow("stored folder is an organization's, nothing else recorded")
+            << QStringList { "Korvane - Acme|u1|d-org|0" } << QStringList { "Korvane - Acme" } << "u1" << "d-u1"
+            << true << "Korvane - Acme (2)";
     }
     void folderOwnership()
     {
@@ -406,6 +414,9 @@ private Q_SLOTS:
             writeText(profile.filePath(name + QStringLiteral("/notes.txt")), "x");
         }
 
+        if (QString(QTest::currentDataTag()).startsWith(QLatin1String("stored folder")))
+            platform.preferences.setString(LocalFolderService::preferenceKey + QStringLiteral(".") + account,
+                profile.filePath(QStringLiteral("Korvane - Acme")));
         folders.setAccountKey(account);
         const QString taken = folders.takeFolderForDrive(driveId, QStringLiteral("Acme"), personal);
         const QString wanted = profile.filePath(expected);
