@@ -522,8 +522,19 @@ bool RealLocalSyncEngine::mayRemoveLocal(const QString& path) const
     return MirrorPathGuard(m_deps.rules, m_syncRoot).allowsRemoval(path);
 }
 
-QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
-    QString driveId, QString parentId, QString localPath, std::optional<QString> itemId)
+QHash<QString, QString> RealLocalSyncEngine::refusedUploads() const
+{
+    QHash<QString, QString> refused;
+    for (auto it = m_state.refusedUploads.cbegin(); it != m_state.refusedUploads.cend(); ++it) {
+        // Gone or written since: no longer what the service refused.
+        if (it->fingerprint && it->fingerprint == EchoSet::fingerprintOf(it.key()))
+            refused.insert(it.key(), it->reason);
+    }
+    return refused;
+}
+
+QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QString parentId, QString localPath,
+    std::optional<QString> itemId, std::optional<QString> refusal)
 {
     if (!m_running)
         co_return;
@@ -534,6 +545,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
             // The pull after it finds what was made meanwhile around the file.
             m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
+            m_state.refusedUploads.remove(localPath);
             m_state.contentHashes.remove(localPath);
             m_state.unverifiedUploads.insert(localPath);
             if (m_driveId)
@@ -545,10 +557,17 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         }
     } else if (isInsideSyncFolder(localPath)) {
         m_pipeline.uploadFailed(localPath);
-        // The pull after it sends the file again (its folder may have gone from the
-        // service meanwhile and be made anew); a file that keeps failing waits for the
-        // pulls that come anyway instead of looping.
-        pullFollows = m_followUps.afterUploadFailed(localPath);
+        if (refusal) {
+            // The service refused the file itself: the same bytes under the same name
+            // would be refused again. Kept here, counted among the files not synchronized.
+            qCInfo(lcLocalSync) << "fichier refuse par le service:" << localPath << *refusal;
+            m_state.refusedUploads.insert(localPath, { *refusal, EchoSet::fingerprintOf(localPath) });
+        } else {
+            // The pull after it sends the file again (its folder may have gone from the
+            // service meanwhile and be made anew); a file that keeps failing waits for the
+            // pulls that come anyway instead of looping.
+            pullFollows = m_followUps.afterUploadFailed(localPath);
+        }
     }
     if (itemId && !itemId->isEmpty())
         m_followUps.afterUploadSucceeded(localPath);

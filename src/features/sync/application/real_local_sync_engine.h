@@ -128,9 +128,13 @@ public:
     bool mayRemoveLocal(const QString& path) const;
 
     // A finished upload, as the upload queue announces it: a file of the sync folder
-    // gets its mapping; a file uploaded from elsewhere is pulled into the folder.
-    QCoro::Task<> handleUploadCompletion(
-        QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
+    // gets its mapping; a file uploaded from elsewhere is pulled into the folder. An
+    // upload that failed has no item id; `refusal` is the service's reason when it
+    // refused the file as it is (sent again only once written again or renamed).
+    QCoro::Task<> handleUploadCompletion(QString driveId, QString parentId, QString localPath,
+        std::optional<QString> itemId, std::optional<QString> refusal = std::nullopt);
+    // New files of the sync folder the service refused: local path to its reason.
+    QHash<QString, QString> refusedUploads() const;
 
     // The versions the outbox's content updates were made on.
     QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) override;

@@ -9,6 +9,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 #include "sync/mirror_fixture.h"
+#include "sync/soak/soak_drive.h"
+#include "sync/upload_crash_client.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -201,5 +203,59 @@ private Q_SLOTS:
     }
 };
 
+// A new file of the sync folder the service refuses for its name: sent once, not again
+// at every pull while it stays as it is, kept on this side, and counted where sync says
+// what it could not do.
+class RefusedUploadTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameTheServiceRefusesIsKeptAndReported()
+    {
+        QTemporaryDir dir;
+        FakeService service;
+        QVERIFY(service.start());
+        SoakDrive drive(service, QStringLiteral("d1"));
+        service.on("GET", QStringLiteral("/api/v1/capabilities"), FakeResponse::data(QJsonObject {}));
+        service.on("GET", QStringLiteral("/api/v1/files/limits"), FakeResponse::data(QJsonObject {}));
+        int refusals = 0;
+        service.on("PUT", QStringLiteral("/api/v1/drives/d1/items/:itemId/children/:name/content"),
+            [&refusals](const RecordedRequest&) {
+                ++refusals;
+                return FakeResponse::error(
+                    400, QStringLiteral("Nom de fichier non accepte"), QStringLiteral("INVALID_NAME"));
+            });
+        UploadingMirrorClient client(dir.path(), service.baseUrl());
+        QVERIFY(QDir().mkpath(client.syncRoot()));
+        const QString path = QDir(client.syncRoot()).filePath(QStringLiteral("Rapport: version finale.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("le rapport");
+        file.close();
+
+        client.start();
+        QVERIFY(waitUntil([&] { return refusals >= 1 && client.settled(); }, 30000));
+        for (int pull = 0; pull < 5; ++pull) {
+            runTask(client.engine->rescanAll(), 60000);
+            QVERIFY(waitUntil([&] { return client.settled(); }, 30000));
+        }
+        QTest::qWait(300);
+        QCOMPARE(refusals, 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("le rapport"));
+        file.close();
+        const QHash<QString, QString> refused = client.engine->refusedUploads();
+        QCOMPARE(refused.keys(), QStringList { path });
+        QVERIFY2(refused.value(path).contains(QStringLiteral("Nom de fichier non accepte")),
+            qPrintable(refused.value(path)));
+
+        // Given another name (which the watcher reports as a new file), it is no longer
+        // the file refused.
+        QVERIFY(QFile::rename(path, QDir(client.syncRoot()).filePath(QStringLiteral("Rapport - version finale.txt"))));
+        QVERIFY(client.engine->refusedUploads().isEmpty());
+    }
+};
+
 KORVANE_TEST(PushedContentTest)
-#include "pushed_content_test.moc"
+KORVANE_TEST(RefusedUploadTest)
+#include "sent_changes_test.moc"
