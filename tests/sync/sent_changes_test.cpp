@@ -12,7 +12,9 @@
 #include "sync/soak/soak_drive.h"
 #include "sync/upload_crash_client.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -200,6 +202,45 @@ private Q_SLOTS:
         QVERIFY(conflicts().empty());
         QVERIFY(entries(QStringLiteral("conflict")).empty());
         QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("a.txt") });
+    }
+
+    // The sync folder rolled back by a file-system snapshot while the application was
+    // closed: the same folder (device and inode), older content. Nothing is deleted on the
+    // service: a file made since comes back down, and an edit since, rolled back, goes as
+    // the file's next version (the service keeps the later one in its history).
+    void folderRolledBackDeletesNothing()
+    {
+        m_tree->addFile(QStringLiteral("a"), kPushRoot, QStringLiteral("a.txt"), "v1\n");
+        start();
+        const QString a = m_fx->local(QStringLiteral("a.txt"));
+        const QDateTime snapshotTime = QFileInfo(a).lastModified();
+
+        m_tree->addFile(QStringLiteral("b"), kPushRoot, QStringLiteral("b.txt"), "bravo\n");
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        m_fx->write(QStringLiteral("a.txt"), "v1\nmine\n");
+        pullAgain();
+        QCOMPARE(drain(), 1);
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("bravo\n"));
+        runTask(m_fx->engine->stop());
+
+        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("b.txt"))));
+        m_fx->write(QStringLiteral("a.txt"), "v1\n");
+        QFile rolledBack(a);
+        QVERIFY(rolledBack.open(QIODevice::ReadWrite));
+        QVERIFY(rolledBack.setFileTime(snapshotTime, QFileDevice::FileModificationTime));
+        rolledBack.close();
+        m_fx->makeEngine();
+        makePush();
+        start();
+        drain();
+        pullAgain();
+
+        QVERIFY(m_fx->service.requestsTo("DELETE", QStringLiteral("/api/v1/drives/:d/items/:i")).isEmpty());
+        QVERIFY(m_tree->contains(QStringLiteral("b")));
+        QCOMPARE(m_fx->read(QStringLiteral("b.txt")), QByteArray("bravo\n"));
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\n"));
+        QCOMPARE(m_tree->node(QStringLiteral("a")).content, QByteArray("v1\n"));
+        QCOMPARE(m_fx->listing(), (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
     }
 };
 
