@@ -588,7 +588,8 @@ private Q_SLOTS:
         CycleFixture f;
         QVERIFY(f.startCycle());
         for (int i = 0; i < files; ++i)
-            f.mirror.refusedFiles.insert(QStringLiteral("/home/u/Korvane/a%1?.txt").arg(i), QStringLiteral("nom refuse"));
+            f.mirror.refusedFiles.insert(
+                QStringLiteral("/home/u/Korvane/a%1?.txt").arg(i), QStringLiteral("nom refuse"));
         runTask(f.status->start(CycleFixture::kDrive));
         runTask(f.status->syncOnce());
         QCOMPARE(f.status->state().refusedUploadCount, files);

@@ -435,6 +435,43 @@ private Q_SLOTS:
         }
     }
 
+    // Two profiles (data folders) of one account on one home: a folder one of them gave
+    // to the personal drive is never taken by the organization drive the other one
+    // recorded there, nor the reverse; each goes to a folder of its own.
+    void folderGivenToAnotherDriveElsewhereIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("personalTookIt");
+        QTest::newRow("personal drive took the organization's folder") << true;
+        QTest::newRow("organization drive took the personal folder") << false;
+    }
+    void folderGivenToAnotherDriveElsewhereIsNotTaken()
+    {
+        QFETCH(bool, personalTookIt);
+        QTemporaryDir dir;
+        FolderPlatformFakes here(QDir(dir.path()).filePath(QStringLiteral("here")));
+        FolderPlatformFakes there(QDir(dir.path()).filePath(QStringLiteral("there")));
+        there.paths.setUserProfileDir(here.paths.userProfileDir());
+        const QDir profile(here.paths.userProfileDir());
+        const QString contested
+            = profile.filePath(personalTookIt ? QStringLiteral("Korvane - Acme") : QStringLiteral("Korvane"));
+        LocalFolderService mine(here.folderServices());
+        mine.owners().claim(profile.filePath(QStringLiteral("Korvane")), { "u1", "d-u1", true });
+        mine.owners().claim(profile.filePath(QStringLiteral("Korvane - Acme")), { "u1", "d-org", false });
+        QVERIFY(QDir().mkpath(contested));
+        LocalFolderService other(there.folderServices());
+        other.owners().claim(contested, { "u1", personalTookIt ? "d-u1" : "d-org", personalTookIt });
+        if (!SyncFolderOwners::markOf(contested))
+            QSKIP("this file system keeps no extended attributes");
+
+        mine.setAccountKey(QStringLiteral("u1"));
+        const QString taken = personalTookIt
+            ? mine.takeFolderForDrive(QStringLiteral("d-org"), QStringLiteral("Acme"), false)
+            : mine.takeFolderForDrive(QStringLiteral("d-u1"), QString(), true);
+        QVERIFY(taken != contested);
+        QCOMPARE(SyncFolderOwners::markOf(contested)->driveId,
+            personalTookIt ? QStringLiteral("d-u1") : QStringLiteral("d-org"));
+    }
+
     // Paths differing in case or Unicode composition resolve; paths outside the sync
     // folder and any path without an account resolve to nothing.
     void shareResolver()

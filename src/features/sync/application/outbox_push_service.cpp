@@ -284,7 +284,8 @@ QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJourn
         PushedContent pushed { updated.contentHash.value_or(QString()), updated.currentVersion, updated.size, {} };
         if (m_contentBase) {
             if (changedWhileSent)
-                pushed.mirrorRow = m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
+                pushed.mirrorRow
+                    = m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
             else
                 pushed.mirrorRow = m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
             co_await keepReplacedVersions(entry, localPath, look, updated);
