@@ -133,6 +133,19 @@ void DriveTreeStore::setRemoteSeqOn(DbConnection& db, const QString& itemId, qin
     db.update<DriveItemsTable>(change, { kTreeItemById, { itemId } });
 }
 
+void DriveTreeStore::adoptPushedContentOn(
+    DbConnection& db, const QString& itemId, const QString& contentHash, qint64 version, qint64 size)
+{
+    if (version <= 0 || contentHash.isEmpty())
+        return;
+    DriveItemsCompanion change;
+    change.contentHash = contentHash;
+    change.currentVersion = version;
+    change.sizeBytes = size;
+    db.update<DriveItemsTable>(
+        change, { QStringLiteral("\"id\" = ? AND \"current_version\" < ?"), { itemId, version } });
+}
+
 void DriveTreeStore::setSyncStatusOn(DbConnection& db, const QString& itemId, const QString& syncStatus, bool dirty)
 {
     DriveItemsCompanion change;

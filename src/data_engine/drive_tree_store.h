@@ -45,6 +45,11 @@ public:
     static void upsertOn(DbConnection& db, const DriveItemsCompanion& item);
     static void setTrashedOn(DbConnection& db, const QString& itemId, bool trashed);
     static void setRemoteSeqOn(DbConnection& db, const QString& itemId, qint64 remoteSeq);
+    // The service's answer to this client's own content update: the row takes its hash,
+    // version and size, unless it already holds that version or a later one (a pull that
+    // brought another client's write after it). Nothing without a version.
+    static void adoptPushedContentOn(
+        DbConnection& db, const QString& itemId, const QString& contentHash, qint64 version, qint64 size);
     static void setSyncStatusOn(DbConnection& db, const QString& itemId, const QString& syncStatus, bool dirty);
     static void removeOn(DbConnection& db, const QString& itemId);
     // Removes the drive's cached rows not in keep, except the root, rows with local

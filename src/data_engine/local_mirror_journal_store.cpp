@@ -48,15 +48,17 @@ std::vector<LocalMirrorRow> LocalMirrorJournalStore::subtreeOn(
 QCoro::Task<> LocalMirrorJournalStore::record(QString driveId, QString localPath, QString itemId, QString itemType,
     qint64 localSize, qint64 localMtimeMs, QString serverContentHash)
 {
-    LocalMirrorJournalCompanion entry = verifiedEntry({
-        .driveId = std::move(driveId),
-        .localPath = std::move(localPath),
-        .itemId = std::move(itemId),
-        .itemType = std::move(itemType),
-        .localSize = localSize,
-        .localMtimeMs = localMtimeMs,
-        .serverContentHash = std::move(serverContentHash),
-    });
+    LocalMirrorJournalCompanion entry = verifiedEntry(
+        {
+            .driveId = std::move(driveId),
+            .localPath = std::move(localPath),
+            .itemId = std::move(itemId),
+            .itemType = std::move(itemType),
+            .localSize = localSize,
+            .localMtimeMs = localMtimeMs,
+            .serverContentHash = std::move(serverContentHash),
+        },
+        m_clock.nowUtc());
     return m_database.run<void>(
         [entry = std::move(entry)](DbConnection& db) { db.upsert<LocalMirrorJournalTable>(entry); });
 }
@@ -66,20 +68,25 @@ QCoro::Task<> LocalMirrorJournalStore::recordAll(std::vector<LocalMirrorRecord> 
     std::vector<LocalMirrorJournalCompanion> entries;
     entries.reserve(records.size());
     for (LocalMirrorRecord& record : records)
-        entries.push_back(verifiedEntry(std::move(record)));
+        entries.push_back(verifiedEntry(std::move(record), m_clock.nowUtc()));
     return m_database.transaction<void>([entries = std::move(entries)](DbConnection& db) {
         for (const LocalMirrorJournalCompanion& entry : entries)
             db.upsert<LocalMirrorJournalTable>(entry);
     });
 }
 
-LocalMirrorJournalCompanion LocalMirrorJournalStore::verifiedEntry(LocalMirrorRecord record) const
+void LocalMirrorJournalStore::recordOn(DbConnection& db, LocalMirrorRecord record, const QDateTime& now)
+{
+    db.upsert<LocalMirrorJournalTable>(verifiedEntry(std::move(record), now));
+}
+
+LocalMirrorJournalCompanion LocalMirrorJournalStore::verifiedEntry(LocalMirrorRecord record, const QDateTime& now)
 {
     LocalMirrorJournalCompanion entry = LocalMirrorJournalCompanion::insert({
         .driveId = std::move(record.driveId),
         .localPath = std::move(record.localPath),
         .itemId = std::move(record.itemId),
-        .lastSyncAt = m_clock.nowUtc(),
+        .lastSyncAt = now,
     });
     entry.itemType = std::move(record.itemType);
     entry.localSize = record.localSize;

@@ -3,6 +3,7 @@
 #include "data_engine/table_types.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,9 @@ public:
     // moved unseen); several may match.
     QCoro::Task<std::vector<LocalMirrorRow>> findByFingerprint(QString driveId, qint64 size, qint64 mtimeMs);
 
+    // record() inside a job on the worker: for a write that must land with others.
+    static void recordOn(DbConnection& db, LocalMirrorRecord record, const QDateTime& now);
+
     // The entry of path and those below it, as the statements above see them.
     static std::vector<LocalMirrorRow> subtreeOn(
         DbConnection& db, const PathRules& rules, const QString& driveId, const QString& path);
@@ -82,7 +86,7 @@ public:
 private:
     static void repointContentUpdatesOn(DbConnection& db, const PathRules& rules, const QString& driveId,
         const QString& oldPath, const QString& newPath);
-    LocalMirrorJournalCompanion verifiedEntry(LocalMirrorRecord record) const;
+    static LocalMirrorJournalCompanion verifiedEntry(LocalMirrorRecord record, const QDateTime& now);
 
     AppDatabase& m_database;
     const Clock& m_clock;

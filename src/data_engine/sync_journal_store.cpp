@@ -2,6 +2,9 @@
 
 #include "data_engine/app_database.h"
 #include "data_engine/conflict_record_store.h"
+#include "data_engine/db_connection.h"
+#include "data_engine/drive_tree_store.h"
+#include "data_engine/local_mirror_journal_store.h"
 
 #include <array>
 #include <utility>
@@ -166,6 +169,20 @@ QCoro::Task<> SyncJournalStore::markDone(qint64 seq, std::optional<QString> item
             return;
         settleJournalItemOn(db, *itemId);
     });
+}
+
+QCoro::Task<> SyncJournalStore::markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now)
+{
+    return m_database.transaction<void>(
+        [seq, itemId = std::move(itemId), pushed = std::move(pushed), now](DbConnection& db) {
+            db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'done' WHERE \"seq\" = ?"), { seq });
+            if (itemId.isEmpty())
+                return;
+            DriveTreeStore::adoptPushedContentOn(db, itemId, pushed.contentHash, pushed.version, pushed.size);
+            if (pushed.mirrorRow)
+                LocalMirrorJournalStore::recordOn(db, *pushed.mirrorRow, now);
+            settleJournalItemOn(db, itemId);
+        });
 }
 
 QCoro::Task<> SyncJournalStore::markFailed(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data_engine/local_mirror_journal_store.h"
 #include "data_engine/table_types.h"
 
 #include <QCoroTask>
@@ -31,6 +32,15 @@ QString toStoredText(SyncJournalState state);
 std::optional<SyncJournalOp> syncJournalOpFromText(QStringView text);
 std::optional<SyncJournalState> syncJournalStateFromText(QStringView text);
 
+// What the service answered to a content update, and the mirror's record of the file
+// the bytes were read from (none when no mirrored file stands for the item there).
+struct PushedContent {
+    QString contentHash;
+    qint64 version = 0;
+    qint64 size = 0;
+    std::optional<LocalMirrorRecord> mirrorRow;
+};
+
 // The outbox (table sync_journal): local edits waiting to be pushed, in the order they
 // were made. All its statements are here; the rules of the push that decide between
 // them live with the push.
@@ -54,6 +64,12 @@ public:
     QCoro::Task<bool> claim(qint64 seq);
     // Closes the entry as done; its item counts as synced once no open entry is left.
     QCoro::Task<> markDone(qint64 seq, std::optional<QString> itemId);
+    // markDone() for a content update the service took, in the same transaction as what
+    // makes the pushed version the base of the next edit: the cached item takes the
+    // answered hash, version and size (unless it already holds a later version) and the
+    // mirror's row of the file its hash, size and time. A restart in between can then
+    // never find the journal and the cache telling two different versions.
+    QCoro::Task<> markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now);
     // The entry failed after `attempts` tries. Its back-off runs until nextTry only while
     // its payload is still the one sent (a moved file goes again at once).
     QCoro::Task<> markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry);

@@ -131,6 +131,38 @@ private Q_SLOTS:
         QCOMPARE(f->row(QStringLiteral("queued"))->name, QStringLiteral("theirs.txt"));
     }
 
+    // A content update this client pushed comes back through the journal while the next
+    // edit waits: the row took the answer when it was pushed, so the change is no conflict.
+    // Another writer's version after it is one; an older answer never takes a newer row back.
+    void ownPushComingBackIsNoConflict()
+    {
+        f->runSync();
+        f->addItem(QStringLiteral("i1"), QStringLiteral("a.txt"));
+        const qint64 sent = f->addOutboxEntry(QStringLiteral("i1"), QStringLiteral("inflight"));
+        runTask(f->outboxStore->markContentPushed(
+            sent, QStringLiteral("i1"), PushedContent { QStringLiteral("h2"), 2, 9, std::nullopt }, f->clock.nowUtc()));
+        QCOMPARE(f->row(QStringLiteral("i1"))->contentHash, std::optional<QString>(QStringLiteral("h2")));
+        QCOMPARE(f->row(QStringLiteral("i1"))->currentVersion, qint64(2));
+        QCOMPARE(f->row(QStringLiteral("i1"))->sizeBytes, qint64(9));
+        f->addOutboxEntry(QStringLiteral("i1"), QStringLiteral("pending"));
+
+        f->journal.put(QStringLiteral("i1"),
+            { { "name", "a.txt" }, { "parentId", "root" }, { "contentHash", "h2" }, { "currentVersion", 2 } });
+        f->runSync();
+        QVERIFY(f->conflicts().empty());
+
+        f->journal.put(QStringLiteral("i1"), { { "name", "a.txt" }, { "contentHash", "h3" }, { "currentVersion", 3 } });
+        f->runSync();
+        QCOMPARE(f->conflicts().size(), 1u);
+        QCOMPARE(f->conflicts().front().kind, QStringLiteral("update_update"));
+
+        const qint64 late = f->addOutboxEntry(QStringLiteral("i1"), QStringLiteral("inflight"));
+        runTask(f->outboxStore->markContentPushed(
+            late, QStringLiteral("i1"), PushedContent { QStringLiteral("h2"), 2, 9, std::nullopt }, f->clock.nowUtc()));
+        QCOMPARE(f->row(QStringLiteral("i1"))->contentHash, std::optional<QString>(QStringLiteral("h3")));
+        QCOMPARE(f->row(QStringLiteral("i1"))->currentVersion, qint64(3));
+    }
+
     void conflictCopyName_data()
     {
         QTest::addColumn<QString>("name");

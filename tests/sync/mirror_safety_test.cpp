@@ -276,6 +276,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->engine->pipeline().isIdle(), 10000);
     }
 
+    // A folder of more than twenty files replaced by a file of its name, the deletion held,
+    // then "Restaurer les fichiers": the folder comes back whole, the user's file stays
+    // beside it under another name and goes to the service as new, nothing is deleted
+    // there, and neither the next pull nor a restart holds anything again.
+    void restoringAFolderReplacedByAFileSettlesIt_data()
+    {
+        QTest::addColumn<bool>("whileClosed");
+        QTest::newRow("while running") << false;
+        QTest::newRow("while closed") << true;
+    }
+    void restoringAFolderReplacedByAFileSettlesIt()
+    {
+        QFETCH(bool, whileClosed);
+        serveDrive(21);
+        startWatching();
+        const QString lot = m_fx->local(QStringLiteral("Lot"));
+        if (whileClosed)
+            runTask(m_fx->engine->stop());
+        QVERIFY(QDir(lot).removeRecursively());
+        QFile replacement(lot);
+        QVERIFY(replacement.open(QIODevice::WriteOnly));
+        replacement.write("un fichier a la place du dossier");
+        replacement.close();
+        if (whileClosed)
+            restart();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->engine->pauseState().heldDeletionCount, 22, 10000);
+        letDeletionsComeDue();
+        QCOMPARE(deletions(), 0);
+
+        runTask(m_fx->engine->restoreHeldDeletions(), 60000);
+        QVERIFY(m_fx->settle());
+        letDeletionsComeDue();
+        QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, 0);
+        QVERIFY(QFileInfo(lot).isDir());
+        for (int i = 0; i < 21; ++i)
+            QCOMPARE(m_fx->read(QStringLiteral("Lot/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), contentOf(i));
+        const QStringList aside = QDir(m_fx->syncRoot()).entryList({ QStringLiteral("Lot (*") }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(m_fx->read(aside.front()), QByteArray("un fichier a la place du dossier"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->uploads.names().contains(aside.front()), 10000);
+        QCOMPARE(deletions(), 0);
+        // The service takes the file as new.
+        m_tree->addFile(QStringLiteral("aside"), kSafetyRoot, aside.front(), "un fichier a la place du dossier");
+        runTask(m_fx->engine->handleUploadCompletion(kSafetyDrive, kSafetyRoot, m_fx->local(aside.front()),
+            QStringLiteral("aside")));
+
+        runTask(m_fx->engine->rescanAll(), 60000);
+        QVERIFY(m_fx->settle());
+        letDeletionsComeDue();
+        restart();
+        letDeletionsComeDue();
+        QCOMPARE(m_fx->engine->pauseState().heldDeletionCount, 0);
+        QCOMPARE(deletions(), 0);
+        QVERIFY(QFileInfo(lot).isDir());
+        QCOMPARE(m_fx->uploads.names().count(aside.front()), 1);
+    }
+
     // Twenty go as before, at once; a folder that takes more than twenty with it is held;
     // copies the browser removed after deleting their items on the service are not.
     void deletionBatchThreshold_data()

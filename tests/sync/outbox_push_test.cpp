@@ -41,15 +41,19 @@ public:
         co_return it == bases.constEnd() ? std::nullopt : std::optional<QString>(it.value());
     }
     QString currentPath(QString, QString, QString localPath) override { return movedTo.value(localPath, localPath); }
-    void contentPushed(QString, QString localPath, QString, std::optional<QString> contentHash) override
+    std::optional<LocalMirrorRecord> contentPushed(
+        QString, QString localPath, QString, std::optional<QString> contentHash) override
     {
         pushed.append({ localPath, contentHash });
         if (contentHash && bases.contains(localPath))
             bases.insert(localPath, *contentHash);
+        return std::nullopt;
     }
-    void contentPushedWhileChanged(QString, QString localPath, QString, std::optional<QString> contentHash) override
+    std::optional<LocalMirrorRecord> contentPushedWhileChanged(
+        QString, QString localPath, QString, std::optional<QString> contentHash) override
     {
         pushedWhileChanged.append({ localPath, contentHash });
+        return std::nullopt;
     }
     QList<std::pair<QString, std::optional<QString>>> pushedWhileChanged;
     QCoro::Task<bool> keepLocalAsConflict(QString, QString localPath) override

@@ -48,6 +48,7 @@ public:
     }
     bool changedLocallySincePull() const override { return changedLocally; }
     QHash<QString, QString> refusedDeletions() const override { return refused; }
+    QHash<QString, QString> refusedUploads() const override { return refusedFiles; }
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override { return unmaterializable; }
     QHash<QString, UnmaterializableReason> unmaterializablePaths() const override { return skippedPaths; }
     bool mayRemoveLocal(const QString& path) const override
@@ -71,6 +72,7 @@ public:
     QString syncRoot;
     QHash<QString, QString> paths;
     QHash<QString, QString> refused;
+    QHash<QString, QString> refusedFiles;
     QHash<QString, UnmaterializableReason> unmaterializable;
     QHash<QString, UnmaterializableReason> skippedPaths;
 };
@@ -568,6 +570,37 @@ private Q_SLOTS:
         QCOMPARE(f.status->state().mode, SyncMode::error);
         QCOMPARE(f.status->state().problemText(),
             std::optional(QStringLiteral("Le dossier /home/u/Korvane est déjà synchronisé par une autre instance de Korvane")));
+    }
+
+    // New files the service refused as they are count among the files not synchronized and
+    // are told in the user's words, until they leave the mirror's list.
+    void refusedNewFilesAreShown_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << "1 fichier n'a pas été accepté par le service";
+        QTest::newRow("two") << 2 << "2 fichiers n'ont pas été acceptés par le service";
+    }
+    void refusedNewFilesAreShown()
+    {
+        QFETCH(int, files);
+        QFETCH(QString, text);
+        CycleFixture f;
+        QVERIFY(f.startCycle());
+        for (int i = 0; i < files; ++i)
+            f.mirror.refusedFiles.insert(
+                QStringLiteral("/home/u/Korvane/a%1?.txt").arg(i), QStringLiteral("nom refuse"));
+        runTask(f.status->start(CycleFixture::kDrive));
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().refusedUploadCount, files);
+        QCOMPARE(f.status->state().unsyncedCount(), files);
+        QCOMPARE(f.status->state().mode, SyncMode::error);
+        QCOMPARE(f.status->state().problemText(), std::optional(text));
+
+        f.mirror.refusedFiles.clear();
+        runTask(f.status->syncOnce());
+        QCOMPARE(f.status->state().refusedUploadCount, 0);
+        QCOMPARE(f.status->state().mode, SyncMode::idle);
     }
 
     // The mirror's failures, reported by it or met by the cycle's rescan, show as an

@@ -384,6 +384,14 @@ private Q_SLOTS:
         QTest::newRow("organization renamed keeps its folder") << QStringList { "Korvane - Old|u1|d-org|0" }
                                                                << QStringList() << "u1" << "d-org" << false
                                                                << "Korvane - Old";
+        // The stored folder of the account names its organization's folder: the personal
+        // drive goes to its own, never into the folder another drive owns.
+        QTest::newRow("stored folder is an organization's, personal drive recorded")
+            << QStringList { "Korvane|u1|d-u1|1", "Korvane - Acme|u1|d-org|0" } << QStringList { "Korvane - Acme" }
+            << "u1" << "d-u1" << true << "Korvane";
+        QTest::newRow("stored folder is an organization's, nothing else recorded")
+            << QStringList { "Korvane - Acme|u1|d-org|0" } << QStringList { "Korvane - Acme" } << "u1" << "d-u1"
+            << true << "Korvane - Acme (2)";
     }
     void folderOwnership()
     {
@@ -406,6 +414,9 @@ private Q_SLOTS:
             writeText(profile.filePath(name + QStringLiteral("/notes.txt")), "x");
         }
 
+        if (QString(QTest::currentDataTag()).startsWith(QLatin1String("stored folder")))
+            platform.preferences.setString(LocalFolderService::preferenceKey + QStringLiteral(".") + account,
+                profile.filePath(QStringLiteral("Korvane - Acme")));
         folders.setAccountKey(account);
         const QString taken = folders.takeFolderForDrive(driveId, QStringLiteral("Acme"), personal);
         const QString wanted = profile.filePath(expected);
@@ -422,6 +433,43 @@ private Q_SLOTS:
             if (parts[1] != account)
                 QCOMPARE(again.owners().ownerOf(profile.filePath(parts[0]))->accountId, parts[1]);
         }
+    }
+
+    // Two profiles (data folders) of one account on one home: a folder one of them gave
+    // to the personal drive is never taken by the organization drive the other one
+    // recorded there, nor the reverse; each goes to a folder of its own.
+    void folderGivenToAnotherDriveElsewhereIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("personalTookIt");
+        QTest::newRow("personal drive took the organization's folder") << true;
+        QTest::newRow("organization drive took the personal folder") << false;
+    }
+    void folderGivenToAnotherDriveElsewhereIsNotTaken()
+    {
+        QFETCH(bool, personalTookIt);
+        QTemporaryDir dir;
+        FolderPlatformFakes here(QDir(dir.path()).filePath(QStringLiteral("here")));
+        FolderPlatformFakes there(QDir(dir.path()).filePath(QStringLiteral("there")));
+        there.paths.setUserProfileDir(here.paths.userProfileDir());
+        const QDir profile(here.paths.userProfileDir());
+        const QString contested
+            = profile.filePath(personalTookIt ? QStringLiteral("Korvane - Acme") : QStringLiteral("Korvane"));
+        LocalFolderService mine(here.folderServices());
+        mine.owners().claim(profile.filePath(QStringLiteral("Korvane")), { "u1", "d-u1", true });
+        mine.owners().claim(profile.filePath(QStringLiteral("Korvane - Acme")), { "u1", "d-org", false });
+        QVERIFY(QDir().mkpath(contested));
+        LocalFolderService other(there.folderServices());
+        other.owners().claim(contested, { "u1", personalTookIt ? "d-u1" : "d-org", personalTookIt });
+        if (!SyncFolderOwners::markOf(contested))
+            QSKIP("this file system keeps no extended attributes");
+
+        mine.setAccountKey(QStringLiteral("u1"));
+        const QString taken = personalTookIt
+            ? mine.takeFolderForDrive(QStringLiteral("d-org"), QStringLiteral("Acme"), false)
+            : mine.takeFolderForDrive(QStringLiteral("d-u1"), QString(), true);
+        QVERIFY(taken != contested);
+        QCOMPARE(SyncFolderOwners::markOf(contested)->driveId,
+            personalTookIt ? QStringLiteral("d-u1") : QStringLiteral("d-org"));
     }
 
     // Paths differing in case or Unicode composition resolve; paths outside the sync

@@ -102,6 +102,11 @@ struct UploadingMirrorClient : FolderPlatformFakes {
             fireAndForget(mirror->handleUploadCompletion(done.driveId, done.parentId, done.localPath, done.itemId),
                 QStringLiteral("envoi termine pour le miroir"));
         });
+        QObject::connect(queue.get(), &UploadQueueCubit::gaveUp, mirror, [mirror](const UploadCompletion& task) {
+            fireAndForget(
+                mirror->handleUploadCompletion(task.driveId, task.parentId, task.localPath, std::nullopt, task.refusal),
+                QStringLiteral("envoi en echec pour le miroir"));
+        });
     }
 
     ~UploadingMirrorClient()

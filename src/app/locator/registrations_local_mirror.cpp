@@ -106,7 +106,8 @@ void registerLocalMirror(ServiceLocator& locator)
         // follows sends it again, a few times at most.
         QObject::connect(&l.get<UploadQueueCubit>(), &UploadQueueCubit::gaveUp, mirror,
             [mirror](const UploadCompletion& task) {
-                fireAndForget(mirror->handleUploadCompletion(task.driveId, task.parentId, task.localPath, std::nullopt),
+                fireAndForget(mirror->handleUploadCompletion(
+                                  task.driveId, task.parentId, task.localPath, std::nullopt, task.refusal),
                     QStringLiteral("envoi en echec pour le miroir"));
             });
         return engine;

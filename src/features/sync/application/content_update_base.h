@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data_engine/local_mirror_journal_store.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <optional>
@@ -19,14 +21,17 @@ public:
     // Where the item's file is now: the path an edit was recorded at, unless the file
     // has since moved with its item (a rename or move from the service, applied here).
     virtual QString currentPath(QString driveId, QString itemId, QString localPath) = 0;
-    // The service now holds the bytes sent from the path, under that hash.
-    virtual void contentPushed(
+    // The service now holds the bytes sent from the path, under that hash. The answer is
+    // the mirror's row of the file as sent, for the outbox to write with the entry's end;
+    // none when the path is not the item's file in this drive's mirror.
+    virtual std::optional<LocalMirrorRecord> contentPushed(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
         = 0;
     // The service now holds the bytes sent from the path, under that hash, but the file
     // changed while they were read: they are the base of the next update, never the
-    // file's synced state, so the file counts as edited until it goes again.
-    virtual void contentPushedWhileChanged(
+    // file's synced state, so the file counts as edited until it goes again (the row
+    // answered holds no size and time a file can have).
+    virtual std::optional<LocalMirrorRecord> contentPushedWhileChanged(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
         = 0;
     // The service moved on since the base: the local bytes go aside under a conflict name

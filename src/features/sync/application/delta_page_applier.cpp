@@ -266,6 +266,17 @@ bool upsertsOnly(const QString& type)
     return std::none_of(others.begin(), others.end(), [&](QLatin1String other) { return type == other; });
 }
 
+// The change tells nothing the row does not hold: this client's own content update, whose
+// answer the row took when it was pushed, coming back through the journal. The local
+// edits waiting since were made on it, so it is no conflict with them; another writer's
+// version has a later number.
+bool alreadyHeld(const DriveItemRow& row, const PayloadItem& given)
+{
+    return given.version && given.contentHash && row.contentHash && row.currentVersion >= *given.version
+        && *given.contentHash == *row.contentHash && (!given.name || *given.name == row.name)
+        && (!given.parentId || given.parentId == row.parentId);
+}
+
 // Where a change writes through: the page's statements and snapshot rows.
 struct PageWriters {
     DeltaRowLookup rows;
@@ -287,7 +298,8 @@ void applyChange(DbConnection& db, const DeltaApplyContext& context, PageWriters
     const std::optional<DriveItemRow> row = writers.rows.find(itemId);
     if (row && row->remoteSeq && *row->remoteSeq >= change.sequenceNumber)
         return;
-    if (context.detectConflicts && ((row && row->localDirty) || withOpenEntries.contains(itemId)))
+    if (context.detectConflicts && ((row && row->localDirty) || withOpenEntries.contains(itemId))
+        && !(row && given && alreadyHeld(*row, *given)))
         ConflictDetector::evaluateOn(db, change.changeType, change.sequenceNumber, itemId, context.now);
 
     if (type == QLatin1String("ITEM_DELETED") || type == QLatin1String("ITEM_PERMANENTLY_DELETED")) {

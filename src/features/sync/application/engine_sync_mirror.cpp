@@ -22,6 +22,11 @@ std::optional<LocalFileMapping> EngineSyncMirror::mappingForItem(const QString& 
     return m_engine.mappingForItem(itemId);
 }
 
+QHash<QString, QString> EngineSyncMirror::refusedUploads() const
+{
+    return m_engine.refusedUploads();
+}
+
 QHash<QString, QString> EngineSyncMirror::refusedDeletions() const
 {
     return m_engine.refusedDeletions();

@@ -18,6 +18,7 @@ public:
     bool changedLocallySincePull() const override;
     std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const override;
     QHash<QString, QString> refusedDeletions() const override;
+    QHash<QString, QString> refusedUploads() const override;
     QHash<QString, UnmaterializableReason> unmaterializableItems() const override;
     QHash<QString, UnmaterializableReason> unmaterializablePaths() const override;
     bool mayRemoveLocal(const QString& path) const override;

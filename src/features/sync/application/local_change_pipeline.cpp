@@ -1,6 +1,7 @@
 #include "features/sync/application/local_change_pipeline.h"
 
 #include "data_engine/local_drive_repository.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_downloader.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/package_file_watcher.h"
@@ -362,6 +363,14 @@ bool LocalChangePipeline::announceIfUnsent(const QString& path, bool isDirectory
     }
     if (neverSent(path) || (notOurs && notOurs(path)))
         return false;
+    // Refused by the service as it stands: the same bytes under the same name would be
+    // refused again at every look. A write or a new name is what sends it again.
+    const auto refused = state.refusedUploads.constFind(path);
+    if (refused != state.refusedUploads.constEnd()) {
+        if (!isDirectory && refused->fingerprint == EchoSet::fingerprintOf(path))
+            return false;
+        state.refusedUploads.remove(path);
+    }
     if (tracks(path) || (stillComing && stillComing(path)))
         return true;
     handle(LocalChange { LocalChangeType::created, path, isDirectory });

@@ -127,7 +127,8 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
         case ReconcileAction::conflict:
             qCInfo(lcLocalSync) << decision.toString() << row.localPath;
             {
-                QCoro::Task<> keeping = keepLocalVersion(row.localPath);
+                QCoro::Task<> keeping
+                    = keepLocalVersion(row.localPath, row.itemId, cached ? cached->contentHash : std::nullopt);
                 co_await std::move(keeping);
                 if (!m_context.running())
                     co_return acted;
@@ -193,11 +194,18 @@ void MirrorReconciliation::followMappedMoves(std::vector<LocalMirrorRow>& rows)
     }
 }
 
-QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path)
+QCoro::Task<> MirrorReconciliation::keepLocalVersion(QString path, QString itemId, std::optional<QString> serverHash)
 {
     const FileDigest digest = co_await m_context.hasher.sha256(path);
     if (!digest.sha256 || !m_context.running())
         co_return;
+    // The file already holds the service's version (this client's own push, whose record
+    // here a crash cut short): both sides agree, and that version is the base from now on.
+    if (serverHash && FileHasher::sameSha256(*digest.sha256, *serverHash)) {
+        qCInfo(lcLocalSync) << "deja identique au service, pas de conflit:" << path;
+        m_context.journal.upsert(m_context.driveId, path, itemId, serverHash);
+        co_return;
+    }
     const std::optional<QString> hash = digest.sha256;
     const std::optional<QString> aside = ConflictCopyName::forPath(m_context.rules, path, *hash);
     if (!aside || QFileInfo::exists(*aside) || QFileInfo(*aside).isSymLink() || !m_context.guard.allowsRemoval(path)) {

@@ -80,7 +80,7 @@ private:
     bool mayBeOfflineMoveOf(const QString& candidate, const LocalMirrorRow& row) const;
     // Moves the local version aside under a conflict name, so that neither the walk
     // nor the removal pass can take it away, and sends it as a new file.
-    QCoro::Task<> keepLocalVersion(QString path);
+    QCoro::Task<> keepLocalVersion(QString path, QString itemId, std::optional<QString> serverHash);
     QCoro::Task<bool> removeVanishedFolder(QString path);
     // Something lies at the path that the mirror may not delete: reached through a link
     // to a folder outside the sync folder.

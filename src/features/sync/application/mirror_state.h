@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -38,6 +39,14 @@ struct MirrorState {
     // Where the look for unsent files looks, short of walking the whole folder.
     UnmappedPaths unmapped;
     QHash<QString, QString> refusedDeletions;
+    // New files the service refused as they are (their name, their size, the data-loss
+    // rules): local path to the service's reason, and the size and time the file had.
+    // Sent again only once it is written again or given another name.
+    struct RefusedUpload {
+        QString reason;
+        std::optional<std::pair<qint64, qint64>> fingerprint;
+    };
+    QHash<QString, RefusedUpload> refusedUploads;
     // Vanished items whose cached row could not be deleted; the next removal pass
     // tries again, as their paths have left the mapping by then.
     QSet<QString> cacheDeletionsLeft;
@@ -75,6 +84,7 @@ struct MirrorState {
         skippedLinks.clear();
         unmapped.forgetAll();
         refusedDeletions.clear();
+        refusedUploads.clear();
         cacheDeletionsLeft.clear();
         deletedHere.clear();
         passedOverOwnWrite = false;

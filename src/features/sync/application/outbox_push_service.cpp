@@ -197,9 +197,9 @@ QCoro::Task<int> OutboxPushService::drain()
         if (!claimed)
             continue;
         QString failureText;
-        bool sent = false;
+        Dispatched dispatched;
         try {
-            sent = co_await dispatch(entry);
+            dispatched = co_await dispatch(entry);
         } catch (const std::exception& error) {
             failureText = failureTextOf(error);
             if (failureText.isEmpty())
@@ -207,7 +207,10 @@ QCoro::Task<int> OutboxPushService::drain()
         }
         if (!failureText.isEmpty()) {
             co_await markFailed(entry, failureText);
-        } else if (sent) {
+        } else if (dispatched.sent && dispatched.content) {
+            co_await markContentPushed(entry, std::move(*dispatched.content));
+            ++pushed;
+        } else if (dispatched.sent) {
             co_await markDone(entry);
             ++pushed;
         } else {
@@ -217,7 +220,7 @@ QCoro::Task<int> OutboxPushService::drain()
     co_return pushed;
 }
 
-QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
+QCoro::Task<OutboxPushService::Dispatched> OutboxPushService::dispatch(SyncJournalData entry)
 {
     const QJsonObject payload = QJsonDocument::fromJson(entry.payload.toUtf8()).object();
     const QString& drive = entry.driveId;
@@ -252,7 +255,15 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
         if (m_contentBase) {
             look = co_await lookAtBase(drive, item, localPath);
             if (look.superseded)
-                co_return false;
+                co_return Dispatched { .sent = false };
+            if (look.alreadyThere) {
+                const DriveItem& current = *look.alreadyThere;
+                qCInfo(lcLocalSync) << "contenu deja au service, rien a envoyer:" << item;
+                std::optional<LocalMirrorRecord> row
+                    = m_contentBase->contentPushed(drive, localPath, item, current.contentHash);
+                co_return Dispatched { .content = PushedContent { current.contentHash.value_or(QString()),
+                                           current.currentVersion, current.size, std::move(row) } };
+            }
         }
         const std::optional<FileStamp> before = FileStamp::of(localPath);
         const DriveItem updated = co_await m_files.updateContent(drive, localPath, item, mimeType);
@@ -267,13 +278,19 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
                 co_await std::move(again);
             }
         }
+        // What the service answered is the base of the next edit, in the cached tree too:
+        // left at the version before, the next look at an edited file would take the
+        // user's own push for another client's write.
+        PushedContent pushed { updated.contentHash.value_or(QString()), updated.currentVersion, updated.size, {} };
         if (m_contentBase) {
             if (changedWhileSent)
-                m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
+                pushed.mirrorRow
+                    = m_contentBase->contentPushedWhileChanged(drive, localPath, item, updated.contentHash);
             else
-                m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
+                pushed.mirrorRow = m_contentBase->contentPushed(drive, localPath, item, updated.contentHash);
             co_await keepReplacedVersions(entry, localPath, look, updated);
         }
+        co_return Dispatched { .content = std::move(pushed) };
     } else if (*op == SyncJournalOp::CreateFork) {
         const std::optional<QString> source = optionalText(payload, QStringLiteral("sourceItemId"));
         const std::optional<QString> parentId = optionalText(payload, QStringLiteral("parentId"));
@@ -284,7 +301,7 @@ QCoro::Task<bool> OutboxPushService::dispatch(SyncJournalData entry)
             Q_UNUSED(copy);
         }
     }
-    co_return true;
+    co_return Dispatched {};
 }
 
 QCoro::Task<OutboxPushService::BaseLook> OutboxPushService::lookAtBase(
@@ -302,6 +319,13 @@ QCoro::Task<OutboxPushService::BaseLook> OutboxPushService::lookAtBase(
         co_return BaseLook {};
     if (FileHasher::sameSha256(*current.contentHash, *look.base)) {
         look.version = current.currentVersion;
+        co_return look;
+    }
+    // The service moved on to the very bytes of the file: this client's own update, sent
+    // by a process that ended before it heard the answer. No conflict, nothing to send.
+    const FileDigest digest = co_await m_hasher.sha256(localPath);
+    if (digest.sha256 && FileHasher::sameSha256(*digest.sha256, *current.contentHash)) {
+        look.alreadyThere = current;
         co_return look;
     }
     const bool kept = co_await m_contentBase->keepLocalAsConflict(driveId, localPath);
@@ -394,6 +418,12 @@ QCoro::Task<> OutboxPushService::sendContentAgain(SyncJournalData entry)
 QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
 {
     co_await m_journal.markDone(entry.seq, entry.itemId);
+}
+
+QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed)
+{
+    const QDateTime now = m_clock.nowUtc();
+    co_await m_journal.markContentPushed(entry.seq, entry.itemId.value_or(QString()), std::move(pushed), now);
 }
 
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/common/file_hasher.h"
+#include "data_engine/sync_journal_store.h"
 #include "features/sync/domain/push_blocked_summary.h"
+#include "shared_models/drive_item.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,9 +16,6 @@ class Clock;
 class ContentUpdateBase;
 class FilesRepository;
 class ReplacedVersionSource;
-class SyncJournalStore;
-struct DriveItem;
-struct SyncJournalData;
 
 // Replays the outbox (sync_journal) against the service, oldest entry first: each entry
 // goes in flight, then done or failed; failed ones come back after an exponential
@@ -60,11 +60,19 @@ public:
     static std::chrono::seconds backoffFor(int attempts, const QString& lastError);
 
 private:
-    // False when the entry was not sent because the service moved on (content updates).
-    QCoro::Task<bool> dispatch(SyncJournalData entry);
+    // How an entry went: not sent because the service moved on (content updates), or
+    // sent, with what the service answered to a content update.
+    struct Dispatched {
+        bool sent = true;
+        std::optional<PushedContent> content;
+    };
+    QCoro::Task<Dispatched> dispatch(SyncJournalData entry);
     // What the look before a content update found.
     struct BaseLook {
         bool superseded = false;
+        // The service already holds the file's bytes (an update whose answer was lost
+        // with the process that sent it): nothing to send, the item as it stands.
+        std::optional<DriveItem> alreadyThere;
         // The version and hash the service held while it still held the base.
         std::optional<qint64> version;
         std::optional<QString> base;
@@ -76,6 +84,7 @@ private:
     QCoro::Task<> sendContentAgain(SyncJournalData entry);
     QCoro::Task<> closeAsConflict(SyncJournalData entry);
     QCoro::Task<> markDone(SyncJournalData entry);
+    QCoro::Task<> markContentPushed(SyncJournalData entry, PushedContent pushed);
     QCoro::Task<> markFailed(SyncJournalData entry, QString failureText);
 
     SyncJournalStore& m_journal;
@@ -84,6 +93,7 @@ private:
     ContentUpdateBase* m_contentBase = nullptr;
     ReplacedVersionSource* m_replacedVersions = nullptr;
     bool m_recovered = false;
+    FileHasher m_hasher;
 };
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/drives/domain/drive.h"
+#include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_path_guard.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
@@ -437,25 +438,45 @@ QString RealLocalSyncEngine::currentPath(QString driveId, QString itemId, QStrin
     return now ? now->localPath : localPath;
 }
 
-void RealLocalSyncEngine::contentPushed(
+std::optional<LocalMirrorRecord> RealLocalSyncEngine::contentPushed(
     QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
 {
     if (!m_running || m_driveId != driveId || !contentHash || m_state.mapping.itemAt(localPath) != itemId)
-        return;
+        return std::nullopt;
     m_state.contentHashes.insert(localPath, contentHash);
-    m_journalQueue.upsert(driveId, localPath, itemId, contentHash);
+    // Written with the outbox entry's end as well: the queue may still hold writes of the
+    // path made before the push, and this one comes after them whatever the order.
+    const std::optional<std::pair<qint64, qint64>> sent = EchoSet::fingerprintOf(localPath);
+    m_journalQueue.upsert(driveId, localPath, itemId, contentHash, false, sent);
+    if (!sent)
+        return std::nullopt;
+    return LocalMirrorRecord { .driveId = driveId,
+        .localPath = localPath,
+        .itemId = itemId,
+        .itemType = QStringLiteral("file"),
+        .localSize = sent->first,
+        .localMtimeMs = sent->second,
+        .serverContentHash = *contentHash };
 }
 
-void RealLocalSyncEngine::contentPushedWhileChanged(
+std::optional<LocalMirrorRecord> RealLocalSyncEngine::contentPushedWhileChanged(
     QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash)
 {
     if (!m_running || m_driveId != driveId || !contentHash || m_state.mapping.itemAt(localPath) != itemId)
-        return;
+        return std::nullopt;
     // The service's version is this client's own: the next update goes on it without a
     // conflict. The file on disk is not that version: the journal keeps no size and time
     // a file can have, so every look at it takes it for edited until it goes again.
+    constexpr std::pair<qint64, qint64> noFileHasIt { -1, -1 };
     m_state.contentHashes.insert(localPath, contentHash);
-    m_journalQueue.upsert(driveId, localPath, itemId, contentHash, false, std::pair<qint64, qint64> { -1, -1 });
+    m_journalQueue.upsert(driveId, localPath, itemId, contentHash, false, noFileHasIt);
+    return LocalMirrorRecord { .driveId = driveId,
+        .localPath = localPath,
+        .itemId = itemId,
+        .itemType = QStringLiteral("file"),
+        .localSize = noFileHasIt.first,
+        .localMtimeMs = noFileHasIt.second,
+        .serverContentHash = *contentHash };
 }
 
 std::function<bool()> RealLocalSyncEngine::stillMirroring(const QString& driveId)
@@ -501,8 +522,19 @@ bool RealLocalSyncEngine::mayRemoveLocal(const QString& path) const
     return MirrorPathGuard(m_deps.rules, m_syncRoot).allowsRemoval(path);
 }
 
-QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
-    QString driveId, QString parentId, QString localPath, std::optional<QString> itemId)
+QHash<QString, QString> RealLocalSyncEngine::refusedUploads() const
+{
+    QHash<QString, QString> refused;
+    for (auto it = m_state.refusedUploads.cbegin(); it != m_state.refusedUploads.cend(); ++it) {
+        // Gone or written since: no longer what the service refused.
+        if (it->fingerprint && it->fingerprint == EchoSet::fingerprintOf(it.key()))
+            refused.insert(it.key(), it->reason);
+    }
+    return refused;
+}
+
+QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(QString driveId, QString parentId, QString localPath,
+    std::optional<QString> itemId, std::optional<QString> refusal)
 {
     if (!m_running)
         co_return;
@@ -513,6 +545,7 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
             // The pull after it finds what was made meanwhile around the file.
             m_changedSincePull = true;
             m_state.mapping.set(localPath, *itemId);
+            m_state.refusedUploads.remove(localPath);
             m_state.contentHashes.remove(localPath);
             m_state.unverifiedUploads.insert(localPath);
             if (m_driveId)
@@ -524,10 +557,17 @@ QCoro::Task<> RealLocalSyncEngine::handleUploadCompletion(
         }
     } else if (isInsideSyncFolder(localPath)) {
         m_pipeline.uploadFailed(localPath);
-        // The pull after it sends the file again (its folder may have gone from the
-        // service meanwhile and be made anew); a file that keeps failing waits for the
-        // pulls that come anyway instead of looping.
-        pullFollows = m_followUps.afterUploadFailed(localPath);
+        if (refusal) {
+            // The service refused the file itself: the same bytes under the same name
+            // would be refused again. Kept here, counted among the files not synchronized.
+            qCInfo(lcLocalSync) << "fichier refuse par le service:" << localPath << *refusal;
+            m_state.refusedUploads.insert(localPath, { *refusal, EchoSet::fingerprintOf(localPath) });
+        } else {
+            // The pull after it sends the file again (its folder may have gone from the
+            // service meanwhile and be made anew); a file that keeps failing waits for the
+            // pulls that come anyway instead of looping.
+            pullFollows = m_followUps.afterUploadFailed(localPath);
+        }
     }
     if (itemId && !itemId->isEmpty())
         m_followUps.afterUploadSucceeded(localPath);

@@ -128,15 +128,20 @@ public:
     bool mayRemoveLocal(const QString& path) const;
 
     // A finished upload, as the upload queue announces it: a file of the sync folder
-    // gets its mapping; a file uploaded from elsewhere is pulled into the folder.
-    QCoro::Task<> handleUploadCompletion(
-        QString driveId, QString parentId, QString localPath, std::optional<QString> itemId);
+    // gets its mapping; a file uploaded from elsewhere is pulled into the folder. An
+    // upload that failed has no item id; `refusal` is the service's reason when it
+    // refused the file as it is (sent again only once written again or renamed).
+    QCoro::Task<> handleUploadCompletion(QString driveId, QString parentId, QString localPath,
+        std::optional<QString> itemId, std::optional<QString> refusal = std::nullopt);
+    // New files of the sync folder the service refused: local path to its reason.
+    QHash<QString, QString> refusedUploads() const;
 
     // The versions the outbox's content updates were made on.
     QCoro::Task<std::optional<QString>> baseHash(QString driveId, QString localPath) override;
     QString currentPath(QString driveId, QString itemId, QString localPath) override;
-    void contentPushed(QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
-    void contentPushedWhileChanged(
+    std::optional<LocalMirrorRecord> contentPushed(
+        QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
+    std::optional<LocalMirrorRecord> contentPushedWhileChanged(
         QString driveId, QString localPath, QString itemId, std::optional<QString> contentHash) override;
     QCoro::Task<bool> keepLocalAsConflict(QString driveId, QString localPath) override;
     QCoro::Task<bool> keepReplacedAsConflict(
@@ -160,6 +165,7 @@ public:
     // since the last pull began.
     bool changedLocallySincePull() const { return m_changedSincePull; }
     const MirrorJournalQueue& journalQueue() const { return m_journalQueue; }
+    MirrorJournalQueue& journalQueue() { return m_journalQueue; }
     MirrorDownloader& downloader() { return m_downloader; }
     const LocalChangePipeline& pipeline() const { return m_pipeline; }
     const PackageFileWatcher& watcher() const { return m_watcher; }
@@ -236,6 +242,9 @@ private:
     std::function<bool()> stillMirroring(const QString& driveId);
     QCoro::Task<> snapshotPull();
     void keepAside(const QString& path);
+    // The entry of the other kind that took a held path over goes aside under a name of
+    // its own, and to the service as new.
+    QCoro::Task<> moveReplacementAside(QString path);
     QCoro::Task<> rememberUploadedVersion(QString driveId, QString localPath, QString itemId);
     void announceUnmappedLocal();
     static QCoro::Task<> runPull(LifetimeGuard::Watch alive, RealLocalSyncEngine* engine);

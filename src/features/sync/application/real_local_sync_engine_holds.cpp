@@ -10,6 +10,7 @@
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/drives/domain/drive.h"
 #include "features/sync/application/mirror_path_guard.h"
+#include "features/sync/domain/conflict_copy_name.h"
 #include "features/sync/application/mirror_reconciliation.h"
 #include "features/sync/application/snapshot_pull.h"
 #include "features/sync/data/inotify_directory_watcher.h"
@@ -292,9 +293,58 @@ QCoro::Task<> RealLocalSyncEngine::restoreHeldDeletions()
 {
     if (!m_running || m_heldDeletions.isEmpty())
         co_return;
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    const QList<LocalChange> held = m_heldDeletions;
     // Still mapped and still on the service: the next pull writes them back.
     setHeldDeletions({});
+    // A folder replaced by a file of its name (or a file by a folder) cannot come back
+    // while the new entry stands at its path, and every pull would take the item for
+    // replaced, and hold its deletion, again: the user's entry makes way.
+    for (const LocalChange& change : held) {
+        const QFileInfo now(change.path);
+        if (!now.exists() || now.isSymLink() || now.isDir() == change.isDirectory)
+            continue;
+        QCoro::Task<> moving = moveReplacementAside(change.path);
+        co_await std::move(moving);
+        if (!alive || !m_running)
+            co_return;
+    }
     co_await snapshotPull();
+}
+
+QCoro::Task<> RealLocalSyncEngine::moveReplacementAside(QString path)
+{
+    const LifetimeGuard::Watch alive = m_lifetime.watch();
+    const PathRules& rules = m_deps.rules;
+    const bool folder = QFileInfo(path).isDir();
+    std::optional<QString> aside;
+    if (!folder) {
+        const FileDigest digest = co_await m_downloader.hasher().sha256(path);
+        if (!alive || !m_running)
+            co_return;
+        if (digest.sha256)
+            aside = ConflictCopyName::forPath(rules, path, *digest.sha256);
+    }
+    const auto taken = [](const QString& at) { return QFileInfo::exists(at) || QFileInfo(at).isSymLink(); };
+    for (int number = 2; (!aside || taken(*aside)) && number < 1000; ++number)
+        aside = path + QStringLiteral(" (%1)").arg(number);
+    if (!aside || taken(*aside) || !mayRemoveLocal(path) || !isInsideSyncFolder(*aside)) {
+        qCWarning(lcLocalSync) << "element remplacant non mis a cote:" << path;
+        co_return;
+    }
+    m_state.echo.hold(path);
+    m_state.echo.hold(*aside);
+    const bool moved = QDir().rename(path, *aside);
+    m_state.echo.release(path);
+    if (!moved) {
+        m_state.echo.release(*aside);
+        qCWarning(lcLocalSync) << "element remplacant non mis a cote:" << path;
+        co_return;
+    }
+    qCInfo(lcLocalSync) << "element remplacant mis a cote pour la restauration:" << path << "->" << *aside;
+    // Not the item's: nothing stands for it on the service yet.
+    m_state.echo.remove(*aside);
+    m_pipeline.handle(LocalChange { LocalChangeType::created, *aside, folder });
 }
 
 QCoro::Task<bool> RealLocalSyncEngine::lookForSyncFolderAgain()

@@ -23,6 +23,8 @@ public:
     virtual std::optional<LocalFileMapping> mappingForItem(const QString& itemId) const = 0;
     // Item id to file name.
     virtual QHash<QString, QString> refusedDeletions() const = 0;
+    // New local files the service refused as they are: local path to its reason.
+    virtual QHash<QString, QString> refusedUploads() const { return {}; }
     virtual QHash<QString, UnmaterializableReason> unmaterializableItems() const = 0;
     // What the mirror leaves out on this side, where no item stands for it (a symbolic
     // link): local path to reason.

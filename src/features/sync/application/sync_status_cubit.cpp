@@ -313,6 +313,7 @@ QCoro::Task<> SyncStatusCubit::runOnce(LifetimeGuard::Watch alive, SyncStatusCub
         next.quotaBlockedCount = blocked->quotaBlocked;
         next.permissionBlockedCount = blocked->permissionBlocked;
         next.refusedDeletionCount = int(self->m_deps.mirror.refusedDeletions().size());
+        next.refusedUploadCount = int(self->m_deps.mirror.refusedUploads().size());
         next.failedPushCount = blocked->failedForGood;
         next.mode = settledMode(next);
     }

@@ -25,6 +25,8 @@ struct SyncStatusState {
     int quotaBlockedCount = 0;
     int permissionBlockedCount = 0;
     int refusedDeletionCount = 0;
+    // New local files the service refused as they are (a name it does not accept, say).
+    int refusedUploadCount = 0;
     // Outbox entries other than quota and permission refusals that used up their attempts.
     int failedPushCount = 0;
     // Why the local mirror is behind the service, in the user's words; none while it follows.
@@ -42,7 +44,7 @@ struct SyncStatusState {
     int unsyncedCount() const
     {
         return illegalNameCount + caseCollisionCount + nameTooLongCount + symbolicLinkCount + securityBlockedCount
-            + refusedDeletionCount
+            + refusedDeletionCount + refusedUploadCount
             + quotaBlockedCount + permissionBlockedCount + failedPushCount;
     }
 
@@ -55,6 +57,10 @@ struct SyncStatusState {
             return QStringLiteral("1 modification n'a pas pu être envoyée");
         if (failedPushCount > 1)
             return QStringLiteral("%1 modifications n'ont pas pu être envoyées").arg(failedPushCount);
+        if (refusedUploadCount == 1)
+            return QStringLiteral("1 fichier n'a pas été accepté par le service");
+        if (refusedUploadCount > 1)
+            return QStringLiteral("%1 fichiers n'ont pas été acceptés par le service").arg(refusedUploadCount);
         return std::nullopt;
     }
 

@@ -90,8 +90,10 @@ QString LocalFolderService::personalFolder() const
     const QString account = *m_accountKey;
     const QString base = accountBasePath();
     const std::optional<SyncFolderOwners::Owner> owner = m_owners.ownerOf(base);
-    // No owner: a folder of an earlier version, which the first account adopts.
-    if (!owner || owner->accountId == account)
+    // No owner: a folder of an earlier version, which the first account adopts. A folder
+    // of one of the account's organization drives stays that drive's: the personal drive
+    // taking it would send the organization's files to the personal drive as new ones.
+    if (!owner || (owner->accountId == account && owner->personal))
         return base;
     if (const std::optional<QString> recorded = m_owners.personalFolderOf(account))
         return *recorded;

@@ -119,12 +119,17 @@ void SyncFolderOwners::mark(const QString& folder, const Owner& owner)
         qCInfo(lcLocalSync) << "proprietaire non inscrit sur le dossier:" << folder << errno;
 }
 
-bool SyncFolderOwners::markedForOther(const QString& folder, const QString& accountId)
+bool SyncFolderOwners::markedForOther(const QString& folder, const Owner& wanted)
 {
     // Another profile took the folder since this one recorded it (it was made again
-    // there, without a mark): its files are no longer this account's.
+    // there, without a mark, or it went to another drive of the account there): its
+    // files are no longer this drive's.
     const std::optional<Owner> marked = markOf(folder);
-    return marked && marked->accountId != accountId;
+    if (!marked)
+        return false;
+    if (marked->accountId != wanted.accountId)
+        return true;
+    return wanted.personal ? !marked->personal : marked->driveId != wanted.driveId;
 }
 
 std::optional<SyncFolderOwners::Owner> SyncFolderOwners::ownerOf(const QString& folder) const
@@ -144,7 +149,7 @@ std::optional<QString> SyncFolderOwners::folderOf(const QString& accountId, cons
 {
     for (const Entry& entry : read()) {
         if (entry.owner && entry.owner->accountId == accountId && entry.owner->driveId == driveId
-            && !markedForOther(entry.folder, accountId))
+            && !markedForOther(entry.folder, { accountId, driveId, entry.owner->personal }))
             return entry.folder;
     }
     return std::nullopt;
@@ -154,7 +159,7 @@ std::optional<QString> SyncFolderOwners::personalFolderOf(const QString& account
 {
     for (const Entry& entry : read()) {
         if (entry.owner && entry.owner->accountId == accountId && entry.owner->personal
-            && !markedForOther(entry.folder, accountId))
+            && !markedForOther(entry.folder, { accountId, entry.owner->driveId, true }))
             return entry.folder;
     }
     return std::nullopt;

@@ -67,7 +67,9 @@ public:
 
 private:
     static void mark(const QString& folder, const Owner& owner);
-    static bool markedForOther(const QString& folder, const QString& accountId);
+    // The folder names another owner than the one looked for: another account, or
+    // another drive of the account (any drive but a personal one, for a personal drive).
+    static bool markedForOther(const QString& folder, const Owner& wanted);
     QList<Entry> read() const;
     bool write(const QList<Entry>& entries) const;
     qsizetype indexOf(const QList<Entry>& entries, const QString& folder) const;

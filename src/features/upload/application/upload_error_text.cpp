@@ -91,6 +91,24 @@ QString orphanedTaskText(const QString& code)
         "INSUFFICIENT_PERMISSIONS — vous n'avez plus le droit d'ecrire dans le dossier de destination.");
 }
 
+std::optional<QString> refusalOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        switch (failure.kind()) {
+        case FailureKind::Validation:
+        case FailureKind::PayloadTooLarge:
+        case FailureKind::PolicyBlocked:
+            return describe(error);
+        default:
+            return std::nullopt;
+        }
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QString describe(std::exception_ptr error)
 {
     try {

@@ -27,6 +27,10 @@ bool isNameConflict(std::exception_ptr error);
 
 // What the task shows for an orphan code: the code and why the upload cannot go on.
 QString orphanedTaskText(const QString& code);
+// The reason when the service refused the file as it is (a request it does not accept,
+// a file too large, one the data-loss rules block); none for a failure that may pass
+// when tried again.
+std::optional<QString> refusalOf(std::exception_ptr error);
 // The reason a task failed, for its row: a Failure's kind and message, else the error's
 // own text.
 QString describe(std::exception_ptr error);

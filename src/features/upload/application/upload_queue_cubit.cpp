@@ -467,7 +467,12 @@ QCoro::Task<> UploadQueueCubit::fail(UploadTaskRow row, std::exception_ptr error
     co_await m_store.setState(row.id, upload_state::failed, reason);
     if (!open || cancellation.isCancelled())
         co_return;
-    Q_EMIT gaveUp(UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt });
+    // A name conflict is settled by the mirror's "rename"; an orphan by its folder coming
+    // back. Only what the service refuses of the file itself is a refusal.
+    const bool settledElsewhere = upload_errors::isNameConflict(error) || upload_errors::orphanedTaskReason(error);
+    const std::optional<QString> refusal = settledElsewhere ? std::nullopt : upload_errors::refusalOf(error);
+    Q_EMIT gaveUp(
+        UploadCompletion { row.id, row.driveId, row.parentId, row.fileName, row.localPath, std::nullopt, refusal });
 }
 
 // ---- user actions ----------------------------------------------------------------------

@@ -16,6 +16,9 @@ struct UploadCompletion {
     QString localPath;
     // None when the session transport ended without a completing answer.
     std::optional<QString> itemId;
+    // Of a task that failed: the service's reason when it refused the file as it is (its
+    // name, its size, the data-loss rules), so that sending it again unchanged is vain.
+    std::optional<QString> refusal = std::nullopt;
 
     // "UploadCompletion(taskId=…, driveId=…, parentId=…, fileName=…, itemId=…)"
     QString toString() const;
