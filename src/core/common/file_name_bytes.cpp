@@ -1,5 +1,9 @@
 #include "core/common/file_name_bytes.h"
 
+#include <QChar>
+
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -24,7 +28,126 @@ QString withoutTrailingDotsAndBlanks(QString name)
     return name;
 }
 
+constexpr qsizetype kMaxShownCharacters = 1000;
+constexpr int kMaxMarksPerBase = 3;
+constexpr qsizetype kToolTipRun = 40;
+
+bool isLineBreakOrTab(char32_t u)
+{
+    return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028
+        || u == 0x2029;
+}
+
+// Format characters that show nothing yet change what is shown, or hide text: marks of
+// direction, zero-width spaces and joiners of words, the byte order mark, soft hyphens,
+// and the fillers of Hangul that draw as blanks of a letter's width. The joiners of
+// emoji sequences and of Persian and Indic scripts (U+200C, U+200D) and the tags of
+// subdivision flags (U+E0020..U+E007F) stay: they only join.
+bool isHiddenFormat(char32_t u)
+{
+    if (u == 0x200C || u == 0x200D || (u >= 0xE0020 && u <= 0xE007F))
+        return false;
+    if (u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || u == 0x034F)
+        return true;
+    return QChar::category(u) == QChar::Other_Format;
+}
+
+bool isMark(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+        || category == QChar::Mark_SpacingCombining;
+}
+
+void appendCodePoint(QString& out, char32_t u)
+{
+    if (QChar::requiresSurrogates(u)) {
+        out.append(QChar(QChar::highSurrogate(u)));
+        out.append(QChar(QChar::lowSurrogate(u)));
+    } else {
+        out.append(QChar(char16_t(u)));
+    }
+}
+
 } // namespace
+
+bool isControlOrBidiControl(char32_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString displayName(const QString& name)
+{
+    QString shown;
+    shown.reserve(std::min(name.size(), kMaxShownCharacters + 1));
+    int marks = 0;
+    bool base = false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t u = name.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            u = 0xFFFD;
+        }
+        if (isHiddenFormat(u) && !isLineBreakOrTab(u))
+            continue;
+        if (characters == kMaxShownCharacters) {
+            shown.append(QChar(0x2026));
+            break;
+        }
+        if (isLineBreakOrTab(u)) {
+            u = QLatin1Char(' ').unicode();
+        } else if (isControlOrBidiControl(u)) {
+            // What is left of the controls is no direction control (dropped above, being
+            // format characters) but a character that has no picture: it shows as one.
+            u = 0xFFFD;
+        }
+        if (isMark(u)) {
+            if (!base) {
+                shown.append(QChar(0x25CC));
+                ++characters;
+                base = true;
+                marks = 0;
+            }
+            if (marks == kMaxMarksPerBase)
+                continue;
+            ++marks;
+        } else {
+            base = !QChar::isSpace(u);
+            marks = 0;
+        }
+        appendCodePoint(shown, u);
+        ++characters;
+    }
+    if (!shown.isEmpty() && shown.trimmed().isEmpty()) {
+        for (QChar& c : shown)
+            c = QChar(0x2423);
+    }
+    return shown;
+}
+
+QString displayNameWrapping(const QString& name)
+{
+    const QString shown = displayName(name);
+    QString tip;
+    tip.reserve(shown.size() + shown.size() / kToolTipRun);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        run = c.isSpace() ? 0 : run + 1;
+        // Never between the halves of a pair, nor before a mark (it would lose its base).
+        const bool keepsTogether = c.isHighSurrogate()
+            || (i + 1 < shown.size() && (shown.at(i + 1).isLowSurrogate() || isMark(shown.at(i + 1).unicode())));
+        tip.append(c);
+        if (run >= kToolTipRun && !keepsTogether && i + 1 < shown.size()) {
+            tip.append(QChar(0x200B));
+            run = 0;
+        }
+    }
+    return tip;
+}
 
 QString leftUtf8Bytes(const QString& text, qsizetype maxBytes)
 {
