@@ -24,13 +24,14 @@ const QByteArray kPublicSessionHeader = QByteArrayLiteral("X-Public-Session-Toke
 // A visitor's request: anonymous even when a user is signed in, and a 401 is the link's
 // answer (a wrong password), never a reason to renew or end the account session.
 // A session token that is not a plain token (a line break would add lines to the
-// request) is never sent: the request fails as on an unreadable answer instead.
+// request) is never sent: the request fails as on an unreadable answer instead. An empty
+// one is no session.
 RequestOptions publicOptions(const std::optional<QString>& session)
 {
     RequestOptions options;
     options.extras.insert(request_extras::skipAuth, true);
     options.extras.insert(request_extras::noRefreshOn401, true);
-    if (session) {
+    if (session && !session->isEmpty()) {
         if (!isPlainToken(*session))
             throw json::JsonFormatError(QStringLiteral("jeton de session du lien : jeton simple attendu"));
         options.setHeader(kPublicSessionHeader, session->toUtf8());
