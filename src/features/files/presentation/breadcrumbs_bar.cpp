@@ -1,5 +1,6 @@
 #include "features/files/presentation/breadcrumbs_bar.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/presentation/item_drag.h"
@@ -36,9 +37,9 @@ public:
         , m_drop(std::move(drop))
     {
         setAcceptDrops(!last && m_takes && m_drop);
-        setText(name);
-        setAccessibleName(name);
-        setToolTip(name);
+        setText(displayName(name));
+        setAccessibleName(displayName(name));
+        setToolTip(displayNameWrapping(name));
         setEnabled(!last);
         setCursor(last ? Qt::ArrowCursor : Qt::PointingHandCursor);
         setFocusPolicy(last ? Qt::NoFocus : Qt::TabFocus);

@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
@@ -628,7 +629,7 @@ void FilesBrowserPage::renderLoaded()
     if (m_homeGallery)
         m_homeGallery->setVisible(atRoot);
     m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
-    m_folderTitle->setText(loaded->current.name);
+    m_folderTitle->setText(displayName(loaded->current.name));
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
     m_emptyCategory->setVisible(nothingInCategory);

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
@@ -97,7 +98,7 @@ void PublicImageGalleryScreen::showHeader(int index)
     if (m_images.isEmpty())
         return;
     m_index = clampGalleryIndex(index, m_images.size());
-    m_title->setText(m_images.at(m_index).name);
+    m_title->setText(displayName(m_images.at(m_index).name));
     m_counter->setText(counterText());
 }
 
