@@ -46,6 +46,7 @@ class HostileNamesTest : public QObject {
     QString m_overriddenId;
     QString m_twoLinesId;
     QString m_longId;
+    QString m_longFolderId;
 
     DriveItem itemWithId(const QString& id) const
     {
@@ -73,6 +74,7 @@ private Q_SLOTS:
         m_overriddenId = f->tree->addFile(f->tree->rootId(), kOverridden, QStringLiteral("image/jpeg"), 1200);
         m_twoLinesId = f->tree->addFolder(f->tree->rootId(), kTwoLines);
         f->tree->addFolder(m_twoLinesId, kBlank);
+        m_longFolderId = f->tree->addFolder(f->tree->rootId(), QString(250, QLatin1Char('D')));
         m_longId = f->tree->addFile(f->tree->rootId(), kLong, QStringLiteral("application/pdf"), 10);
         f->showPage();
         f->selectDrive();
@@ -97,10 +99,29 @@ private Q_SLOTS:
         QTest::mouseDClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(waitUntil([&] { return f->shownNames() == QStringList { QStringLiteral("\u2423\u2423\u2423") }; }));
         QCOMPARE(f->page->findChild<QLabel*>("folderTitle")->text(), QStringLiteral("Compta 2026"));
+        QCOMPARE(f->page->findChild<QLabel*>("folderTitle")->toolTip(), QStringLiteral("Compta 2026"));
         QAbstractButton* crumb = nullptr;
         QVERIFY(waitUntil([&] { return (crumb = f->page->findChild<QAbstractButton*>("crumb1")) != nullptr; }));
         QCOMPARE(crumb->text(), QStringLiteral("Compta 2026"));
         QCOMPARE(crumb->toolTip(), QStringLiteral("Compta 2026"));
+    }
+
+    // A folder's name too long for the header is cut with "…" there, whole in its tooltip.
+    void aLongFolderTitleIsCut()
+    {
+        const QString name = QString(250, QLatin1Char('D'));
+        const QRect rect = f->rows()->visualRect(f->rows()->model()->index(rowWithId(m_longFolderId), 0));
+        const QPoint at = rect.center() + QPoint(rect.width() / 4, 0);
+        QTest::mouseClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->rows()->viewport(), Qt::LeftButton, {}, at);
+        QLabel* title = nullptr;
+        QVERIFY(waitUntil([&] {
+            title = f->page->findChild<QLabel*>("folderTitle");
+            return title && title->isVisible() && title->toolTip().remove(QChar(0x200B)) == name;
+        }));
+        QVERIFY(waitUntil([&] { return title->text().endsWith(QChar(0x2026)); }));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+        QVERIFY(f->page->rect().contains(QRect(title->mapTo(f->page.get(), QPoint(0, 0)), title->size())));
     }
 
     // The confirmation quotes the name as it reads, and wraps a long one within the

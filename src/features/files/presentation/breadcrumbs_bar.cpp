@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -237,6 +239,33 @@ void BreadcrumbsBar::rebuild()
     m_layout->addStretch(1);
     // The open folder stays in view when the path is longer than the bar.
     QTimer::singleShot(0, this, [this] { horizontalScrollBar()->setValue(horizontalScrollBar()->maximum()); });
+}
+
+void FolderTitleLabel::setName(const QString& name)
+{
+    m_name = displayName(name);
+    setToolTip(displayNameWrapping(name));
+    refit();
+}
+
+void FolderTitleLabel::resizeEvent(QResizeEvent* event)
+{
+    TextLabel::resizeEvent(event);
+    refit();
+}
+
+void FolderTitleLabel::changeEvent(QEvent* event)
+{
+    TextLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refit();
+}
+
+void FolderTitleLabel::refit()
+{
+    const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width()));
+    if (shown != text())
+        setText(shown);
 }
 
 } // namespace korvane
