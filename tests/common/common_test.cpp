@@ -274,6 +274,28 @@ private Q_SLOTS:
         }
     }
 
+    // Quoted in a sentence, a long name keeps its start and its extension around "…".
+    void quotedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("short") << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("photogpj.exe");
+        QTest::newRow("80") << QString(76, QLatin1Char('a')) + QStringLiteral(".pdf")
+                            << QString(76, QLatin1Char('a')) + QStringLiteral(".pdf");
+        QTest::newRow("long") << QString(300, QLatin1Char('a')) + QStringLiteral("z.pdf")
+                              << QString(50, QLatin1Char('a')) + QChar(0x2026) + QString(24, QLatin1Char('a'))
+                + QStringLiteral("z.pdf");
+        QTest::newRow("emoji at the cut") << QString(49, QLatin1Char('b')) + QStringLiteral("😀").repeated(20)
+                + QString(60, QLatin1Char('c'))
+                                          << QString(49, QLatin1Char('b')) + QChar(0x2026) + QString(29, QLatin1Char('c'));
+    }
+    void quotedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        QCOMPARE(quotedName(name).remove(QChar(0x200B)), quoted);
+    }
+
     // What a name written to disk drops: controls and the bidirectional controls that
     // would show another extension, and nothing a name may hold.
     void storedNamesDropControls_data()

@@ -124,8 +124,8 @@ private Q_SLOTS:
         QVERIFY(f->page->rect().contains(QRect(title->mapTo(f->page.get(), QPoint(0, 0)), title->size())));
     }
 
-    // The confirmation quotes the name as it reads, and wraps a long one within the
-    // window; what is deleted is the item, by its id.
+    // The confirmation quotes the name as it reads, cut in its middle when long and
+    // wrapped within the window; what is deleted is the item, by its id.
     void deletionQuotesTheNameAsItReads_data()
     {
         QTest::addColumn<QString>("name");
@@ -140,9 +140,17 @@ private Q_SLOTS:
         AppDialog* dialog = nullptr;
         QVERIFY(waitUntil([&] { return (dialog = f->page->window()->findChild<AppDialog*>()) && dialog->isVisible(); }));
         auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));
-        QCOMPARE(title->text().remove(QChar(0x200B)), QStringLiteral("Supprimer \"%1\"?").arg(displayName(name)));
-        const QRect shown(title->mapTo(f->page->window(), QPoint(0, 0)), title->size());
-        QVERIFY(f->page->window()->rect().contains(shown));
+        QCOMPARE(title->text().remove(QChar(0x200B)),
+            QStringLiteral("Supprimer \"%1\"?").arg(QString(quotedName(name)).remove(QChar(0x200B))));
+        QVERIFY(!title->text().contains(QChar(0x202E)));
+        // The title and the buttons under it stay within the window.
+        const auto within = [&](QWidget* widget) {
+            const QRect shown(widget->mapTo(f->page->window(), QPoint(0, 0)), widget->size());
+            return f->page->window()->rect().contains(shown);
+        };
+        QVERIFY(within(title));
+        for (QWidget* action : dialog->actions())
+            QVERIFY(within(action));
         QVERIFY(title->fontMetrics().boundingRect(title->rect(), Qt::TextWordWrap, title->text()).width()
             <= title->contentsRect().width());
         static_cast<QAbstractButton*>(dialog->actions().last())->click();

@@ -66,7 +66,8 @@ bool tooltipIsPlain(QWidget* target, QPoint at, const QString& text, FileOpenPro
     QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &help);
     const QLabel* tip = shownTooltip();
-    const bool plain = tip && tip->textFormat() == Qt::PlainText && tip->text() == text;
+    // Break opportunities (U+200B) let a long name wrap within the screen; they show nothing.
+    const bool plain = tip && tip->textFormat() == Qt::PlainText && QString(tip->text()).remove(QChar(0x200B)) == text;
     if (!plain)
         qWarning() << "tooltip shown:" << (tip ? tip->text() : QStringLiteral("none"));
     QToolTip::hideText();

@@ -238,7 +238,8 @@ private Q_SLOTS:
         f.page->findChildren<QAbstractButton*>("trashRowDelete").first()->click();
         QLabel* title = nullptr;
         QVERIFY(waitUntil([&] { return (title = f.window.findChild<QLabel*>("dialogTitle")) != nullptr; }));
-        QVERIFY2(title->text().contains(QStringLiteral("facturefdp.exe")), qPrintable(title->text()));
+        QVERIFY2(QString(title->text()).remove(QChar(0x200B)).contains(QStringLiteral("facturefdp.exe")),
+            qPrintable(title->text()));
         f.window.findChild<QAbstractButton*>("trashDialogConfirm")->click();
         QVERIFY(waitUntil([&] { return !f.trash.trash.trashedIds("d1").contains(QStringLiteral("t1")); }));
     }

@@ -30,7 +30,9 @@ QString withoutTrailingDotsAndBlanks(QString name)
 
 constexpr qsizetype kMaxShownCharacters = 1000;
 constexpr int kMaxMarksPerBase = 3;
-constexpr qsizetype kToolTipRun = 40;
+constexpr qsizetype kBreakRun = 12;
+constexpr qsizetype kLongWord = 24;
+constexpr qsizetype kMaxQuotedCharacters = 80;
 
 bool isLineBreakOrTab(char32_t u)
 {
@@ -128,26 +130,66 @@ QString displayName(const QString& name)
     return shown;
 }
 
+namespace {
+
+QString withBreakOpportunities(const QString& shown);
+
+} // namespace
+
 QString displayNameWrapping(const QString& name)
 {
-    const QString shown = displayName(name);
-    QString tip;
-    tip.reserve(shown.size() + shown.size() / kToolTipRun);
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QChar c = shown.at(i);
-        run = c.isSpace() ? 0 : run + 1;
-        // Never between the halves of a pair, nor before a mark (it would lose its base).
-        const bool keepsTogether = c.isHighSurrogate()
-            || (i + 1 < shown.size() && (shown.at(i + 1).isLowSurrogate() || isMark(shown.at(i + 1).unicode())));
-        tip.append(c);
-        if (run >= kToolTipRun && !keepsTogether && i + 1 < shown.size()) {
-            tip.append(QChar(0x200B));
-            run = 0;
-        }
-    }
-    return tip;
+    return withBreakOpportunities(displayName(name));
 }
+
+QString quotedName(const QString& name)
+{
+    QString shown = displayName(name);
+    if (shown.size() > kMaxQuotedCharacters) {
+        qsizetype head = kMaxQuotedCharacters * 5 / 8;
+        qsizetype tail = kMaxQuotedCharacters - head - 1;
+        // Neither half splits a pair of surrogates or leaves a mark without its base.
+        while (head > 0 && (shown.at(head).isLowSurrogate() || isMark(shown.at(head).unicode())))
+            --head;
+        qsizetype tailStart = shown.size() - tail;
+        while (tailStart < shown.size() && (shown.at(tailStart).isLowSurrogate() || isMark(shown.at(tailStart).unicode())))
+            ++tailStart;
+        shown = shown.left(head) + QChar(0x2026) + shown.mid(tailStart);
+    }
+    return withBreakOpportunities(shown);
+}
+
+namespace {
+
+QString withBreakOpportunities(const QString& shown)
+{
+    QString wrapped;
+    wrapped.reserve(shown.size() + shown.size() / kBreakRun);
+    qsizetype i = 0;
+    while (i < shown.size()) {
+        qsizetype end = i;
+        while (end < shown.size() && !shown.at(end).isSpace())
+            ++end;
+        // A word of ordinary length wraps whole; a longer one may break every few
+        // characters, never between the halves of a pair nor before a mark.
+        const bool longWord = end - i > kLongWord;
+        qsizetype run = 0;
+        for (; i < end; ++i) {
+            wrapped.append(shown.at(i));
+            ++run;
+            const bool keepsTogether = shown.at(i).isHighSurrogate()
+                || (i + 1 < end && (shown.at(i + 1).isLowSurrogate() || isMark(shown.at(i + 1).unicode())));
+            if (longWord && run >= kBreakRun && !keepsTogether && i + 1 < end) {
+                wrapped.append(QChar(0x200B));
+                run = 0;
+            }
+        }
+        while (i < shown.size() && shown.at(i).isSpace())
+            wrapped.append(shown.at(i++));
+    }
+    return wrapped;
+}
+
+} // namespace
 
 QString leftUtf8Bytes(const QString& text, qsizetype maxBytes)
 {

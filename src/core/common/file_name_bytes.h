@@ -32,9 +32,14 @@ bool isControlOrBidiControl(char32_t codePoint);
 // with "…". A name shown so reads as the characters it holds, in their order.
 QString displayName(const QString& name);
 
-// displayName(), with a break opportunity (U+200B) after every 40 characters without
-// one, for tooltips and wrapped texts: a long name then wraps within its window (or the
+// displayName(), where a word of more than 24 characters gets a break opportunity
+// (U+200B) after every 12 of them, for tooltips and wrapped texts: a long name then wraps within its window (or the
 // screen) instead of widening it past its edge or being clipped.
 QString displayNameWrapping(const QString& name);
+
+// A name quoted in a sentence (a confirmation, a snackbar) as displayNameWrapping()
+// shows it, cut in its middle with "…" beyond 80 characters: its start and its
+// extension stay in sight, and the sentence stays within its window.
+QString quotedName(const QString& name);
 
 } // namespace korvane

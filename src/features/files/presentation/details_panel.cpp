@@ -512,7 +512,7 @@ QWidget* DetailsPanel::buildPreviewTab()
         download->setObjectName(QStringLiteral("previewDownloadButton"));
         download->setLeadingIcon(AppIconGlyph::Download);
         download->setSize(AppButtonSize::Small);
-        const QString name = displayNameWrapping(item.name);
+        const QString name = quotedName(item.name);
         connect(download, &QAbstractButton::clicked, this, [this, name] {
             AppSnackbar::info(this, QStringLiteral("Utilisez le menu contextuel pour telecharger ") + name);
         });

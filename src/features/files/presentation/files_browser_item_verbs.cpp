@@ -74,7 +74,7 @@ QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
         AppSnackbar::info(window,
             (keep ? QStringLiteral("« %1 » sera gardé sur cet appareil")
                   : QStringLiteral("« %1 » disponible en ligne uniquement"))
-                .arg(displayNameWrapping(item.name)));
+                .arg(quotedName(item.name)));
     }
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<> FilesBrowserActions::starItem(DriveItem item)
         if (page)
             showErrorSnackbar(page, *failure);
     } else if (window) {
-        AppSnackbar::success(window, QStringLiteral("« %1 » ajoute aux favoris").arg(displayNameWrapping(item.name)));
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajoute aux favoris").arg(quotedName(item.name)));
     }
 }
 
@@ -157,7 +157,7 @@ QCoro::Task<> FilesBrowserActions::createShortcutTo(DriveItem item)
     if (browser)
         browser->add(RefreshCurrent {});
     if (window)
-        AppSnackbar::info(window, QStringLiteral("Raccourci vers « %1 » créé.").arg(displayNameWrapping(item.name)));
+        AppSnackbar::info(window, QStringLiteral("Raccourci vers « %1 » créé.").arg(quotedName(item.name)));
 }
 
 QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
@@ -173,7 +173,7 @@ QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
     case ItemRevealer::Outcome::Revealed:
         co_return;
     case ItemRevealer::Outcome::NotLocal:
-        AppSnackbar::info(page, kNotLocal.arg(displayNameWrapping(item.name)));
+        AppSnackbar::info(page, kNotLocal.arg(quotedName(item.name)));
         co_return;
     case ItemRevealer::Outcome::FileManagerFailed:
         AppSnackbar::error(page, kFileManagerFailed);

@@ -69,7 +69,7 @@ void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId
 {
     m_deps.browser.add(MoveRequested { item, folderId });
     AppSnackbar::info(this,
-        QStringLiteral("Deplacement de « ") + displayNameWrapping(item.name) + QStringLiteral(" » vers « ") + displayNameWrapping(folderName)
+        QStringLiteral("Deplacement de « ") + quotedName(item.name) + QStringLiteral(" » vers « ") + quotedName(folderName)
             + QStringLiteral(" »…"));
 }
 

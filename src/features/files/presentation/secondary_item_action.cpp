@@ -45,7 +45,7 @@ QCoro::Task<> starSecondaryItem(
         if (context)
             showErrorSnackbar(context, *failure);
     } else if (window) {
-        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(displayNameWrapping(item.name)));
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(quotedName(item.name)));
     }
 }
 

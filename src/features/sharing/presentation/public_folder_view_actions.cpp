@@ -190,7 +190,7 @@ QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
 {
     const QPointer<PublicFolderView> self(this);
     const QString title = QStringLiteral("Supprimer");
-    const QString question = QStringLiteral("Supprimer « %1 » ?").arg(displayNameWrapping(entry.name));
+    const QString question = QStringLiteral("Supprimer « %1 » ?").arg(quotedName(entry.name));
     const QString confirm = QStringLiteral("Supprimer");
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, title, question, confirm);
     // Escape, "Annuler" or a click beside the dialog answer no.

@@ -575,7 +575,7 @@ QCoro::Task<> ShareHubPanel::confirmRemoval(Share share)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     ShareHubController& controller = m_controller;
-    const QString message = QStringLiteral("Retirer l'accès de « ") + displayNameWrapping(share.principalName()) + QStringLiteral(" » ?");
+    const QString message = QStringLiteral("Retirer l'accès de « ") + quotedName(share.principalName()) + QStringLiteral(" » ?");
     QCoro::Task<std::optional<bool>> asking
         = AppDialog::destructiveConfirm(this, QStringLiteral("Retirer l'accès"), message, QStringLiteral("Retirer"));
     const std::optional<bool> answer = co_await std::move(asking);
@@ -592,9 +592,9 @@ QCoro::Task<> ShareHubPanel::confirmBlock(Share share)
     const bool collective = SharePrincipalTypeMapping::isCollective(share.principalType());
     const QString title = collective ? QStringLiteral("Bloquer ce groupe") : QStringLiteral("Bloquer cette personne");
     const QString message = collective
-        ? QStringLiteral("Bloquer « ") + displayNameWrapping(share.principalName())
+        ? QStringLiteral("Bloquer « ") + quotedName(share.principalName())
             + QStringLiteral(" » : l'accès sera refusé à ses membres, même s'ils l'héritent d'un dossier parent.")
-        : QStringLiteral("Bloquer « ") + displayNameWrapping(share.principalName())
+        : QStringLiteral("Bloquer « ") + quotedName(share.principalName())
             + QStringLiteral(" » : son accès sera refusé même s'il l'hérite d'un groupe ou d'un dossier parent.");
     QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this, title, message, QStringLiteral("Bloquer"));
     const std::optional<bool> answer = co_await std::move(asking);

@@ -28,10 +28,10 @@ QString partialFailureMessage(const QList<BatchShareFailure>& failures, const QL
             ? QStringLiteral("1 destinataire n'a pas pu être ajouté :")
             : QStringLiteral("%1 destinataires n'ont pas pu être ajoutés :").arg(failures.size()));
     for (const BatchShareFailure& failure : failures) {
-        QString name = displayNameWrapping(failure.recipientId);
+        QString name = quotedName(failure.recipientId);
         for (const StagedRecipient& recipient : staged) {
             if (recipient.id == failure.recipientId) {
-                name = displayNameWrapping(recipient.displayName);
+                name = quotedName(recipient.displayName);
                 break;
             }
         }

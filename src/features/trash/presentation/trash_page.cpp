@@ -606,7 +606,7 @@ QCoro::Task<> TrashPage::restoreItem(DriveItem item)
 QCoro::Task<> TrashPage::confirmDelete(DriveItem item)
 {
     QPointer<TrashPage> self(this);
-    QCoro::Task<bool> asking = confirmInTrash(this, m_l10n->trashDeleteForeverQuestion(displayNameWrapping(item.name)),
+    QCoro::Task<bool> asking = confirmInTrash(this, m_l10n->trashDeleteForeverQuestion(quotedName(item.name)),
         m_l10n->trashDeleteForeverWarning(), m_l10n->trashDeleteForever(), true, m_l10n->commonCancel());
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self || !m_trash)
