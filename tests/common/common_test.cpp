@@ -232,7 +232,9 @@ private Q_SLOTS:
         QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("\u2423\u2423\u2423");
         QTest::newRow("blanks and hidden") << QStringLiteral(" \u202E ") << QStringLiteral("\u2423\u2423");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("too long") << QString(1200, QLatin1Char('x')) << QString(1000, QLatin1Char('x')) + QChar(0x2026);
+        QTest::newRow("too long") << QString(1200, QLatin1Char('x')) + QStringLiteral(".pdf")
+                                  << QString(625, QLatin1Char('x')) + QChar(0x2026) + QString(370, QLatin1Char('x'))
+                + QStringLiteral(".pdf");
     }
     void displayNames()
     {

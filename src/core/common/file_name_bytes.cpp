@@ -71,6 +71,23 @@ void appendCodePoint(QString& out, char32_t u)
     }
 }
 
+// `text` within `maxLength` code units: as it is, or its start and its end (where the
+// extension is) around "…". Neither part splits a pair of surrogates or leaves a mark
+// without its base.
+QString cutInTheMiddle(const QString& text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    qsizetype head = maxLength * 5 / 8;
+    const qsizetype tail = maxLength - head - 1;
+    while (head > 0 && (text.at(head).isLowSurrogate() || isMark(text.at(head).unicode())))
+        --head;
+    qsizetype tailStart = text.size() - tail;
+    while (tailStart < text.size() && (text.at(tailStart).isLowSurrogate() || isMark(text.at(tailStart).unicode())))
+        ++tailStart;
+    return text.left(head) + QChar(0x2026) + text.mid(tailStart);
+}
+
 } // namespace
 
 bool isControlOrBidiControl(char32_t u)
@@ -81,10 +98,9 @@ bool isControlOrBidiControl(char32_t u)
 QString displayName(const QString& name)
 {
     QString shown;
-    shown.reserve(std::min(name.size(), kMaxShownCharacters + 1));
+    shown.reserve(name.size());
     int marks = 0;
     bool base = false;
-    qsizetype characters = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t u = name.at(i).unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
@@ -95,10 +111,6 @@ QString displayName(const QString& name)
         }
         if (isHiddenFormat(u) && !isLineBreakOrTab(u))
             continue;
-        if (characters == kMaxShownCharacters) {
-            shown.append(QChar(0x2026));
-            break;
-        }
         if (isLineBreakOrTab(u)) {
             u = QLatin1Char(' ').unicode();
         } else if (isControlOrBidiControl(u)) {
@@ -109,7 +121,6 @@ QString displayName(const QString& name)
         if (isMark(u)) {
             if (!base) {
                 shown.append(QChar(0x25CC));
-                ++characters;
                 base = true;
                 marks = 0;
             }
@@ -121,13 +132,12 @@ QString displayName(const QString& name)
             marks = 0;
         }
         appendCodePoint(shown, u);
-        ++characters;
     }
     if (!shown.isEmpty() && shown.trimmed().isEmpty()) {
         for (QChar& c : shown)
             c = QChar(0x2423);
     }
-    return shown;
+    return cutInTheMiddle(shown, kMaxShownCharacters);
 }
 
 namespace {
@@ -143,19 +153,7 @@ QString displayNameWrapping(const QString& name)
 
 QString quotedName(const QString& name)
 {
-    QString shown = displayName(name);
-    if (shown.size() > kMaxQuotedCharacters) {
-        qsizetype head = kMaxQuotedCharacters * 5 / 8;
-        qsizetype tail = kMaxQuotedCharacters - head - 1;
-        // Neither half splits a pair of surrogates or leaves a mark without its base.
-        while (head > 0 && (shown.at(head).isLowSurrogate() || isMark(shown.at(head).unicode())))
-            --head;
-        qsizetype tailStart = shown.size() - tail;
-        while (tailStart < shown.size() && (shown.at(tailStart).isLowSurrogate() || isMark(shown.at(tailStart).unicode())))
-            ++tailStart;
-        shown = shown.left(head) + QChar(0x2026) + shown.mid(tailStart);
-    }
-    return withBreakOpportunities(shown);
+    return withBreakOpportunities(cutInTheMiddle(displayName(name), kMaxQuotedCharacters));
 }
 
 namespace {

@@ -28,8 +28,8 @@ bool isControlOrBidiControl(char32_t codePoint);
 // invisible format characters are dropped; line breaks and tabs become spaces, other
 // control characters U+FFFD; a combining mark with nothing to sit on gets a dotted circle
 // and a base keeps at most a few marks, so that no stack of them covers other lines; a
-// name made only of blanks shows each as U+2423; beyond 1000 characters the rest is cut
-// with "…". A name shown so reads as the characters it holds, in their order.
+// name made only of blanks shows each as U+2423; beyond 1000 characters its middle gives
+// way to "…". A name shown so reads as the characters it holds, in their order.
 QString displayName(const QString& name);
 
 // displayName(), where a word of more than 24 characters gets a break opportunity
