@@ -2,6 +2,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "features/files/presentation/breadcrumbs_bar.h"
 #include "features/files/presentation/files_browser_actions.h"
+#include "features/files/presentation/files_grid_view.h"
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_card.h"
@@ -9,8 +10,12 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -104,6 +109,41 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (crumb = f->page->findChild<QAbstractButton*>("crumb1")) != nullptr; }));
         QCOMPARE(crumb->text(), QStringLiteral("Compta 2026"));
         QCOMPARE(crumb->toolTip(), QStringLiteral("Compta 2026"));
+    }
+
+    // The tooltip of a long name, in the list and on a grid card, wraps within the screen.
+    void aLongNameTooltipStaysOnTheScreen()
+    {
+        const auto tipAt = [](QWidget* target, QPoint at) -> const QLabel* {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &help);
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible())
+                    return qobject_cast<QLabel*>(widget);
+            }
+            return nullptr;
+        };
+        const int screenWidth = f->page->screen()->geometry().width();
+        const QRect row = f->rows()->visualRect(f->rows()->model()->index(rowWithId(m_longId), 0));
+        const QLabel* tip = tipAt(f->rows()->viewport(), QPoint(row.left() + 160, row.center().y()));
+        QVERIFY(tip);
+        QCOMPARE(QString(tip->text()).remove(QChar(0x200B)), displayName(kLong));
+        QVERIFY2(tip->width() <= screenWidth, qPrintable(QString::number(tip->width())));
+
+        f->viewMode.toggle();
+        FilesGridView* grid = nullptr;
+        QVERIFY(waitUntil([&] {
+            grid = f->page->findChild<FilesGridView*>();
+            return grid && grid->isVisible() && !grid->cardRect(m_longId).isEmpty();
+        }));
+        const QRect card = grid->cardRect(m_longId);
+        const ItemCard::Geometry geometry = ItemCard::geometry(QRectF(card), ItemCardDensity::compact, {});
+        tip = tipAt(grid->viewport(), geometry.name.center().toPoint());
+        QVERIFY(tip);
+        QCOMPARE(QString(tip->text()).remove(QChar(0x200B)), QStringLiteral("Fichier, ") + displayName(kLong));
+        QVERIFY2(tip->width() <= screenWidth, qPrintable(QString::number(tip->width())));
+        QToolTip::hideText();
     }
 
     // A folder's name too long for the header is cut with "…" there, whole in its tooltip.

@@ -233,7 +233,12 @@ QString ItemCard::tooltipAt(
         if (const std::optional<ScanBadge> scan = scanBadgeFor(item, ColorScheme {}))
             return scan->tooltip;
     }
-    return accessibleLabel(item);
+    // As the accessible label reads, with a long name free to wrap within the screen.
+    QStringList parts { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"),
+        displayNameWrapping(item.name) };
+    if (item.shared)
+        parts.append(QStringLiteral("partagé"));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString ItemCard::accessibleLabel(const DriveItem& item)
