@@ -31,3 +31,13 @@ shot trash-busy --scene busy
 shot trash-confirm-empty --scene confirm-empty --items 25
 shot trash-confirm-delete --scene confirm-delete
 shot trash-table-en --scene trash --locale en
+# Names as a hostile service may give them: the header's hits and its no-result line for
+# a query too long for the panel, the search page, the trash and its confirmation, and
+# the drive's files (list) as the browser shows them.
+shot header-results-hostile --scene header-results --hostile
+shot header-none-hostile --scene header-none
+shot search-grouped-hostile --scene search-grouped --hostile
+shot trash-table-hostile --scene trash --hostile
+shot trash-compact-hostile --scene trash --width 560 --hostile
+shot trash-confirm-delete-hostile --scene confirm-delete --hostile
+shot files-hostile --scene files --hostile

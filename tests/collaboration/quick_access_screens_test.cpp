@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace korvane;
@@ -336,6 +337,26 @@ private Q_SLOTS:
         choose(&page, "sharedDirections", 1);
         QVERIFY(waitUntil([&] { return visibleTexts(&page, "sharedName") == QStringList { "b2.txt" }; }));
         QCOMPARE(fixture.service.requestsTo("GET", "/api/v1/drives/shared-by-me").size(), 1);
+    }
+
+    // Names shared by others read as they are, cut with "…" where they do not fit.
+    void sharedNamesReadAsTheyAre()
+    {
+        ScreensFixture fixture;
+        QVERIFY(fixture.started);
+        QJsonObject overridden = quickShareJson("w1", false, 1);
+        overridden.insert("item", quickItemJson("w1", QStringLiteral("facture\u202Efdp.exe")));
+        QJsonObject longName = quickShareJson("w2", false, 1);
+        longName.insert("item", quickItemJson("w2", QString(400, QLatin1Char('L')) + QStringLiteral(".txt")));
+        fixture.service.on("GET", "/api/v1/drives/shared-with-me", pagedJson(QJsonArray { overridden, longName }, 0, 1));
+        fixture.service.on("GET", "/api/v1/drives/shared-by-me", pagedJson(QJsonArray {}, 0, 1));
+        SharedWithMePage page(fixture.sharesPage());
+        page.resize(700, 600);
+        page.show();
+        QVERIFY(waitUntil([&] { return visibleTexts(&page, "sharedName").size() == 2; }));
+        const QStringList names = visibleTexts(&page, "sharedName");
+        QVERIFY2(names.contains(QStringLiteral("facturefdp.exe")), qPrintable(names.join(QLatin1Char('|'))));
+        QVERIFY(std::any_of(names.begin(), names.end(), [](const QString& name) { return name.endsWith(QChar(0x2026)); }));
     }
 
     void sharesEmptyViews_data()

@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "core/common/iso_date.h"
 #include "core/common/json_reader.h"
 #include "core/common/lifetime_guard.h"
@@ -202,6 +203,117 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataObject(QJsonValue()));
         QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataList(doc(R"({"data":{"x":1}})").object()));
         QVERIFY_THROWS_EXCEPTION(json::JsonFormatError, json::unwrapDataList(QJsonValue()));
+    }
+
+    // A name as shown reads as the characters it holds, in their order, on one line.
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Budget 2026 (v2).xlsx") << QStringLiteral("Budget 2026 (v2).xlsx");
+        QTest::newRow("accents and CJK") << QStringLiteral("Été 報告.pdf") << QStringLiteral("Été 報告.pdf");
+        QTest::newRow("right-to-left override") << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("photogpj.exe");
+        QTest::newRow("embedding and pop") << QStringLiteral("a\u202Bb\u202Cc") << QStringLiteral("abc");
+        QTest::newRow("isolates") << QStringLiteral("\u2067exe.\u2069txt.scr") << QStringLiteral("exe.txt.scr");
+        QTest::newRow("marks of direction") << QStringLiteral("a\u200Fb\u200Ec\u061Cd") << QStringLiteral("abcd");
+        QTest::newRow("zero-width and bom") << QStringLiteral("pay\u200Bpal\uFEFF\u2060\u00AD") << QStringLiteral("paypal");
+        QTest::newRow("hangul filler") << QStringLiteral("a\u3164b") << QStringLiteral("ab");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("a\nb\r\nc\td\u2028e") << QStringLiteral("a b  c d e");
+        QTest::newRow("other controls") << QStringLiteral("a\u0007b\u009Bc\u007F") << QStringLiteral("a\uFFFDb\uFFFDc\uFFFD");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x") << QStringLiteral("\uFFFDx");
+        // Joiners of emoji and of Persian stay, and so do pairs of surrogates.
+        QTest::newRow("emoji sequence") << QStringLiteral("👩\u200D💻 .png") << QStringLiteral("👩\u200D💻 .png");
+        QTest::newRow("persian joiner") << QStringLiteral("می\u200Cخواهم") << QStringLiteral("می\u200Cخواهم");
+        QTest::newRow("marks kept") << QStringLiteral("e\u0301te\u0301") << QStringLiteral("e\u0301te\u0301");
+        QTest::newRow("marks stacked") << QStringLiteral("a") + QString(20, QChar(0x0301)) + QStringLiteral("b")
+                                       << QStringLiteral("a\u0301\u0301\u0301b");
+        QTest::newRow("marks alone") << QStringLiteral("\u0301\u0302") << QStringLiteral("\u25CC\u0301\u0302");
+        QTest::newRow("mark after a blank") << QStringLiteral("a \u0301") << QStringLiteral("a \u25CC\u0301");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("\u2423\u2423\u2423");
+        QTest::newRow("blanks and hidden") << QStringLiteral(" \u202E ") << QStringLiteral("\u2423\u2423");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("too long") << QString(1200, QLatin1Char('x')) + QStringLiteral(".pdf")
+                                  << QString(625, QLatin1Char('x')) + QChar(0x2026) + QString(370, QLatin1Char('x'))
+                + QStringLiteral(".pdf");
+    }
+    void displayNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(displayName(name), shown);
+        // Shown once more, it stays as it is.
+        QCOMPARE(displayName(shown), shown);
+    }
+
+    // Wrapped, a long name breaks only where a break was added, never inside a pair of
+    // surrogates or before a mark, and reads as displayName() once those are taken out.
+    void displayNamesWrap_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one long word") << QString(130, QLatin1Char('a'));
+        QTest::newRow("words") << QStringLiteral("un deux ") + QString(90, QLatin1Char('b')) + QStringLiteral(" trois");
+        QTest::newRow("emoji") << QString(30, QLatin1Char('c')) + QStringLiteral("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
+        QTest::newRow("accents") << QString(39, QLatin1Char('d')) + QStringLiteral("e\u0301e\u0301e\u0301");
+        QTest::newRow("override") << QStringLiteral("x\u202E") + QString(80, QLatin1Char('e'));
+    }
+    void displayNamesWrap()
+    {
+        QFETCH(QString, name);
+        const QString wrapped = displayNameWrapping(name);
+        QCOMPARE(QString(wrapped).remove(QChar(0x200B)), displayName(name));
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < wrapped.size(); ++i) {
+            const QChar c = wrapped.at(i);
+            if (c == QChar(0x200B)) {
+                QVERIFY(i > 0 && !wrapped.at(i - 1).isHighSurrogate());
+                QVERIFY(i + 1 < wrapped.size() && !wrapped.at(i + 1).isLowSurrogate()
+                    && wrapped.at(i + 1).category() != QChar::Mark_NonSpacing);
+                run = 0;
+            } else {
+                run = c.isSpace() ? 0 : run + 1;
+                QVERIFY2(run <= 45, qPrintable(wrapped));
+            }
+        }
+    }
+
+    // Quoted in a sentence, a long name keeps its start and its extension around "…".
+    void quotedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("short") << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("photogpj.exe");
+        QTest::newRow("80") << QString(76, QLatin1Char('a')) + QStringLiteral(".pdf")
+                            << QString(76, QLatin1Char('a')) + QStringLiteral(".pdf");
+        QTest::newRow("long") << QString(300, QLatin1Char('a')) + QStringLiteral("z.pdf")
+                              << QString(50, QLatin1Char('a')) + QChar(0x2026) + QString(24, QLatin1Char('a'))
+                + QStringLiteral("z.pdf");
+        QTest::newRow("emoji at the cut") << QString(49, QLatin1Char('b')) + QStringLiteral("😀").repeated(20)
+                + QString(60, QLatin1Char('c'))
+                                          << QString(49, QLatin1Char('b')) + QChar(0x2026) + QString(29, QLatin1Char('c'));
+    }
+    void quotedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        QCOMPARE(quotedName(name).remove(QChar(0x200B)), quoted);
+    }
+
+    // What a name written to disk drops: controls and the bidirectional controls that
+    // would show another extension, and nothing a name may hold.
+    void storedNamesDropControls_data()
+    {
+        QTest::addColumn<uint>("codePoint");
+        QTest::addColumn<bool>("dropped");
+        for (const uint u : { 0x00u, 0x0Au, 0x1Fu, 0x7Fu, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u })
+            QTest::addRow("U+%04X", u) << u << true;
+        for (const uint u : { 0x20u, 0x41u, 0xA0u, 0xE9u, 0x200Du, 0x2070u, 0x1F600u })
+            QTest::addRow("U+%04X", u) << u << false;
+    }
+    void storedNamesDropControls()
+    {
+        QFETCH(uint, codePoint);
+        QFETCH(bool, dropped);
+        QCOMPARE(isControlOrBidiControl(char32_t(codePoint)), dropped);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "drives/drives_fixture.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/drives/domain/drive.h"
@@ -301,7 +302,7 @@ private Q_SLOTS:
 
     // A query of ten thousand characters without a blank, typed or pasted, leaves the
     // panel and its history row within the window, and the window its size; the notice
-    // that names the query is cut by the panel's edge.
+    // that names the query cuts it with "…" inside the quotes, the tooltip holding it.
     void aLongQueryStaysWithinTheWindow()
     {
         FieldFixture f;
@@ -322,6 +323,43 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.visibleRows("headerSearchNoResult").size() == 1; }));
         QVERIFY(withinWindow(f.panel()));
         QCOMPARE(f.window.size(), QSize(1000, 600));
+        auto* notice = f.visibleRows("headerSearchNoResult").first()->findChild<QLabel*>("headerSearchNoticeText");
+        QVERIFY(withinWindow(notice));
+        QVERIFY(waitUntil([&] {
+            return notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->contentsRect().width();
+        }));
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Aucun résultat pour « x")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().endsWith(QStringLiteral("x… »")), qPrintable(notice->text()));
+        QCOMPARE(notice->toolTip().remove(QChar(0x200B)), displayName(query));
+    }
+
+    // Hit names read as they are, on one line, cut with "…" at the panel's width.
+    void hitNamesReadAsTheyAre()
+    {
+        FieldFixture f;
+        QVERIFY(f.start());
+        const QString overridden = QStringLiteral("photo\u202Egpj.exe");
+        const QString longName = QString(400, QLatin1Char('y')) + QStringLiteral(".txt");
+        QJsonObject first = searchItem(QStringLiteral("h1"));
+        first.insert("name", overridden);
+        QJsonObject second = searchItem(QStringLiteral("h2"));
+        second.insert("name", longName);
+        QJsonObject third = searchItem(QStringLiteral("h3"));
+        third.insert("name", QStringLiteral("deux\nlignes.txt"));
+        f.search.service.on("GET", "/api/v1/drives/:d/search", FakeResponse::data(QJsonArray { first, second, third }));
+        f.type(QStringLiteral("ph"));
+        f.debounce->fire();
+        QVERIFY(waitUntil([&] { return f.hitsShown() == QStringList { "h1", "h2", "h3" }; }));
+        QStringList shown;
+        for (QWidget* row : f.visibleRows("searchHit")) {
+            auto* name = row->findChild<QLabel*>("searchHitName");
+            QVERIFY(waitUntil(
+                [&] { return name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width(); }));
+            shown << name->text();
+        }
+        QCOMPARE(shown.at(0), QStringLiteral("photogpj.exe"));
+        QVERIFY(shown.at(1).startsWith(QStringLiteral("yyy")) && shown.at(1).endsWith(QChar(0x2026)));
+        QCOMPARE(shown.at(2), QStringLiteral("deux lignes.txt"));
     }
 
     // Below 720 pixels the look-alike stands in for the field and opens an empty search page.

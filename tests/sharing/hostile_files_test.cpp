@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -5,6 +6,7 @@
 #include "features/sharing/domain/archive_listing.h"
 #include "features/sharing/presentation/archive_viewer.h"
 #include "features/sharing/presentation/image_viewer.h"
+#include "features/sharing/presentation/public_image_gallery_screen.h"
 #include "features/sharing/presentation/public_folder_view.h"
 #include "features/sharing/presentation/public_pages_context.h"
 #include "features/sharing/presentation/public_thumbnail_pictures.h"
@@ -66,7 +68,8 @@ bool tooltipIsPlain(QWidget* target, QPoint at, const QString& text, FileOpenPro
     QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &help);
     const QLabel* tip = shownTooltip();
-    const bool plain = tip && tip->textFormat() == Qt::PlainText && tip->text() == text;
+    // Break opportunities (U+200B) let a long name wrap within the screen; they show nothing.
+    const bool plain = tip && tip->textFormat() == Qt::PlainText && QString(tip->text()).remove(QChar(0x200B)) == text;
     if (!plain)
         qWarning() << "tooltip shown:" << (tip ? tip->text() : QStringLiteral("none"));
     QToolTip::hideText();
@@ -169,6 +172,29 @@ private Q_SLOTS:
     {
         ThemeApplier::apply(*qApp, AppTheme::light());
         setArchiveListingModulePath(QStringLiteral(KORVANE_ARCHIVE_LISTING_MODULE_PATH));
+    }
+
+    // The gallery's bar shows a picture's name as it reads, cut with "…" at its width,
+    // whole in the tooltip.
+    void galleryTitleReadsAsTheName()
+    {
+        const QString name = QString(300, QLatin1Char('p')) + QStringLiteral("\u202Egnp.exe");
+        const PublicImageGalleryScreen::Loader loader = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+        PublicImageGalleryScreen gallery({ PublicGalleryImage { name, QStringLiteral("A/x.png") } }, 0, loader, {});
+        gallery.resize(800, 600);
+        gallery.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+        QLabel* title = nullptr;
+        for (QLabel* label : gallery.findChildren<QLabel*>()) {
+            if (label->toolTip().contains(QStringLiteral("ppp")))
+                title = label;
+        }
+        QVERIFY(title);
+        QVERIFY(waitUntil(
+            [&] { return title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(); }));
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(!title->text().contains(QChar(0x202E)));
+        QCOMPARE(title->toolTip().remove(QChar(0x200B)), displayName(name));
     }
 
     void sharingTooltipsShowNamesAsTyped()

@@ -204,6 +204,39 @@ private Q_SLOTS:
         QVERIFY(!fixture.service.requestsTo("GET", "/api/v1/public/:token").first().hasHeader("x-public-session-token"));
     }
 
+    // A session token that could add lines or fields to a request is an unreadable
+    // answer: the password step fails, and a data source handed one sends nothing.
+    void aSessionTokenThatIsNoPlainTokenIsRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("line break") << QStringLiteral("sess\r\nX-Injected: 1");
+        QTest::newRow("line feed") << QStringLiteral("sess\nx");
+        QTest::newRow("blank") << QStringLiteral("sess 1");
+        QTest::newRow("tab") << QStringLiteral("sess\t1");
+        QTest::newRow("control") << QStringLiteral("sess\u0001");
+        QTest::newRow("not ascii") << QStringLiteral("séss");
+        QTest::newRow("empty") << QString();
+    }
+    void aSessionTokenThatIsNoPlainTokenIsRefused()
+    {
+        QFETCH(QString, token);
+        PublicFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service.on("POST", "/api/v1/public/:token/auth",
+            FakeResponse::data(QJsonObject { { "sessionToken", token }, { "expiresAt", "2099-01-01T00:00:00Z" } }));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError,
+            runTask(fixture.remote->authenticate(FakePublicLinks::protectedToken, QStringLiteral("secret"))));
+        QCOMPARE(fixture.service.requestsTo("POST", "/api/v1/public/:token/auth").size(), 1);
+        if (token.isEmpty())
+            return; // no session, and sent as none
+        QVERIFY_THROWS_EXCEPTION(
+            json::JsonFormatError, runTask(fixture.remote->getChildren(FakePublicLinks::protectedToken, token)));
+        QVERIFY_THROWS_EXCEPTION(json::JsonFormatError,
+            runTask(fixture.remote->downloadContent(FakePublicLinks::protectedToken, token)));
+        QVERIFY(fixture.service.requestsTo("GET", "/api/v1/public/:token/children").isEmpty());
+        QVERIFY(fixture.service.requestsTo("GET", "/api/v1/public/:token/content").isEmpty());
+    }
+
     void listsKeepObjectsAndCarryThePath()
     {
         PublicFixture fixture;

@@ -24,6 +24,7 @@ struct ShareDialogFixture : SharingFixture {
     QStringList clipboard;
     std::unique_ptr<QWidget> window;
     ManualDebounce* debounce = nullptr;
+    QString itemName = QStringLiteral("Rapport.pdf");
 
     bool open(int width = 1280, int height = 800)
     {
@@ -51,7 +52,7 @@ struct ShareDialogFixture : SharingFixture {
 
     QCoro::Task<bool> showDialog(ShareHubFocus focus = ShareHubFocus::recipients)
     {
-        return ShareHubDialog::show(window.get(), services(), "d1", "item-1", "Rapport.pdf", focus);
+        return ShareHubDialog::show(window.get(), services(), "d1", "item-1", itemName, focus);
     }
 
     template <typename T>

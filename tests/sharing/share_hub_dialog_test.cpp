@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
@@ -48,6 +49,41 @@ class ShareHubDialogTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The item's name under the title reads as it is (no direction controls, one line),
+    // cut with "…" when the header is too narrow for it; its tooltip holds it whole, and
+    // the close button stays in sight.
+    void theHeaderShowsTheItemNameAsItReads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("long, no blank") << QString(300, QLatin1Char('x')) + QStringLiteral(".pdf") << true;
+        QTest::newRow("override") << QStringLiteral("photo\u202Egpj.exe") << false;
+        QTest::newRow("line break") << QStringLiteral("Rapport\nfinal.pdf") << false;
+    }
+    void theHeaderShowsTheItemNameAsItReads()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        ShareDialogFixture f;
+        f.itemName = name;
+        QVERIFY(f.open());
+        QCoro::Task<bool> showing = f.showDialog();
+        QLabel* label = nullptr;
+        QVERIFY(waitUntil([&] { return (label = f.find<QLabel>("shareHubItemName")) && label->isVisible(); }));
+        QVERIFY(waitUntil(
+            [&] { return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(); }));
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(label->text(), displayName(name));
+        QVERIFY(!label->text().contains(QChar(0x202E)) && !label->text().contains(QLatin1Char('\n')));
+        QCOMPARE(label->toolTip().remove(QChar(0x200B)), displayName(name));
+        auto* close = f.find<AppIconButton>("shareHubClose");
+        QVERIFY(close->isVisible());
+        QVERIFY(close->mapTo(f.window.get(), QPoint(close->width(), 0)).x() <= f.window->width());
+        close->click();
+        QVERIFY(!runTask(std::move(showing)));
+    }
+
     void theAccessListShowsActiveResolvableShares()
     {
         ShareDialogFixture f;

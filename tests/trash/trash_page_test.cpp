@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 namespace korvane::test {
 
 namespace {
@@ -190,6 +192,56 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(waitUntil([&] { return trashToasts(&f.window).contains(snackbar); }));
+    }
+
+    // Names read as they are, on one line cut with "…" at the row's width (the tooltip
+    // holds them whole), in the table and the list; the confirmation quotes them so too.
+    void namesReadAsTheyAre_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("table") << 900;
+        QTest::newRow("list") << 420;
+    }
+    void namesReadAsTheyAre()
+    {
+        QFETCH(int, width);
+        PageFixture f;
+        QVERIFY(f.start("MANAGE"));
+        const QString overridden = QStringLiteral("facture\u202Efdp.exe");
+        const QString longName = QString(300, QLatin1Char('w')) + QStringLiteral(".txt");
+        const auto item = [](const QString& id, const QString& name) {
+            return QJsonObject { { "id", id }, { "driveId", "d1" }, { "name", name }, { "type", "FILE" },
+                { "parentId", "root-d1" }, { "sizeBytes", 10 }, { "createdAt", "2026-05-01T08:00:00Z" },
+                { "updatedAt", "2026-05-02T09:30:00Z" } };
+        };
+        f.trash.trash.addItem("d1", item("t1", overridden));
+        f.trash.trash.addItem("d1", item("t2", longName));
+        f.trash.trash.addItem("d1", item("t3", QStringLiteral("deux\nlignes.txt")));
+        f.show(width);
+        QVERIFY(f.loaded());
+        QVERIFY(waitUntil([&] { return f.visibleNamed("trashRowName") == 3 && f.visibleNamed("trashRowDelete") == 3; }));
+        QStringList shown;
+        for (QLabel* name : f.page->findChildren<QLabel*>("trashRowName")) {
+            QVERIFY(waitUntil(
+                [&] { return name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width(); }));
+            shown << name->text();
+        }
+        QVERIFY(shown.contains(QStringLiteral("facturefdp.exe")));
+        QVERIFY(shown.contains(QStringLiteral("deux lignes.txt")));
+        QVERIFY(std::any_of(shown.begin(), shown.end(),
+            [](const QString& text) { return text.startsWith(QStringLiteral("www")) && text.endsWith(QChar(0x2026)); }));
+        for (QLabel* name : f.page->findChildren<QLabel*>("trashRowName")) {
+            if (name->text().startsWith(QStringLiteral("www")))
+                QCOMPARE(name->toolTip().remove(QChar(0x200B)), longName);
+        }
+
+        f.page->findChildren<QAbstractButton*>("trashRowDelete").first()->click();
+        QLabel* title = nullptr;
+        QVERIFY(waitUntil([&] { return (title = f.window.findChild<QLabel*>("dialogTitle")) != nullptr; }));
+        QVERIFY2(QString(title->text()).remove(QChar(0x200B)).contains(QStringLiteral("facturefdp.exe")),
+            qPrintable(title->text()));
+        f.window.findChild<QAbstractButton*>("trashDialogConfirm")->click();
+        QVERIFY(waitUntil([&] { return !f.trash.trash.trashedIds("d1").contains(QStringLiteral("t1")); }));
     }
 
     void cancelledDeletionChangesNothing()

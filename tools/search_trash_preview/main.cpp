@@ -7,7 +7,10 @@
 // two confirmations) or `files` (the drive's files: delete one, then "Annuler" brings it
 // back through the trash); `--width` sets the window's width (below 600 the trash shows
 // its compact list); `--items` the number of trashed items (more than 20 makes a
-// further page).
+// further page); `--hostile` names the drive's files, the trash and the hits as a hostile
+// service may (a direction override, thousands of letters without a blank, a line break,
+// only blanks, a pile of combining marks), and the scene `header-none` types a query of
+// that length with no hit.
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -37,6 +40,28 @@ namespace {
 using korvane::test::FakeResponse;
 using korvane::test::RecordedRequest;
 
+// Names as a hostile service may give them.
+QStringList hostileNames()
+{
+    return {
+        QStringLiteral("photo\u202Egpj.exe"),
+        QString(3000, QLatin1Char('W')) + QStringLiteral(".pdf"),
+        QStringLiteral("Compte rendu\nréunion.docx"),
+        QStringLiteral("   "),
+        QStringLiteral("Z") + QString(60, QChar(0x0301)) + QStringLiteral("algo.txt"),
+    };
+}
+
+void nameAsHostile(QJsonObject& item, int index)
+{
+    const QStringList names = hostileNames();
+    if (index < names.size()) {
+        item.insert("name", names.at(index));
+        item.insert("type", "FILE");
+        item.insert("mimeType", "application/octet-stream");
+    }
+}
+
 QCoro::Task<> trashPreviewSignIn(korvane::AuthCubit* session)
 {
     const QString email = QStringLiteral("jeanne.martin@exemple.fr");
@@ -45,7 +70,7 @@ QCoro::Task<> trashPreviewSignIn(korvane::AuthCubit* session)
     co_await std::move(signingIn);
 }
 
-void seedTrash(korvane::test::FakeTrash& trash, int count)
+void seedTrash(korvane::test::FakeTrash& trash, int count, bool hostile)
 {
     const QList<QJsonObject> named {
         { { "id", "t-1" }, { "name", "Rapport annuel 2025.pdf" }, { "type", "FILE" }, { "mimeType", "application/pdf" },
@@ -64,6 +89,8 @@ void seedTrash(korvane::test::FakeTrash& trash, int count)
                                             : QJsonObject { { "id", QStringLiteral("t-%1").arg(i + 1) },
                                                   { "name", QStringLiteral("Note %1.md").arg(i + 1) }, { "type", "FILE" },
                                                   { "mimeType", "text/markdown" }, { "sizeBytes", 1024 * (i + 1) } };
+        if (hostile)
+            nameAsHostile(item, i);
         item.insert("driveId", "d-me");
         item.insert("parentId", "root-d-me");
         item.insert("createdAt", now.addDays(-40).toString(Qt::ISODate));
@@ -83,7 +110,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),
         QStringLiteral("search-idle, search-grouped, search-empty, search-error, trash, trash-empty, busy, "
-                       "confirm-empty, confirm-delete, header-history, header-results or files"), QStringLiteral("scene"),
+                       "confirm-empty, confirm-delete, header-history, header-results, header-none or files"), QStringLiteral("scene"),
         QStringLiteral("trash"));
     const QCommandLineOption widthOption(
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1280"));
@@ -91,9 +118,11 @@ int main(int argc, char** argv)
         QStringLiteral("items"), QStringLiteral("trashed items"), QStringLiteral("count"), QStringLiteral("5"));
     const QCommandLineOption localeOption(
         QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
-    parser.addOptions({ sceneOption, widthOption, itemsOption, localeOption });
+    const QCommandLineOption hostileOption(QStringLiteral("hostile"), QStringLiteral("names as a hostile service gives them"));
+    parser.addOptions({ sceneOption, widthOption, itemsOption, localeOption, hostileOption });
     parser.process(app);
     const QString scene = parser.value(sceneOption);
+    const bool hostile = parser.isSet(hostileOption);
 
     korvane::test::RootFixture fixture;
     if (!fixture.start())
@@ -105,6 +134,11 @@ int main(int argc, char** argv)
     mine.addFile(mine.rootId(), QStringLiteral("Plan de charge.xlsx"),
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"), 48'000);
     mine.addFile(mine.rootId(), QStringLiteral("Devis 2026.pdf"), QStringLiteral("application/pdf"), 245'760);
+    if (hostile) {
+        for (const QString& name : hostileNames())
+            mine.addFile(mine.rootId(), name, QStringLiteral("application/octet-stream"), 1024);
+        mine.addFolder(mine.rootId(), QStringLiteral("Dossier\u2067 isolé\u2069\n") + QString(200, QLatin1Char('D')));
+    }
     mine.serve(fixture.service);
     mine.serveOperations(fixture.service);
     fixture.service.on("GET", "/api/v1/drives/:d/items/:i/shares/resolved",
@@ -112,7 +146,7 @@ int main(int argc, char** argv)
 
     korvane::test::FakeTrash trash(fixture.service);
     if (scene != QLatin1String("trash-empty") && scene != QLatin1String("files"))
-        seedTrash(trash, parser.value(itemsOption).toInt());
+        seedTrash(trash, parser.value(itemsOption).toInt(), hostile);
     // A file deleted in the browser goes to the trash, and its restore puts it back.
     fixture.service.on("DELETE", "/api/v1/drives/:d/items/:i", [&mine, &trash](const RecordedRequest& r) {
         const QString id = r.params.value("i");
@@ -131,7 +165,7 @@ int main(int argc, char** argv)
                 item.value("sizeBytes").toInteger());
     });
 
-    const QJsonArray hits {
+    QJsonArray hits {
         QJsonObject { { "id", "h-1" }, { "driveId", "d-team" }, { "name", "Projets 2026" }, { "type", "FOLDER" } },
         QJsonObject { { "item", QJsonObject { { "id", "h-2" }, { "driveId", "d-me" }, { "name", "Projet affiche.png" },
                           { "type", "FILE" }, { "mimeType", "image/png" }, { "sizeBytes", 812'000 } } },
@@ -144,9 +178,23 @@ int main(int argc, char** argv)
         QJsonObject { { "id", "h-5" }, { "driveId", "d-me" }, { "name", "projet-photo-02.jpg" }, { "type", "FILE" },
             { "mimeType", "image/jpeg" }, { "sizeBytes", 2'031'616 } },
     };
+    if (hostile) {
+        for (int i = 0; i < hits.size(); ++i) {
+            QJsonObject hit = hits.at(i).toObject();
+            if (hit.value("item").isObject()) {
+                QJsonObject item = hit.value("item").toObject();
+                nameAsHostile(item, i);
+                hit.insert("item", item);
+            } else {
+                nameAsHostile(hit, i);
+            }
+            hits[i] = hit;
+        }
+    }
+    const bool noHit = scene == QLatin1String("search-empty") || scene == QLatin1String("header-none");
     const FakeResponse searchAnswer = scene == QLatin1String("search-error")
         ? FakeResponse::error(503, QStringLiteral("Service indisponible"))
-        : FakeResponse::data(scene == QLatin1String("search-empty") ? QJsonArray {} : hits);
+        : FakeResponse::data(noHit ? QJsonArray {} : hits);
     fixture.service.on("GET", "/api/v1/search", searchAnswer);
     fixture.service.on("GET", "/api/v1/drives/:d/search", searchAnswer);
 
@@ -200,6 +248,8 @@ int main(int argc, char** argv)
                 edit->setFocus(Qt::MouseFocusReason);
                 if (scene == QLatin1String("header-results"))
                     edit->setText(QStringLiteral("projet"));
+                if (scene == QLatin1String("header-none"))
+                    edit->setText(QStringLiteral("introuvable_") + QString(2000, QLatin1Char('q')));
                 return;
             }
             // A narrow window has no sidebar: the trash comes through its route there.

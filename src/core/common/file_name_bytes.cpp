@@ -1,5 +1,9 @@
 #include "core/common/file_name_bytes.h"
 
+#include <QChar>
+
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -22,6 +26,165 @@ QString withoutTrailingDotsAndBlanks(QString name)
     while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
         name.chop(1);
     return name;
+}
+
+constexpr qsizetype kMaxShownCharacters = 1000;
+constexpr int kMaxMarksPerBase = 3;
+constexpr qsizetype kBreakRun = 12;
+constexpr qsizetype kLongWord = 24;
+constexpr qsizetype kMaxQuotedCharacters = 80;
+
+bool isLineBreakOrTab(char32_t u)
+{
+    return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028
+        || u == 0x2029;
+}
+
+// Format characters that show nothing yet change what is shown, or hide text: marks of
+// direction, zero-width spaces and joiners of words, the byte order mark, soft hyphens,
+// and the fillers of Hangul that draw as blanks of a letter's width. The joiners of
+// emoji sequences and of Persian and Indic scripts (U+200C, U+200D) and the tags of
+// subdivision flags (U+E0020..U+E007F) stay: they only join.
+bool isHiddenFormat(char32_t u)
+{
+    if (u == 0x200C || u == 0x200D || (u >= 0xE0020 && u <= 0xE007F))
+        return false;
+    if (u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || u == 0x034F)
+        return true;
+    return QChar::category(u) == QChar::Other_Format;
+}
+
+bool isMark(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+        || category == QChar::Mark_SpacingCombining;
+}
+
+void appendCodePoint(QString& out, char32_t u)
+{
+    if (QChar::requiresSurrogates(u)) {
+        out.append(QChar(QChar::highSurrogate(u)));
+        out.append(QChar(QChar::lowSurrogate(u)));
+    } else {
+        out.append(QChar(char16_t(u)));
+    }
+}
+
+// `text` within `maxLength` code units: as it is, or its start and its end (where the
+// extension is) around "…". Neither part splits a pair of surrogates or leaves a mark
+// without its base.
+QString cutInTheMiddle(const QString& text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    qsizetype head = maxLength * 5 / 8;
+    const qsizetype tail = maxLength - head - 1;
+    while (head > 0 && (text.at(head).isLowSurrogate() || isMark(text.at(head).unicode())))
+        --head;
+    qsizetype tailStart = text.size() - tail;
+    while (tailStart < text.size() && (text.at(tailStart).isLowSurrogate() || isMark(text.at(tailStart).unicode())))
+        ++tailStart;
+    return text.left(head) + QChar(0x2026) + text.mid(tailStart);
+}
+
+} // namespace
+
+bool isControlOrBidiControl(char32_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString displayName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    int marks = 0;
+    bool base = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t u = name.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            u = 0xFFFD;
+        }
+        if (isHiddenFormat(u) && !isLineBreakOrTab(u))
+            continue;
+        if (isLineBreakOrTab(u)) {
+            u = QLatin1Char(' ').unicode();
+        } else if (isControlOrBidiControl(u)) {
+            // What is left of the controls is no direction control (dropped above, being
+            // format characters) but a character that has no picture: it shows as one.
+            u = 0xFFFD;
+        }
+        if (isMark(u)) {
+            if (!base) {
+                shown.append(QChar(0x25CC));
+                base = true;
+                marks = 0;
+            }
+            if (marks == kMaxMarksPerBase)
+                continue;
+            ++marks;
+        } else {
+            base = !QChar::isSpace(u);
+            marks = 0;
+        }
+        appendCodePoint(shown, u);
+    }
+    if (!shown.isEmpty() && shown.trimmed().isEmpty()) {
+        for (QChar& c : shown)
+            c = QChar(0x2423);
+    }
+    return cutInTheMiddle(shown, kMaxShownCharacters);
+}
+
+namespace {
+
+QString withBreakOpportunities(const QString& shown);
+
+} // namespace
+
+QString displayNameWrapping(const QString& name)
+{
+    return withBreakOpportunities(displayName(name));
+}
+
+QString quotedName(const QString& name)
+{
+    return withBreakOpportunities(cutInTheMiddle(displayName(name), kMaxQuotedCharacters));
+}
+
+namespace {
+
+QString withBreakOpportunities(const QString& shown)
+{
+    QString wrapped;
+    wrapped.reserve(shown.size() + shown.size() / kBreakRun);
+    qsizetype i = 0;
+    while (i < shown.size()) {
+        qsizetype end = i;
+        while (end < shown.size() && !shown.at(end).isSpace())
+            ++end;
+        // A word of ordinary length wraps whole; a longer one may break every few
+        // characters, never between the halves of a pair nor before a mark.
+        const bool longWord = end - i > kLongWord;
+        qsizetype run = 0;
+        for (; i < end; ++i) {
+            wrapped.append(shown.at(i));
+            ++run;
+            const bool keepsTogether = shown.at(i).isHighSurrogate()
+                || (i + 1 < end && (shown.at(i + 1).isLowSurrogate() || isMark(shown.at(i + 1).unicode())));
+            if (longWord && run >= kBreakRun && !keepsTogether && i + 1 < end) {
+                wrapped.append(QChar(0x200B));
+                run = 0;
+            }
+        }
+        while (i < shown.size() && shown.at(i).isSpace())
+            wrapped.append(shown.at(i++));
+    }
+    return wrapped;
 }
 
 } // namespace

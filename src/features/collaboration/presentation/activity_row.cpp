@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/activity_row.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/domain/collaboration_time.h"
@@ -53,7 +54,7 @@ void ActivityRow::setEntry(const ActivityEntry& entry)
     m_entry = entry;
     const bool unread = !entry.readByCurrentUser;
     m_avatar->setGlyph(activityGlyph(entry.type));
-    m_summary->setText(entry.summary);
+    m_summary->setText(displayNameWrapping(entry.summary));
     const bool compact = !m_offersMarkRead;
     TextStyleBinding::bind(m_summary, [unread, compact](const AppTheme& theme) {
         const TextStyle base = compact ? theme.text().bodySmall : theme.text().bodyMedium;

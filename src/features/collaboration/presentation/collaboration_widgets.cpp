@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/collaboration_widgets.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/row_list_host.h"
@@ -91,8 +92,9 @@ protected:
 void setElidedText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setProperty(kCollaborationFullText, text);
-    label->setToolTip(text);
+    // Names from the service or from other users, shown as they read (file_name_bytes.h).
+    label->setProperty(kCollaborationFullText, displayName(text));
+    label->setToolTip(displayNameWrapping(text));
     if (!label->findChild<CollaborationElider*>(QStringLiteral("collaborationElider"), Qt::FindDirectChildrenOnly))
         new CollaborationElider(label);
     CollaborationElider::apply(label);

@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/notification_tile.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/collaboration/domain/collaboration_time.h"
@@ -89,14 +90,14 @@ void NotificationTile::refresh()
     const bool unread = m_notification.isUnread();
     m_avatar->setGlyph(notificationGlyph(m_notification.type));
     m_title->setText(notificationKindLabel(this, m_notification.type));
-    m_message->setText(m_notification.message);
+    m_message->setText(displayNameWrapping(m_notification.message));
     m_time->setText(collaboration::localDateTime(m_notification.createdAt));
     TextStyleBinding::bind(
         m_title, [unread](const AppTheme& theme) { return theme.text().titleSmall.withWeight(unread ? 700 : 500); });
     TextStyleBinding::bind(
         m_message, [unread](const AppTheme& theme) { return theme.text().bodyMedium.withWeight(unread ? 600 : 400); });
     m_dot->setVisible(unread);
-    setAccessibleName(m_title->text() + QStringLiteral(" — ") + m_notification.message);
+    setAccessibleName(m_title->text() + QStringLiteral(" — ") + displayName(m_notification.message));
 }
 
 void NotificationTile::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/recent_file_card.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/modified_relative_fr.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -112,7 +113,7 @@ RecentFileCard::RecentFileCard(const DriveItem& item, std::function<void()> onOp
     setObjectName(QStringLiteral("recentCard"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(item.name);
+    setAccessibleName(displayName(item.name));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

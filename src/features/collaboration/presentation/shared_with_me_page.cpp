@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/shared_with_me_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_button.h"
@@ -319,7 +320,7 @@ void SharedWithMePage::showFolderSheet(const SharedItem& shared)
     auto* icon = new QLabel(content);
     icon->setPixmap(AppIcon::pixmap(AppIconGlyph::Share, 32, AppTheme::of(this).colors().primary, devicePixelRatioF()));
     head->addWidget(icon, 0, Qt::AlignTop);
-    auto* name = new QLabel(shared.item.name, content);
+    auto* name = new QLabel(displayNameWrapping(shared.item.name), content);
     name->setObjectName(QStringLiteral("sharedFolderName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);

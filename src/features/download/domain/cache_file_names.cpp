@@ -22,12 +22,7 @@ bool isPlainIdCharacter(QChar c)
 
 bool isDroppedNameCharacter(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-        return true;
-    // Bidirectional embeddings, overrides and isolates would let a name show another
-    // extension than the one it has.
-    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+    if (isControlOrBidiControl(c.unicode()))
         return true;
     return QStringView(u"<>:\"/\\|?*").contains(c);
 }

@@ -1,5 +1,6 @@
 #include "features/files/presentation/breadcrumbs_bar.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/presentation/item_drag.h"
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -36,9 +39,9 @@ public:
         , m_drop(std::move(drop))
     {
         setAcceptDrops(!last && m_takes && m_drop);
-        setText(name);
-        setAccessibleName(name);
-        setToolTip(name);
+        setText(displayName(name));
+        setAccessibleName(displayName(name));
+        setToolTip(displayNameWrapping(name));
         setEnabled(!last);
         setCursor(last ? Qt::ArrowCursor : Qt::PointingHandCursor);
         setFocusPolicy(last ? Qt::NoFocus : Qt::TabFocus);
@@ -236,6 +239,33 @@ void BreadcrumbsBar::rebuild()
     m_layout->addStretch(1);
     // The open folder stays in view when the path is longer than the bar.
     QTimer::singleShot(0, this, [this] { horizontalScrollBar()->setValue(horizontalScrollBar()->maximum()); });
+}
+
+void FolderTitleLabel::setName(const QString& name)
+{
+    m_name = displayName(name);
+    setToolTip(displayNameWrapping(name));
+    refit();
+}
+
+void FolderTitleLabel::resizeEvent(QResizeEvent* event)
+{
+    TextLabel::resizeEvent(event);
+    refit();
+}
+
+void FolderTitleLabel::changeEvent(QEvent* event)
+{
+    TextLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refit();
+}
+
+void FolderTitleLabel::refit()
+{
+    const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width()));
+    if (shown != text())
+        setText(shown);
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design_system/controls/text_label.h"
 #include "features/files/application/breadcrumb.h"
 #include "shared_models/drive_item.h"
 
@@ -47,6 +48,24 @@ private:
     std::function<std::optional<DriveItem>(const QString& id)> m_lookup;
     QWidget* m_row;
     QHBoxLayout* m_layout;
+};
+
+// The open folder's name above its crumbs, as it reads (displayName): one line, cut with
+// "…" at the width it gets, whole in the tooltip.
+class FolderTitleLabel : public TextLabel {
+public:
+    using TextLabel::TextLabel;
+
+    void setName(const QString& name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refit();
+
+    QString m_name;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "features/files/presentation/details_panel.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_button.h"
@@ -511,7 +512,7 @@ QWidget* DetailsPanel::buildPreviewTab()
         download->setObjectName(QStringLiteral("previewDownloadButton"));
         download->setLeadingIcon(AppIconGlyph::Download);
         download->setSize(AppButtonSize::Small);
-        const QString name = item.name;
+        const QString name = quotedName(item.name);
         connect(download, &QAbstractButton::clicked, this, [this, name] {
             AppSnackbar::info(this, QStringLiteral("Utilisez le menu contextuel pour telecharger ") + name);
         });

@@ -1,5 +1,6 @@
 #include "features/files/presentation/drive_selector_card.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -30,7 +31,7 @@ DriveSelectorCard::DriveSelectorCard(const Drive& drive, QWidget* parent)
 QString DriveSelectorCard::titleFor(const Drive& drive)
 {
     if (!drive.name.isEmpty())
-        return drive.name;
+        return displayName(drive.name);
     return drive.type == DriveType::personal ? QStringLiteral("Mon drive personnel")
                                              : QStringLiteral("Drive organisation");
 }

@@ -1,5 +1,6 @@
 #include "features/files/presentation/file_list_tile.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "core/utils/table_date_fr.h"
@@ -398,11 +399,11 @@ void FileListTile::paintTableRow(
         const int sizeHeight = QFontMetrics(text.bodySmall.font).height();
         const int y = row.top() + (row.height() - nameHeight - sizeHeight - 2) / 2;
         drawElided(
-            painter, QRect(name.left(), y, name.width(), nameHeight), item.name, text.bodyMedium, scheme.onSurface);
+            painter, QRect(name.left(), y, name.width(), nameHeight), displayName(item.name), text.bodyMedium, scheme.onSurface);
         drawElided(painter, QRect(name.left(), y + nameHeight + 2, name.width(), sizeHeight), size, text.bodySmall,
             scheme.onSurfaceVariant);
     } else {
-        drawElided(painter, name, item.name, text.bodyMedium, scheme.onSurface);
+        drawElided(painter, name, displayName(item.name), text.bodyMedium, scheme.onSurface);
     }
     if (m_layout.showOwnerColumn) {
         drawElided(painter, QRect(row.left() + columns.ownerLeft, top, columns.ownerWidth, height),
@@ -445,7 +446,7 @@ void FileListTile::paintCompactRow(QPainter& painter, const DriveItem& item, con
     const int subtitleHeight = QFontMetrics(text.bodyMedium.font).height();
     const int y = content.top() + (content.height() - titleHeight - subtitleHeight - 2) / 2;
     if (m_renamingId != item.id)
-        drawElided(painter, QRect(left, y, width, titleHeight), item.name, text.bodyLarge, scheme.onSurface);
+        drawElided(painter, QRect(left, y, width, titleHeight), displayName(item.name), text.bodyLarge, scheme.onSurface);
 
     const QString facts = item.isFolder()
         ? QStringLiteral("Dossier")
@@ -564,8 +565,8 @@ bool FileListTile::helpEvent(
     const int nameWidth = m_layout.table
         ? FileListColumns::compute(option.rect.width(), m_layout.showOwnerColumn, m_layout.showSizeColumn).nameWidth
         : option.rect.width() / 2;
-    if (isElidedIn(font, item.name, nameWidth)) {
-        QToolTip::showText(event->globalPos(), item.name, view->viewport());
+    if (isElidedIn(font, displayName(item.name), nameWidth)) {
+        QToolTip::showText(event->globalPos(), displayNameWrapping(item.name), view->viewport());
         return true;
     }
     QToolTip::hideText();

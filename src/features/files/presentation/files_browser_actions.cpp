@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_actions.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
@@ -329,7 +330,7 @@ void FilesBrowserActions::onItemAction(const DriveItem& item, ItemAction action)
         return;
     case ItemAction::duplicate:
         m_deps.browser.add(DuplicateRequested { item });
-        AppSnackbar::info(m_page, QStringLiteral("Duplication de « %1 » en cours…").arg(item.name));
+        AppSnackbar::info(m_page, QStringLiteral("Duplication de « %1 » en cours…").arg(quotedName(item.name)));
         return;
     case ItemAction::pin:
         fireAndForget(setKeptOnDevice(item, true), QStringLiteral("garder sur cet appareil"));
@@ -409,7 +410,7 @@ void FilesBrowserActions::openDetailsInDialog(const std::optional<DriveItem>& it
 QCoro::Task<> FilesBrowserActions::confirmAndDelete(DriveItem item, bool clearSelection)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const QString title = QStringLiteral("Supprimer \"%1\"?").arg(item.name);
+    const QString title = QStringLiteral("Supprimer \"%1\"?").arg(quotedName(item.name));
     const QString message
         = QStringLiteral("L'element sera deplace vers la corbeille et purge automatiquement apres 30 jours.")
         + kDeleteConsequences;
@@ -433,7 +434,7 @@ void FilesBrowserActions::deleteSelected()
 QCoro::Task<> FilesBrowserActions::confirmAndDeleteMany(QList<DriveItem> items)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
-    const QString title = items.size() == 1 ? QStringLiteral("Supprimer \"%1\"?").arg(items.first().name)
+    const QString title = items.size() == 1 ? QStringLiteral("Supprimer \"%1\"?").arg(quotedName(items.first().name))
                                             : QStringLiteral("Supprimer %1 elements?").arg(items.size());
     const QString message
         = QStringLiteral("Les elements seront deplaces vers la corbeille et purges automatiquement apres 30 jours.")
@@ -492,7 +493,7 @@ QCoro::Task<> FilesBrowserActions::pickAndTransfer(QList<DriveItem> items, Trans
             m_deps.browser.add(MoveRequested { item, *target });
         } else {
             m_deps.browser.add(CopyToRequested { item, *target });
-            AppSnackbar::info(m_page, QStringLiteral("Copie de « %1 » en cours…").arg(item.name));
+            AppSnackbar::info(m_page, QStringLiteral("Copie de « %1 » en cours…").arg(quotedName(item.name)));
         }
         co_return;
     }
@@ -612,7 +613,7 @@ void FilesBrowserActions::onUndoableDeletions(const QList<DriveItem>& items)
 {
     if (items.isEmpty())
         return;
-    const QString text = items.size() == 1 ? QStringLiteral("\"%1\" déplacé dans la corbeille").arg(items.first().name)
+    const QString text = items.size() == 1 ? QStringLiteral("\"%1\" déplacé dans la corbeille").arg(quotedName(items.first().name))
                                            : QStringLiteral("%1 éléments déplacés dans la corbeille").arg(items.size());
     std::function<void()> undo;
     if (m_deps.restoreFromTrash) {

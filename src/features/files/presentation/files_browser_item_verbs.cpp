@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_actions.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/toast/app_snackbar.h"
@@ -73,7 +74,7 @@ QCoro::Task<> FilesBrowserActions::setKeptOnDevice(DriveItem item, bool keep)
         AppSnackbar::info(window,
             (keep ? QStringLiteral("« %1 » sera gardé sur cet appareil")
                   : QStringLiteral("« %1 » disponible en ligne uniquement"))
-                .arg(item.name));
+                .arg(quotedName(item.name)));
     }
 }
 
@@ -124,7 +125,7 @@ QCoro::Task<> FilesBrowserActions::starItem(DriveItem item)
         if (page)
             showErrorSnackbar(page, *failure);
     } else if (window) {
-        AppSnackbar::success(window, QStringLiteral("« %1 » ajoute aux favoris").arg(item.name));
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajoute aux favoris").arg(quotedName(item.name)));
     }
 }
 
@@ -156,7 +157,7 @@ QCoro::Task<> FilesBrowserActions::createShortcutTo(DriveItem item)
     if (browser)
         browser->add(RefreshCurrent {});
     if (window)
-        AppSnackbar::info(window, QStringLiteral("Raccourci vers « %1 » créé.").arg(item.name));
+        AppSnackbar::info(window, QStringLiteral("Raccourci vers « %1 » créé.").arg(quotedName(item.name)));
 }
 
 QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
@@ -172,7 +173,7 @@ QCoro::Task<> FilesBrowserActions::revealItem(DriveItem item)
     case ItemRevealer::Outcome::Revealed:
         co_return;
     case ItemRevealer::Outcome::NotLocal:
-        AppSnackbar::info(page, kNotLocal.arg(item.name));
+        AppSnackbar::info(page, kNotLocal.arg(quotedName(item.name)));
         co_return;
     case ItemRevealer::Outcome::FileManagerFailed:
         AppSnackbar::error(page, kFileManagerFailed);

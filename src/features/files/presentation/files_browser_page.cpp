@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
@@ -410,10 +411,11 @@ QWidget* FilesBrowserPage::buildLoadedContent()
     m_folderToggle = new SectionViewToggle(m_deps.viewMode, m_folderHeader);
     navigation->addWidget(m_folderToggle);
     folder->addLayout(navigation);
-    m_folderTitle = new TextLabel(
+    m_folderTitle = new FolderTitleLabel(
         QString(), [](const AppTheme& theme) { return theme.text().headlineSmall.withWeight(700); }, m_folderHeader);
     m_folderTitle->setObjectName(QStringLiteral("folderTitle"));
     m_folderTitle->setMinimumWidth(1);
+    m_folderTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     folder->addWidget(m_folderTitle);
     m_breadcrumbs = new BreadcrumbsBar(m_folderHeader);
     connect(m_breadcrumbs, &BreadcrumbsBar::crumbTapped, this,
@@ -628,7 +630,7 @@ void FilesBrowserPage::renderLoaded()
     if (m_homeGallery)
         m_homeGallery->setVisible(atRoot);
     m_allFilesTitle->setText(categories.isEmpty() ? QStringLiteral("Tous les fichiers") : categoryNames(categories));
-    m_folderTitle->setText(loaded->current.name);
+    m_folderTitle->setName(loaded->current.name);
     m_breadcrumbs->setCrumbs(loaded->breadcrumbs);
     m_emptyFolder->setVisible(loaded->items.isEmpty());
     m_emptyCategory->setVisible(nothingInCategory);

@@ -21,6 +21,7 @@ class FilesBrowserAppBar;
 class FilesBrowserUploads;
 class FilesDetailSidePanel;
 class FilesDetailsDock;
+class FolderTitleLabel;
 class FilesGridView;
 class ViewCrossFade;
 class FilesListView;
@@ -101,7 +102,7 @@ private:
     AppButton* m_parentButton = nullptr;
     NavHistoryButtons* m_folderHistory = nullptr;
     NavHistoryButtons* m_rootHistory = nullptr;
-    QLabel* m_folderTitle = nullptr;
+    FolderTitleLabel* m_folderTitle = nullptr;
     BreadcrumbsBar* m_breadcrumbs = nullptr;
     QWidget* m_emptyFolder = nullptr;
     QLabel* m_allFilesTitle = nullptr;

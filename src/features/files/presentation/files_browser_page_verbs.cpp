@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_browser_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "auth_session/auth_cubit.h"
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
@@ -68,7 +69,7 @@ void FilesBrowserPage::moveByDrop(const DriveItem& item, const QString& folderId
 {
     m_deps.browser.add(MoveRequested { item, folderId });
     AppSnackbar::info(this,
-        QStringLiteral("Deplacement de « ") + item.name + QStringLiteral(" » vers « ") + folderName
+        QStringLiteral("Deplacement de « ") + quotedName(item.name) + QStringLiteral(" » vers « ") + quotedName(folderName)
             + QStringLiteral(" »…"));
 }
 

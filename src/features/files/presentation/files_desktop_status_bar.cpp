@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_desktop_status_bar.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/desktop/desktop_status_bar.h"
 #include "design_system/desktop/status_bar_segment.h"
 #include "design_system/theme/app_theme.h"
@@ -86,7 +87,7 @@ FilesStatusBarInputs FilesDesktopStatusBar::inputs() const
 {
     FilesStatusBarInputs in;
     if (const auto* loaded = m_sources.activeDrive.as<ActiveDriveLoaded>())
-        in.drive = FilesStatusBarInputs::DriveSummary { loaded->drive.type == DriveType::personal, loaded->drive.name };
+        in.drive = FilesStatusBarInputs::DriveSummary { loaded->drive.type == DriveType::personal, displayName(loaded->drive.name) };
     in.selectedCount = m_sources.selection.count();
     in.selectedBytes = m_sources.selection.selectedSizeBytes();
     if (m_sources.uploads)

@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_detail_side_panel.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/french_short_date.h"
@@ -60,7 +61,7 @@ void FilesDetailSidePanel::render()
     } else {
         const DriveItem item = items.first();
         const ColorScheme colors = AppTheme::of(this).colors();
-        content.title = item.name;
+        content.title = displayName(item.name);
         content.subtitle = item.isFolder() ? QStringLiteral("Dossier") : sidePanelTypeLabel(item.mimeType);
         content.icon = item.isFolder() ? AppIconGlyph::Folder : AppIconGlyph::File;
         content.iconColor = item.isFolder() ? colors.primary : QColor();

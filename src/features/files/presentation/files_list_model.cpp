@@ -1,5 +1,7 @@
 #include "features/files/presentation/files_list_model.h"
 
+#include "core/common/file_name_bytes.h"
+
 #include <QStringList>
 
 namespace korvane {
@@ -46,7 +48,7 @@ QVariant FilesListModel::data(const QModelIndex& index, int role) const
     const DriveItem& item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return item.name;
+        return displayName(item.name);
     case Qt::AccessibleTextRole:
         return accessibleLabel(item);
     default:
@@ -56,7 +58,7 @@ QVariant FilesListModel::data(const QModelIndex& index, int role) const
 
 QString FilesListModel::accessibleLabel(const DriveItem& item)
 {
-    QStringList words { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"), item.name };
+    QStringList words { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"), displayName(item.name) };
     if (item.shared)
         words.append(QStringLiteral("partagé"));
     return words.join(QStringLiteral(", "));

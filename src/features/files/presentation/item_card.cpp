@@ -1,5 +1,6 @@
 #include "features/files/presentation/item_card.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/support/app_icon.h"
@@ -232,12 +233,17 @@ QString ItemCard::tooltipAt(
         if (const std::optional<ScanBadge> scan = scanBadgeFor(item, ColorScheme {}))
             return scan->tooltip;
     }
-    return accessibleLabel(item);
+    // As the accessible label reads, with a long name free to wrap within the screen.
+    QStringList parts { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"),
+        displayNameWrapping(item.name) };
+    if (item.shared)
+        parts.append(QStringLiteral("partagé"));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString ItemCard::accessibleLabel(const DriveItem& item)
 {
-    QStringList parts { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"), item.name };
+    QStringList parts { item.isFolder() ? QStringLiteral("Dossier") : QStringLiteral("Fichier"), displayName(item.name) };
     if (item.shared)
         parts.append(QStringLiteral("partagé"));
     return parts.join(QStringLiteral(", "));
@@ -301,7 +307,7 @@ void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g
             input.image = image;
             FileThumbnailPainter::paint(painter, input, scheme);
         }
-        paintElided(painter, g.name, item.name, text.bodySmall.font, scheme.onSurface);
+        paintElided(painter, g.name, displayName(item.name), text.bodySmall.font, scheme.onSurface);
         paintCluster(painter, g, false, look.clusterOpacity, scheme);
         const Badges b = badges(item, g, density, flags);
         paintAvailability(painter, b.availability.topLeft(), flags.pinned, scheme);
@@ -337,7 +343,7 @@ void ItemCard::paint(QPainter& painter, const DriveItem& item, const Geometry& g
     if (item.shared)
         paintIcon(painter, AppIconGlyph::Group, b.shared.topLeft(), 15, scheme.primary);
     paintCluster(painter, g, true, look.clusterOpacity, scheme);
-    paintElided(painter, g.name, item.name, text.bodyMedium.font, scheme.onSurface);
+    paintElided(painter, g.name, displayName(item.name), text.bodyMedium.font, scheme.onSurface);
     if (!item.isFolder()) {
         paintElided(painter, QRectF(g.name.left(), g.name.bottom(), g.name.width(), kMetaLine), formatBytes(item.size),
             text.bodySmall.font, scheme.outline);

@@ -1,5 +1,6 @@
 #include "features/files/presentation/item_drag.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/presentation/file_icons.h"
@@ -28,7 +29,7 @@ QPixmap chipFor(const QWidget* source, const DriveItem& item)
     const QFont font = theme.text().bodyMedium.font;
     const QFontMetricsF metrics(font);
     const qreal ratio = source->devicePixelRatioF();
-    const int width = int(std::min<qreal>(kMaxChipWidth, 12 + 18 + 8 + metrics.horizontalAdvance(item.name) + 14));
+    const int width = int(std::min<qreal>(kMaxChipWidth, 12 + 18 + 8 + metrics.horizontalAdvance(displayName(item.name)) + 14));
     QPixmap pixmap(QSize(width, kChipHeight) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -46,7 +47,7 @@ QPixmap chipFor(const QWidget* source, const DriveItem& item)
     painter.setPen(colors.onSurface);
     const QRectF text(38, 0, width - 38 - 12, kChipHeight);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        metrics.elidedText(item.name, Qt::ElideRight, text.width()));
+        metrics.elidedText(displayName(item.name), Qt::ElideRight, text.width()));
     return pixmap;
 }
 

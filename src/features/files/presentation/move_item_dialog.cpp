@@ -1,5 +1,6 @@
 #include "features/files/presentation/move_item_dialog.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_button.h"
@@ -35,7 +36,7 @@ class MoveFolderRow : public QWidget {
 public:
     MoveFolderRow(const DriveItem& folder, int depth, bool disabled, bool selected, QWidget* parent)
         : QWidget(parent)
-        , m_name(folder.name)
+        , m_name(displayName(folder.name))
         , m_depth(depth)
         , m_disabled(disabled)
         , m_selected(selected)
@@ -44,7 +45,7 @@ public:
         setProperty("folderId", folder.id);
         setProperty("disabledRow", disabled);
         setProperty("selectedRow", selected);
-        setAccessibleName(folder.name);
+        setAccessibleName(m_name);
         setFixedHeight(kFolderRowHeight);
         setCursor(disabled ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
         m_row = new QHBoxLayout(this);

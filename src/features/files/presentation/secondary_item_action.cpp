@@ -1,5 +1,6 @@
 #include "features/files/presentation/secondary_item_action.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/show_error_snackbar.h"
@@ -44,7 +45,7 @@ QCoro::Task<> starSecondaryItem(
         if (context)
             showErrorSnackbar(context, *failure);
     } else if (window) {
-        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(item.name));
+        AppSnackbar::success(window, QStringLiteral("« %1 » ajouté aux favoris").arg(quotedName(item.name)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/files/presentation/workspace_banner.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -44,7 +45,7 @@ void WorkspaceBanner::refresh()
     const bool organisation = loaded && loaded->drive.type == DriveType::organization;
     setVisible(organisation);
     if (organisation)
-        m_text->setText(QStringLiteral("Workspace : ") + loaded->drive.name);
+        m_text->setText(QStringLiteral("Workspace : ") + displayName(loaded->drive.name));
 }
 
 void WorkspaceBanner::restyle()

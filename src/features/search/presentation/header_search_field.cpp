@@ -1,5 +1,6 @@
 #include "features/search/presentation/header_search_field.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/app_text_field.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -31,6 +33,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -58,9 +62,9 @@ public:
         text->setObjectName(QStringLiteral("headerSearchHistoryText"));
         text->setTextFormat(Qt::PlainText);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        text->setText(entry);
+        m_entry = displayName(entry);
+        text->setText(m_entry);
         m_text = text;
-        m_entry = entry;
         TextStyleBinding::bind(text, [](const AppTheme& theme) { return theme.text().bodyMedium; });
         row->addWidget(text, 1);
         auto* cross = new QToolButton(this);
@@ -106,8 +110,10 @@ private:
     bool m_current = false;
 };
 
-// One line of the panel with an icon: no recent search, a failed search, no hit.
-QWidget* headerSearchNotice(AppIconGlyph glyph, const QString& text, const QString& name, QWidget* parent)
+// One line of the panel with an icon: no recent search, a failed search, no hit (whose
+// label `shown` is, when given).
+QWidget* headerSearchNotice(
+    AppIconGlyph glyph, const QString& text, const QString& name, QWidget* parent, QLabel* shown = nullptr)
 {
     auto* line = new QWidget(parent);
     line->setObjectName(name);
@@ -117,17 +123,69 @@ QWidget* headerSearchNotice(AppIconGlyph glyph, const QString& text, const QStri
     auto* icon = new QLabel(line);
     icon->setPixmap(AppIcon::pixmap(glyph, 18, AppTheme::of(parent).colors().onSurfaceVariant));
     row->addWidget(icon);
-    auto* label = new QLabel(line);
-    label->setObjectName(QStringLiteral("headerSearchNoticeText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(text);
+    QLabel* label = shown;
+    if (label) {
+        label->setParent(line);
+    } else {
+        label = new QLabel(line);
+        label->setObjectName(QStringLiteral("headerSearchNoticeText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setText(text);
+    }
     TextStyleBinding::bind(label, [](const AppTheme& theme) {
         return theme.text().bodyMedium.withColor(theme.colors().onSurfaceVariant);
     });
     row->addWidget(label, 1);
     return line;
 }
+
+// "Aucun résultat pour « query »" on one line: a query too long for the panel is cut
+// with "…" inside the quotes, which stay in sight; the tooltip holds it whole.
+class HeaderNoResultLabel : public QLabel {
+public:
+    HeaderNoResultLabel(const QString& query, QWidget* parent)
+        : QLabel(parent)
+        , m_query(displayName(query))
+    {
+        setObjectName(QStringLiteral("headerSearchNoticeText"));
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(1);
+        setToolTip(displayNameWrapping(query));
+        refit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        refit();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            refit();
+    }
+
+private:
+    void refit()
+    {
+        static const QString before = QStringLiteral("Aucun résultat pour « ");
+        static const QString after = QStringLiteral(" »");
+        const QFontMetrics metrics = fontMetrics();
+        const int width = std::max(1, contentsRect().width());
+        const int room = width - metrics.horizontalAdvance(before + after);
+        const QString shown = room > metrics.horizontalAdvance(QChar(0x2026))
+            ? before + metrics.elidedText(m_query, Qt::ElideRight, room) + after
+            : metrics.elidedText(before + m_query + after, Qt::ElideRight, width);
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_query;
+};
 
 QString headerSeeAllStyle(const ColorScheme& colors, bool current)
 {
@@ -445,9 +503,8 @@ void HeaderSearchField::renderPanel()
             QStringLiteral("La recherche a échoué. Réessayez."), QStringLiteral("headerSearchError"), host));
     } else if (const auto* results = m_cubit->as<SearchResults>()) {
         if (results->hits.isEmpty()) {
-            m_panelColumn->addWidget(headerSearchNotice(AppIconGlyph::Search,
-                QStringLiteral("Aucun résultat pour « ") + results->query + QStringLiteral(" »"),
-                QStringLiteral("headerSearchNoResult"), host));
+            m_panelColumn->addWidget(headerSearchNotice(AppIconGlyph::Search, QString(),
+                QStringLiteral("headerSearchNoResult"), host, new HeaderNoResultLabel(results->query, nullptr)));
         } else {
             for (const SearchHit& hit : results->hits.mid(0, kShownHits)) {
                 const DriveItem item = hit.item;

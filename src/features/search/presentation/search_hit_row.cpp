@@ -1,6 +1,7 @@
 #include "features/search/presentation/search_hit_row.h"
 
 #include "core/common/clock.h"
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/table_date_fr.h"
 #include "design_system/color/color_scheme.h"
@@ -18,7 +19,36 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvane {
+
+namespace {
+
+// The hit's name on one line, cut with "…" at the row's width; the tooltip holds it whole.
+class SearchHitName : public QLabel {
+public:
+    SearchHitName(const QString& name, QWidget* parent)
+        : QLabel(parent)
+        , m_name(displayName(name))
+    {
+        setTextFormat(Qt::PlainText);
+        setText(m_name);
+        setToolTip(displayNameWrapping(name));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width())));
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
 
 SearchHitRow::SearchHitRow(const DriveItem& item, const Clock& clock, std::function<void()> open, QWidget* parent)
     : QWidget(parent)
@@ -49,11 +79,8 @@ SearchHitRow::SearchHitRow(const DriveItem& item, const Clock& clock, std::funct
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(this);
+    auto* name = new SearchHitName(item.name, this);
     name->setObjectName(QStringLiteral("searchHitName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setText(item.name);
-    name->setToolTip(item.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium; });
     auto* detail = new QLabel(this);

@@ -26,14 +26,6 @@ QString lastComponent(const QString& name)
     return cut < 0 ? name : name.mid(cut + 1);
 }
 
-// Control characters, and the bidirectional embeddings, overrides and isolates that
-// would let a name show another extension than the one it has ("photo\u202Egpj.exe").
-bool isDroppedCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-}
-
 // Of the 255 bytes of a file name, what a number " (9999)" leaves.
 constexpr qsizetype kMaxStoredBytes = 240;
 
@@ -54,7 +46,7 @@ QString publicStoredFileName(const QString& name)
 {
     QString stored;
     for (const QChar c : replaceReservedCharacters(lastComponent(name.trimmed()))) {
-        if (!isDroppedCharacter(c))
+        if (!isControlOrBidiControl(c.unicode()))
             stored.append(c);
     }
     stored = fileNameWithinUtf8Bytes(stored, kMaxStoredBytes);

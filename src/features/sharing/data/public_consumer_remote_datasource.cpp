@@ -1,5 +1,7 @@
 #include "features/sharing/data/public_consumer_remote_datasource.h"
 
+#include "core/common/json_reader.h"
+#include "core/common/token_checks.h"
 #include "services/network/http_client.h"
 #include "services/network/multipart_form.h"
 #include "services/network/request_body.h"
@@ -21,13 +23,19 @@ const QByteArray kPublicSessionHeader = QByteArrayLiteral("X-Public-Session-Toke
 
 // A visitor's request: anonymous even when a user is signed in, and a 401 is the link's
 // answer (a wrong password), never a reason to renew or end the account session.
+// A session token that is not a plain token (a line break would add lines to the
+// request) is never sent: the request fails as on an unreadable answer instead. An empty
+// one is no session.
 RequestOptions publicOptions(const std::optional<QString>& session)
 {
     RequestOptions options;
     options.extras.insert(request_extras::skipAuth, true);
     options.extras.insert(request_extras::noRefreshOn401, true);
-    if (session)
+    if (session && !session->isEmpty()) {
+        if (!isPlainToken(*session))
+            throw json::JsonFormatError(QStringLiteral("jeton de session du lien : jeton simple attendu"));
         options.setHeader(kPublicSessionHeader, session->toUtf8());
+    }
     return options;
 }
 
@@ -113,7 +121,11 @@ QCoro::Task<PublicLinkSession> PublicConsumerRemoteDatasource::authenticate(QStr
     RequestBody body = RequestBody::json(QJsonObject { { QStringLiteral("password"), password } });
     QCoro::Task<HttpResponse> exchange = m_client.post(route, std::move(body), {}, publicOptions(std::nullopt));
     const HttpResponse response = co_await std::move(exchange);
-    co_return publicLinkSessionFromJson(publicRecord(response));
+    PublicLinkSession session = publicLinkSessionFromJson(publicRecord(response));
+    // Refused where it is read, so that no later request of the page can carry it.
+    if (!isPlainToken(session.sessionToken))
+        throw json::JsonFormatError(QStringLiteral("jeton de session du lien : jeton simple attendu"));
+    co_return session;
 }
 
 QCoro::Task<QList<PublicFolderEntry>> PublicConsumerRemoteDatasource::getChildren(

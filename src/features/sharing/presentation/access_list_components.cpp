@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/access_list_components.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
@@ -29,10 +30,10 @@ namespace {
 class AccessElidedText : public TextLabel {
 public:
     AccessElidedText(const QString& text, TextLevel level, TextTone tone, QWidget* parent)
-        : TextLabel(text, level, tone, parent)
-        , m_full(text)
+        : TextLabel(displayName(text), level, tone, parent)
+        , m_full(displayName(text))
     {
-        setToolTip(text);
+        setToolTip(displayNameWrapping(text));
         setMinimumWidth(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

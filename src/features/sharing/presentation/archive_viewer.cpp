@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/archive_viewer.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/controls/divider.h"
@@ -114,9 +115,9 @@ void ArchiveViewer::showListing(const std::optional<ArchiveListing>& listing)
     QList<QTreeWidgetItem*> items;
     items.reserve(listing->files.size());
     for (const ArchiveListingEntry& entry : listing->files) {
-        auto* item = new QTreeWidgetItem(QStringList { entry.name, formatBytes(entry.sizeBytes) });
+        auto* item = new QTreeWidgetItem(QStringList { displayName(entry.name), formatBytes(entry.sizeBytes) });
         item->setIcon(0, fileIcon);
-        item->setToolTip(0, entry.name);
+        item->setToolTip(0, displayNameWrapping(entry.name));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
     }

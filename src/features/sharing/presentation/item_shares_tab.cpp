@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/item_shares_tab.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/icon_label.h"
@@ -110,7 +111,8 @@ void ItemSharesTab::render()
         layout->setSpacing(8);
         const bool group = share.principalType() == SharePrincipalType::group;
         layout->addWidget(new IconLabel(group ? AppIconGlyph::Group : AppIconGlyph::Person, 18, colors.onSurfaceVariant, row));
-        const QString name = share.principalName().isEmpty() ? share.principalId() : share.principalName();
+        const QString name
+            = displayName(share.principalName().isEmpty() ? share.principalId() : share.principalName());
         auto* label = new TextLabel(name, TextLevel::bodySmall, TextTone::standard, row);
         label->setObjectName(QStringLiteral("shareRowName"));
         label->setMinimumWidth(1);

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/move_destination_picker.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
@@ -123,7 +124,7 @@ QCoro::Task<> MoveDestinationPicker::load(QStringList segments, quint64 generati
     const QIcon folderIcon = AppIcon::icon(AppIconGlyph::Folder, 20, QColor(0xFB, 0xC0, 0x2D));
     for (const PublicFolderEntry& entry : entries) {
         if (entry.isFolder)
-            m_list->addItem(new QListWidgetItem(folderIcon, entry.name));
+            m_list->addItem(new QListWidgetItem(folderIcon, displayName(entry.name)));
     }
     m_status->setText(m_list->count() == 0 ? QStringLiteral("Aucun sous-dossier ici.") : QString());
     m_status->setVisible(m_list->count() == 0);

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_file_view.h"
 
+#include "core/common/file_name_bytes.h"
 #include "auth_session/auth_cubit.h"
 #include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
@@ -71,7 +72,7 @@ int publicViewerHeight(int available)
 
 QString publicSharerFact(const PublicLinkMetadata& metadata)
 {
-    return metadata.sharedBy ? QStringLiteral("Partagé par ") + *metadata.sharedBy : QStringLiteral("Partagé via Korvane");
+    return metadata.sharedBy ? QStringLiteral("Partagé par ") + displayName(*metadata.sharedBy) : QStringLiteral("Partagé via Korvane");
 }
 
 QString publicFileFacts(const PublicFileViewArgs& file)

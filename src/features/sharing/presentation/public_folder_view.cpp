@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_folder_view.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/french_short_date.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
@@ -430,7 +431,7 @@ void PublicFolderView::fillContent()
         const PublicFolderEntry& entry = m_shown.at(index);
         const QIcon picture
             = m_pictures && showsPicture(entry, rights) ? m_pictures->cached(pictureKey(*ready, entry)) : QIcon();
-        auto* name = publicFolderCell(entry.name);
+        auto* name = publicFolderCell(displayName(entry.name));
         name->setIcon(picture.isNull() ? publicEntryIcon(entry, 28, this) : picture);
         m_table->setItem(index, 0, name);
         m_table->setItem(index, 1,
@@ -457,9 +458,9 @@ void PublicFolderView::fillContent()
         } else {
             m_table->removeCellWidget(index, 3);
         }
-        auto* tile = new QListWidgetItem(picture.isNull() ? publicEntryIcon(entry, 48, this) : picture, entry.name);
+        auto* tile = new QListWidgetItem(picture.isNull() ? publicEntryIcon(entry, 48, this) : picture, displayName(entry.name));
         tile->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        tile->setToolTip(entry.name);
+        tile->setToolTip(displayNameWrapping(entry.name));
         m_grid->addItem(tile);
     }
     if (m_shown.isEmpty()) {

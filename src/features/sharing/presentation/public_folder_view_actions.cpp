@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_folder_view.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
@@ -189,7 +190,7 @@ QCoro::Task<> PublicFolderView::askDelete(PublicFolderEntry entry)
 {
     const QPointer<PublicFolderView> self(this);
     const QString title = QStringLiteral("Supprimer");
-    const QString question = QStringLiteral("Supprimer « %1 » ?").arg(entry.name);
+    const QString question = QStringLiteral("Supprimer « %1 » ?").arg(quotedName(entry.name));
     const QString confirm = QStringLiteral("Supprimer");
     const std::optional<bool> confirmed = co_await AppDialog::destructiveConfirm(this, title, question, confirm);
     // Escape, "Annuler" or a click beside the dialog answer no.

@@ -1,11 +1,13 @@
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "design_system/toast/korva_toast.h"
 #include "features/sharing/presentation/gallery_pager.h"
 #include "features/sharing/presentation/image_viewer.h"
+#include "features/sharing/presentation/share_visuals.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +33,7 @@ PublicImageGalleryScreen::PublicImageGalleryScreen(
     , m_images(std::move(images))
     , m_loader(std::move(loader))
     , m_downloader(std::move(downloader))
-    , m_title(new QLabel(this))
+    , m_title(new ShareElidedLabel(QString(), TextLevel::titleMedium, TextTone::standard, 1, this))
     , m_counter(new QLabel(this))
     , m_bar(new QWidget(this))
     , m_pager(new GalleryPager(int(m_images.size()), start, [this](int index) { return makePage(index); }, this))
@@ -97,7 +99,8 @@ void PublicImageGalleryScreen::showHeader(int index)
     if (m_images.isEmpty())
         return;
     m_index = clampGalleryIndex(index, m_images.size());
-    m_title->setText(m_images.at(m_index).name);
+    // Cut with "…" at the bar's width, whole in the tooltip.
+    m_title->setFullText(m_images.at(m_index).name);
     m_counter->setText(counterText());
 }
 

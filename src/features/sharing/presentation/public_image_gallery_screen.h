@@ -20,6 +20,7 @@ class QToolButton;
 namespace korvane {
 
 class GalleryPager;
+class ShareElidedLabel;
 
 // One picture of a shared folder: its name and its path inside the folder.
 struct PublicGalleryImage {
@@ -75,7 +76,7 @@ private:
     Loader m_loader;
     Downloader m_downloader;
     int m_index = 0;
-    QLabel* m_title;
+    ShareElidedLabel* m_title;
     QLabel* m_counter;
     QWidget* m_bar;
     GalleryPager* m_pager;

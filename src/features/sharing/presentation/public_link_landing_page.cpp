@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/public_link_landing_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
@@ -281,7 +282,7 @@ QWidget* PublicLinkLandingPage::metadataView()
     const PublicFileFamily family = publicFileFamily(metadata.name, metadata.mimeType);
     const QColor tint = publicFileColor(family, this);
     auto* tile = new ShareIconTile(publicFileGlyph(family), 96, 48, tint, withAlpha(tint, 0.12), 16, view);
-    tile->setAccessibleName(publicTypeLabel(metadata.name, metadata.mimeType) + QStringLiteral(" : ") + metadata.name);
+    tile->setAccessibleName(publicTypeLabel(metadata.name, metadata.mimeType) + QStringLiteral(" : ") + displayName(metadata.name));
     column->addWidget(tile, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     auto* name = new ShareElidedLabel(metadata.name, TextLevel::titleLarge, TextTone::standard, 2, view);

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/recipient_components.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/icon_label.h"
 #include "design_system/controls/text_label.h"
@@ -388,7 +389,7 @@ QWidget* RecipientSuggestionsList::buildRow(const Recipient& recipient)
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = new TextLabel(recipient.shownName(), TextLevel::bodyMedium, TextTone::standard, row);
+    auto* title = new TextLabel(displayName(recipient.shownName()), TextLevel::bodyMedium, TextTone::standard, row);
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont font = title->font();

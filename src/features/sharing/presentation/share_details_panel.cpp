@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_details_panel.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 
@@ -80,7 +81,7 @@ ShareDetailsPanel::ShareDetailsPanel(const PublicFolderReady& ready, std::functi
 
 void ShareDetailsPanel::show(const PublicFolderReady& ready)
 {
-    m_name->setText(ready.metadata.name);
+    m_name->setText(displayName(ready.metadata.name));
     m_elements->setText(shareDetailsElementsText(ready.entries));
 }
 

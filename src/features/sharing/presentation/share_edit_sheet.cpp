@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_edit_sheet.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
@@ -64,7 +65,7 @@ ShareEditSheet::ShareEditSheet(const Share& share, const Clock& clock, QWidget* 
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     column->addWidget(title);
-    auto* principal = new TextLabel(share.principalName(), TextLevel::bodySmall, TextTone::muted, body);
+    auto* principal = new TextLabel(displayName(share.principalName()), TextLevel::bodySmall, TextTone::muted, body);
     principal->setObjectName(QStringLiteral("editPrincipal"));
     column->addWidget(principal);
 

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_hub_dialog.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
@@ -15,6 +16,7 @@
 #include "features/sharing/application/share_hub_controller.h"
 #include "features/sharing/presentation/access_list_components.h"
 #include "features/sharing/presentation/share_hub_panel.h"
+#include "features/sharing/presentation/share_visuals.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -138,11 +140,11 @@ QWidget* ShareHubDialog::buildHeader(const QString& itemName)
     auto* title = new TextLabel(QStringLiteral("Partager"), TextLevel::titleLarge, TextTone::standard, header);
     title->setObjectName(QStringLiteral("shareHubTitle"));
     texts->addWidget(title);
-    auto* name = new TextLabel(itemName, TextLevel::bodySmall, TextTone::muted, header);
+    // A long name is cut with "…" at the header's width; the tooltip holds it whole.
+    auto* name = new ShareElidedLabel(displayName(itemName), TextLevel::bodySmall, TextTone::muted, 1, header);
     name->setObjectName(QStringLiteral("shareHubItemName"));
     name->setMinimumWidth(1);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(itemName);
+    name->setToolTip(displayNameWrapping(itemName));
     texts->addWidget(name);
     row->addLayout(texts, 1);
     auto* close = new AppIconButton(AppIconGlyph::Close, 20, header);

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_hub_panel.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/clock.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
@@ -51,7 +52,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("stagedChip"));
-        setAccessibleName(recipient.displayName);
+        setAccessibleName(displayName(recipient.displayName));
         const ColorScheme colors = AppTheme::of(this).colors();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 4, 4);
@@ -59,10 +60,11 @@ public:
         const bool collective = SharePrincipalTypeMapping::isCollective(recipient.type);
         row->addWidget(new IconLabel(collective ? AppIconGlyph::Group : AppIconGlyph::Person, 16,
             colors.onSurfaceVariant, this));
-        auto* name = new TextLabel(recipient.displayName, TextLevel::bodySmall, TextTone::standard, this);
+        const QString shown = displayName(recipient.displayName);
+        auto* name = new TextLabel(shown, TextLevel::bodySmall, TextTone::standard, this);
         name->setMaximumWidth(220);
-        name->setText(QFontMetrics(name->font()).elidedText(recipient.displayName, Qt::ElideRight, 220));
-        name->setToolTip(recipient.displayName);
+        name->setText(QFontMetrics(name->font()).elidedText(shown, Qt::ElideRight, 220));
+        name->setToolTip(displayNameWrapping(recipient.displayName));
         row->addWidget(name);
         auto* close = new AppIconButton(AppIconGlyph::Close, 14, this);
         close->setObjectName(QStringLiteral("chipRemove"));
@@ -404,7 +406,7 @@ void ShareHubPanel::refreshStaged()
         const bool group = SharePrincipalTypeMapping::isCollective(recipient.type);
         collective += group ? 1 : 0;
         external = external || recipient.type == SharePrincipalType::externalEmail;
-        entries.append({ recipient.displayName, group });
+        entries.append({ displayName(recipient.displayName), group });
     }
     m_stagedBar->setEntries(entries, m_chipsShown);
     for (QObject* child : m_chips->children()) {
@@ -573,7 +575,7 @@ QCoro::Task<> ShareHubPanel::confirmRemoval(Share share)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     ShareHubController& controller = m_controller;
-    const QString message = QStringLiteral("Retirer l'accès de « ") + share.principalName() + QStringLiteral(" » ?");
+    const QString message = QStringLiteral("Retirer l'accès de « ") + quotedName(share.principalName()) + QStringLiteral(" » ?");
     QCoro::Task<std::optional<bool>> asking
         = AppDialog::destructiveConfirm(this, QStringLiteral("Retirer l'accès"), message, QStringLiteral("Retirer"));
     const std::optional<bool> answer = co_await std::move(asking);
@@ -590,9 +592,9 @@ QCoro::Task<> ShareHubPanel::confirmBlock(Share share)
     const bool collective = SharePrincipalTypeMapping::isCollective(share.principalType());
     const QString title = collective ? QStringLiteral("Bloquer ce groupe") : QStringLiteral("Bloquer cette personne");
     const QString message = collective
-        ? QStringLiteral("Bloquer « ") + share.principalName()
+        ? QStringLiteral("Bloquer « ") + quotedName(share.principalName())
             + QStringLiteral(" » : l'accès sera refusé à ses membres, même s'ils l'héritent d'un dossier parent.")
-        : QStringLiteral("Bloquer « ") + share.principalName()
+        : QStringLiteral("Bloquer « ") + quotedName(share.principalName())
             + QStringLiteral(" » : son accès sera refusé même s'il l'hérite d'un groupe ou d'un dossier parent.");
     QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this, title, message, QStringLiteral("Bloquer"));
     const std::optional<bool> answer = co_await std::move(asking);

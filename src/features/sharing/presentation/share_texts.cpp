@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_texts.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/utils/first_grapheme.h"
 
 #include <QRegularExpression>
@@ -27,15 +28,15 @@ QString partialFailureMessage(const QList<BatchShareFailure>& failures, const QL
             ? QStringLiteral("1 destinataire n'a pas pu être ajouté :")
             : QStringLiteral("%1 destinataires n'ont pas pu être ajoutés :").arg(failures.size()));
     for (const BatchShareFailure& failure : failures) {
-        QString name = failure.recipientId;
+        QString name = quotedName(failure.recipientId);
         for (const StagedRecipient& recipient : staged) {
             if (recipient.id == failure.recipientId) {
-                name = recipient.displayName;
+                name = quotedName(recipient.displayName);
                 break;
             }
         }
         if (!failure.message.trimmed().isEmpty())
-            name += QStringLiteral(" — ") + failure.message.trimmed();
+            name += QStringLiteral(" — ") + displayNameWrapping(failure.message.trimmed());
         lines.append(name);
     }
     return lines.join(QLatin1Char('\n'));
@@ -43,7 +44,7 @@ QString partialFailureMessage(const QList<BatchShareFailure>& failures, const QL
 
 QString accessName(const Share& share)
 {
-    const QString name = share.principalName();
+    const QString name = displayName(share.principalName());
     if (share.principalType() != SharePrincipalType::externalEmail)
         return name;
     const qsizetype at = name.indexOf(QLatin1Char('@'));
@@ -60,7 +61,7 @@ std::optional<QString> accessSubtitle(const Share& share)
     QStringList parts;
     switch (share.principalType()) {
     case SharePrincipalType::externalEmail:
-        parts.append(share.principalName());
+        parts.append(displayName(share.principalName()));
         break;
     case SharePrincipalType::group:
         parts.append(QStringLiteral("Groupe"));

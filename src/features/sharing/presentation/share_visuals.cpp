@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/share_visuals.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/color/color_scheme.h"
 #include "design_system/theme/app_theme.h"
 
@@ -77,22 +78,23 @@ void ShareIconTile::paintEvent(QPaintEvent*)
 }
 
 ShareElidedLabel::ShareElidedLabel(const QString& text, TextLevel level, TextTone tone, int lines, QWidget* parent)
-    : TextLabel(text, level, tone, parent)
-    , m_full(text)
+    : TextLabel(displayName(text), level, tone, parent)
+    , m_full(displayName(text))
     , m_lines(std::max(1, lines))
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(m_lines > 1);
-    setToolTip(text);
+    setToolTip(displayNameWrapping(text));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void ShareElidedLabel::setFullText(const QString& text)
 {
-    if (text == m_full)
+    const QString shown = displayName(text);
+    if (shown == m_full)
         return;
-    m_full = text;
-    setToolTip(text);
+    m_full = shown;
+    setToolTip(displayNameWrapping(text));
     refit();
     updateGeometry();
 }

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/transfer_ownership_dialog.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/common/state_holder.h"
 #include "design_system/color/color_scheme.h"
@@ -50,7 +51,7 @@ protected:
 
 QString ownershipWarning(const QString& itemName)
 {
-    return QStringLiteral("Tu vas transférer la propriété de \"") + itemName
+    return QStringLiteral("Tu vas transférer la propriété de \"") + quotedName(itemName)
         + QStringLiteral("\" à un autre utilisateur. Cette action est DÉFINITIVE et IRRÉVERSIBLE : tu perdras les "
                          "droits ADMIN sur cet élément et tu ne pourras pas annuler le transfert toi-même (seul le "
                          "nouveau propriétaire le pourra).");
@@ -235,7 +236,7 @@ void TransferOwnershipDialog::refresh()
     m_selectedTile->setVisible(selected.has_value());
     if (selected) {
         const QString name = selected->displayName.isEmpty() ? selected->email : selected->displayName;
-        m_selectedName->setText(name);
+        m_selectedName->setText(displayName(name));
         m_selectedEmail->setText(selected->email);
         m_selectedEmail->setVisible(!selected->email.isEmpty());
         QLayout* host = m_selectedAvatarHost->layout();

@@ -1,5 +1,6 @@
 #include "features/trash/presentation/trash_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/table_date_fr.h"
@@ -37,6 +38,8 @@
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedLayout>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -82,6 +85,29 @@ QLabel* trashPlainLabel(const QString& text, QWidget* parent)
     label->setText(text);
     return label;
 }
+
+// The item's name on one line, cut with "…" at the row's width; the tooltip holds it whole.
+class TrashNameLabel : public QLabel {
+public:
+    TrashNameLabel(const QString& name, QWidget* parent)
+        : QLabel(parent)
+        , m_name(displayName(name))
+    {
+        setTextFormat(Qt::PlainText);
+        setText(m_name);
+        setToolTip(displayNameWrapping(name));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width())));
+    }
+
+private:
+    QString m_name;
+};
 
 // The item's icon, tinted with its colour at 10 % in a rounded square (wide rows), or in
 // the neutral text colour alone (compact rows).
@@ -131,9 +157,8 @@ public:
         row->setContentsMargins(16, compact ? 8 : 10, 8, compact ? 8 : 10);
         row->setSpacing(14);
         row->addWidget(trashItemIcon(item, compact, this));
-        auto* name = trashPlainLabel(item.name, this);
+        auto* name = new TrashNameLabel(item.name, this);
         name->setObjectName(QStringLiteral("trashRowName"));
-        name->setToolTip(item.name);
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium; });
@@ -581,7 +606,7 @@ QCoro::Task<> TrashPage::restoreItem(DriveItem item)
 QCoro::Task<> TrashPage::confirmDelete(DriveItem item)
 {
     QPointer<TrashPage> self(this);
-    QCoro::Task<bool> asking = confirmInTrash(this, m_l10n->trashDeleteForeverQuestion(item.name),
+    QCoro::Task<bool> asking = confirmInTrash(this, m_l10n->trashDeleteForeverQuestion(quotedName(item.name)),
         m_l10n->trashDeleteForeverWarning(), m_l10n->trashDeleteForever(), true, m_l10n->commonCancel());
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self || !m_trash)
