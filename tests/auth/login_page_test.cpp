@@ -93,6 +93,17 @@ QString supportingText(const AppTextField* field)
     return field->findChild<QLabel*>("supportingText")->text();
 }
 
+// The widgets Tab goes through from `start`, in order, as the focus chain holds them.
+QList<QWidget*> tabChain(QWidget* start)
+{
+    QList<QWidget*> chain { start };
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(start->window()) && w->isEnabled())
+            chain.append(w);
+    }
+    return chain;
+}
+
 } // namespace
 
 class LoginChecksTest : public QObject {
@@ -223,11 +234,19 @@ private Q_SLOTS:
             {FakeResponse::error(401, "MFA requis", "mfa_required"), FakeResponse::error(401, "Code faux", "mfa_invalid"),
              FakeResponse::data(loginAnswer())});
         screen.fill(QStringLiteral("Jeanne@x.fr"), QStringLiteral("motdepasse"));
-        QVERIFY(!codeField(screen)->isVisibleTo(screen.page));
+        QVERIFY(!codeField(screen) || !codeField(screen)->isVisibleTo(screen.page));
         screen.page->submit();
         QVERIFY(screen.settle());
         QVERIFY(screen.page->isSecondFactorShown());
         QVERIFY(codeField(screen)->isVisibleTo(screen.page));
+        // Made when first asked for, the code field still comes where it shows: Tab goes
+        // from the forgotten-password button to the code, then to the sign-in button.
+        const QList<QWidget*> tabOrder = tabChain(screen.page->emailField()->editor());
+        const auto* forgot = screen.page->findChild<AppButton*>("forgotPasswordButton");
+        const qsizetype code = tabOrder.indexOf(codeField(screen)->editor());
+        QVERIFY(code > 0);
+        QCOMPARE(tabOrder.at(code - 1), forgot);
+        QCOMPARE(tabOrder.value(code + 1), screen.page->findChild<AppButton*>("submitButton"));
         QCOMPARE(screen.page->findChild<QLabel*>("loginErrorText")->text(),
             QStringLiteral("Saisissez le code de votre application d'authentification pour terminer la connexion."));
         // Being asked for the code is a notice, a wrong code an error.
@@ -454,13 +473,14 @@ private Q_SLOTS:
         QVERIFY(screen.start(QStringLiteral("fr"), QSize(width, 700)));
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
         auto* brandPane = screen.page->findChild<QWidget*>("brandPane");
-        auto* card = screen.page->findChild<AppCard*>();
-        QVERIFY(card);
         const auto placed = [&](bool expectWide) {
+            // The card is made the first time the page is narrow.
+            auto* card = screen.page->findChild<AppCard*>();
+            QVERIFY(card || expectWide);
             QCOMPARE(screen.page->isWideLayout(), expectWide);
             QCOMPARE(brandPane->isVisible(), expectWide);
-            QCOMPARE(card->isVisible(), !expectWide);
-            QCOMPARE(card->isAncestorOf(screen.page->emailField()), !expectWide);
+            QCOMPARE(card && card->isVisible(), !expectWide);
+            QCOMPARE(card && card->isAncestorOf(screen.page->emailField()), !expectWide);
             QVERIFY(screen.page->emailField()->isVisible());
             // Laid out at once, at the page's width: the field lies whole inside the page.
             const QRect field(screen.page->emailField()->mapTo(screen.page, QPoint(0, 0)),
@@ -596,6 +616,9 @@ private Q_SLOTS:
         QVERIFY(screen.start());
         screen.session.service.onSequence("POST", "/api/v1/auth/forgot-password",
             {FakeResponse::json(422, QJsonObject{{"errors", QJsonArray{QJsonObject{{"message", ""}}}}}), FakeResponse::noContent()});
+        // The dialog's field takes the keyboard focus of an active window, as the user has it.
+        screen.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
         AppDialog* dialog = openForgotPasswordDialog(screen.page, *screen.session.remote, QString());
         auto* form = dialog->findChild<ForgotPasswordForm*>();
         QVERIFY(form);

@@ -1,5 +1,6 @@
 #include "design_system/color/cam16.h"
 #include "design_system/color/color_math.h"
+#include "design_system/color/color_scheme.h"
 #include "design_system/color/hct.h"
 #include "design_system/color/tonal_palette.h"
 #include "design_system/theme/app_theme.h"
@@ -163,9 +164,14 @@ private Q_SLOTS:
         QVERIFY(hueDistance(Hct::fromArgb(light.colors().error.rgb()).hue(), 25.0) < 3.0);
     }
 
-    // Pinned output for the default seed, so changes to the colour science show up.
+    // Pinned output for the default seed, so changes to the colour science show up. Its
+    // schemes are stored, not computed at start: they must be what the computation gives.
     void defaultSeedScheme()
     {
+        for (const Brightness brightness : { Brightness::Light, Brightness::Dark }) {
+            QVERIFY(ColorScheme::tonalSpot(AppTheme::kDefaultSeed, brightness)
+                == ColorScheme::computeTonalSpot(AppTheme::kDefaultSeed, brightness));
+        }
         const ColorScheme light = AppTheme::light().colors();
         const ColorScheme dark = AppTheme::dark().colors();
         QCOMPARE(light.primaryContainer.name(), QStringLiteral("#dae1ff"));

@@ -249,6 +249,10 @@ FirstFrame::FirstFrame(FirstScreenClaim claim, const Preferences& preferences)
     } else {
         page = new SplashPage(pages);
     }
+    // The stack shows its page at once, and a page shown lays itself out at the size it
+    // has: given the window's (the layouts between have no margins), that happens once,
+    // at the size it is painted at, not at a widget's default size first.
+    page->resize(m_window->size());
     pages->addWidget(page);
     layout->addWidget(m_screen);
     qApp->installEventFilter(this);

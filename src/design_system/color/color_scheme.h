@@ -51,7 +51,10 @@ struct ColorScheme {
 
     // The tonal-spot scheme at standard contrast: a calm primary of the seed's hue,
     // muted secondary, tertiary shifted 60 degrees, near-grey neutrals.
+    // The application's default seed gives its schemes as stored.
     static ColorScheme tonalSpot(QRgb seed, Brightness brightness);
+    // Always worked out from the seed.
+    static ColorScheme computeTonalSpot(QRgb seed, Brightness brightness);
 
     bool operator==(const ColorScheme&) const = default;
 };

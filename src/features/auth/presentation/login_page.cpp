@@ -146,7 +146,65 @@ LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given,
     m_wideColumnLayout->addWidget(m_form);
     contentLayout->addWidget(m_wideColumn, 0, Qt::AlignHCenter);
 
-    m_card = new AppCard(AppCardVariant::Elevated, scrollContent);
+    contentLayout->addStretch(1);
+
+    // The content is given to the scroll area once its viewport has the size the page
+    // gives it: given earlier, the scroll area sizes the whole tree for its hint and then
+    // for the default viewport's width, where the wrapped texts are many lines tall, and
+    // the first frame shows a vertical bar that the next one takes away.
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(m_brandPane, 1);
+    root->addWidget(m_scroll, 1);
+
+    m_scrollContent->setSurfaceOnly(true);
+    m_scroll->viewport()->installEventFilter(this);
+    m_email->setAutofocus(true);
+
+    m_actions.watch(this, [this] { onStateChanged(); });
+    render();
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        if (!m_contentGiven) {
+            // Sized first, the content is laid out once, at its width.
+            m_contentGiven = true;
+            fitFormWidth();
+            m_scrollContent->resize(m_scroll->viewport()->size());
+            m_scroll->setWidget(m_scrollContent);
+        }
+        fitFormWidth();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The form takes a definite width: left to the layouts it would be as wide as its
+// widest text, change width with every message, and get the heights of its wrapped
+// texts (field errors, the code's help line, the error box) for another width than
+// its own, which cuts them.
+void LoginPage::fitFormWidth()
+{
+    // Until the content is given, the viewport has not its size yet.
+    if (!m_contentGiven)
+        return;
+    const int margins = 2 * 24 + (m_wide ? 0 : 2 * 28);
+    const int width = std::clamp(m_scroll->viewport()->width() - margins, 1, kFormMaxWidth);
+    if (m_form->width() != width || m_form->minimumWidth() != width)
+        m_form->setFixedWidth(width);
+}
+
+// The narrow layout's card: made the first time the page is narrow, as windows of the
+// application's sizes never show it.
+void LoginPage::buildCard()
+{
+    m_card = new AppCard(AppCardVariant::Elevated, m_scrollContent);
     m_card->setPadding(28);
     m_card->setMaximumWidth(kFormMaxWidth + 56);
     auto* cardInner = new QWidget(m_card);
@@ -164,46 +222,9 @@ LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given,
     m_cardLayout->addWidget(cardTagline);
     m_cardLayout->addSpacing(16);
     m_card->setChild(cardInner);
-    contentLayout->addWidget(m_card, 0, Qt::AlignHCenter);
-    contentLayout->addStretch(1);
-
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(scrollContent);
-
-    auto* root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(m_brandPane, 1);
-    root->addWidget(m_scroll, 1);
-
-    m_card->setVisible(false);
-    m_scrollContent->setSurfaceOnly(true);
-    m_scroll->viewport()->installEventFilter(this);
-    m_email->setAutofocus(true);
-
-    m_actions.watch(this, [this] { onStateChanged(); });
-    render();
-}
-
-bool LoginPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        fitFormWidth();
-    return QWidget::eventFilter(watched, event);
-}
-
-// The form takes a definite width: left to the layouts it would be as wide as its
-// widest text, change width with every message, and get the heights of its wrapped
-// texts (field errors, the code's help line, the error box) for another width than
-// its own, which cuts them.
-void LoginPage::fitFormWidth()
-{
-    const int margins = 2 * 24 + (m_wide ? 0 : 2 * 28);
-    const int width = std::clamp(m_scroll->viewport()->width() - margins, 1, kFormMaxWidth);
-    if (m_form->width() != width || m_form->minimumWidth() != width)
-        m_form->setFixedWidth(width);
+    // Under the wide column, before the closing stretch.
+    auto* contentLayout = static_cast<QVBoxLayout*>(m_scrollContent->layout());
+    contentLayout->insertWidget(contentLayout->indexOf(m_wideColumn) + 1, m_card, 0, Qt::AlignHCenter);
 }
 
 QWidget* LoginPage::buildBrandPane()
@@ -239,7 +260,6 @@ QWidget* LoginPage::buildBrandPane()
 
 QWidget* LoginPage::buildForm(QWidget* parent)
 {
-    const AppL10n& l10n = AppL10n::of(this);
     auto* form = new QWidget(parent);
     form->setMaximumWidth(kFormMaxWidth);
     auto* layout = new QVBoxLayout(form);
@@ -265,16 +285,6 @@ QWidget* LoginPage::buildForm(QWidget* parent)
     m_forgot = new AppButton(QStringLiteral("Mot de passe oublié ?"), AppButtonVariant::Text, form);
     m_forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
     connect(m_forgot, &AppButton::clicked, this, &LoginPage::openForgotPassword);
-
-    m_code = new AppTextField(AppTextFieldVariant::Text, form);
-    m_code->setObjectName(QStringLiteral("codeField"));
-    m_code->setLabel(l10n.loginMfaCodeLabel());
-    m_code->setHelpText(l10n.loginMfaCodeHint());
-    m_code->setPrefixIcon(AppIconGlyph::Lock);
-    m_code->setMaxLength(6);
-    m_code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(m_code, &AppTextField::submitted, this, &LoginPage::submit);
-    m_code->setVisible(false);
 
     m_submit = new AppButton(QStringLiteral("Se connecter"), AppButtonVariant::Primary, form);
     m_submit->setObjectName(QStringLiteral("submitButton"));
@@ -307,13 +317,32 @@ QWidget* LoginPage::buildForm(QWidget* parent)
     layout->addWidget(m_email);
     layout->addWidget(m_password);
     layout->addWidget(m_forgot, 0, Qt::AlignRight);
-    layout->addWidget(m_code);
     layout->addSpacing(4);
     layout->addWidget(m_submit);
     layout->addWidget(m_errorBox);
     layout->addSpacing(8);
     layout->addWidget(closing);
     return form;
+}
+
+// The second-factor field: made the first time the service asks for a code.
+void LoginPage::buildCodeField()
+{
+    const AppL10n& l10n = AppL10n::of(this);
+    m_code = new AppTextField(AppTextFieldVariant::Text, m_form);
+    m_code->setObjectName(QStringLiteral("codeField"));
+    m_code->setLabel(l10n.loginMfaCodeLabel());
+    m_code->setHelpText(l10n.loginMfaCodeHint());
+    m_code->setPrefixIcon(AppIconGlyph::Lock);
+    m_code->setMaxLength(6);
+    m_code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_code->setEnabled(!m_actions.state().busy);
+    connect(m_code, &AppTextField::submitted, this, &LoginPage::submit);
+    auto* layout = static_cast<QVBoxLayout*>(m_form->layout());
+    layout->insertWidget(layout->indexOf(m_forgot) + 1, m_code);
+    // Where it shows in the form, and so in the tab order: before the button.
+    // (The field hands its focus to its editor, which takes the place in the chain.)
+    QWidget::setTabOrder(m_forgot, m_code->editor());
 }
 
 void LoginPage::updatePasswordTooltip()
@@ -339,9 +368,15 @@ void LoginPage::applyLayout()
         return;
     m_placed = true;
     m_wide = wide;
-    m_brandPane->setVisible(wide);
-    m_wideColumn->setVisible(wide);
-    m_card->setVisible(!wide);
+    if (!wide && !m_card)
+        buildCard();
+    // Only what changes: shown again, a widget lays itself out again at once.
+    if (m_brandPane->isHidden() == wide)
+        m_brandPane->setVisible(wide);
+    if (m_wideColumn->isHidden() == wide)
+        m_wideColumn->setVisible(wide);
+    if (m_card && m_card->isHidden() != wide)
+        m_card->setVisible(!wide);
     m_scrollContent->setSurfaceOnly(wide);
     QVBoxLayout* home = wide ? m_wideColumnLayout : m_cardLayout;
     if (m_form->parentWidget() != home->parentWidget()) {
@@ -368,15 +403,16 @@ void LoginPage::submit()
         m_secondFactorShown ? login_checks::secondFactorCode(m_code->text(), l10n) : std::nullopt;
     m_email->setErrorText(emailError.value_or(QString()));
     m_password->setErrorText(passwordError.value_or(QString()));
-    m_code->setErrorText(codeError.value_or(QString()));
+    if (m_code)
+        m_code->setErrorText(codeError.value_or(QString()));
     if (emailError || passwordError || codeError)
         return;
 
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     std::optional<QString> code;
-    const QString typedCode = m_code->text().trimmed();
-    if (m_secondFactorShown && !typedCode.isEmpty())
+    const QString typedCode = m_secondFactorShown ? m_code->text().trimmed() : QString();
+    if (!typedCode.isEmpty())
         code = typedCode;
     m_actions.signIn(m_email->text().trimmed(), m_password->text(), code);
 }
@@ -391,7 +427,8 @@ void LoginPage::onStateChanged()
     if (state.authenticated) {
         // The password has done its work; it does not stay in the widget's memory.
         m_password->setText(QString());
-        m_code->setText(QString());
+        if (m_code)
+            m_code->setText(QString());
     }
     render();
 }
@@ -402,7 +439,8 @@ void LoginPage::render()
     const bool busy = state.busy;
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
-    m_code->setEnabled(!busy);
+    if (m_code)
+        m_code->setEnabled(!busy);
     m_forgot->setEnabled(!busy);
     m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
@@ -447,7 +485,11 @@ void LoginPage::onEmailChanged()
 
 void LoginPage::setSecondFactorShown(bool shown)
 {
+    if (shown && !m_code)
+        buildCodeField();
     m_secondFactorShown = shown;
+    if (!m_code)
+        return;
     m_code->setVisible(shown);
     if (!shown)
         m_code->setErrorText(QString());

@@ -49,6 +49,8 @@ private:
     LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given, QWidget* parent);
     QWidget* buildForm(QWidget* parent);
     QWidget* buildBrandPane();
+    void buildCard();
+    void buildCodeField();
     void applyLayout();
     void fitFormWidth();
     void onStateChanged();
@@ -65,6 +67,8 @@ private:
 
     // Placed for the page's width: at its first resize (it is built for the wide layout).
     bool m_placed = false;
+    // Given to the scroll area at its viewport's first resize.
+    bool m_contentGiven = false;
     bool m_wide = true;
     bool m_secondFactorShown = false;
     QString m_challengeEmail;
