@@ -19,6 +19,8 @@ ShellSectionHeader::ShellSectionHeader(const QString& title, bool collapsible, Q
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_collapsible) {
+        // Like the rows, a click leaves the focus where it was; the keys reach it.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     } else {
