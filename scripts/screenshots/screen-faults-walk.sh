@@ -18,7 +18,7 @@
 #   row, Down through the drives and on to its last row, Down again stays; Tab leaves;
 # - Tab onto the rail's collapse button, Return folds the rail (wide window);
 # - "Dossier local" with no file manager for folders: the error says so;
-# - the organization page: Tab onto Carol's exclusion button, Return, Tab onto
+# - the organization page: Tab onto Carol's exclusion button, Space, Tab onto
 #   "Exclure", Return: the focus on the row now there (Dan's); "Actualiser" clicked: the
 #   focus stays on that row.
 # The gallery's one way back is walked by public-links-walk.sh and first-use-walk.sh,
@@ -103,23 +103,23 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   until_focus "korvane::AppButton textInputCancel" Tab 6 || true
   xdotool key Return; shot 19-annuler-back-to-the-list; focus "Return on Annuler"
 
-  # The sidebar's arrows stay in it, through the drives, and stop at its ends.
+  # The arrows of the sidebar stay in it, through the drives, and stop at its ends.
   if grep -q "^text:Dossier_local " "$map"; then
-    until_focus "korvane::ShellNavRow" shift+Tab 30 || true
+    until_focus "korvane::ShellNavRow sidebar" shift+Tab 40 || true
     for _ in $(seq 1 20); do xdotool key Up; sleep 0.15; done
-    shot 20-sidebar-first-row 0.8; focus "Up to the sidebar's first row"
+    shot 20-sidebar-first-row 0.8; focus "Up to the first row of the sidebar"
     until_focus "korvane::ShellNavRow sidebarDrive.d-acme" Down 12 || true
     focus "Down onto the last drive"
     xdotool key Down; shot 21-down-past-the-drives 0.8; focus "Down on the last drive"
     for _ in $(seq 1 20); do xdotool key Down; sleep 0.15; done
-    shot 22-sidebar-last-row 0.8; focus "Down on the sidebar's last row"
-    xdotool key Tab; shot 23-tab-leaves 0.8; focus "Tab on the sidebar's last row"
+    shot 22-sidebar-last-row 0.8; focus "Down on the last row of the sidebar"
+    xdotool key Tab; shot 23-tab-leaves 0.8; focus "Tab on the last row of the sidebar"
   fi
 
-  # Return presses an icon button: the rail's collapse button folds the rail.
+  # Return presses an icon button: the collapse button of the rail folds it.
   if grep -q "^railCollapse " "$map"; then
     until_focus "korvane::AppIconButton railCollapse" Tab 40 || true
-    shot 24-collapse-button-ringed 0.3; focus "Tab onto the rail's collapse button"
+    shot 24-collapse-button-ringed 0.3; focus "Tab onto the collapse button of the rail"
     xdotool key Return; shot 25-return-folds-the-rail 1.5; focus "Return on the collapse button"
   fi
 
@@ -131,7 +131,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   wait "$pid" 2>/dev/null || true
 ' bash "$preview" "$width" "$height" "$work" "$out"
 
-# The organization's members from the keyboard: an exclusion and a reload keep the focus
+# The members of the organization from the keyboard: an exclusion and a reload keep the focus
 # on the table.
 xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
   set -euo pipefail
@@ -142,9 +142,11 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   pid=$!
   sleep 8
   shot 27-organization 0
-  until_focus "QToolButton organizationExclude" Tab 30 || true
+  # A click on the page brings the window forward; the keys go on from there.
+  click organizationMembers; sleep 0.5
+  until_focus "QToolButton organizationExclude" Tab 60 || true
   shot 28-exclusion-button 0.3; focus "Tab onto the first exclusion button (Carol)"
-  xdotool key Return; shot 29-exclusion-asked 1.2; focus "Return on it"
+  xdotool key space; shot 29-exclusion-asked 1.2; focus "Space on it"
   until_focus "korvane::AppButton" Tab 1 || true
   xdotool key Tab; sleep 0.5; focus "Tab onto Exclure"
   xdotool key Return; shot 30-excluded-focus-on-the-next-row 2; focus "Return on Exclure"
