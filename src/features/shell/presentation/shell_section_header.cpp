@@ -63,6 +63,14 @@ void ShellSectionHeader::paintEvent(QPaintEvent*)
     const QColor muted = DriveTextLevels::muted(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The arrows stop on a header as on a row: it shows where the keyboard is as a row does.
+    if (hasFocus()) {
+        QColor tint = scheme.onSurface;
+        tint.setAlphaF(0.06);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
     painter.setFont(titleFont());
     painter.setPen(muted);
     const QFontMetrics metrics(titleFont());
