@@ -20,7 +20,9 @@
 # - "Dossier local" with no file manager for folders: the error says so;
 # - the organization page: Tab onto Carol's exclusion button, Space, Tab onto
 #   "Exclure", Return: the focus on the row now there (Dan's); "Actualiser" clicked: the
-#   focus stays on that row.
+#   focus stays on that row;
+# - a public folder link opened signed out: the folder at once (built once, no second
+#   skeleton), the grid view and back to the list with its button, the way back out.
 # The gallery's one way back is walked by public-links-walk.sh and first-use-walk.sh,
 # the refused pictures of the preview by document-preview.sh.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
@@ -154,4 +156,23 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 ' bash "$preview" "$width" "$height" "$work" "$out"
+# A public folder link, opened signed out: its page is built once.
+walk="$build/tools/public_links_walk/korvane_public_links_walk"
+if [[ -x $walk ]]; then
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    walk=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map-public.txt"
+    tag="screen-faults-$width"
+    HOME=$work "$walk" --signed-out --open /p/FolderLinkToken01 --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
+    pid=$!
+    sleep 7
+    shot 32-public-folder 0
+    click share-folder-view-mode; shot 33-public-folder-grid 1
+    click share-folder-view-mode; shot 34-public-folder-list-again 1
+    click share-folder-table; sleep 0.5; xdotool key alt+Left; shot 35-alt-left-out 1.5; focus "Alt+Left on the public folder"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$walk" "$width" "$height" "$work" "$out"
+fi
 ls -l "$out"/screen-faults-"$width"-*
