@@ -5,9 +5,9 @@
 # - signed in as Bob on Acme's files (over the loopback fake service):
 #   - "Nouveau dossier", a name typed, Return: the folder is made; "Nouveau dossier"
 #     again, Tab onto "Annuler", Return: closed, nothing made;
-#   - "Groupes" then "Recherche" from the sidebar, Shift+Tab onto a sidebar row: Down
-#     steps to the next row, Alt+Left goes back to the groups; "Recherche" again, the
-#     Back key on a sidebar row goes back to the groups too;
+#   - "Groupes" then "Recherche" from the sidebar, Shift+Tab onto the sidebar's last
+#     row: Down stays there, Up steps to the row above, Alt+Left goes back to the groups;
+#     "Recherche" again, the Back key on a sidebar row goes back to the groups too;
 #   - a file shared: an address staged, "Terminé" asks "Abandonner la saisie ?";
 #     "Annuler" keeps the recipient; "Terminé" again, then "Abandonner" closes;
 # - a credential store that never answers: the splash, then the sign-in page and its
@@ -65,15 +65,16 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   # The sidebar: arrows step between rows, Alt+Left and the Back key go back a page.
   # The search page takes the focus: Shift+Tab brings it back onto the sidebar.
   to_sidebar() {
-    for _ in $(seq 1 20); do
-      grep -q "^#focus korvane::ShellNavRow" "$map" && return 0
+    for _ in $(seq 1 40); do
+      grep -q "^#focus korvane::ShellNavRow sidebar" "$map" && return 0
       xdotool key shift+Tab; sleep 0.6
     done
   }
   click text:Groupes; sleep 2
   click text:Recherche; sleep 1.5; to_sidebar
   shot 06-focus-on-a-sidebar-row 0.3; focus "Shift+Tab onto a sidebar row, on the search page"
-  xdotool key Down; shot 07-down-steps 0.5; focus "Down on a sidebar row"
+  xdotool key Down; sleep 0.5; focus "Down on the last sidebar row (stays)"
+  xdotool key Up; shot 07-up-steps 0.5; focus "Up on the last sidebar row"
   xdotool key alt+Left; shot 08-alt-left-back-to-groups 1.5; focus "Alt+Left on a sidebar row"
   click text:Recherche; sleep 1.5; to_sidebar
   xdotool key XF86Back; shot 09-back-key-to-groups 1.5; focus "the Back key on a sidebar row"

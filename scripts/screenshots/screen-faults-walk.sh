@@ -11,7 +11,18 @@
 #   question; "Annuler" keeps the recipient, Escape then "Abandonner" closes;
 # - "Groupes", a group opened with a click: no ring on its back arrow; Shift+Tab onto an
 #   icon button shows one; Escape back to the groups;
-# - "Recherche", then back twice with Alt+Left (the groups, then the files).
+# - "Recherche", then back twice with Alt+Left (the groups, then the files);
+# - a row clicked, "Nouveau dossier", a name, Return: the focus back in the list, on the
+#   new folder, selected; again, Tab onto "Annuler", Return: the focus back in the list;
+# - the sidebar from the keyboard (wide window): Shift+Tab onto a row, Up to its first
+#   row, Down through the drives and on to its last row, Down again stays; Tab leaves;
+# - Tab onto the rail's collapse button, Return folds the rail (wide window);
+# - "Dossier local" with no file manager for folders: the error says so;
+# - the organization page: Tab onto Carol's exclusion button, Space, Tab onto
+#   "Exclure", Return: the focus on the row now there (Dan's); "Actualiser" clicked: the
+#   focus stays on that row;
+# - a public folder link opened signed out: the folder at once (built once, no second
+#   skeleton), the grid view and back to the list with its button, the way back out.
 # The gallery's one way back is walked by public-links-walk.sh and first-use-walk.sh,
 # the refused pictures of the preview by document-preview.sh.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
@@ -84,7 +95,84 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   click text:Recherche; shot 15-search 1.5
   xdotool key alt+Left; shot 16-back-to-groups 1.5; focus "Alt+Left from the search"
   xdotool key alt+Left; shot 17-back-to-files 1.5; focus "Alt+Left from the groups"
+
+  # A dialog gives the focus back where it was: the list, on the folder just made.
+  xdotool mousemove 400 330 click 1; sleep 1
+  newfolder; sleep 1.5
+  xdotool type --delay 20 "Comptes 2026"; xdotool key Return
+  shot 18-new-folder-selected 2.5; focus "Return in the name field, after a row was clicked"
+  newfolder; sleep 1.5
+  until_focus "korvane::AppButton textInputCancel" Tab 6 || true
+  xdotool key Return; shot 19-annuler-back-to-the-list; focus "Return on Annuler"
+
+  # The arrows of the sidebar stay in it, through the drives, and stop at its ends.
+  if grep -q "^text:Dossier_local " "$map"; then
+    until_focus "korvane::ShellNavRow sidebar" shift+Tab 40 || true
+    for _ in $(seq 1 20); do xdotool key Up; sleep 0.15; done
+    shot 20-sidebar-first-row 0.8; focus "Up to the first row of the sidebar"
+    until_focus "korvane::ShellNavRow sidebarDrive.d-acme" Down 12 || true
+    focus "Down onto the last drive"
+    xdotool key Down; shot 21-down-past-the-drives 0.8; focus "Down on the last drive"
+    for _ in $(seq 1 20); do xdotool key Down; sleep 0.15; done
+    shot 22-sidebar-last-row 0.8; focus "Down on the last row of the sidebar"
+    xdotool key Tab; shot 23-tab-leaves 0.8; focus "Tab on the last row of the sidebar"
+  fi
+
+  # Return presses an icon button: the collapse button of the rail folds it.
+  if grep -q "^railCollapse " "$map"; then
+    until_focus "korvane::AppIconButton railCollapse" Tab 40 || true
+    shot 24-collapse-button-ringed 0.3; focus "Tab onto the collapse button of the rail"
+    xdotool key Return; shot 25-return-folds-the-rail 1.5; focus "Return on the collapse button"
+  fi
+
+  # "Dossier local" where no file manager opens folders.
+  if grep -q "^text:Dossier_local " "$map"; then
+    click text:Dossier_local; shot 26-local-folder-refused 1.5
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 ' bash "$preview" "$width" "$height" "$work" "$out"
+
+# The members of the organization from the keyboard: an exclusion and a reload keep the focus
+# on the table.
+xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+  set -euo pipefail
+  preview=$1 width=$2 height=$3 work=$4 out=$5
+  map="$work/map-organization.txt"
+  tag="screen-faults-$width"
+  HOME=$work "$preview" --scene organization --width "$width" --height "$height" --map "$map" >"$work/log-organization" 2>&1 &
+  pid=$!
+  sleep 8
+  shot 27-organization 0
+  # A click on the page brings the window forward; the keys go on from there.
+  click organizationMembers; sleep 0.5
+  until_focus "QToolButton organizationExclude" Tab 60 || true
+  shot 28-exclusion-button 0.3; focus "Tab onto the first exclusion button (Carol)"
+  xdotool key space; shot 29-exclusion-asked 1.2; focus "Space on it"
+  until_focus "korvane::AppButton" Tab 1 || true
+  xdotool key Tab; sleep 0.5; focus "Tab onto Exclure"
+  xdotool key Return; shot 30-excluded-focus-on-the-next-row 2; focus "Return on Exclure"
+  click organizationRefresh; shot 31-reloaded-focus-kept 2; focus "Actualiser clicked"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' bash "$preview" "$width" "$height" "$work" "$out"
+# A public folder link, opened signed out: its page is built once.
+walk="$build/tools/public_links_walk/korvane_public_links_walk"
+if [[ -x $walk ]]; then
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    walk=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map-public.txt"
+    tag="screen-faults-$width"
+    HOME=$work "$walk" --signed-out --open /p/FolderLinkToken01 --width "$width" --height "$height" --map "$map" >"$work/log-public" 2>&1 &
+    pid=$!
+    sleep 7
+    shot 32-public-folder 0
+    click share-folder-view-mode; shot 33-public-folder-grid 1
+    click share-folder-view-mode; shot 34-public-folder-list-again 1
+    click share-folder-table; sleep 0.5; xdotool key alt+Left; shot 35-alt-left-out 1.5; focus "Alt+Left on the public folder"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$walk" "$width" "$height" "$work" "$out"
+fi
 ls -l "$out"/screen-faults-"$width"-*

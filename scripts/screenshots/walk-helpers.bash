@@ -12,3 +12,11 @@ place() { # name in the map -> "x y" (the nth one with a second argument)
 click() { local at; at=$(place "$@"); xdotool mousemove $at click 1; }
 rclick() { local at; at=$(place "$@"); xdotool mousemove $at click 3; }
 double() { local at; at=$(place "$@"); xdotool mousemove $at click --repeat 2 --delay 120 1; }
+until_focus() { # pattern key [n]: presses the key until the focus line matches (n times at most)
+  local n=${3:-20}
+  for _ in $(seq 1 "$n"); do
+    grep -q "^#focus $1" "$map" && return 0
+    xdotool key "$2"; sleep 0.6
+  done
+  grep -q "^#focus $1" "$map"
+}

@@ -1,6 +1,8 @@
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/navigation/back_keys.h"
 #include "design_system/navigation/page_top_bar.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/support/motion.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 using namespace korvane;
 
@@ -284,6 +287,55 @@ private Q_SLOTS:
         m_content->setCurrentWidget(next);
         QTest::keyClick(m_sidebar, Qt::Key_Escape);
         QCOMPARE(m_page.backs, 0);
+    }
+
+    // A dialog that closes hands the focus back to what held it when that can still take
+    // it, else to the page's main view: never to the next widget of the window's chain
+    // (the sidebar), nor nowhere.
+    void aClosedDialogHandsTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what became of the field while the dialog was open
+        QTest::addColumn<bool>("byKeys"); // Return on "Annuler", else the dialog's answer
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("kept, Return on Annuler") << "kept" << true << "field";
+        QTest::newRow("kept, answered") << "kept" << false << "field";
+        QTest::newRow("hidden") << "hidden" << true << "list";
+        QTest::newRow("disabled") << "disabled" << false << "list";
+        QTest::newRow("deleted") << "deleted" << false << "list";
+    }
+    void aClosedDialogHandsTheFocusBack()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, byKeys);
+        QFETCH(QString, expected);
+        markMainView(m_page.list);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_page.field->setFocus(Qt::MouseFocusReason);
+        AppDialog* dialog = AppDialog::open(m_page.page, QStringLiteral("Nouveau dossier"), new QLineEdit,
+            [](AppDialog* d) {
+                auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
+                QObject::connect(cancel, &AppButton::clicked, d, [d] { d->dismiss(); });
+                auto* create = new AppButton(QStringLiteral("Créer"), AppButtonVariant::Primary);
+                QObject::connect(create, &AppButton::clicked, d, [d] { d->done(true); });
+                return QList<QWidget*> { cancel, create };
+            });
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        if (meanwhile == u"hidden")
+            m_page.field->hide();
+        else if (meanwhile == u"disabled")
+            m_page.field->setEnabled(false);
+        else if (meanwhile == u"deleted")
+            delete std::exchange(m_page.field, nullptr);
+        if (byKeys) {
+            QWidget* cancel = dialog->actions().first();
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, Qt::Key_Return);
+        } else {
+            dialog->done(true);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), target(expected));
     }
 };
 

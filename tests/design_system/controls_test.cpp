@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -400,23 +401,30 @@ private Q_SLOTS:
 class AppIconButtonTest : public ControlsFixture {
     Q_OBJECT
 private Q_SLOTS:
-    // The ring shows where the keyboard is, not where a click or the program put focus.
+    // The ring shows where the keyboard is, not where a click or the program put focus,
+    // by one rule for both kinds of button.
     void focusRingOnlyForTheKeyboard_data()
     {
+        QTest::addColumn<bool>("iconButton");
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("ring");
-        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
-        QTest::newRow("back tab") << int(Qt::BacktabFocusReason) << true;
-        QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
-        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << false;
-        QTest::newRow("program") << int(Qt::OtherFocusReason) << false;
+        for (const bool icon : { true, false }) {
+            const char* kind = icon ? "icon button" : "button";
+            QTest::addRow("%s, tab", kind) << icon << int(Qt::TabFocusReason) << true;
+            QTest::addRow("%s, back tab", kind) << icon << int(Qt::BacktabFocusReason) << true;
+            QTest::addRow("%s, shortcut", kind) << icon << int(Qt::ShortcutFocusReason) << true;
+            QTest::addRow("%s, mouse", kind) << icon << int(Qt::MouseFocusReason) << false;
+            QTest::addRow("%s, program", kind) << icon << int(Qt::OtherFocusReason) << false;
+        }
     }
     void focusRingOnlyForTheKeyboard()
     {
+        QFETCH(bool, iconButton);
         QFETCH(int, reason);
         QFETCH(bool, ring);
         auto* before = place(new QPushButton(QStringLiteral("Avant")));
-        auto* button = place(new AppIconButton(AppIconGlyph::Close, 20));
+        QWidget* button = iconButton ? static_cast<QWidget*>(place(new AppIconButton(AppIconGlyph::Close, 20)))
+                                     : place(new AppButton(QStringLiteral("Fermer"), AppButtonVariant::Secondary));
         button->move(0, 60);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -433,6 +441,38 @@ private Q_SLOTS:
         QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(button, &in);
         QVERIFY(button->grab().toImage() != unfocused);
+    }
+
+    // Enter, Return and Space press a focused icon button, as they do the other buttons,
+    // and stop there; a chord presses nothing and goes on to the window's shortcuts.
+    void keysPressIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<bool>("passedOn");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1 << false;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0 << true;
+    }
+    void keysPressIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        QFETCH(bool, passedOn);
+        auto* button = place(new AppIconButton(AppIconGlyph::Close, 20));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        button->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(button, &AppIconButton::clicked);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(button, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(button, &release);
+        QCOMPARE(clicked.count(), presses);
+        QCOMPARE(!press.isAccepted(), passedOn);
     }
 };
 

@@ -666,6 +666,52 @@ private Q_SLOTS:
         QCOMPARE(edited, shown ? QStringList { budget.id } : QStringList {});
     }
 
+    // A folder just made in the folder shown ends up the only one selected and the list's
+    // current row, with the focus in the list when the page held it; the focus stays in
+    // a field the user went to meanwhile, and a covered page or another folder's listing
+    // takes nothing.
+    void aFolderJustMadeIsSelected_data()
+    {
+        QTest::addColumn<QString>("where"); // where the folder was made, or the focus went
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("focusInList");
+        QTest::newRow("focus on the page") << "page" << true << true;
+        QTest::newRow("focus in a field") << "field" << true << false;
+        QTest::newRow("page covered") << "covered" << false << false;
+        QTest::newRow("another folder") << "elsewhere" << false << false;
+    }
+    void aFolderJustMadeIsSelected()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, selected);
+        QFETCH(bool, focusInList);
+        f->showPageInWindow(1400, 1100);
+        f->selectDrive();
+        QVERIFY(waitUntil([&] { return rowOf(f->rows(), QStringLiteral("Documents")) >= 0; }));
+        QWidget* window = f->host.get();
+        auto* field = new QLineEdit(window);
+        field->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const DriveItem other = itemNamed(QStringLiteral("Budget prévisionnel 2026.xlsx"));
+        f->page->selection().toggle(other);
+        (where == u"field" ? static_cast<QWidget*>(field) : f->page.get())->setFocus(Qt::OtherFocusReason);
+        if (where == u"covered")
+            f->page->hide();
+        DriveItem made = itemNamed(QStringLiteral("Documents"));
+        QVERIFY(made.isFolder());
+        if (where == u"elsewhere")
+            made.parentId = QStringLiteral("another-folder");
+        Q_EMIT f->files->bloc->folderCreated(made);
+        QCOMPARE(f->page->selection().contains(made.id), selected);
+        QCOMPARE(f->page->selection().contains(other.id), !selected);
+        if (selected)
+            QCOMPARE(f->rows()->currentIndex().row(), rowOf(f->rows(), QStringLiteral("Documents")));
+        QCOMPARE(QApplication::focusWidget() == f->rows(), focusInList);
+        if (where == u"field")
+            QCOMPARE(QApplication::focusWidget(), field);
+    }
+
     // A row's share shortcut stands before "Plus d'actions" while the row is hovered, in
     // both layouts, and opens the share dialog of its item without opening or selecting
     // it; without a share dialog there is none.

@@ -373,6 +373,58 @@ private Q_SLOTS:
         QCOMPARE(headings.value(QStringLiteral("Rôle")), xOf(own->findChild<QWidget*>("organizationRole")));
     }
 
+    // The table is rebuilt on each change of the list: the keyboard keeps its place,
+    // on the row now where it stood (the last when it stood on the last), never on the
+    // back arrow or nowhere.
+    void keyboardKeepsItsPlaceInTheTable_data()
+    {
+        QTest::addColumn<QString>("from"); // member, then the control held
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("exclusion: the next row takes the place")
+            << "u-1/organizationExclude" << "exclude" << "u-2/organizationExclude";
+        QTest::newRow("exclusion of the last row") << "u-2/organizationExclude" << "exclude" << "u-1/organizationExclude";
+        QTest::newRow("reload") << "u-1/organizationRole" << "reload" << "u-1/organizationRole";
+    }
+    void keyboardKeepsItsPlaceInTheTable()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, how);
+        QFETCH(QString, to);
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"), 3);
+        QVERIFY(view);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        settleOrgPage();
+        const auto control = [&](const QString& place) -> QWidget* {
+            QWidget* row = f.rowOf(view, place.section(u'/', 0, 0));
+            return row ? row->findChild<QWidget*>(place.section(u'/', 1, 1)) : nullptr;
+        };
+        QWidget* start = control(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        if (how == u"exclude") {
+            QTest::keyClick(start, Qt::Key_Space);
+            AppDialog* confirm = f.openDialog();
+            QVERIFY(confirm);
+            confirm->done(true);
+            const QString gone = from.section(u'/', 0, 0);
+            QVERIFY(waitUntil([&] { return !f.rowOf(view, gone); }));
+        } else {
+            auto* refresh = view->findChild<QToolButton*>(QStringLiteral("organizationRefresh"));
+            refresh->click();
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoading>(); }));
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoaded>(); }));
+        }
+        settleOrgPage();
+        QWidget* expected = control(to);
+        QVERIFY(expected);
+        QVERIFY2(QApplication::focusWidget() == expected,
+            qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+    }
+
     // Enter on the role list sends the form as in the address field. Without the public
     // pages' address in the build, the dialog hands out the code, which the settings'
     // "Rejoindre une organisation" takes, not a link starting with "/".

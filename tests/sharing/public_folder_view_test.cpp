@@ -22,6 +22,7 @@
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/public_thumbnail_pictures.h"
 #include "features/sharing/presentation/share_details_panel.h"
+#include "features/sharing/presentation/share_status_screens.h"
 #include "public_fixture.h"
 #include "support/test_registry.h"
 
@@ -243,6 +244,25 @@ bool labelFits(const QLabel* label)
     return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
 }
 
+// Counts the screens and row buttons thrown away, as they go (deleteLater).
+class DroppedWidgets : public QObject {
+public:
+    int skeletons = 0;
+    int rowButtons = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete) {
+            if (qobject_cast<ShareLoadingSkeleton*>(watched))
+                ++skeletons;
+            if (watched->objectName() == u"share-entry-actions")
+                ++rowButtons;
+        }
+        return false;
+    }
+};
+
 struct ViewFixture : PublicFixture {
     QTemporaryDir downloads;
     std::unique_ptr<PublicThumbnailCache> thumbnails;
@@ -391,6 +411,27 @@ private Q_SLOTS:
         view->findChild<QAbstractButton*>(QStringLiteral("share-file-back"))->click();
         QVERIFY(view->table()->isVisible());
         QCOMPARE(tableNames(view->table()), QStringList({ "Docs", "Photos", "budget.csv", "notes.md" }));
+    }
+
+    // Opening a link builds each of its screens once: no second skeleton in the place
+    // of the first while the link loads, no rows of the folder made and thrown away.
+    void openingALinkBuildsItsScreensOnce()
+    {
+        ViewFixture fixture;
+        QVERIFY(fixture.start());
+        DroppedWidgets dropped;
+        qApp->installEventFilter(&dropped);
+        const auto uninstall = qScopeGuard([&dropped] { qApp->removeEventFilter(&dropped); });
+        PublicShareConsumerPage page(fixture.context(), FakePublicLinks::folderToken);
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(waitUntil([&] { return page.findChild<PublicFolderView*>() != nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* view = page.findChild<PublicFolderView*>();
+        QVERIFY(!view->table()->isColumnHidden(3));
+        QCOMPARE(view->table()->rowCount(), 4);
+        QCOMPARE(dropped.skeletons, 1); // the one shown while loading, in the view's place
+        QCOMPARE(dropped.rowButtons, 0);
     }
 
     void actionsTheLinkRefusesAreNotOffered()

@@ -874,6 +874,54 @@ private Q_SLOTS:
         }
     }
 
+    // The arrows walk the sidebar's rows in the order they show (the drives under their
+    // header, made after the rest, included) and stop at its ends; Tab leaves it.
+    void arrowsStayInTheSidebar()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.drives.service.on("GET", QStringLiteral("/api/v1/drives"),
+            FakeResponse::data(QJsonArray { QJsonObject { { "id", "d-me" }, { "type", "PERSONAL" } },
+                QJsonObject { { "id", "d-acme" }, { "name", "Acme" }, { "type", "ORGANIZATION" } } }));
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300, 1000);
+        scaffold.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(scaffold.window()));
+        auto* sidebar = f.visibleChild<WorkspaceSidebar>(QStringLiteral("workspaceSidebar"));
+        QVERIFY(sidebar);
+        QVERIFY(waitUntil([&] { return sidebar->driveRow(QStringLiteral("d-acme")) != nullptr; }));
+        QTest::qWait(50);
+        QList<QWidget*> rows;
+        for (QAbstractButton* row : sidebar->findChildren<QAbstractButton*>()) {
+            if (row->isVisible() && (row->focusPolicy() & Qt::TabFocus))
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end(), [sidebar](const QWidget* a, const QWidget* b) {
+            return a->mapTo(sidebar, QPoint()).y() < b->mapTo(sidebar, QPoint()).y();
+        });
+        QVERIFY(rows.size() > 6);
+        QVERIFY(rows.contains(sidebar->driveRow(QStringLiteral("d-acme"))));
+
+        rows.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows.first(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), rows.first());
+        QList<QWidget*> walked { rows.first() };
+        for (qsizetype step = 1; step < rows.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            walked.append(QApplication::focusWidget());
+        }
+        QCOMPARE(walked, rows);
+        QTest::keyClick(rows.last(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QTest::keyClick(rows.last(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QTest::keyClick(rows.last(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), rows.at(rows.size() - 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() && !sidebar->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // A page left while one of its fields had the focus hands it to the page shown, not
     // to that page's first control (its back arrow, which would show a ring nobody asked
     // for), so the keys and the frame's shortcuts work at once.

@@ -306,11 +306,14 @@ private Q_SLOTS:
         QVERIFY(!runTask(folders.revealInExplorer(QString())));
 
         // With the navigation-pane entry registered (the registry answers yes), the
-        // folder still opens by its path: no file manager here knows the class id.
+        // folder still opens by its path: no file manager here knows the class id. The
+        // opener is waited for: one that finds no file manager for folders fails.
         platform.processes.clearCalls();
         QVERIFY(runTask(folders.openInExplorer()));
         QCOMPARE(platform.processes.callsOf(QStringLiteral("explorer.exe")),
-            (QList<ProcessCall> { ProcessCall { QStringLiteral("explorer.exe"), { chosen }, true } }));
+            (QList<ProcessCall> { ProcessCall { QStringLiteral("explorer.exe"), { chosen }, false } }));
+        platform.processes.enqueue(ProcessResult::exited(2));
+        QVERIFY(!runTask(folders.openInExplorer()));
 
         runTask(folders.clearStoredPathForActiveAccount());
         QVERIFY(!platform.preferences.contains(QStringLiteral("korvane.local_sync_path.u1")));

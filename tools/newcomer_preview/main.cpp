@@ -246,6 +246,7 @@ int main(int argc, char** argv)
         team.addFolder(team.rootId(), QString::fromUtf8(name));
     team.addFile(team.rootId(), QStringLiteral("Compte rendu.pdf"), QStringLiteral("application/pdf"), 120'000);
     team.serve(service);
+    // "Nouveau dossier" makes its folder on Acme's drive too.
     team.serveOutboxOperations(service);
 
     korvane::test::FakeItemCollaboration collaboration(QStringLiteral("d-bob"), kBob);

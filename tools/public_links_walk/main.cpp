@@ -1,7 +1,7 @@
 // The application as a user meets it, over the loopback fake service, for walks through
 // the window with xdotool: `--signed-in` (default) signs in and shows the files, whose
 // settings lead to "Ouvrir un lien partagé"; `--signed-out` stays on the sign-in screen
-// and opens "/p" as a link to it would. `--width`, `--height`, `--theme dark`.
+// and opens "/p" as a link to it would (`--open /p/<token>`: that link). `--width`, `--height`, `--theme dark`.
 // The links: a folder "Vacances" behind the password "soleil" (photos and notes), the
 // standard file, folder, expired and revoked links (their tokens are printed).
 // With `--map <file>`, the centres of the named widgets on screen, of the buttons by
@@ -142,6 +142,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption signedOut(QStringLiteral("signed-out"), QStringLiteral("stay signed out, on \"/p\""));
+    const QCommandLineOption openOption(QStringLiteral("open"),
+        QStringLiteral("signed out, the path opened as a link would (\"/p\" by default)"), QStringLiteral("path"),
+        QStringLiteral("/p"));
     const QCommandLineOption themeOption(
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
     const QCommandLineOption widthOption(
@@ -150,7 +153,7 @@ int main(int argc, char** argv)
         QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("900"));
     const QCommandLineOption mapOption(
         QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
-    parser.addOptions({ signedOut, themeOption, widthOption, heightOption, mapOption });
+    parser.addOptions({ signedOut, openOption, themeOption, widthOption, heightOption, mapOption });
     parser.process(app);
 
     korvane::test::RootFixture fixture;
@@ -179,11 +182,12 @@ int main(int argc, char** argv)
     QTimer toLanding;
     if (parser.isSet(signedOut)) {
         // Once the sign-in screen shows, "/p" opens as a link to it would.
-        QObject::connect(&toLanding, &QTimer::timeout, &root, [&root, &toLanding] {
+        const QString opened = parser.value(openOption);
+        QObject::connect(&toLanding, &QTimer::timeout, &root, [&root, &toLanding, opened] {
             if (root.router().location() != QLatin1String("/login"))
                 return;
             toLanding.stop();
-            root.router().go(QStringLiteral("/p"));
+            root.router().go(opened);
         });
         toLanding.start(200);
     } else {

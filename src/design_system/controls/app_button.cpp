@@ -150,17 +150,9 @@ void AppButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    // The toolkit's base button only answers Space; on the desktop Enter on a focused
-    // button presses it too. The key stops here either way: a loading or disabled button
-    // must not let it reach a dialog that would read it as its own default action.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && chord == Qt::NoModifier) {
-        if (!m_loading && isEnabled() && !event->isAutoRepeat())
-            click();
-        event->accept();
+    if (pressOnEnter(this, event, !m_loading))
         return;
-    }
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~Qt::KeypadModifier;
     // The base button steps the focus on arrows whatever the modifiers; held with Alt
     // they are the window's way back or forward.
     const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right
@@ -284,14 +276,13 @@ void AppButton::leaveEvent(QEvent* event)
 
 void AppButton::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
+    m_focusRing.focusIn(this, event);
     QAbstractButton::focusInEvent(event);
 }
 
 void AppButton::focusOutEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = false;
+    m_focusRing.focusOut(this, event);
     QAbstractButton::focusOutEvent(event);
 }
 
@@ -332,7 +323,7 @@ void AppButton::paintEvent(QPaintEvent*)
             p.drawRoundedRect(frame, kRadius, kRadius);
         }
     }
-    if (m_keyboardFocus && hasFocus()) {
+    if (m_focusRing.shows(this)) {
         // On a filled button a ring in the fill's own colour does not show; the label's
         // colour, a little inside the edge, does.
         const bool filled = m_variant == AppButtonVariant::Primary || m_variant == AppButtonVariant::Destructive;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 
 #include <QAbstractButton>
 
@@ -84,7 +85,7 @@ private:
     AppButtonSize m_size = AppButtonSize::Medium;
     bool m_loading = false;
     bool m_fullWidth = false;
-    bool m_keyboardFocus = false;
+    KeyboardFocusRing m_focusRing;
     AppIconGlyph m_leading = AppIconGlyph::None;
     AppIconGlyph m_trailing = AppIconGlyph::None;
     qreal m_hover = 0;

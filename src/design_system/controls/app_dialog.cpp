@@ -3,6 +3,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/support/motion.h"
 #include "design_system/support/shadow_painter.h"
 #include "design_system/theme/app_theme.h"
@@ -349,11 +350,28 @@ void AppDialog::finish(std::optional<QVariant> result)
     if (m_finished)
         return;
     m_finished = true;
+    // Given before the dialog hides, so the focus never passes through whatever the
+    // window's chain holds next (the rail) on its way back.
+    if (QWidget* next = focusAfterClose())
+        next->setFocus(Qt::OtherFocusReason);
     hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(std::move(result));
     deleteLater();
+}
+
+QWidget* AppDialog::focusAfterClose() const
+{
+    const auto takes = [this](QWidget* widget) {
+        return widget && widget != this && !isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+            && widget->focusPolicy() != Qt::NoFocus;
+    };
+    if (takes(m_previousFocus))
+        return m_previousFocus;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (isMainView(widget) && takes(widget))
+            return widget;
+    }
+    return nullptr;
 }
 
 void AppDialog::placeCard()

@@ -39,6 +39,7 @@ private:
 // no result; Escape first asks whether to drop what the user typed or staged in it, so
 // one stray key never loses a form. Enter in a single-line field presses the default
 // action, unless the field does something of its own with Enter. Toasts stay above it.
+// Closed, it hands the focus back to what held it, or to the page's main view.
 class AppDialog : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +101,9 @@ private:
     AppDialog(QWidget* window, const QString& title, QWidget* content, AppDialogVariant variant);
     // The visible, enabled action the keyboard starts on; the dialog itself without one.
     QWidget* initialFocusTarget();
+    // Where the focus goes once the dialog closes: back to what held it before it opened
+    // when that can still take it, else to the main view on screen (markMainView()).
+    QWidget* focusAfterClose() const;
     void setActions(const QList<QWidget*>& actions);
     void setTitleGlyph(AppIconGlyph glyph);
     void finish(std::optional<QVariant> result);

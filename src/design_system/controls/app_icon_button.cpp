@@ -4,6 +4,7 @@
 #include "design_system/theme/app_theme.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -61,28 +62,22 @@ void AppIconButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-namespace {
-// Focus that leaves for another window or a pop-up comes back as it was.
-bool returnsAsItWas(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-} // namespace
-
 void AppIconButton::focusInEvent(QFocusEvent* event)
 {
-    if (!returnsAsItWas(event->reason())) {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-            || event->reason() == Qt::ShortcutFocusReason;
-    }
+    m_focusRing.focusIn(this, event);
     QAbstractButton::focusInEvent(event);
 }
 
 void AppIconButton::focusOutEvent(QFocusEvent* event)
 {
-    if (!returnsAsItWas(event->reason()))
-        m_keyboardFocus = false;
+    m_focusRing.focusOut(this, event);
     QAbstractButton::focusOutEvent(event);
+}
+
+void AppIconButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void AppIconButton::paintEvent(QPaintEvent*)
@@ -97,7 +92,7 @@ void AppIconButton::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(c.onSurface, layer));
         p.drawEllipse(area);
     }
-    if (m_keyboardFocus && hasFocus()) {
+    if (m_focusRing.shows(this)) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(area.adjusted(1, 1, -1, -1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 
 #include <QAbstractButton>
 
@@ -9,7 +10,8 @@ class QVariantAnimation;
 namespace korvane {
 
 // A round, icon-only button with a hover and press highlight, and a focus ring when
-// reached by the keyboard: close buttons, field suffixes, toolbar actions.
+// reached by the keyboard: close buttons, field suffixes, toolbar actions. Enter,
+// Return and Space press it.
 class AppIconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppIconGlyph m_glyph;
@@ -38,9 +41,7 @@ private:
     int m_side;
     QColor m_iconColor;
     qreal m_hover = 0;
-    // The ring marks where the keyboard is; focus given by a click or by the program
-    // (a dialog focusing its close button) draws none.
-    bool m_keyboardFocus = false;
+    KeyboardFocusRing m_focusRing;
     QVariantAnimation* m_hoverAnimation;
 };
 

@@ -102,12 +102,13 @@ void NotificationTile::refresh()
 
 void NotificationTile::paintEvent(QPaintEvent*)
 {
-    if (!m_hovered && !m_keyboardFocus)
+    const bool ring = m_focusRing.shows(this);
+    if (!m_hovered && !ring)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor highlight = AppTheme::of(this).colors().onSurface;
-    highlight.setAlphaF(m_keyboardFocus ? 0.08 : 0.05);
+    highlight.setAlphaF(ring ? 0.08 : 0.05);
     painter.setPen(Qt::NoPen);
     painter.setBrush(highlight);
     painter.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 8, 8);
@@ -147,15 +148,13 @@ void NotificationTile::leaveEvent(QEvent* event)
 
 void NotificationTile::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
+    m_focusRing.focusIn(this, event);
     QWidget::focusInEvent(event);
 }
 
 void NotificationTile::focusOutEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = false;
-    update();
+    m_focusRing.focusOut(this, event);
     QWidget::focusOutEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design_system/support/keyboard_focus.h"
 #include "features/collaboration/domain/app_notification.h"
 
 #include <QWidget>
@@ -44,8 +45,7 @@ private:
     QLabel* m_time;
     UnreadDot* m_dot;
     bool m_hovered = false;
-    // Only a focus reached from the keyboard is drawn.
-    bool m_keyboardFocus = false;
+    KeyboardFocusRing m_focusRing;
 };
 
 // The label of a kind as the page shows it, in the widget's language.

@@ -24,7 +24,7 @@ class NavigationHistoryCubit;
 // Each event's handler starts as it arrives and handlers may overlap; navigations
 // supersede each other, as FilesBrowserNavigation says.
 //
-// The four notification signals are one-way streams without replay: a listener sees
+// The notification signals are one-way streams without replay: a listener sees
 // only what is published after it connected, and nothing is published once closed.
 class FilesBrowserBloc : public StateHolder<FilesBrowserState> {
     Q_OBJECT
@@ -56,6 +56,7 @@ Q_SIGNALS:
     void undoableActions(const korvane::UndoableAction& action);
     void actionErrors(const korvane::Failure& failure);
     void documentCreated(const korvane::DriveItem& item);
+    void folderCreated(const korvane::DriveItem& item);
 
 private:
     // The two jobs publish the browser's state through it.

@@ -241,7 +241,9 @@ QCoro::Task<> FilesItemActions::onCreateFolder(CreateFolderRequested event)
     QCoro::Task<DriveItem> create = m_files.createFolder(driveId, event.name, parentId);
     QCoro::Task<DriveItem> call = createdAndListed(m_local, std::move(create), driveId, parentId);
     const std::optional<DriveItem> created = co_await action->attempt(std::move(call));
-    Q_UNUSED(created);
+    if (!action->alive() || !created)
+        co_return;
+    Q_EMIT m_browser.folderCreated(*created);
 }
 
 QCoro::Task<> FilesItemActions::onCreateDocument(CreateDocumentRequested event)

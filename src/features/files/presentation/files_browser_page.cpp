@@ -205,6 +205,7 @@ FilesBrowserPage::FilesBrowserPage(FilesBrowserPageDependencies deps, QWidget* p
     connect(&m_deps.browser, &FilesBrowserBloc::actionErrors, this,
         [this](const Failure& failure) { showErrorSnackbar(this, failure); });
     connect(&m_deps.browser, &FilesBrowserBloc::documentCreated, this, &FilesBrowserPage::openCreatedDocument);
+    connect(&m_deps.browser, &FilesBrowserBloc::folderCreated, this, &FilesBrowserPage::selectCreatedFolder);
     if (m_deps.session)
         connect(m_deps.session, &StateHolderBase::stateChanged, this, &FilesBrowserPage::renderLoaded);
     renderDrive();
@@ -617,8 +618,10 @@ void FilesBrowserPage::renderLoaded()
     // A click selects before a double click opens: what was selected in the folder left
     // behind must not stay selected, out of sight, for Suppr or the selection bar.
     const std::pair<QString, QString> folder { loaded->driveId, loaded->current.id };
-    if (m_shownFolder && *m_shownFolder != folder)
+    if (m_shownFolder && *m_shownFolder != folder) {
         m_selection->clear();
+        m_createdFolder.reset();
+    }
     m_shownFolder = folder;
     const bool atRoot = loaded->isRoot();
     const QSet<FileTypeFilter>& categories = m_deps.typeFilter.value();
@@ -663,6 +666,8 @@ void FilesBrowserPage::renderLoaded()
     const bool gridHasToggle = grid && !atRoot && m_grid->sectionTitles().contains(QStringLiteral("Fichiers"));
     m_folderToggle->setVisible(!gridHasToggle);
     placeSidePanel();
+    if (m_createdFolder)
+        showCreatedFolder();
 }
 
 void FilesBrowserPage::renderAppBar()

@@ -74,6 +74,10 @@ private:
     QWidget* wrapForDrops(QWidget* body);
     void refreshAfterUpload(const QString& driveId, const QString& parentId);
     void openCreatedDocument(const DriveItem& item);
+    // The folder just made in the folder shown: selected, the current row of the view on
+    // screen, and the keyboard's focus there when the page holds it (once listed).
+    void selectCreatedFolder(const DriveItem& item);
+    bool showCreatedFolder();
     std::optional<DriveItem> folderAtGlobalPosition(const QPoint& globalPosition) const;
     // A dragged item dropped onto a folder of the listing or a crumb of the path.
     void moveByDrop(const DriveItem& item, const QString& folderId, const QString& folderName);
@@ -119,6 +123,8 @@ private:
     bool m_openRootPosted = false;
     // The folder last shown, as drive and item ids.
     std::optional<std::pair<QString, QString>> m_shownFolder;
+    // The folder just made, until the listing shows it.
+    std::optional<DriveItem> m_createdFolder;
     // The failure on screen, so a repeated render does not announce it again.
     std::optional<Failure> m_shownError;
 };

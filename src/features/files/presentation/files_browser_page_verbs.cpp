@@ -48,6 +48,7 @@
 #include "features/upload/application/upload_queue_cubit.h"
 #include "router/router.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -58,6 +59,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 // The page's answers to what the user does with items: a drop onto a folder, the
@@ -125,6 +127,40 @@ void FilesBrowserPage::openCreatedDocument(const DriveItem& item)
 {
     if (m_deps.openDocsEditor && isVisible())
         m_deps.openDocsEditor(this, item);
+}
+
+void FilesBrowserPage::selectCreatedFolder(const DriveItem& item)
+{
+    const auto* loaded = m_deps.browser.as<FilesBrowserLoaded>();
+    if (!loaded || !isVisible() || loaded->driveId != item.driveId || loaded->current.id != item.parentId)
+        return;
+    m_createdFolder = item;
+    showCreatedFolder();
+}
+
+// The listing may show the new folder a moment after the service made it: until then
+// it stays to be shown.
+bool FilesBrowserPage::showCreatedFolder()
+{
+    const bool grid = m_deps.viewMode.state() == ViewMode::grid;
+    const QList<DriveItem>& shown = grid ? m_grid->displayedItems() : m_list->displayedItems();
+    const QString id = m_createdFolder->id;
+    const auto listed = std::find_if(shown.cbegin(), shown.cend(), [&id](const DriveItem& i) { return i.id == id; });
+    if (listed == shown.cend())
+        return false;
+    m_createdFolder.reset();
+    m_selection->selectOnly(*listed);
+    // The focus moves into the view only from the page itself, where the closed dialog
+    // left it, or from nowhere: never out of a field or another page the user went to.
+    QWidget* focused = QApplication::focusWidget();
+    const bool ours = !focused || focused == this || isAncestorOf(focused);
+    if (grid)
+        m_grid->showPlace(std::nullopt, id);
+    else
+        m_list->showPlace(std::nullopt, id);
+    if (ours && isVisible())
+        (grid ? static_cast<QWidget*>(m_grid) : m_list->rowsView())->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 // The folder row or card under a desktop drop, in whichever view is on screen; a drop

@@ -1,6 +1,7 @@
 #include "features/files/presentation/files_grid_view.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
 #include "features/files/application/grid_columns.h"
@@ -36,6 +37,7 @@ FilesGridView::FilesGridView(
     , m_toggle(new SectionViewToggle(viewMode, viewport()))
 {
     setObjectName(QStringLiteral("filesGridView"));
+    markMainView(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);

@@ -1,5 +1,6 @@
 #include "features/files/presentation/files_list_view.h"
 
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_text_levels.h"
@@ -147,6 +148,7 @@ FilesListView::FilesListView(FilesSortCubit& sort, SelectionCubit& selection, co
     m_tile->setSelection(&m_selection.state());
     m_rows = new QListView(m_frame);
     m_rows->setObjectName(QStringLiteral("filesRows"));
+    markMainView(m_rows);
     m_rows->setModel(m_model);
     m_rows->setItemDelegate(m_tile);
     m_rows->setUniformItemSizes(true);
@@ -339,6 +341,11 @@ void FilesListView::showPlace(const std::optional<QString>& topItemId, const std
     m_anchor = currentRow >= 0 ? currentItemId : std::nullopt;
     if (currentRow >= 0)
         m_rows->scrollTo(m_model->index(currentRow), QAbstractItemView::EnsureVisible);
+}
+
+QWidget* FilesListView::rowsView() const
+{
+    return m_rows;
 }
 
 const QList<DriveItem>& FilesListView::displayedItems() const

@@ -72,6 +72,8 @@ public:
     // its viewport is the top row here, the current item becomes the current row and is
     // scrolled into view. The selection is shared and stays as it is.
     void showPlace(const std::optional<QString>& topItemId, const std::optional<QString>& currentItemId);
+    // The rows' view, where the keyboard works in the list.
+    QWidget* rowsView() const;
 
 Q_SIGNALS:
     void openRequested(const korvane::DriveItem& item);

@@ -24,6 +24,7 @@
 #include "features/organizations/domain/short_principal_id.h"
 #include "features/organizations/presentation/invite_member_dialog.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace korvane {
@@ -179,7 +181,7 @@ OrganizationView::OrganizationView(OrganizationRepository& repository, QString o
     new QVBoxLayout(m_errorHost);
     m_body->addWidget(m_errorHost);
 
-    auto* scroll = new QScrollArea(bodyHost);
+    auto* scroll = m_scroll = new QScrollArea(bodyHost);
     // Tab goes through the rows' controls, not to an invisible stop around them.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
@@ -241,11 +243,14 @@ void OrganizationView::render()
 {
     refreshActions();
     const OrgMembersState& state = m_members->state();
+    if (!std::holds_alternative<OrgMembersLoaded>(state))
+        keepTablePlace();
     if (std::holds_alternative<OrgMembersLoading>(state)) {
         m_body->setCurrentWidget(m_loading);
         return;
     }
     if (const auto* error = std::get_if<OrgMembersError>(&state)) {
+        m_tablePlace.reset();
         clearCollaborationLayout(m_errorHost->layout());
         auto* view = new AppErrorStateView(error->failure, m_errorHost);
         view->setRetryOffered(true);
@@ -268,14 +273,83 @@ QString OrganizationView::labelOf(const OrgMember& member) const
     return shortPrincipalId(member.userId);
 }
 
+void OrganizationView::keepTablePlace()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!m_table || !focused || !m_table->isAncestorOf(focused))
+        return;
+    QWidget* row = focused;
+    while (row->parentWidget() && row->parentWidget() != m_table)
+        row = row->parentWidget();
+    const qsizetype at = m_tableRows.indexOf(row);
+    if (at < 0)
+        return;
+    m_tablePlace = TablePlace { at, focused->objectName() };
+    // Parked here rather than left to fall, as the table goes, onto the next widget of
+    // the window (the back arrow).
+    setFocus(Qt::OtherFocusReason);
+}
+
+void OrganizationView::restoreTablePlace()
+{
+    if (!m_tablePlace)
+        return;
+    const TablePlace place = *std::exchange(m_tablePlace, std::nullopt);
+    // The user went somewhere else meanwhile: the focus stays there.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this)
+        return;
+    const auto takes = [](QWidget* widget) {
+        return widget->isEnabled() && !widget->isHidden() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    const auto controlOf = [&](QWidget* row) -> QWidget* {
+        QWidget* first = nullptr;
+        for (QWidget* child : row->findChildren<QWidget*>()) {
+            if (!takes(child))
+                continue;
+            if (child->objectName() == place.control)
+                return child;
+            if (!first)
+                first = child;
+        }
+        return first;
+    };
+    // The row now at that place, else the nearest one below, then above, with a control.
+    const qsizetype count = m_tableRows.size();
+    const qsizetype at = std::min(place.row, count - 1);
+    QWidget* target = nullptr;
+    for (qsizetype step = 0; at >= 0 && !target && step < count; ++step) {
+        if (at + step < count)
+            target = controlOf(m_tableRows.at(at + step));
+        if (!target && at - step >= 0 && step > 0)
+            target = controlOf(m_tableRows.at(at - step));
+    }
+    if (!target && m_searchField->isVisibleTo(this))
+        target = m_searchField;
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (m_scroll && m_scroll->widget()->isAncestorOf(target))
+        m_scroll->ensureWidgetVisible(target);
+}
+
 void OrganizationView::renderTable()
 {
     const auto* loaded = m_members->as<OrgMembersLoaded>();
     if (!loaded)
         return;
+    keepTablePlace();
+    m_table = nullptr;
+    m_tableRows.clear();
+    renderRows(*loaded);
+    restoreTablePlace();
+}
+
+void OrganizationView::renderRows(const OrgMembersLoaded& loaded)
+{
     clearCollaborationLayout(m_tableHost);
-    m_searchField->setVisible(loaded->members.size() >= kSearchFromMembers);
-    if (loaded->members.isEmpty()) {
+    m_searchField->setVisible(loaded.members.size() >= kSearchFromMembers);
+    if (loaded.members.isEmpty()) {
         m_tableHost->addWidget(new EmptyState(AppIconGlyph::Group, QStringLiteral("Aucun membre"),
             managesOrganization(m_role) ? QStringLiteral("Invitez un collaborateur pour composer votre organisation.")
                                         : QStringLiteral("Les membres de votre organisation apparaîtront ici."),
@@ -284,7 +358,7 @@ void OrganizationView::renderTable()
     }
     const QString query = m_search.trimmed().toLower();
     QList<OrgMember> shown;
-    for (const OrgMember& member : loaded->members) {
+    for (const OrgMember& member : loaded.members) {
         const QString haystack = QStringList { member.displayName.value_or(QString()), member.email.value_or(QString()),
             member.userId, orgRoleLabel(member.role) }
                                      .join(QLatin1Char(' '))
@@ -317,9 +391,14 @@ void OrganizationView::renderTable()
     heading->addWidget(orgLabel(QStringLiteral("Rôle"), panel, orgMuted), 2);
     heading->addWidget(orgColumnGap(kOrgActionColumn, panel));
     rows->addLayout(heading);
-    for (const OrgMember& member : std::as_const(shown))
-        rows->addWidget(memberRow(member));
+    for (const OrgMember& member : std::as_const(shown)) {
+        QWidget* row = memberRow(member);
+        row->setParent(panel);
+        rows->addWidget(row);
+        m_tableRows.append(row);
+    }
     m_tableHost->addWidget(panel);
+    m_table = panel;
 }
 
 QWidget* OrganizationView::memberRow(const OrgMember& member)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -23,6 +24,7 @@ class AppTextField;
 class AuthCubit;
 class OrgInvitationsCubit;
 class OrgMembersCubit;
+struct OrgMembersLoaded;
 class OrganizationRepository;
 
 struct OrganizationPageDependencies {
@@ -56,6 +58,7 @@ protected:
 private:
     void render();
     void renderTable();
+    void renderRows(const OrgMembersLoaded& loaded);
     void refreshActions();
     QWidget* memberRow(const OrgMember& member);
     void showRowMenu(const OrgMember& member, const QPoint& globalPosition);
@@ -65,6 +68,11 @@ private:
     QCoro::Task<> invite();
     void feedback(const std::optional<Failure>& failure, const QString& success);
     QString labelOf(const OrgMember& member) const;
+    // The table is rebuilt on every change of the list: the keyboard keeps its place
+    // in it (the same row, or the one now there, or the last), parked on the view while
+    // the list reloads.
+    void keepTablePlace();
+    void restoreTablePlace();
 
     std::unique_ptr<OrgMembersCubit> m_members;
     std::unique_ptr<OrgInvitationsCubit> m_invitations;
@@ -84,6 +92,14 @@ private:
     QWidget* m_list = nullptr;
     AppTextField* m_searchField = nullptr;
     QVBoxLayout* m_tableHost = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_table = nullptr;
+    QList<QWidget*> m_tableRows;
+    struct TablePlace {
+        qsizetype row;
+        QString control;
+    };
+    std::optional<TablePlace> m_tablePlace;
 };
 
 // "Organisation": resolves the active organization and the user's role in it, then

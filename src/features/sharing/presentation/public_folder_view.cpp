@@ -306,16 +306,22 @@ PublicFolderView::PublicFolderView(const PublicPagesContext& context, PublicFold
             list->viewport()->installEventFilter(this);
         }
     }
-    setGridMode(false);
+    // The rows are made once, by refresh(): the mode only sets its button here.
+    showViewMode(false);
     refresh();
 }
 
-void PublicFolderView::setGridMode(bool grid)
+void PublicFolderView::showViewMode(bool grid)
 {
     m_gridMode = grid;
     m_viewMode->setIcon(AppIcon::icon(grid ? AppIconGlyph::ViewList : AppIconGlyph::GridView, 20,
         palette().color(QPalette::WindowText)));
     m_viewMode->setToolTip(grid ? QStringLiteral("Vue liste") : QStringLiteral("Vue grille"));
+}
+
+void PublicFolderView::setGridMode(bool grid)
+{
+    showViewMode(grid);
     fillContent();
 }
 

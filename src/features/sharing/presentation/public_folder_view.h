@@ -68,6 +68,8 @@ protected:
 
 private:
     void refresh();
+    // The view-mode button for the mode, without refilling the rows.
+    void showViewMode(bool grid);
     void rebuildBreadcrumb(const PublicFolderReady& ready);
     void fillContent();
     void requestVisiblePictures();

@@ -26,6 +26,14 @@ bool keepsFolderView(QWidget* screen, const PublicFolderState& state)
     return screen && qobject_cast<PublicFolderView*>(screen) && std::holds_alternative<PublicFolderReady>(state);
 }
 
+// The skeleton shown before the link is asked for stays while it loads: the same
+// picture, made twice, would only flash.
+bool keepsSkeleton(QWidget* screen, const PublicFolderState& state)
+{
+    return qobject_cast<ShareLoadingSkeleton*>(screen)
+        && (std::holds_alternative<PublicFolderInitial>(state) || std::holds_alternative<PublicFolderLoading>(state));
+}
+
 } // namespace
 
 PublicShareConsumerPage::PublicShareConsumerPage(
@@ -61,7 +69,7 @@ void PublicShareConsumerPage::render()
 {
     // The old screen may be the sender of what changed the state (the gate's Enter):
     // it goes once control is back in the event loop.
-    if (keepsFolderView(m_screen, m_cubit->state()))
+    if (keepsFolderView(m_screen, m_cubit->state()) || keepsSkeleton(m_screen, m_cubit->state()))
         return;
     if (m_screen) {
         m_screen->hide();

@@ -55,6 +55,7 @@ AppDrawer::AppDrawer(Dependencies dependencies, QList<QAction*> actions, QWidget
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("appDrawerPanel"));
     m_panel->setAutoFillBackground(true);
+    ShellNavRow::makeRowSurface(m_panel, nullptr);
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(2);

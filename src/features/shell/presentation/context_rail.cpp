@@ -71,7 +71,7 @@ ContextRail::ContextRail(Dependencies dependencies, QList<QAction*> actions, QWi
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    ShellNavRow::passModifiedArrows(scroll);
+    ShellNavRow::makeRowSurface(this, scroll);
     auto* list = new QWidget(scroll);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(12, 16, 12, 16);

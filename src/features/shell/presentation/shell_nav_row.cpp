@@ -3,6 +3,7 @@
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_text_levels.h"
 #include "features/shell/presentation/shell_commands.h"
+#include "features/shell/presentation/shell_section_header.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 namespace korvane {
 
@@ -71,7 +73,60 @@ private:
     QAbstractScrollArea* m_area;
 };
 
+const char* const kRowSurface = "korvaneRowSurface";
+
+QWidget* rowSurfaceOf(QWidget* row)
+{
+    for (QWidget* up = row->parentWidget(); up; up = up->parentWidget()) {
+        if (up->property(kRowSurface).toBool())
+            return up;
+        if (up->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool isRowOf(const QWidget* surface, QWidget* widget)
+{
+    const bool row = qobject_cast<ShellNavRow*>(widget) || qobject_cast<ShellSectionHeader*>(widget);
+    return row && surface->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The next or previous row of the surface in the order Tab takes; none past either end.
+QWidget* neighbourRow(QWidget* surface, QWidget* row, bool next)
+{
+    QList<QWidget*> rows;
+    QWidget* window = row->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w == row || isRowOf(surface, w))
+            rows.append(w);
+    }
+    const qsizetype at = rows.indexOf(row) + (next ? 1 : -1);
+    return at >= 0 && at < rows.size() ? rows.at(at) : nullptr;
+}
+
+void focusRow(QWidget* row, bool next)
+{
+    row->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* up = row->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(row, 0, 8);
+            break;
+        }
+    }
+}
+
 } // namespace
+
+void ShellNavRow::makeRowSurface(QWidget* surface, QAbstractScrollArea* area)
+{
+    surface->setProperty(kRowSurface, true);
+    if (!area)
+        return;
+    area->setFocusPolicy(Qt::NoFocus);
+    passModifiedArrows(area);
+}
 
 void ShellNavRow::passModifiedArrows(QAbstractScrollArea* area)
 {
@@ -183,13 +238,22 @@ bool ShellNavRow::takeRowKey(QAbstractButton* row, QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        // The base button steps to the next row whatever the modifiers.
+    case Qt::Key_Down: {
+        // The base button steps to the next widget of the window whatever the modifiers.
         if (chord != Qt::NoModifier) {
             event->ignore();
             return true;
         }
-        return false;
+        QWidget* surface = rowSurfaceOf(row);
+        if (!surface)
+            return false;
+        const bool next = event->key() == Qt::Key_Down
+            || event->key() == (row->layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right);
+        if (QWidget* to = neighbourRow(surface, row, next))
+            focusRow(to, next);
+        event->accept();
+        return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (chord != Qt::NoModifier)

@@ -43,10 +43,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The keys of a row of the frame's surfaces: arrows alone step between rows, Enter
-    // presses the row as Space does, and an arrow held with Alt is the window's way back
-    // or forward, passed on untouched. True when the row took the key.
+    // The keys of a row of the frame's surfaces: arrows alone step between the rows of
+    // its surface and stop at its ends (Tab leaves it), Enter presses the row as Space
+    // does, and an arrow held with Alt is the window's way back or forward, passed on
+    // untouched. True when the row took the key.
     static bool takeRowKey(QAbstractButton* row, QKeyEvent* event);
+    // Makes the widget a surface of rows (the sidebar, the rail, the drawer) for the
+    // arrows. Its scroll area takes no focus from a click, so a press on a row leaves the
+    // focus where the user's work is, and it passes modified arrows on (passModifiedArrows).
+    static void makeRowSurface(QWidget* surface, QAbstractScrollArea* area);
     // A scroll area scrolls on arrows whatever the modifiers; around rows it hands an
     // arrow held with Alt (or another modifier) to its parent instead, so the key still
     // reaches the frame's way back.

@@ -19,6 +19,8 @@ ShellSectionHeader::ShellSectionHeader(const QString& title, bool collapsible, Q
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_collapsible) {
+        // Like the rows, a click leaves the focus where it was; the keys reach it.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     } else {
@@ -61,6 +63,14 @@ void ShellSectionHeader::paintEvent(QPaintEvent*)
     const QColor muted = DriveTextLevels::muted(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The arrows stop on a header as on a row: it shows where the keyboard is as a row does.
+    if (hasFocus()) {
+        QColor tint = scheme.onSurface;
+        tint.setAlphaF(0.06);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
     painter.setFont(titleFont());
     painter.setPen(muted);
     const QFontMetrics metrics(titleFont());

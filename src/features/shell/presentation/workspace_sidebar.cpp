@@ -90,7 +90,7 @@ WorkspaceSidebar::WorkspaceSidebar(QList<QAction*> actions, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    ShellNavRow::passModifiedArrows(m_scroll);
+    ShellNavRow::makeRowSurface(this, m_scroll);
     auto* list = new QWidget(m_scroll);
     list->setAutoFillBackground(false);
     m_column = new QVBoxLayout(list);
@@ -192,6 +192,9 @@ void WorkspaceSidebar::rebuildDrives()
 {
     qDeleteAll(m_driveRows);
     m_driveRows.clear();
+    // Rows made after the sidebar would come last in the window's focus chain, after the
+    // page: they take their place under their header, for Tab and the arrows alike.
+    QWidget* before = m_workspacesHeader;
     for (const SidebarDrive& drive : std::as_const(m_drives)) {
         auto* row = new ShellNavRow(drive.icon, drive.name, this);
         row->setObjectName(QStringLiteral("sidebarDrive.") + drive.id);
@@ -200,6 +203,8 @@ void WorkspaceSidebar::rebuildDrives()
         connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT driveSelected(id); });
         m_drivesColumn->addWidget(row);
         m_driveRows.append(row);
+        QWidget::setTabOrder(before, row);
+        before = row;
     }
     refreshSelection();
     refreshVisibility();

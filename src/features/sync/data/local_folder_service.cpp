@@ -23,6 +23,8 @@ namespace {
 
 // Longest part a drive's name gives to its folder's name.
 constexpr qsizetype kDriveNamePartMax = 64;
+// How long the desktop's opener may take to hand a folder to the file manager.
+constexpr int kOpenFolderTimeoutMs = 20000;
 
 // The text as one file name: characters a folder name cannot hold become "_", blanks
 // are collapsed, leading and trailing dots and blanks go (no "..", no hidden folder);
@@ -267,7 +269,18 @@ QCoro::Task<bool> LocalFolderService::openInExplorer()
     byClassId = registered;
 #endif
     const QString target = byClassId ? QStringLiteral("shell:::") + WindowsShellNamespaceService::classId : path;
+#ifdef Q_OS_WIN
+    // Explorer's exit code says nothing of whether the window opened.
     co_return m_services.processes.startDetached(QStringLiteral("explorer.exe"), { target });
+#else
+    // The desktop's opener starts, then fails when no file manager takes folders: only
+    // its exit code tells, and the user must hear of it rather than see nothing happen.
+    const QStringList arguments { target };
+    QCoro::Task<ProcessResult> opening
+        = m_services.processes.run(QStringLiteral("explorer.exe"), arguments, kOpenFolderTimeoutMs);
+    const ProcessResult opened = co_await std::move(opening);
+    co_return opened.succeeded();
+#endif
 }
 
 QCoro::Task<> LocalFolderService::clearStoredPathForActiveAccount()
