@@ -20,6 +20,7 @@ shot sync-banners-light --theme light
 shot sync-banners-dark --theme dark
 shot sync-banners-offline --theme light --scene offline
 shot sync-banners-unmaterializable --theme light --scene unmaterializable
+shot sync-banners-refused --theme light --scene refused
 shot sync-banners-push-blocked --theme light --scene push-blocked
 shot sync-banners-given-up --theme light --scene given-up
 shot sync-banners-given-up-dark --theme dark --scene given-up

@@ -5,16 +5,22 @@
 #include "features/drives/presentation/drive_card.h"
 #include "features/drives/presentation/drive_card_header.h"
 #include "features/drives/presentation/workspaces_overview_page.h"
+#include "features/files/presentation/files_browser_actions.h"
 #include "features/files/presentation/files_browser_page.h"
+#include "features/files/presentation/files_list_model.h"
+#include "features/files/presentation/undo_snackbar.h"
 #include "features/shell/presentation/shell_nav_row.h"
 #include "features/shell/presentation/workspace_sidebar.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "root_fixture.h"
 #include "router/router.h"
 #include "support/fake_drive_tree.h"
+#include "support/fake_trash.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -36,6 +42,41 @@ QStringList listedNames(const KorvaneApp& app)
     for (int row = 0; row < rows->model()->rowCount(); ++row)
         names.append(rows->model()->index(row, 0).data().toString());
     return names;
+}
+
+std::optional<DriveItem> listedItem(const KorvaneApp& app, const QString& name)
+{
+    auto* page = app.findChild<FilesBrowserPage*>();
+    auto* rows = page ? page->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
+    if (!rows)
+        return std::nullopt;
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+        if (rows->model()->index(row, 0).data().toString() == name) {
+            if (auto* model = qobject_cast<FilesListModel*>(rows->model()))
+                return model->itemAt(row);
+        }
+    }
+    return std::nullopt;
+}
+
+bool clickVisible(QWidget& root, const QString& text)
+{
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool showsText(QWidget& root, const QString& text)
+{
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -142,6 +183,73 @@ private Q_SLOTS:
         }));
         QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Contrats" }; }));
         QVERIFY(waitUntil([&] { return !app.findChild<WorkspacesOverviewPage*>(); }));
+    }
+
+    // A file deleted from the listing, alone or as the selection, goes to the service's
+    // trash; "Annuler" on the snackbar takes it back out through the trash's restore and
+    // the listing shows it again. A restore the service refuses is told and the file
+    // stays in the trash.
+    void undoOfADeletionRestoresThroughTheTrash_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one item, restored") << false << false;
+        QTest::newRow("selection, restored") << true << false;
+        QTest::newRow("selection, refused") << true << true;
+    }
+    void undoOfADeletionRestoresThroughTheTrash()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, refused);
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn(QStringLiteral("u-1"));
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-me", "PERSONAL")));
+        FakeDriveTree tree(QStringLiteral("d-me"));
+        tree.addFolder(tree.rootId(), QStringLiteral("Documents"));
+        const QString devis = tree.addFile(tree.rootId(), QStringLiteral("Devis.pdf"), QStringLiteral("application/pdf"), 4800);
+        tree.serve(f.service);
+        tree.serveOperations(f.service);
+        FakeTrash trash(f.service);
+        trash.takeDeletionsOf(tree, f.service);
+        if (refused)
+            trash.refuseRestore({ devis });
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1300, 800);
+        app.show();
+        f.signIn();
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Devis.pdf" }; }));
+        auto* page = app.findChild<FilesBrowserPage*>();
+        if (selection) {
+            auto* rows = page->findChild<QListView*>(QStringLiteral("filesRows"));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
+            page->actions().deleteSelected();
+        } else {
+            const std::optional<DriveItem> item = listedItem(app, QStringLiteral("Devis.pdf"));
+            QVERIFY(item);
+            page->actions().deleteAndClearSelection(*item);
+        }
+        QVERIFY(waitUntil([&] { return clickVisible(app, QStringLiteral("Supprimer")); }));
+        QVERIFY(waitUntil([&] { return trash.trashedIds(QStringLiteral("d-me")) == QStringList { devis }; }));
+        // A selection goes through the batch route, a single item through its own.
+        QCOMPARE(f.service.requestsTo("POST", "/api/v1/drives/d-me/items:batchDelete").size(), selection ? 1 : 0);
+        QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents" }; }));
+        UndoSnackbar* snackbar = nullptr;
+        QVERIFY(waitUntil([&] { return (snackbar = UndoSnackbar::current(&app)) != nullptr; }));
+        auto* undo = snackbar->findChild<QAbstractButton*>(QStringLiteral("undoSnackbarAction"));
+        QVERIFY(undo);
+        QTest::mouseClick(undo, Qt::LeftButton);
+        const QString restorePath = QStringLiteral("/api/v1/drives/d-me/trash/%1/restore").arg(devis);
+        QVERIFY(waitUntil([&] { return f.service.requestsTo("POST", restorePath).size() == 1; }));
+        if (refused) {
+            QVERIFY(waitUntil([&] { return showsText(app, QStringLiteral("Restauration refusee")); }));
+            QCOMPARE(trash.trashedIds(QStringLiteral("d-me")), QStringList { devis });
+            QCOMPARE(listedNames(app), QStringList { "Documents" });
+        } else {
+            QVERIFY(waitUntil([&] { return listedNames(app) == QStringList { "Documents", "Devis.pdf" }; }));
+            QVERIFY(trash.trashedIds(QStringLiteral("d-me")).isEmpty());
+        }
     }
 };
 

@@ -84,6 +84,17 @@ void FakeDriveTree::remove(const QString& itemId)
     m_order.removeAll(itemId);
 }
 
+void FakeDriveTree::putBack(const QJsonObject& item)
+{
+    const QString id = item.value("id").toString();
+    if (id.isEmpty() || m_items.contains(id))
+        return;
+    m_items.insert(id, item);
+    if (item.value("type").toString() == QLatin1String("FILE"))
+        m_versions.start(id, {}, item.value("sizeBytes").toInteger());
+    m_order.append(id);
+}
+
 QJsonObject FakeDriveTree::item(const QString& itemId) const
 {
     return m_items.value(itemId);

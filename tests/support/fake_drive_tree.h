@@ -36,6 +36,8 @@ public:
     // Replaces members of an item's JSON form ("shared", "scanStatus", ...).
     void patch(const QString& itemId, const QJsonObject& members);
     void remove(const QString& itemId);
+    // An item taken out earlier comes back under its own id (a restore from the trash).
+    void putBack(const QJsonObject& item);
 
     QJsonObject item(const QString& itemId) const;
     QList<QJsonObject> children(const QString& parentId) const;

@@ -1,5 +1,7 @@
 #include "support/fake_trash.h"
 
+#include "support/fake_drive_tree.h"
+
 #include <QJsonArray>
 
 namespace korvane::test {
@@ -11,6 +13,36 @@ FakeTrash::FakeTrash(FakeService& service)
     service.on("POST", "/api/v1/drives/:d/trash:restoreBatch", [this](const RecordedRequest& r) { return restoreBatch(r); });
     service.on("DELETE", "/api/v1/drives/:d/trash/:i", [this](const RecordedRequest& r) { return remove(r); });
     service.on("POST", "/api/v1/drives/:d/trash:empty", [this](const RecordedRequest& r) { return empty(r); });
+}
+
+void FakeTrash::takeDeletionsOf(FakeDriveTree& tree, FakeService& service)
+{
+    m_onRestored = [&tree](const QJsonObject& item) { tree.putBack(item); };
+    const QString items = QStringLiteral("/api/v1/drives/%1/items").arg(tree.driveId());
+    const auto trashOne = [this, &tree](const QString& id) {
+        const QJsonObject item = tree.item(id);
+        if (item.isEmpty())
+            return false;
+        addItem(tree.driveId(), item);
+        tree.remove(id);
+        return true;
+    };
+    service.on("DELETE", items + QStringLiteral("/:itemId"), [trashOne](const RecordedRequest& r) {
+        if (!trashOne(r.params.value(QStringLiteral("itemId"))))
+            return FakeResponse::error(404, QStringLiteral("Element introuvable"), QStringLiteral("NOT_FOUND"));
+        return FakeResponse::noContent();
+    });
+    service.on("POST", items + QStringLiteral(":batchDelete"), [trashOne](const RecordedRequest& r) {
+        QJsonArray deleted;
+        QJsonArray failed;
+        for (const QJsonValue& value : r.jsonObject().value("ids").toArray()) {
+            if (trashOne(value.toString()))
+                deleted.append(value);
+            else
+                failed.append(QJsonObject { { "id", value }, { "errorCode", "NOT_FOUND" }, { "message", "Introuvable" } });
+        }
+        return FakeResponse::data(QJsonObject { { "deleted", deleted }, { "failed", failed } });
+    });
 }
 
 void FakeTrash::add(const QString& driveId, const QStringList& ids)

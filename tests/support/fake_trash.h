@@ -21,6 +21,8 @@ namespace korvane::test {
 //   POST   /api/v1/drives/:d/trash:empty             {"data": {"deleted", "failed"}}
 // Restored items leave the trash; refused ids stay, answered as failed entries
 // ("RESTORE_FORBIDDEN") or, for the single restore, as 403.
+class FakeDriveTree;
+
 class FakeTrash {
 public:
     explicit FakeTrash(FakeService& service);
@@ -37,6 +39,11 @@ public:
     void lieAboutRestoring(bool lie) { m_lying = lie; }
     // Told of each item that leaves the trash by a restore (a preview puts it back in its tree).
     void onRestored(std::function<void(const QJsonObject& item)> told) { m_onRestored = std::move(told); }
+    // Deletions in the tree (DELETE of one item, :batchDelete) move the items into this
+    // trash and restores put them back under their own id, as the service does (this
+    // takes the place of onRestored). Registered on `service` after the tree's operations
+    // so that these answer first. The tree must outlive the service's use of it.
+    void takeDeletionsOf(FakeDriveTree& tree, FakeService& service);
     // The emptying answer carries this "failed" list as given.
     void setEmptyFailures(const QJsonArray& failed) { m_emptyFailures = failed; }
 

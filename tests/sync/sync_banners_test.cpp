@@ -84,6 +84,21 @@ private Q_SLOTS:
         QCOMPARE(state.unsyncedCount(), 3);
     }
 
+    // New local files the service refused count as the status bar counts them, after
+    // the reasons the mirror finds itself.
+    void refusedUploadsText()
+    {
+        SyncStatusState state;
+        state.refusedUploadCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("1 fichier non synchronisé localement : 1 refusé par le service"));
+        state.refusedUploadCount = 2;
+        state.nameTooLongCount = 1;
+        QCOMPARE(UnmaterializableBanner::textFor(state).value_or(QString()),
+            QStringLiteral("3 fichiers non synchronisés localement : 1 nom trop long, 2 refusés par le service"));
+        QCOMPARE(state.unsyncedCount(), 3);
+    }
+
     void pushBlockedText_data()
     {
         QTest::addColumn<int>("quota");

@@ -1,3 +1,6 @@
+#include "design_system/color/color_scheme.h"
+#include "design_system/controls/app_button.h"
+#include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "drives/drives_fixture.h"
@@ -118,6 +121,12 @@ private Q_SLOTS:
         QCOMPARE(trashShown(f.button("trashRestoreAll")), table);
         QCOMPARE(trashShown(f.button("trashRestoreAllIcon")), !table);
         QCOMPARE(trashShown(f.button(table ? "trashEmptyAll" : "trashEmptyAllIcon")), manage);
+        // Emptying destroys: its label and icon are in the error colour, restoring's are not.
+        if (table && manage) {
+            const ColorScheme colors = AppTheme::of(f.page).colors();
+            QCOMPARE(qobject_cast<AppButton*>(f.button("trashEmptyAll"))->foregroundColor(), colors.error);
+            QCOMPARE(qobject_cast<AppButton*>(f.button("trashRestoreAll"))->foregroundColor(), colors.primary);
+        }
         QCOMPARE(f.visibleNamed("trashRowRestore"), 2);
         QCOMPARE(f.visibleNamed("trashRowDelete"), manage ? 2 : 0);
         // A folder reads "—" in the table's size column and "Dossier" in the list.

@@ -38,7 +38,6 @@
 namespace {
 
 using korvane::test::FakeResponse;
-using korvane::test::RecordedRequest;
 
 // Names as a hostile service may give them.
 QStringList hostileNames()
@@ -147,23 +146,9 @@ int main(int argc, char** argv)
     korvane::test::FakeTrash trash(fixture.service);
     if (scene != QLatin1String("trash-empty") && scene != QLatin1String("files"))
         seedTrash(trash, parser.value(itemsOption).toInt(), hostile);
-    // A file deleted in the browser goes to the trash, and its restore puts it back.
-    fixture.service.on("DELETE", "/api/v1/drives/:d/items/:i", [&mine, &trash](const RecordedRequest& r) {
-        const QString id = r.params.value("i");
-        const QJsonObject item = mine.item(id);
-        if (item.isEmpty())
-            return FakeResponse::error(404, QStringLiteral("Introuvable"), QStringLiteral("NOT_FOUND"));
-        trash.addItem(QStringLiteral("d-me"), item);
-        mine.remove(id);
-        return FakeResponse::noContent();
-    });
-    trash.onRestored([&mine](const QJsonObject& item) {
-        if (item.value("type").toString() == QLatin1String("FOLDER"))
-            mine.addFolder(mine.rootId(), item.value("name").toString());
-        else
-            mine.addFile(mine.rootId(), item.value("name").toString(), item.value("mimeType").toString(),
-                item.value("sizeBytes").toInteger());
-    });
+    // What the browser deletes, one item or a selection, goes to the trash, and its
+    // restore puts it back under its own id.
+    trash.takeDeletionsOf(mine, fixture.service);
 
     QJsonArray hits {
         QJsonObject { { "id", "h-1" }, { "driveId", "d-team" }, { "name", "Projets 2026" }, { "type", "FOLDER" } },

@@ -44,6 +44,10 @@ korvane::SyncStatusState stateFor(const QString& scene)
         state.quotaBlockedCount = 2;
         state.permissionBlockedCount = 3;
         state.failedPushCount = 2;
+    } else if (scene == QLatin1String("refused")) {
+        // New local files the service would not take, beside one the mirror cannot write.
+        state.refusedUploadCount = 2;
+        state.illegalNameCount = 1;
     } else if (scene == QLatin1String("push-blocked")) {
         state.quotaBlockedCount = 1;
     } else if (scene == QLatin1String("given-up")) {
@@ -111,7 +115,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     korvane::preview::PreviewCommandLine commandLine(QStringLiteral("scene"),
-        QStringLiteral("all, offline, unmaterializable, push-blocked, given-up, mirror-error, disk-full, folder-held or none"), QStringLiteral("all"), korvane::FilesDesktopStatusBar::kMinimumWindowWidth);
+        QStringLiteral("all, offline, unmaterializable, refused, push-blocked, given-up, mirror-error, disk-full, folder-held or none"), QStringLiteral("all"), korvane::FilesDesktopStatusBar::kMinimumWindowWidth);
     // The width the sidebar and the rail take beside the file browser's column.
     const QCommandLineOption besideOption(QStringLiteral("beside"), QStringLiteral("width left of the column"),
         QStringLiteral("px"), QStringLiteral("0"));

@@ -246,8 +246,16 @@ QColor AppButton::foregroundColor() const
     case AppButtonVariant::Destructive:
         return c.onError;
     default:
-        return c.primary;
+        return m_errorTone ? c.error : c.primary;
     }
+}
+
+void AppButton::setErrorTone(bool errorTone)
+{
+    if (m_errorTone == errorTone)
+        return;
+    m_errorTone = errorTone;
+    update();
 }
 
 QColor AppButton::spinnerColor() const

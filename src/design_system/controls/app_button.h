@@ -47,6 +47,10 @@ public:
     AppIconGlyph trailingIcon() const { return m_trailing; }
     void setFullWidth(bool fullWidth);
     bool isFullWidth() const { return m_fullWidth; }
+    // A text button whose action destroys something draws its label and icons in the
+    // theme's error colour instead of the primary one.
+    void setErrorTone(bool errorTone);
+    bool hasErrorTone() const { return m_errorTone; }
 
     // Colours in force for the current state (for tests and custom painting).
     QColor backgroundColor() const;
@@ -85,6 +89,7 @@ private:
     AppButtonSize m_size = AppButtonSize::Medium;
     bool m_loading = false;
     bool m_fullWidth = false;
+    bool m_errorTone = false;
     KeyboardFocusRing m_focusRing;
     AppIconGlyph m_leading = AppIconGlyph::None;
     AppIconGlyph m_trailing = AppIconGlyph::None;

@@ -312,6 +312,7 @@ TrashPage::TrashPage(TrashPageDependencies deps, QWidget* parent)
     m_emptyAll = new AppButton(QString(), AppButtonVariant::Text, bar);
     m_emptyAll->setObjectName(QStringLiteral("trashEmptyAll"));
     m_emptyAll->setLeadingIcon(AppIconGlyph::Delete);
+    m_emptyAll->setErrorTone(true);
     m_emptyAllIcon = AppButton::iconButton(AppIconGlyph::Delete, QString(), bar);
     m_emptyAllIcon->setObjectName(QStringLiteral("trashEmptyAllIcon"));
     m_emptyAllIcon->setIconColor(AppTheme::of(this).colors().error);
