@@ -464,12 +464,14 @@ private Q_SLOTS:
         QVERIFY(waitUntil(
             [&] { return toastTexts(&screen.window).contains(QStringLiteral("2 session(s) révoquée(s).")); }));
         QVERIFY(waitUntil([&] { return screen.page->findChildren<SessionRow*>().size() == 1; }));
-        QCoreApplication::processEvents();
-
-        QWidget* focused = QApplication::focusWidget();
-        QVERIFY(focused);
-        QVERIFY(screen.child(QStringLiteral("sessionsSection"))->isAncestorOf(focused)
-            || focused == screen.child(QStringLiteral("sessionsSection")));
+        // The focus comes back once the dialog has gone and the rows are rebuilt, which a
+        // loaded machine may spread over several turns of the event loop.
+        QWidget* sessions = screen.child(QStringLiteral("sessionsSection"));
+        const auto inSessions = [&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && (focused == sessions || sessions->isAncestorOf(focused));
+        };
+        QVERIFY(waitUntil(inSessions));
         QLineEdit* language = screen.field(QStringLiteral("localeField"))->lineEdit();
         QVERIFY(!language->hasFocus());
         QVERIFY(!language->hasSelectedText());

@@ -355,7 +355,7 @@ public:
     void singleShot(int, QObject*, std::function<void()>) override { }
 };
 
-void click(QWidget* button)
+void pressButton(QWidget* button)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(button))
         b->click();
@@ -436,13 +436,13 @@ int main(int argc, char** argv)
         auto* page = new korvane::PublicShareConsumerPage(context, shown, &window);
         layout->addWidget(page);
         if (scene == QLatin1String("image-download"))
-            whenReady(page, QStringLiteral("shared-file-download"), click);
+            whenReady(page, QStringLiteral("shared-file-download"), pressButton);
         if (scene == QLatin1String("folder-download"))
-            whenReady(page, QStringLiteral("share-folder-zip"), click);
+            whenReady(page, QStringLiteral("share-folder-zip"), pressButton);
         if (scene == QLatin1String("folder-grid"))
-            whenReady(page, QStringLiteral("share-folder-view-mode"), click);
+            whenReady(page, QStringLiteral("share-folder-view-mode"), pressButton);
         if (scene == QLatin1String("folder-details"))
-            whenReady(page, QStringLiteral("share-folder-details"), click);
+            whenReady(page, QStringLiteral("share-folder-details"), pressButton);
         if (scene == QLatin1String("folder-inner")) {
             whenReady(page, QStringLiteral("share-folder-table"), [page](QWidget*) {
                 korvane::fireAndForget(page->cubit().enterFolder(QStringLiteral("Docs")), QStringLiteral("aperçu"));
@@ -485,7 +485,7 @@ int main(int argc, char** argv)
                         if (auto* pager = page->findChild<korvane::GalleryPager*>())
                             dragLeft(pager);
                         if (download)
-                            whenReady(page, QStringLiteral("public-gallery-download"), click);
+                            whenReady(page, QStringLiteral("public-gallery-download"), pressButton);
                     });
                 });
             });
@@ -493,7 +493,7 @@ int main(int argc, char** argv)
         if (scene == QLatin1String("gate-error")) {
             whenReady(page, QStringLiteral("share-password"), [page](QWidget* field) {
                 typeInto(field, QStringLiteral("mauvais"));
-                whenReady(page, QStringLiteral("share-password-submit"), click);
+                whenReady(page, QStringLiteral("share-password-submit"), pressButton);
             });
         }
     } else {
@@ -503,7 +503,7 @@ int main(int argc, char** argv)
             whenReady(page, QStringLiteral("landing-link"), [page, link, then](QWidget* field) {
                 typeInto(field, link);
                 whenReady(page, QStringLiteral("landing-open"), [then](QWidget* open) {
-                    click(open);
+                    pressButton(open);
                     if (then)
                         then(open);
                 });
@@ -516,12 +516,12 @@ int main(int argc, char** argv)
             openLink(protectedLink, [page](QWidget*) {
                 whenReady(page, QStringLiteral("landing-password"), [page](QWidget* field) {
                     typeInto(field, QStringLiteral("mauvais"));
-                    whenReady(page, QStringLiteral("landing-password-submit"), click);
+                    whenReady(page, QStringLiteral("landing-password-submit"), pressButton);
                 });
             });
         } else if (scene == QLatin1String("landing-progress") || scene == QLatin1String("landing-done")) {
             openLink(QStringLiteral("BigLinkToken00001"),
-                [page](QWidget*) { whenReady(page, QStringLiteral("landing-download"), click); });
+                [page](QWidget*) { whenReady(page, QStringLiteral("landing-download"), pressButton); });
         } else if (scene == QLatin1String("landing-error")) {
             openLink(QStringLiteral("https://partage.exemple.fr/docs/bonjour"), {});
         }

@@ -1,10 +1,10 @@
 #include "features/search/presentation/search_hit_row.h"
 
 #include "core/common/clock.h"
-#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "core/utils/table_date_fr.h"
 #include "design_system/color/color_scheme.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
@@ -22,33 +22,6 @@
 #include <algorithm>
 
 namespace korvane {
-
-namespace {
-
-// The hit's name on one line, cut with "…" at the row's width; the tooltip holds it whole.
-class SearchHitName : public QLabel {
-public:
-    SearchHitName(const QString& name, QWidget* parent)
-        : QLabel(parent)
-        , m_name(displayName(name))
-    {
-        setTextFormat(Qt::PlainText);
-        setText(m_name);
-        setToolTip(displayNameWrapping(name));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width())));
-    }
-
-private:
-    QString m_name;
-};
-
-} // namespace
 
 SearchHitRow::SearchHitRow(const DriveItem& item, const Clock& clock, std::function<void()> open, QWidget* parent)
     : QWidget(parent)
@@ -79,7 +52,7 @@ SearchHitRow::SearchHitRow(const DriveItem& item, const Clock& clock, std::funct
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new SearchHitName(item.name, this);
+    auto* name = new ElidedNameLabel(item.name, this);
     name->setObjectName(QStringLiteral("searchHitName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyleBinding::bind(name, [](const AppTheme& theme) { return theme.text().bodyMedium; });

@@ -9,6 +9,7 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/divider.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/feedback/busy_layer.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
@@ -86,29 +87,6 @@ QLabel* trashPlainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// The item's name on one line, cut with "…" at the row's width; the tooltip holds it whole.
-class TrashNameLabel : public QLabel {
-public:
-    TrashNameLabel(const QString& name, QWidget* parent)
-        : QLabel(parent)
-        , m_name(displayName(name))
-    {
-        setTextFormat(Qt::PlainText);
-        setText(m_name);
-        setToolTip(displayNameWrapping(name));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(1, contentsRect().width())));
-    }
-
-private:
-    QString m_name;
-};
-
 // The item's icon, tinted with its colour at 10 % in a rounded square (wide rows), or in
 // the neutral text colour alone (compact rows).
 QLabel* trashItemIcon(const DriveItem& item, bool compact, QWidget* parent)
@@ -157,7 +135,7 @@ public:
         row->setContentsMargins(16, compact ? 8 : 10, 8, compact ? 8 : 10);
         row->setSpacing(14);
         row->addWidget(trashItemIcon(item, compact, this));
-        auto* name = new TrashNameLabel(item.name, this);
+        auto* name = new ElidedNameLabel(item.name, this);
         name->setObjectName(QStringLiteral("trashRowName"));
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
