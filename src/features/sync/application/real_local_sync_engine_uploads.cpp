@@ -4,6 +4,7 @@
 // leaves as the base of the next edit, uploads refused as they stand, and the paths the
 // mirror maps or cannot materialise.
 #include "core/common/file_hasher.h"
+#include "data_engine/local_drive_repository.h"
 #include "data_engine/local_mirror_journal_store.h"
 #include "features/sync/application/echo_set.h"
 #include "features/sync/application/mirror_path_guard.h"
