@@ -423,7 +423,9 @@ QCoro::Task<> OutboxPushService::markDone(SyncJournalData entry)
 QCoro::Task<> OutboxPushService::markContentPushed(SyncJournalData entry, PushedContent pushed)
 {
     const QDateTime now = m_clock.nowUtc();
-    co_await m_journal.markContentPushed(entry.seq, entry.itemId.value_or(QString()), std::move(pushed), now);
+    const QString itemId = entry.itemId.value_or(QString());
+    QCoro::Task<> marking = m_journal.markContentPushed(entry.seq, itemId, std::move(pushed), now);
+    co_await std::move(marking);
 }
 
 QCoro::Task<> OutboxPushService::markFailed(SyncJournalData entry, QString failureText)

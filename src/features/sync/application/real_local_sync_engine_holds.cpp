@@ -319,7 +319,8 @@ QCoro::Task<> RealLocalSyncEngine::moveReplacementAside(QString path)
     const bool folder = QFileInfo(path).isDir();
     std::optional<QString> aside;
     if (!folder) {
-        const FileDigest digest = co_await m_downloader.hasher().sha256(path);
+        FileHasher& hasher = m_downloader.hasher();
+        const FileDigest digest = co_await hasher.sha256(path);
         if (!alive || !m_running)
             co_return;
         if (digest.sha256)
