@@ -352,9 +352,14 @@ void AppDialog::finish(std::optional<QVariant> result)
     m_finished = true;
     // Given before the dialog hides, so the focus never passes through whatever the
     // window's chain holds next (the rail) on its way back.
-    if (QWidget* next = focusAfterClose())
+    QWidget* next = focusAfterClose();
+    if (next)
         next->setFocus(Qt::OtherFocusReason);
     hide();
+    // Nothing takes it now (the control that opened the dialog is busy, say): it goes back
+    // there all the same, so the page that owns that control can carry it on.
+    if (!next && m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(std::move(result));
     deleteLater();
 }
