@@ -95,8 +95,31 @@ bool isControlOrBidiControl(char32_t u)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
+namespace {
+
+// Most names need nothing done. They are handed back as they are, shared rather than
+// copied, since list models ask for them at every paint. Below U+0300 the only characters
+// the rule touches are the controls, the soft hyphen and the no-break space (a blank).
+bool shownAsItIs(const QString& name)
+{
+    if (name.size() > kMaxShownCharacters)
+        return false;
+    bool blank = true;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0xA0) || u == 0xAD || u >= 0x300)
+            return false;
+        blank = blank && u == u' ';
+    }
+    return !blank;
+}
+
+} // namespace
+
 QString displayName(const QString& name)
 {
+    if (shownAsItIs(name))
+        return name;
     QString shown;
     shown.reserve(name.size());
     int marks = 0;
