@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <glib.h>
+
 namespace korvane::test {
 
 namespace {
@@ -78,6 +80,39 @@ QStringList desktopExecArguments(const QString& exec)
     }
     if (any || !current.isEmpty())
         arguments.append(current);
+    return arguments;
+}
+
+// What Nemo starts for an action on one chosen item: the action file read as a key file,
+// "%F" replaced by the path (its double quotes and backslashes escaped, between the
+// quotes the "Quote" key names, none without it), and the command split by GLib, as
+// Nemo does, without a shell. Nothing when GLib cannot split it.
+QStringList nemoArguments(const QString& actionFile, const QString& item)
+{
+    GKeyFile* keys = g_key_file_new();
+    const QByteArray path = actionFile.toUtf8();
+    QStringList arguments;
+    if (g_key_file_load_from_file(keys, path.constData(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* exec = g_key_file_get_string(keys, "Nemo Action", "Exec", nullptr);
+        gchar* quoteKey = g_key_file_get_string(keys, "Nemo Action", "Quote", nullptr);
+        const QString quoteName = QString::fromUtf8(quoteKey ? quoteKey : "");
+        const QString quote = quoteName == QLatin1String("double") ? QStringLiteral("\"")
+            : quoteName == QLatin1String("single")                 ? QStringLiteral("'")
+                                                                   : QString();
+        QString escaped = item;
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        const QByteArray command
+            = QString::fromUtf8(exec ? exec : "").replace(QStringLiteral("%F"), quote + escaped + quote).toUtf8();
+        gchar** argv = nullptr;
+        if (g_shell_parse_argv(command.constData(), nullptr, &argv, nullptr)) {
+            for (gchar** argument = argv; *argument; ++argument)
+                arguments.append(QString::fromUtf8(*argument));
+            g_strfreev(argv);
+        }
+        g_free(exec);
+        g_free(quoteKey);
+    }
+    g_key_file_free(keys);
     return arguments;
 }
 
@@ -201,14 +236,14 @@ private Q_SLOTS:
             QCOMPARE(desktopExecArguments(keyFileValue(action, "Exec").replace("%%", "%")),
                 QStringList({ h.executable, flag, "%f" }));
 
-            // Nemo: one action a verb, its command split as a shell splits it.
-            const QString nemo = readText(h.data("nemo/actions/")
+            // Nemo: one action a verb, its command split as Nemo splits it.
+            const QString nemoFile = h.data("nemo/actions/")
                 + QStringLiteral("korvane-%1-").arg(2 * (i + 1), 2, 10, QLatin1Char('0')) + flag.mid(2)
-                + ".nemo_action");
+                + ".nemo_action";
+            const QString nemo = readText(nemoFile);
             QCOMPARE(keyFileValue(nemo, "Name"), verb.label);
             QCOMPARE(keyFileValue(nemo, "Selection"), QStringLiteral("s"));
-            const QString command = keyFileValue(nemo, "Exec").replace("%F", "\"$1\"");
-            QCOMPARE(h.run("sh", { "-c", command, "sh", item }, h.temp.path()), expected);
+            QCOMPARE(nemoArguments(nemoFile, item), QStringList({ h.executable, flag, item }));
         }
         QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
         QVERIFY(!QFileInfo::exists(folder + "/pwned"));
@@ -225,6 +260,8 @@ private Q_SLOTS:
         QTest::newRow("flag of another verb") << QStringLiteral("--remove-shares");
         QTest::newRow("quotes and backticks") << QStringLiteral("a'b\"c`touch pwned`");
         QTest::newRow("pattern and blanks") << QStringLiteral(" * ?[a] ");
+        // A sibling named as the part before the blank would get the verb if the name were cut.
+        QTest::newRow("blank between words") << QStringLiteral("Rapport final.pdf");
         QTest::newRow("backslash at the end") << QStringLiteral("fin\\");
     }
     void chosenNamesReachTheApplicationAsOneArgument()
@@ -241,9 +278,8 @@ private Q_SLOTS:
         const QString script = h.data("nautilus/scripts/Korvane/") + verb.label;
         QCOMPARE(h.run(script, { name }, folder), expected);
         QCOMPARE(h.run(script, { item }, h.temp.path()), expected);
-        const QString nemo = readText(h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action));
-        const QString command = keyFileValue(nemo, "Exec").replace("%F", "\"$1\"");
-        QCOMPARE(h.run("sh", { "-c", command, "sh", item }, h.temp.path()), expected);
+        const QString nemo = h.data("nemo/actions/") + LinuxFileManagerService::nemoActionFileName(2, verb.action);
+        QCOMPARE(nemoArguments(nemo, item), QStringList({ h.executable, expected[0], item }));
         QVERIFY(!QFileInfo::exists(folder + "/pwned"));
         QVERIFY(!QFileInfo::exists(h.temp.filePath("pwned")));
     }

@@ -197,6 +197,9 @@ std::optional<QString> LinuxFileManagerService::dolphinServiceMenu(
         actions.append(verbName(verb.action));
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Service\n"
+                                  "Name=")
+        + entryName
+        + QStringLiteral("\n"
                                   "MimeType=all/all;\n"
                                   "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
                                   "X-KDE-Protocols=file\n"
@@ -218,7 +221,9 @@ std::optional<QString> LinuxFileManagerService::nemoAction(
     const QString& executablePath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath)
 {
     // Nemo splits the command as a shell would, without one, and reads every "%" as the
-    // start of a field code it has no escape for.
+    // start of a field code it has no escape for. It puts the chosen path in the command
+    // as it is, quotes only escaped, so without "Quote" a blank in a name would cut it
+    // into two arguments and the verb would act on another item.
     if (executablePath.isEmpty() || executablePath.contains(QLatin1Char('%')))
         return std::nullopt;
     const std::optional<QString> exec = keyFileString(shellWord(executablePath));
@@ -226,7 +231,7 @@ std::optional<QString> LinuxFileManagerService::nemoAction(
         return std::nullopt;
     QString text = QStringLiteral("[Nemo Action]\nName=") + verb.label + QStringLiteral("\nComment=") + entryName
         + QStringLiteral("\nExec=") + *exec + QLatin1Char(' ') + shellActionFlag(verb.action)
-        + QStringLiteral(" %F\nSelection=s\nExtensions=any;\n");
+        + QStringLiteral(" %F\nQuote=double\nSelection=s\nExtensions=any;\n");
     if (iconPath && !iconPath->isEmpty()) {
         const std::optional<QString> icon = keyFileString(*iconPath);
         if (!icon)
