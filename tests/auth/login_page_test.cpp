@@ -634,6 +634,8 @@ private Q_SLOTS:
             QStringLiteral("Impossible d'envoyer la demande pour le moment."));
         QVERIFY(form->findChild<QLabel*>("forgotPasswordError")->isVisibleTo(form));
         QVERIFY(!form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));
+        // Disabled while it was sent, the field has the focus back to be corrected.
+        QVERIFY(waitUntil([&] { return form->emailField()->editor()->hasFocus(); }));
 
         runTask(form->submit());
         QVERIFY(form->findChild<QLabel*>("forgotPasswordSent")->isVisibleTo(form));

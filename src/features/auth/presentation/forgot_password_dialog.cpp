@@ -104,6 +104,10 @@ QCoro::Task<void> ForgotPasswordForm::submit()
     m_sent = errorText.isEmpty();
     m_error->setText(errorText);
     render();
+    // The field lost the focus while it was disabled; the user corrects or sends again
+    // from it, rather than from a dialog that takes no key.
+    if (!m_sent)
+        m_email->editor()->setFocus();
 }
 
 void ForgotPasswordForm::render()
