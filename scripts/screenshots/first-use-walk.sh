@@ -12,6 +12,12 @@
 #   mouse's back button back to the files;
 # - a public folder link: a double click on a picture (the gallery opens, not zoomed),
 #   Escape, a single click on another picture, Escape, Up and Enter on the listing.
+# - a brand-new account (first-use-fresh-*): the sign-in page, its second-factor step
+#   (the focus notes say where the keys go), the empty drive, "Espaces", "Récents",
+#   "Favoris", "Organisation", "Partagés avec moi", "Corbeille" and the notifications;
+#   a first folder sent by the top bar's button, shared from its menu with Carol, then
+#   "Se déconnecter" (the rail's, or the settings' in a narrow window) and signing in again; and the forgotten-password dialog whose
+#   request the service refuses (its field takes the keys back).
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -66,6 +72,66 @@ app_walk() { # width height
   rm -rf "$work"
 }
 
+fresh_walk() { # width height
+  local width=$1 height=$2 work
+  work=$(mktemp -d)
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    preview=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map.txt"
+    tag="first-use-fresh-$width"
+    rm -f "$out/$tag-focus.txt"
+    mkdir -p "$work/Mes documents"
+    echo "bonjour" > "$work/Mes documents/Lettre d’été.txt"
+    HOME=$work "$preview" --scene fresh --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+    pid=$!
+    sleep 6
+    shot 01-sign-in 0; focus "at start"
+    click forgotPasswordButton; sleep 1
+    xdotool type --delay 10 "zoe@exemple.fr"; xdotool key Return
+    shot 02-forgot-refused 1.5; focus "the reset refused"
+    xdotool key Escape; shot 02b-escape-asks 0.8
+    click text:Abandonner; sleep 0.8
+    click korvaneBareField; xdotool type --delay 10 "zoe@exemple.fr"
+    xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return
+    shot 03-second-factor 2; focus "asked for the second factor"
+    click korvaneBareField 3; xdotool type --delay 10 "123456"; xdotool key Return
+    shot 04-empty-drive 5; focus "signed in"
+    for entry in workspaces recent favorites organization shared trash; do
+      # The lower entries of a short window lie below the fold of the sidebar.
+      [[ $entry == shared ]] && { xdotool mousemove 100 300; for _ in 1 2 3 4 5 6; do xdotool click 5; done; sleep 0.8; }
+      click "sidebar.$entry"; shot "05-empty-$entry" 1.5
+    done
+    xdotool mousemove 100 300; for _ in 1 2 3 4 5 6; do xdotool click 4; done; sleep 0.8
+    click sidebar.home; sleep 1
+    click notificationBell; shot 06-no-notifications 1.5
+    xdotool key Escape; sleep 0.5; click sidebar.home; sleep 1
+    click importFolderButton; sleep 1.5
+    xdotool type --delay 5 "$work/Mes documents"; xdotool key Return
+    shot 07-first-folder-sent 4
+    rclick filesRows # the only row
+    shot 08-item-menu 1
+    click "text:Partager…"; shot 09-share 2; focus "the share dialog"
+    click recipientSearchField; xdotool type --delay 20 "car"; sleep 2
+    click suggestionRow; sleep 1
+    click "text:Partager_(1)"; shot 10-shared 2
+    click "text:Terminé"; sleep 1
+    # The context rail of a narrow window is closed: the settings, from the avatar, sign out.
+    if grep -q "^text:Se_déconnecter " "$map"; then
+      click "text:Se_déconnecter"
+    else
+      click headerUserAvatar; sleep 1.5; click logoutTile
+      shot 11a-sign-out-asks 1; click "text:Se_déconnecter" # the question it asks there
+    fi
+    shot 11-signed-out 2; focus "signed out"
+    xdotool type --delay 10 "zoe@exemple.fr"; xdotool key Tab; xdotool type --delay 10 "motdepasse"; xdotool key Return
+    shot 12-signed-in-again 5; focus "signed in again"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$preview" "$width" "$height" "$work" "$out"
+  rm -rf "$work"
+}
+
 public_walk() { # width height
   local width=$1 height=$2 work
   work=$(mktemp -d)
@@ -98,6 +164,7 @@ public_walk() { # width height
 
 for size in 1440x900 1000x700; do
   app_walk "${size%x*}" "${size#*x}"
+  fresh_walk "${size%x*}" "${size#*x}"
   public_walk "${size%x*}" "${size#*x}"
 done
 ls -l "$out"/first-use-*

@@ -6,6 +6,10 @@
 // to Globex ("https://share.example.com/invitations/tok-globex"). The standard public
 // links are served too: "FolderLinkToken01" opens a shared folder.
 //   --scene login: the sign-in page; bob@acme.example / motdepasse signs in (by hand).
+//   --scene fresh: a brand-new account, by hand from the sign-in page: the service asks
+//     for the second factor once (any code passes), then an empty personal drive, no
+//     organization, group, share, notification or trash; the request of a forgotten
+//     password is refused (503).
 //   --scene keyring-hang: a credential store that never answers: the splash, then the
 //     sign-in page with its error once the store's wait runs out.
 //   --scene home: signed in, on the personal drive's files.
@@ -41,11 +45,15 @@
 #include "features/sharing/presentation/avatar_pictures.h"
 #include "features/shell/presentation/root_scaffold.h"
 #include "router/router.h"
+#include "support/fake_delta_journal.h"
 #include "support/fake_drive_tree.h"
 #include "support/fake_groups.h"
 #include "support/fake_item_collaboration.h"
 #include "support/fake_organizations.h"
+#include "support/fake_item_links.h"
 #include "support/fake_public_links.h"
+#include "support/fake_shares.h"
+#include "support/fake_upload_server.h"
 #include "support/fake_version_history.h"
 
 #include <QAbstractButton>
@@ -61,6 +69,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -212,10 +221,18 @@ int main(int argc, char** argv)
     if (scene == u"keyring-hang")
         fixture.secureStore->hold();
     korvane::test::FakeService& service = fixture.service;
-    service.on("POST", "/api/v1/auth/login",
-        FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
+    const bool fresh = scene == u"fresh";
+    const FakeResponse signedIn = FakeResponse::data(QJsonObject { { "access_token", bobToken(false) }, { "refresh_token", "rt-bob" },
             { "token_type", "Bearer" }, { "expires_in", 900 },
-            { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } }));
+            { "user", QJsonObject { { "id", kBob }, { "username", "Bob Martin" }, { "email", "bob@acme.example" } } } });
+    if (fresh) {
+        service.onSequence("POST", "/api/v1/auth/login",
+            { FakeResponse::error(401, "MFA requis", "mfa_required"), signedIn });
+        // The reset of a forgotten password is out of service for a while.
+        service.on("POST", "/api/v1/auth/forgot-password", FakeResponse::json(503, QJsonObject {}));
+    }
+    else
+        service.on("POST", "/api/v1/auth/login", signedIn);
     service.on("POST", "/api/v1/users/me/app-tokens", FakeResponse::error(503, "indisponible"));
     service.on("POST", "/api/v1/auth/logout", FakeResponse::noContent());
     // The workspace switch answers its token at the top of the body, not under "data".
@@ -224,23 +241,55 @@ int main(int argc, char** argv)
     service.on("DELETE", "/api/v1/me/active-workspace",
         FakeResponse::json(200, QJsonObject { { "access_token", bobToken(false) }, { "expires_in", 900 } }));
 
-    const QJsonObject personal = driveJson("d-bob", "Drive de Bob", "PERSONAL", 10 * kGiB, 1288490189);
+    const QJsonObject personal = driveJson("d-bob", "Drive de Bob", "PERSONAL", 10 * kGiB, fresh ? 0 : 1288490189);
     const QJsonObject acme = driveJson("d-acme", "Acme", "ORGANIZATION", 0, 45'363);
     service.on("GET", "/api/v1/me/drive", FakeResponse::data(personal));
     service.on("GET", "/api/v1/drives/d-bob", FakeResponse::data(personal));
     service.on("GET", "/api/v1/drives/d-acme", FakeResponse::data(acme));
-    service.on("GET", "/api/v1/drives", FakeResponse::data(QJsonArray { personal, acme }));
+    service.on("GET", "/api/v1/drives", FakeResponse::data(fresh ? QJsonArray { personal } : QJsonArray { personal, acme }));
     service.on("GET", "/api/v1/drives/:d/trash", FakeResponse::data(QJsonArray {}));
     service.on("GET", "/api/v1/tenant/quotas/summary",
         FakeResponse::data(QJsonObject { { "usedBytes", 45'363 }, { "quotaBytes", 100 * kGiB } }));
 
     korvane::test::FakeDriveTree mine(QStringLiteral("d-bob"), QStringLiteral("Drive de Bob"));
-    mine.addFolder(mine.rootId(), QStringLiteral("Projets"));
-    const QString report = mine.addFile(mine.rootId(), QStringLiteral("Rapport.docx"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"), 48'000);
-    mine.addFile(mine.rootId(), QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 12'000);
+    QString report;
+    if (!fresh) {
+        mine.addFolder(mine.rootId(), QStringLiteral("Projets"));
+        report = mine.addFile(mine.rootId(), QStringLiteral("Rapport.docx"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"), 48'000);
+        mine.addFile(mine.rootId(), QStringLiteral("Budget.xlsx"), QStringLiteral("application/vnd.ms-excel"), 12'000);
+    }
     mine.serve(service);
     mine.serveOutboxOperations(service);
+    // The change journal of a drive nothing happened on yet: the first sync finds it up to date.
+    korvane::test::FakeDeltaJournal journal(QStringLiteral("d-bob"));
+    if (fresh) {
+        journal.serve(service);
+        // Nothing recent, starred, shared or to be told yet.
+        for (const char* path : { "/api/v1/drives/recent-items", "/api/v1/starred", "/api/v1/drives/shared-with-me",
+                 "/api/v1/drives/shared-by-me", "/api/v1/notifications" })
+            service.on("GET", QString::fromLatin1(path), FakeResponse::data(QJsonArray {}));
+        service.on("GET", "/api/v1/notifications/unread-count", FakeResponse::data(QJsonObject { { "count", 0 } }));
+        // Everything in the account's own drive is the account's to share.
+        service.on("GET", "/api/v1/drives/d-bob/items/:id/shares/resolved",
+            FakeResponse::data(QJsonObject { { "effectivePermission", "OWNER" } }));
+    }
+    // The first share goes to a colleague found in the directory.
+    std::optional<korvane::test::FakeShares> shares;
+    std::optional<korvane::test::FakeItemLinks> itemLinks;
+    if (fresh) {
+        shares.emplace(service);
+        itemLinks.emplace(service);
+    }
+    if (shares)
+        shares->addRecipient(QJsonObject { { "id", "u-carol" }, { "type", "USER" }, { "displayName", "Carol Durand" },
+        { "email", "carol@acme.example" } });
+    // The first files sent land in the drive's tree.
+    korvane::test::FakeUploadServer uploads(service);
+    korvane::test::FakeDriveTree* mineTree = &mine;
+    uploads.setStoredHook([mineTree](const korvane::test::FakeUploadServer::File& file) {
+        mineTree->addFile(file.parentId, file.name, QStringLiteral("text/plain"), file.size);
+    });
     korvane::test::FakeDriveTree team(QStringLiteral("d-acme"), QStringLiteral("Acme"));
     for (const char* name : { "Contrats", "Factures", "Marketing" })
         team.addFolder(team.rootId(), QString::fromUtf8(name));
@@ -260,19 +309,23 @@ int main(int argc, char** argv)
     versions.serve(service);
 
     korvane::test::FakeOrganizations organizations(service, kBob);
-    organizations.setMembership(kAcme, QStringLiteral("OWNER"));
-    organizations.addMember(kAcme, kBob, QStringLiteral("OWNER"), QStringLiteral("Bob"), QStringLiteral("Martin"),
-        QStringLiteral("bob@acme.example"));
-    organizations.addMember(kAcme, QStringLiteral("u-carol"), QStringLiteral("VIEWER"), QStringLiteral("Carol"),
-        QStringLiteral("Durand"), QStringLiteral("carol@acme.example"));
-    organizations.addMember(kAcme, QStringLiteral("u-dan"), QStringLiteral("MEMBER"), QStringLiteral("Dan"),
-        QStringLiteral("Petit"), QStringLiteral("dan@acme.example"));
-    organizations.setAvatarUrl(QStringLiteral("u-carol"), kCarolPicture);
-    organizations.setAvatarUrl(QStringLiteral("u-dan"), QStringLiteral("https://tracker.example/dan.png"));
+    if (!fresh) {
+        organizations.setMembership(kAcme, QStringLiteral("OWNER"));
+        organizations.addMember(kAcme, kBob, QStringLiteral("OWNER"), QStringLiteral("Bob"), QStringLiteral("Martin"),
+            QStringLiteral("bob@acme.example"));
+        organizations.addMember(kAcme, QStringLiteral("u-carol"), QStringLiteral("VIEWER"), QStringLiteral("Carol"),
+            QStringLiteral("Durand"), QStringLiteral("carol@acme.example"));
+        organizations.addMember(kAcme, QStringLiteral("u-dan"), QStringLiteral("MEMBER"), QStringLiteral("Dan"),
+            QStringLiteral("Petit"), QStringLiteral("dan@acme.example"));
+        organizations.setAvatarUrl(QStringLiteral("u-carol"), kCarolPicture);
+        organizations.setAvatarUrl(QStringLiteral("u-dan"), QStringLiteral("https://tracker.example/dan.png"));
+    }
     korvane::test::FakeGroups groups(service);
-    groups.addGroup(kAcme, QStringLiteral("Direction"), QStringLiteral("Comité de direction"),
-        QJsonArray { kBob, QStringLiteral("u-carol") });
-    groups.addGroup(kAcme, QStringLiteral("Comptabilité"), {}, QJsonArray { QStringLiteral("u-dan") });
+    if (!fresh) {
+        groups.addGroup(kAcme, QStringLiteral("Direction"), QStringLiteral("Comité de direction"),
+            QJsonArray { kBob, QStringLiteral("u-carol") });
+        groups.addGroup(kAcme, QStringLiteral("Comptabilité"), {}, QJsonArray { QStringLiteral("u-dan") });
+    }
     korvane::test::FakePublicLinks publicLinks = korvane::test::FakePublicLinks::standardLinks();
     publicLinks.serve(service);
     organizations.addInvitation(QStringLiteral("tok-globex"),
@@ -307,7 +360,7 @@ int main(int argc, char** argv)
             once->deleteLater();
         });
     }
-    if (scene == u"login" || scene == u"keyring-hang")
+    if (scene == u"login" || scene == u"keyring-hang" || fresh)
         return app.exec();
     korvane::fireAndForget(signInBob(&fixture.locator->get<korvane::AuthCubit>()), QStringLiteral("preview"));
     const QString section = parser.value(sectionOption);
