@@ -319,6 +319,28 @@ private Q_SLOTS:
         QCOMPARE(readText(userPlaces), kUserPlaces);
     }
 
+    void onePlaceForTheFolder_data()
+    {
+        QTest::addColumn<QString>("bookmarks");
+        QTest::addColumn<QString>("expected");
+        const QString ours = QStringLiteral("file:///home/alice/Korvane%20-%20Acme Korvane\n");
+        QTest::newRow("renamed by the user") << "file:///home/alice/Korvane%20-%20Acme Mon drive\n"
+                                             << "file:///home/alice/Korvane%20-%20Acme Mon drive\n";
+        QTest::newRow("the user's own, unnamed") << "file:///home/alice/Korvane%20-%20Acme\n"
+                                                 << "file:///home/alice/Korvane%20-%20Acme\n";
+        QTest::newRow("ours, for the folder used before") << "file:///home/alice/Korvane Korvane\n" << ours;
+        QTest::newRow("a folder whose name begins alike")
+            << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" << "file:///home/alice/Korvane%20-%20Acme%202 Deux\n" + ours;
+    }
+
+    // The side pane never shows the folder twice, whoever named its place.
+    void onePlaceForTheFolder()
+    {
+        QFETCH(QString, bookmarks);
+        QFETCH(QString, expected);
+        QCOMPARE(LinuxFileManagerService::gtkBookmarksWith(bookmarks, QStringLiteral("/home/alice/Korvane - Acme")), expected);
+    }
+
     // What the user has is never made or lost: no places file of KDE's is created (KDE
     // fills its own on first use), one it cannot read is left alone, a script of the
     // user's own in the submenu stays, and only installed file managers get menus.

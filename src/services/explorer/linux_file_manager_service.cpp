@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -251,8 +253,16 @@ QString LinuxFileManagerService::gtkBookmarksWith(const QString& bookmarks, cons
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         return blank >= 0 && line.mid(blank + 1) == entryName;
     });
-    if (folder)
-        lines.append(QString::fromLatin1(QUrl::fromLocalFile(*folder).toEncoded()) + QLatin1Char(' ') + entryName);
+    // A place the user already has for the folder (theirs, or ours renamed) stays the
+    // only one: a second would show the folder twice in the side pane.
+    if (folder) {
+        const QString address = QString::fromLatin1(QUrl::fromLocalFile(*folder).toEncoded());
+        const bool known = std::any_of(lines.cbegin(), lines.cend(), [&address](const QString& line) {
+            return line == address || line.startsWith(address + QLatin1Char(' '));
+        });
+        if (!known)
+            lines.append(address + QLatin1Char(' ') + entryName);
+    }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -63,7 +63,7 @@ public:
     static std::optional<QString> nemoAction(
         const QString& executablePath, const ContextMenuVerb& verb, const std::optional<QString>& iconPath);
     // The bookmarks text without its lines named "Korvane", with one for the folder at the
-    // end when one is given.
+    // end when one is given and no other line names the folder's address.
     static QString gtkBookmarksWith(const QString& bookmarks, const std::optional<QString>& folder);
     // The places document without its top-level bookmarks titled "Korvane", with one for
     // the folder before the root's end when one is given; the rest of the text is kept as
