@@ -24,20 +24,21 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QList>
 #include <QMargins>
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStringList>
-#include <QList>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 
