@@ -8,8 +8,12 @@
 #include "auth_session/auth_cubit.h"
 #include "core/locator/service_locator.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/theme/theme_cubit.h"
+#include "design_system/theme/type_scale.h"
 #include "desktop/instance_lock.h"
 #include "desktop/single_instance.h"
+#include "features/auth/presentation/brand_assets.h"
+#include "features/auth/presentation/brand_backdrop.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/splash_page.h"
 #include "platform_adapter/deferred_start_gate.h"
@@ -23,14 +27,25 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
+#include <QFontInfo>
+#include <QImage>
 #include <QHostAddress>
+#include <QLabel>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 #include <variant>
 
@@ -68,6 +83,41 @@ void prepareStart(StartupContext& context, const QTemporaryDir& folder, const te
     QTcpServer probe; // a free port, so no running instance is reached
     if (probe.listen(QHostAddress::LocalHost, 0))
         context.instancePort = probe.serverPort();
+}
+
+// The pane as painted, what lies on it included.
+QImage paneAsPainted(QWidget* pane)
+{
+    QImage painted(pane->size(), QImage::Format_RGB32);
+    painted.fill(Qt::magenta);
+    pane->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return painted;
+}
+
+// The brand column's stored pixels, as brand::paintedColumn() reads them: the pixels'
+// container, then "KVPN" and what they were painted with.
+bool writeBrandColumn(const QString& path, const QImage& pixels, const QPoint& at, const QString& family,
+    const QString& shownFamily)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    out.write("KVPX", 4);
+    for (const quint32 field : { quint32(pixels.width()), quint32(pixels.height()), quint32(pixels.format()),
+             quint32(pixels.bytesPerLine()) }) {
+        const quint32 le = qToLittleEndian(field);
+        out.write(reinterpret_cast<const char*>(&le), sizeof le);
+    }
+    out.write(reinterpret_cast<const char*>(pixels.constBits()), pixels.sizeInBytes());
+    out.write("KVPN", 4);
+    QByteArray note
+        = QStringLiteral("at=%1,%2\nfamily=%3\nshown=%4\n").arg(at.x()).arg(at.y()).arg(family, shownFamily).toUtf8();
+    // The resources are laid one after the other: a length not a multiple of 16 would
+    // leave the next pictures' rows unaligned, and so copied rather than mapped.
+    while ((20 + pixels.sizeInBytes() + 4 + note.size()) % 16 != 0)
+        note.append('\n');
+    out.write(note);
+    return out.error() == QFile::NoError;
 }
 
 } // namespace
@@ -262,6 +312,109 @@ private Q_SLOTS:
         QCOMPARE(context.window.get(), window.data());
         QCOMPARE(visibleWindows(), QList<QWidget*> { window.data() });
         QTRY_VERIFY(window->findChild<LoginPage*>()); // nothing stored: the sign-in page follows
+    }
+
+    // At the size every window opens with, the brand pane's column is the stored picture
+    // of its widgets (made again by scripts/brand-pixels/make when a text, a font or the
+    // column's layout changes): it must be what they paint there, in either theme, and
+    // the widgets take over as soon as the pane has another size.
+    // KORVANE_BRAND_COLUMN_OUT=<file> writes that picture instead (the make script).
+    void theBrandColumnIsStoredAsItsWidgetsPaintIt_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theBrandColumnIsStoredAsItsWidgetsPaintIt()
+    {
+        QFETCH(bool, dark);
+        const QString out = qEnvironmentVariable("KORVANE_BRAND_COLUMN_OUT");
+        if (!out.isEmpty() && dark)
+            QSKIP("the picture is written from the light theme");
+        InMemoryPreferences preferences;
+        if (dark)
+            preferences.setString(ThemeCubit::kModeKey, QStringLiteral("dark"));
+        FirstFrame painted(FirstScreen::SignIn, preferences);
+        painted.waitUntilPainted();
+        QVERIFY(painted.hasPainted());
+        QPointer<LoginPage> page = painted.signInPage();
+        QVERIFY(page);
+        auto* pane = page->findChild<BrandBackdrop*>(QStringLiteral("brandPane"));
+        QVERIFY(pane);
+        QCOMPARE(pane->size(), brand::paintedBackdrop().size());
+        const brand::PaintedColumn& stored = brand::paintedColumn();
+        const QString shownFamily = QFontInfo(page->font()).family();
+        const bool storedHere = !stored.pixels.isNull() && stored.family == TypeScale::uiFontFamily()
+            && stored.shownFamily == shownFamily;
+        if (out.isEmpty()) {
+            if (!storedHere)
+                QSKIP("the stored column was painted with other fonts than this system's: the widgets paint it");
+            // Nothing made for the column; what it says is on the pane.
+            QVERIFY(pane->hasStoredOverlay());
+            QVERIFY(!page->findChild<QWidget*>(QStringLiteral("brandColumn")));
+            QCOMPARE(pane->accessibleName(), brand::productName);
+            QVERIFY(pane->accessibleDescription().startsWith(brand::tagline));
+            QVERIFY(pane->accessibleDescription().endsWith(QStringLiteral("Vos données hébergées et chiffrées en France")));
+        }
+        const QImage fromStore = paneAsPainted(pane);
+
+        // Another size: the widgets, and the texts are theirs.
+        QWidget* window = painted.window();
+        const QSize opened = window->size();
+        window->resize(opened + QSize(60, 0));
+        QTRY_COMPARE(pane->size(), brand::paintedBackdrop().size() + QSize(30, 0));
+        auto* column = page->findChild<QWidget*>(QStringLiteral("brandColumn"));
+        QVERIFY(column);
+        QVERIFY(column->isVisible());
+        QVERIFY(!pane->hasStoredOverlay());
+        QVERIFY(pane->accessibleName().isEmpty());
+        QVERIFY(pane->accessibleDescription().isEmpty());
+        QVERIFY(pane->rect().contains(column->geometry()));
+        // Back at the size it opened with, the widgets stay and paint the column.
+        window->resize(opened);
+        QTRY_COMPARE(pane->size(), brand::paintedBackdrop().size());
+        QCoreApplication::processEvents();
+        const QImage fromWidgets = paneAsPainted(pane);
+
+        if (!out.isEmpty()) {
+            const QRect area = column->geometry();
+            QVERIFY(writeBrandColumn(out, fromWidgets.copy(area), area.topLeft(), TypeScale::uiFontFamily(), shownFamily));
+            QSKIP("written");
+        }
+        QCOMPARE(stored.at, column->geometry().topLeft());
+        QCOMPARE(stored.pixels.size(), column->geometry().size());
+        qsizetype differing = 0;
+        for (int y = 0; y < fromStore.height(); ++y) {
+            for (int x = 0; x < fromStore.width(); ++x)
+                differing += fromStore.pixel(x, y) != fromWidgets.pixel(x, y);
+        }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+
+    // An assistive technology that starts listening finds the column's texts as widgets.
+    void theBrandColumnIsMadeForAnAssistiveTechnology()
+    {
+        FirstFrame painted(FirstScreen::SignIn, InMemoryPreferences());
+        painted.waitUntilPainted();
+        QPointer<LoginPage> page = painted.signInPage();
+        QVERIFY(page);
+        auto* pane = page->findChild<BrandBackdrop*>(QStringLiteral("brandPane"));
+        QVERIFY(pane);
+        if (!pane->hasStoredOverlay())
+            QSKIP("the stored column was painted with other fonts than this system's: the widgets paint it");
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("brandColumn")));
+        QVERIFY(!pane->hasStoredOverlay());
+        QStringList texts;
+        for (const QLabel* label : pane->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty() && label->isVisible())
+                texts << label->text();
+        }
+        QCOMPARE(texts,
+            QStringList({ brand::productName, brand::tagline, QStringLiteral("Synchronisation desktop et mobile"),
+                QStringLiteral("Partage sécurisé, liens protégés"),
+                QStringLiteral("Vos données hébergées et chiffrées en France") }));
     }
 
     // Without its module the program says what is missing and ends, whether it painted

@@ -30,6 +30,7 @@
 #include <QResource>
 #include <QScrollArea>
 #include <QSize>
+#include <QStringList>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -506,6 +507,56 @@ private Q_SLOTS:
         QVERIFY(screen.page->emailField()->isVisibleTo(screen.page));
     }
 
+    // A window made shorter than its minimum size (a desktop that lets it be) must not
+    // squeeze the brand column's parts over one another: its lines give way, then the
+    // column, and they come back when there is room again.
+    void shortPaneKeepsTheBrandColumnApart_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("columnShown");
+        QTest::addColumn<bool>("linesShown");
+        QTest::newRow("room for all") << 700 << true << true;
+        QTest::newRow("no room for the lines") << 330 << true << false;
+        QTest::newRow("no room for the column") << 200 << false << false;
+    }
+    void shortPaneKeepsTheBrandColumnApart()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, columnShown);
+        QFETCH(bool, linesShown);
+        LoginScreen screen;
+        QVERIFY(screen.start());
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        for (const int step : { height, 700, height }) {
+            screen.window->resize(1000, step);
+            screen.page->resize(1000, step);
+            QCoreApplication::processEvents();
+            auto* column = screen.page->findChild<QWidget*>("brandColumn");
+            QVERIFY(column);
+            const bool shown = step == 700 || columnShown;
+            QCOMPARE(column->isVisible(), shown);
+            QStringList texts;
+            QList<QRect> parts;
+            for (QWidget* part : column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible())
+                    continue;
+                parts << part->geometry();
+                if (auto* label = qobject_cast<QLabel*>(part))
+                    texts << label->text();
+            }
+            if (!shown)
+                continue;
+            QCOMPARE(texts.contains(QStringLiteral("Korvane")), true);
+            QCOMPARE(parts.size(), (step == 700 || linesShown) ? 6 : 3); // mark, name, tagline (, three lines)
+            // Whole, one under the other, inside the pane.
+            std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+            for (qsizetype i = 1; i < parts.size(); ++i)
+                QVERIFY2(parts[i - 1].bottom() < parts[i].top(), qPrintable(QStringLiteral("overlap at %1").arg(step)));
+            const QRect placed(column->mapTo(screen.page, QPoint(0, 0)), column->size());
+            QVERIFY(QRect(0, 0, 500, step).contains(placed));
+        }
+    }
+
     // Both pictures are read with their formats named (nothing guessed): each must still
     // come out whole, the backdrop at half its size.
     void brandPicturesLoad()
@@ -561,9 +612,20 @@ private Q_SLOTS:
         QImage shown(stored.size(), QImage::Format_RGB32);
         shown.fill(Qt::magenta);
         pane->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        QVERIFY(shown == stored);
+        // With the brand column's stored pixels over it where this system's fonts painted
+        // them (the application's test holds those to the column's widgets).
+        QImage withColumn = stored.copy();
+        if (pane->hasStoredOverlay()) {
+            QPainter painter(&withColumn);
+            painter.drawImage(brand::paintedColumn().at, brand::paintedColumn().pixels);
+        }
+        QVERIFY(shown == withColumn);
 
-        // Another size is painted from the picture, every pixel.
+        // Another size is painted from the picture, every pixel. (The column's widgets,
+        // made at the pane's first other size, lay the page out again, which gives the
+        // pane back its place: it is sized again once they are there.)
+        pane->resize(500, 700);
+        QCoreApplication::processEvents();
         pane->resize(500, 700);
         QImage other(500, 700, QImage::Format_RGB32);
         other.fill(Qt::magenta);

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QResource>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace korvane::brand {
 
@@ -72,6 +76,46 @@ QImage paintedBackdrop()
 {
     static const QImage image = storedPixels(QStringLiteral(":/assets/pixels/bg_pane.kvpx"));
     return image;
+}
+
+const PaintedColumn& paintedColumn()
+{
+    static const PaintedColumn column = [] {
+        const QString path = QStringLiteral(":/assets/pixels/bg_column.kvpx");
+        PaintedColumn read;
+        read.pixels = storedPixels(path);
+        if (read.pixels.isNull())
+            return read;
+        // What the pixels were painted with follows the rows: "KVPN", then lines of
+        // "key=value" in UTF-8.
+        const QResource resource(path);
+        const uchar* data = resource.data();
+        const qint64 rows = 20 + qint64(qFromLittleEndian<quint32>(data + 16)) * read.pixels.height();
+        if (resource.size() < rows + 4 || std::memcmp(data + rows, "KVPN", 4) != 0)
+            return PaintedColumn {};
+        const QString note = QString::fromUtf8(
+            reinterpret_cast<const char*>(data + rows + 4), qsizetype(resource.size() - rows - 4));
+        bool placed = false;
+        for (const QString& line : note.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            const QString key = line.left(equals);
+            const QString value = line.mid(equals + 1);
+            if (key == u"at") {
+                const QStringList xy = value.split(QLatin1Char(','));
+                bool xOk = false, yOk = false;
+                read.at = QPoint(xy.value(0).toInt(&xOk), xy.value(1).toInt(&yOk));
+                placed = xy.size() == 2 && xOk && yOk;
+            } else if (key == u"family") {
+                read.family = value;
+            } else if (key == u"shown") {
+                read.shownFamily = value;
+            }
+        }
+        if (!placed || read.family.isEmpty() || read.shownFamily.isEmpty())
+            return PaintedColumn {};
+        return read;
+    }();
+    return column;
 }
 
 QPixmap background()

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 namespace korvane::brand {
@@ -20,5 +21,18 @@ QImage backgroundImage();
 // The sign-in page's brand pane as painted at the size the window opens with (the
 // picture covering it under the shade), stored as those pixels; null without them.
 QImage paintedBackdrop();
+
+// The brand pane's column (mark, name, tagline, the three lines) as its widgets paint it
+// over paintedBackdrop(), with where it lies in the pane and the fonts it was painted
+// with: the requested family of the page's texts and the family the application's font
+// came out as. Made by the sign-in page's test from the page itself
+// (scripts/brand-pixels/make); null pixels without the stored file.
+struct PaintedColumn {
+    QImage pixels;
+    QPoint at;
+    QString family;
+    QString shownFamily;
+};
+const PaintedColumn& paintedColumn();
 
 } // namespace korvane::brand

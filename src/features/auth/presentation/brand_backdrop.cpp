@@ -19,6 +19,13 @@ void BrandBackdrop::setSurfaceOnly(bool surfaceOnly)
     update();
 }
 
+void BrandBackdrop::setStoredOverlay(const QImage& pixels, const QPoint& at)
+{
+    m_overlay = pixels;
+    m_overlayAt = at;
+    update();
+}
+
 void BrandBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -33,6 +40,8 @@ void BrandBackdrop::paintEvent(QPaintEvent*)
     const QImage painted = brand::paintedBackdrop();
     if (!painted.isNull() && painted.size() == area.size()) {
         painter.drawImage(area.topLeft(), painted);
+        if (!m_overlay.isNull())
+            painter.drawImage(m_overlayAt, m_overlay);
         return;
     }
     const QImage picture = brand::backgroundImage();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 class QImage;
@@ -18,12 +20,18 @@ public:
 
     void setSurfaceOnly(bool surfaceOnly);
     bool isSurfaceOnly() const { return m_surfaceOnly; }
+    // Pixels painted at `at` over the stored backdrop (what lies on it, as painted with it
+    // at that size); only while the backdrop is the stored one. A null image paints none.
+    void setStoredOverlay(const QImage& pixels, const QPoint& at);
+    bool hasStoredOverlay() const { return !m_overlay.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_surfaceOnly = false;
+    QImage m_overlay;
+    QPoint m_overlayAt;
 };
 
 namespace brand {

@@ -9,6 +9,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_typography.h"
+#include "design_system/theme/type_scale.h"
 #include "features/auth/presentation/auth_cubit_sign_in_actions.h"
 #include "features/auth/presentation/brand_assets.h"
 #include "features/auth/presentation/brand_backdrop.h"
@@ -19,16 +20,25 @@
 #include "l10n/app_l10n.h"
 #include "shared_models/failure.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 
@@ -73,6 +83,16 @@ protected:
     }
 };
 
+// The brand pane's lines under the tagline.
+const struct {
+    AppIconGlyph glyph;
+    const char* text;
+} kFeatureLines[] = {
+    { AppIconGlyph::Refresh, "Synchronisation desktop et mobile" },
+    { AppIconGlyph::Lock, "Partage sécurisé, liens protégés" },
+    { AppIconGlyph::CheckCircleOutline, "Vos données hébergées et chiffrées en France" },
+};
+
 // One line of the brand pane: an icon and a text, in white.
 QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
 {
@@ -94,6 +114,28 @@ QWidget* featureLine(AppIconGlyph glyph, const QString& text, QWidget* parent)
 
 } // namespace
 
+// Tells the page when an assistive technology starts listening, so that the brand
+// column's texts are there as widgets for it to read.
+class LoginPage::AccessibilityWatch final : public QAccessible::ActivationObserver {
+public:
+    explicit AccessibilityWatch(LoginPage& page)
+        : m_page(page)
+    {
+        QAccessible::installActivationObserver(this);
+    }
+    ~AccessibilityWatch() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        // Queued: the observers are being called in turn, this one among them.
+        if (active)
+            QMetaObject::invokeMethod(&m_page, [page = &m_page] { page->buildBrandColumn(); }, Qt::QueuedConnection);
+    }
+
+private:
+    LoginPage& m_page;
+};
+
 LoginPage::LoginPage(AuthCubit& cubit, PasswordResetRequester& passwordReset, QWidget* parent)
     : LoginPage(std::make_unique<AuthCubitSignInActions>(cubit, passwordReset), nullptr, parent)
 {
@@ -113,6 +155,7 @@ LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given,
 {
     m_brandPane = buildBrandPane();
     m_brandPane->setObjectName(QStringLiteral("brandPane"));
+    m_brandPane->installEventFilter(this);
 
     // The form sits either in the right half under a title (wide) or on a card headed
     // by the brand (narrow); it moves between the two as the window is resized.
@@ -172,6 +215,8 @@ LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given,
 
 bool LoginPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_brandPane && event->type() == QEvent::Resize)
+        onBrandPaneResized();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         if (!m_contentGiven) {
             // Sized first, the content is laid out once, at its width.
@@ -227,10 +272,69 @@ void LoginPage::buildCard()
     contentLayout->insertWidget(contentLayout->indexOf(m_wideColumn) + 1, m_card, 0, Qt::AlignHCenter);
 }
 
-QWidget* LoginPage::buildBrandPane()
+BrandBackdrop* LoginPage::buildBrandPane()
 {
     auto* pane = new BrandBackdrop(this);
-    auto* column = new QWidget(pane);
+    auto* outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(48, 48, 48, 48);
+    outer->addStretch(1);
+    outer->addStretch(1);
+    return pane;
+}
+
+void LoginPage::onBrandPaneResized()
+{
+    if (m_brandColumn) {
+        fitBrandColumn();
+        return;
+    }
+    if (!m_brandPane->hasStoredOverlay() && storedColumnFits()) {
+        // The column's widgets (made, styled, laid out, their fonts loaded, painted) were
+        // about a tenth of the first frame; at the size every window opens with they are
+        // the stored picture of themselves, and what they say is told by hand.
+        const brand::PaintedColumn& column = brand::paintedColumn();
+        m_brandPane->setStoredOverlay(column.pixels, column.at);
+        QStringList description { brand::tagline };
+        for (const auto& line : kFeatureLines)
+            description.append(QString::fromUtf8(line.text));
+        m_brandPane->setAccessibleName(brand::productName);
+        m_brandPane->setAccessibleDescription(description.join(QLatin1Char('\n')));
+        m_accessibilityWatch = std::make_unique<AccessibilityWatch>(*this);
+        return;
+    }
+    if (m_brandPane->hasStoredOverlay() && m_brandPane->size() == brand::paintedBackdrop().size())
+        return;
+    buildBrandColumn();
+}
+
+// The stored column stands for the widgets only where they would paint it: the pane at
+// the stored size, one device pixel per pixel, the page's texts in the fonts it was
+// painted with, and no assistive technology waiting for the texts.
+bool LoginPage::storedColumnFits() const
+{
+    const brand::PaintedColumn& column = brand::paintedColumn();
+    const QImage backdrop = brand::paintedBackdrop();
+    if (column.pixels.isNull() || backdrop.isNull() || m_brandPane->size() != backdrop.size()
+        || m_brandPane->devicePixelRatioF() != 1.0 || QAccessible::isActive())
+        return false;
+    if (!QRect(QPoint(0, 0), backdrop.size()).contains(QRect(column.at, column.pixels.size())))
+        return false;
+    // The application's font is loaded by then (the fields are made with it).
+    return column.family == TypeScale::uiFontFamily() && column.shownFamily == QFontInfo(font()).family();
+}
+
+void LoginPage::buildBrandColumn()
+{
+    if (m_brandColumn)
+        return;
+    m_accessibilityWatch.reset();
+    m_brandPane->setStoredOverlay(QImage(), QPoint());
+    m_brandPane->setAccessibleName(QString());
+    m_brandPane->setAccessibleDescription(QString());
+
+    auto* column = new QWidget(m_brandPane);
+    m_brandColumn = column;
+    column->setObjectName(QStringLiteral("brandColumn"));
     column->setMaximumWidth(360);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -245,17 +349,52 @@ QWidget* LoginPage::buildBrandPane()
     layout->addWidget(name);
     layout->addWidget(tagline);
     layout->addSpacing(16);
-    layout->addWidget(featureLine(AppIconGlyph::Refresh, QStringLiteral("Synchronisation desktop et mobile"), column));
-    layout->addWidget(featureLine(AppIconGlyph::Lock, QStringLiteral("Partage sécurisé, liens protégés"), column));
-    layout->addWidget(featureLine(AppIconGlyph::CheckCircleOutline,
-                                  QStringLiteral("Vos données hébergées et chiffrées en France"), column));
+    for (const auto& line : kFeatureLines) {
+        m_brandLines.append(featureLine(line.glyph, QString::fromUtf8(line.text), column));
+        layout->addWidget(m_brandLines.last());
+    }
 
-    auto* outer = new QVBoxLayout(pane);
-    outer->setContentsMargins(48, 48, 48, 48);
-    outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
-    return pane;
+    // Between the two stretches, which centre it.
+    auto* outer = static_cast<QVBoxLayout*>(m_brandPane->layout());
+    outer->insertWidget(1, column, 0, Qt::AlignHCenter);
+    // Placed at once: the pane may be on screen already.
+    column->show();
+    outer->activate();
+    // The height it needs whole, at the width it was given (its texts wrap within it).
+    m_brandColumnHeight = std::max(column->heightForWidth(column->width()), column->sizeHint().height());
+    fitBrandColumn();
+}
+
+// A window made shorter than its minimum size (a desktop that lets it be) would squeeze
+// the column's parts over one another: its lines give way first, then the whole column,
+// leaving the picture.
+void LoginPage::fitBrandColumn()
+{
+    if (!m_brandColumn)
+        return;
+    const QMargins margins = m_brandPane->layout()->contentsMargins();
+    const int room = m_brandPane->height() - margins.top() - margins.bottom();
+    const bool whole = room >= m_brandColumnHeight;
+    const bool linesShown = !m_brandLines.first()->isHidden();
+    if (whole) {
+        if (linesShown && !m_brandColumn->isHidden())
+            return;
+        for (QWidget* line : std::as_const(m_brandLines))
+            line->show();
+        m_brandColumn->setMinimumWidth(0);
+        m_brandColumn->show();
+    } else {
+        if (linesShown) {
+            // The lines are its widest parts: without them the column would narrow and its
+            // tagline wrap, taller than the room it was measured for.
+            m_brandColumn->setMinimumWidth(m_brandColumn->width());
+            for (QWidget* line : std::as_const(m_brandLines))
+                line->hide();
+        }
+        const int head = m_brandColumn->heightForWidth(m_brandColumn->minimumWidth());
+        m_brandColumn->setVisible(room >= std::max(head, m_brandColumn->layout()->minimumSize().height()));
+    }
+    m_brandPane->layout()->activate();
 }
 
 QWidget* LoginPage::buildForm(QWidget* parent)

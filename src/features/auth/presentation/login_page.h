@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <memory>
 
@@ -48,7 +49,14 @@ protected:
 private:
     LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given, QWidget* parent);
     QWidget* buildForm(QWidget* parent);
-    QWidget* buildBrandPane();
+    BrandBackdrop* buildBrandPane();
+    // The pane's column is made at the pane's first size, as its widgets or, at the size
+    // the window opens with, as the stored pixels of those widgets until the pane changes
+    // size (or an assistive technology is there).
+    void onBrandPaneResized();
+    bool storedColumnFits() const;
+    void buildBrandColumn();
+    void fitBrandColumn();
     void buildCard();
     void buildCodeField();
     void applyLayout();
@@ -73,7 +81,12 @@ private:
     bool m_secondFactorShown = false;
     QString m_challengeEmail;
 
-    QWidget* m_brandPane = nullptr;
+    class AccessibilityWatch;
+    std::unique_ptr<AccessibilityWatch> m_accessibilityWatch;
+    BrandBackdrop* m_brandPane = nullptr;
+    QWidget* m_brandColumn = nullptr;
+    QList<QWidget*> m_brandLines;
+    int m_brandColumnHeight = 0;
     QScrollArea* m_scroll = nullptr;
     BrandBackdrop* m_scrollContent = nullptr;
     QWidget* m_wideColumn = nullptr;
