@@ -240,6 +240,8 @@ private Q_SLOTS:
         QVERIFY(screen.settle());
         QVERIFY(screen.page->isSecondFactorShown());
         QVERIFY(codeField(screen)->isVisibleTo(screen.page));
+        // The submit took the focus away; the code is what is typed next.
+        QCOMPARE(screen.page->focusWidget(), codeField(screen)->editor());
         // Made when first asked for, the code field still comes where it shows: Tab goes
         // from the forgotten-password button to the code, then to the sign-in button.
         const QList<QWidget*> tabOrder = tabChain(screen.page->emailField()->editor());
@@ -267,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(screen.logins().at(1).jsonObject().value("mfaCode").toString(), QStringLiteral("654321"));
         QVERIFY(screen.page->isSecondFactorShown());
         QCOMPARE(codeField(screen)->text(), QStringLiteral("654321"));
+        QCOMPARE(screen.page->focusWidget(), codeField(screen)->editor());
+        QCOMPARE(codeField(screen)->lineEdit()->selectedText(), QStringLiteral("654321"));
         QVERIFY(screen.page->findChild<QLabel*>("loginErrorText")
                     ->text()
                     .startsWith(QStringLiteral("Code de vérification incorrect.")));

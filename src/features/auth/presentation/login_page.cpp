@@ -162,6 +162,9 @@ LoginPage::LoginPage(std::unique_ptr<SignInActions> owned, SignInActions* given,
     // Made in the scroll area's viewport: set there afterwards, it would be styled again,
     // the whole tree.
     m_scroll = new QScrollArea(this);
+    // Tab and the wheel scroll it through its fields; taking the focus itself, it would
+    // catch the keys meant for the field the user is sent to after a refusal.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scrollContent = new BrandBackdrop(m_scroll->viewport());
     auto* scrollContent = m_scrollContent;
     auto* contentLayout = new QVBoxLayout(scrollContent);
@@ -570,6 +573,15 @@ void LoginPage::onStateChanged()
             m_code->setText(QString());
     }
     render();
+    // Submitting took the focus away while the fields were disabled; when the service
+    // answers with something to correct, the keyboard goes where the next thing is typed.
+    const bool answered = m_wasBusy && !state.busy;
+    m_wasBusy = state.busy;
+    if (answered && state.error && !state.authenticated && !focusWidget()) {
+        AppTextField* next = m_secondFactorShown && m_code ? m_code : m_password;
+        next->editor()->setFocus(Qt::OtherFocusReason);
+        next->lineEdit()->selectAll();
+    }
 }
 
 void LoginPage::render()

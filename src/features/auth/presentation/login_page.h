@@ -79,6 +79,7 @@ private:
     bool m_contentGiven = false;
     bool m_wide = true;
     bool m_secondFactorShown = false;
+    bool m_wasBusy = false;
     QString m_challengeEmail;
 
     class AccessibilityWatch;
