@@ -357,6 +357,11 @@ private Q_SLOTS:
             << QStringLiteral("Compta 2026\uFFFD") << QStringLiteral("Compta 2026");
         QTest::newRow("joiner of an emoji kept") << QStringLiteral("👩\u200D💻.png") << QStringLiteral("👩\u200D💻.png")
                                                  << QStringLiteral("👩\u200D💻 2.png") << QStringLiteral("👩\u200D💻 2.png");
+        const QString zalgo = QStringLiteral("Z") + QString(40, QChar(0x0301)) + QStringLiteral("a.txt");
+        const QString zalgoShown = QStringLiteral("Z\u0301\u0301\u0301a.txt");
+        QTest::newRow("pile of marks") << zalgo << zalgoShown << zalgoShown << zalgo;
+        QTest::newRow("pile of marks, renamed")
+            << zalgo << zalgoShown << QStringLiteral("Z\u0301\u0301\u0301b.txt") << QStringLiteral("Z\u0301\u0301\u0301b.txt");
         QTest::newRow("untouched, blanks around") << QStringLiteral(" x ") << QStringLiteral(" x ")
                                                   << QStringLiteral("x") << QStringLiteral(" x ");
     }
@@ -367,7 +372,6 @@ private Q_SLOTS:
         QFETCH(QString, edited);
         QFETCH(QString, sent);
         QCOMPARE(editableName(real), shown);
-        QCOMPARE(editableName(real).size(), real.size());
         QCOMPARE(nameFromEdit(real, edited), sent);
     }
 };

@@ -203,11 +203,19 @@ QString editableName(const QString& name)
 {
     QString shown;
     shown.reserve(name.size());
+    int marks = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t u = name.at(i).unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
             u = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
             ++i;
+        }
+        // A pile of marks makes the line so tall that a field draws none of it.
+        if (isMark(u)) {
+            if (++marks > kMaxMarksPerBase)
+                continue;
+        } else {
+            marks = 0;
         }
         appendCodePoint(shown, isHiddenInAField(u) ? char32_t(kHiddenCharacterMark) : u);
     }

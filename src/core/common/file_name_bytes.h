@@ -52,7 +52,8 @@ inline constexpr char16_t kHiddenCharacterMark = 0xFFFD;
 
 // A name as an edit field holding it shows it: each direction control or mark, hidden
 // format character, control or line break becomes kHiddenCharacterMark, so that the
-// name reads in the order of its characters while it is edited and its length stays.
+// name reads in the order of its characters while it is edited; a base keeps at most a
+// few combining marks, as displayName() shows it.
 QString editableName(const QString& name);
 
 // The name to send for what the user left in a field opened on editableName(realName):

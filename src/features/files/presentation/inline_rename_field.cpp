@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -142,6 +143,8 @@ void InlineRenameField::submit()
     else
         refusal = FileNameValidator::validate(name);
     if (refusal) {
+        // A tooltip over the field would cover the reason shown below it.
+        QToolTip::hideText();
         if (m_message)
             m_message->setText(*refusal);
         placeMessage();

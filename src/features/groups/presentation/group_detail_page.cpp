@@ -102,7 +102,7 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto* bar = new CollaborationTopBar(m_inputs.group.name, true, this);
+    auto* bar = new CollaborationTopBar(displayName(m_inputs.group.name), true, this);
     bar->setObjectName(QStringLiteral("groupDetailBar"));
     if (auto* back = bar->findChild<QWidget*>(QStringLiteral("pageBack")))
         back->setToolTip(QStringLiteral("Retour aux groupes"));
@@ -222,7 +222,7 @@ void GroupDetailPage::renderDetail()
 {
     const GroupDetailState& state = m_detail->state();
     if (m_title)
-        setElidedText(m_title, state.group.name);
+        m_title->setText(displayName(state.group.name));
     m_refresh->setVisible(!state.refreshing);
     m_refresh->setEnabled(!state.refreshing);
     m_refreshBusy->setVisible(state.refreshing);
