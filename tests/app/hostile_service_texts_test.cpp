@@ -3,6 +3,7 @@
 #include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
+#include "design_system/controls/app_text_field.h"
 #include "design_system/controls/elided_name_label.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/theme_applier.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <memory>
@@ -154,6 +156,18 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !detail->findChildren<QLabel*>(QStringLiteral("groupMemberName")).isEmpty(); }));
         verifyShown(detail, shown);
         QCOMPARE(detail->findChild<QLabel*>(QStringLiteral("groupMemberName"))->text(), shown);
+
+        // Its form shows the name's hidden characters as marks; saved as it opened, the
+        // name sent back is the service's own.
+        detail->findChild<AppButton*>(QStringLiteral("groupEdit"))->click();
+        AppTextField* field = nullptr;
+        QVERIFY(waitUntil([&] { return (field = window.findChild<AppTextField*>(QStringLiteral("groupFormName"))) != nullptr; }));
+        QCOMPARE(field->text(), editableName(value));
+        QVERIFY(!holdsHiddenCharacters(field->text(), false));
+        window.findChild<AppButton*>(QStringLiteral("groupFormSubmit"))->click();
+        const auto updates = [&] { return fixture.service.requestsTo("PATCH", "/api/v1/organizations/:org/groups/:group"); };
+        QVERIFY(waitUntil([&] { return !updates().isEmpty(); }));
+        QCOMPARE(updates().constFirst().jsonObject().value(QStringLiteral("name")).toString(), value);
     }
 
     // A member of the organization by name.
