@@ -23,6 +23,9 @@ shot groups-form --scene groups-form
 shot group-detail-wide --scene detail
 shot group-detail-compact --scene detail --width 760
 shot group-detail-member --scene detail-member
+# Names as a hostile service may give them: the list, and the group opened.
+shot groups-hostile --scene groups --hostile
+shot group-detail-hostile --scene detail --hostile
 shot admin-console --scene console
 shot admin-console-en --scene console --locale en
 shot admin-refusal --scene refusal

@@ -315,6 +315,65 @@ private Q_SLOTS:
         QFETCH(bool, dropped);
         QCOMPARE(isControlOrBidiControl(char32_t(codePoint)), dropped);
     }
+
+    // Longer texts (descriptions, comments, messages) keep their lines; the rest of the
+    // rule is the names' one.
+    void displayTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Équipe <b>Paie</b> & co") << QStringLiteral("Équipe <b>Paie</b> & co");
+        QTest::newRow("lines kept") << QStringLiteral("un\ndeux\r\ntrois\rquatre\u2028cinq")
+                                    << QStringLiteral("un\ndeux\ntrois\nquatre\ncinq");
+        QTest::newRow("override") << QStringLiteral("Alice\u202E (admin)\n") << QStringLiteral("Alice (admin)\n");
+        QTest::newRow("tab and controls") << QStringLiteral("a\tb\u0007c") << QStringLiteral("a b\uFFFDc");
+        QTest::newRow("blank stays blank") << QStringLiteral("  ") << QStringLiteral("  ");
+        QTest::newRow("long, not cut") << QString(3000, QLatin1Char('x')) << QString(3000, QLatin1Char('x'));
+    }
+    void displayTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(displayText(text), shown);
+    }
+
+    // The rename field: hidden characters shown as marks one for one; left unchanged, the
+    // real name comes back; changed, no mark and no hidden character is sent.
+    void editedNames_data()
+    {
+        QTest::addColumn<QString>("real");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("sent");
+        const QString overridden = QStringLiteral("photo\u202Egpj.exe");
+        QTest::newRow("override untouched") << overridden << QStringLiteral("photo\uFFFDgpj.exe")
+                                            << QStringLiteral("photo\uFFFDgpj.exe") << overridden;
+        QTest::newRow("override, stem changed") << overridden << QStringLiteral("photo\uFFFDgpj.exe")
+                                                << QStringLiteral("vacances\uFFFDgpj.exe") << QStringLiteral("vacancesgpj.exe");
+        QTest::newRow("override pasted in a plain name") << QStringLiteral("a.txt") << QStringLiteral("a.txt")
+                                                         << QStringLiteral("b\u2067.txt") << QStringLiteral("b.txt");
+        QTest::newRow("line break and mark of direction")
+            << QStringLiteral("Compta\n2026\u200F") << QStringLiteral("Compta\uFFFD2026\uFFFD")
+            << QStringLiteral("Compta 2026\uFFFD") << QStringLiteral("Compta 2026");
+        QTest::newRow("joiner of an emoji kept") << QStringLiteral("👩\u200D💻.png") << QStringLiteral("👩\u200D💻.png")
+                                                 << QStringLiteral("👩\u200D💻 2.png") << QStringLiteral("👩\u200D💻 2.png");
+        const QString zalgo = QStringLiteral("Z") + QString(40, QChar(0x0301)) + QStringLiteral("a.txt");
+        const QString zalgoShown = QStringLiteral("Z\u0301\u0301\u0301a.txt");
+        QTest::newRow("pile of marks") << zalgo << zalgoShown << zalgoShown << zalgo;
+        QTest::newRow("pile of marks, renamed")
+            << zalgo << zalgoShown << QStringLiteral("Z\u0301\u0301\u0301b.txt") << QStringLiteral("Z\u0301\u0301\u0301b.txt");
+        QTest::newRow("untouched, blanks around") << QStringLiteral(" x ") << QStringLiteral(" x ")
+                                                  << QStringLiteral("x") << QStringLiteral(" x ");
+    }
+    void editedNames()
+    {
+        QFETCH(QString, real);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        QFETCH(QString, sent);
+        QCOMPARE(editableName(real), shown);
+        QCOMPARE(nameFromEdit(real, edited), sent);
+    }
 };
 
 KORVANE_TEST(CommonTest)

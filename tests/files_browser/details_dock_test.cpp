@@ -1,3 +1,4 @@
+#include "core/common/file_name_bytes.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/detail_panel.h"
 #include "features/files/application/details_panel_rules.h"
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QTest::mouseClick(detailsButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !shown(name).id.isEmpty(); }));
         f->page->selection().toggle(shown(name));
-        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), name);
+        QCOMPARE(labelText(dock()->panel(), QStringLiteral("detailsTitle")), displayName(name));
         QApplication::processEvents();
         QVERIFY2(f->page->minimumSizeHint().width() <= 1400,
             qPrintable(QString::number(f->page->minimumSizeHint().width())));

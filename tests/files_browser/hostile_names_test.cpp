@@ -6,12 +6,16 @@
 #include "features/files/presentation/files_list_view.h"
 #include "features/files/presentation/inline_rename_field.h"
 #include "features/files/presentation/item_card.h"
+#include "features/files/presentation/text_input_dialog.h"
+#include "design_system/controls/app_text_field.h"
 #include "page_fixture.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -204,29 +208,98 @@ private Q_SLOTS:
         QCOMPARE(deletions.first().path, QStringLiteral("/api/v1/drives/d1/items/") + id);
     }
 
-    // The rename field starts on the real name: Enter without a change sends nothing, and
-    // a name typed is sent as typed.
-    void renameStartsOnTheRealName()
+    // The rename field shows the override as a mark, so the name reads in the order of its
+    // characters while it is edited. Enter without a change sends nothing; a changed name is
+    // sent without marks or direction controls, typed or pasted ones included.
+    void renameShowsHiddenCharacters_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replaceAll");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("unchanged") << QString() << false << QStringLiteral("photo\uFFFDgpj.exe") << QString();
+        QTest::newRow("stem retyped, mark left")
+            << QStringLiteral("vacances") << false << QStringLiteral("vacances\uFFFDgpj.exe") << QStringLiteral("vacancesgpj.exe");
+        QTest::newRow("whole name typed") << QStringLiteral("Vacances été.jpg") << true << QStringLiteral("Vacances été.jpg")
+                                          << QStringLiteral("Vacances été.jpg");
+        // An override is no key a keyboard types: it comes pasted.
+        QTest::newRow("override pasted")
+            << QStringLiteral("doc\u202Efdp.exe") << true << QStringLiteral("doc\uFFFDfdp.exe") << QStringLiteral("docfdp.exe");
+    }
+    void renameShowsHiddenCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, replaceAll);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, sent);
         const DriveItem item = itemWithId(m_overriddenId);
         f->page->selection().toggle(item);
         QTest::keyClick(f->page.get(), Qt::Key_F2);
-        auto* list = f->page->findChild<FilesListView*>();
+        auto* list = f->page->findChildren<FilesListView*>().value(0);
+        QVERIFY(list);
         QVERIFY(waitUntil([&] { return list->renameField() && list->renameField()->isVisible(); }));
         QLineEdit* edit = list->renameField()->editor();
-        QCOMPARE(edit->text(), kOverridden);
-        // Unchanged, it is refused here (the field says so) and nothing is sent.
+        QCOMPARE(edit->text(), QStringLiteral("photo\uFFFDgpj.exe"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("photo\uFFFDgpj"));
+        QVERIFY(edit->toolTip().contains(QChar(0xFFFD)));
+        if (replaceAll)
+            edit->selectAll();
+        else
+            edit->setSelection(0, 5);
+        if (typed.contains(QChar(0x202E))) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (!typed.isEmpty()) {
+            // The key events of QtTest carry Latin-1 only: an accent goes in as an input
+            // method would put it.
+            for (const QChar c : typed) {
+                if (c.unicode() < 0x80)
+                    QTest::keyClick(edit, c.toLatin1());
+                else
+                    edit->insert(QString(c));
+            }
+        }
+        QCOMPARE(edit->text(), shownAfter);
         QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(!list->renameField()->message().isEmpty());
-        QCOMPARE(edit->text(), kOverridden);
-        QVERIFY(f->files->service.requestsTo("PATCH", "/api/v1/drives/d1/items/:id").isEmpty());
+        const auto renames = [&] { return f->files->service.requestsTo("PATCH", "/api/v1/drives/d1/items/:id"); };
+        if (sent.isEmpty()) {
+            QCOMPARE(list->renameField()->message(), QString::fromUtf8(InlineRenameField::kUnchangedMessage));
+            QCOMPARE(edit->text(), shownAfter);
+            QTest::qWait(50);
+            QVERIFY(renames().isEmpty());
+            return;
+        }
+        QVERIFY(waitUntil([&] { return !renames().isEmpty(); }));
+        QCOMPARE(renames().size(), 1);
+        QCOMPARE(renames().first().jsonObject(), (QJsonObject { { "name", sent } }));
+    }
 
-        edit->setText(QStringLiteral("Vacances été.jpg"));
-        QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(waitUntil(
-            [&] { return !f->files->service.requestsTo("PATCH", "/api/v1/drives/d1/items/:id").isEmpty(); }));
-        QCOMPARE(f->files->service.requestsTo("PATCH", "/api/v1/drives/d1/items/:id").first().jsonObject(),
-            (QJsonObject { { "name", QStringLiteral("Vacances été.jpg") } }));
+    // The dialog of the details panel opens on the same marks; confirmed unchanged, it gives
+    // back the real name, never the marked one.
+    void renameDialogKeepsTheRealNameUnchanged()
+    {
+        AppDialog* dialog = TextInputDialog::open(
+            f->page.get(), QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), kOverridden);
+        QVariant result;
+        connect(dialog, &AppDialog::finished, this,
+            [&](const std::optional<QVariant>& value) { result = value.value_or(QVariant()); });
+        auto* field = dialog->findChild<AppTextField*>(QStringLiteral("textInputField"));
+        QCOMPARE(field->text(), QStringLiteral("photo\uFFFDgpj.exe"));
+        dialog->findChild<QAbstractButton*>(QStringLiteral("textInputConfirm"))->click();
+        QVERIFY(waitUntil([&] { return result.isValid(); }));
+        QCOMPARE(result.toString(), kOverridden);
+
+        dialog = TextInputDialog::open(
+            f->page.get(), QStringLiteral("Renommer"), QStringLiteral("Nouveau nom"), QStringLiteral("Renommer"), kOverridden);
+        result = {};
+        connect(dialog, &AppDialog::finished, this,
+            [&](const std::optional<QVariant>& value) { result = value.value_or(QVariant()); });
+        field = dialog->findChild<AppTextField*>(QStringLiteral("textInputField"));
+        field->lineEdit()->setSelection(0, 5);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("photo2"));
+        dialog->findChild<QAbstractButton*>(QStringLiteral("textInputConfirm"))->click();
+        QVERIFY(waitUntil([&] { return result.isValid(); }));
+        QCOMPARE(result.toString(), QStringLiteral("photo2gpj.exe"));
     }
 };
 

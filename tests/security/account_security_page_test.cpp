@@ -3,13 +3,13 @@
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/manual_timer_source.h"
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_spec.h"
 #include "design_system/toast/toast_view.h"
 #include "error_views/error_snackbar.h"
 #include "features/security/presentation/account_glyph.h"
-#include "features/security/presentation/eliding_label.h"
 #include "features/security/presentation/secret_clipboard.h"
 #include "features/security/presentation/security_page.h"
 #include "features/security/presentation/security_status_chip.h"
@@ -31,6 +31,15 @@
 
 using namespace korvane;
 using korvane::test::AccountFixture;
+
+namespace {
+
+ElidedNameLabel* sessionLabel(QWidget* row)
+{
+    return dynamic_cast<ElidedNameLabel*>(row->findChild<QLabel*>(QStringLiteral("sessionLabel")));
+}
+
+} // namespace
 using korvane::test::FakeAccountService;
 using korvane::test::FakeResponse;
 using korvane::test::ManualTimerSource;
@@ -355,21 +364,24 @@ private Q_SLOTS:
         QVERIFY(screen.start());
         const QList<SessionRow*> rows = screen.page->findChildren<SessionRow*>();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0]->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"))->text(),
+        QCOMPARE(sessionLabel(rows[0])->name(),
             QStringLiteral("Application Korvane"));
         QVERIFY(rows[0]->findChild<SecurityStatusChip*>(QStringLiteral("currentSessionChip")));
         QCOMPARE(
             rows[0]->findChild<QLabel*>(QStringLiteral("sessionActivity"))->text(), QStringLiteral("Vue il y a 2 min"));
         QCOMPARE(
-            rows[1]->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"))->text(), QStringLiteral("Google Chrome"));
+            sessionLabel(rows[1])->name(), QStringLiteral("Google Chrome"));
         QCOMPARE(
             rows[1]->findChild<AccountGlyph*>(QStringLiteral("sessionDeviceIcon"))->glyph(), AppIconGlyph::Smartphone);
         // With room to spare, labels end whole in the font they are drawn with, once the
         // posted layout requests have run.
         for (SessionRow* row : rows) {
-            auto* label = row->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"));
+            auto* label = sessionLabel(row);
             QVERIFY(waitUntil(
-                [label] { return label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()); }));
+                [label] {
+                    return label->text() == label->name()
+                        && label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->name());
+                }));
         }
 
         ActiveSession addressOnly { .id = QStringLiteral("x"), .ipAddress = QStringLiteral("192.0.2.4") };
@@ -544,7 +556,7 @@ private Q_SLOTS:
                   FakeAccountService::sessionJson(QStringLiteral("h2"), QStringLiteral("PC"), {}, {}) };
         QVERIFY(screen.openPage());
         SessionRow* row = screen.page->findChildren<SessionRow*>().constFirst();
-        QCOMPARE(row->findChild<ElidingLabel*>(QStringLiteral("sessionLabel"))->text(), hostile);
+        QCOMPARE(sessionLabel(row)->name(), hostile);
         row->findChild<AppIconButton*>(QStringLiteral("sessionRevokeButton"))->click();
         AppDialog* dialog = screen.dialog();
         QVERIFY(dialog);

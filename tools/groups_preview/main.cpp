@@ -11,7 +11,9 @@
 //   groups against 100 Go), org-quota-warning (99 %), org-quota-unlimited,
 //   org-quota-unconfigured, org-quota-failures (group quotas and breakdown refused): the
 //   console's rows opened.
-// `--theme dark`, `--width` (the window's width), `--locale en`.
+// `--theme dark`, `--width` (the window's width), `--locale en`; `--hostile`: the first
+// group and one of its members named as a hostile service may name them (markup, a
+// right-to-left override, line breaks).
 #include "app/root/korvane_app.h"
 #include "app/root_fixture.h"
 #include "app/startup/root_view_dependencies.h"
@@ -54,7 +56,7 @@ QCoro::Task<> groupsPreviewSignIn(korvane::AuthCubit* session)
 }
 
 void seedGroupsPreview(korvane::test::FakeOrganizations& org, korvane::test::FakeGroups& groups,
-    korvane::test::FakeShares& directory, const QString& role, bool withGroups)
+    korvane::test::FakeShares& directory, const QString& role, bool withGroups, bool hostile)
 {
     org.setMembership(kGroupsPreviewOrg, role);
     const auto person = [&](const char* id, const char* first, const char* last, const char* email) {
@@ -70,10 +72,21 @@ void seedGroupsPreview(korvane::test::FakeOrganizations& org, korvane::test::Fak
     person("u-4", "Lucie", "Moreau", "lucie.moreau@acme.example");
     person("u-5", "Lucas", "Fontaine", "lucas.fontaine@acme.example");
     directory.addRecipient({ { "id", "g-ext" }, { "type", "GROUP" }, { "displayName", "Lucioles (groupe)" } });
+    if (hostile) {
+        org.addMember(kGroupsPreviewOrg, QStringLiteral("u-6"), QStringLiteral("MEMBER"),
+            QStringLiteral("<a href=\"https://x.example\">Ana</a>\u202E"), QStringLiteral("<b>Lima</b>\n(admin)"),
+            QStringLiteral("ana\u2067@evil.example"));
+    }
     if (!withGroups)
         return;
-    groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Finance"), QStringLiteral("Comptabilité, trésorerie et contrôle de gestion"),
-        QJsonArray { "u-1", "u-2", "7f3c2a90-51d4-4c8e-9b0a-2e6f1d8c4b11" });
+    if (hostile) {
+        groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Paie\u202Eslx.exe <img src=\"file:///etc/hostname\">"),
+            QStringLiteral("<b>Salaires</b>\u2067 et primes\nDeuxième ligne &amp; fin"),
+            QJsonArray { "u-1", "u-6", "u-2" });
+    } else {
+        groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Finance"), QStringLiteral("Comptabilité, trésorerie et contrôle de gestion"),
+            QJsonArray { "u-1", "u-2", "7f3c2a90-51d4-4c8e-9b0a-2e6f1d8c4b11" });
+    }
     groups.addGroup(kGroupsPreviewOrg, QStringLiteral("direction"), {}, QJsonArray { "u-2" });
     groups.addGroup(kGroupsPreviewOrg, QStringLiteral("Équipe <Produit> & Design"),
         QStringLiteral("Conception produit, recherche utilisateur et design system"), QJsonArray { "u-3", "u-1" });
@@ -187,7 +200,8 @@ int main(int argc, char** argv)
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1280"));
     const QCommandLineOption localeOption(
         QStringLiteral("locale"), QStringLiteral("fr or en"), QStringLiteral("code"), QStringLiteral("fr"));
-    parser.addOptions({ sceneOption, themeOption, widthOption, localeOption });
+    const QCommandLineOption hostileOption(QStringLiteral("hostile"), QStringLiteral("hostile names from the service"));
+    parser.addOptions({ sceneOption, themeOption, widthOption, localeOption, hostileOption });
     parser.process(app);
     const QString scene = parser.value(sceneOption);
 
@@ -215,7 +229,7 @@ int main(int argc, char** argv)
     korvane::test::FakeShares directory(fixture.service);
     const QString role = scene == u"groups-member" || scene == u"detail-member" ? QStringLiteral("MEMBER")
                                                                                 : QStringLiteral("OWNER");
-    seedGroupsPreview(organizations, groups, directory, role, scene != u"groups-empty");
+    seedGroupsPreview(organizations, groups, directory, role, scene != u"groups-empty", parser.isSet(hostileOption));
     korvane::test::FakeTenantAdmin tenantAdmin(fixture.service);
     tenantAdmin.setPolicies(QJsonObject { { "publicLinkEnforcePassword", true }, { "publicLinkDefaultExpiryDays", 30 },
         { "tenantConfigured", false } });

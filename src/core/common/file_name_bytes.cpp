@@ -116,10 +116,12 @@ bool shownAsItIs(const QString& name)
 
 } // namespace
 
-QString displayName(const QString& name)
+namespace {
+
+// The display rule, for a name (one line: breaks and tabs become blanks) or for a longer
+// text (its lines kept, a CR LF pair counting as one break).
+QString shownText(const QString& name, bool keepLines)
 {
-    if (shownAsItIs(name))
-        return name;
     QString shown;
     shown.reserve(name.size());
     int marks = 0;
@@ -135,7 +137,10 @@ QString displayName(const QString& name)
         if (isHiddenFormat(u) && !isLineBreakOrTab(u))
             continue;
         if (isLineBreakOrTab(u)) {
-            u = QLatin1Char(' ').unicode();
+            const bool lineBreak = u != 0x09;
+            if (keepLines && u == 0x0D && i + 1 < name.size() && name.at(i + 1) == QLatin1Char('\n'))
+                continue;
+            u = keepLines && lineBreak ? QLatin1Char('\n').unicode() : QLatin1Char(' ').unicode();
         } else if (isControlOrBidiControl(u)) {
             // What is left of the controls is no direction control (dropped above, being
             // format characters) but a character that has no picture: it shows as one.
@@ -156,11 +161,87 @@ QString displayName(const QString& name)
         }
         appendCodePoint(shown, u);
     }
+    return shown;
+}
+
+// Characters a name may hold that show nothing, or show otherwise than they are, in an
+// edit field: direction controls and marks, hidden format characters, controls and
+// line breaks.
+bool isHiddenInAField(char32_t u)
+{
+    return isControlOrBidiControl(u) || isLineBreakOrTab(u) || isHiddenFormat(u);
+}
+
+} // namespace
+
+QString displayName(const QString& name)
+{
+    if (shownAsItIs(name))
+        return name;
+    QString shown = shownText(name, false);
     if (!shown.isEmpty() && shown.trimmed().isEmpty()) {
         for (QChar& c : shown)
             c = QChar(0x2423);
     }
     return cutInTheMiddle(shown, kMaxShownCharacters);
+}
+
+QString displayText(const QString& text)
+{
+    bool asItIs = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x0A) || (u >= 0x7F && u <= 0x9F) || u == 0xAD || u >= 0x300) {
+            asItIs = false;
+            break;
+        }
+    }
+    return asItIs ? text : shownText(text, true);
+}
+
+QString editableName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    int marks = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t u = name.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        // A pile of marks makes the line so tall that a field draws none of it.
+        if (isMark(u)) {
+            if (++marks > kMaxMarksPerBase)
+                continue;
+        } else {
+            marks = 0;
+        }
+        appendCodePoint(shown, isHiddenInAField(u) ? char32_t(kHiddenCharacterMark) : u);
+    }
+    return shown;
+}
+
+QString nameFromEdit(const QString& realName, const QString& edited)
+{
+    const QString shown = editableName(realName);
+    if (edited.trimmed() == shown.trimmed())
+        return realName;
+    // The marks stand for characters the field showed in place of hidden ones; a new
+    // name keeps none of them, nor any hidden character typed or pasted.
+    QString typed;
+    typed.reserve(edited.size());
+    for (qsizetype i = 0; i < edited.size(); ++i) {
+        char32_t u = edited.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < edited.size() && edited.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(edited.at(i), edited.at(i + 1));
+            ++i;
+        }
+        if (isHiddenInAField(u) || u == kHiddenCharacterMark)
+            continue;
+        appendCodePoint(typed, u);
+    }
+    return typed;
 }
 
 namespace {

@@ -42,4 +42,24 @@ QString displayNameWrapping(const QString& name);
 // extension stay in sight, and the sentence stays within its window.
 QString quotedName(const QString& name);
 
+// A longer text from the service or from other users (a description, a comment, a
+// message) as it may be shown: the rule of displayName(), its lines kept (a CR LF pair
+// or a line separator is one break), tabs as blanks, nothing cut.
+QString displayText(const QString& text);
+
+// What an edit field shows in place of a character it would hide or draw otherwise.
+inline constexpr char16_t kHiddenCharacterMark = 0xFFFD;
+
+// A name as an edit field holding it shows it: each direction control or mark, hidden
+// format character, control or line break becomes kHiddenCharacterMark, so that the
+// name reads in the order of its characters while it is edited; a base keeps at most a
+// few combining marks, as displayName() shows it.
+QString editableName(const QString& name);
+
+// The name to send for what the user left in a field opened on editableName(realName):
+// the real name when the text (trimmed) was not changed; otherwise the text without the
+// marks standing for hidden characters and without any hidden character typed or
+// pasted (a field may also turn those into marks as they come: editableName()).
+QString nameFromEdit(const QString& realName, const QString& edited);
+
 } // namespace korvane

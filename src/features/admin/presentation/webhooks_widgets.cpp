@@ -1,5 +1,6 @@
 #include "features/admin/presentation/webhooks_widgets.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -20,7 +21,9 @@ QString webhookDateText(const QDateTime& dateTime)
 QLabel* webhooksLabel(
     const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style, const char* objectName)
 {
-    auto* label = new QLabel(text, parent);
+    // Names, addresses and delivery errors come from the service: none of their direction
+    // controls reorders the label.
+    auto* label = new QLabel(displayText(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -1,5 +1,6 @@
 #include "features/collaboration/presentation/item_collaboration_views.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
@@ -53,7 +54,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 2, 2, 2);
         row->setSpacing(4);
-        auto* label = new TextLabel(name, TextLevel::bodySmall, TextTone::standard, this);
+        auto* label = new TextLabel(displayName(name), TextLevel::bodySmall, TextTone::standard, this);
         label->setMaximumWidth(240);
         row->addWidget(label);
         auto* close = new AppIconButton(AppIconGlyph::Close, 14, this);
@@ -246,7 +247,7 @@ QString ItemCommentsTab::authorText(const QString& authorId, bool mine, const QH
 {
     if (mine)
         return QStringLiteral("Vous");
-    const QString name = names.value(authorId).trimmed();
+    const QString name = displayName(names.value(authorId)).trimmed();
     if (!name.isEmpty())
         return name;
     if (authorId.size() < 13)
@@ -275,7 +276,7 @@ QWidget* ItemCommentsTab::commentRow(const FileComment& comment, bool mine)
     text->addWidget(author);
     auto* title = comment.deleted
         ? new TextLabel(QStringLiteral("Commentaire supprime"), TextLevel::bodyMedium, TextTone::muted, row)
-        : new TextLabel(comment.message.value_or(QString()), TextLevel::bodyMedium, TextTone::standard, row);
+        : new TextLabel(displayText(comment.message.value_or(QString())), TextLevel::bodyMedium, TextTone::standard, row);
     title->setObjectName(QStringLiteral("commentMessage"));
     title->setWordWrap(true);
     if (comment.deleted) {

@@ -1,5 +1,6 @@
 #include "features/files/presentation/details_dialog.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/presentation/details_panel.h"
 
@@ -18,7 +19,7 @@ DetailsDialog::DetailsDialog(const DetailsDialogContext& context, const std::opt
 {
     setObjectName(QStringLiteral("detailsDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(item ? item->name : QStringLiteral("Details"));
+    setWindowTitle(item ? displayName(item->name) : QStringLiteral("Details"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     DetailsPanelInput input;

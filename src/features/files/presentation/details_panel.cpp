@@ -260,7 +260,7 @@ QWidget* DetailsPanel::buildHeader()
             fileIconFor(item), 20, item.isFolder() ? folderColor(colors) : colors.onSurfaceVariant, header));
     }
     auto* title
-        = new TextLabel(m_input.item ? m_input.item->name : QStringLiteral("Details"), theme.text().titleSmall, header);
+        = new TextLabel(m_input.item ? displayName(m_input.item->name) : QStringLiteral("Details"), theme.text().titleSmall, header);
     title->setObjectName(QStringLiteral("detailsTitle"));
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

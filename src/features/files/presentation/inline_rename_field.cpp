@@ -1,5 +1,7 @@
 #include "features/files/presentation/inline_rename_field.h"
 
+#include "core/common/file_name_bytes.h"
+#include "design_system/controls/hidden_characters.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/files/domain/file_name_validator.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -18,7 +21,7 @@ namespace korvane {
 InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     : QWidget(parent)
     , m_currentName(std::move(currentName))
-    , m_edit(new QLineEdit(m_currentName, this))
+    , m_edit(new QLineEdit(editableName(m_currentName), this))
     , m_message(new QLabel(parent ? parent : this))
 {
     setObjectName(QStringLiteral("inlineRenameField"));
@@ -27,8 +30,9 @@ InlineRenameField::InlineRenameField(QString currentName, QWidget* parent)
     column->setSpacing(2);
     m_edit->setObjectName(QStringLiteral("inlineRenameEdit"));
     m_edit->setAccessibleName(QStringLiteral("Nouveau nom"));
-    m_edit->setSelection(0, initialSelectionLength(m_currentName));
+    m_edit->setSelection(0, initialSelectionLength(m_edit->text()));
     m_edit->installEventFilter(this);
+    showHiddenCharacters(m_edit);
     column->addWidget(m_edit);
     // The reason sits below the edit on the field's parent, not inside the field: the
     // field is as narrow as the name it covers, and a reason cut there is unreadable.
@@ -131,11 +135,16 @@ void InlineRenameField::submit()
 {
     if (m_finished)
         return;
-    const QString name = m_edit->text().trimmed();
-    std::optional<QString> refusal = FileNameValidator::validate(name);
-    if (!refusal && name == m_currentName)
+    const QString sent = nameFromEdit(m_currentName, m_edit->text());
+    const QString name = sent == m_currentName ? sent : sent.trimmed();
+    std::optional<QString> refusal;
+    if (name == m_currentName)
         refusal = QString::fromUtf8(kUnchangedMessage);
+    else
+        refusal = FileNameValidator::validate(name);
     if (refusal) {
+        // A tooltip over the field would cover the reason shown below it.
+        QToolTip::hideText();
         if (m_message)
             m_message->setText(*refusal);
         placeMessage();

@@ -12,7 +12,8 @@ namespace korvane {
 // the name before its extension selected. Enter submits a valid new name (trimmed);
 // a name the validator refuses, an empty one or the unchanged name sends nothing and
 // keeps the field open with the reason below it. Escape or a loss of focus cancels.
-// It reports at most once: submitted or cancelled.
+// It reports at most once: submitted or cancelled. Characters of the name that would hide
+// or reorder it show as marks (editableName()); the real name is what "unchanged" means.
 class InlineRenameField : public QWidget {
     Q_OBJECT
 public:

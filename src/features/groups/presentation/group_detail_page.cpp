@@ -1,5 +1,6 @@
 #include "features/groups/presentation/group_detail_page.h"
 
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_avatar.h"
@@ -101,7 +102,7 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto* bar = new CollaborationTopBar(m_inputs.group.name, true, this);
+    auto* bar = new CollaborationTopBar(displayName(m_inputs.group.name), true, this);
     bar->setObjectName(QStringLiteral("groupDetailBar"));
     if (auto* back = bar->findChild<QWidget*>(QStringLiteral("pageBack")))
         back->setToolTip(QStringLiteral("Retour aux groupes"));
@@ -221,7 +222,7 @@ void GroupDetailPage::renderDetail()
 {
     const GroupDetailState& state = m_detail->state();
     if (m_title)
-        m_title->setText(state.group.name);
+        m_title->setText(displayName(state.group.name));
     m_refresh->setVisible(!state.refreshing);
     m_refresh->setEnabled(!state.refreshing);
     m_refreshBusy->setVisible(state.refreshing);
@@ -245,7 +246,7 @@ void GroupDetailPage::renderHeader()
     top->addWidget(groupsIconTile(panel), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(groupsLabel(group.name, panel,
+    texts->addWidget(groupsLabel(displayName(group.name), panel,
         [](const AppTheme& theme) { return DriveTypography::sectionHeader(theme); }, "groupHeaderName"));
     if (group.description) {
         QLabel* description = groupsLabel(*group.description, panel,
@@ -357,17 +358,17 @@ void GroupDetailPage::renderResults()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         line->setSpacing(12);
-        auto* avatar = new AppAvatar(candidate.displayName, AppAvatarSize::Md, row);
+        auto* avatar = new AppAvatar(displayName(candidate.displayName), AppAvatarSize::Md, row);
         avatar->setImageAddress(groupsAvatarAddress(candidate.avatarUrl));
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(avatar);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        QLabel* name = groupsLabel(candidate.displayName, row, [](const AppTheme& theme) { return theme.text().bodyMedium; });
+        QLabel* name = groupsLabel(displayName(candidate.displayName), row, [](const AppTheme& theme) { return theme.text().bodyMedium; });
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         names->addWidget(name);
         if (!candidate.email.isEmpty()) {
-            QLabel* email = groupsLabel(candidate.email, row, groupsMutedSmall);
+            QLabel* email = groupsLabel(displayName(candidate.email), row, groupsMutedSmall);
             email->setAttribute(Qt::WA_TransparentForMouseEvents);
             names->addWidget(email);
         }
@@ -466,7 +467,7 @@ QWidget* GroupDetailPage::memberRow(const GroupMember& member, QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(12);
-    const QString label = member.label();
+    const QString label = displayName(member.label());
     auto* avatar = new AppAvatar(label, AppAvatarSize::Md, row);
     avatar->setImageAddress(groupsAvatarAddress(member.avatarUrl));
     line->addWidget(avatar);
@@ -474,10 +475,10 @@ QWidget* GroupDetailPage::memberRow(const GroupMember& member, QWidget* parent)
     names->setSpacing(2);
     names->addWidget(groupsLabel(label, row, [](const AppTheme& theme) { return theme.text().bodyMedium; }, "groupMemberName"));
     if (m_compact)
-        names->addWidget(groupsLabel(member.identity(), row, groupsMutedSmall, "groupMemberIdentity"));
+        names->addWidget(groupsLabel(displayName(member.identity()), row, groupsMutedSmall, "groupMemberIdentity"));
     line->addLayout(names, 3);
     if (!m_compact)
-        line->addWidget(groupsLabel(member.identity(), row,
+        line->addWidget(groupsLabel(displayName(member.identity()), row,
                             [](const AppTheme& theme) { return theme.text().bodySmall.withColor(theme.colors().onSurfaceVariant); },
                             "groupMemberIdentity"),
             3);
@@ -543,7 +544,7 @@ QCoro::Task<> GroupDetailPage::add(Recipient candidate)
         showRefusalSnackbar(this, *failure);
         co_return;
     }
-    AppSnackbar::info(this, candidate.displayName + QStringLiteral(" ajouté au groupe."));
+    AppSnackbar::info(this, quotedName(candidate.displayName) + QStringLiteral(" ajouté au groupe."));
     co_await syncAfterMutation();
 }
 
@@ -552,7 +553,7 @@ QCoro::Task<> GroupDetailPage::removeMember(GroupMember member)
     QPointer<GroupDetailPage> self(this);
     QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
         QStringLiteral("Retirer ce membre ?"),
-        QStringLiteral("« ") + member.label()
+        QStringLiteral("« ") + quotedName(member.label())
             + QStringLiteral(" » perdra l'accès aux ressources partagées avec ce groupe. Il pourra être ajouté à nouveau."),
         QStringLiteral("Retirer"));
     const std::optional<bool> confirmed = co_await std::move(asking);

@@ -3,6 +3,9 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/hidden_characters.h"
+
+#include <QLineEdit>
 
 #include <QVBoxLayout>
 #include <QVariant>
@@ -14,9 +17,12 @@ namespace {
 // The design system's dialogs are at most 560 pixels wide: the content asks for that.
 constexpr int kGroupFormWidth = 480;
 
-void submitGroupForm(AppDialog* dialog, AppTextField* name, AppTextField* description)
+void submitGroupForm(AppDialog* dialog, AppTextField* name, AppTextField* description, const QString& initialName)
 {
-    const QString trimmed = name->text().trimmed();
+    // The field shows a name's hidden characters as marks: left as it was, the name
+    // itself is sent back.
+    const QString named = nameFromEdit(initialName, name->text());
+    const QString trimmed = named == initialName ? named : named.trimmed();
     if (trimmed.isEmpty()) {
         name->setErrorText(QStringLiteral("Le nom est obligatoire."));
         return;
@@ -50,15 +56,18 @@ QCoro::Task<std::optional<GroupFormResult>> GroupFormDialog::show(QWidget* conte
     description->setLabel(QStringLiteral("Description (facultatif)"));
     description->setHint(QStringLiteral("Departement, equipe…"));
     column->addWidget(description);
+    const QString initialName = initial ? initial->name : QString();
     if (initial) {
-        name->setText(initial->name);
+        name->setText(editableName(initialName));
         description->setText(initial->description.value_or(QString()));
     }
+    if (name->lineEdit())
+        showHiddenCharacters(name->lineEdit());
     QObject::connect(name, &AppTextField::textChanged, name, [name] { name->setErrorText({}); });
 
     AppDialog* dialog = AppDialog::open(context,
         editing ? QStringLiteral("Modifier le groupe") : QStringLiteral("Nouveau groupe"), content,
-        [name, description, editing](AppDialog* owner) {
+        [name, description, editing, initialName](AppDialog* owner) {
             auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
             cancel->setObjectName(QStringLiteral("groupFormCancel"));
             QObject::connect(cancel, &AppButton::clicked, owner, [owner] { owner->dismiss(); });
@@ -66,9 +75,9 @@ QCoro::Task<std::optional<GroupFormResult>> GroupFormDialog::show(QWidget* conte
                 editing ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), AppButtonVariant::Primary);
             submit->setObjectName(QStringLiteral("groupFormSubmit"));
             QObject::connect(submit, &AppButton::clicked, owner,
-                [owner, name, description] { submitGroupForm(owner, name, description); });
+                [owner, name, description, initialName] { submitGroupForm(owner, name, description, initialName); });
             QObject::connect(name, &AppTextField::submitted, owner,
-                [owner, name, description] { submitGroupForm(owner, name, description); });
+                [owner, name, description, initialName] { submitGroupForm(owner, name, description, initialName); });
             return QList<QWidget*> { cancel, submit };
         });
     const std::optional<QVariant> result = co_await AppDialog::resultOf(dialog);

@@ -1,6 +1,7 @@
 #include "features/groups/presentation/groups_page.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
@@ -223,7 +224,7 @@ QWidget* GroupsListView::groupCard(const OrgGroup& group)
     row->addWidget(groupsIconTile(content), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(groupsLabel(group.name, content,
+    texts->addWidget(groupsLabel(displayName(group.name), content,
         [](const AppTheme& theme) { return theme.text().titleSmall.withWeight(QFont::DemiBold); },
         "groupCardName"));
     if (group.description)

@@ -1,5 +1,6 @@
 #include "features/groups/presentation/groups_widgets.h"
 
+#include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -17,13 +18,16 @@ namespace korvane {
 QLabel* groupsLabel(
     const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style, const char* objectName)
 {
-    auto* label = new QLabel(text, parent);
+    // Names and descriptions come from the service: no direction control of theirs
+    // reorders the label, nor a control character draws as nothing. Tooltips are plain
+    // text (PlainTextPolicy).
+    const QString shown = displayText(text);
+    auto* label = new QLabel(shown, parent);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // Tooltips show their text as typed (PlainTextPolicy).
-    if (!text.isEmpty())
-        label->setToolTip(text);
+    if (!shown.isEmpty())
+        label->setToolTip(shown);
     if (objectName)
         label->setObjectName(QString::fromLatin1(objectName));
     TextStyleBinding::bind(label, std::move(style));
@@ -61,7 +65,7 @@ QString groupsMemberCountText(qint64 count)
 
 QCoro::Task<bool> confirmGroupDeletion(QWidget* context, OrgGroup group)
 {
-    const QString message = QStringLiteral("Le groupe « ") + group.name + QStringLiteral(" » et ses ")
+    const QString message = QStringLiteral("Le groupe « ") + quotedName(group.name) + QStringLiteral(" » et ses ")
         + QString::number(group.memberCount)
         + QStringLiteral(" membre(s) seront dissociés. Cette action est irréversible.");
     QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(

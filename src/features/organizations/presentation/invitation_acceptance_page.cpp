@@ -2,6 +2,7 @@
 
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "core/utils/french_short_date.h"
 #include "design_system/controls/app_button.h"
@@ -212,13 +213,13 @@ QWidget* InvitationAcceptancePage::invitationPanel()
     const ColorScheme colors = AppTheme::of(this).colors();
     const InvitationPanelParts parts = invitationFramePanel(m_body->parentWidget(),
         expired ? AppIconGlyph::Schedule : AppIconGlyph::Mail, expired ? colors.error : colors.secondary,
-        expired ? QStringLiteral("Cette invitation a expiré") : QStringLiteral("Rejoindre ") + preview.orgName);
+        expired ? QStringLiteral("Cette invitation a expiré") : QStringLiteral("Rejoindre ") + displayNameWrapping(preview.orgName));
     if (expired) {
-        parts.content->addWidget(invitationText(QStringLiteral("Le lien d'invitation à ") + preview.orgName
+        parts.content->addWidget(invitationText(QStringLiteral("Le lien d'invitation à ") + displayNameWrapping(preview.orgName)
                 + QStringLiteral(" n'est plus valable. Demandez à un administrateur de vous en envoyer un nouveau."),
             parts.panel, "invitationText"));
     } else {
-        parts.content->addWidget(invitationText(QStringLiteral("Vous êtes invité à rejoindre ") + preview.orgName
+        parts.content->addWidget(invitationText(QStringLiteral("Vous êtes invité à rejoindre ") + displayNameWrapping(preview.orgName)
                 + QStringLiteral(" avec le rôle « ") + orgRoleLabel(preview.role) + QStringLiteral(" »."),
             parts.panel, "invitationText"));
         if (preview.expiresAt)
@@ -256,7 +257,7 @@ QWidget* InvitationAcceptancePage::failedPanel()
     const InvitationFailed failed = *m_cubit->as<InvitationFailed>();
     const InvitationPanelParts parts = invitationFramePanel(m_body->parentWidget(), AppIconGlyph::ErrorOutline,
         AppTheme::of(this).colors().error,
-        failed.preview ? QStringLiteral("Invitation à ") + failed.preview->orgName : QStringLiteral("Invitation indisponible"));
+        failed.preview ? QStringLiteral("Invitation à ") + displayNameWrapping(failed.preview->orgName) : QStringLiteral("Invitation indisponible"));
     parts.content->addWidget(invitationText(failureMessage(failed.failure), parts.panel, "invitationText"));
     if (!signedIn() || failed.failure.kind() == FailureKind::Auth) {
         AppButton* signIn = invitationButton(
@@ -287,8 +288,8 @@ QWidget* InvitationAcceptancePage::acceptedPanel()
 {
     const InvitationAccepted accepted = *m_cubit->as<InvitationAccepted>();
     const InvitationPanelParts parts = invitationFramePanel(m_body->parentWidget(), AppIconGlyph::Verified,
-        QColor(0x2E, 0x7D, 0x32), QStringLiteral("Bienvenue dans ") + accepted.organizationName);
-    parts.content->addWidget(invitationText(QStringLiteral("Vous êtes désormais membre de ") + accepted.organizationName
+        QColor(0x2E, 0x7D, 0x32), QStringLiteral("Bienvenue dans ") + displayNameWrapping(accepted.organizationName));
+    parts.content->addWidget(invitationText(QStringLiteral("Vous êtes désormais membre de ") + displayNameWrapping(accepted.organizationName)
             + QStringLiteral(" avec le rôle « ") + orgRoleLabel(accepted.role) + QStringLiteral(" »."),
         parts.panel, "invitationText"));
     parts.content->addWidget(invitationText(accepted.membershipConfirmed

@@ -1,6 +1,7 @@
 #include "features/organizations/presentation/organization_page.h"
 
 #include "auth_session/auth_cubit.h"
+#include "core/common/file_name_bytes.h"
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
@@ -47,11 +48,14 @@ constexpr int kOrgActionColumn = 36;
 
 QLabel* orgLabel(const QString& text, QWidget* parent, std::function<TextStyle(const AppTheme&)> style, const char* name = nullptr)
 {
-    auto* label = new QLabel(text, parent);
+    // Names and e-mails come from the service: none of their direction controls reorders
+    // the label (or what it is followed by).
+    const QString shown = displayText(text);
+    auto* label = new QLabel(shown, parent);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(20);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    label->setToolTip(shown);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     TextStyleBinding::bind(label, std::move(style));
@@ -267,9 +271,9 @@ void OrganizationView::render()
 QString OrganizationView::labelOf(const OrgMember& member) const
 {
     if (member.displayName && !member.displayName->isEmpty())
-        return *member.displayName;
+        return displayName(*member.displayName);
     if (member.email && !member.email->isEmpty())
-        return *member.email;
+        return displayName(*member.email);
     return shortPrincipalId(member.userId);
 }
 
@@ -423,7 +427,8 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
     avatar->setImageAddress(orgAvatarAddress(member.avatarUrl));
     avatarLine->addWidget(avatar, 0, Qt::AlignLeft | Qt::AlignVCenter);
     line->addWidget(avatarCell);
-    const QString identity = member.email && !member.email->isEmpty() ? *member.email : shortPrincipalId(member.userId);
+    const QString identity
+        = member.email && !member.email->isEmpty() ? displayName(*member.email) : shortPrincipalId(member.userId);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(orgLabel(own ? label + QStringLiteral(" (vous)") : label, row,

@@ -1,6 +1,7 @@
 #include "features/preview/presentation/viewer_page.h"
 
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/korva_toast.h"
@@ -18,27 +19,6 @@ namespace {
 
 constexpr int kViewerBarHeight = 56;
 
-// One line, cut with an ellipsis to the width it is given.
-class ViewerTitleLabel : public QLabel {
-public:
-    ViewerTitleLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setToolTip(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width())));
-    }
-
-private:
-    QString m_full;
-};
-
 } // namespace
 
 ViewerPage::ViewerPage(const QString& title, QWidget* parent)
@@ -47,7 +27,7 @@ ViewerPage::ViewerPage(const QString& title, QWidget* parent)
     , m_barLayout(new QHBoxLayout(m_bar))
     , m_actions(new QHBoxLayout())
     , m_back(new AppIconButton(AppIconGlyph::ArrowBack, 20, m_bar))
-    , m_title(new ViewerTitleLabel(title, m_bar))
+    , m_title(new ElidedNameLabel(title, m_bar))
     , m_body(new QWidget(this))
     , m_bodyLayout(new QVBoxLayout(m_body))
 {

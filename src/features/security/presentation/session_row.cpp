@@ -3,13 +3,13 @@
 #include "core/common/clock.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "features/security/application/relative_instant_fr.h"
 #include "features/security/presentation/account_glyph.h"
-#include "features/security/presentation/eliding_label.h"
 #include "features/security/presentation/security_status_chip.h"
 
 #include <QHBoxLayout>
@@ -75,7 +75,7 @@ SessionRow::SessionRow(const ActiveSession& session, Revocation revocation, cons
     column->setSpacing(2);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    auto* label = new ElidingLabel(session.displayDevice(), this);
+    auto* label = new ElidedNameLabel(session.displayDevice(), this, ElidedNameLabel::Tip::none);
     label->setObjectName(QStringLiteral("sessionLabel"));
     TextStyleBinding::bind(label, [](const AppTheme& theme) { return theme.text().bodyLarge.withWeight(600); });
     // The chip follows the label rather than the row's far end; the label gives way first.

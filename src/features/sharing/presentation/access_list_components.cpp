@@ -2,6 +2,7 @@
 
 #include "core/common/file_name_bytes.h"
 #include "design_system/controls/app_avatar.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -26,28 +27,16 @@ namespace korvane {
 
 namespace {
 
-// One line, cut with an ellipsis at the width it gets; the whole text in its tooltip.
-class AccessElidedText : public TextLabel {
-public:
-    AccessElidedText(const QString& text, TextLevel level, TextTone tone, QWidget* parent)
-        : TextLabel(displayName(text), level, tone, parent)
-        , m_full(displayName(text))
-    {
-        setToolTip(displayNameWrapping(text));
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        TextLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
+// One line, cut with an ellipsis at the width it gets, in a text label's style; the whole
+// text in its tooltip.
+ElidedNameLabel* accessElidedText(const QString& text, TextLevel level, TextTone tone, QWidget* parent)
+{
+    auto* label = new ElidedNameLabel(text, parent);
+    TextStyleBinding::bind(label, [level, tone](const AppTheme& theme) { return TextLabel::style(theme, level, tone); });
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
 
 } // namespace
 
@@ -139,7 +128,7 @@ AccessMemberTile::AccessMemberTile(const QString& name, const std::optional<QStr
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("accessMemberTile"));
-    setAccessibleName(name);
+    setAccessibleName(displayName(name));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(12);
@@ -161,18 +150,18 @@ AccessMemberTile::AccessMemberTile(const QString& name, const std::optional<QStr
         disc->setPixmap(pixmap);
         row->addWidget(disc);
     } else {
-        row->addWidget(new AppAvatar(name, AppAvatarSize::Md, this));
+        row->addWidget(new AppAvatar(displayName(name), AppAvatarSize::Md, this));
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = new AccessElidedText(name, TextLevel::bodyMedium, TextTone::standard, this);
+    auto* title = accessElidedText(name, TextLevel::bodyMedium, TextTone::standard, this);
     title->setObjectName(QStringLiteral("accessName"));
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     texts->addWidget(title);
     if (subtitle && !subtitle->isEmpty()) {
-        auto* sub = new AccessElidedText(*subtitle, TextLevel::bodySmall, TextTone::muted, this);
+        auto* sub = accessElidedText(*subtitle, TextLevel::bodySmall, TextTone::muted, this);
         sub->setObjectName(QStringLiteral("accessSubtitle"));
         texts->addWidget(sub);
     }

@@ -6,6 +6,7 @@
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
+#include "design_system/controls/hidden_characters.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -51,9 +52,13 @@ QCoro::Task<std::optional<QString>> promptVisitorName(
     auto* field = new AppTextField(AppTextFieldVariant::Text);
     field->setObjectName(QStringLiteral("public-name-field"));
     field->setLabel(fieldLabel);
-    field->setText(initial);
+    // Hidden characters of a name show as marks; left as it was, the field gives back the
+    // name itself.
+    field->setText(editableName(initial));
+    if (field->lineEdit())
+        showHiddenCharacters(field->lineEdit());
     field->setAutofocus(true);
-    const AppDialog::ActionsBuilder actions = [field, confirmLabel](AppDialog* dialog) {
+    const AppDialog::ActionsBuilder actions = [field, confirmLabel, initial](AppDialog* dialog) {
         auto* cancel = new AppButton(QStringLiteral("Annuler"), AppButtonVariant::Text);
         cancel->setObjectName(QStringLiteral("public-name-cancel"));
         cancel->setSize(AppButtonSize::Medium);
@@ -61,9 +66,15 @@ QCoro::Task<std::optional<QString>> promptVisitorName(
         auto* confirm = new AppButton(confirmLabel, AppButtonVariant::Primary);
         confirm->setObjectName(QStringLiteral("public-name-confirm"));
         confirm->setSize(AppButtonSize::Medium);
-        QObject::connect(confirm, &AppButton::clicked, dialog, [dialog, field] { dialog->done(field->text().trimmed()); });
+        // Left as it was, the name itself comes back, blanks and all.
+        const auto named = [initial](const QString& text) {
+            const QString name = nameFromEdit(initial, text);
+            return name == initial ? name : name.trimmed();
+        };
+        QObject::connect(
+            confirm, &AppButton::clicked, dialog, [dialog, field, named] { dialog->done(named(field->text())); });
         QObject::connect(field, &AppTextField::submitted, dialog,
-            [dialog](const QString& text) { dialog->done(text.trimmed()); });
+            [dialog, named](const QString& text) { dialog->done(named(text)); });
         return QList<QWidget*> { cancel, confirm };
     };
     const std::optional<QVariant> result = co_await AppDialog::show(context, title, field, actions);
@@ -153,7 +164,7 @@ QCoro::Task<> PublicFolderView::askRename(PublicFolderEntry entry)
     const QString confirm = QStringLiteral("Renommer");
     QCoro::Task<std::optional<QString>> asking = promptVisitorName(this, title, label, confirm, entry.name);
     const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !name || name->trimmed().isEmpty() || name->trimmed() == entry.name)
+    if (!self || !name || name->trimmed().isEmpty() || *name == entry.name || name->trimmed() == entry.name)
         co_return;
     std::exception_ptr error;
     try {

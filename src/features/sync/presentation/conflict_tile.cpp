@@ -2,6 +2,7 @@
 
 #include "core/utils/format_bytes.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/controls/text_label.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -33,38 +34,6 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         AppIcon::paint(painter, AppIconGlyph::WarningAmber, QRectF(rect()), AppTheme::of(this).colors().error);
     }
-};
-
-// The item's name from the cache or the service: elided to the width it gets, and
-// shown as plain text.
-class ConflictTileName : public QLabel {
-public:
-    ConflictTileName(QString text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(m_full);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(m_full);
-    }
-
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        setToolTip(m_full);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
 };
 
 AppButton* conflictTileButton(const QString& label, const QString& objectName, QWidget* parent)
@@ -125,7 +94,9 @@ ConflictTile::ConflictTile(const ConflictView& conflict, QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(12);
     heading->addWidget(new ConflictTileIcon(this), 0, Qt::AlignVCenter);
-    m_name = new ConflictTileName(conflict.name.value_or(conflict.itemId), this);
+    // The item's name from the cache or the service; the tile's width is the list's.
+    m_name = new ElidedNameLabel(conflict.name.value_or(conflict.itemId), this);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setObjectName(QStringLiteral("conflictName"));
     TextStyleBinding::bind(m_name, [](const AppTheme& theme) { return theme.text().titleMedium.withWeight(700); });
     heading->addWidget(m_name, 1);
@@ -164,7 +135,7 @@ void ConflictTile::setConflict(const ConflictView& conflict)
     if (conflict == m_conflict)
         return;
     m_conflict = conflict;
-    static_cast<ConflictTileName*>(m_name)->setFullText(conflict.name.value_or(conflict.itemId));
+    static_cast<ElidedNameLabel*>(m_name)->setName(conflict.name.value_or(conflict.itemId));
     m_kind->setText(kindLabel(conflict.kind));
     m_detected->setText(detectedLine(conflict));
     showDetailLines();

@@ -1,6 +1,7 @@
 #include "features/upload/presentation/transfer_task_tile.h"
 
 #include "design_system/controls/app_icon_button.h"
+#include "design_system/controls/elided_name_label.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
@@ -22,48 +23,15 @@ const QColor kCompletedGreen = QColor::fromRgba(0xFF1B873B);
 constexpr qreal kRingStroke = 2.4;
 constexpr int kBarHeight = 3;
 
-// A one-line label that ends in an ellipsis when its text does not fit.
-class ElidingLabel : public QLabel {
-public:
-    ElidingLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        elide();
-    }
-
-    QString fullText() const { return m_full; }
-    void setFullText(const QString& text)
-    {
-        if (text == m_full)
-            return;
-        m_full = text;
-        setToolTip(text);
-        elide();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-    void changeEvent(QEvent* event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width()))); }
-
-    QString m_full;
-};
+// A one-line label that ends in an ellipsis when its text does not fit, and takes only the
+// width the row leaves it.
+ElidedNameLabel* elidingLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new ElidedNameLabel(text, parent);
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
 
 using Status = TransferRow::Status;
 
@@ -265,8 +233,8 @@ void TransferTaskTile::setRow(const TransferRow& row)
     static_cast<TransferStatusIcon*>(m_statusIcon)->setProgress(row.progress);
     if (m_progressBar)
         static_cast<TransferProgressBar*>(m_progressBar)->setProgress(row.progress);
-    static_cast<ElidingLabel*>(m_name)->setFullText(row.fileName);
-    static_cast<ElidingLabel*>(m_subtitle)->setFullText(row.subtitle);
+    static_cast<ElidedNameLabel*>(m_name)->setName(row.fileName);
+    static_cast<ElidedNameLabel*>(m_subtitle)->setName(row.subtitle);
 }
 
 void TransferTaskTile::buildContent()
@@ -284,7 +252,7 @@ void TransferTaskTile::buildContent()
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
     nameRow->addWidget(new TransferDirectionMark(row.kind, m_content), 0, Qt::AlignVCenter);
-    m_name = new ElidingLabel(row.fileName, m_content);
+    m_name = elidingLabel(row.fileName, m_content);
     m_name->setObjectName(QStringLiteral("taskName"));
     TextStyleBinding::bind(
         m_name, [](const AppTheme& t) { return t.text().bodyMedium.withColor(t.colors().onSurface); });
@@ -295,7 +263,7 @@ void TransferTaskTile::buildContent()
         m_progressBar = new TransferProgressBar(row.progress, m_content);
         middle->addWidget(m_progressBar);
     }
-    m_subtitle = new ElidingLabel(row.subtitle, m_content);
+    m_subtitle = elidingLabel(row.subtitle, m_content);
     m_subtitle->setObjectName(QStringLiteral("taskSubtitle"));
     const bool failed = row.status == Status::failed;
     TextStyleBinding::bind(m_subtitle, [failed](const AppTheme& t) {
