@@ -1244,17 +1244,39 @@ private Q_SLOTS:
         QVERIFY(requests("DELETE").isEmpty());
     }
 
-    // Deleting a file whose edits still wait for the server sends nothing and records
-    // one deletion conflict.
-    void deletingAFileWithWaitingEditsSendsNothing()
+    // Deleting a file whose edits still wait for the server deletes the item there: the
+    // user threw the edits away with the file. Held back, the deletion never went, and
+    // the next pull wrote the file back. The waiting edits are cancelled, not left to
+    // fail against an item that is gone, and no conflict is made of the user's own edit.
+    void deletingAFileWithWaitingEditsSendsTheDeletion_data()
     {
-        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QTest::addColumn<bool>("inFolder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder holding the file") << true;
+    }
+    void deletingAFileWithWaitingEditsSendsTheDeletion()
+    {
+        QFETCH(bool, inFolder);
+        m_tree->addFolder(QStringLiteral("f"), kChangesRoot, QStringLiteral("f"));
+        m_tree->addFile(QStringLiteral("a"), inFolder ? QStringLiteral("f") : kChangesRoot, QStringLiteral("a.txt"),
+            "alpha");
         startWatching();
-        markEdited(QStringLiteral("a"));
-        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
-        QTRY_VERIFY_WITH_TIMEOUT(deleteConflicts(QStringLiteral("a")) == 1, 10000);
-        drainWithSentinel();
-        QVERIFY(requests("DELETE").isEmpty());
+        const QString path = m_fx->local(inFolder ? QStringLiteral("f/a.txt") : QStringLiteral("a.txt"));
+        QVERIFY(QFileInfo::exists(path));
+        writeFile(path, "alpha and an edit");
+        QTRY_VERIFY_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")) == 1, 10000);
+        QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))));
+        if (inFolder)
+            QVERIFY(QDir(m_fx->local(QStringLiteral("f"))).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+        const QString deleted = inFolder ? QStringLiteral("f") : QStringLiteral("a");
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(deleted), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))), 10000);
+        QCOMPARE(deleteConflicts(QStringLiteral("a")), 0);
+        m_tree->remove(deleted);
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The engine's own downloads, conflict copies and folder creations come back from

@@ -10,7 +10,6 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/mirror_upload_queue.h"
-#include "features/sync/application/unsynced_edits_guard.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 #include "shared_models/drive_item.h"
@@ -432,27 +431,26 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
         qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
         co_return;
     }
-    const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
-    if (kept || !current)
-        co_return;
-    if (putBack()) {
-        qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
-        co_return;
-    }
+    // Edits of the item not yet on the service went with the file the user deleted: they
+    // are not kept as a reason to hold the deletion back. Held back, it would never go,
+    // and the next pull would bring the file back as if nothing had been deleted.
     if (m_context.maySendDeletions && !m_context.maySendDeletions()) {
         qCWarning(lcLocalSync) << "suppression non envoyee, dossier de synchronisation introuvable:" << change.path;
         co_return;
     }
     bool forgetItem = false;
+    QStringList goneItems { *itemId };
     try {
         co_await m_context.remote.deleteItem(*driveId, *itemId);
         if (!current)
             co_return;
         state.mapping.remove(change.path);
         const QString prefix = change.path + m_context.rules.separator();
-        for (const QString& path : state.mapping.paths()) {
-            if (path.startsWith(prefix))
+        for (const auto& [path, below] : state.mapping.entries()) {
+            if (path.startsWith(prefix)) {
                 state.mapping.remove(path);
+                goneItems.append(below);
+            }
         }
         m_context.journal.forget(*driveId, change.path);
         m_context.saveMapping();
@@ -475,6 +473,18 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
         co_return;
     state.deletedHere.insert(*itemId, state.pullsStarted);
     state.refusedDeletions.remove(*itemId);
+    // Their content updates would only ever fail now, and count among the changes the
+    // service never took.
+    for (const QString& gone : std::as_const(goneItems)) {
+        try {
+            QCoro::Task<> dropping = m_context.cache.dropLocalEdits(gone);
+            co_await std::move(dropping);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "modifications en attente non annulees:" << gone << error.what();
+        }
+        if (!current)
+            co_return;
+    }
     try {
         co_await m_context.cache.deleteItem(*itemId);
     } catch (const std::exception& error) {
