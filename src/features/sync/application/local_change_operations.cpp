@@ -15,6 +15,7 @@
 #include "shared_models/drive_item.h"
 #include "shared_models/failure.h"
 
+#include <QCoroTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -336,18 +337,33 @@ QCoro::Task<> LocalChangeOperations::rename(QString itemId, LocalChange created,
     }
     std::optional<DriveItemDto> moved;
     bool nameTaken = false;
+    bool unanswered = false;
     if (!folderChanged || newParentId) {
-        try {
-            const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
-            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, name, newParentId);
-            moved = answer;
-        } catch (const Failure& failure) {
-            nameTaken = failure.kind() == FailureKind::Conflict;
-            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
-                                   << failure.what();
-        } catch (const std::exception& error) {
-            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
-                                   << error.what();
+        const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
+        for (int attempt = 1;; ++attempt) {
+            unanswered = false;
+            try {
+                QCoro::Task<DriveItemDto> patching = m_context.remote.patchItem(*driveId, itemId, name, newParentId);
+                moved = co_await std::move(patching);
+            } catch (const Failure& failure) {
+                nameTaken = failure.kind() == FailureKind::Conflict;
+                unanswered = failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
+                    || failure.kind() == FailureKind::RateLimit;
+                qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                       << failure.what();
+            } catch (const std::exception& error) {
+                qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                       << error.what();
+            }
+            if (!current)
+                co_return;
+            if (moved || !unanswered || attempt >= maxUnansweredMoveTries)
+                break;
+            // A service that is restarting or overloaded answers again a moment later.
+            QCoro::Task<> waiting = QCoro::sleepFor(unansweredMoveDelay * attempt);
+            co_await std::move(waiting);
+            if (!current)
+                co_return;
         }
     }
     // Another client gave the name a moment ago. The item goes beside it under a free
@@ -390,7 +406,10 @@ QCoro::Task<> LocalChangeOperations::rename(QString itemId, LocalChange created,
         co_return;
     // Every free name refused too: the item stays where it is on the service (the next
     // pull writes it back at its old place) and the local copy goes as new beside it.
-    if (!nameTaken) {
+    // Nor is the item deleted when the service never answered: a folder would take with
+    // it what other clients put in it since the last pull. It comes back at its old
+    // place beside the new copy instead.
+    if (!nameTaken && !unanswered) {
         const LocalChange removed { LocalChangeType::removed, oldPath, created.isDirectory };
         co_await deletion(removed);
         if (!current)
