@@ -44,6 +44,10 @@ public:
     // Records one pending "update_delete" conflict unless one is already pending.
     // Never fails.
     virtual QCoro::Task<> recordDeleteConflict(QString itemId) = 0;
+    // The user threw the item's local edits away with the item (deleted here and on the
+    // service): its changes still waiting for the service are cancelled and it is no
+    // longer dirty.
+    virtual QCoro::Task<> dropLocalEdits(QString itemId) = 0;
     // Refreshes a folder's children from the service, page by page. Never fails.
     virtual QCoro::Task<> hydrateFolder(QString driveId, QString folderId) = 0;
 };

@@ -195,6 +195,12 @@ QCoro::Task<> LocalDriveRepositoryImpl::recordDeleteConflict(QString itemId)
     }
 }
 
+QCoro::Task<> LocalDriveRepositoryImpl::dropLocalEdits(QString itemId)
+{
+    return m_database.transaction<void>(
+        [itemId = std::move(itemId)](DbConnection& db) { SyncJournalStore::cancelUnsentOn(db, itemId); });
+}
+
 QCoro::Task<> LocalDriveRepositoryImpl::hydrateFolder(QString driveId, QString folderId)
 {
     for (int page = 1; page <= kHydrateMaxPages; ++page) {

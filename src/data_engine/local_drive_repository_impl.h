@@ -26,6 +26,7 @@ public:
     QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) override;
     QCoro::Task<QSet<QString>> refreshUnlessEdited(QList<DriveItem> items) override;
     QCoro::Task<> recordDeleteConflict(QString itemId) override;
+    QCoro::Task<> dropLocalEdits(QString itemId) override;
     QCoro::Task<> hydrateFolder(QString driveId, QString folderId) override;
 
 private:

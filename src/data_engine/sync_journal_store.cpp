@@ -192,7 +192,7 @@ QCoro::Task<> SyncJournalStore::markFailed(
                                     nextTry = qint64(nextTry.toSecsSinceEpoch())](DbConnection& db) {
         db.execute(QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'failed', \"attempts\" = ?, "
                                   "\"last_error\" = ?, \"next_try_at\" = CASE WHEN \"payload\" = ? THEN ? ELSE NULL "
-                                  "END WHERE \"seq\" = ?"),
+                                  "END WHERE \"seq\" = ? AND \"state\" = 'inflight'"),
             { attempts, lastError, sentPayload, nextTry, seq });
     });
 }
@@ -325,6 +325,16 @@ std::vector<SyncJournalData> SyncJournalStore::cancelOpenOn(DbConnection& db, co
     cancel.state = toStoredText(SyncJournalState::Canceled);
     db.update<SyncJournalTable>(cancel, open);
     return entries;
+}
+
+int SyncJournalStore::cancelUnsentOn(DbConnection& db, const QString& itemId)
+{
+    const int cancelled = db.execute(
+        QStringLiteral("UPDATE \"sync_journal\" SET \"state\" = 'canceled' WHERE \"item_id\" = ? AND \"state\" IN ")
+            + kJournalOpenStates,
+        { itemId });
+    settleJournalItemOn(db, itemId);
+    return cancelled;
 }
 
 QCoro::Task<> SyncJournalStore::transaction(std::function<void(DbConnection&)> job)

@@ -71,7 +71,8 @@ public:
     // never find the journal and the cache telling two different versions.
     QCoro::Task<> markContentPushed(qint64 seq, QString itemId, PushedContent pushed, QDateTime now);
     // The entry failed after `attempts` tries. Its back-off runs until nextTry only while
-    // its payload is still the one sent (a moved file goes again at once).
+    // its payload is still the one sent (a moved file goes again at once). An entry no
+    // longer in flight (cancelled meanwhile) stays as it is.
     QCoro::Task<> markFailed(qint64 seq, qint64 attempts, QString lastError, QString sentPayload, QDateTime nextTry);
     // In one transaction: the entry and every open content update of its item become
     // "conflict", a conflict of that kind is recorded, and the item is settled as
@@ -105,6 +106,9 @@ public:
     static void retryClosedOn(DbConnection& db, const QString& itemId);
     // Cancels the item's open and conflicting entries; returns them, oldest first.
     static std::vector<SyncJournalData> cancelOpenOn(DbConnection& db, const QString& itemId);
+    // Cancels the item's entries still to be pushed (not those awaiting a conflict
+    // choice) and settles the item; returns how many were cancelled.
+    static int cancelUnsentOn(DbConnection& db, const QString& itemId);
 
     // Runs a job built from the stores' statements in one transaction: for the rules
     // that span the outbox, the cached tree and the conflicts.

@@ -60,6 +60,7 @@ public:
         return m_inner.recordSecurityState(std::move(itemId), scanStatus, dlpStatus);
     }
     QCoro::Task<> recordDeleteConflict(QString itemId) override { return m_inner.recordDeleteConflict(itemId); }
+    QCoro::Task<> dropLocalEdits(QString itemId) override { return m_inner.dropLocalEdits(itemId); }
     QCoro::Task<> hydrateFolder(QString driveId, QString folderId) override
     {
         return m_inner.hydrateFolder(driveId, folderId);

@@ -30,6 +30,10 @@ public:
                 const QString id = request.params.value(QStringLiteral("itemId"));
                 if (patchStatus != 200)
                     return FakeResponse::error(patchStatus, QStringLiteral("refuse"));
+                if (patchesFailing > 0) {
+                    --patchesFailing;
+                    return FakeResponse::error(503, QStringLiteral("indisponible"));
+                }
                 const FakeMirrorTree::Node node = m_tree.node(id);
                 const QJsonObject body = request.jsonObject();
                 const QString parentId = body.value(QStringLiteral("parentId")).toString(node.parentId);
@@ -51,6 +55,9 @@ public:
     }
 
     int patchStatus = 200;
+    // The next this many moves or renames are answered 503, as by a service that is
+    // restarting.
+    int patchesFailing = 0;
     // The answer to a move or rename comes this much later; the tree changes at once.
     int patchDelayMs = 0;
     QHash<QString, int> deleteStatus;

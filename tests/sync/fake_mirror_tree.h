@@ -124,6 +124,10 @@ public:
     Node& node(const QString& id) { return m_nodes[id]; }
     // Holds the answer to a folder's listing for that many milliseconds, by folder id.
     QHash<QString, int> listingDelayMs;
+    // Holds a file's download for that many milliseconds, by item id.
+    QHash<QString, int> contentDelayMs;
+    // A content update is stored at once and answered this much later.
+    int putDelayMs = 0;
     bool nameTaken(const QString& parentId, const QString& name, const QString& except) const
     {
         for (const QString& id : m_children.value(parentId)) {
@@ -185,7 +189,7 @@ private:
         if (!m_nodes.contains(id) || m_nodes.value(id).folder)
             return FakeResponse::error(404, QStringLiteral("introuvable"));
         replaceContent(id, r.body);
-        return FakeResponse::data(itemJson(m_nodes.value(id)));
+        return FakeResponse::data(itemJson(m_nodes.value(id))).withDelay(putDelayMs);
     }
     FakeResponse children(const RecordedRequest& request) const
     {
@@ -209,7 +213,7 @@ private:
             return FakeResponse::error(404, QStringLiteral("introuvable"));
         if (it->contentStatus != 200)
             return FakeResponse::error(it->contentStatus, QStringLiteral("indisponible"));
-        return FakeResponse::raw(200, it->content, "application/octet-stream");
+        return FakeResponse::raw(200, it->content, "application/octet-stream").withDelay(contentDelayMs.value(it->id, 0));
     }
 
     QString m_driveId;

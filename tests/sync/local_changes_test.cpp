@@ -708,6 +708,47 @@ private Q_SLOTS:
         QVERIFY(m_fx->engine->existingPathForItem(QStringLiteral("theirs")));
     }
 
+    // A rename the service fails to answer for a moment (a 503 while it restarts) is
+    // sent again, not turned into a deletion and an upload: deleting a folder there
+    // takes with it what other clients put in it since this one last looked.
+    void renameMetByAPassingOutageKeepsTheItem_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("folder") << "Docs"
+                                << "Papers"
+                                << "f1"
+                                << "Papers/theirs.txt";
+        QTest::newRow("file") << "Docs/a.txt"
+                              << "Docs/b.txt"
+                              << "a"
+                              << "Docs/theirs.txt";
+    }
+    void renameMetByAPassingOutageKeepsTheItem()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, itemId);
+        QFETCH(QString, theirs);
+        m_tree->addFolder(QStringLiteral("f1"), kChangesRoot, QStringLiteral("Docs"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("f1"), QStringLiteral("a.txt"), "alpha");
+        startWatching();
+        // Another client's file, not pulled here yet.
+        m_tree->addFile(QStringLiteral("theirs"), QStringLiteral("f1"), QStringLiteral("theirs.txt"), "theirs");
+        m_edits->patchesFailing = 1;
+        QVERIFY(QDir().rename(m_fx->local(from), m_fx->local(to)));
+        QTRY_VERIFY_WITH_TIMEOUT(requests("PATCH").size() == 2, 15000);
+        drainWithSentinel();
+        QVERIFY(requests("DELETE").isEmpty());
+        QCOMPARE(m_fx->uploads.names(), QStringList { QStringLiteral("sentinel.txt") });
+        QCOMPARE(m_tree->node(itemId).name, QFileInfo(to).fileName());
+        pullAgain();
+        QCOMPARE(m_fx->read(theirs), QByteArray("theirs"));
+        QVERIFY(!QFileInfo::exists(m_fx->local(from)));
+    }
+
     // A file written in a folder just before the folder is renamed is looked for at its
     // old path when its creation comes due; it is still sent, from its new path.
     void fileMadeJustBeforeItsFolderMovesIsSent()
@@ -1244,17 +1285,38 @@ private Q_SLOTS:
         QVERIFY(requests("DELETE").isEmpty());
     }
 
-    // Deleting a file whose edits still wait for the server sends nothing and records
-    // one deletion conflict.
-    void deletingAFileWithWaitingEditsSendsNothing()
+    // Deleting a file whose edits still wait for the server deletes the item there: the
+    // user threw the edits away with the file. Held back, the deletion never went, and
+    // the next pull wrote the file back. The waiting edits are cancelled, not left to
+    // fail against an item that is gone, and no conflict is made of the user's own edit.
+    void deletingAFileWithWaitingEditsSendsTheDeletion_data()
     {
-        m_tree->addFile(QStringLiteral("a"), kChangesRoot, QStringLiteral("a.txt"), "alpha");
+        QTest::addColumn<bool>("inFolder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder holding the file") << true;
+    }
+    void deletingAFileWithWaitingEditsSendsTheDeletion()
+    {
+        QFETCH(bool, inFolder);
+        m_tree->addFolder(QStringLiteral("f"), kChangesRoot, QStringLiteral("f"));
+        m_tree->addFile(QStringLiteral("a"), inFolder ? QStringLiteral("f") : kChangesRoot, QStringLiteral("a.txt"),
+            "alpha");
         startWatching();
-        markEdited(QStringLiteral("a"));
-        QVERIFY(QFile::remove(m_fx->local(QStringLiteral("a.txt"))));
-        QTRY_VERIFY_WITH_TIMEOUT(deleteConflicts(QStringLiteral("a")) == 1, 10000);
-        drainWithSentinel();
-        QVERIFY(requests("DELETE").isEmpty());
+        const QString path = m_fx->local(inFolder ? QStringLiteral("f/a.txt") : QStringLiteral("a.txt"));
+        QVERIFY(QFileInfo::exists(path));
+        writeFile(path, "alpha and an edit");
+        QTRY_VERIFY_WITH_TIMEOUT(contentUpdates(QStringLiteral("a")) == 1, 10000);
+        QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))));
+        if (inFolder)
+            QVERIFY(QDir(m_fx->local(QStringLiteral("f"))).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+        const QString deleted = inFolder ? QStringLiteral("f") : QStringLiteral("a");
+        QTRY_VERIFY_WITH_TIMEOUT(deletionSent(deleted), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))), 10000);
+        QCOMPARE(deleteConflicts(QStringLiteral("a")), 0);
+        pullAgain();
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The engine's own downloads, conflict copies and folder creations come back from

@@ -566,6 +566,31 @@ private Q_SLOTS:
         QVERIFY(!entry.nextTryAt);
     }
 
+    // An entry cancelled while in flight (its item deleted here, the edit thrown away
+    // with it) stays cancelled when its push fails: marked failed, it would be tried
+    // again against an item that is gone and keep the item counted as unsynced.
+    void entryCancelledInFlightStaysCancelled()
+    {
+        OutboxFixture f;
+        QVERIFY(f.startOutbox());
+        f.addItem(f.file, QStringLiteral("notes.txt"), f.folder, true);
+        f.service.on("PATCH", QStringLiteral("/api/v1/drives/d1/items/:id"),
+            FakeResponse::error(404, "non").withDelay(400));
+        const qint64 seq = f.enqueue(f.file, QStringLiteral("rename"), { { "newName", "a.txt" } });
+        const QString item = f.file;
+        QTimer::singleShot(100, [&f, item] {
+            std::function<void(DbConnection&)> cancel
+                = [item](DbConnection& db) { SyncJournalStore::cancelUnsentOn(db, item); };
+            fireAndForget(f.database->transaction<void>(std::move(cancel)), QStringLiteral("test"));
+        });
+        QCOMPARE(f.drain(), 0);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("canceled"));
+        QVERIFY(!f.row(f.file)->localDirty);
+        f.clock.advanceSecs(3600);
+        QCOMPARE(f.drain(), 0);
+        QCOMPARE(f.entry(seq).state, QStringLiteral("canceled"));
+    }
+
     void itemSettlesWithItsLastEntry()
     {
         OutboxFixture f;

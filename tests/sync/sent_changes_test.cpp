@@ -1,3 +1,4 @@
+#include "core/common/fire_and_forget.h"
 #include "data_engine/db_connection.h"
 #include "data_engine/local_drive_repository_impl.h"
 #include "data_engine/sync_journal_store.h"
@@ -202,6 +203,32 @@ private Q_SLOTS:
         QVERIFY(conflicts().empty());
         QVERIFY(entries(QStringLiteral("conflict")).empty());
         QCOMPARE(m_fx->listing(), QStringList { QStringLiteral("a.txt") });
+    }
+
+    // A pull that finds the user's edit still waiting, and another client's version on
+    // the service, writes that version beside the file. When the edit's push is answered
+    // while the copy is written, the file no longer waits to replace that version on the
+    // service: taken for it, it was never brought up to date, nor sent again.
+    void editPushedWhileItsConflictCopyIsWrittenIsBroughtUpToDate()
+    {
+        m_tree->addFile(QStringLiteral("a"), kPushRoot, QStringLiteral("a.txt"), "v1\n");
+        start();
+        m_fx->write(QStringLiteral("a.txt"), "v1\nmine\n");
+        pullAgain();
+        QCOMPARE(entries(QStringLiteral("pending")).size(), std::size_t(1));
+        m_tree->putDelayMs = 600;
+        m_tree->contentDelayMs.insert(QStringLiteral("a"), 1500);
+        fireAndForget(m_push->drain(), QStringLiteral("test"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tree->node(QStringLiteral("a")).content == "v1\nmine\n", 10000);
+        m_tree->replaceContent(QStringLiteral("a"), "v1\ntheirs\n");
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        pullAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(entries(QStringLiteral("done")).size(), std::size_t(1), 10000);
+        m_tree->contentDelayMs.clear();
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        pullAgain();
+        QCOMPARE(m_fx->read(QStringLiteral("a.txt")), QByteArray("v1\ntheirs\n"));
+        QVERIFY(entries(QStringLiteral("pending")).empty());
     }
 
     // The sync folder rolled back by a file-system snapshot while the application was

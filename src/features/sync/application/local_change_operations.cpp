@@ -10,12 +10,12 @@
 #include "features/sync/application/mirror_journal_queue.h"
 #include "features/sync/application/mirror_state.h"
 #include "features/sync/application/mirror_upload_queue.h"
-#include "features/sync/application/unsynced_edits_guard.h"
 #include "features/sync/domain/sync_log.h"
 #include "platform_adapter/path_rules.h"
 #include "shared_models/drive_item.h"
 #include "shared_models/failure.h"
 
+#include <QCoroTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -337,18 +337,33 @@ QCoro::Task<> LocalChangeOperations::rename(QString itemId, LocalChange created,
     }
     std::optional<DriveItemDto> moved;
     bool nameTaken = false;
+    bool unanswered = false;
     if (!folderChanged || newParentId) {
-        try {
-            const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
-            const DriveItemDto answer = co_await m_context.remote.patchItem(*driveId, itemId, name, newParentId);
-            moved = answer;
-        } catch (const Failure& failure) {
-            nameTaken = failure.kind() == FailureKind::Conflict;
-            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
-                                   << failure.what();
-        } catch (const std::exception& error) {
-            qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
-                                   << error.what();
+        const std::optional<QString> name = nameChanged ? std::optional<QString>(newName) : std::nullopt;
+        for (int attempt = 1;; ++attempt) {
+            unanswered = false;
+            try {
+                QCoro::Task<DriveItemDto> patching = m_context.remote.patchItem(*driveId, itemId, name, newParentId);
+                moved = co_await std::move(patching);
+            } catch (const Failure& failure) {
+                nameTaken = failure.kind() == FailureKind::Conflict;
+                unanswered = failure.kind() == FailureKind::Network || failure.kind() == FailureKind::Server
+                    || failure.kind() == FailureKind::RateLimit;
+                qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                       << failure.what();
+            } catch (const std::exception& error) {
+                qCWarning(lcLocalSync) << "deplacement ou renommage en echec:" << oldPath << "->" << created.path
+                                       << error.what();
+            }
+            if (!current)
+                co_return;
+            if (moved || !unanswered || attempt >= maxUnansweredMoveTries)
+                break;
+            // A service that is restarting or overloaded answers again a moment later.
+            QCoro::Task<> waiting = QCoro::sleepFor(unansweredMoveDelay * attempt);
+            co_await std::move(waiting);
+            if (!current)
+                co_return;
         }
     }
     // Another client gave the name a moment ago. The item goes beside it under a free
@@ -391,7 +406,10 @@ QCoro::Task<> LocalChangeOperations::rename(QString itemId, LocalChange created,
         co_return;
     // Every free name refused too: the item stays where it is on the service (the next
     // pull writes it back at its old place) and the local copy goes as new beside it.
-    if (!nameTaken) {
+    // Nor is the item deleted when the service never answered: a folder would take with
+    // it what other clients put in it since the last pull. It comes back at its old
+    // place beside the new copy instead.
+    if (!nameTaken && !unanswered) {
         const LocalChange removed { LocalChangeType::removed, oldPath, created.isDirectory };
         co_await deletion(removed);
         if (!current)
@@ -432,27 +450,26 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
         qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
         co_return;
     }
-    const bool kept = co_await UnsyncedEditsGuard::keepsLocalFile(m_context.cache, *itemId, change.path);
-    if (kept || !current)
-        co_return;
-    if (putBack()) {
-        qCInfo(lcLocalSync) << "suppression non envoyee, le chemin existe de nouveau:" << change.path;
-        co_return;
-    }
+    // Edits of the item not yet on the service went with the file the user deleted: they
+    // are not kept as a reason to hold the deletion back. Held back, it would never go,
+    // and the next pull would bring the file back as if nothing had been deleted.
     if (m_context.maySendDeletions && !m_context.maySendDeletions()) {
         qCWarning(lcLocalSync) << "suppression non envoyee, dossier de synchronisation introuvable:" << change.path;
         co_return;
     }
     bool forgetItem = false;
+    QStringList goneItems { *itemId };
     try {
         co_await m_context.remote.deleteItem(*driveId, *itemId);
         if (!current)
             co_return;
         state.mapping.remove(change.path);
         const QString prefix = change.path + m_context.rules.separator();
-        for (const QString& path : state.mapping.paths()) {
-            if (path.startsWith(prefix))
+        for (const auto& [path, below] : state.mapping.entries()) {
+            if (path.startsWith(prefix)) {
                 state.mapping.remove(path);
+                goneItems.append(below);
+            }
         }
         m_context.journal.forget(*driveId, change.path);
         m_context.saveMapping();
@@ -475,6 +492,18 @@ QCoro::Task<> LocalChangeOperations::deletion(LocalChange change)
         co_return;
     state.deletedHere.insert(*itemId, state.pullsStarted);
     state.refusedDeletions.remove(*itemId);
+    // Their content updates would only ever fail now, and count among the changes the
+    // service never took.
+    for (const QString& gone : std::as_const(goneItems)) {
+        try {
+            QCoro::Task<> dropping = m_context.cache.dropLocalEdits(gone);
+            co_await std::move(dropping);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "modifications en attente non annulees:" << gone << error.what();
+        }
+        if (!current)
+            co_return;
+    }
     try {
         co_await m_context.cache.deleteItem(*itemId);
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -55,6 +56,10 @@ public:
 private:
     // Numbered names tried, from " (2)" on, when a move's name is taken on the service.
     static constexpr int maxFreeNameTries = 8;
+    // A move or rename the service did not answer (unreachable, 5xx, too many requests)
+    // is tried this many times, the n-th wait n times the delay.
+    static constexpr int maxUnansweredMoveTries = 3;
+    static constexpr std::chrono::milliseconds unansweredMoveDelay { 1000 };
 
     QCoro::Task<std::optional<QString>> parentChain(QString folder);
     // Once per drive and clearing: counts as under way what the upload queue resumed.

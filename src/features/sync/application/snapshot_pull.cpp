@@ -491,17 +491,34 @@ QCoro::Task<bool> SnapshotPull::isCurrentMappedCopy(
         }
         checkWanted();
     }
-    const auto known = state.contentHashes.constFind(path);
     if (edited) {
-        if (item.contentHash && known != state.contentHashes.constEnd() && !sameHash(known.value(), item.contentHash)) {
-            const bool kept = co_await m_conflictCopies.writeConflictCopy(item, path);
+        const auto known = state.contentHashes.constFind(path);
+        if (!item.contentHash || known == state.contentHashes.constEnd() || sameHash(known.value(), item.contentHash))
+            co_return true;
+        QCoro::Task<bool> copying = m_conflictCopies.writeConflictCopy(item, path);
+        const bool kept = co_await std::move(copying);
+        if (!kept)
+            co_return true;
+        // The edit may have been pushed while the copy was written (or since the folder
+        // was listed): the file then holds the pushed bytes, which the service's version
+        // replaced, and it waits for nothing. Taken for that version, it would never be
+        // brought up to date.
+        bool stillWaiting = true;
+        try {
+            QCoro::Task<bool> question = m_context.cache.hasUnsyncedLocalEdits(item.id);
+            stillWaiting = co_await std::move(question);
+        } catch (const std::exception& error) {
+            qCWarning(lcLocalSync) << "etat des modifications locales illisible:" << item.id << error.what();
+        }
+        checkWanted();
+        if (stillWaiting) {
             // The service's version now lies beside the file: the waiting edit may replace
             // it on the service, as it was made against what the copy holds.
-            if (kept)
-                state.contentHashes.insert(path, item.contentHash);
+            state.contentHashes.insert(path, item.contentHash);
+            co_return true;
         }
-        co_return true;
     }
+    const auto known = state.contentHashes.constFind(path);
     const qint64 length = QFileInfo(path).size();
     if (!item.contentHash && length == item.sizeBytes)
         co_return true;
