@@ -182,6 +182,33 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), result);
     }
+
+    // The drawer takes the keys while it lies over the page: its first entry has the
+    // focus, Tab stays among its entries, and Escape closes it, the focus back where it
+    // was before.
+    void theDrawerKeepsTheKeysUntilEscape()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.page.selectDrive();
+        RootScaffold& scaffold = f.show(1300);
+        QVERIFY(activate(scaffold));
+        QVERIFY(f.page.files->waitForFolder(f.page.tree->rootId()));
+        QWidget* list = nullptr;
+        QTRY_VERIFY((list = f.visibleChild(QStringLiteral("filesRows"))) != nullptr);
+        list->setFocus(Qt::OtherFocusReason);
+        scaffold.openDrawer();
+        QWidget* drawer = f.visibleChild(QStringLiteral("appDrawer"));
+        QVERIFY(drawer);
+        QVERIFY(holdsFocus(drawer));
+        for (int step = 0; step < 20; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(holdsFocus(drawer));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!drawer->isVisible());
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
 };
 
 KORVANE_TEST(ShellFocusTest)

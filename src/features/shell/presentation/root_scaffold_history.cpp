@@ -137,10 +137,11 @@ void RootScaffold::settleFocus()
 bool RootScaffold::focusNextPrevChild(bool next)
 {
     QWidget* window = this->window();
-    // The drawer over the frame keeps the toolkit's order.
-    if (m_drawer && m_drawer->isOpen())
-        return QWidget::focusNextPrevChild(next);
-    const auto rank = [this](const QWidget* widget) {
+    // The drawer over the frame keeps the keys while it is open.
+    const bool drawer = m_drawer && m_drawer->isOpen();
+    const auto rank = [this, drawer](const QWidget* widget) {
+        if (drawer)
+            return within(m_drawer, widget) ? 0 : 4;
         if (within(m_sidebar, widget))
             return 0;
         if (within(m_content, widget))
@@ -161,8 +162,8 @@ bool RootScaffold::focusNextPrevChild(bool next)
     const qsizetype from = at - chain.cbegin();
     const qsizetype count = chain.size();
     for (qsizetype step = 1; step < count; ++step) {
-        QWidget* candidate = chain.at(((next ? from + step : from - step) % count + count) % count).second;
-        if (!takesTab(candidate, window))
+        const auto& [candidateRank, candidate] = chain.at(((next ? from + step : from - step) % count + count) % count);
+        if (candidateRank > 3 || !takesTab(candidate, window))
             continue;
         candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         for (QWidget* up = candidate->parentWidget(); up && up != window; up = up->parentWidget()) {
