@@ -42,12 +42,16 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   rm -f "$out/$tag-focus.txt"
   shown() { grep -q "^$1 " "$map"; }
   # A rail entry: on the rail when the window is wide, else through its handle.
-  # The rail opened over the page stays open after its entry: folded again by its button.
+  # The rail opened over the page closes by itself once its entry changed the page;
+  # after one that did not (the transfers card), it is folded again by its button.
   rail() {
     local over=0
     if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
     click "$1"
-    if [[ $over == 1 ]]; then sleep 1; shot "rail-over-$1" 0; click railCollapse; sleep 1; fi
+    if [[ $over == 1 ]]; then
+      sleep 1; shot "rail-over-$1" 0
+      if shown railCollapse; then click railCollapse; sleep 1; fi
+    fi
   }
   # A settings entry, scrolled to in the stacked layout of a narrow window.
   entry() {

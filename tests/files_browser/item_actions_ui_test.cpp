@@ -780,6 +780,44 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return menu.isReady(); }));
     }
 
+    // A menu that closes hands the focus back to what held it as it opened, whichever
+    // way it closes (Escape is walked in the window by shell-focus-walk.sh); when that can no longer take it, to the page's main view (the list),
+    // never on through the window's chain.
+    void aClosedMenuGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("holderDisabled");
+        QTest::newRow("press beside the card") << "beside" << false;
+        QTest::newRow("entry chosen") << "entry" << false;
+        QTest::newRow("holder disabled meanwhile: the list") << "beside" << true;
+    }
+    void aClosedMenuGivesTheFocusBack()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, holderDisabled);
+        QVERIFY(openPage());
+        QWidget* window = f->page->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* holder = new QLineEdit(f->page.get());
+        holder->show();
+        holder->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), holder);
+        QList<PermissionMenuItem> entries { { AppIconGlyph::Person, QStringLiteral("Rien"), std::nullopt, [] {} } };
+        ActionMenuPopup* popup = ActionMenuPopup::open(
+            f->page.get(), f->page->mapToGlobal(QPoint(40, 40)), ActionMenuPopup::Kind::Selection, entries);
+        QVERIFY(popup && popup->hasFocus());
+        popup->showEntries(std::nullopt, false);
+        if (holderDisabled)
+            holder->setEnabled(false);
+        if (how == QLatin1String("beside"))
+            QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(2, 2));
+        else
+            popup->findChild<QAbstractButton*>(QStringLiteral("menuEntry"))->click();
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(QApplication::focusWidget(), holderDisabled ? static_cast<QWidget*>(f->rows()) : holder);
+    }
+
     // What the lists outside the browser hand on: the details on their tab, the share
     // dialog on the recipients or the link, the star with its message or its failure.
     // Anything else, or an action whose piece is missing, is not handled.

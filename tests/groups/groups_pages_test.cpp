@@ -407,10 +407,10 @@ private Q_SLOTS:
         QTRY_VERIFY(list->groups().is<GroupListLoaded>());
     }
 
-    // A group opened with the mouse gives the focus to its content, which scrolls by the
-    // keys, rather than to a ringed back arrow; opened from the keyboard, the focus is on
-    // the back arrow, whose ring shows where it is. The scroll bar shows only when the
-    // column is taller than the page.
+    // A group opened with the mouse gives the focus to the page, whose keys scroll it,
+    // rather than to a ringed back arrow or to its scroll area; opened from the keyboard,
+    // the focus is on the back arrow, whose ring shows where it is. The scroll bar shows
+    // only when the column is taller than the page.
     void openingAGroupPlacesTheFocus_data()
     {
         QTest::addColumn<bool>("keyboard");
@@ -442,10 +442,73 @@ private Q_SLOTS:
         auto* back = detail->findChild<QWidget*>(QStringLiteral("pageBack"));
         auto* scroll = detail->findChild<QScrollArea*>(QStringLiteral("groupDetailScroll"));
         QVERIFY(back && scroll);
-        QCOMPARE(QApplication::focusWidget(), keyboard ? back : static_cast<QWidget*>(scroll));
+        QCOMPARE(QApplication::focusWidget(), keyboard ? back : static_cast<QWidget*>(detail));
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
         f.window->findChild<GroupsPage*>()->resize(900, 220);
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        if (!keyboard) {
+            QTest::keyClick(detail, Qt::Key_PageDown);
+            QVERIFY(scroll->verticalScrollBar()->value() > 0);
+            QTest::keyClick(detail, Qt::Key_Home);
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        }
+        // A press on the column leaves no scroll area holding the focus.
+        QTest::mouseClick(scroll->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()));
+    }
+
+    // Back from a group, the list shown again takes the focus: the group's card when the
+    // keyboard opened it, still once the list is reloaded and its cards made again; the
+    // list itself after the mouse. Never a scroll area, nor a widget being hidden.
+    void backFromAGroupReturnsTheFocus_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("mouse, back arrow") << false;
+        QTest::newRow("keyboard, Escape") << true;
+    }
+
+    void backFromAGroupReturnsTheFocus()
+    {
+        QFETCH(bool, keyboard);
+        PagesFixture f;
+        QVERIFY(f.start());
+        f.groups.groups->addGroup(kGroupsOrg, "Finance", {}, QJsonArray { "abcdefgh12345678" });
+        const QString id = f.groups.groups->addGroup(kGroupsOrg, "Ventes", {}, QJsonArray { "abcdefgh12345678" });
+        GroupsListView* list = f.loadedList(f.openPage());
+        QVERIFY(list);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        AppCard* card = nullptr;
+        for (AppCard* each : list->findChildren<AppCard*>(QStringLiteral("groupCard"))) {
+            if (each->property("groupId").toString() == id)
+                card = each;
+        }
+        QVERIFY(card);
+        if (keyboard) {
+            card->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+        GroupDetailPage* detail = list->findChild<GroupDetailPage*>();
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->findChild<QWidget*>(QStringLiteral("groupMemberRow")));
+        if (keyboard)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(detail->findChild<QAbstractButton*>("pageBack"), Qt::LeftButton);
+        QTRY_VERIFY(!list->findChild<GroupDetailPage*>());
+        QTRY_VERIFY(list->groups().is<GroupListLoaded>());
+        QTest::qWait(50);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->isVisible());
+        QVERIFY(!qobject_cast<QAbstractScrollArea*>(focused));
+        if (keyboard) {
+            QCOMPARE(focused->objectName(), QStringLiteral("groupCard"));
+            QCOMPARE(focused->property("groupId").toString(), id);
+        } else {
+            QCOMPARE(focused, static_cast<QWidget*>(list));
+        }
     }
 
     void consoleGate_data()

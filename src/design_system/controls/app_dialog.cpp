@@ -366,17 +366,7 @@ void AppDialog::finish(std::optional<QVariant> result)
 
 QWidget* AppDialog::focusAfterClose() const
 {
-    const auto takes = [this](QWidget* widget) {
-        return widget && widget != this && !isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
-            && widget->focusPolicy() != Qt::NoFocus;
-    };
-    if (takes(m_previousFocus))
-        return m_previousFocus;
-    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
-        if (isMainView(widget) && takes(widget))
-            return widget;
-    }
-    return nullptr;
+    return focusAfterLayer(this, m_previousFocus, m_window);
 }
 
 void AppDialog::placeCard()

@@ -72,4 +72,23 @@ inline bool isMainView(const QWidget* widget)
     return widget->property("korvaneMainView").toBool();
 }
 
+// Where the focus goes as a layer over the window closes (a dialog, a menu): back to what
+// held it when the layer opened, while that can still take it, else to the main view on
+// screen; none when neither can. Given before the layer hides, it never runs on through
+// the window's chain (the sidebar, the rail) on its way back.
+inline QWidget* focusAfterLayer(const QWidget* layer, QWidget* previous, const QWidget* window)
+{
+    const auto takes = [layer](const QWidget* widget) {
+        return widget && widget != layer && !layer->isAncestorOf(widget) && widget->isVisible()
+            && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+    };
+    if (takes(previous))
+        return previous;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (isMainView(widget) && takes(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
 } // namespace korvane

@@ -167,6 +167,10 @@ QWidget* WorkspacesOverviewPage::buildGrid(const QList<Drive>& drives)
 {
     m_drives = drives;
     m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("overviewScroll"));
+    // Tab and a press between the cards go to the cards, never to a stop with no name
+    // around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

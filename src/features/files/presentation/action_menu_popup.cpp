@@ -2,12 +2,14 @@
 
 #include "design_system/color/color_scheme.h"
 #include "design_system/feedback/progress_ring.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/support/motion.h"
 #include "design_system/support/shadow_painter.h"
 #include "design_system/theme/app_theme.h"
 #include "features/files/domain/permission_rules.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -187,6 +189,7 @@ ActionMenuPopup::ActionMenuPopup(QWidget* window, QPoint pointer, Kind kind, QLi
     setObjectName(kind == Kind::Item ? QStringLiteral("itemMenu") : QStringLiteral("selectionMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    m_previousFocus = QApplication::focusWidget();
     m_card->setObjectName(QStringLiteral("menuCard"));
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, kMenuPadding, 0, kMenuPadding);
@@ -194,6 +197,8 @@ ActionMenuPopup::ActionMenuPopup(QWidget* window, QPoint pointer, Kind kind, QLi
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // A press between the entries leaves the focus on the menu, not on its scroll area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The card paints the background; the application's scroll area style would not
     // match it.
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -295,6 +300,9 @@ void ActionMenuPopup::dismiss()
         return;
     m_closing = true;
     m_window->removeEventFilter(this);
+    // As a pop-up's, the focus comes back with its ring as it was.
+    if (QWidget* next = focusAfterLayer(this, m_previousFocus, m_window))
+        next->setFocus(Qt::PopupFocusReason);
     hide();
     Q_EMIT closed();
     deleteLater();

@@ -75,6 +75,8 @@ private:
     bool m_loading = true;
     int m_shownCount = 0;
     bool m_closing = false;
+    // What held the focus as the menu opened: it takes it back once the menu closes.
+    QPointer<QWidget> m_previousFocus;
 };
 
 } // namespace korvane

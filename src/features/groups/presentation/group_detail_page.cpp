@@ -28,14 +28,17 @@
 #include "features/sharing/domain/recipient.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace korvane {
@@ -152,6 +155,9 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
     // short column can be dragged nowhere.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setObjectName(QStringLiteral("groupDetailScroll"));
+    // The page takes the keys that scroll it: the scroll area, a stop with no name for a
+    // screen reader and no ring, never takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget(m_scroll);
     m_column->setObjectName(QStringLiteral("groupDetailColumn"));
@@ -339,6 +345,7 @@ void GroupDetailPage::renderResults()
     }
     auto* scroll = new QScrollArea(m_column);
     scroll->setObjectName(QStringLiteral("groupSearchResults"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(kResultsMaxHeight);
@@ -513,7 +520,38 @@ void GroupDetailPage::takeFocus(bool byKeyboard)
     if (byKeyboard && back)
         back->setFocus(Qt::TabFocusReason);
     else
-        m_scroll->setFocus(Qt::OtherFocusReason);
+        setFocus(Qt::OtherFocusReason);
+}
+
+void GroupDetailPage::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const auto step = [&]() -> std::optional<QAbstractSlider::SliderAction> {
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return std::nullopt;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            return QAbstractSlider::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return QAbstractSlider::SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return QAbstractSlider::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return QAbstractSlider::SliderPageStepAdd;
+        case Qt::Key_Home:
+            return QAbstractSlider::SliderToMinimum;
+        case Qt::Key_End:
+            return QAbstractSlider::SliderToMaximum;
+        default:
+            return std::nullopt;
+        }
+    }();
+    if (!step) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    bar->triggerAction(*step);
+    event->accept();
 }
 
 void GroupDetailPage::focusAddMember()

@@ -50,8 +50,8 @@ public:
 
     const QString& groupId() const { return m_groupId; }
     // Where the focus goes once the page is on screen: its back button, ringed, when the
-    // keyboard opened it; else its content, which scrolls by the keys and shows no ring
-    // a mouse user did not ask for.
+    // keyboard opened it; else the page, whose content scrolls by the keys, and which
+    // shows no ring a mouse user did not ask for.
     void takeFocus(bool byKeyboard);
     GroupDetailCubit& detail() const { return *m_detail; }
     GroupMembersCubit& members() const { return *m_members; }
@@ -59,6 +59,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void renderDetail();

@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace korvane {
 
@@ -98,6 +99,9 @@ GroupsListView::GroupsListView(
     new QVBoxLayout(m_emptyHost);
     m_body->addWidget(m_emptyHost);
     auto* scroll = new QScrollArea(bodyHost);
+    scroll->setObjectName(QStringLiteral("groupsScroll"));
+    // Tab and a press beside the cards never stop on the scroll area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_cards = new QWidget(scroll);
@@ -122,6 +126,7 @@ GroupsListView::~GroupsListView()
 
 void GroupsListView::render()
 {
+    keepCardFocus();
     const GroupListState& state = m_groups->state();
     const auto* loaded = std::get_if<GroupListLoaded>(&state);
     if (m_add) {
@@ -202,11 +207,33 @@ void GroupsListView::renderList()
         m_body->setCurrentWidget(m_emptyHost);
         return;
     }
+    keepCardFocus();
     clearCollaborationLayout(m_cardColumn);
-    for (const OrgGroup& group : loaded->groups)
-        m_cardColumn->addWidget(groupCard(group));
+    for (const OrgGroup& group : loaded->groups) {
+        QWidget* card = groupCard(group);
+        m_cardColumn->addWidget(card);
+        // Shown now rather than once the layout gets to it, so it can take the focus.
+        card->show();
+    }
     m_cardColumn->addStretch(1);
     m_body->setCurrentIndex(3);
+    const std::optional<QString> focusedGroup = std::exchange(m_cardFocus, std::nullopt);
+    if (focusedGroup && QApplication::focusWidget() == this)
+        focusCard(*focusedGroup, true);
+}
+
+// The cards go with every state the list passes through (a reload shows the ring first):
+// a card holding the focus leaves it to the list meanwhile, and its group's new card
+// takes it on.
+void GroupsListView::keepCardFocus()
+{
+    for (QWidget* up = QApplication::focusWidget(); up && up != m_cards; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String("groupCard") && m_cards->isAncestorOf(up)) {
+            m_cardFocus = up->property("groupId").toString();
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget* GroupsListView::groupCard(const OrgGroup& group)
@@ -278,6 +305,7 @@ void GroupsListView::openDetail(const QString& groupId)
     const QWidget* focused = QApplication::focusWidget();
     const bool byKeyboard = focused && m_cards->isAncestorOf(focused);
     m_openGroupId = groupId;
+    m_openedByKeyboard = byKeyboard;
     render();
     if (m_detail && m_screens->currentWidget() == m_detail)
         m_detail->takeFocus(byKeyboard);
@@ -285,9 +313,26 @@ void GroupsListView::openDetail(const QString& groupId)
 
 void GroupsListView::backToList()
 {
-    m_openGroupId.reset();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool holding = !focused || isAncestorOf(focused);
+    const std::optional<QString> closed = std::exchange(m_openGroupId, std::nullopt);
     render();
+    if (holding && closed)
+        focusCard(*closed, m_openedByKeyboard);
     fireAndForget(m_groups->load(), QStringLiteral("groupes"));
+}
+
+void GroupsListView::focusCard(const QString& groupId, bool byKeyboard)
+{
+    if (byKeyboard) {
+        for (QWidget* card : m_cards->findChildren<QWidget*>(QStringLiteral("groupCard"))) {
+            if (card->property("groupId").toString() == groupId && card->isVisibleTo(this)) {
+                card->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> GroupsListView::create()

@@ -60,6 +60,10 @@ private:
     void showCardMenu(const OrgGroup& group, const QPoint& globalPosition);
     void openDetail(const QString& groupId);
     void backToList();
+    // The group's card takes the focus back, ringed, when the keyboard opened the group;
+    // else the list itself holds it, with no ring the mouse did not ask for.
+    void focusCard(const QString& groupId, bool byKeyboard);
+    void keepCardFocus();
     QCoro::Task<> create();
     QCoro::Task<> edit(OrgGroup group);
     QCoro::Task<> remove(OrgGroup group);
@@ -68,6 +72,9 @@ private:
     std::unique_ptr<GroupListCubit> m_groups;
     bool m_canManage = false;
     std::optional<QString> m_openGroupId;
+    bool m_openedByKeyboard = false;
+    // The group whose card held the focus when the cards went, until they come again.
+    std::optional<QString> m_cardFocus;
     QWidget* m_listScreen = nullptr;
     QStackedLayout* m_screens = nullptr;
     QStackedLayout* m_body = nullptr;

@@ -4,6 +4,7 @@
 #include "core/common/state_holder.h"
 #include "core/utils/first_grapheme.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "features/shell/application/rail_badge.h"
@@ -11,8 +12,10 @@
 #include "features/shell/presentation/shell_nav_row.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -201,16 +204,42 @@ void AppDrawer::changeEvent(QEvent* event)
 
 void AppDrawer::open()
 {
+    const bool opening = !isVisible();
     if (QWidget* host = parentWidget())
         setGeometry(host->rect());
     m_panel->setGeometry(0, 0, qMin(kWidth, width()), height());
     show();
     raise();
+    if (!opening)
+        return;
+    // The keys go to the drawer over the page, not to the page under its scrim.
+    m_previousFocus = QApplication::focusWidget();
+    for (ShellNavRow* row : std::as_const(m_rows)) {
+        if (row->isVisible() && row->isEnabled()) {
+            row->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void AppDrawer::close()
 {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        if (QWidget* next = focusAfterLayer(this, m_previousFocus, window()))
+            next->setFocus(Qt::OtherFocusReason);
+    }
     hide();
+}
+
+void AppDrawer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppDrawer::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -44,6 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -62,6 +64,8 @@ private:
     QHash<QAction*, ShellNavRow*> m_actionRows;
     QList<QAction*> m_adminActions;
     QFrame* m_adminDivider = nullptr;
+    // What held the focus as the drawer opened: it takes it back as the drawer closes.
+    QPointer<QWidget> m_previousFocus;
 };
 
 } // namespace korvane

@@ -599,6 +599,7 @@ void RootScaffold::showInlinePage(const QString& key, std::optional<QString> sel
 void RootScaffold::dropInlinePage()
 {
     if (m_inlinePage) {
+        releaseFocusOf(m_inlinePage);
         m_content->removeWidget(m_inlinePage);
         m_inlinePage->deleteLater();
     }
@@ -652,6 +653,7 @@ void RootScaffold::closeTopPage()
 {
     if (!m_topPage)
         return;
+    releaseFocusOf(m_topPage);
     m_content->removeWidget(m_topPage);
     m_topPage->deleteLater();
     m_topPage = nullptr;

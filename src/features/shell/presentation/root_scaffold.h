@@ -109,6 +109,9 @@ protected:
     // focus on the sidebar, a page without a way back of its own) go back a page.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab take the frame's parts in the order they show: the sidebar, the
+    // page, the rail, then the rest of the window, however late a page made its widgets.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool backOverLayers();
@@ -129,6 +132,13 @@ private:
     void restorePlace(const Place& place);
     void notePlace();
     void settleFocus();
+    // Where the page on screen takes the focus: where it last had it, else its main view,
+    // else the page itself.
+    QWidget* pageFocusTarget() const;
+    // Before a page leaves the stack holding the focus, so that the focus does not run on
+    // to the next widget of the window's chain (the sidebar) when the page hides.
+    void releaseFocusOf(QWidget* page);
+    void closeNarrowRail();
 
     void applyLayout();
     void buildDesktop();

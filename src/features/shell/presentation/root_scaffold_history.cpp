@@ -1,6 +1,8 @@
 #include "features/shell/presentation/root_scaffold.h"
 
-// The way back over the pages: the places the frame has shown, and going back to them.
+// The way back over the pages: the places the frame has shown, going back to them, and
+// where the focus goes as pages come and go.
+#include "design_system/support/keyboard_focus.h"
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold_commands.h"
 #include "features/shell/presentation/shell_commands.h"
@@ -10,7 +12,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <algorithm>
+#include <utility>
 
 namespace korvane {
 
@@ -32,6 +37,19 @@ bool outOfReach(const ShellCommands& commands, const QString& id)
             return false;
     }
     return known;
+}
+
+bool within(const QWidget* part, const QWidget* widget)
+{
+    return part && (part == widget || part->isAncestorOf(widget));
+}
+
+// As the toolkit's own Tab: a control that takes the focus from the keyboard, on screen
+// and enabled; a widget that hands its focus on is passed over for the one it hands it to.
+bool takesTab(const QWidget* widget, const QWidget* window)
+{
+    return widget->window() == window && widget->isVisible() && widget->isEnabled() && !widget->focusProxy()
+        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 } // namespace
 
@@ -57,6 +75,48 @@ void RootScaffold::notePlace()
             m_history.removeFirst();
     }
     m_place = here;
+    // The rail laid over the content has done its part once the page changed under it:
+    // it closes, as the drawer does, rather than hiding the page it led to.
+    if (m_narrowRailOpen)
+        closeNarrowRail();
+}
+
+void RootScaffold::closeNarrowRail()
+{
+    // The focus on the handle or the rail goes to the page, before the rail hides and the
+    // window's chain would pass it on; held anywhere else (a dialog just opened), it stays.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || within(m_narrowHandle, focused) || within(m_overlayCatcher, focused)) {
+        if (QWidget* target = pageFocusTarget())
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    m_narrowRailOpen = false;
+    refreshRailArea();
+}
+
+void RootScaffold::releaseFocusOf(QWidget* page)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && within(page, focused))
+        m_content->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* RootScaffold::pageFocusTarget() const
+{
+    QWidget* page = m_content->currentWidget();
+    while (auto* stack = qobject_cast<QStackedWidget*>(page))
+        page = stack->currentWidget();
+    if (!page)
+        return nullptr;
+    QWidget* target = page->focusWidget();
+    if (target && target->isVisible() && target->isEnabled() && page->isAncestorOf(target))
+        return target;
+    // The control that had it is gone (the page was made again): its main view.
+    for (QWidget* view : page->findChildren<QWidget*>()) {
+        if (isMainView(view) && view->isVisible() && view->isEnabled())
+            return view;
+    }
+    return page;
 }
 
 // The page left may have taken the focus with it (a field of the page, now hidden or
@@ -64,20 +124,55 @@ void RootScaffold::notePlace()
 // shortcuts (Ctrl+K) work at once without a click.
 void RootScaffold::settleFocus()
 {
-    QWidget* page = m_content->currentWidget();
-    while (auto* stack = qobject_cast<QStackedWidget*>(page))
-        page = stack->currentWidget();
-    if (!page || !isActiveWindow())
+    QWidget* target = pageFocusTarget();
+    if (!target || !isActiveWindow())
         return;
     const QWidget* focused = QApplication::focusWidget();
     const bool lost = !focused || !focused->isVisible() || focused == m_content
-        || (m_content->isAncestorOf(focused) && focused != page && !page->isAncestorOf(focused));
-    if (!lost)
-        return;
-    QWidget* target = page->focusWidget();
-    if (!target || !target->isVisible() || !page->isAncestorOf(target))
-        target = page;
-    target->setFocus(Qt::OtherFocusReason);
+        || (m_content->isAncestorOf(focused) && !within(m_content->currentWidget(), focused));
+    if (lost)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+bool RootScaffold::focusNextPrevChild(bool next)
+{
+    QWidget* window = this->window();
+    // The drawer over the frame keeps the keys while it is open.
+    const bool drawer = m_drawer && m_drawer->isOpen();
+    const auto rank = [this, drawer](const QWidget* widget) {
+        if (drawer)
+            return within(m_drawer, widget) ? 0 : 4;
+        if (within(m_sidebar, widget))
+            return 0;
+        if (within(m_content, widget))
+            return 1;
+        if (within(m_railArea, widget) || within(m_narrowHandle, widget) || within(m_overlayCatcher, widget))
+            return 2;
+        return 3;
+    };
+    QList<std::pair<int, QWidget*>> chain;
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain())
+        chain.append({ rank(widget), widget });
+    std::stable_sort(
+        chain.begin(), chain.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find_if(chain.cbegin(), chain.cend(), [focused](const auto& entry) { return entry.second == focused; });
+    if (!focused || at == chain.cend())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype from = at - chain.cbegin();
+    const qsizetype count = chain.size();
+    for (qsizetype step = 1; step < count; ++step) {
+        const auto& [candidateRank, candidate] = chain.at(((next ? from + step : from - step) % count + count) % count);
+        if (candidateRank > 3 || !takesTab(candidate, window))
+            continue;
+        candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        for (QWidget* up = candidate->parentWidget(); up && up != window; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(candidate, 0, 8);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool RootScaffold::canRestore(const Place& place) const
