@@ -44,6 +44,12 @@ walk() { # width height
     rail() {
       local over=0
       if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
+      # Low on the rail of a short window: scrolled to.
+      for _ in $(seq 1 6); do
+        shown "$1" && break
+        xdotool mousemove $((width - 120)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
+      done
+      shot "rail-for-$1" 0.3
       click "$1"
       if [[ $over == 1 && $2 == fold ]]; then sleep 1; click railCollapse; fi
     }
@@ -62,7 +68,11 @@ walk() { # width height
     shown closeTransfersButton || rail rail.transfers fold
     shot 03-transfers-listed 1.5
 
-    # The rail: out at once.
+    # The rail: out at once. The card lies over the rail'"'"'s user card: closed first.
+    click closeTransfersButton; sleep 0.8
+    if ! shown railSignOut && ! shown context-rail-handle-narrow; then
+      xdotool mousemove $((width - 120)) $((height / 2)); for _ in 1 2 3 4 5 6; do xdotool click 5; done; sleep 0.8
+    fi
     rail railSignOut keep
     shot 04-signed-out-by-rail 2.5; focus "signed out by the rail"
     sign_in; shot 05-signed-in-again 5; focus "signed in again"
