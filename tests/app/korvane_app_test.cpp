@@ -21,6 +21,7 @@
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
+#include "features/search/data/search_history_store.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/presentation/settings_page.h"
@@ -151,8 +152,8 @@ private Q_SLOTS:
 
     // A sign-out leaves nothing behind for whoever signs in next, another account or the
     // same one: the upload under way is aborted, the queued ones are never sent, the
-    // download under way is canceled, and the transfers panel has nothing to list. The
-    // next session's own uploads go.
+    // download under way is canceled, the transfers panel has nothing to list and the
+    // search field no recent query. The next session's own uploads go.
     void signOutLeavesNoTransfersToTheNextSession_data()
     {
         QTest::addColumn<QString>("nextUser");
@@ -204,11 +205,14 @@ private Q_SLOTS:
         }));
         QCOMPARE(uploads.state().size(), 3);
         QCOMPARE(downloadList.state().size(), 1);
+        SearchHistoryStore& searches = f.locator->get<SearchHistoryStore>();
+        QVERIFY(searches.record(QStringLiteral("licenciement dupont")));
 
         runTask(f.locator->get<AuthCubit>().logout());
         QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
         QVERIFY(waitUntil([&] { return uploads.state().isEmpty(); }));
         QVERIFY(downloadList.state().isEmpty());
+        QVERIFY(searches.entries().isEmpty());
         DownloadTaskStore downloadRows(f.locator->get<AppDatabase>(), SystemClock::instance());
         QVERIFY(waitUntil([&] { return runTask(downloadRows.taskById(downloadId))->state == QLatin1String("canceled"); }));
 

@@ -18,6 +18,7 @@
 #include "design_system/toast/app_snackbar.h"
 #include "features/download/application/download_manager.h"
 #include "features/download/application/download_queue_cubit.h"
+#include "features/search/data/search_history_store.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
@@ -38,6 +39,7 @@
 #include "platform_adapter/preferences.h"
 #include "router/router.h"
 
+#include <QStringList>
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -322,6 +324,11 @@ void KorvaneApp::onUnauthenticated()
         fireAndForget(m_deps.downloads->cancelAll(), QStringLiteral("telechargements de la session fermee"));
     if (m_deps.downloadQueue)
         m_deps.downloadQueue->clearAll();
+    if (m_deps.searchHistory) {
+        const QStringList queries = m_deps.searchHistory->entries();
+        for (const QString& query : queries)
+            m_deps.searchHistory->remove(query);
+    }
     // No picture of the previous user's files outlives the session.
     if (m_deps.thumbnails)
         m_deps.thumbnails->clearThumbnailCache();
