@@ -126,6 +126,15 @@ QCoro::Task<int> DownloadTaskStore::recoverOnStartup()
     return m_database.run<int>([](DbConnection& db) { return recoverOnStartupOn(db); });
 }
 
+QCoro::Task<int> DownloadTaskStore::cancelPending()
+{
+    return m_database.run<int>([](DbConnection& db) {
+        DownloadQueueCompanion change;
+        change.state = downloadStateName(DownloadState::Canceled);
+        return db.update<DownloadQueueTable>(change, { QStringLiteral("\"state\" IN ('queued', 'running')"), {} });
+    });
+}
+
 QCoro::Task<std::optional<DownloadSessionRow>> DownloadTaskStore::sessionFor(QString itemId)
 {
     return m_database.run<std::optional<DownloadSessionRow>>([itemId = std::move(itemId)](DbConnection& db) {

@@ -51,6 +51,8 @@ public:
     // Tasks a crash left "running" go back to "queued", nothing else changes; returns
     // how many.
     QCoro::Task<int> recoverOnStartup();
+    // Every queued or running task becomes "canceled"; returns how many.
+    QCoro::Task<int> cancelPending();
 
     QCoro::Task<std::optional<DownloadSessionRow>> sessionFor(QString itemId);
     // Inserts or replaces the item's session once the response headers are in.

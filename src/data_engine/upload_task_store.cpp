@@ -126,4 +126,9 @@ QCoro::Task<int> UploadTaskStore::clearFailed()
     });
 }
 
+QCoro::Task<int> UploadTaskStore::clearAll()
+{
+    return m_database.run<int>([](DbConnection& db) { return db.deleteWhere<UploadQueueTable>({}); });
+}
+
 } // namespace korvane

@@ -48,6 +48,8 @@ public:
     // Deletes the tasks in "done" or "canceled".
     QCoro::Task<int> clearTerminal();
     QCoro::Task<int> clearFailed();
+    // Every row, whatever its state: what a signed-out account leaves for nobody.
+    QCoro::Task<int> clearAll();
 
     // The same statements, for use inside a job on the worker.
     static void setStateOn(DbConnection& db, const QString& taskId, const QString& state,

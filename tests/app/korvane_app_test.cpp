@@ -7,6 +7,7 @@
 #include "desktop/korva_tray_service.h"
 #include "core/storage/secure_token_storage.h"
 #include "data_engine/app_database.h"
+#include "data_engine/download_task_store.h"
 #include "data_engine/upload_task_store.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_list_tile.h"
@@ -14,10 +15,13 @@
 #include "design_system/toast/korva_toast.h"
 #include "design_system/toast/toast_view.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/download/application/download_manager.h"
+#include "features/download/application/download_queue_cubit.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/deletion_broadcaster.h"
 #include "features/quota/application/quota_summary_cubit.h"
 #include "features/quota/data/quota_remote_datasource.h"
+#include "features/search/data/search_history_store.h"
 #include "features/security/presentation/security_page.h"
 #include "features/settings/application/locale_cubit.h"
 #include "features/settings/presentation/settings_page.h"
@@ -28,6 +32,7 @@
 #include "platform_adapter/preferences.h"
 #include "root_fixture.h"
 #include "router/router.h"
+#include "support/fake_content.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
@@ -143,6 +148,100 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
         QVERIFY(std::holds_alternative<Unauthenticated>(session.state()));
         QCOMPARE(f.service.requestsTo("POST", "/api/v1/auth/refresh").size(), 1);
+    }
+
+    // A sign-out leaves nothing behind for whoever signs in next, another account or the
+    // same one: the upload under way is aborted, the queued ones are never sent, the
+    // download under way is canceled, the transfers panel has nothing to list and the
+    // search field no recent query. The next session's own uploads go.
+    void signOutLeavesNoTransfersToTheNextSession_data()
+    {
+        QTest::addColumn<QString>("nextUser");
+        QTest::newRow("another account") << QStringLiteral("u-b");
+        QTest::newRow("the same account") << QStringLiteral("u-a");
+    }
+    void signOutLeavesNoTransfersToTheNextSession()
+    {
+        QFETCH(QString, nextUser);
+        RootFixture f;
+        QVERIFY(f.start());
+        f.answerSignIn("u-a");
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-a", "PERSONAL")));
+        f.service.on("GET", "/api/v1/capabilities", FakeResponse::data(QJsonObject {}));
+        f.service.on("GET", "/api/v1/files/limits", FakeResponse::data(QJsonObject {}));
+        const QString uploadRoute = QStringLiteral("/api/v1/drives/:d/items/:p/children/:name/content");
+        // The service is slow enough that the sign-out comes while the first file is on
+        // its way and the others wait their turn.
+        f.service.on("PUT", uploadRoute,
+            FakeResponse::data(QJsonObject { { "id", "item-slow" }, { "name", "x" } }).withDelay(60000));
+        f.service.on("GET", "/api/v1/drives/:d/items/:i/content", [](const RecordedRequest& request) {
+            return contentAnswer(request, "contenu de a", "\"v1\"").withDelay(60000);
+        });
+
+        KorvaneApp app(rootViewDependencies(*f.locator));
+        app.resize(1100, 760);
+        app.show();
+        Router& router = app.router();
+        QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+        signInThroughThePage(app, QStringLiteral("a@x.fr"));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-a"; }));
+
+        UploadQueueCubit& uploads = f.locator->get<UploadQueueCubit>();
+        for (const char* name : { "contrat-a.txt", "bilan-a.txt", "notes-a.txt" }) {
+            QFile file(f.folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("donnees de a");
+            file.close();
+            runTask(uploads.enqueue(QStringLiteral("d-a"), file.fileName(), QStringLiteral("root-d-a")));
+        }
+        DownloadManager& downloads = f.locator->get<DownloadManager>();
+        DownloadQueueCubit& downloadList = f.locator->get<DownloadQueueCubit>();
+        const QString downloadId = runTask(downloads.enqueue(
+            DownloadRequest { .driveId = "d-a", .itemId = "i-a", .fileName = "secret-a.txt", .totalBytes = 12 }));
+        const auto sends = [&] { return f.service.requestsTo("PUT", uploadRoute); };
+        const QString downloadRoute = QStringLiteral("/api/v1/drives/d-a/items/i-a/content");
+        QVERIFY(waitUntil([&] {
+            return sends().size() == 1 && f.service.requestsTo("GET", downloadRoute).size() == 1;
+        }));
+        QCOMPARE(uploads.state().size(), 3);
+        QCOMPARE(downloadList.state().size(), 1);
+        SearchHistoryStore& searches = f.locator->get<SearchHistoryStore>();
+        QVERIFY(searches.record(QStringLiteral("licenciement dupont")));
+
+        runTask(f.locator->get<AuthCubit>().logout());
+        QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+        QVERIFY(waitUntil([&] { return uploads.state().isEmpty(); }));
+        QVERIFY(downloadList.state().isEmpty());
+        QVERIFY(searches.entries().isEmpty());
+        DownloadTaskStore downloadRows(f.locator->get<AppDatabase>(), SystemClock::instance());
+        QVERIFY(waitUntil([&] { return runTask(downloadRows.taskById(downloadId))->state == QLatin1String("canceled"); }));
+
+        // What the signed-out account still tries to queue goes nowhere.
+        runTask(uploads.enqueue(QStringLiteral("d-a"), f.folder.filePath("notes-a.txt"), QStringLiteral("root-d-a")));
+
+        f.answerSignIn(nextUser);
+        f.service.on("GET", "/api/v1/me/drive", FakeResponse::data(rootDriveJson("d-next", "PERSONAL")));
+        f.service.on("PUT", uploadRoute, FakeResponse::data(QJsonObject { { "id", "item-next" }, { "name", "x" } }));
+        signInThroughThePage(app, QStringLiteral("next@x.fr"));
+        QVERIFY(waitUntil([&] { return activeDriveId(*f.locator) == "d-next"; }));
+        QTest::qWait(300);
+        QCOMPARE(sends().size(), 1);
+        QCOMPARE(f.service.requestsTo("GET", downloadRoute).size(), 1);
+        QVERIFY(uploads.state().isEmpty());
+        QVERIFY(downloadList.state().isEmpty());
+        QVERIFY(runTask(f.locator->get<UploadTaskStore>().loadAll()).empty());
+
+        QFile own(f.folder.filePath(QStringLiteral("suivant.txt")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("donnees");
+        own.close();
+        runTask(uploads.enqueue(QStringLiteral("d-next"), own.fileName(), QStringLiteral("root-d-next")));
+        QVERIFY(waitUntil([&] { return sends().size() == 2; }));
+        QCOMPARE(sends().last().path,
+            QStringLiteral("/api/v1/drives/d-next/items/root-d-next/children/suivant.txt/content"));
+        QVERIFY(waitUntil([&] {
+            return uploads.state().size() == 1 && uploads.state().first().status == UploadStatus::completed;
+        }));
     }
 
     // The quota figure follows what the user does: loaded at sign-in, and again after an
@@ -352,6 +451,8 @@ private Q_SLOTS:
         KorvaTrayService& trayService = f.locator->get<KorvaTrayService>();
         trayService.initialize();
         KorvaneApp app(rootViewDependencies(*f.locator));
+        // With no stored session the view settles signed out first, which empties the queue.
+        QVERIFY(waitUntil([&] { return std::holds_alternative<Unauthenticated>(f.locator->get<AuthCubit>().state()); }));
         UploadQueueCubit& queue = f.locator->get<UploadQueueCubit>();
         for (int index = 0; index < states.size(); ++index) {
             const QString id = QStringLiteral("t%1").arg(index);

@@ -399,6 +399,21 @@ private Q_SLOTS:
         QCOMPARE(service.registerFolder(executable, h.home + "/Korvane", std::nullopt), desktopFile && nemoAction);
         QCOMPARE(QFileInfo::exists(h.data("kio/servicemenus/korvane.desktop")), desktopFile);
     }
+
+    // Nemo shows an action's icon only by its name in the icon theme, the one the
+    // installation gives the application; without an icon file the key is left out.
+    void nemoNamesTheThemeIcon()
+    {
+        const QString executable = QStringLiteral("/opt/korvane/korvane_app");
+        const ContextMenuVerb& verb = contextMenuVerbs().first();
+        const std::optional<QString> withIcon
+            = LinuxFileManagerService::nemoAction(executable, verb, QStringLiteral("/opt/korvane/data/app_icon.ico"));
+        QVERIFY(withIcon);
+        QCOMPARE(keyFileValue(*withIcon, "Icon-Name"), QStringLiteral("korvane"));
+        const std::optional<QString> without = LinuxFileManagerService::nemoAction(executable, verb, std::nullopt);
+        QVERIFY(without);
+        QVERIFY(!without->contains(QStringLiteral("Icon-Name")));
+    }
 };
 
 KORVANE_TEST(LinuxFileManagerTest)

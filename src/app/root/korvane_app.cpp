@@ -17,6 +17,8 @@
 #include "design_system/theme/theme_cubit.h"
 #include "design_system/toast/app_snackbar.h"
 #include "features/download/application/download_manager.h"
+#include "features/download/application/download_queue_cubit.h"
+#include "features/search/data/search_history_store.h"
 #include "features/drives/application/active_drive_cubit.h"
 #include "features/files/application/thumbnail_loader.h"
 #include "features/sync/application/sync_status_cubit.h"
@@ -37,6 +39,7 @@
 #include "platform_adapter/preferences.h"
 #include "router/router.h"
 
+#include <QStringList>
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -252,6 +255,9 @@ void KorvaneApp::onAuthenticated(const AuthUser& user)
     fireAndForget(m_activeDrive.bootstrap(), QStringLiteral("espace actif"));
     fireAndForget(m_appLock.bootstrap(), QStringLiteral("verrouillage"));
     fireAndForget(m_deviceIntegrity.bootstrap(), QStringLiteral("integrite de l'appareil"));
+    // Uploads wait for a session since the last sign-out; this one's files go from here.
+    if (m_deps.uploadQueue)
+        m_deps.uploadQueue->resume();
     // Downloads need the session: what an earlier run left unfinished goes on from here.
     if (m_deps.downloads)
         fireAndForget(m_deps.downloads->resumeInterrupted(), QStringLiteral("reprise des telechargements"));
@@ -309,6 +315,19 @@ void KorvaneApp::onUnauthenticated()
     } catch (const std::exception& error) {
         // The holder already shows no drive; only forgetting it on disk failed.
         qCWarning(lcRootView) << "remembered drive not forgotten:" << error.what();
+    }
+    // Nothing of the closed session is sent, fetched or listed under the next one: its
+    // uploads leave the queue, its downloads are canceled and the panel empties.
+    if (m_deps.uploadQueue)
+        fireAndForget(m_deps.uploadQueue->suspend(), QStringLiteral("envois de la session fermee"));
+    if (m_deps.downloads)
+        fireAndForget(m_deps.downloads->cancelAll(), QStringLiteral("telechargements de la session fermee"));
+    if (m_deps.downloadQueue)
+        m_deps.downloadQueue->clearAll();
+    if (m_deps.searchHistory) {
+        const QStringList queries = m_deps.searchHistory->entries();
+        for (const QString& query : queries)
+            m_deps.searchHistory->remove(query);
     }
     // No picture of the previous user's files outlives the session.
     if (m_deps.thumbnails)

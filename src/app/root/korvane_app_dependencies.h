@@ -67,6 +67,7 @@ class WorkspacePreviewCubit;
 class SystemNotifier;
 class ThemeCubit;
 class SearchCubit;
+class SearchHistoryStore;
 class SharingPoliciesCubit;
 class WatermarkCubit;
 class ThumbnailLoader;
@@ -105,6 +106,9 @@ struct KorvaneAppDependencies {
     DownloadManager* downloads = nullptr;
     // The downloads the transfers panel lists beside the uploads.
     DownloadQueueCubit* downloadQueue = nullptr;
+    // The recent queries of the search field, forgotten at sign-out: the next account
+    // never sees what this one looked for.
+    SearchHistoryStore* searchHistory = nullptr;
     PinningService* pinning = nullptr;
     CachedCopyOpener* cachedCopies = nullptr;
     // The thumbnails' caches, emptied at sign-out.

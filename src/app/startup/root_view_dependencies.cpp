@@ -114,6 +114,7 @@
 #include "features/collaboration/presentation/item_activity_tab.h"
 #include "features/collaboration/presentation/notification_bell.h"
 #include "features/search/application/search_cubit.h"
+#include "features/search/data/search_history_store.h"
 #include "features/trash/application/trash_cubit.h"
 #include "features/trash/application/trash_restore_service.h"
 #include "features/shell/presentation/root_scaffold.h"
@@ -610,6 +611,7 @@ KorvaneAppDependencies rootViewDependencies(ServiceLocator& locator)
         .makeE2eeKeys = [services = &locator] { return services->create<E2eeKeysCubit>(); },
         .downloads = registeredOrNull<DownloadManager>(locator),
         .downloadQueue = registeredOrNull<DownloadQueueCubit>(locator),
+        .searchHistory = registeredOrNull<SearchHistoryStore>(locator),
         .pinning = registeredOrNull<PinningService>(locator),
         .cachedCopies = registeredOrNull<CachedCopyOpener>(locator),
         .thumbnails = registeredOrNull<ThumbnailLoader>(locator),

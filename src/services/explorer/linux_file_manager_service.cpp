@@ -234,12 +234,11 @@ std::optional<QString> LinuxFileManagerService::nemoAction(
     QString text = QStringLiteral("[Nemo Action]\nName=") + verb.label + QStringLiteral("\nComment=") + entryName
         + QStringLiteral("\nExec=") + *exec + QLatin1Char(' ') + shellActionFlag(verb.action)
         + QStringLiteral(" %F\nQuote=double\nSelection=s\nExtensions=any;\n");
-    if (iconPath && !iconPath->isEmpty()) {
-        const std::optional<QString> icon = keyFileString(*iconPath);
-        if (!icon)
-            return std::nullopt;
-        text += QStringLiteral("Icon-Name=") + *icon + QLatin1Char('\n');
-    }
+    // Nemo looks "Icon-Name" up in the icon theme and shows nothing for a file path: the
+    // name is the one the installation puts in the hicolor theme, as the application's
+    // desktop entry gives it.
+    if (iconPath && !iconPath->isEmpty())
+        text += QStringLiteral("Icon-Name=korvane\n");
     return text;
 }
 

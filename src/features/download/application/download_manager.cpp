@@ -188,9 +188,12 @@ QCoro::Task<> DownloadManager::drainLoop()
     const std::shared_ptr<DrainState> state = m_drain;
     for (;;) {
         state->wakeRequested = false;
+        const quint64 generation = m_generation;
         std::optional<DownloadTaskRow> next = co_await m_tasks.nextQueued();
         if (!alive)
             co_return;
+        if (generation != m_generation)
+            continue;
         if (!next) {
             if (state->wakeRequested)
                 continue;
@@ -280,6 +283,20 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
     // "running" without a live run: a task an earlier process left unfinished.
     if (state == DownloadState::Queued || state == DownloadState::Running)
         co_await setState(taskId, DownloadState::Canceled);
+}
+
+QCoro::Task<> DownloadManager::cancelAll()
+{
+    ++m_generation;
+    if (m_live) {
+        m_canceled.insert(m_live->id);
+        if (m_running)
+            m_running->cancel();
+    }
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const int canceled = co_await m_tasks.cancelPending();
+    if (alive && canceled > 0)
+        qCInfo(lcDownload) << canceled << "telechargement(s) de la session fermee annule(s)";
 }
 
 QCoro::Task<> DownloadManager::attemptDownload(DownloadTaskRow task)

@@ -87,6 +87,10 @@ public:
     // transfer is aborted (its partial file stays, so a later request resumes it). A
     // task that is neither changes nothing. Enqueueing the item again lifts the cancel.
     QCoro::Task<> cancel(QString taskId);
+    // At sign-out: the running task is aborted (its partial file stays, as for a cancel)
+    // and every queued or running task is recorded canceled, so that none runs under the
+    // next session.
+    QCoro::Task<> cancelAll();
 
 Q_SIGNALS:
     void progress(const korvane::DownloadProgress& progress);
@@ -157,6 +161,8 @@ private:
     };
     std::shared_ptr<DrainState> m_drain;
     bool m_resumedInterrupted = false;
+    // Moved on by cancelAll(): a task read before it is not started.
+    quint64 m_generation = 0;
     LifetimeGuard m_guard;
 };
 

@@ -23,6 +23,8 @@ void DownloadQueueCubit::onTaskChanged(const DownloadTask& task)
     // A task asked for again keeps its place; a new one goes on top.
     if (at != next.end())
         *at = task;
+    else if (task.state == DownloadState::Canceled)
+        return; // a task never listed that ends canceled (at sign-out) is of no interest
     else
         next.prepend(task);
     publish(std::move(next));
@@ -84,6 +86,11 @@ void DownloadQueueCubit::clearCompleted()
 void DownloadQueueCubit::clearFailed()
 {
     keepOnly([](const DownloadTask& task) { return task.state != DownloadState::Failed; });
+}
+
+void DownloadQueueCubit::clearAll()
+{
+    publish({});
 }
 
 template <typename Keep> void DownloadQueueCubit::keepOnly(Keep keep)

@@ -30,6 +30,8 @@ public:
     // Takes done and canceled tasks off the list.
     void clearCompleted();
     void clearFailed();
+    // At sign-out: the list empties; the manager's cancels that follow are not listed.
+    void clearAll();
 
     void close() override;
 

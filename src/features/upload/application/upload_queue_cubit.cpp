@@ -107,6 +107,32 @@ bool UploadQueueCubit::isRunning(const QString& taskId) const
     return m_running && m_running->id == taskId;
 }
 
+// ---- the session ------------------------------------------------------------------------
+
+QCoro::Task<> UploadQueueCubit::suspend()
+{
+    m_suspended = true;
+    ++m_session;
+    // The session's tokens are already gone: the request is only aborted, the service
+    // lets its upload session expire.
+    if (m_running) {
+        m_running->cancellation.cancel();
+        m_running.reset();
+    }
+    const LifetimeGuard::Watch alive = m_guard.watch();
+    const int removed = co_await m_store.clearAll();
+    if (alive && removed > 0)
+        qCInfo(lcUpload) << removed << "envoi(s) de la session fermee retire(s) de la file";
+}
+
+void UploadQueueCubit::resume()
+{
+    if (!m_suspended)
+        return;
+    m_suspended = false;
+    startRunner();
+}
+
 // ---- queueing --------------------------------------------------------------------------
 
 QCoro::Task<> UploadQueueCubit::enqueue(QString driveId, QString localPath, QString parentId,
@@ -126,12 +152,17 @@ QCoro::Task<> UploadQueueCubit::enqueueFile(QString driveId, QString localPath, 
     const qint64 size = file.size();
     const QString name = overrideName && !overrideName->isEmpty() ? *overrideName : file.fileName();
     const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (m_suspended) {
+        qCInfo(lcUpload) << "aucune session ouverte, envoi non mis en file:" << name;
+        co_return;
+    }
+    const quint64 session = m_session;
 
     // The limit is checked before the row exists: a running loop could otherwise take
     // a file that is about to be refused.
     const LifetimeGuard::Watch alive = m_guard.watch();
     const std::optional<FileSizeLimits> limits = co_await m_limits.get();
-    if (!alive)
+    if (!alive || session != m_session)
         co_return;
     std::optional<QString> refusal;
     if (limits) {
@@ -167,8 +198,9 @@ QCoro::Task<> UploadQueueCubit::enqueueReplacingFailed(QString driveId, QString 
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
     const QString absolutePath = QFileInfo(localPath).absoluteFilePath();
+    const quint64 session = m_session;
     const std::vector<UploadTaskRow> rows = co_await m_store.loadAll();
-    if (!alive)
+    if (!alive || session != m_session)
         co_return;
     // A failed send may still have reached the service (its answer lost): the new task
     // inherits the record of it and looks for the item before sending.
@@ -215,10 +247,13 @@ QCoro::Task<> UploadQueueCubit::drain()
     const LifetimeGuard::Watch open = watch();
     std::exception_ptr error;
     try {
-        while (open) {
+        while (open && !m_suspended) {
+            const quint64 session = m_session;
             std::optional<UploadTaskRow> next = co_await m_store.nextQueued();
             if (!alive)
                 co_return;
+            if (session != m_session)
+                continue;
             if (!next) {
                 // A task queued while the answer was on its way is taken now rather
                 // than left for the next trigger.
@@ -243,8 +278,9 @@ QCoro::Task<> UploadQueueCubit::drain()
 QCoro::Task<> UploadQueueCubit::runTask(UploadTaskRow row)
 {
     const LifetimeGuard::Watch alive = m_guard.watch();
+    const quint64 session = m_session;
     const bool claimed = co_await m_store.claim(row.id, int(row.attempts));
-    if (!alive || !claimed)
+    if (!alive || !claimed || session != m_session)
         co_return;
     const UploadCancellation cancellation;
     m_running = RunningTask { row.id, cancellation };

@@ -75,6 +75,14 @@ public:
     // task.
     void close() override;
 
+    // At sign-out: the running task is aborted, every row goes (so the next account
+    // neither sees this one's files nor sends them), and nothing is queued or run until
+    // resume(). A file queued again after the next sign-in is sent under that session.
+    QCoro::Task<> suspend();
+    // At sign-in: queueing and the runner start again.
+    void resume();
+    bool isSuspended() const { return m_suspended; }
+
     bool isDraining() const { return m_drain.running(); }
 
     // The MIME type of a file name by its extension, "application/octet-stream" when
@@ -122,6 +130,10 @@ private:
     // A trigger that comes while the runner looks for its next task makes it look again.
     RerunLatch m_drain;
     std::optional<RunningTask> m_running;
+    // Moved on by suspend(): a task read, or a file being queued, before it belongs to
+    // the account that signed out and is dropped.
+    quint64 m_session = 0;
+    bool m_suspended = false;
     FileHasher m_hasher;
     LifetimeGuard m_guard;
 };

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# signout-walk.sh [build-dir]
+# The two ways out of a session and what the next one finds, walked through the window
+# with xdotool in a fresh Xvfb display at 1440x900 and 1000x700, a picture at each step
+# and the focus after each key into screenshots/out/ (signout-walk-<width>-*):
+# - signed in as Bob on his files, a folder of three files sent by the top bar's button:
+#   the transfers card lists them;
+# - the rail's "Se déconnecter" (through the rail's handle in a narrow window): the
+#   sign-in page at once; signing in again, "Transferts" from the rail: the card is empty;
+# - the settings' "Se déconnecter" (from the avatar): the question it asks, "Annuler"
+#   (nothing happens), asked again and confirmed: the sign-in page; signing in again,
+#   "Transferts": empty.
+# KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+preview="$build/tools/newcomer_preview/korvane_newcomer_preview"
+if [[ ! -x $preview ]]; then
+  echo "not built: $preview (cmake --build $build --target korvane_newcomer_preview)" >&2
+  exit 1
+fi
+out="$root/screenshots/out"
+mkdir -p "$out"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} TZ=${TZ:-Europe/Paris}
+display=(-a)
+[[ -n ${KORVANE_XVFB_DISPLAY:-} ]] && display=(-n "$KORVANE_XVFB_DISPLAY")
+helpers=$(<"$root/scripts/screenshots/walk-helpers.bash")
+
+walk() { # width height
+  local width=$1 height=$2 work
+  work=$(mktemp -d)
+  mkdir -p "$work/Dossier de Bob"
+  for name in "Contrat Bob.txt" "Bilan Bob.txt" "Notes Bob.txt"; do
+    echo "contenu de $name" > "$work/Dossier de Bob/$name"
+  done
+  xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"'
+    set -euo pipefail
+    preview=$1 width=$2 height=$3 work=$4 out=$5
+    map="$work/map.txt"
+    tag="signout-walk-$width"
+    rm -f "$out/$tag-focus.txt"
+    shown() { grep -q "^$1 " "$map"; }
+    # A rail entry: on the rail when the window is wide, else through its handle.
+    rail() {
+      local over=0
+      if ! shown "$1"; then click context-rail-handle-narrow; sleep 1.2; over=1; fi
+      # Low on the rail of a short window: scrolled to.
+      for _ in $(seq 1 6); do
+        shown "$1" && break
+        xdotool mousemove $((width - 120)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
+      done
+      shot "rail-for-$1" 0.3
+      click "$1"
+      if [[ $over == 1 && $2 == fold ]]; then sleep 1; click railCollapse; fi
+    }
+    sign_in() {
+      # The e-mail field has the keys once the sign-in page shows.
+      xdotool key ctrl+a; xdotool type --delay 10 "bob@acme.example"; xdotool key Tab
+      xdotool type --delay 10 "motdepasse"; xdotool key Return
+    }
+    HOME=$work "$preview" --scene home --width "$width" --height "$height" --map "$map" >"$work/log" 2>&1 &
+    pid=$!
+    sleep 8
+    shot 01-home 0
+    click importFolderButton; sleep 1.5
+    xdotool type --delay 5 "$work/Dossier de Bob"; xdotool key Return
+    shot 02-folder-sent 4
+    shown closeTransfersButton || rail rail.transfers fold
+    shot 03-transfers-listed 1.5
+
+    # The rail: out at once. The card lies over the rail'"'"'s user card: closed first.
+    click closeTransfersButton; sleep 0.8
+    if ! shown railSignOut && ! shown context-rail-handle-narrow; then
+      xdotool mousemove $((width - 120)) $((height / 2)); for _ in 1 2 3 4 5 6; do xdotool click 5; done; sleep 0.8
+    fi
+    rail railSignOut keep
+    shot 04-signed-out-by-rail 2.5; focus "signed out by the rail"
+    sign_in; shot 05-signed-in-again 5; focus "signed in again"
+    rail rail.transfers fold; shot 06-transfers-after-rail 1.5
+    shown closeTransfersButton && click closeTransfersButton; sleep 0.8
+
+    # The settings: a question first.
+    click headerUserAvatar; sleep 1.5
+    for _ in $(seq 1 12); do
+      shown logoutTile && break
+      xdotool mousemove $((width / 2)) $((height / 2)) click 5 click 5 click 5; sleep 0.6
+    done
+    click logoutTile; shot 07-settings-asks 1.2; focus "the question"
+    click text:Annuler; shot 08-kept 1; focus "after Annuler"
+    click logoutTile; sleep 1.2; xdotool key Escape; shot 09-escaped 1; focus "after Escape"
+    click logoutTile; sleep 1.2
+    # The dialog'"'"'s button, listed after the tile of the same name.
+    xdotool mousemove $(grep "^text:Se_déconnecter " "$map" | tail -1 | cut -d" " -f2,3) click 1
+    shot 10-signed-out-by-settings 2.5; focus "signed out from the settings"
+    sign_in; shot 11-signed-in-again 5
+    rail rail.transfers fold; shot 12-transfers-after-settings 1.5
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' bash "$preview" "$width" "$height" "$work" "$out"
+  rm -rf "$work"
+}
+
+walk 1440 900
+walk 1000 700
