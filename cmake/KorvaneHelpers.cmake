@@ -233,6 +233,37 @@ function(korvane_add_test name)
   endif()
 endfunction()
 
+# korvane_split_test(<test> <part> CLASSES <class>...)
+# Runs the named classes of a test executable as a test of their own, <test>_<part>,
+# and leaves them out of <test>: a long area then runs on several cores, and no one
+# CTest entry nears its time-out.
+function(korvane_split_test test part)
+  cmake_parse_arguments(ARG "" "" "CLASSES" ${ARGN})
+  _korvane_reject_unparsed(korvane_split_test ${ARG_UNPARSED_ARGUMENTS})
+  list(JOIN ARG_CLASSES "," classes)
+  get_test_property(${test} ENVIRONMENT environment)
+  get_test_property(${test} TIMEOUT timeout)
+  get_test_property(${test} LABELS labels)
+  # The executable's own environment, without what earlier splits told it to skip.
+  set(kept)
+  foreach(entry ${environment})
+    if(NOT entry MATCHES "^KORVANE_TEST_SKIP=")
+      list(APPEND kept "${entry}")
+    endif()
+  endforeach()
+  add_test(NAME ${test}_${part} COMMAND ${test})
+  set_tests_properties(${test}_${part} PROPERTIES TIMEOUT ${timeout}
+    ENVIRONMENT "${kept};KORVANE_TEST_ONLY=${classes}")
+  if(labels)
+    set_tests_properties(${test}_${part} PROPERTIES LABELS "${labels}")
+  endif()
+  get_property(skipped TEST ${test} PROPERTY KORVANE_SKIPPED_CLASSES)
+  list(APPEND skipped ${ARG_CLASSES})
+  set_property(TEST ${test} PROPERTY KORVANE_SKIPPED_CLASSES ${skipped})
+  list(JOIN skipped "," skippedText)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${kept};KORVANE_TEST_SKIP=${skippedText}")
+endfunction()
+
 # korvane_add_bench(<name> SOURCES ... [DEPS ...])
 function(korvane_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,9 +1,11 @@
 #include "support/test_registry.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,24 +31,40 @@ int registerTest(const char* name, std::function<QObject*()> factory)
     return static_cast<int>(registry().size());
 }
 
+namespace {
+QStringList classList(const char* variable)
+{
+    return QString::fromLocal8Bit(qgetenv(variable)).split(u',', Qt::SkipEmptyParts);
+}
+} // namespace
+
 int runRegisteredTests(int argc, char** argv)
 {
-    const QByteArray only = qgetenv("KORVANE_TEST_ONLY");
+    const QStringList only = classList("KORVANE_TEST_ONLY");
+    const QStringList skip = classList("KORVANE_TEST_SKIP");
+    // A misspelt name would otherwise run nothing, or everything, and pass.
+    for (const QStringList* names : {&only, &skip}) {
+        for (const QString& name : *names) {
+            const bool known = std::any_of(registry().begin(), registry().end(),
+                [&](const Entry& entry) { return name == QLatin1String(entry.name); });
+            if (!known) {
+                std::fprintf(stderr, "%s names no test class of this executable\n", qPrintable(name));
+                return 1;
+            }
+        }
+    }
     int failures = 0;
     int ran = 0;
     for (const Entry& entry : registry()) {
-        if (!only.isEmpty() && only != entry.name)
+        const QString name = QLatin1String(entry.name);
+        if ((!only.isEmpty() && !only.contains(name)) || skip.contains(name))
             continue;
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), argc, argv);
         ++ran;
     }
-    // A misspelt name would otherwise run nothing and pass.
     if (ran == 0) {
-        if (only.isEmpty())
-            std::fprintf(stderr, "no test class is registered in this executable\n");
-        else
-            std::fprintf(stderr, "KORVANE_TEST_ONLY=%s names no test class of this executable\n", only.constData());
+        std::fprintf(stderr, "no test class is left to run in this executable\n");
         return 1;
     }
     return failures == 0 ? 0 : 1;

@@ -7,7 +7,8 @@
 // Registers a QtTest class with the area's shared test main:
 //   class ApiRoutesTest : public QObject { Q_OBJECT ... };
 //   KORVANE_TEST(ApiRoutesTest)
-// Run one class with KORVANE_TEST_ONLY=ApiRoutesTest; other arguments go to QtTest.
+// Run some classes with KORVANE_TEST_ONLY=ApiRoutesTest,OtherTest, or all but some with
+// KORVANE_TEST_SKIP=...; other arguments go to QtTest.
 namespace korvane::test {
 int registerTest(const char* name, std::function<QObject*()> factory);
 int runRegisteredTests(int argc, char** argv);
