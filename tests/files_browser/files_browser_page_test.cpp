@@ -122,6 +122,13 @@ private Q_SLOTS:
         }));
         QTest::mouseClick(home, Qt::LeftButton);
         QVERIFY(waitForRoot());
+
+        // Alt+Up goes to the parent folder, as Backspace does, also from the rows.
+        openRow(f->rows(), rowNamed(f->rows(), "Documents"));
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        f->rows()->setFocus();
+        QTest::keyClick(f->rows(), Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(waitForRoot());
     }
 
     void emptyFolderSaysSo()
