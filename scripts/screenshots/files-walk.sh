@@ -53,13 +53,13 @@ for size in 1440x900 1000x700; do
     pid=$!
     sleep 9
     shot 01-files 0
-    click row:Plage.jpg; shot 02-click-selects; focus "click on a row"
+    click row:Budget_prévisionnel_2026.xlsx; shot 02-click-selects; focus "click on a row"
     key ctrl+a; shot 03-ctrl-a
-    key Escape; sleep 0.6; click row:Plage.jpg
-    rclick row:Plage.jpg; shot 04-right-click-menu 1.5; key Escape; sleep 0.6; focus "Escape on the menu"
-    click row:Plage.jpg; key Menu; shot 05-menu-key 1.5; key Escape; sleep 0.6
-    click row:Plage.jpg; key F2; shot 06-f2-renames-in-place; focus "F2"; key Escape; sleep 0.6
-    click row:Plage.jpg; key Delete; shot 07-delete-asks 1.5; focus "Delete"; key Escape; shot 08-escape-keeps-it; focus "Escape on the question"
+    key Escape; sleep 0.6; click row:Budget_prévisionnel_2026.xlsx
+    rclick row:Budget_prévisionnel_2026.xlsx; shot 04-right-click-menu 1.5; key Escape; sleep 0.6; focus "Escape on the menu"
+    click row:Budget_prévisionnel_2026.xlsx; key Menu; shot 05-menu-key 1.5; key Escape; sleep 0.6
+    click row:Budget_prévisionnel_2026.xlsx; key F2; shot 06-f2-renames-in-place; focus "F2"; key Escape; sleep 0.6
+    click row:Budget_prévisionnel_2026.xlsx; key Delete; shot 07-delete-asks 1.5; focus "Delete"; key Escape; shot 08-escape-keeps-it; focus "Escape on the question"
     double row:Documents; shot 09-double-click-opens 2; focus "double click on a folder"
     key BackSpace; shot 10-backspace-goes-up 2; focus "Backspace"
     key alt+Left; shot 11-alt-left-back 2
@@ -70,7 +70,7 @@ for size in 1440x900 1000x700; do
     click sortByName; sleep 1
     click gridViewButton; shot 16-grid 2
     click listViewButton; shot 17-list-again 2
-    from=$(place row:Plage.jpg); to=$(place row:Projets_2026)
+    from=$(place row:Budget_prévisionnel_2026.xlsx); to=$(place row:Projets_2026)
     xdotool mousemove $from mousedown 1; sleep 0.3
     xdotool mousemove_relative 0 8; sleep 0.3; xdotool mousemove $to; sleep 0.6; xdotool mousemove_relative 2 2; sleep 0.4
     shot 18-dragging-onto-a-folder 0.2
