@@ -179,11 +179,8 @@ void PublicLinkLandingPage::showEvent(QShowEvent* event)
 void PublicLinkLandingPage::addWayOut()
 {
     m_wayOutAdded = true;
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("landing-bar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 16, 0);
-    auto* leave = new QToolButton(bar);
+    // Flat over the body, which extends behind it.
+    auto* leave = new QToolButton(this);
     leave->setObjectName(QStringLiteral("landing-leave"));
     leave->setAutoRaise(true);
     leave->setToolTip(QStringLiteral("Retour"));
@@ -194,11 +191,10 @@ void PublicLinkLandingPage::addWayOut()
     leave->setCursor(Qt::PointingHandCursor);
     const auto go = m_context.go;
     connect(leave, &QToolButton::clicked, this, [go] { go(QStringLiteral("/")); });
-    row->addWidget(leave);
-    row->addStretch(1);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    leave->move(16, 10);
+    leave->raise();
     // Made while the page shows, after its children were shown.
-    bar->show();
+    leave->show();
     // A step inside the page first (a link's view back to the form), then out.
     BackKeys::attach(this, [this, leave = QPointer<QToolButton>(leave)] {
         if (goBack())
