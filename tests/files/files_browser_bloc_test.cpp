@@ -199,6 +199,36 @@ private Q_SLOTS:
         }
     }
 
+    // A folder opened that the service no longer has (a search hit deleted meanwhile,
+    // or the open folder deleted elsewhere and refreshed): the browser steps up out of
+    // it and says so, instead of showing it empty.
+    void folderGoneFromTheServiceIsLeft_data()
+    {
+        QTest::addColumn<bool>("fromAHit");
+        QTest::newRow("a hit deleted meanwhile") << true;
+        QTest::newRow("the open folder deleted elsewhere") << false;
+    }
+    void folderGoneFromTheServiceIsLeft()
+    {
+        QFETCH(bool, fromAHit);
+        f->bloc->add(OpenRoot { "d1" });
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents" }));
+        QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
+        if (fromAHit) {
+            f->bloc->add(OpenFolder { folderItem("d1", "gone", "Disparu", tree->rootId()) });
+        } else {
+            f->bloc->add(OpenFolder { *cachedItem(*f, documents) });
+            QVERIFY(f->waitForFolder(documents, { "Contrats", "Facture.pdf" }));
+            tree->remove(documents);
+            f->bloc->add(RefreshCurrent {});
+        }
+        QVERIFY(waitUntil([&] { return errors.count() == 1; }));
+        QCOMPARE(static_cast<const Failure*>(errors.first().first().constData())->kind(), FailureKind::NotFound);
+        const QStringList left = fromAHit ? QStringList { "Budget.xlsx", "Documents" } : QStringList { "Budget.xlsx" };
+        QVERIFY(f->waitForFolder(tree->rootId(), left));
+        QCOMPARE(crumbNames(*f->loaded()), QStringList { "Mon drive" });
+    }
+
     // A row the client still has work riding on stays, whatever the listing says: an edit
     // not yet sent, a pin, an upload waiting to go into the folder.
     void rowsWithLocalWorkStay()
