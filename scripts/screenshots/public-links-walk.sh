@@ -5,7 +5,8 @@
 # screenshots/out/: signed in, the avatar's Réglages › Avancé › "Ouvrir un lien partagé", a folder
 # link with its password, the files, a picture in the gallery, its download, back with
 # the mouse's back button, Escape, then an expired and a revoked link and back with
-# Alt+Left to the settings; signed out, "/p" with a folder link, back to "/p".
+# Alt+Left to the settings; signed out, "/p" with a folder link, back to "/p", and
+# Alt+Left out of it to the sign-in screen.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

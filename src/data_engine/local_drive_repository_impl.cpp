@@ -6,6 +6,7 @@
 #include "data_engine/drive_item_companion_mapper.h"
 #include "data_engine/drive_item_row_mapper.h"
 #include "data_engine/sync_journal_store.h"
+#include "shared_models/failure.h"
 #include "shared_models/files_repository.h"
 
 #include <QJsonDocument>
@@ -51,6 +52,38 @@ bool hasEditsOn(DbConnection& db, const QString& itemId)
     if (row && row->localDirty)
         return true;
     return newestOpenJournalSeq(db, itemId).has_value();
+}
+
+// Whether the client still has work of its own riding on a cached item: an edit the
+// service has not accepted, a pin, or an upload waiting to go into it. Such a row stays
+// when a listing no longer shows it: that work settles it.
+bool holdsLocalWork(DbConnection& db, const DriveItemRow& row)
+{
+    if (row.localDirty || row.syncStatus != QLatin1String("synced"))
+        return true;
+    if (newestOpenJournalSeq(db, row.id))
+        return true;
+    if (db.selectOne<PinnedItemsTable>({ QStringLiteral("\"item_id\" = ?"), { row.id } }))
+        return true;
+    return db
+        .selectOne<UploadQueueTable>(
+            { QStringLiteral("\"parent_id\" = ? AND \"state\" NOT IN ('done', 'canceled')"), { row.id } })
+        .has_value();
+}
+
+// A copy on this device (a cached file, the sync folder's file) may still be edited and
+// written back through its row, which must then follow the item where another device
+// moved it rather than go.
+bool hasLocalCopy(DbConnection& db, const QString& itemId)
+{
+    if (db.selectOne<CachedFilesTable>({ QStringLiteral("\"item_id\" = ?"), { itemId } }))
+        return true;
+    return db.selectOne<LocalMirrorJournalTable>({ QStringLiteral("\"item_id\" = ?"), { itemId } }).has_value();
+}
+
+QString folderKey(const QString& driveId, const QString& folderId)
+{
+    return driveId + QLatin1Char('/') + folderId;
 }
 
 } // namespace
@@ -203,15 +236,47 @@ QCoro::Task<> LocalDriveRepositoryImpl::dropLocalEdits(QString itemId)
 
 QCoro::Task<> LocalDriveRepositoryImpl::hydrateFolder(QString driveId, QString folderId)
 {
+    // Only the newest refresh of a folder may drop rows: an older one's listing may
+    // predate what a newer one stored.
+    const QString key = folderKey(driveId, folderId);
+    const quint64 generation = ++m_lastRefresh;
+    m_newestRefreshOf.insert(key, generation);
+
+    // The rows a complete listing may prove stale are those present before it began:
+    // one stored meanwhile (a folder just created, an item moved in) is never among them.
+    QSet<QString> before;
+    try {
+        QCoro::Task<QSet<QString>> reading = m_database.run<QSet<QString>>([driveId, folderId](DbConnection& db) {
+            QSet<QString> ids;
+            for (const DriveItemRow& row : AppDatabase::childrenOn(db, driveId, folderId))
+                ids.insert(row.id);
+            return ids;
+        });
+        before = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCDebug(lcDatabase) << "Lecture du dossier avant rafraichissement impossible:" << error.what();
+    }
+
+    QSet<QString> listed;
+    std::optional<qint64> total;
+    bool complete = false;
+    bool consistent = true;
     for (int page = 1; page <= kHydrateMaxPages; ++page) {
         bool hasMore = false;
         try {
             ChildrenResult result = co_await m_files.listChildren(driveId, folderId, kHydratePageSize, page);
             hasMore = result.hasMore;
+            // Pages are read one after another: a total that moves between them means
+            // the folder changed meanwhile, and a page may have skipped an item.
+            if (total && *total != result.totalElements)
+                consistent = false;
+            total = result.totalElements;
             std::vector<DriveItemsCompanion> rows;
             rows.reserve(std::size_t(result.items.size()));
-            for (const DriveItem& item : result.items)
+            for (const DriveItem& item : result.items) {
+                listed.insert(item.id);
                 rows.push_back(DriveItemCompanionMapper::toCompanion(item));
+            }
             co_await m_database.upsertItems(std::move(rows));
         } catch (const std::exception& error) {
             qCDebug(lcDatabase) << "Rafraichissement du dossier interrompu a la page" << page << ":" << error.what();
@@ -220,8 +285,94 @@ QCoro::Task<> LocalDriveRepositoryImpl::hydrateFolder(QString driveId, QString f
             qCDebug(lcDatabase) << "Rafraichissement du dossier interrompu a la page" << page;
             co_return;
         }
-        if (!hasMore)
+        if (!hasMore) {
+            complete = true;
+            break;
+        }
+    }
+    if (!complete || !consistent || !total || qint64(listed.size()) != *total)
+        co_return;
+    if (m_newestRefreshOf.value(key) != generation)
+        co_return;
+    m_newestRefreshOf.remove(key);
+
+    QStringList stale;
+    for (const QString& id : std::as_const(before)) {
+        if (!listed.contains(id))
+            stale.append(id);
+    }
+    if (stale.isEmpty())
+        co_return;
+    QCoro::Task<> dropping = dropStaleChildren(driveId, folderId, stale);
+    co_await std::move(dropping);
+}
+
+// Rows of a folder's children that a complete listing of the folder no longer shows:
+// deleted, moved or re-created under a new id by another device. The rows still holding
+// local work stay; those with a local copy ask the service where their item went.
+QCoro::Task<> LocalDriveRepositoryImpl::dropStaleChildren(QString driveId, QString folderId, QStringList stale)
+{
+    struct Verdicts {
+        int dropped = 0;
+        QStringList toAsk;
+    };
+    Verdicts verdicts;
+    try {
+        QCoro::Task<Verdicts> judging
+            = m_database.transaction<Verdicts>([driveId, folderId, stale](DbConnection& db) {
+                  Verdicts found;
+                  for (const QString& id : stale) {
+                      const auto row = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { id } });
+                      // Moved, trashed or dropped since the listing: not this refresh's to judge.
+                      if (!row || row->driveId != driveId || row->parentId != folderId || row->isTrashed)
+                          continue;
+                      if (holdsLocalWork(db, *row))
+                          continue;
+                      if (hasLocalCopy(db, id)) {
+                          found.toAsk.append(id);
+                          continue;
+                      }
+                      found.dropped += db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { id } });
+                  }
+                  return found;
+              });
+        verdicts = co_await std::move(judging);
+    } catch (const std::exception& error) {
+        qCDebug(lcDatabase) << "Elements disparus du dossier non retires:" << error.what();
+        co_return;
+    }
+    if (verdicts.dropped > 0)
+        qCDebug(lcDatabase) << "Elements disparus du dossier retires du cache:" << verdicts.dropped;
+
+    for (qsizetype i = 0; i < verdicts.toAsk.size() && i < kHydrateMaxLookups; ++i) {
+        const QString itemId = verdicts.toAsk.at(i);
+        std::optional<DriveItem> found;
+        bool gone = false;
+        try {
+            QCoro::Task<DriveItem> asking = m_files.getItem(driveId, itemId);
+            found = co_await std::move(asking);
+        } catch (const NotFoundFailure&) {
+            gone = true;
+        } catch (const std::exception& error) {
+            qCDebug(lcDatabase) << "Element disparu du dossier non verifie:" << error.what();
             co_return;
+        }
+        try {
+            if (gone) {
+                QCoro::Task<> forgetting = m_database.transaction<void>([itemId](DbConnection& db) {
+                    const auto row = db.selectOne<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
+                    if (row && !holdsLocalWork(db, *row))
+                        db.deleteWhere<DriveItemsTable>({ QStringLiteral("\"id\" = ?"), { itemId } });
+                });
+                co_await std::move(forgetting);
+            } else if (found && found->parentId != folderId) {
+                // Still answered under this folder (from its trash, say), it is left as it is.
+                QCoro::Task<QSet<QString>> following = refreshUnlessEdited({ *found });
+                co_await std::move(following);
+            }
+        } catch (const std::exception& error) {
+            qCDebug(lcDatabase) << "Element disparu du dossier non mis a jour:" << error.what();
+        }
     }
 }
 

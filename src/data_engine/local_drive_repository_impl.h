@@ -2,6 +2,9 @@
 
 #include "data_engine/local_drive_repository.h"
 
+#include <QHash>
+#include <QStringList>
+
 namespace korvane {
 
 class AppDatabase;
@@ -12,6 +15,9 @@ class LocalDriveRepositoryImpl final : public LocalDriveRepository {
 public:
     static constexpr int kHydratePageSize = 200;
     static constexpr int kHydrateMaxPages = 50;
+    // Items gone from a listing that still have a copy on this device are looked up one
+    // by one: at most this many per refresh, the rest at the next one.
+    static constexpr int kHydrateMaxLookups = 20;
 
     LocalDriveRepositoryImpl(AppDatabase& database, FilesRepository& files, const Clock& clock);
 
@@ -30,9 +36,14 @@ public:
     QCoro::Task<> hydrateFolder(QString driveId, QString folderId) override;
 
 private:
+    QCoro::Task<> dropStaleChildren(QString driveId, QString folderId, QStringList stale);
+
     AppDatabase& m_database;
     FilesRepository& m_files;
     const Clock& m_clock;
+    quint64 m_lastRefresh = 0;
+    // folder ("drive/folder") -> the newest refresh started on it, until it ends
+    QHash<QString, quint64> m_newestRefreshOf;
 };
 
 } // namespace korvane

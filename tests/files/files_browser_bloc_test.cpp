@@ -2,6 +2,8 @@
 #include "browser_fixture.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
+
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -63,7 +65,8 @@ private Q_SLOTS:
         connect(f->bloc.get(), &StateHolderBase::stateChanged, this, [&] { states.append(f->bloc->state()); });
 
         f->bloc->add(OpenRoot { "d1" });
-        QVERIFY(f->waitForFolder(tree->rootId(), { "Ancien dossier", "Budget.xlsx", "Documents" }));
+        // The service no longer lists the folder it once had: its row goes.
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents" }));
 
         QVERIFY(std::holds_alternative<FilesBrowserLoading>(states.first()));
         const auto* first = std::get_if<FilesBrowserLoaded>(&states.at(1));
@@ -133,6 +136,223 @@ private Q_SLOTS:
         QVERIFY(waitUntil(
             [&] { return f->service.requestsTo("GET", tree->childrenPath(tree->rootId())).size() > before; }));
         QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents", "Nouveau.txt" }));
+    }
+
+    void listingFollowsChangesMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("deleted, refreshed") << "delete" << false;
+        QTest::newRow("deleted, reopened") << "delete" << true;
+        QTest::newRow("moved away") << "move" << false;
+        QTest::newRow("renamed") << "rename" << false;
+        QTest::newRow("restored under a new id") << "recreate" << false;
+        QTest::newRow("restored under a new id, reopened") << "recreate" << true;
+    }
+
+    // Another device changed the folder: once refreshed or opened again, the listing is
+    // the service's, without rows of items it no longer lists.
+    void listingFollowsChangesMadeElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reopen);
+        const QString report = tree->addFile(tree->rootId(), "Rapport.txt", "text/plain", 10);
+        f->bloc->add(OpenRoot { "d1" });
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents", "Rapport.txt" }));
+
+        if (change == "delete") {
+            tree->remove(report);
+        } else if (change == "move") {
+            tree->patch(report, { { "parentId", documents } });
+        } else if (change == "rename") {
+            tree->patch(report, { { "name", "Rapport final.txt" } });
+        } else {
+            tree->remove(report);
+            tree->addFile(tree->rootId(), "Rapport.txt", "text/plain", 12);
+        }
+        if (reopen) {
+            f->bloc->add(OpenFolder { *cachedItem(*f, documents) });
+            QVERIFY(f->waitForFolder(documents));
+            f->bloc->add(NavigateUp {});
+        } else {
+            f->bloc->add(RefreshCurrent {});
+        }
+        QStringList listed;
+        for (const QJsonObject& child : tree->children(tree->rootId()))
+            listed.append(child.value("id").toString());
+        listed.sort();
+        QStringList shown;
+        const bool same = waitUntil([&] {
+            shown.clear();
+            if (f->loaded() && f->loaded()->current.id == tree->rootId()) {
+                for (const DriveItem& item : f->loaded()->items)
+                    shown.append(item.id);
+            }
+            shown.sort();
+            return shown == listed;
+        });
+        QVERIFY2(same, qPrintable(shown.join(' ') + " / " + listed.join(' ')));
+        if (change == "move") {
+            // The item shows again where it went once that folder is listed.
+            f->bloc->add(OpenFolder { *cachedItem(*f, documents) });
+            QVERIFY(f->waitForFolder(documents, { "Contrats", "Facture.pdf", "Rapport.txt" }));
+        }
+    }
+
+    // A folder opened that the service no longer has (a search hit deleted meanwhile,
+    // or the open folder deleted elsewhere and refreshed): the browser steps up out of
+    // it and says so, instead of showing it empty.
+    void folderGoneFromTheServiceIsLeft_data()
+    {
+        QTest::addColumn<bool>("fromAHit");
+        QTest::newRow("a hit deleted meanwhile") << true;
+        QTest::newRow("the open folder deleted elsewhere") << false;
+    }
+    void folderGoneFromTheServiceIsLeft()
+    {
+        QFETCH(bool, fromAHit);
+        f->bloc->add(OpenRoot { "d1" });
+        QVERIFY(f->waitForFolder(tree->rootId(), { "Budget.xlsx", "Documents" }));
+        QSignalSpy errors(f->bloc.get(), &FilesBrowserBloc::actionErrors);
+        if (fromAHit) {
+            f->bloc->add(OpenFolder { folderItem("d1", "gone", "Disparu", tree->rootId()) });
+        } else {
+            f->bloc->add(OpenFolder { *cachedItem(*f, documents) });
+            QVERIFY(f->waitForFolder(documents, { "Contrats", "Facture.pdf" }));
+            tree->remove(documents);
+            f->bloc->add(RefreshCurrent {});
+        }
+        QVERIFY(waitUntil([&] { return errors.count() == 1; }));
+        QCOMPARE(static_cast<const Failure*>(errors.first().first().constData())->kind(), FailureKind::NotFound);
+        const QStringList left = fromAHit ? QStringList { "Budget.xlsx", "Documents" } : QStringList { "Budget.xlsx" };
+        QVERIFY(f->waitForFolder(tree->rootId(), left));
+        QCOMPARE(crumbNames(*f->loaded()), QStringList { "Mon drive" });
+    }
+
+    // A row the client still has work riding on stays, whatever the listing says: an edit
+    // not yet sent, a pin, an upload waiting to go into the folder.
+    void rowsWithLocalWorkStay()
+    {
+        const QString edited = tree->addFile(tree->rootId(), "Modifie.txt", "text/plain", 10);
+        const QString pinned = tree->addFile(tree->rootId(), "Epingle.txt", "text/plain", 10);
+        const QString target = tree->addFolder(tree->rootId(), "Envois");
+        const QString plain = tree->addFile(tree->rootId(), "Ordinaire.txt", "text/plain", 10);
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        const QDateTime now = f->clock.nowUtc();
+        runTask(f->realLocal->markDirty(*cachedItem(*f, edited), "update_content", { { "localPath", "/tmp/x" } }));
+        runTask(f->database->run<void>([&](DbConnection& db) {
+            db.insert<PinnedItemsTable>(
+                PinnedItemsCompanion::insert({ .itemId = pinned, .driveId = "d1", .pinnedAt = now }));
+            db.insert<UploadQueueTable>(UploadQueueCompanion::insert({ .id = "u1",
+                .driveId = "d1",
+                .parentId = target,
+                .fileName = "photo.jpg",
+                .localPath = "/tmp/photo.jpg",
+                .createdAt = now }));
+        }));
+        for (const QString& id : { edited, pinned, target, plain })
+            tree->remove(id);
+
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        QStringList names;
+        for (const DriveItem& item : runTask(f->realLocal->readFolder("d1", tree->rootId())))
+            names.append(item.name);
+        names.sort();
+        QCOMPARE(names, (QStringList { "Budget.xlsx", "Documents", "Envois", "Epingle.txt", "Modifie.txt" }));
+    }
+
+    // A file with a copy on this device follows its item where another device moved
+    // it, so an edit of that copy still finds it; it goes once the service says the
+    // item is gone.
+    void rowsWithALocalCopyAskTheService()
+    {
+        const QString moved = tree->addFile(tree->rootId(), "Deplace.txt", "text/plain", 10);
+        const QString gone = tree->addFile(tree->rootId(), "Supprime.txt", "text/plain", 10);
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        const QDateTime now = f->clock.nowUtc();
+        runTask(f->database->run<void>([&](DbConnection& db) {
+            for (const QString& id : { moved, gone })
+                db.insert<CachedFilesTable>(
+                    CachedFilesCompanion::insert({ .itemId = id, .path = "/cache/" + id, .lastAccessAt = now }));
+        }));
+        tree->patch(moved, { { "parentId", documents } });
+        tree->remove(gone);
+
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        QCOMPARE(cachedItem(*f, moved)->parentId, std::optional<QString>(documents));
+        QVERIFY(!cachedItem(*f, gone));
+        QCOMPARE(f->service.requestsTo("GET", tree->itemPath(moved)).size(), 1);
+        QCOMPARE(f->service.requestsTo("GET", tree->itemPath(gone)).size(), 1);
+    }
+
+    // A folder longer than a page: stale rows go from every page, and a listing whose
+    // pages shifted under it (an item deleted between two pages) drops nothing, since a
+    // page may have skipped an item that is still there.
+    void pagedFolders()
+    {
+        const QString big = tree->addFolder(tree->rootId(), "Archives");
+        QStringList ids;
+        for (int i = 0; i < 450; ++i)
+            ids.append(tree->addFile(big, QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "text/plain", 1));
+        runTask(f->realLocal->hydrateFolder("d1", big));
+        QCOMPARE(runTask(f->realLocal->readFolder("d1", big)).size(), 450);
+
+        // Gone from pages one, two and three.
+        for (const int i : { 5, 250, 449 })
+            tree->remove(ids.at(i));
+        runTask(f->realLocal->hydrateFolder("d1", big));
+        QCOMPARE(runTask(f->realLocal->readFolder("d1", big)).size(), 447);
+        QVERIFY(!cachedItem(*f, ids.at(250)));
+
+        // Page one is read, then its first item is deleted: page two starts one item
+        // later and never shows f201.
+        const QString shifted = tree->childrenPath(big);
+        FakeDriveTree* served = tree.get();
+        const QString firstId = ids.at(0);
+        f->service.on("GET", shifted, [served, big, firstId](const RecordedRequest& r) {
+            if (r.queryItem("page") == "2")
+                served->remove(firstId);
+            const int page = r.queryItem("page").toInt();
+            const int size = r.queryItem("size").toInt();
+            const QList<QJsonObject> all = served->children(big);
+            QJsonArray slice;
+            for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+                slice.append(all.at(i));
+            return FakeResponse::page(slice, page, size, all.size());
+        });
+        runTask(f->realLocal->hydrateFolder("d1", big));
+        QVERIFY(cachedItem(*f, ids.at(201)));
+        QCOMPARE(runTask(f->realLocal->readFolder("d1", big)).size(), 447);
+        // A stable listing then settles it.
+        runTask(f->realLocal->hydrateFolder("d1", big));
+        QCOMPARE(runTask(f->realLocal->readFolder("d1", big)).size(), 446);
+        QVERIFY(!cachedItem(*f, firstId));
+    }
+
+    // Two refreshes of one folder at once: the older listing, answered last, never
+    // drops what the newer one found.
+    void olderRefreshAnsweredLastDropsNothing()
+    {
+        const QString report = tree->addFile(tree->rootId(), "Rapport.txt", "text/plain", 10);
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        const QJsonObject kept = tree->item(report);
+        tree->remove(report);
+        // The first listing is made now, without the file, and answered late.
+        const QString children = tree->childrenPath(tree->rootId());
+        QJsonArray without;
+        for (const QJsonObject& child : tree->children(tree->rootId()))
+            without.append(child);
+        f->service.on("GET", children, FakeResponse::page(without, 1, 200, without.size()).withDelay(300));
+        QCoro::Task<> older = f->realLocal->hydrateFolder("d1", tree->rootId());
+        QVERIFY(waitUntil([&] { return f->service.requestsTo("GET", children).size() == 2; }));
+        // The file is back (a restore) and a newer refresh lists it at once.
+        tree->putBack(kept);
+        tree->serve(f->service);
+        runTask(f->realLocal->hydrateFolder("d1", tree->rootId()));
+        QVERIFY(cachedItem(*f, report));
+        runTask(std::move(older));
+        QVERIFY(cachedItem(*f, report));
+        QCOMPARE(runTask(f->realLocal->readFolder("d1", tree->rootId())).size(), 3);
     }
 
     void rootFailureWithAnEmptyCache_data()

@@ -122,6 +122,13 @@ private Q_SLOTS:
         }));
         QTest::mouseClick(home, Qt::LeftButton);
         QVERIFY(waitForRoot());
+
+        // Alt+Up goes to the parent folder, as Backspace does, also from the rows.
+        openRow(f->rows(), rowNamed(f->rows(), "Documents"));
+        QVERIFY(waitUntil([&] { return f->shownNames().contains("Contrats"); }));
+        f->rows()->setFocus();
+        QTest::keyClick(f->rows(), Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(waitForRoot());
     }
 
     void emptyFolderSaysSo()
@@ -254,6 +261,29 @@ private Q_SLOTS:
         QTest::keyClick(rows, Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(!rows->hasFocus());
         QCOMPARE(page.selection().count(), 0);
+    }
+
+    // The menu key and Maj+F10 ask for the menu of the row the keyboard is on, below it.
+    void menuKeyAsksForTheCurrentRowsMenu()
+    {
+        f->selectDrive();
+        FilesBrowserPage& page = f->showPage();
+        QVERIFY(waitForRoot());
+        QListView* rows = f->rows();
+        auto* list = page.findChild<FilesListView*>();
+        QVERIFY(list);
+        QSignalSpy menus(list, &FilesListView::contextMenuRequested);
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(1, 0));
+        QTest::keyClick(rows, Qt::Key_Menu);
+        QTest::keyClick(rows, Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(rows, Qt::Key_F10);
+        QCOMPARE(menus.count(), 2);
+        const QRect row = rows->visualRect(rows->currentIndex());
+        for (const QList<QVariant>& menu : menus) {
+            QCOMPARE(menu.at(0).value<DriveItem>().name, rows->currentIndex().data().toString());
+            QCOMPARE(menu.at(1).toPoint(), rows->viewport()->mapToGlobal(row.bottomLeft()));
+        }
     }
 
     // A compact row leads with its file's thumbnail, asked only for the file rows on

@@ -11,6 +11,7 @@
 
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 namespace korvane::test {
 
@@ -60,6 +61,34 @@ private Q_SLOTS:
         QCOMPARE(request.queryItem("q"), QStringLiteral(" ab "));
         QCOMPARE(request.queryItem("page"), QStringLiteral("1"));
         QCOMPARE(request.queryItem("size"), QStringLiteral("30"));
+    }
+
+    void typedTextIsSentAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("escape look-alike") << QStringLiteral("%41b");
+        QTest::newRow("encoded percent") << QStringLiteral("100%25");
+        QTest::newRow("lone percent") << QStringLiteral("50% off");
+        QTest::newRow("plus and delimiters") << QStringLiteral("C++ a&b=c#d;e");
+        QTest::newRow("quotes and wildcards") << QStringLiteral("\"rapport\" 'x' *_?");
+        QTest::newRow("accents, decomposed") << QStringLiteral("e\u0301te\u0301 ÉTÉ");
+        QTest::newRow("long") << QString(3000, QLatin1Char('a'));
+    }
+    // Whatever the user types reaches the service as typed, in the drive search, the
+    // search across drives and its tag.
+    void typedTextIsSentAsTyped()
+    {
+        QFETCH(QString, text);
+        SearchFixture f;
+        QVERIFY(f.started);
+        f.service.on("GET", "/api/v1/search", FakeResponse::data(QJsonArray {}));
+        f.service.on("GET", "/api/v1/drives/:d/search", FakeResponse::data(QJsonArray {}));
+        runTask(f.remote->driveSearch(QStringLiteral("d1"), text));
+        QCOMPARE(f.service.lastRequest().queryItem("q"), text);
+        QCOMPARE(f.service.lastRequest().rawQuery, "q=" + QUrl::toPercentEncoding(text) + "&page=1&size=30");
+        runTask(f.remote->globalSearch(text, SearchFilters {}.withTag(text)));
+        QCOMPARE(f.service.lastRequest().queryItem("q"), text);
+        QCOMPARE(f.service.lastRequest().queryItem("tag"), text);
     }
 
     void driveIdsThatWouldLeaveTheirSegmentAreRefused_data()

@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -278,6 +279,86 @@ private Q_SLOTS:
                 done << "open:" + item.id;
             return done == QStringList { effect };
         }));
+    }
+
+    // A hit opens on the first click of a double click; the second one, landing on what
+    // took the hit's place (the browser's rows, a viewer), is dropped; a click after that
+    // goes through.
+    void secondClickOfADoubleClickStaysBehind()
+    {
+        struct PressProbe : QWidget {
+            using QWidget::QWidget;
+            int presses = 0;
+            void mousePressEvent(QMouseEvent*) override { ++presses; }
+            void mouseDoubleClickEvent(QMouseEvent*) override { ++presses; }
+        };
+        PageFixture f;
+        QVERIFY(f.start());
+        PressProbe* behind = nullptr;
+        f.search.service.on("GET", "/api/v1/drives/:d/search",
+            FakeResponse::data(QJsonArray { searchItem("Projets", "FOLDER", {}) }));
+        f.type(QStringLiteral("pro"));
+        QVERIFY(f.answered(1));
+        QVERIFY(waitUntil([&] { return f.hitNames() == QStringList { "Projets" }; }));
+        QListView* rows = f.page->findChild<QListView*>("searchHitRows");
+        const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(f.openedFolders.size(), 1);
+        // What opened now lies where the hit was.
+        behind = new PressProbe(f.page.get());
+        behind->setGeometry(f.page->rect());
+        behind->show();
+        behind->raise();
+        const QPoint there = behind->mapFromGlobal(rows->viewport()->mapToGlobal(at));
+        QTest::mousePress(behind, Qt::LeftButton, {}, there);
+        QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(there), QPointF(behind->mapToGlobal(there)),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(behind, &second);
+        QTest::mouseRelease(behind, Qt::LeftButton, {}, there);
+        QCOMPARE(behind->presses, 0);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(behind, Qt::LeftButton, {}, there);
+        QCOMPARE(behind->presses, 1);
+    }
+
+    void menuKeyOpensTheHitsMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Maj+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuKeyOpensTheHitsMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        PageFixture f;
+        QVERIFY(f.start());
+        f.search.service.on("GET", "/api/v1/drives/:d/search",
+            FakeResponse::data(QJsonArray { searchItem("a.txt", "FILE", "text/plain"), searchItem("b.txt", "FILE", "text/plain") }));
+        f.search.service.on("GET", "/api/v1/drives/d1/items/:id/shares/resolved",
+            FakeResponse::data(QJsonObject { { "effectivePermission", "READ" } }));
+        f.type(QStringLiteral("txt"));
+        QVERIFY(f.answered(1));
+        QVERIFY(waitUntil([&] { return f.hitNames().size() == 2; }));
+        QListView* rows = f.page->findChild<QListView*>("searchHitRows");
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        QTest::keyClick(rows, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        ActionMenuPopup* popup = nullptr;
+        QVERIFY(waitUntil([&] {
+            popup = f.page->window()->findChild<ActionMenuPopup*>();
+            return popup && !popup->isLoading();
+        }));
+        for (QAbstractButton* entry : popup->findChildren<QAbstractButton*>(QStringLiteral("menuEntry"))) {
+            if (entry->text() == QStringLiteral("Ouvrir"))
+                entry->click();
+        }
+        QVERIFY(waitUntil([&] { return f.openedFiles.size() == 1; }));
+        QCOMPARE(f.openedFiles.first().id, QStringLiteral("b.txt"));
     }
 
     void noHitNamesTheQuery()

@@ -14,6 +14,7 @@
 #include "public_fixture.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
@@ -157,6 +158,50 @@ private Q_SLOTS:
         QVERIFY(f.pushed().isEmpty());
         QCOMPARE(QApplication::focusWidget(), f.from);
         QCOMPARE(f.from->text(), QStringLiteral("gardé"));
+    }
+
+    // The router's "/p" (a link opened signed out) has nothing under it: its arrow and
+    // the back keys step from a link's view to the form, then out to the application's
+    // start. Pushed over a page, the landing page has no arrow of its own.
+    void theRoutersLandingPageLeadsOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("arrow") << "arrow";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Alt+Left") << "alt-left";
+    }
+    void theRoutersLandingPageLeadsOut()
+    {
+        QFETCH(QString, way);
+        NavigationFixture f;
+        QVERIFY(f.startWindow());
+        auto* routed = new PublicLinkLandingPage(f.context(), &f.window);
+        routed->setGeometry(f.window.rect());
+        routed->show();
+        auto* leave = routed->findChild<QAbstractButton*>(QStringLiteral("landing-leave"));
+        QVERIFY(leave && leave->isVisible());
+        f.openLink(FakePublicLinks::fileToken);
+        QVERIFY(waitUntil([&] { return routed->findChild<QWidget*>(QStringLiteral("landing-metadata")); }));
+        const auto press = [&] {
+            QWidget* inside = routed->findChild<AppButton*>();
+            if (way == u"arrow")
+                leave->click();
+            else if (way == u"escape")
+                QTest::keyClick(inside, Qt::Key_Escape);
+            else
+                QTest::keyClick(inside, Qt::Key_Left, Qt::AltModifier);
+        };
+        press();
+        if (way != u"arrow") {
+            QVERIFY(waitUntil([&] { return routed->cubit().is<PublicInitial>(); }));
+            QVERIFY(f.navigations.isEmpty());
+            press();
+        }
+        QCOMPARE(f.navigations, QList<QString> { QStringLiteral("/") });
+
+        PublicLinkLandingPage::pushOver(f.from, f.context());
+        QVERIFY(waitUntil([&] { return f.pushed().size() == 1; }));
+        QVERIFY(!f.pushed().first()->page()->findChild<QAbstractButton*>(QStringLiteral("landing-leave")));
     }
 
     // A folder, and a link the service reports closed, go to the share page pushed over

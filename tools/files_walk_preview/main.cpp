@@ -8,10 +8,11 @@
 // then closed with `--close-reader`, `reader-menu`, `team` (the organization drive: no
 // create action), `new-document` ("Document texte" created: the editor page).
 // `--drag-source <file>` shows instead a small window from which that file can be
-// dragged (xdotool) onto the application. `--theme dark`, `--width`. `--many <n>` adds
+// dragged (xdotool) onto the application. `--theme dark`, `--width`, `--height`. `--many <n>` adds
 // n text files to the root, so that the views scroll. With `--map <file>`, the centres
 // of the named widgets on screen, of the list's rows and of the grid's cards by name
-// ("row:<name>", "card:<name>", spaces as "_") are written to the file twice a second
+// ("row:<name>", "card:<name>", spaces as "_"), of buttons by text ("text:<text>") and of
+// search hits ("hit:<name>") are written to the file twice a second
 // as "name x y" lines in screen coordinates, for a walk's clicks (xdotool); a line
 // "#state <list|grid> <cards laid out> <current item's name>" says what the browser shows
 // and "#focus <name>" which widget has the keyboard.
@@ -35,6 +36,7 @@
 #include "support/fake_previews.h"
 #include "support/fake_upload_server.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -181,6 +183,25 @@ void writeMap(const QString& path, QWidget* window)
         if (reachable(widget, mid))
             out << widget->objectName() << ' ' << mid.x() << ' ' << mid.y() << '\n';
     }
+    // Buttons by their text (menu entries, dialog buttons), search hits by name.
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        const QPoint mid = button->mapToGlobal(button->rect().center());
+        if (reachable(button, mid))
+            out << "text:" << spaced(button->text()) << ' ' << mid.x() << ' ' << mid.y() << '\n';
+    }
+    for (QListView* hits : window->findChildren<QListView*>(QStringLiteral("searchHitRows"))) {
+        if (!hits->isVisible())
+            continue;
+        for (int row = 0; row < hits->model()->rowCount(); ++row) {
+            const QModelIndex index = hits->model()->index(row, 0);
+            const QRect rect = hits->visualRect(index);
+            const QPoint at = hits->viewport()->mapToGlobal(rect.center() - QPoint(rect.width() / 4, 0));
+            if (reachable(hits->viewport(), at))
+                out << "hit:" << spaced(index.data().toString()) << ' ' << at.x() << ' ' << at.y() << '\n';
+        }
+    }
     auto* list = window->findChild<korvane::FilesListView*>();
     auto* rows = list ? list->findChild<QListView*>(QStringLiteral("filesRows")) : nullptr;
     auto* grid = window->findChild<korvane::FilesGridView*>();
@@ -234,13 +255,15 @@ int main(int argc, char** argv)
         QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"), QStringLiteral("light"));
     const QCommandLineOption widthOption(
         QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("pixels"), QStringLiteral("1400"));
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("pixels"), QStringLiteral("860"));
     const QCommandLineOption dragOption(
         QStringLiteral("drag-source"), QStringLiteral("a file to drag"), QStringLiteral("path"));
     const QCommandLineOption mapOption(
         QStringLiteral("map"), QStringLiteral("file the clickable places are written to"), QStringLiteral("file"));
     const QCommandLineOption manyOption(
         QStringLiteral("many"), QStringLiteral("text files added to the root"), QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({ stepOption, themeOption, widthOption, dragOption, mapOption, manyOption });
+    parser.addOptions({ stepOption, themeOption, widthOption, heightOption, dragOption, mapOption, manyOption });
     parser.process(app);
     if (parser.isSet(dragOption)) {
         DragSource source(parser.value(dragOption));
@@ -323,7 +346,8 @@ int main(int argc, char** argv)
     });
 
     korvane::KorvaneApp root(korvane::rootViewDependencies(*fixture.locator));
-    root.resize(parser.value(widthOption).toInt(), 860);
+    root.move(0, 0);
+    root.resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     root.show();
     QTimer map;
     if (parser.isSet(mapOption)) {

@@ -1,6 +1,8 @@
 #include "features/files/application/files_browser_bloc.h"
 
 #include "core/common/fire_and_forget.h"
+#include "features/files/application/deletion_broadcaster.h"
+#include "shared_models/failure.h"
 
 #include <type_traits>
 #include <utility>
@@ -14,6 +16,22 @@ FilesBrowserBloc::FilesBrowserBloc(FilesRepository& files, LocalDriveRepository&
     , m_navigation(*this, files, local, history)
     , m_actions(*this, files, local, deletions)
 {
+    connect(&deletions, &DeletionBroadcaster::events, this, &FilesBrowserBloc::onDeletion);
+}
+
+// The open folder gone from the service (a search hit or a history entry deleted
+// elsewhere, found missing when listed): the browser steps up out of it and says so,
+// rather than show an empty folder that no longer exists.
+void FilesBrowserBloc::onDeletion(const DeletionEvent& event)
+{
+    if (isClosed() || event.operation == DeletionOperation::Restored)
+        return;
+    const auto* loaded = as<FilesBrowserLoaded>();
+    if (!loaded || loaded->driveId != event.driveId || !event.itemIds.contains(loaded->current.id)
+        || loaded->breadcrumbs.size() < 2)
+        return;
+    m_navigation.onNavigateUp();
+    Q_EMIT actionErrors(NotFoundFailure(QStringLiteral("Ce dossier n'existe plus.")));
 }
 
 FilesBrowserBloc::~FilesBrowserBloc() = default;

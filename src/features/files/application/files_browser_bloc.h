@@ -6,6 +6,7 @@
 #include "features/files/application/files_browser_state.h"
 #include "features/files/application/files_item_actions.h"
 #include "features/files/application/undoable_action.h"
+#include "features/files/domain/deletion_event.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -64,6 +65,7 @@ private:
     friend class FilesItemActions;
 
     void start(QCoro::Task<> handler, const char* what);
+    void onDeletion(const DeletionEvent& event);
 
     FilesBrowserNavigation m_navigation;
     FilesItemActions m_actions;

@@ -287,7 +287,9 @@ void FilesBrowserPage::installShortcuts()
     bind({ QKeySequence(Qt::Key_F5) }, [this] { m_deps.browser.add(RefreshCurrent {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { m_deps.browser.add(NavBackRequested {}); });
     bind({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { m_deps.browser.add(NavForwardRequested {}); });
-    bind({ QKeySequence(Qt::Key_Backspace) }, [this] { m_deps.browser.add(NavigateUp {}); });
+    // Alt+Up is the parent folder in the desktop's file managers too.
+    bind({ QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up) },
+        [this] { m_deps.browser.add(NavigateUp {}); });
     bind({ QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::META | Qt::Key_U) }, [this] {
         if (m_uploads && mayCreate())
             m_uploads->uploadFiles();

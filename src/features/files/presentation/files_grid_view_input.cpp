@@ -217,8 +217,10 @@ void FilesGridView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_F10:
     case Qt::Key_Menu:
-        if (current) {
+        // Maj+F10 is the menu key's stand-in on keyboards without one.
+        if (current && (key == Qt::Key_Menu || event->modifiers() == Qt::ShiftModifier)) {
             const QRect card = toViewport(current->rect);
             Q_EMIT contextMenuRequested(m_shown.at(current->index), viewport()->mapToGlobal(card.bottomLeft()));
             event->accept();

@@ -576,6 +576,15 @@ bool FilesListView::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        // The menu key and Maj+F10 open the menu of the row the keyboard is on, below it.
+        const bool menuKey = key->key() == Qt::Key_Menu
+            || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (current.isValid() && menuKey) {
+            const QRect row = m_rows->visualRect(current);
+            Q_EMIT contextMenuRequested(
+                m_model->itemAt(current.row()), m_rows->viewport()->mapToGlobal(row.bottomLeft()));
+            return true;
+        }
         if (current.isValid() && key->key() == Qt::Key_Space) {
             onSelectionMarkTapped(current.row());
             return true;

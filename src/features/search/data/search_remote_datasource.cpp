@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QUrl>
 
 namespace korvane {
 
@@ -39,6 +40,13 @@ SearchHit searchHitOf(const QJsonObject& entry, const Clock& clock)
     return hit;
 }
 
+// A query item's value as the user typed it: QUrlQuery would take a "%41" or "%25" in
+// it for an escape and send "A" or "%", so the value goes in already encoded.
+QString typedValue(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
 } // namespace
 
 SearchRemoteDatasource::SearchRemoteDatasource(HttpClient& client, const Clock& clock)
@@ -51,7 +59,7 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::driveSearch(QString driveI
 {
     const QString path = ApiRoutes::driveSearch(driveId);
     QUrlQuery params;
-    params.addQueryItem(QStringLiteral("q"), query);
+    params.addQueryItem(QStringLiteral("q"), typedValue(query));
     params.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
     params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
     QList<SearchHit> hits = co_await exec(path, params);
@@ -61,13 +69,13 @@ QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::driveSearch(QString driveI
 QCoro::Task<QList<SearchHit>> SearchRemoteDatasource::globalSearch(QString query, SearchFilters filters)
 {
     QUrlQuery params;
-    params.addQueryItem(QStringLiteral("q"), query);
+    params.addQueryItem(QStringLiteral("q"), typedValue(query));
     params.addQueryItem(QStringLiteral("page"), QStringLiteral("0"));
     params.addQueryItem(QStringLiteral("size"), QString::number(kPageSize));
     if (filters.type && !filters.type->isEmpty())
         params.addQueryItem(QStringLiteral("type"), *filters.type);
     if (filters.tag && !filters.tag->isEmpty())
-        params.addQueryItem(QStringLiteral("tag"), *filters.tag);
+        params.addQueryItem(QStringLiteral("tag"), typedValue(*filters.tag));
     if (filters.ownerId && !filters.ownerId->isEmpty())
         params.addQueryItem(QStringLiteral("owner"), *filters.ownerId);
     if (filters.from)

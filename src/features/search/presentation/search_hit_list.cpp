@@ -1,10 +1,12 @@
 #include "features/search/presentation/search_hit_list.h"
 
 #include "design_system/theme/app_theme.h"
+#include "features/files/presentation/click_echo_shield.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_list_model.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -41,10 +43,15 @@ SearchHitList::SearchHitList(const QList<DriveItem>& hits, const Clock& clock, Q
             return std::nullopt;
         return m_model->itemAt(row);
     };
-    // Hits are not selected: a click opens, as a double click does.
+    // Hits are not selected: a click opens, as a double click does, and the rest of a
+    // double click stays behind rather than act on what opened.
     connect(m_tile, &FileListTile::tapped, this, [this, itemAt](int row, Qt::KeyboardModifiers) {
-        if (const std::optional<DriveItem> item = itemAt(row))
-            Q_EMIT openRequested(*item);
+        const std::optional<DriveItem> item = itemAt(row);
+        if (!item)
+            return;
+        const QRect clicked = m_rows->visualRect(m_model->index(row));
+        new ClickEchoShield(window(), clicked.translated(m_rows->viewport()->mapToGlobal(QPoint(0, 0))));
+        Q_EMIT openRequested(*item);
     });
     connect(m_tile, &FileListTile::contextMenuRequested, this, [this, itemAt](int row, const QPoint& position) {
         if (const std::optional<DriveItem> item = itemAt(row))
@@ -54,6 +61,24 @@ SearchHitList::SearchHitList(const QList<DriveItem>& hits, const Clock& clock, Q
         if (const std::optional<DriveItem> item = itemAt(index.row()))
             Q_EMIT openRequested(*item);
     });
+    m_rows->installEventFilter(this);
+}
+
+bool SearchHitList::eventFilter(QObject* watched, QEvent* event)
+{
+    // The menu key and Maj+F10 open the menu of the hit the keyboard is on, below it.
+    if (watched == m_rows && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool menuKey = key->key() == Qt::Key_Menu
+            || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        const QModelIndex current = m_rows->currentIndex();
+        if (menuKey && current.isValid() && current.row() < m_model->rowCount()) {
+            const QRect row = m_rows->visualRect(current);
+            Q_EMIT menuRequested(m_model->itemAt(current.row()), m_rows->viewport()->mapToGlobal(row.bottomLeft()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchHitList::changeEvent(QEvent* event)

@@ -16,8 +16,8 @@ class FilesListModel;
 
 // Hits drawn as the file browser's table rows, with the owner and size columns and
 // without selection or dragging. As tall as its rows: the page scrolls, not the list.
-// A click or Enter opens a hit; a right click, a long press or a row's "Plus d'actions"
-// asks for its menu.
+// A click or Enter opens a hit; a right click, a long press, a row's "Plus d'actions",
+// the menu key or Maj+F10 asks for its menu.
 class SearchHitList : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QListView* m_rows;

@@ -8,6 +8,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
+#include "features/files/presentation/click_echo_shield.h"
 #include "features/files/presentation/file_icons.h"
 #include "shared_models/drive_item.h"
 
@@ -79,8 +80,10 @@ void SearchHitRow::setCurrent(bool current)
 
 void SearchHitRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_open();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    new ClickEchoShield(window(), QRect(mapToGlobal(QPoint(0, 0)), size()));
+    m_open();
 }
 
 void SearchHitRow::paintEvent(QPaintEvent*)

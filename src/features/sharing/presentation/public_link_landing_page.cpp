@@ -12,6 +12,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/toast/app_snackbar.h"
+#include "design_system/navigation/back_keys.h"
 #include "design_system/navigation/pushed_page.h"
 #include "features/sharing/application/public_consumer_cubit.h"
 #include "features/sharing/application/public_folder_cubit.h"
@@ -27,6 +28,8 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -76,6 +79,7 @@ PushedPage* PublicLinkLandingPage::pushOver(QWidget* from, const PublicPagesCont
     if (!from || !from->window())
         return nullptr;
     auto* page = new PublicLinkLandingPage(closingPushedPages(context, from));
+    page->m_pushed = true;
     return PushedPage::push(from, page);
 }
 
@@ -161,6 +165,45 @@ void PublicLinkLandingPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_column->setMaximumWidth(columnWidthFor(event->size().width()));
+}
+
+void PublicLinkLandingPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_pushed && !m_wayOutAdded && m_context.go)
+        addWayOut();
+}
+
+// The router's page has nothing under it to go back to: its arrow leaves for the
+// application's start, which is the files with a session and the sign-in screen without.
+void PublicLinkLandingPage::addWayOut()
+{
+    m_wayOutAdded = true;
+    // Flat over the body, which extends behind it.
+    auto* leave = new QToolButton(this);
+    leave->setObjectName(QStringLiteral("landing-leave"));
+    leave->setAutoRaise(true);
+    leave->setToolTip(QStringLiteral("Retour"));
+    leave->setAccessibleName(QStringLiteral("Retour"));
+    leave->setIcon(AppIcon::icon(AppIconGlyph::ArrowBack, 20, AppTheme::of(this).colors().onSurface));
+    leave->setIconSize(QSize(20, 20));
+    leave->setFixedSize(36, 36);
+    leave->setCursor(Qt::PointingHandCursor);
+    const auto go = m_context.go;
+    connect(leave, &QToolButton::clicked, this, [go] { go(QStringLiteral("/")); });
+    leave->move(16, 10);
+    leave->raise();
+    // Made while the page shows, after its children were shown.
+    leave->show();
+    // A step inside the page first (a link's view back to the form), then out.
+    BackKeys::attach(this, [this, leave = QPointer<QToolButton>(leave)] {
+        if (goBack())
+            return true;
+        if (!leave || !leave->isVisible())
+            return false;
+        leave->click();
+        return true;
+    });
 }
 
 void PublicLinkLandingPage::onStateChanged()

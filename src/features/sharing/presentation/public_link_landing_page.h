@@ -20,7 +20,9 @@ class ShareSurface;
 // link the service reports expired, revoked or otherwise closed, is handed over to the
 // share page of its token, pushed over this one: the folder is browsed there and the
 // status screen shown there at once; going back from it finds the form with the link
-// still in its field, ready for another one.
+// still in its field, ready for another one. Shown by the router (a link to "/p"), its
+// back arrow, Escape and Alt+Left lead out of it: to the files, or to the sign-in screen
+// without a session.
 class PublicLinkLandingPage : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onStateChanged();
@@ -54,6 +57,7 @@ private:
     void submitPassword();
     void backToForm();
     void handOver(QString token);
+    void addWayOut();
 
     PublicPagesContext m_context;
     std::unique_ptr<PublicConsumerCubit> m_cubit;
@@ -67,6 +71,10 @@ private:
     bool m_checking = false;
     std::optional<QString> m_lastToken;
     int m_stateSerial = 0;
+    // Pushed over another page, whose bar leads back; else the router's page of "/p",
+    // which leads out itself.
+    bool m_pushed = false;
+    bool m_wayOutAdded = false;
 };
 
 } // namespace korvane
