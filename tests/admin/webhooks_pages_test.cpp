@@ -398,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->panel()->height(), f.window->height() * 3 / 4);
         QCOMPARE(sheet->panel()->geometry().bottom(), f.window->rect().bottom());
         QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 3);
-        QCOMPARE(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2); // not the pending one
+        QCOMPARE(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").size(), 2); // not the pending one
         const QList<QWidget*> rows = sheet->findChildren<QWidget*>("webhookDeliveryRow");
         QCOMPARE(WebhooksPageFixture::labelText(rows.at(0), "webhookDeliveryStatus"), QString("Succès - tentative 1/5 - 12ms"));
         QCOMPARE(WebhooksPageFixture::labelText(rows.at(1), "webhookDeliveryStatus"), QString("En attente - tentative 1/5"));
@@ -407,7 +407,7 @@ private Q_SLOTS:
         auto* error = rows.at(2)->findChild<QLabel*>("webhookDeliveryError");
         QCOMPARE(error->textFormat(), Qt::PlainText);
 
-        for (QToolButton* chip : sheet->findChildren<QToolButton*>("webhookDeliveriesChip")) {
+        for (QAbstractButton* chip : sheet->findChildren<QAbstractButton*>("webhookDeliveriesChip")) {
             if (chip->text() == "Échec")
                 chip->click();
         }
@@ -417,12 +417,12 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 1);
 
         f.service.on("POST", kWebhooksRoot + "/:id/deliveries/:delivery/replay", FakeResponse::error(404, "nope"));
-        sheet->findChild<QToolButton*>("webhookDeliveryReplay")->click();
+        sheet->findChild<QAbstractButton*>("webhookDeliveryReplay")->click();
         QTRY_VERIFY(!sheet->cubit().replaySupported());
-        QTRY_VERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
-        sheet->findChild<QToolButton*>("webhookDeliveriesRefresh")->click();
+        QTRY_VERIFY(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").isEmpty());
+        sheet->findChild<QAbstractButton*>("webhookDeliveriesRefresh")->click();
         QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
-        QVERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
+        QVERIFY(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").isEmpty());
 
         // Closing the log reads the list again: the rows' health may have moved.
         const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
@@ -432,7 +432,7 @@ private Q_SLOTS:
             && f.page->cubit().is<WebhooksLoaded>());
         fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
         auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
-        QTRY_COMPARE(reopened->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2);
+        QTRY_COMPARE(reopened->findChildren<QAbstractButton*>("webhookDeliveryReplay").size(), 2);
     }
 };
 

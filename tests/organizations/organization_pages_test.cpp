@@ -198,16 +198,16 @@ private Q_SLOTS:
         QTEST(visibleIn(view, QStringLiteral("organizationActions")), "leave");
         QWidget* own = f.rowOf(view, QStringLiteral("u-me"));
         QVERIFY(own);
-        QCOMPARE(own->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), role != u"VIEWER");
+        QCOMPARE(own->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled(), role != u"VIEWER");
         QVERIFY(!own->findChild<QWidget*>(QStringLiteral("organizationExclude")));
         QVERIFY(own->findChild<QLabel*>(QStringLiteral("organizationMemberName"))->text().endsWith(QStringLiteral(" (vous)")));
         QWidget* owner = f.rowOf(view, QStringLiteral("u-owner"));
-        QTEST(owner->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
+        QTEST(owner->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
         QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
         QTEST(bool(member->findChild<QWidget*>(QStringLiteral("organizationExclude"))), "memberRowControls");
         if (role == u"ADMIN") {
             // "owner" is only an owner's to give.
-            QMenu* menu = member->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+            QMenu* menu = member->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
             QStringList offered;
             for (const QAction* action : menu->actions())
                 offered.append(action->text());
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
         QVERIFY(view);
-        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
         const auto choose = [menu](const QString& label) {
             for (QAction* action : menu->actions()) {
                 if (action->text() == label)
@@ -413,7 +413,7 @@ private Q_SLOTS:
             const QString gone = from.section(u'/', 0, 0);
             QVERIFY(waitUntil([&] { return !f.rowOf(view, gone); }));
         } else {
-            auto* refresh = view->findChild<QToolButton*>(QStringLiteral("organizationRefresh"));
+            auto* refresh = view->findChild<QAbstractButton*>(QStringLiteral("organizationRefresh"));
             refresh->click();
             QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoading>(); }));
             QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoaded>(); }));
@@ -423,6 +423,52 @@ private Q_SLOTS:
         QVERIFY(expected);
         QVERIFY2(QApplication::focusWidget() == expected,
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+    }
+
+    // Every button of the page answers Return as a desktop button does: the menus open
+    // under their button, the exclusion asks, the refresh reloads.
+    void returnPressesThePageButtons_data()
+    {
+        QTest::addColumn<QString>("control"); // row member, then the control ("" for the bar)
+        QTest::addColumn<QString>("opens");   // a menu's name, "confirm" or "reload"
+        QTest::newRow("refresh") << "/organizationRefresh" << "reload";
+        QTest::newRow("organization actions") << "/organizationActions" << "organizationActionsMenu";
+        QTest::newRow("role") << "u-0/organizationRole" << "organizationRoleMenu";
+        QTest::newRow("exclusion") << "u-0/organizationExclude" << "confirm";
+    }
+    void returnPressesThePageButtons()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, opens);
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        QVERIFY(view);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        settleOrgPage();
+        const QString member = control.section(u'/', 0, 0);
+        QWidget* host = member.isEmpty() ? static_cast<QWidget*>(view) : f.rowOf(view, member);
+        QVERIFY(host);
+        auto* button = host->findChild<QAbstractButton*>(control.section(u'/', 1, 1));
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        if (opens == u"confirm") {
+            AppDialog* confirm = f.openDialog();
+            QVERIFY(confirm);
+            confirm->done(false);
+        } else if (opens == u"reload") {
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoading>(); }));
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoaded>(); }));
+        } else {
+            auto* menu = button->findChild<QMenu*>(opens);
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->isVisible());
+            // Below its button, not over it.
+            QVERIFY(menu->geometry().top() >= button->mapToGlobal(QPoint(0, button->height())).y() - 1);
+            menu->close();
+        }
     }
 
     // Enter on the role list sends the form as in the address field. Without the public

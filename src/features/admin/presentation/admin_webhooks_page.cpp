@@ -3,6 +3,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/outlined_box.h"
 #include "design_system/feedback/empty_state.h"
@@ -32,7 +33,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QToolButton>
 #include <memory>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -356,12 +356,9 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     bar->setObjectName(QStringLiteral("webhooksTopBar"));
     if (m_deps.onBack)
         connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
-    auto* refresh = new QToolButton(bar);
+    AppIconButton* refresh = AppButton::iconButton(AppIconGlyph::Refresh, webhooksText(this, "Actualiser", "Refresh"), bar);
     refresh->setObjectName(QStringLiteral("webhooksRefresh"));
-    refresh->setToolTip(webhooksText(this, "Actualiser", "Refresh"));
-    refresh->setAutoRaise(true);
-    refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, AppTheme::of(this).colors().onSurfaceVariant));
-    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
     bar->addAction(refresh);
     root->addWidget(bar);
 
@@ -538,13 +535,8 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
     }
     line->addLayout(texts, 1);
 
-    auto* more = new QToolButton(row);
+    AppIconButton* more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions"), row);
     more->setObjectName(QStringLiteral("webhookRowActions"));
-    more->setToolTip(QStringLiteral("Actions"));
-    more->setAutoRaise(true);
-    more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("webhookRowMenu"));
     const QList<QPair<QString, QString>> entries {
@@ -561,7 +553,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
         connect(action, &QAction::triggered, this,
             [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
     }
-    more->setMenu(menu);
+    openMenuOnPress(more, menu);
     *menuHolder = menu;
     line->addWidget(more, 0, Qt::AlignTop);
     return row;
