@@ -82,7 +82,7 @@ walk() { # width height
     click adminSection 10; sleep 2
     until_focus "korvane::AppIconButton webhookRowActions" Tab 40 || true
     focus "Tab onto the row'"'"'s actions"; xdotool key Return; shot 17-return-opens-the-actions 0.8
-    xdotool key Down Down Return; shot 18-test-sent 1; focus "after Tester"
+    xdotool key Down Down Down Return; shot 18-test-sent 1; focus "after Tester"
     xdotool key Menu; shot 19-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the menu"
     rclick webhookRowName 1; sleep 0.8; xdotool key Up Return; shot 20-delete-asked 1
     click text:Supprimer; shot 21-deleted 2; focus "after the deletion"

@@ -248,6 +248,46 @@ private Q_SLOTS:
         }));
     }
 
+    // A manager who gives up managing is asked first; once the service agrees, the page
+    // drops the controls that role no longer has, as it does after leaving.
+    void givingUpManagingIsAskedAndDropsTheControls()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-me"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
+        QVERIFY(menu);
+        const auto choose = [menu](const QString& label) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == label)
+                    action->trigger();
+            }
+        };
+        const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
+        const auto sent = [&] { return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size(); };
+        choose(QStringLiteral("Lecteur"));
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
+        confirm->done(false);
+        settleOrgPage();
+        QCOMPARE(sent(), 0);
+        QVERIFY(visibleIn(view, QStringLiteral("organizationInvite")));
+
+        choose(QStringLiteral("Lecteur"));
+        confirm = f.openDialog();
+        QVERIFY(confirm);
+        confirm->done(true);
+        QVERIFY(waitUntil([&] { return sent() == 1; }));
+        QVERIFY(waitUntil([&] { return !visibleIn(view, QStringLiteral("organizationInvite")); }));
+        settleOrgPage();
+        QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(member);
+        QVERIFY(!member->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(!member->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled());
+    }
+
     void searchFromEightMembersAndCompactLayout()
     {
         PageFixture f;

@@ -518,10 +518,29 @@ QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
         if (!self || confirmed != true)
             co_return;
     }
+    // A manager who takes a lesser role cannot take it back: one stray key in the role
+    // menu must not cost the organization its manager, so that is asked first too.
+    const bool own = member.userId == m_userId;
+    if (own && managesOrganization(m_role) && !managesOrganization(role)) {
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
+            QStringLiteral("Renoncer à gérer l'organisation ?"),
+            QStringLiteral("Devenu ") + orgRoleLabel(role).toLower()
+                + QStringLiteral(", vous ne pourrez plus gérer les membres ni inviter. Seul un propriétaire ou un "
+                                 "administrateur pourra vous rendre ce rôle."),
+            QStringLiteral("Changer mon rôle"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+    }
     QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
     const std::optional<Failure> failure = co_await std::move(changing);
     if (!self)
         co_return;
+    if (!failure && own) {
+        // The controls follow the role now held, as they do after leaving.
+        m_role = role;
+        render();
+    }
     feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
 }
 
@@ -554,7 +573,8 @@ QCoro::Task<> OrganizationView::leave()
     const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
-    const std::optional<Failure> failure = co_await m_members->leave();
+    QCoro::Task<std::optional<Failure>> leaving = m_members->leave();
+    const std::optional<Failure> failure = co_await std::move(leaving);
     if (!self)
         co_return;
     if (!failure) {
