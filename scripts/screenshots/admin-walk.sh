@@ -13,8 +13,9 @@
 #   secret renewal, Escape on the secret (it stays), "J'ai sauvegarde"; a double click
 #   opens the edit dialog, "Annuler"; Escape back to the console;
 # - the webhook row's actions from Tab and Return, "Tester", the menu key, a deletion;
-# - a member's role changed from Tab and Return, the row's menu by the menu key, an
-#   exclusion asked by Return, refused by Escape, then confirmed;
+# - "Lecteur" chosen for oneself (asked, refused by Escape), another member's role
+#   changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
+#   Return, refused by Escape, then confirmed;
 # - "Quotas par groupe": Return on a quota's edit button, Escape, Escape to the console.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
@@ -92,23 +93,26 @@ walk() { # width height
     click adminSection 6; sleep 2
     click organizationMembers; sleep 0.5
     until_focus "korvane::AppButton organizationRole" Tab 40 || true
-    until_focus "korvane::AppButton organizationRole" Tab 1 || true
-    focus "Tab onto a role"; xdotool key Return; shot 22-role-menu 0.8
-    xdotool key Up Return; shot 23-role-changed 2; focus "after the role change"
-    xdotool key Menu; shot 24-row-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the row menu"
+    focus "Tab onto the own role"; xdotool key Return; shot 22-role-menu 0.8
+    xdotool key Up Return; shot 23-giving-up-asked 1; focus "Lecteur for oneself"
+    xdotool key Escape; sleep 0.8; focus "Escape: the own role kept"
+    xdotool key Tab; until_focus "korvane::AppButton organizationRole" Tab 5 || true
+    focus "Tab onto Carol'"'"'s role"; xdotool key Return Up Up Return; shot 24-role-changed 2
+    focus "after the role change"
+    xdotool key Menu; shot 25-row-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the row menu"
     until_focus "korvane::AppIconButton organizationExclude" Tab 10 || true
-    xdotool key Return; shot 25-exclusion-asked 1; focus "Return on the exclusion"
+    xdotool key Return; shot 26-exclusion-asked 1; focus "Return on the exclusion"
     xdotool key Escape; sleep 0.6; focus "Escape: nothing excluded, the focus back"
-    xdotool key Return; sleep 1; until_focus "korvane::AppButton" Tab 3 || true
-    click text:Exclure; shot 26-excluded 2; focus "after the exclusion"
+    xdotool key Return; sleep 1
+    click text:Exclure; shot 27-excluded 2; focus "after the exclusion"
     xdotool key Escape; sleep 1
 
     # Group quotas: the edit dialog from the keyboard and back.
-    click adminSection 7; shot 27-group-quotas 2
+    click adminSection 7; shot 28-group-quotas 2
     until_focus "korvane::AppIconButton groupQuotaEdit" Tab 20 || true
-    xdotool key Return; shot 28-quota-edit 1; focus "Return on Modifier le quota"
+    xdotool key Return; shot 29-quota-edit 1; focus "Return on Modifier le quota"
     xdotool key Escape; sleep 0.6; focus "Escape on the quota dialog"
-    xdotool key Escape; shot 29-back-to-console 1; focus "back on the console"
+    xdotool key Escape; shot 30-back-to-console 1; focus "back on the console"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' bash "$preview" "$width" "$height" "$work" "$out"

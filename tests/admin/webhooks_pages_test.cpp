@@ -1,5 +1,6 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
@@ -347,6 +348,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
         QTest::qWait(0);
         QVERIFY(f.service.requests().isEmpty());
+    }
+
+    // A deletion from the keyboard leaves the keyboard on the row that took the deleted
+    // one's place, its ring on, not nowhere once the list has reloaded.
+    void deletingFromTheKeyboardKeepsItsPlace()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "a" });
+        f.webhooks->addHook("Archivage", "https://archives", { "a" });
+        QVERIFY(f.open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QCOMPARE(f.rows().size(), 2);
+        auto* actions = f.rows().first()->findChild<QAbstractButton*>("webhookRowActions");
+        actions->setFocus(Qt::TabFocusReason);
+        // Its menu's "Supprimer" (the menu itself is a window of its own, which an
+        // offscreen run would leave active).
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "delete"), "test");
+        AppDialog* confirm = f.dialog();
+        QVERIFY(confirm);
+        for (AppButton* button : confirm->findChildren<AppButton*>()) {
+            if (button->text() == "Supprimer")
+                button->click();
+        }
+        QTRY_COMPARE(f.page->findChildren<QWidget*>(QStringLiteral("webhookRow")).size(), 1);
+        const auto focusName = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName()
+                           : QStringLiteral("none");
+        };
+        QTRY_VERIFY2(focusName().endsWith(QStringLiteral(" webhookRowActions")), qPrintable(focusName()));
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(QApplication::focusWidget()));
     }
 
     void theSecretIsShownOnceAndCopiedAsASecret()

@@ -372,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first()->property("userId").toString(), QStringLiteral("u-anb"));
 
-        results.first()->click();
+        // Return adds the person found, as a click does.
+        QTest::keyClick(results.first(), Qt::Key_Return);
         QTRY_COMPARE(detail->detail().state().group.memberCount, qint64(2));
         QCOMPARE(detail->members().as<GroupMembersLoaded>()->members.last().id, QStringLiteral("u-anb"));
         QVERIFY(field->text().isEmpty());

@@ -1,6 +1,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
@@ -425,6 +426,7 @@ private Q_SLOTS:
             << "u-1/organizationExclude" << "exclude" << "u-2/organizationExclude";
         QTest::newRow("exclusion of the last row") << "u-2/organizationExclude" << "exclude" << "u-1/organizationExclude";
         QTest::newRow("reload") << "u-1/organizationRole" << "reload" << "u-1/organizationRole";
+        QTest::newRow("exclusion refused") << "u-1/organizationExclude" << "refuse" << "u-1/organizationExclude";
     }
     void keyboardKeepsItsPlaceInTheTable()
     {
@@ -445,7 +447,12 @@ private Q_SLOTS:
         QWidget* start = control(from);
         QVERIFY(start);
         start->setFocus(Qt::TabFocusReason);
-        if (how == u"exclude") {
+        if (how == u"refuse") {
+            QTest::keyClick(start, Qt::Key_Return);
+            AppDialog* confirm = f.openDialog();
+            QVERIFY(confirm);
+            confirm->done(false);
+        } else if (how == u"exclude") {
             QTest::keyClick(start, Qt::Key_Space);
             AppDialog* confirm = f.openDialog();
             QVERIFY(confirm);
@@ -463,6 +470,8 @@ private Q_SLOTS:
         QVERIFY(expected);
         QVERIFY2(QApplication::focusWidget() == expected,
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+        // Reached from the keyboard, it still shows where the keyboard is.
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(expected));
     }
 
     // Every button of the page answers Return as a desktop button does: the menus open

@@ -9,6 +9,7 @@
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
@@ -33,7 +34,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -400,6 +403,7 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     add->setLeadingIcon(AppIconGlyph::Add);
     connect(add, &AppButton::clicked, this, [this] { fireAndForget(createHook(), QStringLiteral("création de webhook")); });
     footer->addWidget(add);
+    m_add = add;
     root->addLayout(footer);
 
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &AdminWebhooksPage::render);
@@ -414,6 +418,18 @@ AdminWebhooksPage::~AdminWebhooksPage()
 
 void AdminWebhooksPage::render()
 {
+    // The list is rebuilt after each change: the keyboard keeps its place in it, on the
+    // row now where it stood (the next one after a deletion), rather than falling
+    // nowhere as the rows go. The window's own focus: it holds while another window
+    // (a menu just closed) is the active one.
+    QWidget* focused = window()->focusWidget();
+    if (focused && focused != this && m_rows->isAncestorOf(focused)) {
+        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+            if (m_rowWidgets.at(i)->isAncestorOf(focused))
+                m_place = ListPlace { i, KeyboardFocusRing::wasReachedByKeyboard(focused) };
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
     const WebhooksState& state = m_cubit->state();
     if (const auto* error = std::get_if<WebhooksError>(&state)) {
         clearCollaborationLayout(m_errorHost->layout());
@@ -431,10 +447,13 @@ void AdminWebhooksPage::render()
         return;
     }
     if (loaded->subscriptions.isEmpty()) {
+        m_rowWidgets.clear();
         m_body->setCurrentWidget(m_emptyHost);
+        restorePlace();
         return;
     }
     clearCollaborationLayout(m_rowColumn);
+    m_rowWidgets.clear();
     for (int i = 0; i < loaded->subscriptions.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame(m_rows);
@@ -443,7 +462,9 @@ void AdminWebhooksPage::render()
             divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(this).colors().outlineVariant.name()));
             m_rowColumn->addWidget(divider);
         }
-        m_rowColumn->addWidget(hookRow(loaded->subscriptions.at(i)));
+        QWidget* row = hookRow(loaded->subscriptions.at(i));
+        m_rowWidgets.append(row);
+        m_rowColumn->addWidget(row);
     }
     if (loaded->page < loaded->totalPages) {
         m_rowColumn->addWidget(new WebhooksLoadMoreRow(loaded->loadingMore,
@@ -451,6 +472,26 @@ void AdminWebhooksPage::render()
     }
     m_rowColumn->addStretch(1);
     m_body->setCurrentIndex(3);
+    restorePlace();
+}
+
+void AdminWebhooksPage::restorePlace()
+{
+    if (!m_place)
+        return;
+    const ListPlace place = *std::exchange(m_place, std::nullopt);
+    // The user went somewhere else meanwhile: the focus stays there.
+    QWidget* focused = window()->focusWidget();
+    if (focused && focused != this)
+        return;
+    QWidget* target = m_add;
+    if (!m_rowWidgets.isEmpty()) {
+        QWidget* row = m_rowWidgets.at(std::min(place.row, m_rowWidgets.size() - 1));
+        if (auto* actions = row->findChild<QWidget*>(QStringLiteral("webhookRowActions")))
+            target = actions;
+    }
+    if (target)
+        target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_typography.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +43,20 @@
 namespace korvane {
 
 namespace {
+
+// A person found by the search, added to the group by a click, Enter or Space, as any
+// button of the application.
+class SearchResultButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressOnEnter(this, event))
+            QToolButton::keyPressEvent(event);
+    }
+};
 
 constexpr int kGroupAvatarColumn = 40;
 constexpr int kGroupActionColumn = 36;
@@ -341,7 +357,7 @@ void GroupDetailPage::renderResults()
     rows->setSpacing(2);
     const bool busy = groupMembersBusy(*m_members);
     for (const Recipient& candidate : std::as_const(candidates)) {
-        auto* row = new QToolButton(list);
+        auto* row = new SearchResultButton(list);
         row->setObjectName(QStringLiteral("groupSearchResult"));
         row->setProperty("userId", candidate.id);
         row->setAutoRaise(true);

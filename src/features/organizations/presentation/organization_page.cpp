@@ -11,6 +11,7 @@
 #include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
@@ -280,7 +281,7 @@ void OrganizationView::keepTablePlace()
     const qsizetype at = m_tableRows.indexOf(row);
     if (at < 0)
         return;
-    m_tablePlace = TablePlace { at, focused->objectName() };
+    m_tablePlace = TablePlace { at, focused->objectName(), KeyboardFocusRing::wasReachedByKeyboard(focused) };
     // Parked here rather than left to fall, as the table goes, onto the next widget of
     // the window (the back arrow).
     setFocus(Qt::OtherFocusReason);
@@ -324,7 +325,7 @@ void OrganizationView::restoreTablePlace()
         target = m_searchField;
     if (!target)
         return;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
     if (m_scroll && m_scroll->widget()->isAncestorOf(target))
         m_scroll->ensureWidgetVisible(target);
 }

@@ -98,6 +98,7 @@ private:
     struct TablePlace {
         qsizetype row;
         QString control;
+        bool keyboard = false; // reached from the keyboard: its ring shows again
     };
     std::optional<TablePlace> m_tablePlace;
 };
