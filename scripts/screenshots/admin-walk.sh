@@ -109,6 +109,8 @@ walk() { # width height
 
     # Group quotas: the edit dialog from the keyboard and back.
     click adminSection 7; shot 28-group-quotas 2
+    # The pointer out of the way while the keys walk the page.
+    xdotool mousemove 10 $((height - 10))
     until_focus "korvane::AppIconButton groupQuotaEdit" Tab 20 || true
     xdotool key Return; shot 29-quota-edit 1; focus "Return on Modifier le quota"
     xdotool key Escape; sleep 0.6; focus "Escape on the quota dialog"
