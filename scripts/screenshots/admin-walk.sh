@@ -11,7 +11,12 @@
 # - "Webhooks": "Nouveau" opens in the name, a refused http:// address keeps what was
 #   typed, the https:// one is created; a right click on a row opens its actions; the
 #   secret renewal, Escape on the secret (it stays), "J'ai sauvegarde"; a double click
-#   opens the edit dialog, "Annuler"; Escape back to the console.
+#   opens the edit dialog, "Annuler"; Escape back to the console;
+# - the webhook row's actions from Tab and Return, "Tester", the menu key, a deletion;
+# - "Lecteur" chosen for oneself (asked, refused by Escape), another member's role
+#   changed from Tab and Return, the row's menu by the menu key, an exclusion asked by
+#   Return, refused by Escape, then confirmed;
+# - "Quotas par groupe": Return on a quota's edit button, Escape, Escape to the console.
 # KORVANE_XVFB_DISPLAY=<n> picks the display number (any free one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -73,6 +78,43 @@ walk() { # width height
     double webhookRowName 2; shot 15-double-click-edits 1.5; focus "the edit dialog"
     click webhookFormCancel; sleep 0.8; focus "the edit dialog cancelled"
     xdotool key Escape; shot 16-back-to-console 1; focus "back on the console"
+
+    # The webhook row'"'"'s menu from the keyboard, its test, and a deletion.
+    click adminSection 10; sleep 2
+    until_focus "korvane::AppIconButton webhookRowActions" Tab 40 || true
+    focus "Tab onto the row'"'"'s actions"; xdotool key Return; shot 17-return-opens-the-actions 0.8
+    xdotool key Down Down Down Return; shot 18-test-sent 1; focus "after Tester"
+    xdotool key Menu; shot 19-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the menu"
+    rclick webhookRowName 1; sleep 0.8; xdotool key Up Return; shot 20-delete-asked 1
+    click text:Supprimer; shot 21-deleted 2; focus "after the deletion"
+    xdotool key Escape; sleep 1
+
+    # Members: a role changed from the keyboard, the row'"'"'s menu by the menu key, an exclusion.
+    click adminSection 6; sleep 2
+    click organizationMembers; sleep 0.5
+    until_focus "korvane::AppButton organizationRole" Tab 40 || true
+    focus "Tab onto the own role"; xdotool key Return; shot 22-role-menu 0.8
+    xdotool key Up Return; shot 23-giving-up-asked 1; focus "Lecteur for oneself"
+    xdotool key Escape; sleep 0.8; focus "Escape: the own role kept"
+    xdotool key Tab; until_focus "korvane::AppButton organizationRole" Tab 5 || true
+    focus "Tab onto Carol'"'"'s role"; xdotool key Return Up Up Return; shot 24-role-changed 2
+    focus "after the role change"
+    xdotool key Menu; shot 25-row-menu-key 0.8; xdotool key Escape; sleep 0.5; focus "Escape on the row menu"
+    until_focus "korvane::AppIconButton organizationExclude" Tab 10 || true
+    xdotool key Return; shot 26-exclusion-asked 1; focus "Return on the exclusion"
+    xdotool key Escape; sleep 0.6; focus "Escape: nothing excluded, the focus back"
+    xdotool key Return; sleep 1
+    click text:Exclure; shot 27-excluded 2; focus "after the exclusion"
+    xdotool key Escape; sleep 1
+
+    # Group quotas: the edit dialog from the keyboard and back.
+    click adminSection 7; shot 28-group-quotas 2
+    # The pointer out of the way while the keys walk the page.
+    xdotool mousemove 10 $((height - 10))
+    until_focus "korvane::AppIconButton groupQuotaEdit" Tab 20 || true
+    xdotool key Return; shot 29-quota-edit 1; focus "Return on Modifier le quota"
+    xdotool key Escape; sleep 0.6; focus "Escape on the quota dialog"
+    xdotool key Escape; shot 30-back-to-console 1; focus "back on the console"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' bash "$preview" "$width" "$height" "$work" "$out"

@@ -146,7 +146,7 @@ xvfb-run "${display[@]}" -s "-screen 0 ${width}x${height}x24" bash -c "$helpers"
   shot 27-organization 0
   # A click on the page brings the window forward; the keys go on from there.
   click organizationMembers; sleep 0.5
-  until_focus "QToolButton organizationExclude" Tab 60 || true
+  until_focus "korvane::AppIconButton organizationExclude" Tab 60 || true
   shot 28-exclusion-button 0.3; focus "Tab onto the first exclusion button (Carol)"
   xdotool key space; shot 29-exclusion-asked 1.2; focus "Space on it"
   until_focus "korvane::AppButton" Tab 1 || true

@@ -1,5 +1,6 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/admin/application/webhook_deliveries_cubit.h"
@@ -349,6 +350,39 @@ private Q_SLOTS:
         QVERIFY(f.service.requests().isEmpty());
     }
 
+    // A deletion from the keyboard leaves the keyboard on the row that took the deleted
+    // one's place, its ring on, not nowhere once the list has reloaded.
+    void deletingFromTheKeyboardKeepsItsPlace()
+    {
+        WebhooksPageFixture f;
+        QVERIFY(f.start());
+        f.webhooks->addHook("CRM", "https://crm", { "a" });
+        f.webhooks->addHook("Archivage", "https://archives", { "a" });
+        QVERIFY(f.open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QCOMPARE(f.rows().size(), 2);
+        auto* actions = f.rows().first()->findChild<QAbstractButton*>("webhookRowActions");
+        actions->setFocus(Qt::TabFocusReason);
+        // Its menu's "Supprimer" (the menu itself is a window of its own, which an
+        // offscreen run would leave active).
+        fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "delete"), "test");
+        AppDialog* confirm = f.dialog();
+        QVERIFY(confirm);
+        for (AppButton* button : confirm->findChildren<AppButton*>()) {
+            if (button->text() == "Supprimer")
+                button->click();
+        }
+        QTRY_COMPARE(f.page->findChildren<QWidget*>(QStringLiteral("webhookRow")).size(), 1);
+        const auto focusName = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName()
+                           : QStringLiteral("none");
+        };
+        QTRY_VERIFY2(focusName().endsWith(QStringLiteral(" webhookRowActions")), qPrintable(focusName()));
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(QApplication::focusWidget()));
+    }
+
     void theSecretIsShownOnceAndCopiedAsASecret()
     {
         WebhooksPageFixture f;
@@ -398,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->panel()->height(), f.window->height() * 3 / 4);
         QCOMPARE(sheet->panel()->geometry().bottom(), f.window->rect().bottom());
         QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 3);
-        QCOMPARE(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2); // not the pending one
+        QCOMPARE(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").size(), 2); // not the pending one
         const QList<QWidget*> rows = sheet->findChildren<QWidget*>("webhookDeliveryRow");
         QCOMPARE(WebhooksPageFixture::labelText(rows.at(0), "webhookDeliveryStatus"), QString("Succès - tentative 1/5 - 12ms"));
         QCOMPARE(WebhooksPageFixture::labelText(rows.at(1), "webhookDeliveryStatus"), QString("En attente - tentative 1/5"));
@@ -407,7 +441,7 @@ private Q_SLOTS:
         auto* error = rows.at(2)->findChild<QLabel*>("webhookDeliveryError");
         QCOMPARE(error->textFormat(), Qt::PlainText);
 
-        for (QToolButton* chip : sheet->findChildren<QToolButton*>("webhookDeliveriesChip")) {
+        for (QAbstractButton* chip : sheet->findChildren<QAbstractButton*>("webhookDeliveriesChip")) {
             if (chip->text() == "Échec")
                 chip->click();
         }
@@ -417,12 +451,12 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->findChildren<QWidget*>("webhookDeliveryRow").size(), 1);
 
         f.service.on("POST", kWebhooksRoot + "/:id/deliveries/:delivery/replay", FakeResponse::error(404, "nope"));
-        sheet->findChild<QToolButton*>("webhookDeliveryReplay")->click();
+        sheet->findChild<QAbstractButton*>("webhookDeliveryReplay")->click();
         QTRY_VERIFY(!sheet->cubit().replaySupported());
-        QTRY_VERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
-        sheet->findChild<QToolButton*>("webhookDeliveriesRefresh")->click();
+        QTRY_VERIFY(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").isEmpty());
+        sheet->findChild<QAbstractButton*>("webhookDeliveriesRefresh")->click();
         QTRY_VERIFY(sheet->cubit().is<WebhookDeliveriesLoaded>());
-        QVERIFY(sheet->findChildren<QToolButton*>("webhookDeliveryReplay").isEmpty());
+        QVERIFY(sheet->findChildren<QAbstractButton*>("webhookDeliveryReplay").isEmpty());
 
         // Closing the log reads the list again: the rows' health may have moved.
         const qsizetype listReads = f.service.requestsTo("GET", kWebhooksRoot).size();
@@ -432,7 +466,7 @@ private Q_SLOTS:
             && f.page->cubit().is<WebhooksLoaded>());
         fireAndForget(f.page->onSelected(f.page->cubit().as<WebhooksLoaded>()->subscriptions.first(), "deliveries"), "test");
         auto* reopened = f.window->findChild<WebhookDeliveriesSheet*>();
-        QTRY_COMPARE(reopened->findChildren<QToolButton*>("webhookDeliveryReplay").size(), 2);
+        QTRY_COMPARE(reopened->findChildren<QAbstractButton*>("webhookDeliveryReplay").size(), 2);
     }
 };
 

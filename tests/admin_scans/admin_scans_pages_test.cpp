@@ -93,9 +93,9 @@ struct AdminPagesFixture {
         return labels;
     }
 
-    static void trigger(QToolButton* menuButton, const QString& text)
+    static void trigger(QMenu* menu, const QString& text)
     {
-        for (QAction* action : menuButton->menu()->actions()) {
+        for (QAction* action : menu->actions()) {
             if (action->text() == text)
                 action->trigger();
         }
@@ -341,13 +341,13 @@ private Q_SLOTS:
         auto* page = f.show(new AdminDlpRulesPage(*f.scans.dlp, {}, f.window.get()));
         QTRY_VERIFY(page->rules().is<DlpRulesLoaded>());
         QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->textFormat(), Qt::PlainText);
-        auto* actions = page->findChild<QToolButton*>("dlpRuleActions");
+        auto* actions = page->findChild<QMenu*>("dlpRuleMenu");
         // A right click on the rule's title opens its actions as well.
         QLabel* title = page->findChild<QLabel*>("dlpRowTitle");
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
         QApplication::sendEvent(title, &rightClick);
-        QTRY_VERIFY(actions->menu()->isVisible());
-        actions->menu()->close();
+        QTRY_VERIFY(actions->isVisible());
+        actions->close();
         AdminPagesFixture::trigger(actions, "Désactiver");
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         QVERIFY(confirm);
@@ -359,9 +359,9 @@ private Q_SLOTS:
         confirm = f.dialog(AppDialogVariant::Destructive);
         AdminPagesFixture::button(confirm, "Désactiver")->click();
         QTRY_VERIFY(page->rules().is<DlpRulesLoaded>() && !page->rules().as<DlpRulesLoaded>()->rules.first().enabled);
-        QTRY_VERIFY(page->findChild<QToolButton*>("dlpRuleActions") != actions);
+        QTRY_VERIFY(page->findChild<QMenu*>("dlpRuleMenu") != actions);
         QStringList entries;
-        for (QAction* action : page->findChild<QToolButton*>("dlpRuleActions")->menu()->actions())
+        for (QAction* action : page->findChild<QMenu*>("dlpRuleMenu")->actions())
             entries.append(action->text());
         QCOMPARE(entries, QStringList { "Supprimer" });
     }
@@ -379,16 +379,16 @@ private Q_SLOTS:
         f.scans.scans->addFinding(pagesJson(R"({"id":"f2","ruleCode":"CB","severity":"CRITICAL","itemId":"d-bob-unknown"})"));
         auto* page = f.show(new AdminDlpFindingsPage(*f.scans.dlp, {}, f.window.get()));
         page->setScannedItems(scannedItemsOf(files));
-        QTRY_VERIFY(page->findChild<QToolButton*>("dlpOpenFolder"));
+        QTRY_VERIFY(page->findChild<QAbstractButton*>("dlpOpenFolder"));
         QStringList subtitles;
         for (QLabel* label : page->findChildren<QLabel*>("dlpRowSubtitle"))
             subtitles.append(label->text().section(" • ", 0, 0));
         QCOMPARE(subtitles, (QStringList { "Finance / 2024 / rib.pdf", "item=d-bob-un…" }));
-        page->findChild<QToolButton*>("dlpOpenFolder")->click();
+        page->findChild<QAbstractButton*>("dlpOpenFolder")->click();
         QCOMPARE(files->opened.size(), 1);
 
         f.scans.scans->addFinding(pagesJson(R"({"id":"f3","ruleCode":"X","severity":"MEDIUM","status":"DISMISSED"})"));
-        AdminPagesFixture::trigger(page->filterButton(), "Basse");
+        AdminPagesFixture::trigger(page->filterMenu(), "Basse");
         QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->severity);
         QTRY_VERIFY(page->findChild<QLabel*>() != nullptr);
         bool said = false;
@@ -407,19 +407,19 @@ private Q_SLOTS:
         auto* page = f.show(new AdminDlpFindingsPage(*f.scans.dlp, {}, f.window.get()));
         QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>());
         QCOMPARE(f.scans.service.lastRequest().rawQuery, "status=OPEN");
-        AdminPagesFixture::trigger(page->filterButton(), "Haute");
+        AdminPagesFixture::trigger(page->filterMenu(), "Haute");
         QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->severity);
         QCOMPARE(f.scans.service.lastRequest().rawQuery, "severity=HIGH&status=OPEN");
         QCOMPARE(page->findChild<QLabel*>("dlpRowTitle")->text(), QStringLiteral("IBAN — 2 match(s)"));
         QVERIFY(page->findChild<QLabel*>("dlpRowSubtitle")->text().startsWith(QStringLiteral("item=abc… • FLAG • ")));
 
-        page->findChild<QToolButton*>("dlpResolve")->click();
+        page->findChild<QAbstractButton*>("dlpResolve")->click();
         AppDialog* confirm = f.dialog(AppDialogVariant::Destructive);
         AdminPagesFixture::button(confirm, "Annuler")->click();
         QTRY_VERIFY(!f.window->findChild<AppDialog*>());
         QVERIFY(f.scans.service.requestsTo("PATCH", "/api/v1/tenant/dlp/findings/:id").isEmpty());
 
-        page->findChild<QToolButton*>("dlpResolve")->click();
+        page->findChild<QAbstractButton*>("dlpResolve")->click();
         confirm = f.dialog(AppDialogVariant::Destructive);
         AdminPagesFixture::button(confirm, "Marquer resolu")->click();
         QTRY_VERIFY(page->findings().is<DlpFindingsLoaded>() && page->findings().as<DlpFindingsLoaded>()->findings.isEmpty());

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,6 +71,43 @@ private Q_SLOTS:
         QCOMPARE(second->width(), 268);
     }
 
+    // A request the service could not route is told by its kind's title; the service's
+    // words go to the log alone, without the link token or the query they carried.
+    void technicalMessagesStayInTheLog_data()
+    {
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("error snackbar") << false;
+        QTest::newRow("refusal snackbar") << true;
+    }
+    void technicalMessagesStayInTheLog()
+    {
+        QFETCH(bool, refusal);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.errors.info=true"));
+
+        const QString message = QStringLiteral("No route for POST /api/v1/public/s3cret/items?path=/Perso&token=abc");
+        const ValidationFailure failure(message);
+        ErrorSnackbar* bar = refusal ? showRefusalSnackbar(&window, failure) : showErrorSnackbar(&window, failure);
+        QCOMPARE(bar->findChild<QLabel*>("snackbarTitle")->text(),
+            QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants."));
+        QVERIFY(!bar->findChild<QLabel*>("snackbarDetail")->isVisibleTo(bar));
+        const QString log = logged.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("No route for POST /api/v1/public/***/items")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("s3cret")) && !log.contains(QStringLiteral("token")), qPrintable(log));
+
+        // A sentence fit to show is not logged again.
+        logged.clear();
+        showErrorSnackbar(&window, ValidationFailure(QStringLiteral("Nom déjà utilisé.")));
+        QVERIFY2(logged.isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
+    }
+
     // Under the theme's application font, sized in pixels, the detail reads smaller than
     // the title above it.
     void snackbarDetailIsSmallerThanItsTitle()
@@ -92,14 +131,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<int>("windowWidth");
         QTest::newRow("short") << QStringLiteral("Nom déjà utilisé.") << 1440;
-        QTest::newRow("a path") << QStringLiteral("No route for POST /api/v1/drives/d-acme/items/root-d-acme/children")
+        QTest::newRow("a path") << QStringLiteral("Verrouillé : /Documents/Projets-2026/Clients/Acme-Industries/Contrats-signes/Annexes")
                                 << 1440;
         QTest::newRow("prose") << QStringLiteral("Le service a refusé la demande parce que le dossier de destination "
                                                  "est verrouillé par un autre membre de l'organisation depuis hier soir, "
                                                  "réessayez plus tard ou demandez-lui de le libérer.")
                                << 1000;
         QTest::newRow("a path, narrow window")
-            << QStringLiteral("No route for POST /api/v1/drives/d-acme/items/root-d-acme/children") << 360;
+            << QStringLiteral("Verrouillé : /Documents/Projets-2026/Clients/Acme-Industries/Contrats-signes/Annexes") << 360;
     }
     void snackbarIsTallEnoughForItsLines()
     {

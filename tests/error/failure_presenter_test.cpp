@@ -119,6 +119,14 @@ private Q_SLOTS:
         QTest::newRow("null") << "value is null" << "";
         QTest::newRow("error colon") << "Error: boom" << "";
         QTest::newRow("connection") << "Connection reset" << "";
+        // The service's diagnostics of a request stay in the log.
+        QTest::newRow("route not found") << "No route for POST /api/v1/organizations/o1/invitations" << "";
+        QTest::newRow("request line") << "Cannot GET /files" << "";
+        QTest::newRow("request by address") << "DELETE https://drive.example/x refused" << "";
+        QTest::newRow("api path") << "voir /api/v1/health" << "";
+        QTest::newRow("a folder path is a sentence") << "Le dossier /Documents/Notes existe déjà."
+                                                     << "Le dossier /Documents/Notes existe déjà.";
+        QTest::newRow("a verb alone is a sentence") << "DELETE interdit sur ce dossier" << "DELETE interdit sur ce dossier";
     }
     void detail()
     {

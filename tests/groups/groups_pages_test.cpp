@@ -234,7 +234,7 @@ private Q_SLOTS:
             return;
         GroupsListView* list = f.loadedList(page);
         QVERIFY(list);
-        QCOMPARE(bool(list->findChild<QToolButton*>("groupsAdd")), manages);
+        QCOMPARE(bool(list->findChild<QAbstractButton*>("groupsAdd")), manages);
         QCOMPARE(hasButtonWithText(list, "Nouveau groupe"), manages);
         QVERIFY(visibleTexts(list).contains(manages ? "Créez un premier groupe pour organiser vos membres."
                                                     : "Les groupes de votre organisation apparaîtront ici."));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         f.groups.organizations->setMembership(kGroupsOrg, "OWNER");
         GroupsListView* list = f.loadedList(f.openPage());
         QVERIFY(list);
-        list->findChild<QToolButton*>("groupsAdd")->click();
+        list->findChild<QAbstractButton*>("groupsAdd")->click();
         AppDialog* dialog = f.openDialog();
         QVERIFY(dialog);
         auto* field = dialog->findChild<AppTextField*>("groupFormName");
@@ -323,8 +323,8 @@ private Q_SLOTS:
         GroupsListView* list = f.loadedList(f.openPage());
         QVERIFY(list);
         const auto deleteFromMenu = [&] {
-            auto* actions = list->findChild<QToolButton*>("groupCardActions");
-            for (QAction* action : actions->menu()->actions()) {
+            auto* actions = list->findChild<QMenu*>("groupCardMenu");
+            for (QAction* action : actions->actions()) {
                 if (action->text() == QStringLiteral("Supprimer"))
                     action->trigger();
             }
@@ -372,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first()->property("userId").toString(), QStringLiteral("u-anb"));
 
-        results.first()->click();
+        // Return adds the person found, as a click does.
+        QTest::keyClick(results.first(), Qt::Key_Return);
         QTRY_COMPARE(detail->detail().state().group.memberCount, qint64(2));
         QCOMPARE(detail->members().as<GroupMembersLoaded>()->members.last().id, QStringLiteral("u-anb"));
         QVERIFY(field->text().isEmpty());

@@ -1,6 +1,7 @@
 #include "auth_session/auth_cubit.h"
 #include "core/common/clock.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
 #include "features/organizations/application/invitation_acceptance_cubit.h"
@@ -198,16 +199,16 @@ private Q_SLOTS:
         QTEST(visibleIn(view, QStringLiteral("organizationActions")), "leave");
         QWidget* own = f.rowOf(view, QStringLiteral("u-me"));
         QVERIFY(own);
-        QCOMPARE(own->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), role != u"VIEWER");
+        QCOMPARE(own->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled(), role != u"VIEWER");
         QVERIFY(!own->findChild<QWidget*>(QStringLiteral("organizationExclude")));
         QVERIFY(own->findChild<QLabel*>(QStringLiteral("organizationMemberName"))->text().endsWith(QStringLiteral(" (vous)")));
         QWidget* owner = f.rowOf(view, QStringLiteral("u-owner"));
-        QTEST(owner->findChild<QToolButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
+        QTEST(owner->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled(), "ownerRowControls");
         QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
         QTEST(bool(member->findChild<QWidget*>(QStringLiteral("organizationExclude"))), "memberRowControls");
         if (role == u"ADMIN") {
             // "owner" is only an owner's to give.
-            QMenu* menu = member->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+            QMenu* menu = member->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
             QStringList offered;
             for (const QAction* action : menu->actions())
                 offered.append(action->text());
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
         QVERIFY(view);
-        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QToolButton*>(QStringLiteral("organizationRole"))->menu();
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-0"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
         const auto choose = [menu](const QString& label) {
             for (QAction* action : menu->actions()) {
                 if (action->text() == label)
@@ -246,6 +247,46 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size() == 1;
         }));
+    }
+
+    // A manager who gives up managing is asked first; once the service agrees, the page
+    // drops the controls that role no longer has, as it does after leaving.
+    void givingUpManagingIsAskedAndDropsTheControls()
+    {
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("ADMIN"));
+        QVERIFY(view);
+        QMenu* menu = f.rowOf(view, QStringLiteral("u-me"))->findChild<QMenu*>(QStringLiteral("organizationRoleMenu"));
+        QVERIFY(menu);
+        const auto choose = [menu](const QString& label) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == label)
+                    action->trigger();
+            }
+        };
+        const QString rolePath = QStringLiteral("/api/v1/organizations/:org/members/:user");
+        const auto sent = [&] { return f.service.requestsTo("PATCH", rolePath).size() + f.service.requestsTo("PUT", rolePath).size(); };
+        choose(QStringLiteral("Lecteur"));
+        AppDialog* confirm = f.openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->variant(), AppDialogVariant::Destructive);
+        confirm->done(false);
+        settleOrgPage();
+        QCOMPARE(sent(), 0);
+        QVERIFY(visibleIn(view, QStringLiteral("organizationInvite")));
+
+        choose(QStringLiteral("Lecteur"));
+        confirm = f.openDialog();
+        QVERIFY(confirm);
+        confirm->done(true);
+        QVERIFY(waitUntil([&] { return sent() == 1; }));
+        QVERIFY(waitUntil([&] { return !visibleIn(view, QStringLiteral("organizationInvite")); }));
+        settleOrgPage();
+        QWidget* member = f.rowOf(view, QStringLiteral("u-0"));
+        QVERIFY(member);
+        QVERIFY(!member->findChild<QWidget*>(QStringLiteral("organizationExclude")));
+        QVERIFY(!member->findChild<AppButton*>(QStringLiteral("organizationRole"))->isEnabled());
     }
 
     void searchFromEightMembersAndCompactLayout()
@@ -385,6 +426,7 @@ private Q_SLOTS:
             << "u-1/organizationExclude" << "exclude" << "u-2/organizationExclude";
         QTest::newRow("exclusion of the last row") << "u-2/organizationExclude" << "exclude" << "u-1/organizationExclude";
         QTest::newRow("reload") << "u-1/organizationRole" << "reload" << "u-1/organizationRole";
+        QTest::newRow("exclusion refused") << "u-1/organizationExclude" << "refuse" << "u-1/organizationExclude";
     }
     void keyboardKeepsItsPlaceInTheTable()
     {
@@ -405,7 +447,12 @@ private Q_SLOTS:
         QWidget* start = control(from);
         QVERIFY(start);
         start->setFocus(Qt::TabFocusReason);
-        if (how == u"exclude") {
+        if (how == u"refuse") {
+            QTest::keyClick(start, Qt::Key_Return);
+            AppDialog* confirm = f.openDialog();
+            QVERIFY(confirm);
+            confirm->done(false);
+        } else if (how == u"exclude") {
             QTest::keyClick(start, Qt::Key_Space);
             AppDialog* confirm = f.openDialog();
             QVERIFY(confirm);
@@ -413,7 +460,7 @@ private Q_SLOTS:
             const QString gone = from.section(u'/', 0, 0);
             QVERIFY(waitUntil([&] { return !f.rowOf(view, gone); }));
         } else {
-            auto* refresh = view->findChild<QToolButton*>(QStringLiteral("organizationRefresh"));
+            auto* refresh = view->findChild<QAbstractButton*>(QStringLiteral("organizationRefresh"));
             refresh->click();
             QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoading>(); }));
             QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoaded>(); }));
@@ -423,6 +470,54 @@ private Q_SLOTS:
         QVERIFY(expected);
         QVERIFY2(QApplication::focusWidget() == expected,
             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+        // Reached from the keyboard, it still shows where the keyboard is.
+        QVERIFY(KeyboardFocusRing::wasReachedByKeyboard(expected));
+    }
+
+    // Every button of the page answers Return as a desktop button does: the menus open
+    // under their button, the exclusion asks, the refresh reloads.
+    void returnPressesThePageButtons_data()
+    {
+        QTest::addColumn<QString>("control"); // row member, then the control ("" for the bar)
+        QTest::addColumn<QString>("opens");   // a menu's name, "confirm" or "reload"
+        QTest::newRow("refresh") << "/organizationRefresh" << "reload";
+        QTest::newRow("organization actions") << "/organizationActions" << "organizationActionsMenu";
+        QTest::newRow("role") << "u-0/organizationRole" << "organizationRoleMenu";
+        QTest::newRow("exclusion") << "u-0/organizationExclude" << "confirm";
+    }
+    void returnPressesThePageButtons()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, opens);
+        PageFixture f;
+        QVERIFY(f.start());
+        OrganizationView* view = f.openOrganization(QStringLiteral("OWNER"));
+        QVERIFY(view);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        settleOrgPage();
+        const QString member = control.section(u'/', 0, 0);
+        QWidget* host = member.isEmpty() ? static_cast<QWidget*>(view) : f.rowOf(view, member);
+        QVERIFY(host);
+        auto* button = host->findChild<QAbstractButton*>(control.section(u'/', 1, 1));
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        if (opens == u"confirm") {
+            AppDialog* confirm = f.openDialog();
+            QVERIFY(confirm);
+            confirm->done(false);
+        } else if (opens == u"reload") {
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoading>(); }));
+            QVERIFY(waitUntil([&] { return view->members().is<OrgMembersLoaded>(); }));
+        } else {
+            auto* menu = button->findChild<QMenu*>(opens);
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->isVisible());
+            // Below its button, not over it.
+            QVERIFY(menu->geometry().top() >= button->mapToGlobal(QPoint(0, button->height())).y() - 1);
+            menu->close();
+        }
     }
 
     // Enter on the role list sends the form as in the address field. Without the public

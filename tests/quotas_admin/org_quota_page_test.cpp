@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(
             f.window->findChild<AppErrorStateView*>(QStringLiteral("orgQuotaError")), "retryRequested"));
         QVERIFY(waitUntil([&] { return bool(f.label(QStringLiteral("orgQuotaFigures"))); }));
-        auto* refresh = f.window->findChild<QToolButton*>(QStringLiteral("orgQuotaRefresh"));
+        auto* refresh = f.window->findChild<QAbstractButton*>(QStringLiteral("orgQuotaRefresh"));
         refresh->click();
         QVERIFY(!refresh->isEnabled());
         QVERIFY(waitUntil([&] {

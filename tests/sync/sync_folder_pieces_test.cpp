@@ -321,6 +321,41 @@ private Q_SLOTS:
         QCOMPARE(platform.preferences.keys(), QStringList { QStringLiteral("korvane.theme.mode") });
     }
 
+    // Showing a file in the file manager is done only when the opener says it handed
+    // the file over, as opening the folder is: an opener that starts and then finds no
+    // file manager (exit 2), or that never answers, is a failure the user hears of.
+    void revealCountsOnlyWhatTheOpenerDid_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("opener done") << int(ProcessResult::Status::Finished) << 0 << true;
+        QTest::newRow("no file manager") << int(ProcessResult::Status::Finished) << 2 << false;
+        QTest::newRow("opener missing") << int(ProcessResult::Status::FailedToStart) << -1 << false;
+        QTest::newRow("opener hangs") << int(ProcessResult::Status::TimedOut) << 0 << false;
+        QTest::newRow("opener crashed") << int(ProcessResult::Status::Crashed) << 0 << false;
+    }
+
+    void revealCountsOnlyWhatTheOpenerDid()
+    {
+        QFETCH(int, status);
+        QFETCH(int, exitCode);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        FolderPlatformFakes platform(dir.path());
+        LocalFolderService folders(platform.folderServices());
+        folders.setAccountKey(QStringLiteral("u1"));
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("a.txt"));
+
+        platform.processes.enqueue(ProcessResult { ProcessResult::Status(status), exitCode, {}, {} });
+        QCOMPARE(runTask(folders.revealInExplorer(file)), shown);
+        QCOMPARE(platform.processes.calls().last(),
+            (ProcessCall { QStringLiteral("explorer"), { QStringLiteral("/select,") + file }, false }));
+        // Opening the folder follows the very same rule.
+        platform.processes.enqueue(ProcessResult { ProcessResult::Status(status), exitCode, {}, {} });
+        QCOMPARE(runTask(folders.openInExplorer()), shown);
+    }
+
     // Whatever the service calls a drive, its folder is one name beside the personal
     // folder: nothing climbs out, names no device, or ends in a dot or a blank.
     void driveFolderName_data()

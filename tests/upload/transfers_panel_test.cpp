@@ -153,11 +153,33 @@ private Q_SLOTS:
             << QList { uploadTask("u", UploadStatus::uploading, 1, 2) }
             << QList { downloadTask("a", DownloadState::Done, 2048, 2048) } << "1 en cours • 1 termine"
             << "2.0 KB • Termine" << QStringList() << false;
-        // The manager's own reason is shown, as plain text.
+        // The manager's reason the user can act on is shown, as plain text.
         QTest::newRow("both failed") << QList { uploadTask("u", UploadStatus::failed, 0,
             1) } << QList { downloadTask("a", DownloadState::Failed, 0, 1, QStringLiteral("Fichier introuvable.")) }
                                      << "2 en echec"
                                      << "Fichier introuvable." << retryRemove << false;
+        // A bare status or a technical reason reads as the title of its kind.
+        const QString generic = QStringLiteral("Une erreur est survenue. Réessayez dans quelques instants.");
+        const QString network
+            = QStringLiteral("Impossible de se connecter au serveur. Vérifiez votre connexion réseau.");
+        const QList<std::pair<QString, QString>> reasons {
+            { QStringLiteral("Erreur réseau (503)."), generic },
+            { QStringLiteral("Erreur réseau (0)."), network },
+            { QStringLiteral("Erreur réseau (429)."), QStringLiteral("Trop de requêtes. Réessayez dans quelques instants.") },
+            { QStringLiteral("Erreur réseau (401)."), QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.") },
+            { QStringLiteral("Transfert trop lent, nouvel essai"), network },
+            { QStringLiteral("Integrite SHA-256 invalide (attendu=ab12, obtenu=cd34)"), generic },
+            { QStringLiteral("Reponse de telechargement vide"), generic },
+            { QStringLiteral("Téléchargement refusé par la politique (quarantaine ou DLP)."),
+                QStringLiteral("Téléchargement refusé par la politique (quarantaine ou DLP).") },
+            { QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants."),
+                QStringLiteral("Scan antivirus en cours, réessayez dans quelques instants.") },
+        };
+        for (const auto& [stored, shown] : reasons) {
+            QTest::addRow("failed: %s", qPrintable(stored))
+                << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Failed, 0, 1, stored) }
+                << "1 en echec" << shown << retryRemove << false;
+        }
         QTest::newRow("failed without a reason")
             << QList<UploadTask>() << QList { downloadTask("a", DownloadState::Failed, 0, 1) } << "1 en echec"
             << "Echec" << retryRemove << false;

@@ -112,7 +112,7 @@ void driveAdminScansScene(korvane::KorvaneApp& root, const QString& scene)
                 auto* page = root.findChild<korvane::AdminDlpFindingsPage*>();
                 if (!page)
                     return;
-                for (QAction* action : page->filterButton()->menu()->actions()) {
+                for (QAction* action : page->filterMenu()->actions()) {
                     if (action->text() == u"Haute")
                         action->trigger();
                 }

@@ -6,6 +6,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -355,6 +356,13 @@ void AppButton::paintEvent(QPaintEvent*)
     p.setFont(labelFont());
     p.setPen(foreground);
     p.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void openMenuOnPress(QAbstractButton* button, QMenu* menu)
+{
+    QObject::connect(button, &QAbstractButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
 }
 
 } // namespace korvane

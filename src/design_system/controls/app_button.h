@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 
+class QMenu;
 class QVariantAnimation;
 
 namespace korvane {
@@ -98,5 +99,10 @@ private:
     QVariantAnimation* m_hoverAnimation;
     QVariantAnimation* m_spinAnimation;
 };
+
+// Opens `menu` under `button` whenever the button is pressed (click, Enter, Space), the
+// way a toolkit button with a menu does; the menu should be the button's child, so
+// that it goes with it, and gives the focus back to the button when it closes.
+void openMenuOnPress(QAbstractButton* button, QMenu* menu);
 
 } // namespace korvane

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
+#include <utility>
 
 namespace korvane {
 
 // Whether a control's focus ring shows. The ring marks where the keyboard is: focus
 // reached by Tab, Shift+Tab or a shortcut draws it; focus given by a click or by the
 // program (a dialog focusing its first button, a page its list) draws none. Focus that
-// leaves for another window or a pop-up comes back as it was.
+// leaves for another window, a pop-up or a dialog over the window comes back as it was.
 //   void focusInEvent(QFocusEvent* e) override { m_ring.focusIn(this, e); Base::focusInEvent(e); }
 //   void focusOutEvent(QFocusEvent* e) override { m_ring.focusOut(this, e); Base::focusOutEvent(e); }
 //   if (m_ring.shows(this)) ... draw the ring
@@ -24,25 +26,51 @@ public:
 
     void focusIn(QWidget* owner, const QFocusEvent* event)
     {
-        if (!returnsAsItWas(event->reason()))
+        // A dialog over the window borrows the focus and hands it back as it closes: the
+        // ring comes back with it as it was.
+        const bool handedBack = std::exchange(m_lentToDialog, false) && event->reason() == Qt::OtherFocusReason;
+        if (!returnsAsItWas(event->reason()) && !handedBack)
             m_fromKeyboard = fromKeyboard(event->reason());
-        owner->update();
+        publish(owner);
     }
     void focusOut(QWidget* owner, const QFocusEvent* event)
     {
-        if (!returnsAsItWas(event->reason()))
+        m_lentToDialog = m_fromKeyboard && insideDialog(QApplication::focusWidget());
+        if (!returnsAsItWas(event->reason()) && !m_lentToDialog)
             m_fromKeyboard = false;
-        owner->update();
+        publish(owner);
     }
     bool shows(const QWidget* owner) const { return m_fromKeyboard && owner->hasFocus(); }
+
+    // Whether the control was reached from the keyboard, for a page that rebuilds it and
+    // gives the focus to its replacement (Qt::TabFocusReason then keeps the ring on).
+    static bool wasReachedByKeyboard(const QWidget* control)
+    {
+        return control && control->property("korvaneKeyboardFocus").toBool();
+    }
+    static Qt::FocusReason reasonKeeping(bool keyboard) { return keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason; }
 
 private:
     static bool returnsAsItWas(Qt::FocusReason reason)
     {
         return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
     }
+    static bool insideDialog(const QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget()) {
+            if (widget->inherits("korvane::AppDialog"))
+                return true;
+        }
+        return false;
+    }
+    void publish(QWidget* owner)
+    {
+        owner->setProperty("korvaneKeyboardFocus", m_fromKeyboard);
+        owner->update();
+    }
 
     bool m_fromKeyboard = false;
+    bool m_lentToDialog = false;
 };
 
 // The toolkit's base button answers Space only; on the desktop Enter and Return on a

@@ -5,6 +5,7 @@
 #include "shared_models/invalid_auth_answer_cause.h"
 #include "shared_models/secure_store_unavailable_cause.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace korvane {
@@ -17,6 +18,15 @@ const QString kAccessPolicyDenied = QStringLiteral("access_policy_denied");
 const QString kMfaEnrollmentRequired = QStringLiteral("mfa_enrollment_required");
 
 bool hasCode(const Failure& failure, const QString& code) { return failure.code() == code; }
+
+// The service's own diagnostics name the request they answer ("No route for POST
+// /api/v1/...", "Cannot GET /x") or an API path: words for a log, not for the user.
+bool namesARequest(const QString& message)
+{
+    static const QRegularExpression requestLine(
+        QStringLiteral("\\b(GET|POST|PUT|PATCH|DELETE|HEAD|OPTIONS)\\s+(/|https?://)"));
+    return message.contains(QLatin1String("/api/")) || requestLine.match(message).hasMatch();
+}
 
 } // namespace
 
@@ -105,7 +115,7 @@ std::optional<QString> FailurePresenter::detailFor(const QString& message, const
         QStringLiteral("error:"), QStringLiteral("timeout"), QStringLiteral("connection"),
     };
     const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty() || trimmed == title || trimmed.size() > kMaxDetailLength)
+    if (trimmed.isEmpty() || trimmed == title || trimmed.size() > kMaxDetailLength || namesARequest(trimmed))
         return std::nullopt;
     const QString lower = trimmed.toLower();
     for (const QString& fragment : technicalFragments) {

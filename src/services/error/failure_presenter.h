@@ -22,8 +22,8 @@ public:
     QString reason(const Failure& failure) const;
 
     // The trimmed message when it is fit to show beside `title`: not empty, not the
-    // title itself, at most 160 characters, and free of the fragments that betray a
-    // technical error text.
+    // title itself, at most 160 characters, free of the fragments that betray a
+    // technical error text, and naming no request or API path.
     static std::optional<QString> detailFor(const QString& message, const QString& title);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_card.h"
 #include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_text_field.h"
@@ -24,7 +25,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
@@ -215,12 +215,10 @@ private:
         id->setFont(mono);
         id->setWordWrap(false);
         idRow->addWidget(id, 1);
-        auto* copy = new QToolButton(idHost);
+        AppIconButton* copy = AppButton::iconButton(AppIconGlyph::Copy, QStringLiteral("Copier"), idHost);
         copy->setObjectName(QStringLiteral("quarantineCopyId"));
-        copy->setToolTip(QStringLiteral("Copier"));
-        copy->setAutoRaise(true);
-        copy->setIcon(AppIcon::icon(AppIconGlyph::Copy, 16, theme.colors().onSurfaceVariant));
-        connect(copy, &QToolButton::clicked, this,
+        copy->setButtonSize(28);
+        connect(copy, &QAbstractButton::clicked, this,
             [text = details.itemId] { QApplication::clipboard()->setText(text); });
         idRow->addWidget(copy);
         addRow(QStringLiteral("Item ID"), idHost, Qt::AlignVCenter);

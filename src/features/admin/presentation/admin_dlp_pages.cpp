@@ -1,7 +1,9 @@
 #include "features/admin/presentation/admin_dlp_pages.h"
 
 #include "core/common/fire_and_forget.h"
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
@@ -20,7 +22,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -188,21 +189,17 @@ QWidget* AdminDlpRulesPage::ruleRow(const DlpRule& rule)
     QWidget* parent = m_list->parentWidget();
     QLabel* leading = rule.enabled ? dlpGlyph(parent, AppIconGlyph::CheckCircle, QColor(0x2E7D32), 24)
                                    : dlpGlyph(parent, AppIconGlyph::CancelOutline, QColor(0x9E9E9E), 24);
-    auto* more = new QToolButton(parent);
+    AppIconButton* more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions"), parent);
     more->setObjectName(QStringLiteral("dlpRuleActions"));
-    more->setToolTip(QStringLiteral("Actions"));
-    more->setAutoRaise(true);
-    more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("dlpRuleMenu"));
     if (rule.enabled) {
         connect(menu->addAction(QStringLiteral("Désactiver")), &QAction::triggered, this,
             [this, rule] { fireAndForget(disableRule(rule), QStringLiteral("désactivation de règle DLP")); });
     }
     connect(menu->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
         [this, rule] { fireAndForget(deleteRule(rule), QStringLiteral("suppression de règle DLP")); });
-    more->setMenu(menu);
+    openMenuOnPress(more, menu);
     QWidget* row = dlpRow(parent, leading, rule.label,
         rule.code + QStringLiteral(" • severite ") + rule.severity + QStringLiteral(" • action ") + rule.action, more);
     row->setProperty("ruleCode", rule.code);
@@ -257,14 +254,12 @@ AdminDlpFindingsPage::AdminDlpFindingsPage(DlpAdminDatasource& remote, std::func
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     CollaborationTopBar* bar = adminTopBar(this, QStringLiteral("Findings DLP"), onBack, {});
-    m_filter = new QToolButton(bar);
+    m_filter = AppButton::iconButton(AppIconGlyph::Tune, QStringLiteral("Severite"), bar);
     m_filter->setObjectName(QStringLiteral("dlpSeverityFilter"));
-    m_filter->setToolTip(QStringLiteral("Severite"));
-    m_filter->setAutoRaise(true);
-    m_filter->setPopupMode(QToolButton::InstantPopup);
-    m_filter->setIcon(AppIcon::icon(AppIconGlyph::Tune, 22, AppTheme::of(this).colors().primary));
-    m_filter->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    m_filter->setIconColor(AppTheme::of(this).colors().primary);
     auto* menu = new QMenu(m_filter);
+    menu->setObjectName(QStringLiteral("dlpSeverityMenu"));
+    m_filterMenu = menu;
     auto* choices = new QActionGroup(menu);
     for (const DlpSeverityChoice& choice : kDlpSeverities) {
         QAction* action = menu->addAction(QString::fromUtf8(choice.label));
@@ -277,7 +272,7 @@ AdminDlpFindingsPage::AdminDlpFindingsPage(DlpAdminDatasource& remote, std::func
             fireAndForget(m_findings->load(severity), QStringLiteral("findings DLP"));
         });
     }
-    m_filter->setMenu(menu);
+    openMenuOnPress(m_filter, menu);
     bar->addAction(m_filter);
     root->addWidget(bar);
     m_body = dlpBody(this, m_loading, m_stateHost, m_list);
@@ -298,7 +293,7 @@ void AdminDlpFindingsPage::render()
     const auto* loaded = std::get_if<DlpFindingsLoaded>(&state);
     // The checked entry is the filter the list was loaded with; none while loading.
     const std::optional<QString> current = loaded ? loaded->severity : std::nullopt;
-    for (QAction* action : m_filter->menu()->actions()) {
+    for (QAction* action : m_filterMenu->actions()) {
         const QVariant value = action->data();
         action->setChecked(loaded
             && (value.isValid() ? current == value.toString() : !current.has_value()));
@@ -356,12 +351,10 @@ QWidget* AdminDlpFindingsPage::findingRow(const DlpFinding& finding)
     QColor tint = color;
     tint.setAlphaF(0.15);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(tint.name(QColor::HexArgb)));
-    auto* resolve = new QToolButton(parent);
+    AppIconButton* resolve = AppButton::iconButton(AppIconGlyph::Check, QStringLiteral("Marquer resolu"), parent);
     resolve->setObjectName(QStringLiteral("dlpResolve"));
-    resolve->setToolTip(QStringLiteral("Marquer resolu"));
-    resolve->setAutoRaise(true);
-    resolve->setIcon(AppIcon::icon(AppIconGlyph::Check, 20, AppTheme::of(this).colors().primary));
-    connect(resolve, &QToolButton::clicked, this,
+    resolve->setIconColor(AppTheme::of(this).colors().primary);
+    connect(resolve, &QAbstractButton::clicked, this,
         [this, finding] { fireAndForget(dismissFinding(finding), QStringLiteral("finding DLP résolu")); });
     const QString subtitle = itemLabel(finding.itemId) + QStringLiteral(" • ") + finding.action + QStringLiteral(" • ")
         + adminLocalDateTime(finding.detectedAt);
@@ -371,12 +364,10 @@ QWidget* AdminDlpFindingsPage::findingRow(const DlpFinding& finding)
         trailing = new QWidget(parent);
         auto* buttons = new QHBoxLayout(trailing);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto* open = new QToolButton(trailing);
+        AppIconButton* open = AppButton::iconButton(AppIconGlyph::Folder, QStringLiteral("Ouvrir le dossier"), trailing);
         open->setObjectName(QStringLiteral("dlpOpenFolder"));
-        open->setToolTip(QStringLiteral("Ouvrir le dossier"));
-        open->setAutoRaise(true);
-        open->setIcon(AppIcon::icon(AppIconGlyph::Folder, 20, AppTheme::of(this).colors().primary));
-        connect(open, &QToolButton::clicked, this, [this, place = named.value()] { m_items.openFolder(this, place); });
+        open->setIconColor(AppTheme::of(this).colors().primary);
+        connect(open, &QAbstractButton::clicked, this, [this, place = named.value()] { m_items.openFolder(this, place); });
         buttons->addWidget(open);
         resolve->setParent(trailing);
         buttons->addWidget(resolve);

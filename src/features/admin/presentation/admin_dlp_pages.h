@@ -12,11 +12,12 @@
 #include <memory>
 
 class QStackedLayout;
-class QToolButton;
+class QMenu;
 class QVBoxLayout;
 
 namespace korvane {
 
+class AppIconButton;
 class DlpAdminDatasource;
 class DlpFindingsCubit;
 class DlpRulesCubit;
@@ -52,7 +53,8 @@ public:
     ~AdminDlpFindingsPage() override;
 
     DlpFindingsCubit& findings() const { return *m_findings; }
-    QToolButton* filterButton() const { return m_filter; }
+    AppIconButton* filterButton() const { return m_filter; }
+    QMenu* filterMenu() const { return m_filterMenu; }
     QCoro::Task<> dismissFinding(DlpFinding finding);
     // Names the findings' files by their path, with a way to open their folder; without
     // it the rows show the ids the service sends.
@@ -65,7 +67,8 @@ private:
     QString itemLabel(const QString& itemId) const;
 
     std::unique_ptr<DlpFindingsCubit> m_findings;
-    QToolButton* m_filter = nullptr;
+    AppIconButton* m_filter = nullptr;
+    QMenu* m_filterMenu = nullptr;
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_stateHost = nullptr;

@@ -1,5 +1,7 @@
 #include "features/admin/presentation/admin_scans_widgets.h"
 
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
@@ -7,7 +9,6 @@
 #include "services/error/failure_presenter.h"
 
 #include <QLabel>
-#include <QToolButton>
 
 namespace korvane {
 
@@ -44,12 +45,9 @@ CollaborationTopBar* adminTopBar(QWidget* parent, const QString& title, const st
     if (onBack)
         QObject::connect(bar, &CollaborationTopBar::backRequested, bar, [onBack] { onBack(); });
     if (onRefresh) {
-        auto* refresh = new QToolButton(bar);
+        AppIconButton* refresh = AppButton::iconButton(AppIconGlyph::Refresh, QStringLiteral("Actualiser"), bar);
         refresh->setObjectName(QStringLiteral("adminRefresh"));
-        refresh->setToolTip(QStringLiteral("Actualiser"));
-        refresh->setAutoRaise(true);
-        refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, AppTheme::of(parent).colors().primary));
-        QObject::connect(refresh, &QToolButton::clicked, bar, [onRefresh] { onRefresh(); });
+        QObject::connect(refresh, &QAbstractButton::clicked, bar, [onRefresh] { onRefresh(); });
         bar->addAction(refresh);
     }
     return bar;

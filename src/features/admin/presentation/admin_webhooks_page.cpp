@@ -3,11 +3,13 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/controls/outlined_box.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
@@ -32,8 +34,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QToolButton>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -356,12 +359,9 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     bar->setObjectName(QStringLiteral("webhooksTopBar"));
     if (m_deps.onBack)
         connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
-    auto* refresh = new QToolButton(bar);
+    AppIconButton* refresh = AppButton::iconButton(AppIconGlyph::Refresh, webhooksText(this, "Actualiser", "Refresh"), bar);
     refresh->setObjectName(QStringLiteral("webhooksRefresh"));
-    refresh->setToolTip(webhooksText(this, "Actualiser", "Refresh"));
-    refresh->setAutoRaise(true);
-    refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, AppTheme::of(this).colors().onSurfaceVariant));
-    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("webhooks")); });
     bar->addAction(refresh);
     root->addWidget(bar);
 
@@ -403,6 +403,7 @@ AdminWebhooksPage::AdminWebhooksPage(AdminWebhooksPageDependencies dependencies,
     add->setLeadingIcon(AppIconGlyph::Add);
     connect(add, &AppButton::clicked, this, [this] { fireAndForget(createHook(), QStringLiteral("création de webhook")); });
     footer->addWidget(add);
+    m_add = add;
     root->addLayout(footer);
 
     connect(m_cubit.get(), &StateHolderBase::stateChanged, this, &AdminWebhooksPage::render);
@@ -417,6 +418,18 @@ AdminWebhooksPage::~AdminWebhooksPage()
 
 void AdminWebhooksPage::render()
 {
+    // The list is rebuilt after each change: the keyboard keeps its place in it, on the
+    // row now where it stood (the next one after a deletion), rather than falling
+    // nowhere as the rows go. The window's own focus: it holds while another window
+    // (a menu just closed) is the active one.
+    QWidget* focused = window()->focusWidget();
+    if (focused && focused != this && m_rows->isAncestorOf(focused)) {
+        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+            if (m_rowWidgets.at(i)->isAncestorOf(focused))
+                m_place = ListPlace { i, KeyboardFocusRing::wasReachedByKeyboard(focused) };
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
     const WebhooksState& state = m_cubit->state();
     if (const auto* error = std::get_if<WebhooksError>(&state)) {
         clearCollaborationLayout(m_errorHost->layout());
@@ -434,10 +447,13 @@ void AdminWebhooksPage::render()
         return;
     }
     if (loaded->subscriptions.isEmpty()) {
+        m_rowWidgets.clear();
         m_body->setCurrentWidget(m_emptyHost);
+        restorePlace();
         return;
     }
     clearCollaborationLayout(m_rowColumn);
+    m_rowWidgets.clear();
     for (int i = 0; i < loaded->subscriptions.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame(m_rows);
@@ -446,7 +462,9 @@ void AdminWebhooksPage::render()
             divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::of(this).colors().outlineVariant.name()));
             m_rowColumn->addWidget(divider);
         }
-        m_rowColumn->addWidget(hookRow(loaded->subscriptions.at(i)));
+        QWidget* row = hookRow(loaded->subscriptions.at(i));
+        m_rowWidgets.append(row);
+        m_rowColumn->addWidget(row);
     }
     if (loaded->page < loaded->totalPages) {
         m_rowColumn->addWidget(new WebhooksLoadMoreRow(loaded->loadingMore,
@@ -454,6 +472,26 @@ void AdminWebhooksPage::render()
     }
     m_rowColumn->addStretch(1);
     m_body->setCurrentIndex(3);
+    restorePlace();
+}
+
+void AdminWebhooksPage::restorePlace()
+{
+    if (!m_place)
+        return;
+    const ListPlace place = *std::exchange(m_place, std::nullopt);
+    // The user went somewhere else meanwhile: the focus stays there.
+    QWidget* focused = window()->focusWidget();
+    if (focused && focused != this)
+        return;
+    QWidget* target = m_add;
+    if (!m_rowWidgets.isEmpty()) {
+        QWidget* row = m_rowWidgets.at(std::min(place.row, m_rowWidgets.size() - 1));
+        if (auto* actions = row->findChild<QWidget*>(QStringLiteral("webhookRowActions")))
+            target = actions;
+    }
+    if (target)
+        target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
 }
 
 namespace {
@@ -538,13 +576,8 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
     }
     line->addLayout(texts, 1);
 
-    auto* more = new QToolButton(row);
+    AppIconButton* more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions"), row);
     more->setObjectName(QStringLiteral("webhookRowActions"));
-    more->setToolTip(QStringLiteral("Actions"));
-    more->setAutoRaise(true);
-    more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("webhookRowMenu"));
     const QList<QPair<QString, QString>> entries {
@@ -561,7 +594,7 @@ QWidget* AdminWebhooksPage::hookRow(const WebhookSubscription& hook)
         connect(action, &QAction::triggered, this,
             [this, hook, value] { fireAndForget(onSelected(hook, value), QStringLiteral("action de webhook")); });
     }
-    more->setMenu(menu);
+    openMenuOnPress(more, menu);
     *menuHolder = menu;
     line->addWidget(more, 0, Qt::AlignTop);
     return row;

@@ -3,6 +3,7 @@
 #include "features/admin/domain/webhook_models.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -58,6 +59,7 @@ public:
 
 private:
     void render();
+    void restorePlace();
     QWidget* hookRow(const WebhookSubscription& hook);
     QCoro::Task<> confirmAndRegenerate(WebhookSubscription hook);
     void showFailure(const Failure& failure);
@@ -70,6 +72,14 @@ private:
     QWidget* m_emptyHost = nullptr;
     QWidget* m_rows = nullptr;
     QVBoxLayout* m_rowColumn = nullptr;
+    QList<QWidget*> m_rowWidgets;
+    QWidget* m_add = nullptr;
+    // Where the keyboard stood in the list while it reloads after a change.
+    struct ListPlace {
+        qsizetype row;
+        bool keyboard;
+    };
+    std::optional<ListPlace> m_place;
 };
 
 } // namespace korvane

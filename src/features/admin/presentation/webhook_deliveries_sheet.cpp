@@ -1,5 +1,8 @@
 #include "features/admin/presentation/webhook_deliveries_sheet.h"
 
+#include "design_system/controls/app_button.h"
+#include "design_system/controls/app_icon_button.h"
+
 #include "core/common/fire_and_forget.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
@@ -24,7 +27,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -113,19 +115,15 @@ WebhookDeliveriesSheet::WebhookDeliveriesSheet(QWidget* window, WebhooksAdminDat
         [](const AppTheme& theme) { return theme.text().titleMedium; }, "webhookDeliveriesTitle"));
     titles->addWidget(webhooksLabel(m_hook.url, m_panel, webhooksMutedSmall, "webhookDeliveriesUrl"));
     head->addLayout(titles, 1);
-    auto* refresh = new QToolButton(m_panel);
+    AppIconButton* refresh
+        = AppButton::iconButton(AppIconGlyph::Refresh, french ? QStringLiteral("Actualiser") : QStringLiteral("Refresh"), m_panel);
     refresh->setObjectName(QStringLiteral("webhookDeliveriesRefresh"));
-    refresh->setToolTip(french ? QStringLiteral("Actualiser") : QStringLiteral("Refresh"));
-    refresh->setAutoRaise(true);
-    refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 22, colors.onSurfaceVariant));
-    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(m_cubit->refresh(), QStringLiteral("livraisons")); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { fireAndForget(m_cubit->refresh(), QStringLiteral("livraisons")); });
     head->addWidget(refresh, 0, Qt::AlignTop);
-    auto* close = new QToolButton(m_panel);
+    AppIconButton* close
+        = AppButton::iconButton(AppIconGlyph::Close, french ? QStringLiteral("Fermer") : QStringLiteral("Close"), m_panel);
     close->setObjectName(QStringLiteral("webhookDeliveriesClose"));
-    close->setToolTip(french ? QStringLiteral("Fermer") : QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setIcon(AppIcon::icon(AppIconGlyph::Close, 22, colors.onSurfaceVariant));
-    connect(close, &QToolButton::clicked, this, &WebhookDeliveriesSheet::dismiss);
+    connect(close, &QAbstractButton::clicked, this, &WebhookDeliveriesSheet::dismiss);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
 
@@ -240,17 +238,18 @@ void WebhookDeliveriesSheet::render()
     for (const QString& status : webhookDeliveryStatuses())
         filters.append(status);
     for (const std::optional<QString>& filter : filters) {
-        auto* chip = new QToolButton(m_chips->parentWidget());
+        const QString label
+            = filter ? statusLabel(*filter, french) : (french ? QStringLiteral("Tous") : QStringLiteral("All"));
+        const bool chosen = filter == shown;
+        // The chosen filter is filled, the others outlined.
+        auto* chip = new AppButton(label, chosen ? AppButtonVariant::Primary : AppButtonVariant::Secondary,
+            m_chips->parentWidget());
         chip->setObjectName(QStringLiteral("webhookDeliveriesChip"));
         chip->setProperty("status", filter.value_or(QString()));
-        chip->setText(filter ? statusLabel(*filter, french) : (french ? QStringLiteral("Tous") : QStringLiteral("All")));
+        chip->setSize(AppButtonSize::Small);
         chip->setCheckable(true);
-        chip->setChecked(filter == shown);
-        chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 12px; }"
-                                           " QToolButton:checked { background: %2; color: %3; border-color: %2; }")
-                                .arg(colors.outline.name(), colors.secondaryContainer.name(),
-                                    colors.onSecondaryContainer.name()));
-        connect(chip, &QToolButton::clicked, this, [this, filter] {
+        chip->setChecked(chosen);
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             fireAndForget(m_cubit->setStatusFilter(filter), QStringLiteral("livraisons"));
         });
         m_chips->addWidget(chip);
@@ -347,12 +346,11 @@ QWidget* WebhookDeliveriesSheet::deliveryRow(const WebhookDelivery& delivery, bo
     }
     line->addLayout(texts, 1);
     if (replaySupported && deliveryReplayable(delivery.status)) {
-        auto* replayButton = new QToolButton(row);
+        AppIconButton* replayButton = AppButton::iconButton(
+            AppIconGlyph::Refresh, l10n.isFrench() ? QStringLiteral("Rejouer") : QStringLiteral("Replay"), row);
         replayButton->setObjectName(QStringLiteral("webhookDeliveryReplay"));
-        replayButton->setToolTip(l10n.isFrench() ? QStringLiteral("Rejouer") : QStringLiteral("Replay"));
-        replayButton->setAutoRaise(true);
-        replayButton->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 20, AppTheme::of(this).colors().primary));
-        connect(replayButton, &QToolButton::clicked, this,
+        replayButton->setIconColor(AppTheme::of(this).colors().primary);
+        connect(replayButton, &QAbstractButton::clicked, this,
             [this, id = delivery.id] { fireAndForget(replay(id), QStringLiteral("rejeu")); });
         line->addWidget(replayButton, 0, Qt::AlignTop);
     }

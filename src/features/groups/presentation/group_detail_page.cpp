@@ -6,11 +6,13 @@
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
 #include "design_system/support/app_icon.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/drive_surfaces.h"
 #include "design_system/theme/drive_typography.h"
@@ -44,6 +46,20 @@
 namespace korvane {
 
 namespace {
+
+// A person found by the search, added to the group by a click, Enter or Space, as any
+// button of the application.
+class SearchResultButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressOnEnter(this, event))
+            QToolButton::keyPressEvent(event);
+    }
+};
 
 constexpr int kGroupAvatarColumn = 40;
 constexpr int kGroupActionColumn = 36;
@@ -114,25 +130,18 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
         if (m_inputs.onBack)
             m_inputs.onBack();
     });
-    m_refresh = new QToolButton(bar);
+    m_refresh = AppButton::iconButton(AppIconGlyph::Refresh, QStringLiteral("Actualiser"), bar);
     m_refresh->setObjectName(QStringLiteral("groupDetailRefresh"));
-    m_refresh->setToolTip(QStringLiteral("Actualiser"));
-    m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(AppIcon::icon(AppIconGlyph::Refresh, 20, AppTheme::of(this).colors().onSurfaceVariant));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { fireAndForget(refreshAll(), QStringLiteral("groupe")); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { fireAndForget(refreshAll(), QStringLiteral("groupe")); });
     bar->addAction(m_refresh);
     m_refreshBusy = new ProgressRing(18, bar);
     m_refreshBusy->hide();
     bar->addAction(m_refreshBusy);
     if (m_inputs.canManage) {
-        auto* more = new QToolButton(bar);
+        AppIconButton* more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions du groupe"), bar);
         more->setObjectName(QStringLiteral("groupDetailActions"));
-        more->setToolTip(QStringLiteral("Actions du groupe"));
-        more->setAutoRaise(true);
-        more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-        more->setPopupMode(QToolButton::InstantPopup);
-        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
+        menu->setObjectName(QStringLiteral("groupDetailMenu"));
         connect(menu->addAction(QStringLiteral("Renommer / Modifier la description")), &QAction::triggered, this,
             [this] { fireAndForget(edit(), QStringLiteral("modification de groupe")); });
         if (m_search)
@@ -140,7 +149,7 @@ GroupDetailPage::GroupDetailPage(GroupDetailPageInputs inputs, QWidget* parent)
                 &GroupDetailPage::focusAddMember);
         connect(menu->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
             [this] { fireAndForget(remove(), QStringLiteral("suppression de groupe")); });
-        more->setMenu(menu);
+        openMenuOnPress(more, menu);
         bar->addAction(more);
     }
     root->addWidget(bar);
@@ -355,7 +364,7 @@ void GroupDetailPage::renderResults()
     rows->setSpacing(2);
     const bool busy = groupMembersBusy(*m_members);
     for (const Recipient& candidate : std::as_const(candidates)) {
-        auto* row = new QToolButton(list);
+        auto* row = new SearchResultButton(list);
         row->setObjectName(QStringLiteral("groupSearchResult"));
         row->setProperty("userId", candidate.id);
         row->setAutoRaise(true);
@@ -490,13 +499,12 @@ QWidget* GroupDetailPage::memberRow(const GroupMember& member, QWidget* parent)
                             "groupMemberIdentity"),
             3);
     if (m_inputs.canManage) {
-        auto* remove = new QToolButton(row);
+        AppIconButton* remove = AppButton::iconButton(AppIconGlyph::Block, QStringLiteral("Retirer du groupe"), row);
         remove->setObjectName(QStringLiteral("groupMemberRemove"));
-        remove->setToolTip(QStringLiteral("Retirer du groupe"));
-        remove->setAutoRaise(true);
-        remove->setIcon(AppIcon::icon(AppIconGlyph::Block, 18, AppTheme::of(this).colors().error));
+        remove->setIconColor(AppTheme::of(this).colors().error);
+        remove->setButtonSize(kGroupActionColumn);
         remove->setFixedSize(kGroupActionColumn, kGroupActionColumn);
-        connect(remove, &QToolButton::clicked, this,
+        connect(remove, &QAbstractButton::clicked, this,
             [this, member] { fireAndForget(removeMember(member), QStringLiteral("retrait de membre")); });
         line->addWidget(remove);
     } else {

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class AppIconButton;
 class AppTextField;
 class GroupDetailCubit;
 class GroupMembersCubit;
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<RecipientSearchCubit> m_search;
     bool m_compact = false;
     QLabel* m_title = nullptr;
-    QToolButton* m_refresh = nullptr;
+    AppIconButton* m_refresh = nullptr;
     ProgressRing* m_refreshBusy = nullptr;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_headerHost = nullptr;

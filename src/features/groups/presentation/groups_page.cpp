@@ -5,6 +5,7 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -68,12 +68,10 @@ GroupsListView::GroupsListView(
     root->setSpacing(0);
     CollaborationTopBar* bar = groupsTopBar(m_listScreen, m_deps.onBack);
     if (m_canManage) {
-        auto* add = new QToolButton(bar);
+        AppIconButton* add = AppButton::iconButton(AppIconGlyph::Add, QStringLiteral("Nouveau groupe"), bar);
         add->setObjectName(QStringLiteral("groupsAdd"));
-        add->setToolTip(QStringLiteral("Nouveau groupe"));
-        add->setAutoRaise(true);
-        add->setIcon(AppIcon::icon(AppIconGlyph::Add, 22, AppTheme::of(this).colors().primary));
-        connect(add, &QToolButton::clicked, this, [this] { fireAndForget(create(), QStringLiteral("création de groupe")); });
+        add->setIconColor(AppTheme::of(this).colors().primary);
+        connect(add, &QAbstractButton::clicked, this, [this] { fireAndForget(create(), QStringLiteral("création de groupe")); });
         bar->addAction(add);
         m_addBusy = new ProgressRing(18, bar);
         m_addBusy->setObjectName(QStringLiteral("groupsAddBusy"));
@@ -260,21 +258,17 @@ QWidget* GroupsListView::groupCard(const OrgGroup& group)
     texts->addWidget(groupsLabel(groupsMemberCountText(group.memberCount), content, groupsMutedSmall, "groupCardCount"));
     row->addLayout(texts, 1);
     if (m_canManage) {
-        auto* more = new QToolButton(content);
+        AppIconButton* more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions"), content);
         more->setObjectName(QStringLiteral("groupCardActions"));
-        more->setToolTip(QStringLiteral("Actions"));
-        more->setAutoRaise(true);
-        more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-        more->setPopupMode(QToolButton::InstantPopup);
-        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         auto* menu = new QMenu(more);
+        menu->setObjectName(QStringLiteral("groupCardMenu"));
         connect(menu->addAction(QStringLiteral("Ouvrir")), &QAction::triggered, this,
             [this, id = group.id] { openDetail(id); });
         connect(menu->addAction(QStringLiteral("Modifier")), &QAction::triggered, this,
             [this, group] { fireAndForget(edit(group), QStringLiteral("modification de groupe")); });
         connect(menu->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
             [this, group] { fireAndForget(remove(group), QStringLiteral("suppression de groupe")); });
-        more->setMenu(menu);
+        openMenuOnPress(more, menu);
         row->addWidget(more, 0, Qt::AlignVCenter);
     }
     card->setChild(content);

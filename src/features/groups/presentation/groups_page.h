@@ -12,11 +12,11 @@
 #include <optional>
 
 class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 
 namespace korvane {
 
+class AppIconButton;
 class AuthCubit;
 class GroupDetailPage;
 class GroupListCubit;
@@ -78,7 +78,7 @@ private:
     QWidget* m_listScreen = nullptr;
     QStackedLayout* m_screens = nullptr;
     QStackedLayout* m_body = nullptr;
-    QToolButton* m_add = nullptr;
+    AppIconButton* m_add = nullptr;
     ProgressRing* m_addBusy = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;

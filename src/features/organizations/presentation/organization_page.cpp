@@ -6,17 +6,18 @@
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
 #include "design_system/controls/app_dialog.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
 #include "design_system/feedback/organization_switch_offer.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/feedback/skeleton.h"
+#include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
 #include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
 #include "error_views/show_error_snackbar.h"
-#include "features/collaboration/presentation/collaboration_icons.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/organizations/application/org_invitations_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
@@ -33,7 +34,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,9 +136,9 @@ OrganizationView::OrganizationView(OrganizationRepository& repository, QString o
     QWidget* barWidget = nullptr;
     root->addWidget(orgPageFrame(this, onBack, &barWidget));
     auto* bar = static_cast<CollaborationTopBar*>(barWidget);
-    m_refresh = collaborationGlyphButton(CollaborationGlyph::refresh, QStringLiteral("Actualiser"), bar);
+    m_refresh = AppButton::iconButton(AppIconGlyph::Refresh, QStringLiteral("Actualiser"), bar);
     m_refresh->setObjectName(QStringLiteral("organizationRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this,
+    connect(m_refresh, &QAbstractButton::clicked, this,
         [this] { fireAndForget(m_members->load(), QStringLiteral("membres de l'organisation")); });
     bar->addAction(m_refresh);
     m_invite = new AppButton(QStringLiteral("Inviter un membre"), AppButtonVariant::Primary, bar);
@@ -146,17 +146,14 @@ OrganizationView::OrganizationView(OrganizationRepository& repository, QString o
     m_invite->setLeadingIcon(AppIconGlyph::Person);
     connect(m_invite, &AppButton::clicked, this, [this] { fireAndForget(invite(), QStringLiteral("invitation")); });
     bar->addAction(m_invite);
-    m_more = new QToolButton(bar);
+    m_more = AppButton::iconButton(AppIconGlyph::MoreVertical, QStringLiteral("Actions de l'organisation"), bar);
     m_more->setObjectName(QStringLiteral("organizationActions"));
-    m_more->setToolTip(QStringLiteral("Actions de l'organisation"));
-    m_more->setAutoRaise(true);
-    m_more->setIcon(AppIcon::icon(AppIconGlyph::MoreVertical, 20, AppTheme::of(this).colors().onSurfaceVariant));
-    m_more->setPopupMode(QToolButton::InstantPopup);
     auto* moreMenu = new QMenu(m_more);
+    moreMenu->setObjectName(QStringLiteral("organizationActionsMenu"));
     QAction* leaveAction = moreMenu->addAction(QStringLiteral("Quitter l'organisation"));
     leaveAction->setObjectName(QStringLiteral("organizationLeave"));
     connect(leaveAction, &QAction::triggered, this, [this] { fireAndForget(leave(), QStringLiteral("départ")); });
-    m_more->setMenu(moreMenu);
+    openMenuOnPress(m_more, moreMenu);
     bar->addAction(m_more);
 
     auto* bodyHost = new QWidget(this);
@@ -288,7 +285,7 @@ void OrganizationView::keepTablePlace()
     const qsizetype at = m_tableRows.indexOf(row);
     if (at < 0)
         return;
-    m_tablePlace = TablePlace { at, focused->objectName() };
+    m_tablePlace = TablePlace { at, focused->objectName(), KeyboardFocusRing::wasReachedByKeyboard(focused) };
     // Parked here rather than left to fall, as the table goes, onto the next widget of
     // the window (the back arrow).
     setFocus(Qt::OtherFocusReason);
@@ -332,7 +329,7 @@ void OrganizationView::restoreTablePlace()
         target = m_searchField;
     if (!target)
         return;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(KeyboardFocusRing::reasonKeeping(place.keyboard));
     if (m_scroll && m_scroll->widget()->isAncestorOf(target))
         m_scroll->ensureWidgetVisible(target);
 }
@@ -439,16 +436,16 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
     if (!m_compact)
         line->addWidget(orgLabel(identity, row, orgMuted, "organizationMemberIdentity"), 3);
 
-    auto* role = new QToolButton(row);
+    auto* role = new AppButton(orgRoleLabel(member.role), AppButtonVariant::Secondary, row);
     role->setObjectName(QStringLiteral("organizationRole"));
-    role->setText(orgRoleLabel(member.role));
-    role->setAutoRaise(false);
+    role->setSize(AppButtonSize::Small);
     role->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (actions.changesRole()) {
         role->setToolTip(QStringLiteral("Changer le rôle"));
-        role->setPopupMode(QToolButton::InstantPopup);
-        role->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        role->setAccessibleName(orgRoleLabel(member.role) + QStringLiteral(", changer le rôle"));
+        role->setTrailingIcon(AppIconGlyph::ArrowDropDown);
         auto* menu = new QMenu(role);
+        menu->setObjectName(QStringLiteral("organizationRoleMenu"));
         for (const OrgRole choice : actions.assignableRoles) {
             QAction* action = menu->addAction(orgRoleLabel(choice));
             action->setCheckable(true);
@@ -456,7 +453,7 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
             connect(action, &QAction::triggered, this,
                 [this, member, choice] { fireAndForget(changeRole(member, choice), QStringLiteral("rôle")); });
         }
-        role->setMenu(menu);
+        openMenuOnPress(role, menu);
     } else {
         role->setEnabled(false);
     }
@@ -465,13 +462,12 @@ QWidget* OrganizationView::memberRow(const OrgMember& member)
     roleCell->addStretch(1);
     line->addLayout(roleCell, 2);
     if (actions.exclude) {
-        auto* exclude = new QToolButton(row);
+        auto* exclude = AppButton::iconButton(AppIconGlyph::Block, QStringLiteral("Exclure de l'organisation"), row);
         exclude->setObjectName(QStringLiteral("organizationExclude"));
-        exclude->setAutoRaise(true);
-        exclude->setToolTip(QStringLiteral("Exclure de l'organisation"));
-        exclude->setIcon(AppIcon::icon(AppIconGlyph::Block, 18, AppTheme::of(this).colors().error));
+        exclude->setIconColor(AppTheme::of(this).colors().error);
+        exclude->setButtonSize(kOrgActionColumn);
         exclude->setFixedSize(kOrgActionColumn, kOrgActionColumn);
-        connect(exclude, &QToolButton::clicked, this,
+        connect(exclude, &QAbstractButton::clicked, this,
             [this, member] { fireAndForget(removeMember(member), QStringLiteral("exclusion")); });
         line->addWidget(exclude);
     } else {
@@ -528,10 +524,29 @@ QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
         if (!self || confirmed != true)
             co_return;
     }
+    // A manager who takes a lesser role cannot take it back: one stray key in the role
+    // menu must not cost the organization its manager, so that is asked first too.
+    const bool own = member.userId == m_userId;
+    if (own && managesOrganization(m_role) && !managesOrganization(role)) {
+        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
+            QStringLiteral("Renoncer à gérer l'organisation ?"),
+            QStringLiteral("Devenu ") + orgRoleLabel(role).toLower()
+                + QStringLiteral(", vous ne pourrez plus gérer les membres ni inviter. Seul un propriétaire ou un "
+                                 "administrateur pourra vous rendre ce rôle."),
+            QStringLiteral("Changer mon rôle"));
+        const std::optional<bool> confirmed = co_await std::move(asking);
+        if (!self || confirmed != true)
+            co_return;
+    }
     QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
     const std::optional<Failure> failure = co_await std::move(changing);
     if (!self)
         co_return;
+    if (!failure && own) {
+        // The controls follow the role now held, as they do after leaving.
+        m_role = role;
+        render();
+    }
     feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
 }
 
@@ -564,7 +579,8 @@ QCoro::Task<> OrganizationView::leave()
     const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;
-    const std::optional<Failure> failure = co_await m_members->leave();
+    QCoro::Task<std::optional<Failure>> leaving = m_members->leave();
+    const std::optional<Failure> failure = co_await std::move(leaving);
     if (!self)
         co_return;
     if (!failure) {

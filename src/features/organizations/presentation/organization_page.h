@@ -14,12 +14,12 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 
 namespace korvane {
 
 class AppButton;
+class AppIconButton;
 class AppTextField;
 class AuthCubit;
 class OrgInvitationsCubit;
@@ -83,9 +83,9 @@ private:
     QString m_publicShareBase;
     QString m_search;
     bool m_compact = false;
-    QToolButton* m_refresh = nullptr;
+    AppIconButton* m_refresh = nullptr;
     AppButton* m_invite = nullptr;
-    QToolButton* m_more = nullptr;
+    AppIconButton* m_more = nullptr;
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;
@@ -98,6 +98,7 @@ private:
     struct TablePlace {
         qsizetype row;
         QString control;
+        bool keyboard = false; // reached from the keyboard: its ring shows again
     };
     std::optional<TablePlace> m_tablePlace;
 };

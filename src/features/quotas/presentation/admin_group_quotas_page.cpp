@@ -42,11 +42,13 @@ AdminGroupQuotasPage::AdminGroupQuotasPage(AdminGroupQuotasDependencies dependen
     auto* add = new AppIconButton(AppIconGlyph::Add, 20, bar);
     add->setObjectName(QStringLiteral("groupQuotasAdd"));
     add->setToolTip(QStringLiteral("Definir un quota"));
+    add->setAccessibleName(QStringLiteral("Definir un quota"));
     connect(add, &AppIconButton::clicked, this, [this] { fireAndForget(createQuota(), QStringLiteral("group quota create")); });
     bar->addAction(add);
     auto* refresh = new AppIconButton(AppIconGlyph::Refresh, 20, bar);
     refresh->setObjectName(QStringLiteral("groupQuotasRefresh"));
     refresh->setToolTip(QStringLiteral("Actualiser"));
+    refresh->setAccessibleName(QStringLiteral("Actualiser"));
     connect(refresh, &AppIconButton::clicked, this, [this] { fireAndForget(m_cubit->load(), QStringLiteral("group quotas")); });
     bar->addAction(refresh);
     layout->addWidget(bar);
@@ -169,6 +171,7 @@ QWidget* AdminGroupQuotasPage::quotaRow(const GroupQuota& quota, QWidget* parent
     auto* edit = new AppIconButton(AppIconGlyph::Tune, 20, row);
     edit->setObjectName(QStringLiteral("groupQuotaEdit"));
     edit->setToolTip(QStringLiteral("Modifier le quota"));
+    edit->setAccessibleName(QStringLiteral("Modifier le quota"));
     connect(edit, &AppIconButton::clicked, this, [this, quota] {
         fireAndForget(editQuota(quota.groupId, quota.groupName, quota.quotaBytes), QStringLiteral("group quota edit"));
     });

@@ -2,13 +2,14 @@
 
 #include "core/common/fire_and_forget.h"
 #include "core/utils/format_bytes.h"
+#include "design_system/controls/app_button.h"
 #include "design_system/controls/app_card.h"
+#include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/note_card.h"
 #include "design_system/feedback/progress_ring.h"
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "error_views/app_error_state_view.h"
-#include "features/collaboration/presentation/collaboration_icons.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/quota/application/quota_breakdown_cubit.h"
 #include "features/quotas/application/group_quotas_cubit.h"
@@ -24,7 +25,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -92,11 +92,11 @@ void AdminOrgQuotaPage::buildTopBar()
     if (m_deps.onBack)
         connect(bar, &CollaborationTopBar::backRequested, this, [this] { m_deps.onBack(); });
     const bool wasDisabled = m_refresh && !m_refresh->isEnabled();
-    m_refresh = collaborationGlyphButton(CollaborationGlyph::refresh, l10n.isFrench() ? QStringLiteral("Actualiser")
-                                                                                    : QStringLiteral("Refresh"), bar);
+    m_refresh = AppButton::iconButton(
+        AppIconGlyph::Refresh, l10n.isFrench() ? QStringLiteral("Actualiser") : QStringLiteral("Refresh"), bar);
     m_refresh->setObjectName(QStringLiteral("orgQuotaRefresh"));
     m_refresh->setEnabled(!wasDisabled);
-    connect(m_refresh, &QToolButton::clicked, this, &AdminOrgQuotaPage::refresh);
+    connect(m_refresh, &QAbstractButton::clicked, this, &AdminOrgQuotaPage::refresh);
     bar->addAction(m_refresh);
     delete m_topBar;
     m_topBar = bar;

@@ -6,11 +6,11 @@
 #include <memory>
 
 class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 
 namespace korvane {
 
+class AppIconButton;
 class CollaborationTopBar;
 class GroupQuotasCubit;
 class OrgQuotaCubit;
@@ -52,7 +52,7 @@ private:
     bool m_french = true;
     QVBoxLayout* m_layout = nullptr;
     CollaborationTopBar* m_topBar = nullptr;
-    QToolButton* m_refresh = nullptr;
+    AppIconButton* m_refresh = nullptr;
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     // The error view or the content, whichever the quota state asks for.

@@ -251,9 +251,10 @@ QCoro::Task<bool> LocalFolderService::revealInExplorer(QString path)
 {
     if (path.isEmpty())
         co_return false;
-    const RevealCommand command = revealCommandFor(path);
-    const ProcessResult result = co_await m_services.processes.run(command.executable, command.arguments);
-    co_return result.status != ProcessResult::Status::FailedToStart;
+    RevealCommand command = revealCommandFor(path);
+    QCoro::Task<bool> shown = runFileManager(std::move(command.executable), std::move(command.arguments));
+    const bool revealed = co_await std::move(shown);
+    co_return revealed;
 }
 
 QCoro::Task<bool> LocalFolderService::openInExplorer()
@@ -269,15 +270,20 @@ QCoro::Task<bool> LocalFolderService::openInExplorer()
     byClassId = registered;
 #endif
     const QString target = byClassId ? QStringLiteral("shell:::") + WindowsShellNamespaceService::classId : path;
+    QCoro::Task<bool> opening = runFileManager(QStringLiteral("explorer.exe"), { target });
+    const bool opened = co_await std::move(opening);
+    co_return opened;
+}
+
+QCoro::Task<bool> LocalFolderService::runFileManager(QString program, QStringList arguments)
+{
 #ifdef Q_OS_WIN
     // Explorer's exit code says nothing of whether the window opened.
-    co_return m_services.processes.startDetached(QStringLiteral("explorer.exe"), { target });
+    co_return m_services.processes.startDetached(program, arguments);
 #else
     // The desktop's opener starts, then fails when no file manager takes folders: only
     // its exit code tells, and the user must hear of it rather than see nothing happen.
-    const QStringList arguments { target };
-    QCoro::Task<ProcessResult> opening
-        = m_services.processes.run(QStringLiteral("explorer.exe"), arguments, kOpenFolderTimeoutMs);
+    QCoro::Task<ProcessResult> opening = m_services.processes.run(program, arguments, kOpenFolderTimeoutMs);
     const ProcessResult opened = co_await std::move(opening);
     co_return opened.succeeded();
 #endif

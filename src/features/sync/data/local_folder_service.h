@@ -79,6 +79,10 @@ public:
     QStringList allStoredSyncPaths() const override;
 
 private:
+    // Explorer, or the desktop's stand-in for it: done only when the opener says it
+    // handed the path to a file manager (its exit status within 20 s off Windows).
+    QCoro::Task<bool> runFileManager(QString program, QStringList arguments);
+
     std::optional<QString> applicationIcon() const;
     QStringList storedPathKeys() const;
     QString accountBasePath() const;

@@ -122,7 +122,7 @@ void TransfersCard::setTasks(const QList<UploadTask>& uploads, const QList<Downl
     for (const UploadTask& task : uploads)
         rows.append({ QStringLiteral("upload:") + task.id, uploadRow(task, l10n) });
     for (const DownloadTask& task : downloads)
-        rows.append({ QStringLiteral("download:") + task.id, downloadRow(task) });
+        rows.append({ QStringLiteral("download:") + task.id, downloadRow(task, l10n) });
     m_rows->setRows(
         rows, [this](const TransferRow& row, QWidget* parent) { return createTile(row, parent); },
         [](TransferTaskTile* tile, const TransferRow& row) { tile->setRow(row); });
