@@ -158,7 +158,7 @@ public:
             return;
         }
         m_column->addWidget(banner(loaded->details.status, theme));
-        addRows(loaded->details, theme);
+        addRows(loaded->details);
     }
 
 private:
@@ -203,7 +203,7 @@ private:
         return value;
     }
 
-    void addRows(const ScanDetails& details, const AppTheme& theme)
+    void addRows(const ScanDetails& details)
     {
         auto* idHost = new QWidget(this);
         auto* idRow = new QHBoxLayout(idHost);
