@@ -13,6 +13,11 @@
 
 namespace korvane {
 
+QString webhooksText(const QWidget* context, const char* french, const char* english)
+{
+    return AppL10n::of(context).isFrench() ? QString::fromUtf8(french) : QString::fromUtf8(english);
+}
+
 QString webhookDateText(const QDateTime& dateTime)
 {
     return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -15,6 +15,9 @@ namespace korvane {
 class AppTheme;
 class ProgressRing;
 
+// The page's own texts, French or English as the catalogue is.
+QString webhooksText(const QWidget* context, const char* french, const char* english);
+
 // Local wall-clock time to the second: "2026-03-01 09:00:00", no zone, no fraction.
 QString webhookDateText(const QDateTime& dateTime);
 
