@@ -1,7 +1,7 @@
 #include "features/search/presentation/search_hit_list.h"
 
 #include "design_system/theme/app_theme.h"
-#include "features/files/presentation/click_echo_shield.h"
+#include "design_system/support/click_echo_shield.h"
 #include "features/files/presentation/file_list_tile.h"
 #include "features/files/presentation/files_list_model.h"
 

@@ -8,7 +8,7 @@
 #include "design_system/support/app_icon.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "features/files/presentation/click_echo_shield.h"
+#include "design_system/support/click_echo_shield.h"
 #include "features/files/presentation/file_icons.h"
 #include "shared_models/drive_item.h"
 

@@ -4,6 +4,7 @@
 // way back to the listing.
 #include "core/common/fire_and_forget.h"
 #include "design_system/navigation/pushed_page.h"
+#include "design_system/support/click_echo_shield.h"
 #include "design_system/support/app_icon.h"
 #include "features/sharing/application/public_folder_cubit.h"
 #include "features/sharing/data/public_consumer_remote_datasource.h"
@@ -13,11 +14,6 @@
 #include "features/sharing/presentation/public_image_gallery_screen.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QMouseEvent>
-#include <QStyleHints>
 #include <QKeySequence>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -36,79 +32,6 @@ QCoro::Task<QByteArray> emptyGalleryBytes()
 {
     co_return QByteArray();
 }
-
-// A click opens a file in the folder's place, so the second click of a double click
-// lands on the file: on a picture it would zoom, on the viewer's buttons it would press
-// one. That second click alone is dropped: the same button, pressed within the double
-// click time and distance of where the first one was (the entry clicked). Any other
-// press (the mouse's back button, another button, a click elsewhere) and every key go
-// through at once.
-class ClickEchoShield : public QObject {
-public:
-    ClickEchoShield(QWidget* opened, const QRect& clickedArea, Qt::MouseButton button)
-        : QObject(opened)
-        , m_opened(opened)
-        , m_area(clickedArea.adjusted(-echoDistance(), -echoDistance(), echoDistance(), echoDistance()))
-        , m_button(button)
-    {
-        m_since.start();
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
-            && type != QEvent::MouseButtonRelease)
-            return false;
-        if (m_since.elapsed() > QApplication::doubleClickInterval()) {
-            finish();
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !m_opened || (widget != m_opened && !m_opened->isAncestorOf(widget)))
-            return false;
-        const auto* mouse = static_cast<const QMouseEvent*>(event);
-        if (type == QEvent::MouseButtonRelease) {
-            // The release of a dropped press goes with it; then the echo is over.
-            if (!m_dropping || mouse->button() != m_button)
-                return false;
-            finish();
-            return true;
-        }
-        // The second click comes as a press and a double click event; a second press
-        // is a third click, not its echo.
-        if (m_dropping && mouse->button() == m_button && type == QEvent::MouseButtonDblClick)
-            return true;
-        if (m_dropping) {
-            finish();
-            return false;
-        }
-        const bool echo = mouse->button() == m_button && m_since.elapsed() <= QApplication::doubleClickInterval()
-            && m_area.contains(mouse->globalPosition().toPoint());
-        if (!echo) {
-            finish();
-            return false;
-        }
-        m_dropping = true;
-        return true;
-    }
-
-private:
-    static int echoDistance() { return QGuiApplication::styleHints()->mouseDoubleClickDistance(); }
-    void finish()
-    {
-        qApp->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QPointer<QWidget> m_opened;
-    QRect m_area;
-    Qt::MouseButton m_button;
-    QElapsedTimer m_since;
-    bool m_dropping = false;
-};
 
 } // namespace
 
