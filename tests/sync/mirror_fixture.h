@@ -105,7 +105,7 @@ struct MirrorFixture : FolderPlatformFakes {
             .activeDrive = activeDrive,
             .remote = *remote,
             .journal = *journal,
-            .cache = *cache,
+            .cache = engineCache ? *engineCache : *cache,
             .mappingStores = std::move(stores),
             .rules = PathRules::native(),
             .clock = clock,
@@ -179,6 +179,8 @@ struct MirrorFixture : FolderPlatformFakes {
     std::unique_ptr<FilesRemoteDatasource> remote;
     std::unique_ptr<FilesRepositoryImpl> files;
     std::unique_ptr<LocalDriveRepositoryImpl> cache;
+    // The cache the engine made by makeEngine() reads, when not `cache` itself.
+    LocalDriveRepository* engineCache = nullptr;
     std::unique_ptr<LocalMirrorJournalStore> journal;
     std::unique_ptr<LocalFolderService> folders;
     std::unique_ptr<RealLocalSyncEngine> engine;

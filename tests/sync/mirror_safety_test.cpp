@@ -1,3 +1,4 @@
+#include "data_engine/local_drive_repository.h"
 #include "features/sync/application/real_local_sync_engine.h"
 #include "features/sync/data/mapping_store.h"
 #include "features/sync/data/mirror_hold_store.h"
@@ -35,6 +36,78 @@ QByteArray contentOf(int index)
 {
     return QByteArrayLiteral("contenu du fichier ") + QByteArray::number(index);
 }
+
+// The real cache, except that one item's row goes from it just before a chosen read of
+// it, as when another reader of the service's changes drops a deleted item while the
+// mirror is between its decision and its action.
+class VanishingCache final : public LocalDriveRepository {
+public:
+    explicit VanishingCache(LocalDriveRepository& real)
+        : m_real(real)
+    {
+    }
+    // The row of itemId goes before its readsLeft-th read from now.
+    void vanishAt(const QString& itemId, int readsLeft)
+    {
+        m_itemId = itemId;
+        m_readsLeft = readsLeft;
+    }
+
+    QCoro::Task<std::optional<DriveItem>> cachedItem(QString itemId) override
+    {
+        if (itemId == m_itemId && m_readsLeft > 0 && --m_readsLeft == 0) {
+            QCoro::Task<> removing = m_real.deleteItem(itemId);
+            co_await std::move(removing);
+        }
+        QCoro::Task<std::optional<DriveItem>> reading = m_real.cachedItem(itemId);
+        const std::optional<DriveItem> item = co_await std::move(reading);
+        co_return item;
+    }
+    QCoro::Task<QList<DriveItem>> readFolder(QString driveId, QString folderId) override
+    {
+        return m_real.readFolder(std::move(driveId), std::move(folderId));
+    }
+    std::unique_ptr<LiveQuery<QList<DriveItem>>> watchFolder(const QString& driveId, const QString& folderId) override
+    {
+        return m_real.watchFolder(driveId, folderId);
+    }
+    QCoro::Task<std::optional<DriveItem>> cachedRoot(QString driveId) override
+    {
+        return m_real.cachedRoot(std::move(driveId));
+    }
+    QCoro::Task<> upsertItem(DriveItem item) override { return m_real.upsertItem(std::move(item)); }
+    QCoro::Task<> deleteItem(QString itemId) override { return m_real.deleteItem(std::move(itemId)); }
+    QCoro::Task<> markDirty(DriveItem item, QString operationType, QJsonObject payload) override
+    {
+        return m_real.markDirty(std::move(item), std::move(operationType), std::move(payload));
+    }
+    QCoro::Task<bool> hasUnsyncedLocalEdits(QString itemId) override
+    {
+        return m_real.hasUnsyncedLocalEdits(std::move(itemId));
+    }
+    QCoro::Task<> recordSecurityState(QString itemId, ScanStatus scanStatus, DlpStatus dlpStatus) override
+    {
+        return m_real.recordSecurityState(std::move(itemId), scanStatus, dlpStatus);
+    }
+    QCoro::Task<QSet<QString>> refreshUnlessEdited(QList<DriveItem> items) override
+    {
+        return m_real.refreshUnlessEdited(std::move(items));
+    }
+    QCoro::Task<> recordDeleteConflict(QString itemId) override
+    {
+        return m_real.recordDeleteConflict(std::move(itemId));
+    }
+    QCoro::Task<> dropLocalEdits(QString itemId) override { return m_real.dropLocalEdits(std::move(itemId)); }
+    QCoro::Task<> hydrateFolder(QString driveId, QString folderId) override
+    {
+        return m_real.hydrateFolder(std::move(driveId), std::move(folderId));
+    }
+
+private:
+    LocalDriveRepository& m_real;
+    QString m_itemId;
+    int m_readsLeft = 0;
+};
 
 } // namespace
 
@@ -814,6 +887,85 @@ private Q_SLOTS:
         QCOMPARE(pulls, 0);
         letDeletionsComeDue();
         QCOMPARE(deletions(), 0);
+    }
+
+    // A file edited here while another client deleted its folder on the service: the
+    // edit, sent as a new file once the item was found gone, fails with its folder. The
+    // file was never in step with the service and outlives the folder's removal here,
+    // then goes to the service again, in a folder made anew under its old name.
+    void unsentEditOutlivesItsFolderDeletedOnService()
+    {
+        VanishingCache cache(*m_fx->cache);
+        m_fx->engineCache = &cache;
+        m_fx->makeEngine();
+        m_tree->addFolder(QStringLiteral("dos"), kSafetyRoot, QStringLiteral("Dossier"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("dos"), QStringLiteral("a.txt"), "ligne 1\n");
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        const QString path = m_fx->local(QStringLiteral("Dossier/a.txt"));
+        QCOMPARE(m_fx->read(QStringLiteral("Dossier/a.txt")), QByteArray("ligne 1\n"));
+        // The pull's own write is no longer taken for the mirror's.
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+
+        const QByteArray edited = "ligne 1\nligne 2 de l'utilisateur\n";
+        m_fx->write(QStringLiteral("Dossier/a.txt"), edited);
+        m_tree->remove(QStringLiteral("a"));
+        m_tree->remove(QStringLiteral("dos"));
+        // Read once for the decision that the edit goes, gone at the next read, which
+        // sends it; the pull's listing waits until the upload has failed.
+        cache.vanishAt(QStringLiteral("a"), 2);
+        m_tree->listingDelayMs.insert(kSafetyRoot, 800);
+        QCoro::Task<> pulling = m_fx->engine->rescanAll();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.uploads.size(), qsizetype(1), 10000);
+        QCOMPARE(m_fx->uploads.uploads.front().localPath, path);
+        QCOMPARE(m_fx->uploads.uploads.front().parentId, QStringLiteral("dos"));
+        runTask(m_fx->engine->handleUploadCompletion(kSafetyDrive, QStringLiteral("dos"), path, std::nullopt));
+        runTask(std::move(pulling));
+        QVERIFY(m_fx->settle());
+
+        QCOMPARE(m_fx->read(QStringLiteral("Dossier/a.txt")), edited);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->uploads.uploads.size(), qsizetype(2), 10000);
+        QCOMPARE(m_fx->uploads.uploads.back().localPath, path);
+        QVERIFY(m_tree->contains(m_fx->uploads.uploads.back().parentId));
+        QCOMPARE(m_tree->node(m_fx->uploads.uploads.back().parentId).name, QStringLiteral("Dossier"));
+        QCOMPARE(deletions(), 0);
+    }
+
+    // The same edit, its item still on the service but the service not answering when
+    // the edit goes: left for the next look, never recorded as in step meanwhile, the
+    // next look sends it as an edit of the item (taken as the service's version, it
+    // would never go, and the next version from elsewhere would be written over it).
+    void editLeftForLaterWhenServiceDoesNotAnswer()
+    {
+        VanishingCache cache(*m_fx->cache);
+        m_fx->engineCache = &cache;
+        m_fx->makeEngine();
+        m_tree->addFolder(QStringLiteral("dos"), kSafetyRoot, QStringLiteral("Dossier"));
+        m_tree->addFile(QStringLiteral("a"), QStringLiteral("dos"), QStringLiteral("a.txt"), "ligne 1\n");
+        bool answering = false;
+        FakeMirrorTree& tree = *m_tree;
+        m_fx->service.on("GET", QStringLiteral("/api/v1/drives/:driveId/items/:itemId"),
+            [&tree, &answering](const RecordedRequest& request) {
+                const QString id = request.params.value(QStringLiteral("itemId"));
+                if (!answering)
+                    return FakeResponse::error(503, QStringLiteral("indisponible"));
+                return tree.contains(id) ? FakeResponse::data(tree.itemJson(tree.node(id)))
+                                         : FakeResponse::error(404, QStringLiteral("introuvable"));
+            });
+        QVERIFY(m_fx->startAndPull(*m_tree));
+        m_fx->clock.advanceMsecs(EchoSet::graceMs + 1);
+        m_fx->write(QStringLiteral("Dossier/a.txt"), "ligne 1\nligne 2 de l'utilisateur\n");
+
+        cache.vanishAt(QStringLiteral("a"), 2);
+        runTask(m_fx->engine->rescanAll());
+        QVERIFY(m_fx->settle());
+        QVERIFY(!runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))));
+
+        answering = true;
+        runTask(m_fx->engine->rescanAll());
+        QVERIFY(m_fx->settle());
+        QVERIFY(runTask(m_fx->cache->hasUnsyncedLocalEdits(QStringLiteral("a"))));
+        QVERIFY(m_fx->uploads.uploads.isEmpty());
+        QCOMPARE(m_fx->read(QStringLiteral("Dossier/a.txt")), QByteArray("ligne 1\nligne 2 de l'utilisateur\n"));
     }
 
     // The user's pause is the engine's: a stop and a start (sign-out, sign-in) keep it,

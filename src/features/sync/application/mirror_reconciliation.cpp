@@ -109,7 +109,14 @@ QCoro::Task<int> MirrorReconciliation::journalPass()
             qCInfo(lcLocalSync) << decision.toString() << row.localPath;
             const LocalChange edited { LocalChangeType::modified, row.localPath, false };
             co_await m_context.pipeline.updateInPlace(edited, row.itemId);
-            m_context.journal.upsert(driveId, row.localPath, row.itemId, row.serverContentHash);
+            // The file is in step only once its edit waits in the outbox. Sent as a new
+            // file instead (the item gone from the service), left for the next pass, or
+            // refused: recorded as in step, a failed send would leave the edit looking
+            // like the service's version, and the removal of its folder would take it.
+            QCoro::Task<bool> asking = UnsyncedEditsGuard::editWaits(m_context.cache, row.itemId);
+            const bool waiting = co_await std::move(asking);
+            if (waiting)
+                m_context.journal.upsert(driveId, row.localPath, row.itemId, row.serverContentHash);
             ++acted;
             break;
         }

@@ -4,18 +4,26 @@
 #include "features/sync/domain/sync_log.h"
 
 #include <exception>
+#include <utility>
 
 namespace korvane {
 
-QCoro::Task<bool> UnsyncedEditsGuard::keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path)
+QCoro::Task<bool> UnsyncedEditsGuard::editWaits(LocalDriveRepository& cache, QString itemId)
 {
-    bool edited = false;
     try {
-        edited = co_await cache.hasUnsyncedLocalEdits(itemId);
+        QCoro::Task<bool> asking = cache.hasUnsyncedLocalEdits(itemId);
+        const bool edited = co_await std::move(asking);
+        co_return edited;
     } catch (const std::exception& error) {
         qCWarning(lcLocalSync) << "etat des modifications locales illisible:" << itemId << error.what();
-        co_return false;
     }
+    co_return false;
+}
+
+QCoro::Task<bool> UnsyncedEditsGuard::keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path)
+{
+    QCoro::Task<bool> asking = editWaits(cache, itemId);
+    const bool edited = co_await std::move(asking);
     if (!edited)
         co_return false;
     qCInfo(lcLocalSync) << "modifications locales en attente, fichier conserve:" << path;

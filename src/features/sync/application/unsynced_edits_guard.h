@@ -13,6 +13,8 @@ class UnsyncedEditsGuard {
 public:
     // True when the file must stay. A failure to ask counts as no edits.
     static QCoro::Task<bool> keepsLocalFile(LocalDriveRepository& cache, QString itemId, QString path);
+    // Whether edits of the item wait for the service. A failure to ask counts as none.
+    static QCoro::Task<bool> editWaits(LocalDriveRepository& cache, QString itemId);
 };
 
 } // namespace korvane
