@@ -3,12 +3,14 @@
 #include "design_system/support/app_icon_outline.h"
 #include "design_system/support/stored_pixels.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSize>
 #include <QString>
-#include <QSvgRenderer>
 
 namespace korvane {
 
@@ -315,12 +317,20 @@ namespace app_icon_outline {
 
 QImage rendered(AppIconGlyph glyph, int side)
 {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // Read through Qt's SVG image format plug-in rather than QSvgRenderer, so that the
+    // small program painting the first frame does not link the SVG library: its glyphs
+    // are stored, and the library is loaded the first time one is not.
+    QImage image;
     if (glyph != AppIconGlyph::None) {
-        QPainter painter(&image);
-        QSvgRenderer renderer(svgFor(glyph));
-        renderer.render(&painter, QRectF(0, 0, side, side));
+        QByteArray svg = svgFor(glyph);
+        QBuffer buffer(&svg);
+        QImageReader reader(&buffer, "svg");
+        reader.setScaledSize(QSize(side, side));
+        image = reader.read();
+    }
+    if (image.size() != QSize(side, side) || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
     return image;
 }
