@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -415,6 +416,14 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
         if (expected == QLatin1String("disabled"))
             QVERIFY(waitUntil([&] { return showsText(&page, QStringLiteral("Lien expire")); }));
+        // The expiry reads in local time to the second, without fractions.
+        if (expected == QLatin1String("enabled")) {
+            const QString local = QDateTime::fromString(QStringLiteral("2031-03-01T18:30:00Z"), Qt::ISODate)
+                                      .toLocalTime()
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QCOMPARE(page.findChild<QLabel*>(QStringLiteral("landing-expiry-text"))->text(),
+                QStringLiteral("Expire le ") + local);
+        }
     }
 
     void commentsPanelStates_data()

@@ -19,9 +19,9 @@
 #include "features/sharing/domain/public_file_kind.h"
 #include "features/sharing/presentation/public_share_consumer_page.h"
 #include "features/sharing/presentation/share_chrome.h"
-#include "features/sharing/presentation/share_texts.h"
 #include "features/sharing/presentation/share_visuals.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -354,7 +354,8 @@ QWidget* PublicLinkLandingPage::metadataView()
             expired ? AppIconGlyph::ErrorOutline : AppIconGlyph::Schedule, 16, tone, devicePixelRatioF()));
         row->addWidget(icon);
         const QString text = expired ? QStringLiteral("Lien expire")
-                                     : QStringLiteral("Expire le ") + share_texts::expiryDate(*metadata.expiresAt);
+                                     : QStringLiteral("Expire le ")
+                + metadata.expiresAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         auto* label = new TextLabel(text, TextLevel::bodySmall, expired ? TextTone::error : TextTone::muted, chip);
         label->setObjectName(QStringLiteral("landing-expiry-text"));
         row->addWidget(label);
