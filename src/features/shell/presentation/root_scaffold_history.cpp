@@ -6,6 +6,7 @@
 #include "features/shell/presentation/app_drawer.h"
 #include "features/shell/presentation/root_scaffold_commands.h"
 #include "features/shell/presentation/shell_commands.h"
+#include "features/shell/presentation/workspace_sidebar.h"
 #include "router/shell_navigation.h"
 
 #include <QAction>
