@@ -5,7 +5,6 @@
 #include "core/common/fire_and_forget.h"
 #include "design_system/controls/app_avatar.h"
 #include "design_system/controls/app_button.h"
-#include "design_system/controls/app_dialog.h"
 #include "design_system/controls/app_icon_button.h"
 #include "design_system/controls/app_text_field.h"
 #include "design_system/feedback/empty_state.h"
@@ -15,16 +14,13 @@
 #include "design_system/support/keyboard_focus.h"
 #include "design_system/theme/app_theme.h"
 #include "design_system/theme/text_style_binding.h"
-#include "design_system/toast/app_snackbar.h"
 #include "error_views/app_error_state_view.h"
-#include "error_views/show_error_snackbar.h"
 #include "features/collaboration/presentation/collaboration_widgets.h"
 #include "features/organizations/application/org_invitations_cubit.h"
 #include "features/organizations/application/org_members_cubit.h"
 #include "features/organizations/domain/org_member_permissions.h"
 #include "features/organizations/domain/organization_repository.h"
 #include "features/organizations/domain/short_principal_id.h"
-#include "features/organizations/presentation/invite_member_dialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -496,124 +492,6 @@ void OrganizationView::showRowMenu(const OrgMember& member, const QPoint& global
             [this, member] { fireAndForget(removeMember(member), QStringLiteral("exclusion")); });
     }
     menu.exec(globalPosition);
-}
-
-void OrganizationView::feedback(const std::optional<Failure>& failure, const QString& success)
-{
-    if (failure)
-        showRefusalSnackbar(this, *failure);
-    else
-        AppSnackbar::info(this, success);
-}
-
-QCoro::Task<> OrganizationView::changeRole(OrgMember member, OrgRole role)
-{
-    if (member.role == role)
-        co_return;
-    QPointer<OrganizationView> self(this);
-    if (role == OrgRole::owner) {
-        // Ownership carries every right over the organization: handed out only after
-        // asking, as an exclusion is.
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            QStringLiteral("Transférer la propriété ?"),
-            QStringLiteral("« ") + labelOf(member)
-                + QStringLiteral(" » deviendra propriétaire de l'organisation, avec tous les droits sur ses membres, "
-                                 "ses espaces et ses réglages."),
-            QStringLiteral("Nommer propriétaire"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
-    }
-    // A manager who takes a lesser role cannot take it back: one stray key in the role
-    // menu must not cost the organization its manager, so that is asked first too.
-    const bool own = member.userId == m_userId;
-    if (own && managesOrganization(m_role) && !managesOrganization(role)) {
-        QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-            QStringLiteral("Renoncer à gérer l'organisation ?"),
-            QStringLiteral("Devenu ") + orgRoleLabel(role).toLower()
-                + QStringLiteral(", vous ne pourrez plus gérer les membres ni inviter. Seul un propriétaire ou un "
-                                 "administrateur pourra vous rendre ce rôle."),
-            QStringLiteral("Changer mon rôle"));
-        const std::optional<bool> confirmed = co_await std::move(asking);
-        if (!self || confirmed != true)
-            co_return;
-    }
-    QCoro::Task<std::optional<Failure>> changing = m_members->changeRole(member.userId, role);
-    const std::optional<Failure> failure = co_await std::move(changing);
-    if (!self)
-        co_return;
-    if (!failure && own) {
-        // The controls follow the role now held, as they do after leaving.
-        m_role = role;
-        render();
-    }
-    feedback(failure, labelOf(member) + QStringLiteral(" est désormais ") + orgRoleLabel(role).toLower() + u'.');
-}
-
-QCoro::Task<> OrganizationView::removeMember(OrgMember member)
-{
-    QPointer<OrganizationView> self(this);
-    const QString label = labelOf(member);
-    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this, QStringLiteral("Exclure ce membre ?"),
-        QStringLiteral("« ") + label
-            + QStringLiteral(" » perdra l'accès aux ressources de l'organisation. Il faudra une nouvelle invitation pour "
-                             "le réintégrer."),
-        QStringLiteral("Exclure"));
-    const std::optional<bool> confirmed = co_await std::move(asking);
-    if (!self || confirmed != true)
-        co_return;
-    const std::optional<Failure> failure = co_await m_members->removeMember(member.userId);
-    if (!self)
-        co_return;
-    feedback(failure, label + QStringLiteral(" a été exclu."));
-}
-
-QCoro::Task<> OrganizationView::leave()
-{
-    QPointer<OrganizationView> self(this);
-    QCoro::Task<std::optional<bool>> asking = AppDialog::destructiveConfirm(this,
-        QStringLiteral("Quitter l'organisation ?"),
-        QStringLiteral("Vous perdrez immédiatement l'accès à tous les espaces, fichiers et partages de cette "
-                       "organisation. Seul un administrateur pourra vous y réinviter."),
-        QStringLiteral("Quitter"));
-    const std::optional<bool> confirmed = co_await std::move(asking);
-    if (!self || confirmed != true)
-        co_return;
-    QCoro::Task<std::optional<Failure>> leaving = m_members->leave();
-    const std::optional<Failure> failure = co_await std::move(leaving);
-    if (!self)
-        co_return;
-    if (!failure) {
-        // No longer a member: nothing here is the user's to manage any more.
-        m_role.reset();
-        render();
-    }
-    feedback(failure, QStringLiteral("Vous avez quitté l'organisation."));
-}
-
-QCoro::Task<> OrganizationView::invite()
-{
-    QPointer<OrganizationView> self(this);
-    const std::optional<InviteMemberRequest> request = co_await InviteMemberDialog::show(this);
-    if (!self || !request || !managesOrganization(m_role))
-        co_return;
-    if (!m_invitations)
-        m_invitations = std::make_unique<OrgInvitationsCubit>(m_repository, m_organizationId);
-    const InviteOutcome outcome = co_await m_invitations->invite(request->email, request->role);
-    if (!self)
-        co_return;
-    if (outcome.failure) {
-        showRefusalSnackbar(this, *outcome.failure);
-        co_return;
-    }
-    if (!outcome.invitation->inviteToken) {
-        AppSnackbar::info(this, QStringLiteral("Invitation envoyée à ") + request->email + u'.');
-        co_return;
-    }
-    OrgInvitation shown = *outcome.invitation;
-    if (shown.invitedEmail.isEmpty())
-        shown.invitedEmail = request->email;
-    co_await InvitationLinkDialog::show(this, shown, m_publicShareBase);
 }
 
 OrganizationPage::OrganizationPage(OrganizationPageDependencies dependencies, QWidget* parent)
